@@ -1,0 +1,6 @@
+# Sourced by the project's scripts: compiler cache outside the clone, so later builds on the
+# same machine reuse it.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zorvane-ccache}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+JOBS="${JOBS:-$(nproc)}"

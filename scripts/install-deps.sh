@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs. Quick when everything is there.
+#   scripts/install-deps.sh          packages to build and run the client
+#   scripts/install-deps.sh --test   also what the tests need (cross compiler, wine, keyring, fuzzing)
+set -euo pipefail
+
+pkgs=(cmake ninja-build g++ ccache pkg-config
+      qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev
+      qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev qcoro-qt6-dev
+      nlohmann-json3-dev libgl-dev fonts-inter fonts-material-design-icons-iconfont
+      dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools xvfb xauth)
+if [[ "${1:-}" == "--test" ]]; then
+  pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+         clang-14 libclang-rt-14-dev libbenchmark-dev openssl)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=""
+[[ $(id -u) -ne 0 ]] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,70 @@
+// A stand-in application library for the host tests. What it does is chosen by the
+// environment variable ZORVANE_TEST_APP_MODE:
+//   report   prints what it sees of the host window once shown, then closes it
+//   null     the entry returns no view
+#include "../../host/engine_api.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class ReportingView : public QWidget {
+public:
+    explicit ReportingView(const zorvane::engine::EntryContext* context)
+        : arguments_(context->arguments), messenger_(context->messenger)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!painted_) {
+            painted_ = true;
+            firstPaintWhileHidden_ = !window()->isVisible();
+        }
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+    void showEvent(QShowEvent*) override
+    {
+        QTimer::singleShot(0, this, [this] { report(); });
+    }
+
+private:
+    void report()
+    {
+        if (reported_ || !window()->isVisible())
+            return;
+        reported_ = true;
+        QWidget* w = window();
+        std::printf("title=%s\n", qPrintable(w->windowTitle()));
+        std::printf("pos=%d,%d size=%dx%d\n", w->x(), w->y(), w->width(), w->height());
+        std::printf("view=%dx%d\n", width(), height());
+        std::printf("firstPaintWhileHidden=%d\n", firstPaintWhileHidden_ ? 1 : 0);
+        std::printf("channels=%d,%d,%d\n", messenger_->hasChannel(zorvane::engine::kSecureStorageChannel),
+                    messenger_->hasChannel(zorvane::engine::kPrintingChannel),
+                    messenger_->hasChannel(zorvane::engine::kUrlLauncherChannel));
+        for (const auto& arg : arguments_)
+            std::printf("arg=[%s]\n", arg.c_str());
+        std::fflush(stdout);
+        w->close();
+    }
+
+    std::vector<std::string> arguments_;
+    zorvane::engine::Messenger* messenger_;
+    bool painted_ = false;
+    bool firstPaintWhileHidden_ = false;
+    bool reported_ = false;
+};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryContext* context)
+{
+    if (qgetenv("ZORVANE_TEST_APP_MODE") == "null")
+        return nullptr;
+    return new ReportingView(context);
+}
