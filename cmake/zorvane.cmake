@@ -1,8 +1,13 @@
 # Shared helpers for the project's targets.
 
 # Common headers, precompiled once per target. The host links only Qt.
-set(ZORVANE_QT_PCH <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets> <memory> <string> <vector> <optional>)
-set(ZORVANE_APP_PCH ${ZORVANE_QT_PCH} <QtNetwork/QtNetwork> <nlohmann/json.hpp> <qcoro/qcorotask.h>)
+# A curated list: whole-module headers make a precompiled header of several hundred MB that
+# every translation unit then has to map.
+set(ZORVANE_QT_PCH <QObject> <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QDateTime>
+  <QPointer> <QTimer> <QWidget> <QLabel> <QPushButton> <QLineEdit> <QBoxLayout> <QPainter> <QEvent>
+  <memory> <string> <vector> <optional> <functional>)
+set(ZORVANE_APP_PCH ${ZORVANE_QT_PCH} <QNetworkAccessManager> <QNetworkReply> <nlohmann/json.hpp>
+  <qcoro/qcorotask.h>)
 
 function(zorvane_use_pch target)
   if("QT_ONLY" IN_LIST ARGN)
@@ -48,3 +53,13 @@ target_link_libraries(zorvane_app_base INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
 target_compile_definitions(zorvane_app_base INTERFACE
   ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
+
+# Every tst_*.cpp in a test directory becomes one ctest test linked to the given libraries.
+function(zorvane_tests_in_dir)
+  cmake_parse_arguments(D "" "" "LIBS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    zorvane_test(${name} SOURCES ${src} LIBS ${D_LIBS})
+  endforeach()
+endfunction()

@@ -1,0 +1,70 @@
+#pragma once
+// Failures of server calls. `ApiException` carries a message ready to show; every other
+// failure derives from `ClientError` and is shown with the generic text.
+
+#include <QList>
+#include <QNetworkReply>
+#include <QPair>
+#include <QString>
+
+#include <stdexcept>
+
+namespace zorvane {
+
+// Field key (as in the request body) to its first message, in the server's order.
+using FieldErrors = QList<QPair<QString, QString>>;
+
+class ApiException : public std::exception {
+public:
+    explicit ApiException(QString message, FieldErrors fieldErrors = {});
+
+    const QString& message() const { return message_; }
+    const FieldErrors& fieldErrors() const { return fieldErrors_; }
+    // The message of one field, "" when it has none.
+    QString fieldError(const QString& key) const;
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    QString message_;
+    FieldErrors fieldErrors_;
+    std::string what_;
+};
+
+// The generic text for failures that are not an ApiException.
+inline const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
+
+class ClientError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The transport failed (no connection, reset, TLS, early close) or the time ran out, and the
+// call passes that on untranslated.
+class TransportError : public ClientError {
+public:
+    TransportError(QNetworkReply::NetworkError code, const QString& text, bool timedOut = false);
+    QNetworkReply::NetworkError code() const { return code_; }
+    bool timedOut() const { return timedOut_; }
+
+private:
+    QNetworkReply::NetworkError code_;
+    bool timedOut_;
+};
+
+// Reply bytes that are not valid in their declared charset, or a malformed Content-Type.
+class DecodeError : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
+// An address the HTTP client cannot use (no host, unsupported scheme) or, where a call
+// passes it on, one that is not a valid URI.
+class AddressError : public ClientError {
+public:
+    using ClientError::ClientError;
+};
+
+// The generic failure text for any exception: the ApiException's message, else kGenericFailure.
+QString failureText(const std::exception& error);
+
+}  // namespace zorvane
