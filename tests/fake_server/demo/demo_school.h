@@ -1,0 +1,68 @@
+#pragma once
+// The demo school "Green Valley School" (school code DEMO): sample data served by the fake
+// server so the client can be tried without a real school server.
+//
+// Each area of the school is one source file with an install function that adds its
+// routes (auth.cpp: sign-in and the signed-in user; dashboard.cpp: the dashboard figures).
+// To add an area, write its file and call its install function from DemoSchool's constructor.
+
+#include "fake_server/fake_server.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zorvane::demo {
+
+using fake::FakeReply;
+using fake::Json;
+using fake::RecordedRequest;
+
+inline constexpr char schoolName[] = "Green Valley School";
+inline constexpr char schoolCode[] = "DEMO";
+inline constexpr char adminUserName[] = "admin";
+inline constexpr char adminPassword[] = "admin";
+inline constexpr char adminFullName[] = "Sara Ahmed";
+
+struct Campus {
+    int id;
+    const char* name;
+};
+// The school's campuses, in the order the server lists them.
+const QList<Campus>& campuses();
+
+class DemoSchool {
+public:
+    // Installs every area's routes and the school's tenant record on the server.
+    explicit DemoSchool(fake::FakeServer& server);
+
+    fake::FakeServer& server() { return server_; }
+
+    // Starts a session: a new random token valid for a day.
+    QString signIn();
+    QDateTime expiryOf(const QString& token) const { return sessions_.value(token); }
+    // The request carries "Authorization: Bearer <token>" of a session that has not expired.
+    bool isSignedIn(const RecordedRequest& request) const;
+
+    // A route under /api/admin/ that needs a signed-in user: without one it answers 401.
+    void onAdmin(const QByteArray& method, const QByteArray& endpoint, fake::Handler handler);
+    // A route under /api/admin/ open to anyone (sign-in).
+    void onAdminOpen(const QByteArray& method, const QByteArray& endpoint, fake::Handler handler);
+
+    // The campus a request asks about: its "campusId" query value; none for the whole school.
+    static std::optional<int> campusOf(const RecordedRequest& request);
+    // {"error": message} with the given status.
+    static FakeReply error(int status, const QString& message);
+
+private:
+    fake::FakeServer& server_;
+    QHash<QString, QDateTime> sessions_;  // token -> expiry (UTC)
+};
+
+// The areas.
+void installAuth(DemoSchool& school);
+void installDashboard(DemoSchool& school);
+
+}  // namespace zorvane::demo
