@@ -8,3 +8,4 @@ source scripts/env.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_TESTS=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
+scripts/test-windows.sh
