@@ -17,6 +17,21 @@
 
 namespace zorvane {
 
+// The endpoint groups: each a small value over the facade, in a file of its own.
+class StudentsApi;
+class FeeSetupApi;
+class FinanceApi;
+class AcademicsApi;
+class Q3Api;
+class HrApi;
+class AccountsApi;
+class CampusServicesApi;
+class MessageMenuApi;
+class SettingsApi;
+class UsersApi;
+class PortalAccessApi;
+class ReportsApi;
+
 // Values to replace in PageQuery::copyWith; an absent value keeps the old one.
 struct PageQueryChanges {
     std::optional<int> pageSize{};
@@ -98,6 +113,21 @@ public:
         const Json answer = co_await getMap(std::move(path), query.toQuery());
         co_return PagedResult<T>::fromJson(answer, readItem);
     }
+
+    // The endpoint groups (include the group's header to call them).
+    StudentsApi students();
+    FeeSetupApi feeSetup();
+    FinanceApi finance();
+    AcademicsApi academics();
+    Q3Api q3();
+    HrApi hr();
+    AccountsApi accounts();
+    CampusServicesApi campusServices();
+    MessageMenuApi messageMenu();
+    SettingsApi settings();
+    UsersApi users();
+    PortalAccessApi portalAccess();
+    ReportsApi reports();
 
     QCoro::Task<AdminMe> me();
     QCoro::Task<DashboardStats> dashboard(std::optional<qint64> campusId);
