@@ -1,6 +1,7 @@
 #include "core/session.h"
 
 #include "core/admin_q3.h"
+#include "core/async.h"
 #include "core/tenant.h"
 
 #include <QPointer>
@@ -41,7 +42,7 @@ std::shared_ptr<ApiClient> Session::buildClient()
     const std::optional<QString> tokenAtBuild = token_;
     return ApiClient::create(server_, token_, [self, tokenAtBuild] {
         if (self && self->token_ && self->token_ == tokenAtBuild)
-            self->signOut(kSessionEnded);
+            runDetached(self->signOut(kSessionEnded));
     });
 }
 

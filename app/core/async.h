@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers for coroutines that run on the UI thread.
+
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+
+namespace zorvane {
+
+// Starts a task without waiting for it. Its failure is dropped: use it only where a failure
+// is to be ignored (a store write nobody waits for, a sign-out started from a callback).
+void runDetached(QCoro::Task<void> task);
+
+// "Only the latest counts": each load takes a ticket; a reply whose ticket is no longer the
+// latest is dropped.
+class RequestSerial {
+public:
+    std::uint64_t next() { return ++latest_; }
+    bool isLatest(std::uint64_t ticket) const { return ticket == latest_; }
+    // Makes every ticket handed out so far stale.
+    void invalidate() { ++latest_; }
+
+private:
+    std::uint64_t latest_ = 0;
+};
+
+// A screen's guard across awaits: true while the object still exists.
+template <typename T>
+class Alive {
+public:
+    explicit Alive(T* object) : object_(object) {}
+    explicit operator bool() const { return !object_.isNull(); }
+    T* operator->() const { return object_.data(); }
+    T* get() const { return object_.data(); }
+
+private:
+    QPointer<T> object_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,77 @@
+// The real protected store: the operating system's credential store through QtKeychain.
+// Run by ctest twice: inside a private D-Bus session with gnome-keyring (the store works and
+// a session survives a restart), and with no Secret Service at all (every operation fails
+// and the session keeps working in memory).
+#include "core/secure_store.h"
+#include "core/session.h"
+#include "core/tenant.h"
+#include "fake_server/fake_server.h"
+#include "support/task_result.h"
+
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::runTask;
+
+class KeychainStoreTest : public QObject {
+    Q_OBJECT
+
+    bool withService() const { return qEnvironmentVariable("ZORVANE_KEYRING") == "available"; }
+    QString service() const { return "zorvane-test-" + QString::number(QCoreApplication::applicationPid()); }
+
+private slots:
+    void readWriteRemove()
+    {
+        KeychainStore store(service());
+        const auto written = runTask(store.write("token", QString::fromUtf8("t\xc3\xbc-1")));
+        if (!withService()) {
+            QVERIFY(written.failedWith<StoreError>());
+            QVERIFY(runTask(store.read("token")).failedWith<StoreError>());
+            return;
+        }
+        QVERIFY(written.ok());
+        QCOMPARE(*runTask(store.read("token")).value, std::optional<QString>(QString::fromUtf8("t\xc3\xbc-1")));
+        QCOMPARE(*runTask(store.read("missing")).value, std::optional<QString>());
+        QVERIFY(runTask(store.remove("token")).ok());
+        QCOMPARE(*runTask(store.read("token")).value, std::optional<QString>());
+        QVERIFY(runTask(store.remove("token")).ok());  // removing what is gone is fine
+    }
+
+    void sessionSurvivesRestart()
+    {
+        FakeServer server;
+        server.onAdmin("POST", "login",
+                       FakeReply::json(200, Json{{"token", "abc"}, {"expiresAt", "2999-01-01T00:00:00Z"},
+                                                 {"userType", "Admin"}, {"fullName", "Sara Ahmed"}}));
+        server.addTenant({"DEMO", "Green Valley School", ""});
+        TenantResolver::setDirectoryBase(server.baseUrl().toString());
+
+        {
+            Session session(std::make_shared<KeychainStore>(service()));
+            runTask(session.load());
+            QVERIFY(session.ready());
+            QVERIFY(runTask(session.connectSchool("DEMO")).ok());
+            QVERIFY(runTask(session.signIn("admin", "admin")).ok());
+            QCOMPARE(session.token(), std::optional<QString>("abc"));
+        }
+
+        Session restarted(std::make_shared<KeychainStore>(service()));
+        runTask(restarted.load());
+        QVERIFY(restarted.ready());
+        if (withService()) {
+            QCOMPARE(restarted.server(), server.baseUrl().toString());
+            QCOMPARE(restarted.schoolName(), QString("Green Valley School"));
+            QCOMPARE(restarted.token(), std::optional<QString>("abc"));
+            QCOMPARE(restarted.fullName(), QString("Sara Ahmed"));
+            runTask(restarted.forgetSchool());
+        } else {
+            // Nothing could be kept: a new start knows no school.
+            QVERIFY(!restarted.hasSchool());
+            QVERIFY(!restarted.token());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(KeychainStoreTest)
+#include "tst_keychain_store.moc"
