@@ -11,7 +11,7 @@ pkgs=(cmake ninja-build g++ ccache pkg-config
       dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools xvfb xauth)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-         clang-14 libclang-rt-14-dev libbenchmark-dev openssl)
+         clang-14 libclang-rt-14-dev libbenchmark-dev openssl tzdata)
 fi
 
 missing=()

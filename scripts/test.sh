@@ -9,3 +9,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_TESTS=ON
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 scripts/test-windows.sh
+# The reply path under libFuzzer and the sanitizers, about a minute; then the decoding
+# benchmark, which fails when the client's path costs more than 1.5 times a bare parse.
+scripts/fuzz.sh 60
+scripts/bench.sh

@@ -100,9 +100,14 @@ QCoro::Task<Json> AdminApi::postFile(QString path, QByteArray bytes, QString fil
 
 QCoro::Task<QByteArray> AdminApi::postBytes(QString path, Json body) { return client_->postBytes(std::move(path), std::move(body)); }
 
+PagedResult<Json> AdminApi::rawPage(Json answer)
+{
+    return PagedResult<Json>::fromJson(std::move(answer), [](Json&& row) { return std::move(row); });
+}
+
 QCoro::Task<PagedResult<Json>> AdminApi::listRaw(QString path, PageQuery query)
 {
-    return list<Json>(std::move(path), [](const Json& row) { return row; }, std::move(query));
+    co_return rawPage(co_await getMap(std::move(path), query.toQuery()));
 }
 
 QCoro::Task<AdminMe> AdminApi::me()

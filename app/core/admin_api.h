@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace zorvane {
@@ -72,15 +73,34 @@ struct PagedResult {
     // Throws TypeError when "items" is not a list or a row is not an object.
     static PagedResult fromJson(const Json& answer, const std::function<T(const Json&)>& readItem)
     {
+        return read(answer, readItem);
+    }
+
+    // The same from an answer that is not needed afterwards: each row is handed to the reader
+    // as an rvalue, so a reader that keeps the row whole moves it instead of copying it.
+    template <typename Reader>
+        requires std::is_invocable_r_v<T, const Reader&, Json&&>
+    static PagedResult fromJson(Json&& answer, const Reader& readItem)
+    {
+        return read(answer, readItem);
+    }
+
+private:
+    template <typename Answer, typename Reader>
+    static PagedResult read(Answer& answer, const Reader& readItem)
+    {
         PagedResult result;
         if (auto it = answer.find("items"); it != answer.end() && !it->is_null()) {
             if (!it->is_array())
                 throw TypeError("\"items\" is not a list");
             result.items.reserve(it->size());
-            for (const Json& row : *it) {
+            for (auto& row : *it) {
                 if (!row.is_object())
                     throw TypeError("a row of \"items\" is not an object");
-                result.items.push_back(readItem(row));
+                if constexpr (std::is_const_v<Answer>)
+                    result.items.push_back(readItem(row));
+                else
+                    result.items.push_back(readItem(std::move(row)));
             }
         }
         const auto total = answer.find("total");
@@ -135,6 +155,9 @@ public:
     // An answer read as a record: an object passes, anything else fails with
     // "The school server sent an unexpected answer.".
     static Json requireObject(Json value);
+
+    // A list answer as listRaw reads it: the rows as they came, moved out of the answer.
+    static PagedResult<Json> rawPage(Json answer);
 
 private:
     std::shared_ptr<ApiClient> client_;

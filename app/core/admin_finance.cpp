@@ -1,5 +1,7 @@
 #include "core/admin_finance.h"
 
+#include "core/admin_q3.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -53,7 +55,86 @@ std::string grouped(const std::string& digits)
     return out;
 }
 
+// The objects of a list: missing or null gives none; anything but a list of objects fails.
+const Json& listMember(const Json& object, const char* key)
+{
+    static const Json empty = Json::array();
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return empty;
+    if (!it->is_array())
+        throw TypeError(std::string("\"") + key + "\" is not a list");
+    for (const Json& element : *it) {
+        if (!element.is_object())
+            throw TypeError(std::string("an element of \"") + key + "\" is not an object");
+    }
+    return *it;
+}
+
+const Json& member(const Json& object, const char* key)
+{
+    static const Json none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
 }  // namespace
+
+// Every operation copies api_ before its first suspension: the group is a temporary that is
+// gone by the time the answer arrives.
+
+FinanceApi AdminApi::finance() { return FinanceApi(*this); }
+
+LedgerAccount LedgerAccount::fromJson(const Json& object)
+{
+    return {asInt(member(object, "id")), asText(member(object, "name")), asText(member(object, "kind")),
+            asNum(member(object, "balance"))};
+}
+
+AccountsSummary AccountsSummary::fromJson(const Json& object)
+{
+    AccountsSummary summary;
+    for (const Json& account : listMember(object, "accounts"))
+        summary.accounts.append(LedgerAccount::fromJson(account));
+    summary.cashTotal = asNum(member(object, "cashTotal"));
+    summary.bankTotal = asNum(member(object, "bankTotal"));
+    summary.feesCollectedToday = asNum(member(object, "feesCollectedToday"));
+    summary.feesCollectedMonth = asNum(member(object, "feesCollectedMonth"));
+    summary.feesCollectedYear = asNum(member(object, "feesCollectedYear"));
+    return summary;
+}
+
+NoticeItem NoticeItem::fromJson(const Json& object)
+{
+    return {asInt(member(object, "id")),       asText(member(object, "title")),  asText(member(object, "body")),
+            asText(member(object, "audience")), asText(member(object, "sentBy")), parseDate(member(object, "sentOn"))};
+}
+
+QCoro::Task<AccountsSummary> FinanceApi::accountsSummary()
+{
+    AdminApi* api = api_;
+    co_return AccountsSummary::fromJson(co_await api->getMap("accounts/summary"));
+}
+
+QCoro::Task<PagedResult<NoticeItem>> FinanceApi::notices(PageQuery query)
+{
+    AdminApi* api = api_;
+    co_return co_await api->list<NoticeItem>("notices", NoticeItem::fromJson, std::move(query));
+}
+
+QCoro::Task<QString> FinanceApi::sendNotice(QString title, QString body, std::optional<qint64> classSectionId)
+{
+    AdminApi* api = api_;
+    Json request{
+        {"title", title.trimmed().toStdString()},
+        {"body", body.trimmed().toStdString()},
+        {"audience", classSectionId ? "class" : "all"},
+    };
+    if (classSectionId)
+        request["classSectionId"] = *classSectionId;
+    const Json answer = co_await api->post("notices", std::move(request));
+    co_return asText(answer.value("message", Json()));
+}
 
 QString money(double x)
 {

@@ -110,6 +110,8 @@ bool readField(std::string_view text, std::size_t& pos, char sep, int& out)
     return true;
 }
 
+void appendTextForm(std::string& out, const Json& value);
+
 std::optional<QDateTime> parseIsoDate(std::string_view text)
 {
     std::size_t pos = 0;
@@ -252,44 +254,67 @@ std::string textForm(const Json& value)
         return realText(value.get<double>());
     case Json::value_t::string:
         return value.get_ref<const std::string&>();
-    case Json::value_t::array: {
-        std::string out = "[";
-        bool first = true;
+    case Json::value_t::array:
+    case Json::value_t::object:
+    case Json::value_t::binary: {
+        std::string out;
+        appendTextForm(out, value);
+        return out;
+    }
+    }
+    return "null";
+}
+
+namespace {
+
+// Lists and objects are written into one buffer: building each level's text on its own and
+// copying it into the level above costs time in proportion to the size times the depth.
+void appendTextForm(std::string& out, const Json& value)
+{
+    bool first = true;
+    switch (value.type()) {
+    case Json::value_t::array:
+        out += '[';
         for (const auto& element : value) {
             if (!first)
                 out += ", ";
             first = false;
-            out += textForm(element);
+            appendTextForm(out, element);
         }
-        return out + "]";
-    }
-    case Json::value_t::object: {
-        std::string out = "{";
-        bool first = true;
+        out += ']';
+        return;
+    case Json::value_t::object:
+        out += '{';
         for (const auto& [key, member] : value.items()) {
             if (!first)
                 out += ", ";
             first = false;
             out += key;
             out += ": ";
-            out += textForm(member);
+            appendTextForm(out, member);
         }
-        return out + "}";
-    }
-    case Json::value_t::binary: {
-        std::string out = "[";
-        bool first = true;
+        out += '}';
+        return;
+    case Json::value_t::binary:
+        out += '[';
         for (const auto byte : value.get_binary()) {
             if (!first)
                 out += ", ";
             first = false;
             out += std::to_string(byte);
         }
-        return out + "]";
+        out += ']';
+        return;
+    case Json::value_t::string:
+        out += value.get_ref<const std::string&>();
+        return;
+    default:
+        out += textForm(value);
+        return;
     }
-    }
-    return "null";
 }
+
+}  // namespace
 
 std::int64_t truncInt(double value)
 {

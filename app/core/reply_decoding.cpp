@@ -195,12 +195,42 @@ QByteArray decodeToUtf8(const QByteArray& body, Charset charset)
     return plain ? body : QString::fromLatin1(body).toUtf8();
 }
 
+namespace {
+
+// nlohmann's own DOM builder, stopped at the first list or object nested deeper than
+// kMaxJsonDepth. Parsing keeps its own stack, but copying, comparing, printing and the text
+// form of a value recurse once per level, so a reply of a few hundred kilobytes of "[" would
+// otherwise overflow the stack far from the network code.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    explicit DepthLimitedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+
+    bool start_object(std::size_t size) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_object(size); }
+    bool end_object()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t size) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_array(size); }
+    bool end_array()
+    {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    int depth_ = 0;
+};
+
+}  // namespace
+
 Json parseJsonOrNull(const QByteArray& utf8)
 {
     if (utf8.isEmpty())
         return nullptr;
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_discarded())
+    Json value;
+    DepthLimitedBuilder builder(value);
+    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder) || builder.is_errored())
         return nullptr;
     return value;
 }

@@ -35,7 +35,12 @@ bool isValidUtf8(const char* data, std::size_t size);
 // The body as UTF-8 text. Throws DecodeError when the bytes are not valid in a strict charset.
 QByteArray decodeToUtf8(const QByteArray& body, Charset charset);
 
-// The decoded JSON value of UTF-8 text; null for an empty or non-JSON text.
+// Lists and objects nested deeper than this are not read: no reply the client understands
+// comes near it, and the code that walks a value recurses once per level.
+inline constexpr int kMaxJsonDepth = 512;
+
+// The decoded JSON value of UTF-8 text; null for an empty or non-JSON text, and for one that
+// nests lists and objects more than kMaxJsonDepth levels deep.
 Json parseJsonOrNull(const QByteArray& utf8);
 
 }  // namespace zorvane

@@ -5,8 +5,17 @@
 
 namespace zorvane {
 
+namespace {
+QString& assetsPathStore()
+{
+    static QString path;
+    return path;
+}
+}  // namespace
+
 int loadBundledFonts(const QString& assetsPath)
 {
+    assetsPathStore() = assetsPath;
     int loaded = 0;
     QDirIterator it(assetsPath + "/fonts", {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -14,6 +23,11 @@ int loadBundledFonts(const QString& assetsPath)
             ++loaded;
     }
     return loaded;
+}
+
+QString bundledAssetsPath()
+{
+    return assetsPathStore();
 }
 
 }  // namespace zorvane

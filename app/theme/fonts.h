@@ -7,4 +7,7 @@ namespace zorvane {
 // Answers how many font files were loaded.
 int loadBundledFonts(const QString& assetsPath);
 
+// The assets path last given to loadBundledFonts ("" before).
+QString bundledAssetsPath();
+
 }  // namespace zorvane

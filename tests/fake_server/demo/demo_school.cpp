@@ -15,6 +15,16 @@ DemoSchool::DemoSchool(fake::FakeServer& server) : server_(server)
     server_.addTenant({QString::fromLatin1(schoolCode), QString::fromLatin1(schoolName), QString()});
     installAuth(*this);
     installDashboard(*this);
+    installStudents(*this);
+    installFees(*this);
+    installFinance(*this);
+    installAcademics(*this);
+    installStaffPayroll(*this);
+    installAccounts(*this);
+    installCampusServices(*this);
+    installMessages(*this);
+    installSettingsUsers(*this);
+    installReports(*this);
 }
 
 QString DemoSchool::signIn()

@@ -64,5 +64,15 @@ private:
 // The areas.
 void installAuth(DemoSchool& school);
 void installDashboard(DemoSchool& school);
+void installStudents(DemoSchool& school);
+void installFees(DemoSchool& school);
+void installFinance(DemoSchool& school);
+void installAcademics(DemoSchool& school);
+void installStaffPayroll(DemoSchool& school);
+void installAccounts(DemoSchool& school);
+void installCampusServices(DemoSchool& school);
+void installMessages(DemoSchool& school);
+void installSettingsUsers(DemoSchool& school);
+void installReports(DemoSchool& school);
 
 }  // namespace zorvane::demo

@@ -1,0 +1,873 @@
+#include "shared/admin_ui/form_fields.h"
+
+#include "core/admin_q3.h"
+#include "theme/icons.h"
+
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+#include <QTextCharFormat>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zorvane {
+
+// ---- Validators -------------------------------------------------------------------------------
+
+const QString Validators::kRequired = QStringLiteral("This field is required");
+const QString Validators::kInvalidEmail = QStringLiteral("Enter a valid email address");
+const QString Validators::kNotANumber = QStringLiteral("Enter a number");
+
+namespace {
+
+bool blank(const std::optional<QString>& text)
+{
+    return !text || text->trimmed().isEmpty();
+}
+
+}  // namespace
+
+std::optional<QString> Validators::email(const std::optional<QString>& text)
+{
+    if (blank(text))
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    if (pattern.match(text->trimmed()).hasMatch())
+        return std::nullopt;
+    return kInvalidEmail;
+}
+
+bool readsAsNumber(const QString& text)
+{
+    const std::string utf8 = text.trimmed().toStdString();
+    return intFromText(utf8).has_value() || realFromText(utf8).has_value();
+}
+
+std::optional<QString> Validators::number(const std::optional<QString>& text)
+{
+    if (blank(text))
+        return std::nullopt;
+    if (readsAsNumber(*text))
+        return std::nullopt;
+    return kNotANumber;
+}
+
+std::optional<QString> Validators::required(const std::optional<QString>& text)
+{
+    if (blank(text))
+        return kRequired;
+    return std::nullopt;
+}
+
+LengthValidator::LengthValidator(int maxLength, QObject* parent) : QValidator(parent), max_(maxLength) {}
+
+QValidator::State LengthValidator::validate(QString& input, int&) const
+{
+    return input.size() <= max_ ? Acceptable : Invalid;
+}
+
+DecimalInputValidator::DecimalInputValidator(int decimals, bool allowNegative, QObject* parent)
+    : QValidator(parent), decimals_(decimals), negative_(allowNegative)
+{
+}
+
+QValidator::State DecimalInputValidator::validate(QString& input, int&) const
+{
+    const QString fraction = decimals_ < 0 ? QStringLiteral("[0-9]*") : QStringLiteral("[0-9]{0,%1}").arg(decimals_);
+    const QRegularExpression pattern(QStringLiteral("^%1[0-9,]*(\\.%2)?$").arg(negative_ ? "-?" : "", fraction));
+    if (!pattern.match(input).hasMatch())
+        return Invalid;
+    QString plain = input;
+    plain.remove(u',');
+    if (plain.isEmpty() || plain == u"-" || plain == u"." || plain == u"-.")
+        return Intermediate;
+    return Acceptable;
+}
+
+IntegerInputValidator::IntegerInputValidator(int maxDigits, bool allowNegative, QObject* parent)
+    : QValidator(parent), maxDigits_(maxDigits), negative_(allowNegative)
+{
+}
+
+QValidator::State IntegerInputValidator::validate(QString& input, int&) const
+{
+    const QRegularExpression pattern(QStringLiteral("^%1[0-9]{0,%2}$").arg(negative_ ? "-?" : "").arg(maxDigits_));
+    if (!pattern.match(input).hasMatch())
+        return Invalid;
+    if (input.isEmpty() || input == u"-")
+        return Intermediate;
+    return Acceptable;
+}
+
+// ---- Today and the pickers --------------------------------------------------------------------
+
+namespace {
+
+std::function<QDate()>& todayOverride()
+{
+    static std::function<QDate()> today;
+    return today;
+}
+
+class DialogPicker : public DateTimePicker {
+public:
+    void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done) override
+    {
+        auto* dialog = new CalendarDialog(initial, first, last, parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+            done(result == QDialog::Accepted ? dialog->selectedDate() : QDate());
+        });
+        dialog->open();
+    }
+
+    void pickTime(QWidget* parent, QTime initial, std::function<void(QTime)> done) override
+    {
+        auto* dialog = new TimeDialog(initial, parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
+            done(result == QDialog::Accepted ? dialog->selectedTime() : QTime());
+        });
+        dialog->open();
+    }
+};
+
+std::shared_ptr<DateTimePicker>& installedPicker()
+{
+    static std::shared_ptr<DateTimePicker> picker;
+    return picker;
+}
+
+// Dialog buttons in the order given, at the end of the row; QDialogButtonBox would reorder
+// them per platform.
+QHBoxLayout* dialogButtons(QDialog* dialog, QPushButton*& cancel, QPushButton*& ok)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    setButtonKind(cancel, ButtonKind::Text);
+    setButtonKind(ok, ButtonKind::Text);
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return row;
+}
+
+QLabel* dialogTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);
+    setTextStyle(title, TextRole::LabelLarge);
+    setTextColor(title, ColorRole::Muted);
+    return title;
+}
+
+}  // namespace
+
+QDate FieldClock::today()
+{
+    if (todayOverride())
+        return todayOverride()();
+    return QDate::currentDate();
+}
+
+void FieldClock::setToday(std::function<QDate()> today)
+{
+    todayOverride() = std::move(today);
+}
+
+DateTimePicker& DateTimePicker::current()
+{
+    static DialogPicker dialogs;
+    if (installedPicker())
+        return *installedPicker();
+    return dialogs;
+}
+
+void DateTimePicker::install(std::shared_ptr<DateTimePicker> picker)
+{
+    installedPicker() = std::move(picker);
+}
+
+CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent)
+    : QDialog(parent), calendar_(new QCalendarWidget(this))
+{
+    setWindowTitle(QStringLiteral("Select date"));
+    const PhoneDependent inset = AdminTheme::instance().phoneDependent();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);
+    column->addWidget(dialogTitle(QStringLiteral("Select date"), this));
+    calendar_->setMinimumDate(first);
+    calendar_->setMaximumDate(last);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setGridVisible(false);
+    // Weekends look like any other day; the weekday heading is muted.
+    QTextCharFormat day;
+    day.setForeground(AdminTheme::instance().colors().onSurface);
+    calendar_->setWeekdayTextFormat(Qt::Saturday, day);
+    calendar_->setWeekdayTextFormat(Qt::Sunday, day);
+    QTextCharFormat heading;
+    heading.setForeground(AdminTheme::instance().colors().onSurfaceVariant);
+    heading.setFont(AdminTheme::instance().text().labelMedium.font());
+    calendar_->setHeaderTextFormat(heading);
+    calendar_->setSelectedDate(std::clamp(initial, first, last));
+    column->addWidget(calendar_, 1);
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    column->addLayout(dialogButtons(this, cancel, ok));
+    connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+    calendar_->setFocus();
+}
+
+QDate CalendarDialog::selectedDate() const
+{
+    return calendar_->selectedDate();
+}
+
+TimeDialog::TimeDialog(QTime initial, QWidget* parent) : QDialog(parent), editor_(new QTimeEdit(this))
+{
+    setWindowTitle(QStringLiteral("Select time"));
+    const PhoneDependent inset = AdminTheme::instance().phoneDependent();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);
+    column->addWidget(dialogTitle(QStringLiteral("Select time"), this));
+    editor_->setDisplayFormat(QLocale().timeFormat(QLocale::ShortFormat));
+    editor_->setTime(initial.isValid() ? initial : QTime(0, 0));
+    column->addWidget(editor_);
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+    column->addLayout(dialogButtons(this, cancel, ok));
+    editor_->setFocus();
+}
+
+QTime TimeDialog::selectedTime() const
+{
+    return editor_->time();
+}
+
+// ---- Floating labels --------------------------------------------------------------------------
+
+namespace {
+
+// QLineEdit keeps this much room left of its text.
+constexpr int kLineEditTextMargin = 2;
+
+void setBoolProperty(QWidget* widget, const char* name, bool value)
+{
+    if (widget->property(name).toBool() == value)
+        return;
+    widget->setProperty(name, value);
+    repolish(widget);
+}
+
+// Paints a field's label: small at the top edge when floating, else resting where the text
+// would be.
+void paintFieldLabel(QWidget* widget, const QString& label, bool floating, bool error, int left, int rightInset)
+{
+    if (label.isEmpty())
+        return;
+    const AdminTheme& theme = AdminTheme::instance();
+    const ColorScheme& s = theme.colors();
+    QColor color = floating ? s.primary : s.onSurfaceVariant;
+    if (error)
+        color = s.error;
+    if (!widget->isEnabled()) {
+        color = s.onSurface;
+        color.setAlphaF(0.38f);
+    }
+    const TextStyle style = floating ? theme.text().bodySmall.withSize(13).withWeight(600) : theme.text().bodyMedium;
+    const QFont font = style.font();
+    const QFontMetrics metrics(font);
+    const int width = std::max(0, widget->width() - left - rightInset);
+    QRect rect;
+    if (floating)
+        rect = QRect(left, Metrics::floatingLabelTop, width, metrics.height());
+    else
+        rect = QRect(left, 0, width, widget->height());
+    QPainter painter(widget);
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignLeft | (floating ? Qt::AlignTop : Qt::AlignVCenter),
+                     metrics.elidedText(label, Qt::ElideRight, width));
+}
+
+}  // namespace
+
+FieldLineEdit::FieldLineEdit(const QString& label, QWidget* parent) : QLineEdit(parent), label_(label)
+{
+    setAccessibleName(label);
+    connect(this, &QLineEdit::textChanged, this, &FieldLineEdit::updateFloating);
+    connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
+    updateFloating();
+}
+
+void FieldLineEdit::setLabel(const QString& label)
+{
+    label_ = label;
+    setAccessibleName(label);
+    updateFloating();
+    update();
+}
+
+bool FieldLineEdit::hasError() const
+{
+    return property("error").toBool();
+}
+
+void FieldLineEdit::updateFloating()
+{
+    const bool floating = !label_.isEmpty() && (!text().isEmpty() || (hasFocus() && !pressable_));
+    floating_ = floating;
+    setBoolProperty(this, "floating", floating);
+    update();
+}
+
+void FieldLineEdit::setTrailingButton(QToolButton* button)
+{
+    if (button == trailing_)
+        return;
+    if (trailing_) {
+        // It may be the sender of the click that replaced it.
+        trailing_->hide();
+        trailing_->deleteLater();
+    }
+    trailing_ = button;
+    if (trailing_) {
+        trailing_->setParent(this);
+        setButtonKind(trailing_, ButtonKind::FieldIcon);
+        trailing_->setCursor(Qt::ArrowCursor);
+        trailing_->show();
+        setTextMargins(0, 0, Metrics::fieldIconBoxWidth - Metrics::inputInset, 0);
+    } else {
+        setTextMargins(0, 0, 0, 0);
+    }
+    placeTrailing();
+}
+
+void FieldLineEdit::placeTrailing()
+{
+    if (!trailing_)
+        return;
+    const int box = Metrics::fieldIconBoxWidth;
+    const int inset = 1;
+    trailing_->setGeometry(width() - box - inset, inset, box, height() - 2 * inset);
+}
+
+void FieldLineEdit::setPressable(bool pressable)
+{
+    pressable_ = pressable;
+    setReadOnly(pressable);
+    setCursor(pressable ? Qt::PointingHandCursor : Qt::IBeamCursor);
+    updateFloating();
+}
+
+void FieldLineEdit::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    paintFieldLabel(this, label_, floating_, hasError(), Metrics::inputInset + kLineEditTextMargin,
+                    trailing_ ? Metrics::fieldIconBoxWidth : Metrics::inputInset);
+}
+
+void FieldLineEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    updateFloating();
+}
+
+void FieldLineEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    updateFloating();
+}
+
+void FieldLineEdit::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    placeTrailing();
+}
+
+void FieldLineEdit::mousePressEvent(QMouseEvent* event)
+{
+    if (pressable_) {
+        setFocus(Qt::MouseFocusReason);
+        Q_EMIT pressed();
+        return;
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void FieldLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (pressable_) {
+        const int key = event->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4
+            || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+            Q_EMIT pressed();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void FieldLineEdit::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        update();
+}
+
+FieldComboBox::FieldComboBox(const QString& label, QWidget* parent) : QComboBox(parent), label_(label)
+{
+    setAccessibleName(label);
+    setItemDelegate(new QStyledItemDelegate(this));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QComboBox::currentIndexChanged, this, &FieldComboBox::updateFloating);
+    connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
+    updateFloating();
+}
+
+void FieldComboBox::setLabel(const QString& label)
+{
+    label_ = label;
+    setAccessibleName(label);
+    updateFloating();
+    update();
+}
+
+void FieldComboBox::updateFloating()
+{
+    const bool floating = !label_.isEmpty() && (currentIndex() >= 0 || hasFocus());
+    floating_ = floating;
+    setBoolProperty(this, "floating", floating);
+    update();
+}
+
+QSize FieldComboBox::sizeHint() const
+{
+    // Entries are elided rather than widening the field.
+    QSize hint = QComboBox::sizeHint();
+    hint.setWidth(std::min(hint.width(), Metrics::fieldNaturalWidth));
+    return hint;
+}
+
+QSize FieldComboBox::minimumSizeHint() const
+{
+    QSize hint = QComboBox::minimumSizeHint();
+    hint.setWidth(Metrics::fieldIconBoxWidth + 2 * Metrics::inputInset);
+    return hint;
+}
+
+void FieldComboBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QString text = option.currentText;
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!text.isEmpty() && currentIndex() >= 0) {
+        QColor color = AdminTheme::instance().colors().onSurface;
+        if (!isEnabled())
+            color.setAlphaF(0.38f);
+        painter.setPen(color);
+        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text, Qt::ElideRight, field.width()));
+    }
+    painter.end();
+    paintFieldLabel(this, label_, floating_, property("error").toBool(), Metrics::inputInset, Metrics::fieldIconBoxWidth);
+}
+
+void FieldComboBox::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    updateFloating();
+}
+
+void FieldComboBox::focusOutEvent(QFocusEvent* event)
+{
+    QComboBox::focusOutEvent(event);
+    updateFloating();
+}
+
+FieldTextEdit::FieldTextEdit(const QString& label, int lines, QWidget* parent)
+    : QPlainTextEdit(parent), labelWidget_(new QLabel(label, this)), lines_(std::max(1, lines))
+{
+    setAccessibleName(label);
+    setTabChangesFocus(true);
+    labelWidget_->setTextFormat(Qt::PlainText);
+    labelWidget_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    labelWidget_->setProperty("textStyle", QStringLiteral("fieldLabel"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&AdminTheme::instance(), &AdminTheme::changed, this, &FieldTextEdit::updateLook);
+    updateLook();
+}
+
+void FieldTextEdit::setLabel(const QString& label)
+{
+    labelWidget_->setText(label);
+    setAccessibleName(label);
+    updateLook();
+}
+
+void FieldTextEdit::updateLook()
+{
+    ColorRole role = hasFocus() ? ColorRole::Primary : ColorRole::Muted;
+    if (property("error").toBool())
+        role = ColorRole::Error;
+    setTextColor(labelWidget_, role);
+    labelWidget_->adjustSize();
+    const int labelHeight = labelWidget_->sizeHint().height();
+    setViewportMargins(0, labelHeight, 0, 0);
+    labelWidget_->move(Metrics::inputInset, Metrics::floatingLabelTop);
+    // As tall as its lines, the label and the insets of an input.
+    const int padV = (AdminTheme::instance().dims().controlHeight - Metrics::textLine) / 2;
+    const QFontMetrics metrics(font());
+    const int height = lines_ * metrics.lineSpacing() + int(2 * document()->documentMargin()) + labelHeight + 2 * padV;
+    setFixedHeight(std::max(height, AdminTheme::instance().dims().controlHeight));
+}
+
+void FieldTextEdit::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    updateLook();
+}
+
+void FieldTextEdit::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    updateLook();
+}
+
+void FieldTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    labelWidget_->setFixedWidth(std::max(0, width() - 2 * Metrics::inputInset));
+}
+
+void FieldTextEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateLook();
+}
+
+// ---- FormFieldFrame ----------------------------------------------------------------------------
+
+FormFieldFrame::FormFieldFrame(QWidget* parent)
+    : QWidget(parent), column_(new QVBoxLayout(this)), errorLabel_(new QLabel(this))
+{
+    column_->setContentsMargins(0, 0, 0, Metrics::fieldBottomGap);
+    column_->setSpacing(Metrics::fieldErrorGap);
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    errorLabel_->setProperty("textStyle", QStringLiteral("fieldError"));
+    setTextColor(errorLabel_, ColorRole::Error);
+    errorLabel_->setContentsMargins(Metrics::inputInset, 0, Metrics::inputInset, 0);
+    errorLabel_->hide();
+    column_->addWidget(errorLabel_);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void FormFieldFrame::setControl(QWidget* control)
+{
+    column_->insertWidget(0, control);
+    setFocusProxy(control);
+}
+
+void FormFieldFrame::setErrorText(const std::optional<QString>& text)
+{
+    const bool had = error_.has_value();
+    error_ = text;
+    errorLabel_->setText(text.value_or(QString()));
+    errorLabel_->setVisible(text.has_value());
+    if (had != text.has_value())
+        errorChanged(text.has_value());
+}
+
+int FormFieldFrame::bottomGap() const
+{
+    return column_->contentsMargins().bottom();
+}
+
+void FormFieldFrame::updateBottomGap()
+{
+    const int gap = formFieldBottom(this);
+    if (gap != bottomGap())
+        column_->setContentsMargins(0, 0, 0, gap);
+}
+
+bool FormFieldFrame::event(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::ParentChange || type == QEvent::Show || type == QEvent::Polish || type == formGridScopeEvent())
+        updateBottomGap();
+    return QWidget::event(event);
+}
+
+// ---- AppTextField -------------------------------------------------------------------------------
+
+AppTextField::AppTextField(const QString& label, int maxLines, QWidget* parent)
+    : FormFieldFrame(parent), label_(label), maxLines_(maxLines)
+{
+    if (maxLines_ <= 1) {
+        line_ = new FieldLineEdit(label, this);
+        connect(line_, &QLineEdit::textEdited, this, &AppTextField::textEdited);
+        connect(line_, &QLineEdit::returnPressed, this, &AppTextField::submitted);
+        setControl(line_);
+    } else {
+        multi_ = new FieldTextEdit(label, maxLines_, this);
+        connect(multi_, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textEdited(multi_->toPlainText()); });
+        setControl(multi_);
+    }
+    setKeyboardKind(maxLines_ <= 1 ? KeyboardKind::Text : KeyboardKind::Multiline);
+}
+
+QWidget* AppTextField::input() const
+{
+    return line_ ? static_cast<QWidget*>(line_) : static_cast<QWidget*>(multi_);
+}
+
+void AppTextField::setLabel(const QString& label)
+{
+    label_ = label;
+    if (line_)
+        line_->setLabel(label);
+    else
+        multi_->setLabel(label);
+}
+
+QString AppTextField::text() const
+{
+    return line_ ? line_->text() : multi_->toPlainText();
+}
+
+void AppTextField::setText(const QString& text)
+{
+    if (line_)
+        line_->setText(text);
+    else
+        multi_->setPlainText(text);
+}
+
+void AppTextField::setKeyboardKind(KeyboardKind kind)
+{
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    switch (kind) {
+    case KeyboardKind::Text:
+        break;
+    case KeyboardKind::Multiline:
+        hints = Qt::ImhMultiLine;
+        break;
+    case KeyboardKind::Phone:
+        hints = Qt::ImhDialableCharactersOnly;
+        break;
+    case KeyboardKind::Number:
+        hints = Qt::ImhFormattedNumbersOnly;
+        break;
+    case KeyboardKind::Email:
+        hints = Qt::ImhEmailCharactersOnly;
+        break;
+    }
+    input()->setInputMethodHints(hints);
+}
+
+void AppTextField::setInputValidator(QValidator* validator)
+{
+    if (!line_)
+        return;
+    if (validator)
+        validator->setParent(line_);
+    line_->setValidator(validator);
+}
+
+void AppTextField::setCheck(std::function<std::optional<QString>(const std::optional<QString>&)> check)
+{
+    check_ = std::move(check);
+}
+
+bool AppTextField::validate()
+{
+    if (!check_)
+        return true;
+    const auto message = check_(text());
+    setErrorText(message);
+    return !message;
+}
+
+void AppTextField::errorChanged(bool hasError)
+{
+    setFieldError(input(), hasError);
+    if (multi_)
+        multi_->setLabel(label_);
+}
+
+// ---- AppDropdown --------------------------------------------------------------------------------
+
+AppDropdown::AppDropdown(const QString& label, QWidget* parent) : FormFieldFrame(parent), combo_(new FieldComboBox(label, this))
+{
+    setControl(combo_);
+    connect(combo_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < items_.size())
+            Q_EMIT changed(items_[index].first);
+    });
+}
+
+void AppDropdown::setLabel(const QString& label)
+{
+    combo_->setLabel(label);
+}
+
+QString AppDropdown::label() const
+{
+    return combo_->label();
+}
+
+void AppDropdown::setItems(const Items& items)
+{
+    const auto keep = value();
+    items_ = items;
+    combo_->clear();
+    for (const auto& [value, text] : items_)
+        combo_->addItem(text);
+    setValue(keep);
+}
+
+void AppDropdown::setValue(const std::optional<QVariant>& value)
+{
+    int index = -1;
+    if (value) {
+        for (int i = 0; i < items_.size(); ++i) {
+            if (items_[i].first == *value) {
+                index = i;
+                break;
+            }
+        }
+    }
+    combo_->setCurrentIndex(index);
+}
+
+std::optional<QVariant> AppDropdown::value() const
+{
+    const int index = combo_->currentIndex();
+    if (index < 0 || index >= items_.size())
+        return std::nullopt;
+    return items_[index].first;
+}
+
+void AppDropdown::setCheck(std::function<std::optional<QString>(const std::optional<QVariant>&)> check)
+{
+    check_ = std::move(check);
+}
+
+bool AppDropdown::validate()
+{
+    if (!check_)
+        return true;
+    const auto message = check_(value());
+    setErrorText(message);
+    return !message;
+}
+
+void AppDropdown::errorChanged(bool hasError)
+{
+    setFieldError(combo_, hasError);
+}
+
+// ---- AppDateField -------------------------------------------------------------------------------
+
+QString dateFieldText(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(date, QStringLiteral("MMM d, ")) + QString::number(date.year());
+}
+
+AppDateField::AppDateField(const QString& label, QDate firstDate, QDate lastDate, QWidget* parent)
+    : FormFieldFrame(parent), box_(new FieldLineEdit(label, this)), first_(firstDate), last_(lastDate)
+{
+    box_->setPressable(true);
+    setControl(box_);
+    connect(box_, &FieldLineEdit::pressed, this, &AppDateField::openPicker);
+    showValue();
+}
+
+void AppDateField::setValue(QDate value)
+{
+    if (value == value_ && box_->trailingButton())
+        return;
+    value_ = value;
+    showValue();
+}
+
+void AppDateField::setRange(QDate firstDate, QDate lastDate)
+{
+    first_ = firstDate;
+    last_ = lastDate;
+}
+
+QToolButton* AppDateField::clearButton() const
+{
+    return value_.isValid() ? box_->trailingButton() : nullptr;
+}
+
+void AppDateField::showValue()
+{
+    box_->setText(dateFieldText(value_));
+    auto* button = new QToolButton;
+    button->setIconSize(QSize(Metrics::clearIconSize, Metrics::clearIconSize));
+    if (value_.isValid()) {
+        button->setIcon(materialIcon(QStringLiteral("clear"), ColorRole::Muted, Metrics::clearIconSize));
+        button->setToolTip(QStringLiteral("Clear"));
+        button->setAccessibleName(QStringLiteral("Clear"));
+        button->setFocusPolicy(Qt::TabFocus);
+        connect(button, &QToolButton::clicked, this, [this] {
+            setValue(QDate());
+            Q_EMIT changed(QDate());
+        });
+    } else {
+        button->setIcon(materialIcon(QStringLiteral("calendar_today"), ColorRole::Muted, Metrics::clearIconSize));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, &AppDateField::openPicker);
+    }
+    box_->setTrailingButton(button);
+}
+
+void AppDateField::openPicker()
+{
+    const QDate initial = value_.isValid() ? value_ : FieldClock::today();
+    QPointer<AppDateField> self(this);
+    DateTimePicker::current().pickDate(this, initial, first_, lastDate(), [self](QDate picked) {
+        if (!self || !picked.isValid())
+            return;
+        self->setValue(picked);
+        Q_EMIT self->changed(picked);
+    });
+}
+
+void AppDateField::errorChanged(bool hasError)
+{
+    setFieldError(box_, hasError);
+}
+
+}  // namespace zorvane

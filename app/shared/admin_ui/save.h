@@ -1,0 +1,83 @@
+#pragma once
+// The standard wrapper around a screen's save or delete request, and the small widgets that
+// show its outcome beside the form: a field's server error and the yes/no tick of tables.
+//
+// How a screen saves:
+//   fieldErrors_.clear();   // earlier errors vanish
+//   const bool saved = co_await guarded(this,
+//       [self = QPointer(this)](bool busy) { if (self) self->setBusy(busy); },
+//       [api, body]() -> QCoro::Task<void> { co_await api.fees().saveType(body); },
+//       {.done = QStringLiteral("Information added to database successfully."),
+//        .onFieldErrors = [self = QPointer(this)](const FieldErrors& e) { if (self) self->showErrors(e); }});
+
+#include "core/errors.h"
+#include "shared/admin_ui/kit_style.h"
+
+#include <QLabel>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zorvane {
+
+// A server action without result; called once, after the busy flag is set.
+using ServerAction = std::function<QCoro::Task<void>()>;
+
+struct GuardOptions {
+    // Shown as a success snack when the action completes; none shows nothing.
+    std::optional<QString> done{};
+    // Receives the server's field errors, whole and in the server's order, before the error
+    // snack; called only when the server sent some.
+    std::function<void(const FieldErrors&)> onFieldErrors{};
+};
+
+// Sets the busy flag, runs the action and answers true when it completed, false when it
+// failed. On failure: field errors to the form, then the error snack (the ApiException's
+// message, else the generic text), then the busy flag cleared; the error is not passed on.
+// No snack is shown once `context` has been destroyed. `setBusy(false)` is called on every
+// path, also after the screen has gone, so it must guard its own target (capture a QPointer).
+// Once the action has completed the answer is true whatever happens next: a failure while
+// showing the success snack is logged and dropped (answering false would invite the user to
+// save a second time, a duplicate receipt). A callback that throws on the failure path still
+// gets the busy flag cleared and its exception is passed on.
+QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
+                          GuardOptions options = {});
+
+// The message of `key` in `errors`, or "" when it has none.
+QString fieldErrorFor(const FieldErrors& errors, const QString& key);
+
+// The line of danger-coloured text under a custom field that shows the server's error for
+// its key. Without an entry it is hidden and takes no room.
+class FieldErrorText : public QLabel {
+    Q_OBJECT
+public:
+    explicit FieldErrorText(QString key, QWidget* parent = nullptr);
+    const QString& key() const { return key_; }
+    void setErrors(const FieldErrors& errors);
+
+private:
+    QString key_;
+};
+
+FieldErrorText* fieldError(const FieldErrors& errors, const QString& key, QWidget* parent = nullptr);
+
+// The yes/no icon of table columns: a filled check circle in the success colour, or a
+// crossed circle in the danger colour; 18 pixels.
+class TickIcon : public kit::IconView {
+    Q_OBJECT
+public:
+    explicit TickIcon(bool value, QWidget* parent = nullptr);
+    bool value() const { return value_; }
+    void setValue(bool value);
+
+private:
+    bool value_;
+};
+
+TickIcon* tick(bool value, QWidget* parent = nullptr);
+
+}  // namespace zorvane

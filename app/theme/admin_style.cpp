@@ -1,0 +1,177 @@
+// The widget style: Fusion underneath, with this theme's check boxes, radio buttons, tooltip
+// delay and popup placement. Colours are read from the theme in force at paint time, so a
+// switch between light and dark needs no new style.
+#include "theme/theme.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+namespace zorvane {
+
+namespace {
+
+class AdminStyle : public QProxyStyle {
+public:
+    AdminStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_IndicatorWidth:
+        case PM_IndicatorHeight:
+        case PM_ExclusiveIndicatorWidth:
+        case PM_ExclusiveIndicatorHeight:
+            return Metrics::indicatorSize;
+        case PM_ScrollBarExtent:
+            return Metrics::scrollBarThickness;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        switch (hint) {
+        case SH_ToolTip_WakeUpDelay:
+            return Metrics::tooltipDelayMs;
+        case SH_ComboBox_Popup:
+            return 0;  // the list opens under the field, as a menu
+        case SH_EtchDisabledText:
+        case SH_DitherDisabledText:
+            return 0;
+        case SH_DialogButtonBox_ButtonsHaveIcons:
+            return 0;
+        default:
+            return QProxyStyle::styleHint(hint, option, widget, returnData);
+        }
+    }
+
+    void polish(QWidget* widget) override
+    {
+        QProxyStyle::polish(widget);
+        // Rounded popups need a see-through window; platforms without a compositor would
+        // show black corners, so only where one always runs.
+        if (qobject_cast<QMenu*>(widget) && QGuiApplication::platformName() == QLatin1String("windows")) {
+            widget->setAttribute(Qt::WA_TranslucentBackground);
+            widget->setWindowFlag(Qt::NoDropShadowWindowHint, false);
+        }
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        switch (element) {
+        case PE_IndicatorCheckBox:
+            drawCheckBox(option, painter);
+            return;
+        case PE_IndicatorRadioButton:
+            drawRadioButton(option, painter);
+            return;
+        case PE_IndicatorItemViewItemCheck:
+            drawCheckBox(option, painter);
+            return;
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        }
+    }
+
+private:
+    static QColor disabled(QColor c)
+    {
+        c.setAlphaF(0.38f);
+        return c;
+    }
+
+    static QRectF indicatorRect(const QStyleOption* option)
+    {
+        const int side = qMin(option->rect.width(), option->rect.height());
+        QRectF r(0, 0, side, side);
+        r.moveCenter(QRectF(option->rect).center());
+        return r;
+    }
+
+    static void drawCheckBox(const QStyleOption* option, QPainter* painter)
+    {
+        const ColorScheme& s = AdminTheme::instance().colors();
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        const bool partial = option->state & State_NoChange;
+        const QRectF r = indicatorRect(option).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        if (on || partial) {
+            const QColor fill = enabled ? s.primary : disabled(s.onSurface);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(r.adjusted(-0.75, -0.75, 0.75, 0.75), Metrics::checkRadius, Metrics::checkRadius);
+            QPen mark(enabled ? s.onPrimary : s.surface, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            painter->setPen(mark);
+            painter->setBrush(Qt::NoBrush);
+            if (partial) {
+                painter->drawLine(QPointF(r.left() + r.width() * 0.25, r.center().y()),
+                                  QPointF(r.right() - r.width() * 0.25, r.center().y()));
+            } else {
+                QPainterPath check;
+                check.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+                check.lineTo(r.left() + r.width() * 0.42, r.top() + r.height() * 0.72);
+                check.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.30);
+                painter->drawPath(check);
+            }
+        } else {
+            painter->setPen(QPen(enabled ? s.outline.darker(option->state & State_MouseOver ? 130 : 115) : disabled(s.onSurface), 1.5));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(r, Metrics::checkRadius, Metrics::checkRadius);
+        }
+        if (option->state & State_HasFocus) {
+            QColor ring = s.primary;
+            ring.setAlphaF(0.35f);
+            painter->setPen(QPen(ring, 2.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(r.adjusted(-2, -2, 2, 2), Metrics::checkRadius + 2, Metrics::checkRadius + 2);
+        }
+        painter->restore();
+    }
+
+    static void drawRadioButton(const QStyleOption* option, QPainter* painter)
+    {
+        const ColorScheme& s = AdminTheme::instance().colors();
+        const bool enabled = option->state & State_Enabled;
+        const bool on = option->state & State_On;
+        const QRectF r = indicatorRect(option).adjusted(2, 2, -2, -2);
+        const QColor ring = !enabled ? disabled(s.onSurface) : on ? s.primary : s.onSurfaceVariant;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, 2.0));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(r);
+        if (on) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(ring);
+            const double inset = r.width() * 0.27;
+            painter->drawEllipse(r.adjusted(inset, inset, -inset, -inset));
+        }
+        if (option->state & State_HasFocus) {
+            QColor focus = s.primary;
+            focus.setAlphaF(0.35f);
+            painter->setPen(QPen(focus, 2.0));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(r.adjusted(-2.5, -2.5, 2.5, 2.5));
+        }
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+QStyle* createAdminStyle()
+{
+    return new AdminStyle;
+}
+
+}  // namespace zorvane

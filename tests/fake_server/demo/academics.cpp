@@ -1,0 +1,538 @@
+// Attendance, calendar and leave, exams and results, homework and complaints, and the
+// timetable. Calendar events, remark codes and homework are kept per server, so that changes
+// show; the rest answers from the roster.
+#include "roster.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <memory>
+
+namespace zorvane::demo {
+
+namespace {
+
+struct AcademicsState {
+    QList<Json> events;
+    QList<Json> remarkCodes;
+    QList<Json> homework;
+    int nextId = 100;
+};
+
+const Json studentTypes = Json::array({{{"id", 1}, {"name", "Present"}},
+                                       {{"id", 2}, {"name", "Absent"}},
+                                       {{"id", 3}, {"name", "Leave"}},
+                                       {{"id", 4}, {"name", "Late"}}});
+const Json staffTypes = Json::array({{{"id", 1}, {"name", "Present"}},
+                                     {{"id", 2}, {"name", "Absent"}},
+                                     {{"id", 3}, {"name", "Leave"}},
+                                     {{"id", 4}, {"name", "Short Leave"}}});
+
+Json items(const Json& list)
+{
+    return {{"items", list}};
+}
+
+FakeReply rows(const Json& list)
+{
+    return FakeReply::json(200, items(list));
+}
+
+QList<const DemoStudent*> studentsOf(int classSectionId)
+{
+    QList<const DemoStudent*> out;
+    for (const DemoStudent& s : studentList())
+        if (s.classSectionId == classSectionId && !s.expelled)
+            out.append(&s);
+    return out;
+}
+
+QString classLabel(const DemoClassSection& cs)
+{
+    return className(cs.classId) + " - " + sectionName(cs.sectionId);
+}
+
+const DemoStaff* staffById(int id)
+{
+    for (const DemoStaff& s : staffList())
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+// Who teaches a subject of a class-section, as the demo's timetable has it.
+const DemoStaff& teacherOf(const DemoClassSection& cs, int subjectId)
+{
+    QList<const DemoStaff*> teachers;
+    for (const DemoStaff& s : staffList())
+        if (s.campusId == cs.campusId)
+            teachers.append(&s);
+    return *teachers[(cs.id + subjectId) % teachers.size()];
+}
+
+// A student's marks in a subject: the same on every load.
+double marksOf(int admissionId, int subjectId)
+{
+    return 40.0 + (admissionId * 13 + subjectId * 7) % 58;
+}
+
+Json scanAnswer(const Json& body)
+{
+    const QString code = QString::fromStdString(body.value("code", "")).trimmed();
+    const std::string time = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    if (body.value("staff", false)) {
+        const DemoStaff* staff = staffById(code.toInt());
+        if (!staff)
+            return {{"found", false}, {"code", code.toStdString()}, {"status", "No employee has this code."}};
+        return {{"found", true}, {"code", code.toStdString()}, {"name", staff->name}, {"designation", staff->designation},
+                {"campus", campusName(staff->campusId).toStdString()}, {"status", "Present"}, {"time", time}};
+    }
+    const DemoStudent* s = studentByRegNo(code);
+    if (!s)
+        return {{"found", false}, {"code", code.toStdString()}, {"status", "No student has this registration number."}};
+    const DemoClassSection* cs = classSection(s->classSectionId);
+    return {{"found", true}, {"code", code.toStdString()}, {"registrationNo", s->registrationNo}, {"name", s->name},
+            {"fatherName", s->fatherName}, {"address", s->address}, {"campus", campusName(cs->campusId).toStdString()},
+            {"className", className(cs->classId).toStdString()}, {"section", sectionName(cs->sectionId).toStdString()},
+            {"status", "Present"}, {"time", time}};
+}
+
+Json heldList()
+{
+    return Json::array({
+        {{"id", 1}, {"examId", 1}, {"examName", "Mid Term"}, {"entryDate", monthStart(-2).toStdString()},
+         {"startDate", monthStart(-2).toStdString()}, {"endDate", QDate::fromString(monthStart(-2), Qt::ISODate).addDays(9).toString(Qt::ISODate).toStdString()}},
+        {{"id", 2}, {"examId", 3}, {"examName", "Monthly Test"}, {"entryDate", monthStart(0).toStdString()},
+         {"startDate", monthStart(0).toStdString()}, {"endDate", QDate::fromString(monthStart(0), Qt::ISODate).addDays(4).toString(Qt::ISODate).toStdString()}},
+    });
+}
+
+Json heldDetail(int id)
+{
+    for (const Json& held : heldList())
+        if (held["id"] == id)
+            return {{"id", id}, {"examId", held["examId"]}, {"month", held["entryDate"]},
+                    {"rules", {{"aPlus", 90.0}, {"a", 80.0}, {"bPlus", 70.0}, {"b", 60.0}, {"c", 50.0}, {"d", 40.0},
+                               {"e", 33.0}, {"atLeastPercentage", 40.0}, {"coreFail", 1}, {"coreWithNoneCoreFail", 0},
+                               {"noneCoreFail", 0}}}};
+    return nullptr;
+}
+
+Json marksSheet(int classSectionId, int subjectId)
+{
+    Json students = Json::array();
+    for (const DemoStudent* s : studentsOf(classSectionId))
+        students.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
+                            {"fatherName", s->fatherName}, {"absent", false}, {"marks", marksOf(s->id, subjectId)}});
+    return {{"maxMarks", 100}, {"items", students}};
+}
+
+Json studentResult(const DemoStudent& s)
+{
+    Json results = Json::array();
+    for (const DemoSubject& subject : subjects())
+        if (subject.core)
+            results.push_back({{"id", s.id * 10 + subject.id}, {"subject", subject.name}, {"marks", marksOf(s.id, subject.id)},
+                               {"absent", false}, {"totalMarks", 100}});
+    return {{"admissionId", s.id}, {"registrationNo", s.registrationNo}, {"name", s.name}, {"results", results},
+            {"remark", nullptr}};
+}
+
+Json remarksSheet(int classSectionId)
+{
+    Json list = Json::array();
+    for (const DemoStudent* s : studentsOf(classSectionId))
+        list.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
+                        {"attendance", "Regular"}, {"confid", "Good"}, {"coTeamWork", "Good"}, {"discpline", "Very Good"},
+                        {"manners", "Very Good"}, {"neatness", "Good"}, {"oralExp", "Good"}, {"phyFit", "Good"},
+                        {"punctuality", "Good"}, {"socBeh", "Good"}, {"remarks", ""}});
+    return list;
+}
+
+Json datesheet(int classId)
+{
+    Json list = Json::array();
+    QDate day = QDate::fromString(monthStart(1), Qt::ISODate);
+    for (const DemoSubject& subject : subjects()) {
+        if (!subject.core && classId < 4)
+            continue;
+        list.push_back({{"id", classId * 100 + subject.id}, {"subjectId", subject.id}, {"subject", subject.name},
+                        {"date", day.toString(Qt::ISODate).toStdString()}, {"timeFrom", "09:00"}, {"toTime", "11:00"},
+                        {"totalMarks", 100}});
+        day = day.addDays(1);
+    }
+    return list;
+}
+
+Json teachingSubjects(const DemoClassSection& cs)
+{
+    Json list = Json::array();
+    for (const DemoSubject& subject : subjects()) {
+        const DemoStaff& teacher = teacherOf(cs, subject.id);
+        list.push_back({{"subjectId", subject.id}, {"subjectName", subject.name}, {"startDate", "2024-04-01"},
+                        {"staffId", teacher.id}, {"teacher", teacher.name}});
+    }
+    return list;
+}
+
+Json manualTimetable(const DemoClassSection& cs)
+{
+    Json list = Json::array();
+    int period = 0;
+    for (const DemoSubject& subject : subjects()) {
+        const QTime from = QTime(8, 0).addSecs(period * 40 * 60);
+        ++period;
+        list.push_back({{"id", cs.id * 10 + subject.id}, {"subjectId", subject.id}, {"subjectName", subject.name},
+                        {"staffId", teacherOf(cs, subject.id).id}, {"pno", period},
+                        {"timeFrom", from.toString("HH:mm").toStdString()},
+                        {"timeTo", from.addSecs(40 * 60).toString("HH:mm").toStdString()}});
+    }
+    return list;
+}
+
+// The class-section of a request's "classId", "sectionId" and "campusId"; the first of the
+// class when no section is given.
+const DemoClassSection* classSectionOf(const RecordedRequest& request)
+{
+    const int classId = queryInt(request, "classId");
+    const int sectionId = queryInt(request, "sectionId", -1);
+    const int campusId = queryInt(request, "campusId");
+    for (const DemoClassSection& cs : classSections())
+        if (cs.classId == classId && cs.campusId == campusId && (sectionId <= 0 || cs.sectionId == sectionId))
+            return &cs;
+    return nullptr;
+}
+
+}  // namespace
+
+void installAcademics(DemoSchool& school)
+{
+    auto state = std::make_shared<AcademicsState>();
+    const QDate today = QDate::currentDate();
+    state->events = {
+        {{"id", 1}, {"campusId", 1}, {"start", today.addDays(3).toString(Qt::ISODate).toStdString()},
+         {"title", "Parent-teacher meeting"}, {"color", "#1e88e5"}, {"isHoliday", false}},
+        {{"id", 2}, {"campusId", 0}, {"start", today.addDays(10).toString(Qt::ISODate).toStdString()},
+         {"title", "Public holiday"}, {"color", "#e53935"}, {"isHoliday", true}},
+    };
+    state->remarkCodes = {{{"id", 1}, {"code", 1}, {"remarks", "Excellent work, keep it up."}},
+                          {{"id", 2}, {"code", 2}, {"remarks", "Good effort; more practice needed."}},
+                          {{"id", 3}, {"code", 3}, {"remarks", "Needs attention in class."}}};
+    state->homework = {{{"id", 1}, {"classSectionId", 102}, {"subjectId", 3}, {"campusName", "Main Campus"},
+                        {"className", "Grade 1 - A"}, {"subject", "Mathematics"},
+                        {"date", today.toString(Qt::ISODate).toStdString()},
+                        {"dueDate", today.addDays(2).toString(Qt::ISODate).toStdString()},
+                        {"description", "Exercise 4.2, questions 1 to 10."}}};
+
+    // Attendance.
+    route(school, "GET", "lookups/attendance-types", [](const RecordedRequest&) { return rows(studentTypes); });
+    route(school, "GET", "lookups/staff-attendance-types", [](const RecordedRequest&) { return rows(staffTypes); });
+    route(school, "POST", "attendance/scan", [](const RecordedRequest& request) {
+        return FakeReply::json(200, scanAnswer(bodyOf(request)));
+    });
+    route(school, "GET", "attendance/class", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoStudent* s : studentsOf(queryInt(request, "classSectionId")))
+            list.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
+                            {"fatherName", s->fatherName}, {"typeId", s->id % 5 == 0 ? Json() : Json(1)}});
+        return rows(list);
+    });
+    route(school, "PUT", "attendance/class", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "attendance/selected-classes", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoClassSection& cs : classSections()) {
+            if (cs.campusId != queryInt(request, "campusId"))
+                continue;
+            const int total = int(studentsOf(cs.id).size());
+            list.push_back({{"id", cs.id}, {"className", className(cs.classId).toStdString()},
+                            {"sectionName", sectionName(cs.sectionId).toStdString()}, {"total", total},
+                            {"present", total}, {"absent", 0}, {"leave", 0}, {"late", 0}, {"noAttendance", 0}});
+        }
+        return rows(list);
+    });
+    route(school, "POST", "attendance/selected-classes", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "attendance/staff", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoStaff& s : staffList())
+            if (s.campusId == queryInt(request, "campusId"))
+                list.push_back({{"id", s.id}, {"code", QString::number(s.id).toStdString()}, {"name", s.name},
+                                {"designation", s.designation}, {"status", s.id == 4 ? "Leave" : "Present"}});
+        return rows(list);
+    });
+    route(school, "PUT", "attendance/staff", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "attendance/short-leave/staff", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoStaff& s : staffList())
+            if (s.campusId == queryInt(request, "campusId"))
+                list.push_back({{"id", s.id}, {"name", s.name}});
+        return rows(list);
+    });
+    onAdminPrefix(school, "GET", "attendance/short-leave/", [](const RecordedRequest& request) {
+        const DemoStaff* s = staffById(endpointParts(request).last().toInt());
+        if (!s)
+            return DemoSchool::error(404, QStringLiteral("No employee has this id."));
+        return FakeReply::json(200, Json{{"name", s->name}, {"fatherName", "-"}, {"cnic", "35202-0000000-0"},
+                                         {"address", campusName(s->campusId).toStdString()},
+                                         {"designation", s->designation}, {"outToday", false}});
+    });
+    onAdminPrefix(school, "POST", "attendance/short-leave/", [](const RecordedRequest&) {
+        return messageReply(QStringLiteral("Short leave recorded."));
+    });
+
+    // Calendar, holidays and leave applications.
+    route(school, "GET", "schedules/events", [state](const RecordedRequest& request) {
+        const int campus = queryInt(request, "campusId");
+        Json list = Json::array();
+        for (const Json& event : state->events)
+            if (event.value("campusId", 0) == 0 || event.value("campusId", 0) == campus)
+                list.push_back(event);
+        return rows(list);
+    });
+    route(school, "POST", "schedules/events", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const int id = body.value("id", 0);
+        Json event{{"id", id > 0 ? id : state->nextId++}, {"campusId", body.value("campusId", 0)},
+                   {"start", body.value("from", "")}, {"title", body.value("title", "")},
+                   {"color", body.value("color", "#1e88e5")}, {"isHoliday", body.value("isHoliday", false)}};
+        state->events.removeIf([&](const Json& e) { return e["id"] == event["id"]; });
+        state->events.append(event);
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "schedules/events/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        state->events.removeIf([&](const Json& e) { return e.value("id", 0) == id; });
+        return emptyReply();
+    });
+    route(school, "GET", "schedules/holiday", [](const RecordedRequest&) {
+        return FakeReply::json(200, Json{{"session", "2024-2025"}});
+    });
+    route(school, "POST", "schedules/holiday", [](const RecordedRequest&) { return messageReply(QStringLiteral("Holidays saved.")); });
+    route(school, "GET", "student-leaves", [](const RecordedRequest& request) {
+        const Json all = Json::array({
+            {{"id", 1}, {"studentName", "Ayesha Khan"}, {"regNo", "GVS-2041"}, {"fromDate", monthStart(0).toStdString()},
+             {"toDate", monthStart(0).toStdString()}, {"days", 1}, {"reason", "Fever"},
+             {"appliedOn", QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString()},
+             {"status", "Pending"}, {"reviewComment", ""}},
+            {{"id", 2}, {"studentName", "Bilal Hussain"}, {"regNo", "GVS-2038"}, {"fromDate", "2024-03-04"},
+             {"toDate", "2024-03-06"}, {"days", 3}, {"reason", "Family wedding"}, {"appliedOn", "2024-03-01T09:15:00"},
+             {"status", "Approved"}, {"reviewComment", "Approved by the class teacher."}},
+        });
+        const std::string status = queryText(request, "status").toStdString();
+        Json list = Json::array();
+        for (const Json& leave : all)
+            if (status.empty() || status == "All" || leave["status"] == status)
+                list.push_back(leave);
+        return rows(list);
+    });
+    onAdminPrefix(school, "POST", "student-leaves/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "teacher/applications", [](const RecordedRequest&) {
+        return FakeReply::json(200, Json{{"linked", false}, {"items", Json::array()}});
+    });
+    route(school, "POST", "teacher/applications", [](const RecordedRequest&) {
+        return DemoSchool::error(400, QStringLiteral("Your account is not linked to an employee."));
+    });
+
+    // Exams held, exam names, date sheets, remark codes.
+    route(school, "GET", "exams", [](const RecordedRequest&) {
+        return FakeReply::json(200, Json{{"exams", Json::array({{{"id", 1}, {"name", "Mid Term"}},
+                                                                 {{"id", 2}, {"name", "Final Term"}},
+                                                                 {{"id", 3}, {"name", "Monthly Test"}}})}});
+    });
+    route(school, "POST", "exams/names", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "exams/held-list", [](const RecordedRequest&) { return rows(heldList()); });
+    route(school, "POST", "exams/held", [](const RecordedRequest&) { return emptyReply(); });
+    onAdminPrefix(school, "GET", "exams/held/", [](const RecordedRequest& request) {
+        const Json detail = heldDetail(endpointParts(request).last().toInt());
+        return detail.is_null() ? DemoSchool::error(404, QStringLiteral("That exam could not be found."))
+                                : FakeReply::json(200, detail);
+    });
+    onAdminPrefix(school, "PUT", "exams/held/", [](const RecordedRequest&) { return emptyReply(); });
+    onAdminPrefix(school, "DELETE", "exams/held/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "exams/datesheet", [](const RecordedRequest& request) {
+        return rows(datesheet(queryInt(request, "classId")));
+    });
+    route(school, "PUT", "exams/datesheet", [](const RecordedRequest&) { return messageReply(QStringLiteral("Date sheet saved.")); });
+    onAdminPrefix(school, "DELETE", "exams/datesheet/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "exams/remark-config", [state](const RecordedRequest&) {
+        Json list = Json::array();
+        for (const Json& code : state->remarkCodes)
+            list.push_back(code);
+        return rows(list);
+    });
+    route(school, "POST", "exams/remark-config", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (QString::fromStdString(body.value("remarks", "")).trimmed().isEmpty())
+            return FakeReply::json(422, Json{{"errors", {{"remarks", Json::array({"This field is required"})}}}});
+        state->remarkCodes.append(Json{{"id", state->nextId++}, {"code", body.value("code", 0)}, {"remarks", body["remarks"]}});
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "exams/remark-config/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        state->remarkCodes.removeIf([&](const Json& c) { return c.value("id", 0) == id; });
+        return emptyReply();
+    });
+    route(school, "GET", "lookups/remark-presets", [](const RecordedRequest&) {
+        return rows(Json::array({{{"id", 1}, {"text", "Excellent"}}, {{"id", 2}, {"text", "Very Good"}},
+                                 {{"id", 3}, {"text", "Good"}}, {{"id", 4}, {"text", "Fair"}},
+                                 {{"id", 5}, {"text", "Needs Improvement"}}}));
+    });
+    route(school, "GET", "exams/result-missing", [](const RecordedRequest& request) {
+        // Every third student of the class has no marks yet.
+        Json list = Json::array();
+        for (const DemoStudent& s : studentList()) {
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (cs && cs->classId == queryInt(request, "classId") && cs->campusId == queryInt(request, "campusId")
+                && s.id % 3 == 0)
+                list.push_back({{"registrationNo", s.registrationNo}, {"studentName", s.name},
+                                {"campusName", campusName(cs->campusId).toStdString()},
+                                {"className", classLabel(*cs).toStdString()}});
+        }
+        return rows(list);
+    });
+
+    // Results.
+    route(school, "GET", "results/student", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo").trimmed());
+        if (!s)
+            return DemoSchool::error(404, QStringLiteral("No student has this registration number."));
+        return FakeReply::json(200, studentResult(*s));
+    });
+    route(school, "PUT", "results/student", [](const RecordedRequest&) { return messageReply(QStringLiteral("Result saved.")); });
+    route(school, "GET", "results/marks", [](const RecordedRequest& request) {
+        return FakeReply::json(200, marksSheet(queryInt(request, "classSectionId"), queryInt(request, "subjectId")));
+    });
+    route(school, "PUT", "results/marks", [](const RecordedRequest&) { return messageReply(QStringLiteral("Marks saved.")); });
+    route(school, "DELETE", "results/marks", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "results/remarks", [](const RecordedRequest& request) {
+        return rows(remarksSheet(queryInt(request, "classSectionId")));
+    });
+    route(school, "PUT", "results/remarks", [](const RecordedRequest&) { return messageReply(QStringLiteral("Remarks saved.")); });
+
+    // Homework and complaints.
+    route(school, "GET", "homework", [state](const RecordedRequest& request) {
+        const int classSectionId = queryInt(request, "classSectionId");
+        const int subjectId = queryInt(request, "subjectId");
+        QList<Json> list;
+        for (const Json& h : state->homework)
+            if (h["classSectionId"] == classSectionId && h["subjectId"] == subjectId)
+                list.append(h);
+        return FakeReply::json(200, pageOf(request, list));
+    });
+    route(school, "POST", "homework", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const DemoClassSection* cs = classSection(body.value("classSectionId", 0));
+        if (!cs)
+            return FakeReply::json(422, Json{{"errors", {{"classSectionId", Json::array({"Choose a class."})}}}});
+        QString subject;
+        for (const DemoSubject& s : subjects())
+            if (s.id == body.value("subjectId", 0))
+                subject = QString::fromUtf8(s.name);
+        Json homework{{"id", state->nextId++}, {"campusName", campusName(cs->campusId).toStdString()},
+                      {"className", classLabel(*cs).toStdString()}, {"subject", subject.toStdString()}};
+        homework.update(body);
+        state->homework.append(homework);
+        return FakeReply::json(200, Json{{"id", homework["id"]}});
+    });
+    onAdminPrefix(school, "PUT", "homework/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).value(1).toInt();
+        for (Json& h : state->homework)
+            if (h.value("id", 0) == id)
+                h.update(bodyOf(request));
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "homework/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).value(1).toInt();
+        state->homework.removeIf([&](const Json& h) { return h.value("id", 0) == id; });
+        return emptyReply();
+    });
+    onAdminPrefix(school, "POST", "homework/", [](const RecordedRequest&) { return emptyReply(); });  // attachments
+    route(school, "GET", "homework/evaluate", [state](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const Json& h : state->homework)
+            if (h["classSectionId"] == queryInt(request, "classSectionId") && h["subjectId"] == queryInt(request, "subjectId"))
+                list.push_back(h);
+        return rows(list);
+    });
+    route(school, "GET", "complaints/student", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
+        if (!s)
+            return DemoSchool::error(404, QStringLiteral("No student has this registration number."));
+        const DemoClassSection* cs = classSection(s->classSectionId);
+        return FakeReply::json(200, Json{{"registrationNo", s->registrationNo}, {"name", s->name},
+                                         {"fatherName", s->fatherName}, {"className", className(cs->classId).toStdString()},
+                                         {"section", sectionName(cs->sectionId).toStdString()},
+                                         {"campus", campusName(cs->campusId).toStdString()}, {"address", s->address}});
+    });
+    route(school, "POST", "complaints", [](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (!studentByRegNo(QString::fromStdString(body.value("registrationNo", ""))))
+            return FakeReply::json(422, Json{{"errors", {{"registrationNo", Json::array({"No student has this registration number."})}}}});
+        return emptyReply();
+    });
+
+    // Timetable.
+    route(school, "GET", "timetable/class-teachers", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoClassSection& cs : classSections()) {
+            if (cs.classId != queryInt(request, "classId") || cs.campusId != queryInt(request, "campusId"))
+                continue;
+            const DemoStaff& teacher = teacherOf(cs, 0);
+            list.push_back({{"classSectionId", cs.id}, {"sectionName", sectionName(cs.sectionId).toStdString()},
+                            {"staffId", teacher.id}, {"teacher", teacher.name}});
+        }
+        return rows(list);
+    });
+    onAdminPrefix(school, "PUT", "timetable/class-teachers/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "timetable/staff", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const DemoStaff& s : staffList())
+            if (s.campusId == queryInt(request, "campusId"))
+                list.push_back({{"id", s.id}, {"name", s.name}});
+        return rows(list);
+    });
+    route(school, "GET", "timetable/teaching-subjects", [](const RecordedRequest& request) {
+        const DemoClassSection* cs = classSectionOf(request);
+        return rows(cs ? teachingSubjects(*cs) : Json::array());
+    });
+    route(school, "PUT", "timetable/teaching-subjects", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "timetable/manual", [](const RecordedRequest& request) {
+        const DemoClassSection* cs = classSectionOf(request);
+        return rows(cs ? manualTimetable(*cs) : Json::array());
+    });
+    route(school, "PUT", "timetable/manual", [](const RecordedRequest&) { return messageReply(QStringLiteral("Timetable saved.")); });
+    route(school, "GET", "timetable/saved", [](const RecordedRequest&) {
+        return rows(Json::array({{{"pno", 1}, {"className", "Grade 1"}, {"sectionName", "A"}, {"reminderTime", "07:55"},
+                                  {"endTime", "08:40"}, {"reminderValue", 5}},
+                                 {{"pno", 2}, {"className", "Grade 1"}, {"sectionName", "A"}, {"reminderTime", "08:35"},
+                                  {"endTime", "09:20"}, {"reminderValue", 5}}}));
+    });
+    onAdminPrefix(school, "DELETE", "timetable/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "timetable/config", [](const RecordedRequest&) {
+        return FakeReply::json(200, Json{{"schoolStartTime", "08:00"}, {"durationOfPeriod", 40}, {"perDayPeriod", 7},
+                                         {"otherPeriods", Json::array({{{"periodNo", 4}, {"description", "Break"},
+                                                                         {"duration", 20}}})}});
+    });
+    route(school, "PUT", "timetable/config", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "POST", "timetable/auto-preview", [](const RecordedRequest& request) {
+        const int campus = bodyOf(request).value("campusId", 1);
+        Json list = Json::array();
+        for (const DemoClassSection& cs : classSections()) {
+            if (cs.campusId != campus)
+                continue;
+            for (const Json& period : manualTimetable(cs)) {
+                const DemoStaff* teacher = staffById(period["staffId"].get<int>());
+                list.push_back({{"campusId", cs.campusId}, {"classId", cs.classId}, {"sectionId", cs.sectionId},
+                                {"className", className(cs.classId).toStdString()},
+                                {"sectionName", sectionName(cs.sectionId).toStdString()},
+                                {"subjectId", period["subjectId"]}, {"subjectName", period["subjectName"]},
+                                {"staffId", period["staffId"]}, {"staffName", teacher ? teacher->name : ""},
+                                {"period", period["pno"]}, {"timeFrom", period["timeFrom"]}, {"timeTo", period["timeTo"]},
+                                {"isOther", false}});
+            }
+        }
+        return rows(list);
+    });
+    route(school, "POST", "timetable/auto-save", [](const RecordedRequest&) { return messageReply(QStringLiteral("Timetable saved.")); });
+}
+
+}  // namespace zorvane::demo

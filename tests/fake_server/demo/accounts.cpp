@@ -1,0 +1,463 @@
+// Bookkeeping: the chart of accounts, account groups and ledgers, vouchers of four kinds with
+// their registers, bank reconciliation, and budgets with their targets and variance.
+#include "record_store.h"
+
+#include <QDate>
+#include <cmath>
+
+namespace zorvane::demo {
+
+namespace {
+
+struct Group {
+    int id;
+    const char* name;
+    const char* nature;
+    int under;  // 0 at the top
+};
+
+const Group groups[] = {
+    {1, "Assets", "Assets", 0},           {2, "Liabilities", "Liabilities", 0}, {3, "Income", "Income", 0},
+    {4, "Expenses", "Expenses", 0},       {5, "Current Assets", "Assets", 1},   {6, "Bank Accounts", "Assets", 5},
+    {7, "Cash-in-Hand", "Assets", 5},     {8, "Fee Income", "Income", 3},        {9, "Salaries", "Expenses", 4},
+    {10, "Utilities", "Expenses", 4},     {11, "Advances Received", "Liabilities", 2},
+};
+
+struct Ledger {
+    int id;
+    const char* name;
+    int groupId;
+    double openingBalance;
+};
+
+const Ledger ledgers[] = {
+    {1, "Cash in Hand", 7, 125000.0},   {2, "HBL Current Account", 6, 2450000.0}, {3, "Meezan Bank Payroll", 6, 980000.0},
+    {4, "Tuition Fee", 8, 0.0},         {5, "Admission Fee", 8, 0.0},              {6, "Teaching Salaries", 9, 0.0},
+    {7, "Electricity", 10, 0.0},        {8, "Stationery", 10, 0.0},                {9, "Sui Gas", 10, 0.0},
+    {10, "Advance Fee Received", 11, 0.0},
+};
+
+const char* const kindPaths[] = {"payment", "receipt", "journal", "expense"};
+const char* const kindPrefixes[] = {"PV", "RV", "JV", "EV"};
+
+QString ledgerName(qint64 id)
+{
+    for (const Ledger& l : ledgers)
+        if (l.id == id)
+            return QString::fromLatin1(l.name);
+    return QString();
+}
+
+Json choices(std::initializer_list<int> ids)
+{
+    Json list = Json::array();
+    for (const int id : ids)
+        list.push_back({{"id", id}, {"name", ledgerName(id).toStdString()}});
+    return list;
+}
+
+Json chartNode(const Group& group)
+{
+    Json children = Json::array();
+    for (const Group& g : groups)
+        if (g.under == group.id)
+            children.push_back(chartNode(g));
+    for (const Ledger& l : ledgers)
+        if (l.groupId == group.id)
+            children.push_back({{"id", l.id}, {"name", l.name}, {"kind", "ledger"}, {"children", Json::array()}});
+    return Json{{"id", group.id}, {"name", group.name}, {"kind", "group"}, {"children", children}};
+}
+
+QString today(int daysBack)
+{
+    return QDate::currentDate().addDays(-daysBack).toString(Qt::ISODate);
+}
+
+double round2(double x)
+{
+    return std::round(x * 100.0) / 100.0;
+}
+
+// One voucher as the demo keeps it: main ledger, lines, and the derived total.
+Json voucher(const char* no, const QString& date, int ledgerId, const char* narration, QList<std::pair<int, double>> lines,
+             bool cheque)
+{
+    Json lineList = Json::array();
+    double total = 0;
+    for (const auto& [ledger, amount] : lines) {
+        lineList.push_back({{"ledgerId", ledger}, {"amount", amount}, {"debit", amount}, {"credit", 0.0}});
+        total += amount;
+    }
+    return Json{{"voucherNo", no},
+                {"voucherDate", date.toStdString()},
+                {"chequeDate", cheque ? Json(date.toStdString()) : Json()},
+                {"chequeNo", cheque ? "004512" : ""},
+                {"narration", narration},
+                {"ledgerId", ledgerId},
+                {"lines", lineList},
+                {"amount", total}};
+}
+
+struct VoucherBook {
+    std::shared_ptr<RecordStore> store;
+    const char* prefix;
+    qint64 nextLineId = 1;
+    int nextNumber = 100;
+};
+
+// Checks a voucher body and numbers its new lines; the error reply when it cannot be saved.
+std::optional<FakeReply> prepareVoucher(VoucherBook& book, Json& body, bool journal)
+{
+    if (!body.value("voucherDate", Json()).is_string())
+        return fieldError(QStringLiteral("voucherDate"), QStringLiteral("Enter the voucher date."));
+    const Json lines = body.value("lines", Json::array());
+    if (!lines.is_array() || lines.empty())
+        return fieldError(QStringLiteral("lines"), QStringLiteral("Add at least one line."));
+    if (!journal && body.value("ledgerId", qint64(0)) == 0)
+        return fieldError(QStringLiteral("ledgerId"), QStringLiteral("Choose the cash or bank account."));
+    double debit = 0;
+    double credit = 0;
+    double total = 0;
+    Json numbered = Json::array();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        Json line = lines[i];
+        if (!line.is_object() || line.value("ledgerId", qint64(0)) == 0)
+            return fieldError(QStringLiteral("lines[%1].ledgerId").arg(i), QStringLiteral("Choose a ledger."));
+        if (line.value("id", qint64(0)) < 1)
+            line["id"] = book.nextLineId++;
+        debit += line.value("debit", 0.0);
+        credit += line.value("credit", 0.0);
+        total += line.value("amount", 0.0);
+        numbered.push_back(line);
+    }
+    if (journal && round2(debit) != round2(credit))
+        return fieldError(QStringLiteral("lines"), QStringLiteral("Debit and credit must be equal."));
+    body["lines"] = numbered;
+    body["amount"] = round2(journal ? debit : total);
+    if (body.value("voucherNo", std::string()).empty())
+        body["voucherNo"] = QStringLiteral("%1-%2").arg(QLatin1String(book.prefix)).arg(book.nextNumber++).toStdString();
+    return std::nullopt;
+}
+
+void installVoucherKind(DemoSchool& school, int kindIndex, std::shared_ptr<VoucherBook> book)
+{
+    const QByteArray path = QByteArray("accounts/") + kindPaths[kindIndex];
+    const bool journal = QByteArray(kindPaths[kindIndex]) == "journal";
+    school.onAdmin("GET", path + "/register", [book](const RecordedRequest& request) {
+        const QString from = request.queryValue("fromDate").value_or(QString());
+        const QString to = request.queryValue("toDate").value_or(QString());
+        const qint64 ledger = queryId(request, "ledgerId").value_or(0);
+        const QString number = request.queryValue("voucherNo").value_or(QString());
+        QList<Json> rows;
+        for (const Json& v : book->store->records()) {
+            const QString date = QString::fromStdString(v.value("voucherDate", std::string()));
+            if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to))
+                continue;
+            if (ledger != 0 && v.value("ledgerId", qint64(0)) != ledger)
+                continue;
+            if (!number.isEmpty()
+                && !QString::fromStdString(v.value("voucherNo", std::string())).contains(number, Qt::CaseInsensitive))
+                continue;
+            rows.append(Json{{"id", v["id"]},
+                         {"voucherNo", v.value("voucherNo", Json())},
+                         {"voucherDate", v.value("voucherDate", Json())},
+                         {"ledgerName", ledgerName(v.value("ledgerId", qint64(0))).toStdString()},
+                         {"narration", v.value("narration", Json())},
+                         {"amount", v.value("amount", Json())}});
+        }
+        return ok(pageOf(rows, request));
+    });
+    school.onAdmin("POST", path, [book, journal](const RecordedRequest& request) {
+        auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        if (const auto refusal = prepareVoucher(*book, *body, journal))
+            return *refusal;
+        const qint64 id = book->store->add(*body);
+        return ok(Json{{"id", id}, {"message", QStringLiteral("Voucher %1 saved.")
+                                                   .arg(QString::fromStdString((*body)["voucherNo"].get<std::string>()))
+                                                   .toStdString()}});
+    });
+    onAdminUnder(school, "GET", path, [book](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        const auto v = id ? book->store->find(*id) : std::nullopt;
+        return v ? ok(*v) : notFound();
+    });
+    onAdminUnder(school, "PUT", path, [book, journal](const RecordedRequest& request) {
+        auto body = bodyObject(request);
+        const auto id = lastId(request);
+        if (!body)
+            return badBody();
+        if (!id || !book->store->find(*id))
+            return notFound();
+        if (const auto refusal = prepareVoucher(*book, *body, journal))
+            return *refusal;
+        book->store->replace(*id, *body);
+        return message(QStringLiteral("Voucher updated."));
+    });
+    onAdminUnder(school, "DELETE", path, [book](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        return id && book->store->remove(*id) ? message(QStringLiteral("Voucher deleted.")) : notFound();
+    });
+    onAdminUnder(school, "DELETE", path + "/lines", [book](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        for (const Json& v : book->store->records()) {
+            Json lines = Json::array();
+            bool found = false;
+            for (const Json& line : v.value("lines", Json::array())) {
+                if (id && line.value("id", qint64(0)) == *id)
+                    found = true;
+                else
+                    lines.push_back(line);
+            }
+            if (found) {
+                book->store->replace(v["id"].get<qint64>(), Json{{"lines", lines}});
+                return message(QStringLiteral("Line deleted."));
+            }
+        }
+        return notFound();
+    });
+}
+
+struct Posting {
+    qint64 id;
+    QString date;
+    QString voucherNo;
+    QString narration;
+    qint64 ledgerId;
+    double debit;
+    double credit;
+    QString statementDate;
+};
+
+}  // namespace
+
+void installAccounts(DemoSchool& school)
+{
+    school.onAdmin("GET", "accounts/chart", [](const RecordedRequest&) {
+        Json items = Json::array();
+        for (const Group& g : groups)
+            if (g.under == 0)
+                items.push_back(chartNode(g));
+        return ok(Json{{"items", items}});
+    });
+
+    QList<Json> groupRows;
+    for (const Group& g : groups)
+        groupRows.append(Json{{"id", g.id},
+                          {"accountGroupName", g.name},
+                          {"nature", g.nature},
+                          {"groupUnder", g.under},
+                          {"affectGrossProfit", false},
+                          {"narration", ""}});
+    auto groupStore = std::make_shared<RecordStore>(groupRows, QList<const char*>{"accountGroupName"},
+                                                    QList<const char*>{"accountGroupName", "nature"});
+    installRecords(school, "accounts/groups", groupStore, Listing::Paged);
+    school.onAdmin("GET", "accounts/lookups/groups", [groupStore](const RecordedRequest&) {
+        Json items = Json::array();
+        for (const Json& g : groupStore->records())
+            items.push_back({{"id", g["id"]}, {"name", g.value("accountGroupName", Json())}});
+        return ok(Json{{"items", items}});
+    });
+    school.onAdmin("GET", "accounts/groups/nature", [groupStore](const RecordedRequest& request) {
+        const auto group = groupStore->find(queryId(request, "groupId").value_or(0));
+        return ok(group ? Json{{"nature", (*group)["nature"]}} : Json{{"nature", nullptr}});
+    });
+
+    QList<Json> ledgerRows;
+    for (const Ledger& l : ledgers)
+        ledgerRows.append(Json{{"id", l.id},
+                           {"ledgerName", l.name},
+                           {"accountGroupId", l.groupId},
+                           {"openingBalance", l.openingBalance},
+                           {"crOrDr", "Dr"},
+                           {"narration", ""}});
+    installRecords(school, "accounts/ledgers",
+                   std::make_shared<RecordStore>(ledgerRows, QList<const char*>{"ledgerName"},
+                                                 QList<const char*>{"ledgerName", "accountGroupId"}),
+                   Listing::Paged);
+
+    school.onAdmin("GET", "accounts/lookups", [](const RecordedRequest&) {
+        Json all = Json::array();
+        for (const Ledger& l : ledgers)
+            all.push_back({{"id", l.id}, {"name", l.name}});
+        return ok(Json{{"bankCash", choices({1, 2, 3})}, {"ledgers", all}, {"banks", choices({2, 3})}, {"cashLedgerId", 1}});
+    });
+
+    // Vouchers
+    const QList<Json> samples[] = {
+        {voucher("PV-97", today(9), 1, "Stationery for the staff room", {{8, 4350.0}}, false),
+         voucher("PV-98", today(6), 2, "Electricity bill", {{7, 38720.0}}, true),
+         voucher("PV-99", today(2), 1, "Sui gas bill", {{9, 6120.0}}, false)},
+        {voucher("RV-97", today(8), 2, "Tuition fee deposited", {{4, 412500.0}}, true),
+         voucher("RV-98", today(3), 1, "Admission fee, counter", {{5, 25000.0}}, false)},
+        {Json{{"voucherNo", "JV-97"},
+              {"voucherDate", today(5).toStdString()},
+              {"chequeDate", nullptr},
+              {"chequeNo", ""},
+              {"narration", "Advance fee adjusted"},
+              {"ledgerId", 0},
+              {"lines", Json::array({{{"ledgerId", 10}, {"amount", 15000.0}, {"debit", 15000.0}, {"credit", 0.0}},
+                                     {{"ledgerId", 4}, {"amount", 15000.0}, {"debit", 0.0}, {"credit", 15000.0}}})},
+              {"amount", 15000.0}}},
+        {voucher("EV-97", today(4), 1, "Refreshments, parents' meeting", {{8, 2800.0}}, false)},
+    };
+    for (int k = 0; k < 4; ++k) {
+        auto book = std::make_shared<VoucherBook>();
+        book->prefix = kindPrefixes[k];
+        QList<Json> rows = samples[k];
+        for (Json& v : rows)
+            for (Json& line : v["lines"])
+                line["id"] = book->nextLineId++;
+        book->store = std::make_shared<RecordStore>(rows, QList<const char*>{"voucherNo", "narration"});
+        installVoucherKind(school, k, book);
+    }
+
+    // Bank reconciliation
+    auto postings = std::make_shared<QList<Posting>>(QList<Posting>{
+        {501, today(8), "RV-97", "Tuition fee deposited", 2, 412500.0, 0.0, today(7)},
+        {502, today(6), "PV-98", "Electricity bill", 2, 0.0, 38720.0, QString()},
+        {503, today(4), "RV-96", "Fee by bank transfer", 2, 18750.0, 0.0, QString()},
+        {504, today(3), "PV-95", "Salaries, March", 3, 0.0, 612000.0, today(2)},
+    });
+    school.onAdmin("GET", "accounts/bank-reconciliation", [postings](const RecordedRequest& request) {
+        const qint64 bank = queryId(request, "bankAccount").value_or(0);
+        const QString status = request.queryValue("status").value_or(QString());
+        const QString from = request.queryValue("dateFrom").value_or(QString());
+        const QString to = request.queryValue("dateTo").value_or(QString());
+        Json items = Json::array();
+        double debit = 0;
+        double credit = 0;
+        for (const Posting& p : *postings) {
+            if (p.ledgerId != bank || (!from.isEmpty() && p.date < from) || (!to.isEmpty() && p.date > to))
+                continue;
+            const bool cleared = !p.statementDate.isEmpty();
+            if ((status == QLatin1String("Cleared") && !cleared) || (status == QLatin1String("Uncleared") && cleared))
+                continue;
+            debit += p.debit;
+            credit += p.credit;
+            items.push_back({{"ledgerPostingId", p.id},
+                             {"date", p.date.toStdString()},
+                             {"voucherNo", p.voucherNo.toStdString()},
+                             {"narration", p.narration.toStdString()},
+                             {"debit", p.debit},
+                             {"credit", p.credit},
+                             {"statementDate", cleared ? Json(p.statementDate.toStdString()) : Json()}});
+        }
+        return ok(Json{{"items", items},
+                       {"totals", {{"debit", round2(debit)}, {"credit", round2(credit)}, {"balance", round2(debit - credit)}}}});
+    });
+    school.onAdmin("POST", "accounts/bank-reconciliation", [postings](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        int count = 0;
+        for (const Json& item : body->value("items", Json::array())) {
+            if (!item.is_object())
+                continue;
+            for (Posting& p : *postings)
+                if (p.id == item.value("ledgerPostingId", qint64(0))) {
+                    const Json date = item.value("statementDate", Json());
+                    p.statementDate = date.is_string() ? QString::fromStdString(date.get<std::string>()) : QString();
+                    ++count;
+                }
+        }
+        return message(QStringLiteral("%1 entries reconciled.").arg(count));
+    });
+
+    // Budgets
+    const int year = QDate::currentDate().year();
+    auto budgets = std::make_shared<RecordStore>(
+        QList<Json>{{{"name", QStringLiteral("Utilities %1").arg(year).toStdString()},
+                     {"type", "Ledger"},
+                     {"fromDate", QStringLiteral("%1-01-01").arg(year).toStdString()},
+                     {"toDate", QStringLiteral("%1-12-31").arg(year).toStdString()},
+                     {"narration", ""},
+                     {"lines", Json::array({{{"id", 1}, {"targetId", 7}, {"targetName", "Electricity"}, {"amount", 480000.0}},
+                                            {{"id", 2}, {"targetId", 9}, {"targetName", "Sui Gas"}, {"amount", 90000.0}}})}},
+                    {{"name", QStringLiteral("Expenses %1").arg(year).toStdString()},
+                     {"type", "Group"},
+                     {"fromDate", QStringLiteral("%1-01-01").arg(year).toStdString()},
+                     {"toDate", QStringLiteral("%1-12-31").arg(year).toStdString()},
+                     {"narration", ""},
+                     {"lines", Json::array({{{"id", 3}, {"targetId", 9}, {"targetName", "Salaries"}, {"amount", 9600000.0}}})}}},
+        QList<const char*>{"name"}, QList<const char*>{"name", "type"});
+    school.onAdmin("GET", "budgets", [budgets](const RecordedRequest& request) {
+        const QString type = request.queryValue("type").value_or(QString());
+        QList<Json> rows;
+        for (const Json& b : budgets->matching(request.queryValue("name").value_or(QString())))
+            if (type.isEmpty() || QString::fromStdString(b.value("type", std::string())) == type)
+                rows.append(b);
+        return ok(pageOf(rows, request));
+    });
+    school.onAdmin("POST", "budgets", [budgets](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        if (const auto key = budgets->missingKey(*body))
+            return fieldError(*key, QStringLiteral("This field is required."));
+        const qint64 id = budgets->add(*body);
+        return ok(Json{{"id", id}, {"message", "Budget saved."}});
+    });
+    school.onAdmin("GET", "budgets/targets", [](const RecordedRequest& request) {
+        Json items = Json::array();
+        if (request.queryValue("type") == QStringLiteral("Group")) {
+            for (const Group& g : groups)
+                items.push_back({{"id", g.id}, {"name", g.name}});
+        } else {
+            for (const Ledger& l : ledgers)
+                items.push_back({{"id", l.id}, {"name", l.name}});
+        }
+        return ok(Json{{"items", items}});
+    });
+    onAdminUnder(school, "GET", "budgets", [budgets](const RecordedRequest& request) {
+        const bool variance = request.rawPath.endsWith("/variance");
+        const qint64 id = request.rawPath.split('/').value(4).toLongLong();
+        const auto budget = budgets->find(id);
+        if (!budget)
+            return notFound();
+        if (!variance)
+            return ok(*budget);
+        Json rows = Json::array();
+        const double spentShare = QDate::currentDate().dayOfYear() / 365.0;
+        for (const Json& line : budget->value("lines", Json::array())) {
+            const double amount = line.value("amount", 0.0);
+            const double actual = round2(amount * spentShare * (line.value("targetId", 0) % 2 ? 1.08 : 0.93));
+            rows.push_back({{"name", line.value("targetName", Json())}, {"budget", amount}, {"actual", actual}, {"variance", round2(amount - actual)}});
+        }
+        return ok(Json{{"items", rows}});
+    });
+    onAdminUnder(school, "PUT", "budgets", [budgets](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        const auto id = lastId(request);
+        if (!body)
+            return badBody();
+        if (const auto key = budgets->missingKey(*body))
+            return fieldError(*key, QStringLiteral("This field is required."));
+        return id && budgets->replace(*id, *body) ? message(QStringLiteral("Budget saved.")) : notFound();
+    });
+    onAdminUnder(school, "DELETE", "budgets", [budgets](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        return id && budgets->remove(*id) ? message(QStringLiteral("Budget deleted.")) : notFound();
+    });
+    onAdminUnder(school, "DELETE", "budgets/lines", [budgets](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        for (const Json& b : budgets->records()) {
+            Json lines = Json::array();
+            bool found = false;
+            for (const Json& line : b.value("lines", Json::array())) {
+                if (id && line.value("id", qint64(0)) == *id)
+                    found = true;
+                else
+                    lines.push_back(line);
+            }
+            if (found) {
+                budgets->replace(b["id"].get<qint64>(), Json{{"lines", lines}});
+                return message(QStringLiteral("Line deleted."));
+            }
+        }
+        return notFound();
+    });
+}
+
+}  // namespace zorvane::demo

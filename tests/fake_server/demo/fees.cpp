@@ -1,0 +1,395 @@
+// Fees: fee types, groups and payment methods (kept per server, so that changes show), fee
+// structures, transport, the monthly slips of the last months, extra and advance fees and
+// the receiving of fees.
+#include "roster.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <memory>
+
+namespace zorvane::demo {
+
+namespace {
+
+struct FeesState {
+    QList<Json> types;
+    QList<Json> groups;
+    QList<Json> classGroups;
+    QList<Json> paymentMethods;
+    int nextId = 100;
+};
+
+int classIdOf(const DemoStudent& s)
+{
+    const DemoClassSection* cs = classSection(s.classSectionId);
+    return cs ? cs->classId : 0;
+}
+
+double tuitionOf(int classId) { return classId >= 4 ? 6500.0 : 4500.0; }
+
+// A student's slip of one month: its id carries the student and the month (0 this month,
+// -1 the month before).
+int slipId(const DemoStudent& s, int monthOffset) { return s.id * 100 + 50 + monthOffset; }
+const DemoStudent* studentOfSlip(int id)
+{
+    for (const DemoStudent& s : studentList())
+        if (s.id == id / 100)
+            return &s;
+    return nullptr;
+}
+int monthOfSlip(int id) { return id % 100 - 50; }
+
+QList<QPair<QString, double>> slipLines(const DemoStudent& s)
+{
+    const int classId = classIdOf(s);
+    QList<QPair<QString, double>> lines{{"Tuition Fee", tuitionOf(classId)}};
+    if (classId >= 4)
+        lines.append({"Computer Lab", 800.0});
+    if (s.id % 2 == 0)
+        lines.append({"Transport Fee", 3000.0});
+    return lines;
+}
+
+double slipAmount(const DemoStudent& s)
+{
+    double total = 0;
+    for (const auto& line : slipLines(s))
+        total += line.second;
+    return total;
+}
+
+// The demo's students pay every month but the current one.
+bool isPaid(int monthOffset) { return monthOffset < 0; }
+
+QString monthLabel(int monthOffset)
+{
+    const QDate month = QDate::fromString(monthStart(monthOffset), Qt::ISODate);
+    return QLocale::c().toString(month, QStringLiteral("MMMM yyyy"));
+}
+
+Json slipRow(const DemoStudent& s, int monthOffset)
+{
+    return {{"id", slipId(s, monthOffset)},
+            {"registrationNo", s.registrationNo},
+            {"studentName", s.name},
+            {"forMonth", monthStart(monthOffset).toStdString()},
+            {"amount", slipAmount(s)}};
+}
+
+// The month offset of a "yyyy-MM" text from this month; none when it is not a month.
+std::optional<int> offsetOfMonth(const QString& month)
+{
+    const QDate date = QDate::fromString(month + "-01", Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    const QDate now = QDate::currentDate();
+    return (date.year() - now.year()) * 12 + date.month() - now.month();
+}
+
+bool inClass(const DemoStudent& s, int campusId, int classId)
+{
+    const DemoClassSection* cs = classSection(s.classSectionId);
+    return cs && !s.expelled && (campusId <= 0 || cs->campusId == campusId) && (classId <= 0 || cs->classId == classId);
+}
+
+Json slipDetail(const DemoStudent& s, int monthOffset)
+{
+    Json lines = Json::array();
+    int lineId = slipId(s, monthOffset) * 10;
+    for (const auto& [name, amount] : slipLines(s))
+        lines.push_back({{"id", ++lineId}, {"feeType", name.toStdString()}, {"amount", amount}, {"discount", 0},
+                         {"discountInAmount", false}});
+    Json receipts = Json::array();
+    if (isPaid(monthOffset)) {
+        const QDate paidOn = QDate::fromString(monthStart(monthOffset), Qt::ISODate).addDays(6);
+        receipts.push_back({{"id", slipId(s, monthOffset)},
+                            {"date", paidOn.toString(Qt::ISODate).toStdString()},
+                            {"method", "Cash"},
+                            {"amount", slipAmount(s)},
+                            {"paymentMethodId", 1}});
+    }
+    return {{"registrationNo", s.registrationNo}, {"forMonth", monthStart(monthOffset).toStdString()},
+            {"lines", lines}, {"receipts", receipts}};
+}
+
+FakeReply unknownStudent()
+{
+    return DemoSchool::error(404, QStringLiteral("No student has that registration number."));
+}
+
+Json structureLines(int classId, bool group)
+{
+    Json lines = Json::array();
+    const QList<QPair<int, double>> amounts{{1, tuitionOf(classId)}, {3, 1200.0}, {5, classId >= 4 ? 800.0 : 0.0}};
+    static const QHash<int, const char*> names{{1, "Tuition Fee"}, {3, "Exam Fee"}, {5, "Computer Lab"}};
+    for (const auto& [typeId, amount] : amounts) {
+        Json line{{"feeTypeId", typeId}, {"typeName", names.value(typeId)}, {"amount", amount}};
+        if (group) {
+            line["effectiveFrom"] = "2024-04-01";
+            line["isActive"] = true;
+            line["isDeleted"] = false;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A route that lists, adds to, changes and removes one of the state's lists.
+void installList(DemoSchool& school, std::shared_ptr<FeesState> state, QList<Json> FeesState::*list,
+                 const QByteArray& endpoint, const char* nameKey)
+{
+    route(school, "GET", endpoint, [state, list](const RecordedRequest&) {
+        Json items = Json::array();
+        for (const Json& row : (*state).*list)
+            items.push_back(row);
+        return FakeReply::json(200, Json{{"items", items}});
+    });
+    route(school, "POST", endpoint, [state, list, nameKey](const RecordedRequest& request) {
+        Json row = bodyOf(request);
+        if (!row.is_object() || QString::fromStdString(row.value(nameKey, "")).trimmed().isEmpty())
+            return FakeReply::json(422, Json{{"errors", {{nameKey, Json::array({"This field is required."})}}}});
+        Json added{{"id", state->nextId++}};
+        added.update(row);
+        ((*state).*list).append(added);
+        return emptyReply();
+    });
+    onAdminPrefix(school, "PUT", endpoint + '/', [state, list](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        for (Json& row : (*state).*list)
+            if (row.value("id", 0) == id)
+                row.update(bodyOf(request).is_object() ? bodyOf(request) : Json::object());
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", endpoint + '/', [state, list](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        ((*state).*list).removeIf([&](const Json& row) { return row.value("id", 0) == id; });
+        return emptyReply();
+    });
+}
+
+}  // namespace
+
+void installFees(DemoSchool& school)
+{
+    auto state = std::make_shared<FeesState>();
+    state->types = {
+        {{"id", 1}, {"typeName", "Tuition Fee"}, {"sortOrder", 1}, {"notes", "Every month"}, {"allowDiscount", true}, {"isOptional", false}, {"allowEdit", true}},
+        {{"id", 2}, {"typeName", "Admission Fee"}, {"sortOrder", 2}, {"notes", "Once, on admission"}, {"allowDiscount", false}, {"isOptional", true}, {"allowEdit", true}},
+        {{"id", 3}, {"typeName", "Exam Fee"}, {"sortOrder", 3}, {"notes", ""}, {"allowDiscount", false}, {"isOptional", true}, {"allowEdit", true}},
+        {{"id", 4}, {"typeName", "Transport Fee"}, {"sortOrder", 4}, {"notes", ""}, {"allowDiscount", true}, {"isOptional", false}, {"allowEdit", false}},
+        {{"id", 5}, {"typeName", "Computer Lab"}, {"sortOrder", nullptr}, {"notes", ""}, {"allowDiscount", true}, {"isOptional", false}, {"allowEdit", true}},
+    };
+    state->groups = {{{"id", 1}, {"feeGroupName", "Junior"}}, {{"id", 2}, {"feeGroupName", "Senior"}}};
+    for (const DemoClassSection& cs : classSections()) {
+        const bool known = std::any_of(state->classGroups.begin(), state->classGroups.end(), [&](const Json& row) {
+            return row["campusId"] == cs.campusId && row["classId"] == cs.classId;
+        });
+        if (known)
+            continue;
+        const bool senior = cs.classId >= 4;
+        state->classGroups.append(Json{{"id", cs.campusId * 10 + cs.classId},
+                                   {"campusId", cs.campusId},
+                                   {"classId", cs.classId},
+                                   {"className", className(cs.classId).toStdString()},
+                                   {"feeGroupId", senior ? 2 : 1},
+                                   {"feeGroupName", senior ? "Senior" : "Junior"},
+                                   {"amount", tuitionOf(cs.classId)}});
+    }
+    state->paymentMethods = {
+        {{"id", 1}, {"paymentMethodName", "Cash"}, {"campusId", 0}, {"allowPartialPayment", true}},
+        {{"id", 2}, {"paymentMethodName", "Bank Transfer"}, {"campusId", 0}, {"allowPartialPayment", false}},
+        {{"id", 3}, {"paymentMethodName", "Online"}, {"campusId", 1}, {"allowPartialPayment", true}},
+    };
+
+    // Fee types, groups, class assignments and payment methods.
+    installList(school, state, &FeesState::types, "fees/types", "typeName");
+    installList(school, state, &FeesState::groups, "fees/groups", "feeGroupName");
+    installList(school, state, &FeesState::paymentMethods, "fees/payment-methods", "paymentMethodName");
+    route(school, "GET", "fees/class-groups", [state](const RecordedRequest& request) {
+        const std::optional<int> campus = DemoSchool::campusOf(request);
+        Json items = Json::array();
+        for (const Json& row : state->classGroups)
+            if (!campus || row["campusId"] == *campus)
+                items.push_back(row);
+        return FakeReply::json(200, Json{{"items", items}});
+    });
+    route(school, "POST", "fees/class-groups", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        for (Json& row : state->classGroups) {
+            if (row["campusId"] == body.value("campusId", 0) && row["classId"] == body.value("classId", 0)) {
+                row["feeGroupId"] = body.value("feeGroupId", 0);
+                row["feeGroupName"] = body.value("feeGroupId", 0) == 2 ? "Senior" : "Junior";
+            }
+        }
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "fees/class-groups/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        state->classGroups.removeIf([&](const Json& row) { return row.value("id", 0) == id; });
+        return emptyReply();
+    });
+
+    // Structures and transport.
+    route(school, "GET", "fees/structure/class", [](const RecordedRequest& request) {
+        const int classId = queryInt(request, "classId");
+        return FakeReply::json(200, Json{{"feeGroupName", classId >= 4 ? "Senior" : "Junior"},
+                                         {"lines", structureLines(classId, false)}});
+    });
+    route(school, "POST", "fees/structure/class",
+                   [](const RecordedRequest&) { return messageReply(QStringLiteral("Fee structure saved.")); });
+    route(school, "GET", "fees/structure/group", [](const RecordedRequest& request) {
+        const int group = queryInt(request, "feeGroupId");
+        return FakeReply::json(200, Json{{"feeGroupName", group == 2 ? "Senior" : "Junior"},
+                                         {"lines", structureLines(group == 2 ? 4 : 1, true)}});
+    });
+    route(school, "PUT", "fees/structure/group", [](const RecordedRequest& request) {
+        if (bodyOf(request).value("amount", Json()).is_null())
+            return FakeReply::json(422, Json{{"errors", {{"amount", Json::array({"Enter the amount."})}}}});
+        return emptyReply();
+    });
+    route(school, "GET", "fees/transport/stops", [](const RecordedRequest&) {
+        return FakeReply::json(200, Json{{"items", {"Model Town", "Garden Town", "Johar Town", "DHA Phase 5"}}});
+    });
+    route(school, "PUT", "fees/transport", [](const RecordedRequest& request) {
+        if (bodyOf(request).value("fare", Json()).is_null())
+            return FakeReply::json(422, Json{{"errors", {{"fare", Json::array({"Enter the fare."})}}}});
+        return emptyReply();
+    });
+
+    // Slips.
+    route(school, "GET", "fees/slips/generate/status",
+                   [](const RecordedRequest&) { return FakeReply::json(200, Json{{"running", false}}); });
+    route(school, "GET", "fees/optional", [state](const RecordedRequest&) {
+        Json items = Json::array();
+        for (const Json& type : state->types)
+            if (type.value("isOptional", false))
+                items.push_back({{"id", type["id"]}, {"typeName", type["typeName"]}});
+        return FakeReply::json(200, Json{{"items", items}});
+    });
+    route(school, "POST", "fees/slips/generate", [](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        int count = 0;
+        for (const DemoStudent& s : studentList())
+            count += inClass(s, body.value("campusId", 0), body.value("classId", 0));
+        return messageReply(QStringLiteral("Fee slips generated for %1 students.").arg(count));
+    });
+    route(school, "GET", "fees/slips/monthly", [](const RecordedRequest& request) {
+        const std::optional<int> offset = offsetOfMonth(queryText(request, "month"));
+        QList<Json> rows;
+        for (const DemoStudent& s : studentList())
+            if (offset && *offset <= 0 && inClass(s, queryInt(request, "campusId"), queryInt(request, "classId")))
+                rows.append(slipRow(s, *offset));
+        return FakeReply::json(200, pageOf(request, rows));
+    });
+    route(school, "GET", "fees/slips/student", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
+        Json items = Json::array();
+        for (int offset = 0; s && offset > -4; --offset)
+            items.push_back(slipRow(*s, offset));
+        return FakeReply::json(200, Json{{"items", items}});
+    });
+    onAdminPrefix(school, "GET", "fees/slips/", [](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        const DemoStudent* s = studentOfSlip(id);
+        if (!s)
+            return DemoSchool::error(404, QStringLiteral("That fee slip could not be found."));
+        return FakeReply::json(200, slipDetail(*s, monthOfSlip(id)));
+    });
+    for (const QByteArray prefix : {"fees/slips/", "fees/lines/", "fees/receipts/"})
+        onAdminPrefix(school, "DELETE", prefix, [](const RecordedRequest&) { return emptyReply(); });
+    for (const QByteArray prefix : {"fees/lines/", "fees/receipts/"})
+        onAdminPrefix(school, "PUT", prefix, [](const RecordedRequest&) { return emptyReply(); });
+
+    // Extra and advance fees.
+    route(school, "GET", "fees/extra", [](const RecordedRequest& request) {
+        const std::optional<int> offset = offsetOfMonth(queryText(request, "month"));
+        QList<Json> rows;
+        for (const DemoStudent& s : studentList()) {
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (offset && *offset <= 0 && inClass(s, queryInt(request, "campusId"), queryInt(request, "classId")))
+                rows.append(Json{{"id", slipId(s, *offset)},
+                             {"registrationNo", s.registrationNo},
+                             {"studentName", s.name},
+                             {"fName", s.fatherName},
+                             {"className", (className(cs->classId) + " - " + sectionName(cs->sectionId)).toStdString()}});
+        }
+        return FakeReply::json(200, pageOf(request, rows));
+    });
+    route(school, "POST", "fees/extra", [](const RecordedRequest& request) {
+        const qsizetype rows = qsizetype(bodyOf(request).value("rows", Json::array()).size());
+        return messageReply(QStringLiteral("Extra fee added to %1 slips.").arg(rows));
+    });
+    route(school, "GET", "fees/advance/months", [](const RecordedRequest& request) {
+        const QDate now = QDate::currentDate();
+        const int year = queryInt(request, "year", now.year());
+        Json items = Json::array();
+        if (studentByRegNo(queryText(request, "regNo"))) {
+            for (int month = 1; month <= 12; ++month) {
+                const QDate first(year, month, 1);
+                if (first > now)
+                    items.push_back({{"id", month},
+                                     {"text", QLocale::c().toString(first, QStringLiteral("MMMM yyyy")).toStdString()}});
+            }
+        }
+        return FakeReply::json(200, Json{{"items", items}});
+    });
+    route(school, "GET", "fees/advance/amount", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
+        return FakeReply::json(200, Json{{"amount", s ? slipAmount(*s) * queryInt(request, "months") : 0.0}});
+    });
+    route(school, "POST", "fees/advance", [](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (!studentByRegNo(QString::fromStdString(body.value("regNo", ""))))
+            return FakeReply::json(422, Json{{"errors", {{"regNo", Json::array({"No student has that registration number."})}}}});
+        if (body.value("months", Json::array()).empty())
+            return FakeReply::json(422, Json{{"errors", {{"months", Json::array({"Choose at least one month."})}}}});
+        return emptyReply();
+    });
+
+    // Receiving fees.
+    route(school, "GET", "fees/student-card", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
+        if (!s)
+            return unknownStudent();
+        const DemoClassSection* cs = classSection(s->classSectionId);
+        Json months = Json::array();
+        for (int offset = 0; offset > -4; --offset)
+            months.push_back({{"id", slipId(*s, offset)}, {"text", monthLabel(offset).toStdString()}});
+        return FakeReply::json(200, Json{{"name", s->name},
+                                         {"className", className(cs->classId).toStdString()},
+                                         {"sectionName", sectionName(cs->sectionId).toStdString()},
+                                         {"campusName", campusName(cs->campusId).toStdString()},
+                                         {"months", months}});
+    });
+    route(school, "GET", "fees/receivables", [](const RecordedRequest& request) {
+        const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
+        if (!s)
+            return unknownStudent();
+        // This month's slip is unpaid; the one before it late as well for every third student.
+        Json items = Json::array();
+        double balance = 0;
+        double lateFee = 0;
+        for (int offset = s->id % 3 == 0 ? -1 : 0; offset <= 0; ++offset) {
+            const double late = offset < 0 ? 300.0 : 0.0;
+            items.push_back({{"id", slipId(*s, offset)},
+                             {"forMonth", monthStart(offset).toStdString()},
+                             {"balance", slipAmount(*s)},
+                             {"lateFee", late}});
+            balance += slipAmount(*s);
+            lateFee += late;
+        }
+        return FakeReply::json(200, Json{{"balance", balance}, {"lateFee", lateFee}, {"items", items}});
+    });
+    route(school, "POST", "fees/receive/list", [](const RecordedRequest& request) {
+        const qsizetype count = qsizetype(bodyOf(request).value("items", Json::array()).size());
+        return messageReply(QStringLiteral("Fee received from %1 students.").arg(count));
+    });
+    route(school, "POST", "fees/receive/student", [](const RecordedRequest& request) {
+        if (!studentByRegNo(QString::fromStdString(bodyOf(request).value("registrationNo", ""))))
+            return unknownStudent();
+        return messageReply(QStringLiteral("Fee received."));
+    });
+}
+
+}  // namespace zorvane::demo

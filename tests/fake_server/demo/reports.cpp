@@ -1,0 +1,329 @@
+// Reports: the catalogue of report groups with their criteria, the criteria's choice lists
+// and lookups, report designs, table results, rendered documents and the designer link.
+#include "record_store.h"
+#include "roster.h"
+
+#include <QDate>
+
+namespace zorvane::demo {
+
+namespace {
+
+Json filter(const char* name, const char* type, const char* label, Json extra = Json::object())
+{
+    Json f{{"name", name}, {"type", type}, {"label", label}, {"default", nullptr}, {"required", false}, {"all", false},
+           {"list", nullptr}, {"local", false}, {"options", Json::array()}, {"enabledBy", nullptr}, {"hint", nullptr}};
+    f.update(extra);
+    return f;
+}
+
+Json report(const char* group, const char* key, const char* title, const char* kind, Json filters, Json extra = Json::object())
+{
+    static int serial = 0;
+    Json r{{"key", key}, {"title", title}, {"kind", kind}, {"hasTemplates", false}, {"note", nullptr}, {"alias", nullptr},
+           {"filters", filters}, {"group", group}, {"reportTitle", title}, {"serialNo", ++serial}};
+    r.update(extra);
+    return r;
+}
+
+Json catalog()
+{
+    const Json campus = filter("campusId", "campus", "Campus", {{"required", true}});
+    const Json klass = filter("classId", "class", "Class", {{"all", true}, {"enabledBy", "campusId"}});
+    const Json section = filter("sectionId", "section", "Section", {{"all", true}, {"enabledBy", "classId"}});
+    const Json month = filter("month", "month", "Month", {{"default", "thismonth"}, {"required", true}});
+    return Json::array({
+        {{"id", "students"},
+         {"title", "Students"},
+         {"reports", Json::array({report("students", "student-list", "Student List", "grid",
+                                         Json::array({campus, klass, section,
+                                                      filter("status", "select", "Status",
+                                                             {{"options", Json::array({{{"value", "Active"}, {"text", "Active"}},
+                                                                                       {{"value", "Left"}, {"text", "Left"}}})},
+                                                              {"default", "Active"}})})),
+                                  report("students", "class-strength", "Class Strength", "grid", Json::array({campus})),
+                                  report("students", "admission-form", "Admission Form", "rdlc",
+                                         Json::array({filter("regNo", "text", "Registration No.",
+                                                             {{"required", true}, {"hint", "For example GVS-2041"}})}),
+                                         {{"hasTemplates", true}})})}},
+        {{"id", "fees"},
+         {"title", "Fees"},
+         {"reports",
+          Json::array({report("fees", "fee-defaulters", "Fee Defaulters", "grid",
+                              Json::array({campus, klass, month, filter("feeHeadId", "select", "Fee head", {{"list", "feeHeads"}, {"all", true}})})),
+                       report("fees", "daily-collection", "Daily Collection", "grid",
+                              Json::array({campus, filter("fromDate", "date", "From", {{"default", "today"}}),
+                                           filter("toDate", "date", "To", {{"default", "today"}}),
+                                           filter("onlyCash", "bool", "Cash only", {{"local", true}})})),
+                       report("fees", "fee-card", "Fee Card", "rdlc", Json::array({campus, klass, month}), {{"hasTemplates", true}})})}},
+        {{"id", "staff"},
+         {"title", "Staff and Payroll"},
+         {"reports", Json::array({report("staff", "staff-list", "Staff List", "grid", Json::array({campus})),
+                                  report("staff", "salary-sheet", "Salary Sheet", "rdlc", Json::array({campus, month})),
+                                  report("staff", "pay-slips", "Pay Slips", "alias", Json::array(), {{"alias", "salary-sheet"}})})}},
+        {{"id", "accounts"},
+         {"title", "Accounts"},
+         {"reports", Json::array({report("accounts", "trial-balance", "Trial Balance", "rdlc",
+                                         Json::array({filter("toDate", "date", "As on", {{"default", "today"}})})),
+                                  report("accounts", "day-book", "Day Book", "none", Json::array(),
+                                         {{"note", "The day book is printed from the accounts register pages."}})})}},
+    });
+}
+
+std::optional<Json> reportByKey(const std::string& key)
+{
+    for (const Json& group : catalog())
+        for (const Json& r : group["reports"])
+            if (r["key"] == key)
+                return r;
+    return std::nullopt;
+}
+
+
+Json columns(std::initializer_list<const char*> headers)
+{
+    Json list = Json::array();
+    int i = 0;
+    for (const char* h : headers)
+        list.push_back({{"field", "c" + std::to_string(i++)}, {"header", h}});
+    return list;
+}
+
+std::optional<qint64> filterId(const Json& filters, const char* key)
+{
+    const Json value = filters.value(key, Json());
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 id = QString::fromStdString(value.get<std::string>()).toLongLong(&ok);
+        if (ok && id > 0)
+            return id;
+    }
+    return std::nullopt;
+}
+
+Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
+{
+    const auto wantedClass = filterId(filters, "classId");
+    const auto wantedSection = filterId(filters, "sectionId");
+    if (key == "student-list" || key == "fee-defaulters") {
+        const bool fees = key == "fee-defaulters";
+        const std::string status = filters.value("status", std::string("Active"));
+        Json rows = Json::array();
+        for (const DemoStudent& s : studentList()) {
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (!cs || cs->campusId != campusId || (wantedClass && *wantedClass != cs->classId)
+                || (wantedSection && *wantedSection != cs->sectionId) || s.expelled != (!fees && status == "Left"))
+                continue;
+            const std::string klass = (className(cs->classId) + u' ' + sectionName(cs->sectionId)).toStdString();
+            if (fees)
+                rows.push_back(Json::array({s.registrationNo, s.name, klass, 9500.0 + cs->classId * 500.0, nullptr}));
+            else
+                rows.push_back(Json::array({s.registrationNo, s.name, s.fatherName, klass, s.mobile}));
+        }
+        return Json{{"title", fees ? "Fee Defaulters" : "Student List"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", fees ? columns({"Reg. No.", "Name", "Class", "Dues", "Last paid"})
+                                     : columns({"Reg. No.", "Name", "Father", "Class", "Mobile"})},
+                    {"rows", rows}};
+    }
+    if (key == "class-strength") {
+        Json rows = Json::array();
+        for (const DemoClassSection& cs : classSections()) {
+            if (cs.campusId != campusId)
+                continue;
+            int boys = 0;
+            int girls = 0;
+            for (const DemoStudent& s : studentList())
+                if (s.classSectionId == cs.id && !s.expelled)
+                    ++(qstrcmp(s.gender, "Male") == 0 ? boys : girls);
+            rows.push_back(Json::array({(className(cs.classId) + u' ' + sectionName(cs.sectionId)).toStdString(), boys, girls,
+                                        boys + girls}));
+        }
+        return Json{{"title", "Class Strength"},
+                    {"serialNo", false},
+                    {"truncated", false},
+                    {"columns", columns({"Class", "Boys", "Girls", "Total"})},
+                    {"rows", rows}};
+    }
+    if (key == "daily-collection")
+        return Json{{"title", "Daily Collection"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", columns({"Receipt", "Reg. No.", "Name", "Method", "Amount"})},
+                    {"rows", Json::array({Json::array({"R-5521", "GVS-1877", "Fatima Noor", "Cash", 12500.0}),
+                                          Json::array({"R-5522", "GVS-1790", "Hamza Ali", "Cash", 15250.5})})}};
+    Json staffRows = Json::array();
+    for (const DemoStaff& s : staffList())
+        if (s.campusId == campusId)
+            staffRows.push_back(Json::array({QStringLiteral("EMP-%1").arg(s.id, 3, 10, QLatin1Char('0')).toStdString(), s.name,
+                                             s.designation}));
+    return Json{{"title", "Staff List"},
+                {"serialNo", true},
+                {"truncated", false},
+                {"columns", columns({"Code", "Name", "Designation"})},
+                {"rows", staffRows}};
+}
+
+QByteArray pdfText(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const char ch = c.unicode() < 128 ? char(c.unicode()) : '?';
+        if (ch == '(' || ch == ')' || ch == '\\')
+            out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
+// A one-page PDF with the given lines of text.
+QByteArray pdfOf(const QStringList& lines)
+{
+    QByteArray content = "BT /F1 12 Tf 56 780 Td 16 TL\n";
+    for (const QString& line : lines)
+        content += "(" + pdfText(line) + ") Tj T*\n";
+    content += "ET\n";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+Json lookupItems(const QList<std::pair<int, QString>>& rows, qint64 selected = 0)
+{
+    Json items = Json::array();
+    for (const auto& [id, text] : rows)
+        items.push_back({{"id", id}, {"text", text.toStdString()}, {"selected", id == selected}});
+    return items;
+}
+
+}  // namespace
+
+void installReports(DemoSchool& school)
+{
+    school.onAdmin("GET", "reports/catalog", [](const RecordedRequest&) { return ok(Json{{"groups", catalog()}}); });
+    school.onAdmin("GET", "reports/lists", [](const RecordedRequest& request) {
+        Json lists = Json::object();
+        if (request.queryValue("key") == QStringLiteral("fee-defaulters"))
+            lists["feeHeads"] = Json::array({{{"value", 1}, {"text", "Tuition Fee"}},
+                                             {{"value", 2}, {"text", "Transport Fee"}},
+                                             {{"value", 3}, {"text", "Computer Lab Fee"}}});
+        return ok(Json{{"lists", lists}});
+    });
+    onAdminUnder(school, "GET", "reports/lookups", [](const RecordedRequest& request) {
+        const QByteArray kind = request.rawPath.mid(request.rawPath.lastIndexOf('/') + 1);
+        const auto campus = queryId(request, "campusId");
+        const qint64 classId = queryId(request, "classId").value_or(0);
+        QList<std::pair<int, QString>> rows;
+        qint64 selected = 0;
+        if (kind == "campuses") {
+            for (const Campus& c : campuses())
+                rows.append({c.id, QString::fromUtf8(c.name)});
+            selected = campus.value_or(0);
+        } else if (kind == "sessions") {
+            for (const DemoSession& s : sessions()) {
+                rows.append({s.id, QStringLiteral("%1 to %2").arg(QLatin1String(s.from), QLatin1String(s.to))});
+                if (s.current)
+                    selected = s.id;
+            }
+        } else if (kind == "classes") {
+            for (const DemoClass& c : classList())
+                for (const DemoClassSection& cs : classSections())
+                    if (cs.classId == c.id && (!campus || cs.campusId == *campus)) {
+                        rows.append({c.id, QString::fromUtf8(c.name)});
+                        break;
+                    }
+        } else if (kind == "sections") {
+            for (const DemoClassSection& cs : classSections())
+                if (cs.classId == classId && (!campus || cs.campusId == *campus))
+                    rows.append({cs.sectionId, sectionName(cs.sectionId)});
+        } else if (kind == "subjects") {
+            for (const DemoSubject& s : subjects())
+                rows.append({s.id, QString::fromUtf8(s.name)});
+        } else if (kind == "exams") {
+            rows = {{1, QStringLiteral("First Term")}, {2, QStringLiteral("Mid Term")}, {3, QStringLiteral("Final Term")}};
+        } else if (kind == "employees") {
+            for (const DemoStaff& s : staffList())
+                if (!campus || s.campusId == *campus)
+                    rows.append({s.id, QString::fromUtf8(s.name)});
+        } else {
+            return DemoSchool::error(404, QStringLiteral("Unknown lookup."));
+        }
+        if (request.queryValue("all") == QStringLiteral("true"))
+            rows.prepend({0, QStringLiteral("All")});
+        return ok(Json{{"items", lookupItems(rows, selected)}});
+    });
+    school.onAdmin("GET", "reports/templates", [](const RecordedRequest& request) {
+        const QString key = request.queryValue("key").value_or(QString());
+        if (key == QLatin1String("fee-card"))
+            return ok(Json{{"items", Json::array({{{"path", "/Reports/FeeCard.rdlc"}, {"name", "Standard"}},
+                                                  {{"path", "/Reports/FeeCardBank.rdlc"}, {"name", "With bank copy"}}})}});
+        if (key == QLatin1String("admission-form"))
+            return ok(Json{{"items", Json::array({{{"path", "/Reports/AdmissionForm.rdlc"}, {"name", "Standard"}}})}});
+        return ok(Json{{"items", Json::array()}});
+    });
+    school.onAdmin("POST", "reports/run", [](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        const auto r = reportByKey(body->value("key", std::string()));
+        if (!r)
+            return DemoSchool::error(404, QStringLiteral("There is no such report."));
+        if ((*r)["kind"] != "grid")
+            return DemoSchool::error(400, QStringLiteral("This report is a document; open it as a file instead."));
+        const Json filters = body->value("filters", Json::object());
+        for (const Json& f : (*r)["filters"])
+            if (f.value("required", false) && f["name"] != "campusId" && filters.value(f["name"].get<std::string>(), Json()).is_null())
+                return fieldError(QString::fromStdString(f["name"].get<std::string>()), QStringLiteral("This criterion is required."));
+        return ok(gridResult((*r)["key"].get<std::string>(), filters.is_object() ? filters : Json::object(),
+                             body->value("campusId", qint64(0))));
+    });
+    school.onAdmin("POST", "reports/export", [](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        const auto r = reportByKey(body->value("key", std::string()));
+        if (!r)
+            return DemoSchool::error(404, QStringLiteral("There is no such report."));
+        if (body->value("format", std::string()) != "pdf")
+            return DemoSchool::error(400, QStringLiteral("The demo school renders PDF files only."));
+        QStringList lines{QString::fromLatin1(schoolName), QString::fromStdString((*r)["title"].get<std::string>()),
+                          QStringLiteral("Printed on %1").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))), QString()};
+        if (body->contains("template"))
+            lines << QStringLiteral("Design: %1").arg(QString::fromStdString(body->value("template", std::string())));
+        const Json filters = body->value("filters", Json::object());
+        if (filters.is_object())
+            for (const auto& [name, value] : filters.items())
+                lines << QStringLiteral("%1: %2").arg(QString::fromStdString(name),
+                                                      QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
+        return FakeReply::bytes(200, pdfOf(lines), "application/pdf");
+    });
+    school.onAdmin("GET", "report-link", [](const RecordedRequest& request) {
+        const QString path = request.queryValue("path").value_or(QStringLiteral("/Reports/ReportDesigner"));
+        const QString campus = request.queryValue("campusId").value_or(QStringLiteral("0"));
+        return ok(Json{{"url", QStringLiteral("http://%1%2?campusId=%3")
+                                   .arg(QString::fromLatin1(request.header("Host")), path, campus)
+                                   .toStdString()}});
+    });
+}
+
+}  // namespace zorvane::demo

@@ -1,0 +1,516 @@
+// Students, classes and parents: the class-sections and sessions, the student list and
+// records (kept per server, so that saving, expelling and deleting show), parents and
+// families, the search by phone number and the online applications.
+#include "roster.h"
+
+#include <QDate>
+
+#include <memory>
+
+namespace zorvane::demo {
+
+namespace {
+
+struct StudentsState {
+    QList<Json> records;  // full student records, as GET "students/<id>" answers them
+    QList<Json> applications;
+    int nextId = 100;
+};
+
+Json classSectionJson(const DemoClassSection& cs)
+{
+    return {{"id", cs.id},
+            {"classId", cs.classId},
+            {"sectionId", cs.sectionId},
+            {"campusId", cs.campusId},
+            {"className", className(cs.classId).toStdString()},
+            {"sectionName", sectionName(cs.sectionId).toStdString()}};
+}
+
+// The names of the record's class-section, kept beside its id.
+void placeIn(Json& record, int classSectionId)
+{
+    const DemoClassSection* cs = classSection(classSectionId);
+    record["classSectionId"] = classSectionId;
+    record["classId"] = cs ? cs->classId : 0;
+    record["sectionId"] = cs ? cs->sectionId : 0;
+    record["campusName"] = cs ? campusName(cs->campusId).toStdString() : "";
+    record["className"] = cs ? className(cs->classId).toStdString() : "";
+    record["sectionName"] = cs ? sectionName(cs->sectionId).toStdString() : "";
+}
+
+Json recordOf(const DemoStudent& s)
+{
+    Json record{
+        {"id", s.id},
+        {"registrationNo", s.registrationNo},
+        {"name", s.name},
+        {"gender", s.gender},
+        {"domicile", "Punjab"},
+        {"missingDocuments", ""},
+        {"studentCnic", ""},
+        {"nationality", "Pakistani"},
+        {"motherTongue", "Urdu"},
+        {"liveWith", "Parents"},
+        {"religion", "Islam"},
+        {"games", "Cricket"},
+        {"lastInstitution", ""},
+        {"remarks", ""},
+        {"dob", std::string(s.dob) + "T00:00:00"},
+        {"admissionDate", "2023-04-03T00:00:00"},
+        {"sessionId", 2},
+        {"feeFree", false},
+        {"freeReason", ""},
+        {"exemptLateFee", false},
+        {"discounts", Json::array()},
+        {"transport", nullptr},
+        {"previousEducation", nullptr},
+        {"fatherName", s.fatherName},
+        {"fatherAlive", true},
+        {"cnic", s.cnic},
+        {"fatherQualification", "Graduate"},
+        {"fatherProfession", "Business"},
+        {"fatherNatureOfJob", ""},
+        {"fatherDepartment", ""},
+        {"motherName", s.motherName},
+        {"motherQualification", ""},
+        {"motherProfession", "Housewife"},
+        {"guardianName", s.fatherName},
+        {"stdRelation", "Father"},
+        {"postalAddress", s.address},
+        {"address", s.address},
+        {"officeTelephone", ""},
+        {"residenceTelephone", ""},
+        {"email", ""},
+        {"mobiles", Json::array({{{"number", s.mobile}, {"holder", s.fatherName}, {"relation", "Father"}, {"isDefault", true}}})},
+        {"isExpelled", s.expelled},
+    };
+    placeIn(record, s.classSectionId);
+    return record;
+}
+
+Json rowOf(const Json& record)
+{
+    return {{"id", record["id"]},
+            {"registrationNo", record.value("registrationNo", "")},
+            {"name", record.value("name", "")},
+            {"fatherName", record.value("fatherName", "")},
+            {"gender", record.value("gender", "")},
+            {"dob", record.value("dob", Json())},
+            {"className", record.value("className", "")},
+            {"sectionName", record.value("sectionName", "")},
+            {"isExpelled", record.value("isExpelled", false)}};
+}
+
+Json* findRecord(StudentsState& state, int id)
+{
+    for (Json& record : state.records)
+        if (record.value("id", 0) == id)
+            return &record;
+    return nullptr;
+}
+
+FakeReply notFound()
+{
+    return DemoSchool::error(404, QStringLiteral("That could not be found. It may have been removed."));
+}
+
+FakeReply fieldError(const char* key, const char* text)
+{
+    return FakeReply::json(422, Json{{"errors", {{key, Json::array({text})}}}});
+}
+
+Json classLookups()
+{
+    Json sections = Json::array();
+    for (const DemoClassSection& cs : classSections())
+        sections.push_back(classSectionJson(cs));
+    Json sessionList = Json::array();
+    for (const DemoSession& s : sessions())
+        sessionList.push_back({{"id", s.id}, {"from", s.from}, {"to", s.to}, {"current", s.current}});
+    return {{"classSections", sections}, {"sessions", sessionList}};
+}
+
+Json studentFormLookups()
+{
+    return {
+        {"feeTypes", Json::array({{{"id", 1}, {"name", "Tuition Fee"}},
+                                  {{"id", 4}, {"name", "Transport Fee"}},
+                                  {{"id", 5}, {"name", "Computer Lab"}}})},
+        {"drivers", Json::array({{{"id", 1}, {"name", "Muhammad Aslam"}, {"campusId", 1}},
+                                 {{"id", 2}, {"name", "Ghulam Rasool"}, {"campusId", 1}},
+                                 {{"id", 3}, {"name", "Shahid Iqbal"}, {"campusId", 2}}})},
+        {"feeGroups", Json::array({{{"id", 1}, {"name", "Junior"}, {"classId", 1}, {"campusId", 1}},
+                                   {{"id", 1}, {"name", "Junior"}, {"classId", 2}, {"campusId", 1}},
+                                   {{"id", 2}, {"name", "Senior"}, {"classId", 4}, {"campusId", 1}},
+                                   {{"id", 2}, {"name", "Senior"}, {"classId", 5}, {"campusId", 2}}})},
+    };
+}
+
+Json classesOverview(const StudentsState& state, std::optional<int> campus)
+{
+    Json items = Json::array();
+    for (const DemoClass& c : classList()) {
+        Json sections = Json::array();
+        int classStudents = 0;
+        for (const DemoClassSection& cs : classSections()) {
+            if (cs.classId != c.id || (campus && cs.campusId != *campus))
+                continue;
+            int count = 0;
+            for (const Json& record : state.records)
+                count += record.value("classSectionId", 0) == cs.id && !record.value("isExpelled", false);
+            classStudents += count;
+            sections.push_back({{"id", cs.id},
+                                {"sectionId", cs.sectionId},
+                                {"name", sectionName(cs.sectionId).toStdString()},
+                                {"students", count}});
+        }
+        items.push_back({{"id", c.id}, {"name", c.name}, {"students", classStudents}, {"maxStrength", 40}, {"sections", sections}});
+    }
+    Json all = Json::array();
+    for (const DemoSection& s : sectionList())
+        all.push_back({{"id", s.id}, {"name", s.name}});
+    return {{"items", items}, {"allSections", all}};
+}
+
+Json classSubjects(int classId)
+{
+    Json existing = Json::array();
+    Json available = Json::array();
+    for (const DemoSubject& subject : subjects()) {
+        // Every class learns the core subjects; the higher classes add the others.
+        if (subject.core || classId >= 4)
+            existing.push_back({{"id", classId * 100 + subject.id}, {"name", subject.name}});
+        else
+            available.push_back({{"id", subject.id}, {"name", subject.name}});
+    }
+    return {{"existing", existing}, {"available", available}};
+}
+
+QList<Json> studentRows(const StudentsState& state, const RecordedRequest& request)
+{
+    const int classId = queryInt(request, "classId", -1);
+    const int sectionId = queryInt(request, "sectionId", -1);
+    const bool withExpelled = queryText(request, "includeExpelled") == "true";
+    const std::optional<int> campus = campusHeader(request);
+    QList<Json> rows;
+    for (const Json& record : state.records) {
+        const DemoClassSection* cs = classSection(record.value("classSectionId", 0));
+        if (classId > 0 && (!cs || cs->classId != classId))
+            continue;
+        if (sectionId > 0 && (!cs || cs->sectionId != sectionId))
+            continue;
+        if (campus && cs && cs->campusId != *campus)
+            continue;
+        if (!withExpelled && record.value("isExpelled", false))
+            continue;
+        rows.append(rowOf(record));
+    }
+    return rows;
+}
+
+Json family(const StudentsState& state, const QString& cnic)
+{
+    Json children = Json::array();
+    Json mobiles = Json::array();
+    std::string father;
+    for (const Json& record : state.records) {
+        if (QString::fromStdString(record.value("cnic", "")) != cnic)
+            continue;
+        children.push_back(rowOf(record));
+        father = record.value("fatherName", "");
+        for (const Json& mobile : record.value("mobiles", Json::array())) {
+            const Json entry{{"mobileNo", mobile.value("number", "")},
+                             {"mobileHolder", mobile.value("holder", "")},
+                             {"relation", mobile.value("relation", "")}};
+            if (std::find(mobiles.begin(), mobiles.end(), entry) == mobiles.end())
+                mobiles.push_back(entry);
+        }
+    }
+    if (children.empty())
+        return nullptr;
+    return {{"cnic", cnic.toStdString()}, {"fatherName", father}, {"children", children}, {"mobiles", mobiles}};
+}
+
+QList<Json> parentRows(const StudentsState& state)
+{
+    QList<Json> rows;
+    for (const Json& record : state.records) {
+        const std::string cnic = record.value("cnic", "");
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const Json& row) { return row["cnic"] == cnic; });
+        if (it == rows.end())
+            rows.append(Json{{"cnic", cnic}, {"fatherName", record.value("fatherName", "")}, {"children", 1},
+                         {"firstStudentId", record["id"]}});
+        else
+            (*it)["children"] = (*it)["children"].get<int>() + 1;
+    }
+    return rows;
+}
+
+QString digitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    return digits;
+}
+
+Json contactSearch(const StudentsState& state, const QString& mobile)
+{
+    const QString wanted = digitsOf(mobile);
+    Json items = Json::array();
+    for (const Json& record : state.records) {
+        bool found = false;
+        for (const Json& m : record.value("mobiles", Json::array()))
+            found = found || (!wanted.isEmpty() && digitsOf(QString::fromStdString(m.value("number", ""))).contains(wanted));
+        if (!found)
+            continue;
+        Json row{{"id", record["id"]}};
+        for (const char* key : {"registrationNo", "name", "fatherName", "cnic", "postalAddress", "className",
+                                "sectionName", "campusName", "officeTelephone", "residenceTelephone"})
+            row[key] = record.value(key, "");
+        row["mobiles"] = record.value("mobiles", Json::array());
+        items.push_back(row);
+    }
+    return {{"found", "Students"}, {"items", items}};
+}
+
+Json studentFees(const Json& record)
+{
+    Json items = Json::array();
+    const double tuition = record.value("classId", 0) >= 4 ? 6500.0 : 4500.0;
+    for (int i = -3; i <= 0; ++i) {
+        const bool paid = i < 0;
+        items.push_back({{"month", monthStart(i).left(7).toStdString()},
+                         {"total", tuition},
+                         {"received", paid ? tuition : 0.0},
+                         {"balance", paid ? 0.0 : tuition},
+                         {"receivedDate", paid ? Json(QDate::fromString(monthStart(i), Qt::ISODate).addDays(6).toString(Qt::ISODate).toStdString()) : Json()}});
+    }
+    return {{"items", items}};
+}
+
+Json studentResults(const Json& record)
+{
+    Json items = Json::array();
+    const int seed = record.value("id", 1);
+    for (const DemoSubject& subject : subjects()) {
+        if (!subject.core)
+            continue;
+        const double obtained = 45.0 + (seed * 7 + subject.id * 11) % 50;
+        items.push_back({{"exam", "Mid Term"},
+                         {"subject", subject.name},
+                         {"totalMarks", 100},
+                         {"obtainedMarks", obtained},
+                         {"percentage", obtained},
+                         {"status", obtained >= 40 ? "Pass" : "Fail"}});
+    }
+    return {{"items", items}};
+}
+
+Json expelRecord(const Json& record)
+{
+    return {{"id", record.value("id", 0) + 500},
+            {"date", "2024-02-15"},
+            {"character", "Good"},
+            {"expellType", "School Leaving Certificate"},
+            {"reason", "Family moved to another city"},
+            {"slcNo", "SLC-118"},
+            {"conduct", "Satisfactory"},
+            {"lastClass", record.value("className", "")},
+            {"lastSection", record.value("sectionName", "")},
+            {"lastCampus", record.value("campusName", "")}};
+}
+
+// The parts of a saved record that the form sends, with the class-section's names beside.
+void save(Json& record, const Json& body)
+{
+    for (const auto& [key, value] : body.items())
+        record[key] = value;
+    placeIn(record, record.value("classSectionId", 0));
+}
+
+FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
+{
+    const QStringList parts = endpointParts(request);  // students, <id>, ...
+    const QByteArray& method = request.method;
+    if (parts.size() == 3 && parts[1] == "applications" && method == "DELETE") {
+        const int id = parts[2].toInt();
+        state.applications.removeIf([&](const Json& a) { return a.value("id", 0) == id; });
+        return emptyReply();
+    }
+    if (parts.size() == 3 && parts[1] == "expel" && method == "PUT")
+        return emptyReply();
+    bool isId = false;
+    const int id = parts.value(1).toInt(&isId);
+    Json* record = isId ? findRecord(state, id) : nullptr;
+    if (!record)
+        return notFound();
+    const QString tail = parts.mid(2).join(u'/');
+
+    if (method == "GET") {
+        if (tail.isEmpty())
+            return FakeReply::json(200, *record);
+        if (tail == "siblings") {
+            Json items = Json::array();
+            for (const Json& other : state.records)
+                if (other["cnic"] == (*record)["cnic"] && other["id"] != (*record)["id"])
+                    items.push_back(rowOf(other));
+            return FakeReply::json(200, Json{{"items", items}});
+        }
+        if (tail == "history")
+            return FakeReply::json(200, Json{{"items", Json::array({{{"date", record->value("admissionDate", "")},
+                                                                      {"conduct", "Admitted to " + record->value("className", "")}}})}});
+        if (tail == "fees")
+            return FakeReply::json(200, studentFees(*record));
+        if (tail == "results")
+            return FakeReply::json(200, studentResults(*record));
+        if (tail == "expel")
+            return record->value("isExpelled", false) ? FakeReply::json(200, expelRecord(*record)) : notFound();
+        if (tail == "photo" || tail.startsWith("documents/"))
+            return FakeReply::empty(404);  // no pictures in the demo
+        return notFound();
+    }
+    if (method == "PUT" && tail.isEmpty()) {
+        if (QString::fromStdString(bodyOf(request).value("name", "")).trimmed().isEmpty())
+            return fieldError("name", "Name is required.");
+        save(*record, bodyOf(request));
+        return emptyReply();
+    }
+    if (method == "PUT" && tail == "parent") {
+        (*record)["cnic"] = bodyOf(request).value("cnic", "");
+        return emptyReply();
+    }
+    if (method == "DELETE" && tail.isEmpty()) {
+        state.records.removeIf([&](const Json& r) { return r.value("id", 0) == id; });
+        return emptyReply();
+    }
+    if (method == "POST" && tail == "expel") {
+        (*record)["isExpelled"] = true;
+        return emptyReply();
+    }
+    if (method == "POST" && tail == "readmit") {
+        (*record)["isExpelled"] = false;
+        placeIn(*record, bodyOf(request).value("classSectionId", record->value("classSectionId", 0)));
+        return emptyReply();
+    }
+    if (method == "POST" && (tail == "photo" || tail.startsWith("documents/")))
+        return emptyReply();
+    return notFound();
+}
+
+}  // namespace
+
+void installStudents(DemoSchool& school)
+{
+    auto state = std::make_shared<StudentsState>();
+    for (const DemoStudent& s : studentList())
+        state->records.append(recordOf(s));
+    state->applications = {
+        {{"id", 1}, {"name", "Ali Hassan"}, {"fatherName", "Hassan Raza"}, {"phone", "0300-9876543"},
+         {"address", "House 8, Township"}, {"className", "Nursery"}, {"classId", 1},
+         {"date", QDate::currentDate().addDays(-2).toString(Qt::ISODate).toStdString()}},
+        {{"id", 2}, {"name", "Minahil Zafar"}, {"fatherName", "Zafar Iqbal"}, {"phone", "0321-5550001"},
+         {"address", "House 21, Wapda Town"}, {"className", "Grade 3"}, {"classId", 3},
+         {"date", QDate::currentDate().addDays(-5).toString(Qt::ISODate).toStdString()}},
+    };
+
+    route(school, "GET", "lookups/classes", [](const RecordedRequest&) { return FakeReply::json(200, classLookups()); });
+    route(school, "GET", "lookups/student-form",
+                   [](const RecordedRequest&) { return FakeReply::json(200, studentFormLookups()); });
+
+    // Classes, sections and subjects.
+    route(school, "GET", "classes", [state](const RecordedRequest& request) {
+        return FakeReply::json(200, classesOverview(*state, campusHeader(request)));
+    });
+    for (const QByteArray& names : {QByteArray("classes"), QByteArray("sections"), QByteArray("subjects")}) {
+        route(school, "POST", names, [](const RecordedRequest& request) {
+            return QString::fromStdString(bodyOf(request).value("name", "")).trimmed().isEmpty()
+                ? fieldError("name", "Name is required.")
+                : emptyReply();
+        });
+        onAdminPrefix(school, "PUT", names + '/', [](const RecordedRequest&) { return emptyReply(); });
+    }
+    onAdminPrefix(school, "GET", "classes/", [](const RecordedRequest& request) {
+        const QStringList parts = endpointParts(request);
+        if (parts.size() == 3 && parts[2] == "subjects")
+            return FakeReply::json(200, classSubjects(parts[1].toInt()));
+        return notFound();
+    });
+    onAdminPrefix(school, "POST", "classes/", [](const RecordedRequest&) { return emptyReply(); });
+    onAdminPrefix(school, "DELETE", "classes/", [](const RecordedRequest&) { return emptyReply(); });
+
+    // Students.
+    route(school, "GET", "students", [state](const RecordedRequest& request) {
+        static const QHash<QString, QString> sortMembers{
+            {"regno", "registrationNo"}, {"father", "fatherName"}, {"class", "className"}};
+        return FakeReply::json(200, pageOf(request, studentRows(*state, request), sortMembers));
+    });
+    route(school, "POST", "students", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (QString::fromStdString(body.value("name", "")).trimmed().isEmpty())
+            return fieldError("name", "Name is required.");
+        Json record{{"id", state->nextId++}, {"isExpelled", false}};
+        save(record, body);
+        state->records.append(record);
+        return FakeReply::json(200, Json{{"id", record["id"]}});
+    });
+    route(school, "GET", "students/applications", [state](const RecordedRequest& request) {
+        QList<Json> rows = state->applications;
+        const int classId = queryInt(request, "classId", -1);
+        if (classId > 0)
+            rows.removeIf([&](const Json& a) { return a.value("classId", 0) != classId; });
+        return FakeReply::json(200, pageOf(request, rows));
+    });
+    route(school, "GET", "students/by-contact", [state](const RecordedRequest& request) {
+        return FakeReply::json(200, contactSearch(*state, queryText(request, "mobile")));
+    });
+    route(school, "GET", "students/import/sample", [](const RecordedRequest&) { return FakeReply::empty(404); });
+    route(school, "POST", "students/import", [](const RecordedRequest&) {
+        return messageReply(QStringLiteral("The demo school keeps its own students: nothing was imported."));
+    });
+    route(school, "POST", "students/promote", [](const RecordedRequest& request) {
+        return messageReply(QStringLiteral("%1 students promoted.").arg(bodyOf(request).value("studentIds", Json::array()).size()));
+    });
+    route(school, "POST", "students/change-section", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        for (const Json& id : body.value("studentIds", Json::array()))
+            if (Json* record = findRecord(*state, id.is_number_integer() ? id.get<int>() : 0))
+                placeIn(*record, body.value("classSectionId", 0));
+        return emptyReply();
+    });
+    route(school, "POST", "students/bulk-delete", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (body.value("confirm", "") != "DELETE")
+            return fieldError("confirm", "Type DELETE to confirm.");
+        int deleted = 0;
+        Json skipped = Json::array();
+        for (const Json& id : body.value("studentIds", Json::array())) {
+            const int studentId = id.is_number_integer() ? id.get<int>() : 0;
+            if (!findRecord(*state, studentId)) {
+                skipped.push_back({{"id", id}, {"reason", "No such student."}});
+                continue;
+            }
+            state->records.removeIf([&](const Json& r) { return r.value("id", 0) == studentId; });
+            ++deleted;
+        }
+        return FakeReply::json(200, Json{{"deleted", deleted}, {"skipped", skipped}});
+    });
+    for (const QByteArray method : {"GET", "PUT", "POST", "DELETE"})
+        onAdminPrefix(school, method, "students/", [state](const RecordedRequest& request) {
+            return studentRoute(*state, request);
+        });
+
+    // Parents and families.
+    route(school, "GET", "parents", [state](const RecordedRequest& request) {
+        static const QHash<QString, QString> sortMembers{{"father", "fatherName"}};
+        return FakeReply::json(200, pageOf(request, parentRows(*state), sortMembers));
+    });
+    onAdminPrefix(school, "GET", "parents/", [state](const RecordedRequest& request) {
+        const Json answer = family(*state, endpointParts(request).value(1));
+        return answer.is_null() ? notFound() : FakeReply::json(200, answer);
+    });
+}
+
+}  // namespace zorvane::demo

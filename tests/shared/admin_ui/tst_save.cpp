@@ -1,0 +1,247 @@
+// The save wrapper as screens meet it: busy flag, the outcome snack, field errors handed to
+// the form, and a screen that closes while its save is under way.
+#include "core/errors.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/snack.h"
+#include "support/task_result.h"
+
+#include <QPointer>
+#include <QtTest>
+#include <qcoro/qcorosignal.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace zorvane;
+using namespace zorvane::testing;
+
+namespace {
+
+// Holds a fake server action until the test opens it.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+enum class Outcome { Completes, FieldErrors, ApiError, OtherError };
+
+// A window with a screen inside it; the screen can be closed (destroyed) while the window
+// and its snack host stay.
+struct Stage {
+    QWidget window;
+    QPointer<QWidget> screen = new QWidget(&window);
+    SnackHost* host;
+    QStringList events;
+
+    Stage()
+    {
+        window.resize(800, 600);
+        host = SnackHost::of(&window);
+        host->setTimings({std::chrono::milliseconds(4000), std::chrono::milliseconds(6000), std::chrono::milliseconds(0)});
+        QObject::connect(host, &SnackHost::shown, &window, [this](const QString& message, bool error) {
+            events << (error ? "error snack: " : "snack: ") + message;
+        });
+    }
+
+    std::function<void(bool)> setBusy()
+    {
+        return [this](bool busy) { events << (busy ? "busy" : "not busy"); };
+    }
+
+    std::function<void(const FieldErrors&)> onFieldErrors()
+    {
+        return [this](const FieldErrors& errors) {
+            QStringList pairs;
+            for (const auto& [key, message] : errors)
+                pairs << key + "=" + message;
+            events << "field errors: " + pairs.join(", ");
+        };
+    }
+};
+
+ServerAction gatedAction(Gate* gate, Outcome outcome)
+{
+    return [gate, outcome]() -> QCoro::Task<void> {
+        co_await qCoro(gate, &Gate::opened);
+        switch (outcome) {
+        case Outcome::Completes:
+            co_return;
+        case Outcome::FieldErrors:
+            throw ApiException("Please correct the highlighted fields.",
+                               {{"classId", "Select a class."}, {"dueDate", "Due date is required."}});
+        case Outcome::ApiError:
+            throw ApiException("Fee type already exists.");
+        case Outcome::OtherError:
+            throw std::runtime_error("conversion failed");
+        }
+    };
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class SaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void guarded_data()
+    {
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<bool>("withDone");
+        QTest::addColumn<bool>("closeWhileRunning");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("events");
+
+        QTest::newRow("completes with a success text")
+            << Outcome::Completes << true << false << true
+            << QStringList{"busy", "snack: Information added to database successfully.", "not busy"};
+        QTest::newRow("completes without a success text")
+            << Outcome::Completes << false << false << true << QStringList{"busy", "not busy"};
+        QTest::newRow("field errors go to the form before the snack")
+            << Outcome::FieldErrors << true << false << false
+            << QStringList{"busy", "field errors: classId=Select a class., dueDate=Due date is required.",
+                           "error snack: Please correct the highlighted fields.", "not busy"};
+        QTest::newRow("refusal without field errors leaves the form alone")
+            << Outcome::ApiError << true << false << false
+            << QStringList{"busy", "error snack: Fee type already exists.", "not busy"};
+        QTest::newRow("any other error shows the generic text")
+            << Outcome::OtherError << true << false << false
+            << QStringList{"busy", "error snack: Something went wrong. Please try again.", "not busy"};
+        // A save that reached the server stays a save after the screen has gone.
+        QTest::newRow("screen closed, then completes")
+            << Outcome::Completes << true << true << true << QStringList{"busy", "not busy"};
+        QTest::newRow("screen closed, then refused")
+            << Outcome::FieldErrors << true << true << false
+            << QStringList{"busy", "field errors: classId=Select a class., dueDate=Due date is required.", "not busy"};
+        QTest::newRow("screen closed, then other error")
+            << Outcome::OtherError << true << true << false << QStringList{"busy", "not busy"};
+    }
+
+    void guarded()
+    {
+        QFETCH(Outcome, outcome);
+        QFETCH(bool, withDone);
+        QFETCH(bool, closeWhileRunning);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, events);
+
+        Stage stage;
+        Gate gate;
+        GuardOptions options;
+        if (withDone)
+            options.done = QStringLiteral("Information added to database successfully.");
+        options.onFieldErrors = stage.onFieldErrors();
+
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), gatedAction(&gate, outcome), options);
+        // The busy flag is up while the request is out, and nothing else has happened yet.
+        QCOMPARE(stage.events, QStringList{"busy"});
+
+        if (closeWhileRunning)
+            delete stage.screen;
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, answer);
+        QCOMPARE(stage.events, events);
+        if (closeWhileRunning)
+            QVERIFY(!stage.host->current());
+    }
+
+    void guardedWithoutFieldErrorCallbackStillShowsTheSnack()
+    {
+        Stage stage;
+        Gate gate;
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), gatedAction(&gate, Outcome::FieldErrors));
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, false);
+        QCOMPARE(stage.events,
+                 (QStringList{"busy", "error snack: Please correct the highlighted fields.", "not busy"}));
+        QVERIFY(stage.host->current()->isError());
+    }
+
+    void guardedPassesOnAFailingCallbackAfterClearingBusy()
+    {
+        Stage stage;
+        Gate gate;
+        GuardOptions options;
+        options.onFieldErrors = [](const FieldErrors&) { throw std::logic_error("form went away"); };
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), gatedAction(&gate, Outcome::FieldErrors), options);
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+        QVERIFY(result.failedWith<std::logic_error>());
+        QCOMPARE(stage.events, (QStringList{"busy", "not busy"}));
+    }
+
+    void guardedRunsAnActionThatDoesNotSuspend()
+    {
+        Stage stage;
+        int calls = 0;
+        const TaskResult<bool> result = runTask(zorvane::guarded(
+            stage.screen, stage.setBusy(),
+            [&calls]() -> QCoro::Task<void> {
+                ++calls;
+                co_return;
+            },
+            {.done = QStringLiteral("Saved")}));
+        QCOMPARE(calls, 1);
+        QCOMPARE(*result.value, true);
+        QCOMPARE(stage.events, (QStringList{"busy", "snack: Saved", "not busy"}));
+    }
+
+    void fieldErrorShowsTheMessageOfItsKeyOnly_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("first key") << "classId" << "Select a class.";
+        QTest::newRow("row field") << "lines[0].debit" << "Debit is required.";
+        QTest::newRow("missing key") << "ledgerId" << "";
+    }
+
+    void fieldErrorShowsTheMessageOfItsKeyOnly()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        const FieldErrors errors{{"classId", "Select a class."}, {"lines[0].debit", "Debit is required."}};
+        QWidget form;
+        auto* column = new QVBoxLayout(&form);
+        FieldErrorText* label = fieldError(errors, key, &form);
+        column->addWidget(label);
+        form.show();
+        QCOMPARE(label->text(), shown);
+        QCOMPARE(label->isVisible(), !shown.isEmpty());
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        if (shown.isEmpty())
+            QCOMPARE(column->sizeHint().height(), column->contentsMargins().top() + column->contentsMargins().bottom());
+    }
+
+    void fieldErrorFollowsNewErrors()
+    {
+        FieldErrorText label("classId");
+        label.setErrors({{"classId", "<b>Select</b> a class."}});
+        QCOMPARE(label.text(), QStringLiteral("<b>Select</b> a class."));
+        QVERIFY(!label.isHidden());
+        label.setErrors({});
+        QVERIFY(label.isHidden());
+    }
+
+    void tickShowsYesAndNo()
+    {
+        TickIcon yes(true);
+        TickIcon no(false);
+        QCOMPARE(yes.name(), QStringLiteral("check_circle"));
+        QCOMPARE(yes.role(), ColorRole::Success);
+        QCOMPARE(no.name(), QStringLiteral("cancel"));
+        QCOMPARE(no.role(), ColorRole::Error);
+        QCOMPARE(yes.size(), QSize(18, 18));
+        no.setValue(true);
+        QCOMPARE(no.name(), QStringLiteral("check_circle"));
+    }
+};
+
+QTEST_MAIN(SaveTest)
+#include "tst_save.moc"

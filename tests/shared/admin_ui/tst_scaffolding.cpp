@@ -1,0 +1,199 @@
+// Page scaffolding: the page inset by window width, cards, the action wrapper's outcome
+// messages, and the shell lookups the kit reads.
+#include "core/admin_api.h"
+#include "core/api.h"
+#include "core/errors.h"
+#include "core/shell_context.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "support/task_result.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <qcoro/qcorosignal.h>
+
+#include <stdexcept>
+
+using namespace zorvane;
+using namespace zorvane::testing;
+
+namespace {
+
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+enum class Outcome { Completes, ApiError, OtherError };
+
+ServerAction gatedAction(Gate* gate, Outcome outcome)
+{
+    return [gate, outcome]() -> QCoro::Task<void> {
+        co_await qCoro(gate, &Gate::opened);
+        if (outcome == Outcome::ApiError)
+            throw ApiException("This record is in use.", {{"id", "In use."}});
+        if (outcome == Outcome::OtherError)
+            throw std::runtime_error("bad row");
+    };
+}
+
+// The shell's state as the kit sees it.
+class FakeShell : public QObject, public ShellContext {
+public:
+    FakeShell() : api_(ApiClient::create(QStringLiteral("http://127.0.0.1:9"))) {}
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+    std::optional<AdminMe> me_;
+
+private:
+    AdminApi api_;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Outcome)
+
+class ScaffoldingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runAction_data()
+    {
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<QString>("done");
+        QTest::addColumn<bool>("closeWhileRunning");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("snacks");
+
+        QTest::newRow("completes with a message") << Outcome::Completes << "Deleted" << false << true
+                                                  << QStringList{"Deleted"};
+        QTest::newRow("completes without a message") << Outcome::Completes << QString() << false << true
+                                                     << QStringList{};
+        QTest::newRow("refused") << Outcome::ApiError << "Deleted" << false << false
+                                 << QStringList{"error: This record is in use."};
+        QTest::newRow("other error") << Outcome::OtherError << "Deleted" << false << false
+                                     << QStringList{"error: Something went wrong. Please try again."};
+        QTest::newRow("screen closed, then completes") << Outcome::Completes << "Deleted" << true << true
+                                                       << QStringList{};
+        QTest::newRow("screen closed, then refused") << Outcome::ApiError << "Deleted" << true << false
+                                                     << QStringList{};
+    }
+
+    void runAction()
+    {
+        QFETCH(Outcome, outcome);
+        QFETCH(QString, done);
+        QFETCH(bool, closeWhileRunning);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, snacks);
+
+        QWidget window;
+        QPointer<QWidget> screen = new QWidget(&window);
+        SnackHost* host = SnackHost::of(&window);
+        QStringList shown;
+        connect(host, &SnackHost::shown, &window,
+                [&shown](const QString& message, bool error) { shown << (error ? "error: " : "") + message; });
+
+        Gate gate;
+        auto task = zorvane::runAction(screen, gatedAction(&gate, outcome),
+                                       done.isNull() ? std::nullopt : std::optional<QString>(done));
+        if (closeWhileRunning)
+            delete screen;
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, answer);
+        QCOMPARE(shown, snacks);
+    }
+
+    void pageInsetFollowsTheWindowWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("inset");
+        QTest::newRow("599 wide") << 599 << 16;
+        QTest::newRow("600 wide") << 600 << 24;
+        QTest::newRow("1440 wide") << 1440 << 24;
+    }
+
+    void pageInsetFollowsTheWindowWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, inset);
+        Q3Page page(QStringLiteral("Fee Types"), {new QLabel(QStringLiteral("first"))});
+        page.resize(width, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.inset(), inset);
+        QCOMPARE(page.header()->mapTo(&page, QPoint(0, 0)), QPoint(inset, inset));
+    }
+
+    void pageShowsTheHeaderThenTheChildrenInOrder()
+    {
+        auto* first = new QLabel(QStringLiteral("first"));
+        auto* second = new QLabel(QStringLiteral("second"));
+        Q3Page page(QStringLiteral("Fee Types"), {first});
+        page.addChild(second);
+        page.resize(1000, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.header()->title(), QStringLiteral("Fee Types"));
+        QVERIFY(page.header()->inlineButtons().isEmpty());
+        QVERIFY(!page.header()->moreButton());
+        QVERIFY(page.header()->geometry().bottom() < first->y());
+        QVERIFY(first->y() < second->y());
+        QCOMPARE(page.pageChildren(), (QList<QWidget*>{first, second}));
+    }
+
+    void cardLeavesAGapBelow()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* card = new Q3Card(QStringLiteral("Select Criteria"), new QLabel(QStringLiteral("pickers")),
+                                new SearchButton(QStringLiteral("Search")));
+        auto* next = new QLabel(QStringLiteral("next"));
+        column->addWidget(card);
+        column->addWidget(next);
+        window.resize(1000, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(next->y() - (card->card()->geometry().bottom() + 1), 16);
+        QCOMPARE(card->titleLabel()->text(), QStringLiteral("Select Criteria"));
+    }
+
+    void shellLookups()
+    {
+        QWidget shellRoot;
+        auto* page = new QWidget(&shellRoot);
+        auto* field = new QWidget(page);
+        QWidget outside;
+
+        QVERIFY(campusesOf(field).isEmpty());
+        QVERIFY(!apiOf(field));
+
+        auto shell = std::make_unique<FakeShell>();
+        ShellContext::provide(&shellRoot, shell.get());
+        QCOMPARE(apiOf(field), &shell->api());
+        QVERIFY(!apiOf(&outside));
+        // Before the signed-in user has loaded: no campuses.
+        QVERIFY(campusesOf(field).isEmpty());
+
+        AdminMe me;
+        me.campuses = {{7, QStringLiteral("City Campus")}, {3, QStringLiteral("Hill Campus")}};
+        shell->me_ = me;
+        QCOMPARE(campusesOf(field), me.campuses);
+        QVERIFY(campusesOf(&outside).isEmpty());
+
+        // Once the shell's state is gone nothing is found.
+        shell.reset();
+        QVERIFY(!apiOf(field));
+        QVERIFY(campusesOf(field).isEmpty());
+    }
+};
+
+QTEST_MAIN(ScaffoldingTest)
+#include "tst_scaffolding.moc"

@@ -1,0 +1,320 @@
+// The small inputs of criteria and form cards, as a person picks in them.
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "theme/fonts.h"
+
+#include <QAbstractItemView>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace zorvane;
+using zorvane::testing::FakePicker;
+
+Q_DECLARE_METATYPE(zorvane::FormSpan)
+
+namespace {
+
+void pickEntry(QComboBox* combo, int row)
+{
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    const QRect rect = view->visualRect(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTRY_VERIFY(!view->isVisible());
+}
+
+QStringList entriesOf(const QComboBox* combo)
+{
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    return entries;
+}
+
+const PickDropdown::Items kClasses{{3, "Class 1"}, {5, "Class 2"}, {9, "Class 3"}};
+
+}  // namespace
+
+class SmallInputsTest : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<FakePicker> picker;
+    std::unique_ptr<QWidget> window;
+    QVBoxLayout* column = nullptr;
+
+    void showWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
+        if (!bin.isEmpty())
+            loadBundledFonts(bin + "/data/assets");
+        AdminTheme::instance().install();
+    }
+
+    void init()
+    {
+        picker = FakePicker::install();
+        FieldClock::setToday([] { return QDate(2026, 3, 18); });
+        window = std::make_unique<QWidget>();
+        window->resize(1100, 600);
+        column = new QVBoxLayout(window.get());
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        DateTimePicker::install(nullptr);
+        FieldClock::setToday({});
+        picker.reset();
+    }
+
+    void pickDropdownShowsOnlyKnownValues()
+    {
+        auto* drop = new PickDropdown("Class", 220);
+        drop->setItems(kClasses);
+        drop->setValue(7);
+        column->addWidget(drop);
+        showWindow();
+        QCOMPARE(drop->shownValue(), std::nullopt);
+        QCOMPARE(drop->comboBox()->currentText(), QString());
+        QCOMPARE(entriesOf(drop->comboBox()), (QStringList{"Class 1", "Class 2", "Class 3"}));
+
+        QSignalSpy changed(drop, &PickDropdown::changed);
+        pickEntry(drop->comboBox(), 2);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toLongLong(), 9);
+
+        drop->setValue(5);
+        QCOMPARE(drop->comboBox()->currentText(), QStringLiteral("Class 2"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(drop->width(), 220);
+    }
+
+    // A change of label, value or number of items starts the field afresh on the screen's value.
+    void pickDropdownStartsAfresh_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three items become five") << "five items" << "Class 2";
+        QTest::newRow("same number of items") << "renamed items" << "Class C";
+        QTest::newRow("new label") << "label" << "Class 2";
+        QTest::newRow("new value") << "value" << "Class 1";
+    }
+    void pickDropdownStartsAfresh()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, shown);
+        auto* drop = new PickDropdown("Class", 220);
+        drop->setItems(kClasses);
+        drop->setValue(5);
+        column->addWidget(drop);
+        showWindow();
+        pickEntry(drop->comboBox(), 2);  // the screen does not take the pick up
+        QCOMPARE(drop->shownValue(), 9);
+
+        if (change == "five items")
+            drop->setItems({{3, "Class 1"}, {5, "Class 2"}, {9, "Class 3"}, {11, "Class 4"}, {12, "Class 5"}});
+        else if (change == "renamed items")
+            drop->setItems({{3, "Class A"}, {5, "Class B"}, {9, "Class C"}});
+        else if (change == "label")
+            drop->setLabel("Class *");
+        else
+            drop->setValue(3);
+        QCOMPARE(drop->comboBox()->currentText(), shown);
+    }
+
+    void spansInAFormGrid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<FormSpan>("span");
+        QTest::newRow("drop-down 220") << "pick220" << FormSpan::Normal;
+        QTest::newRow("drop-down 320") << "pick320" << FormSpan::Wide;
+        QTest::newRow("drop-down 480") << "pick480" << FormSpan::Full;
+        QTest::newRow("date box") << "date" << FormSpan::Full;
+        QTest::newRow("time box") << "time" << FormSpan::Full;
+        QTest::newRow("month box") << "month" << FormSpan::Full;
+    }
+    void spansInAFormGrid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(FormSpan, span);
+        std::unique_ptr<QWidget> input;
+        if (kind.startsWith("pick"))
+            input = std::make_unique<PickDropdown>("Class", kind.mid(4).toInt());
+        else if (kind == "date")
+            input = std::make_unique<DateBox>("Due date");
+        else if (kind == "time")
+            input = std::make_unique<TimeBox>();
+        else
+            input = std::make_unique<MonthBox>("Month:");
+        QCOMPARE(FormGrid::spanOf(input.get()), span);
+    }
+
+    // In a grid a date box takes the row and its field box stretches; outside it keeps 200.
+    void dateBoxStretchesOnlyInAGrid()
+    {
+        auto* host = new QWidget;
+        auto* grid = new FormGrid(host);
+        auto* inGrid = new DateBox("Due date");
+        grid->addWidget(inGrid);
+        auto* outside = new DateBox("Fine date");
+        column->addWidget(host);
+        column->addWidget(outside);
+        column->addStretch(1);
+        WindowWidthTracker tracker(window.get());
+        showWindow();
+        QTRY_COMPARE(inGrid->fieldBox()->width(), host->width());
+        QCOMPARE(outside->fieldBox()->width(), 200);
+    }
+
+    void dateBoxPicksADay()
+    {
+        auto* due = new DateBox("Due date");
+        column->addWidget(due);
+        showWindow();
+        QSignalSpy changed(due, &DateBox::changed);
+        QCOMPARE(due->box()->text(), QString());
+        QVERIFY(!due->box()->isFloating());
+
+        QTest::mouseClick(due->box(), Qt::LeftButton);
+        QCOMPARE(picker->dateOpened, 1);
+        QCOMPARE(picker->initial, QDate(2026, 3, 18));
+        QCOMPARE(picker->first, QDate(2000, 1, 1));
+        QCOMPARE(picker->last, QDate(2100, 1, 1));
+        picker->answerDate(QDate(2026, 4, 5));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(due->box()->text(), QStringLiteral("05/04/2026"));
+        QVERIFY(due->box()->isFloating());
+
+        // Dismissing changes nothing; the icon opens it too.
+        QTest::mouseClick(due->box()->trailingButton(), Qt::LeftButton);
+        QCOMPARE(picker->dateOpened, 2);
+        QCOMPARE(picker->initial, QDate(2026, 4, 5));
+        picker->answerDate(QDate());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(due->value(), QDate(2026, 4, 5));
+    }
+
+    void dateBoxEndsAtItsLastDate()
+    {
+        auto* received = new DateBox("Date");
+        received->setLastDate(QDate(2026, 3, 18));
+        column->addWidget(received);
+        showWindow();
+        QTest::keyClick(received->box(), Qt::Key_Return);
+        QCOMPARE(picker->dateOpened, 1);
+        QCOMPARE(picker->last, QDate(2026, 3, 18));
+    }
+
+    void timeBoxPicksATime()
+    {
+        auto* time = new TimeBox(QTime(9, 30));
+        column->addWidget(time);
+        column->addStretch(1);
+        showWindow();
+        QCOMPARE(time->box()->label(), QStringLiteral("Time"));
+        QCOMPARE(time->box()->text(), QLocale().toString(QTime(9, 30), QLocale::ShortFormat));
+        QCOMPARE(time->box()->width(), 140);
+        QSignalSpy changed(time, &TimeBox::changed);
+        QTest::mouseClick(time->box(), Qt::LeftButton);
+        QCOMPARE(picker->timeOpened, 1);
+        QCOMPARE(picker->initialTime, QTime(9, 30));
+        picker->answerTime(QTime());
+        QCOMPARE(changed.count(), 0);
+        QTest::mouseClick(time->box(), Qt::LeftButton);
+        picker->answerTime(QTime(14, 5));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(time->value(), QTime(14, 5));
+    }
+
+    void monthBoxOffersNineYears()
+    {
+        QCOMPARE(MonthBox::offeredYears(2026), (QList<int>{2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028}));
+        auto* month = new MonthBox("Month:", QDate(2026, 3, 12));
+        column->addWidget(month);
+        showWindow();
+        QCOMPARE(entriesOf(month->yearBox()),
+                 (QStringList{"2020", "2021", "2022", "2023", "2024", "2025", "2026", "2027", "2028"}));
+        QCOMPARE(entriesOf(month->monthBox()), MonthBox::monthNames());
+        QCOMPARE(month->monthBox()->currentText(), QStringLiteral("March"));
+        QCOMPARE(month->yearBox()->currentText(), QStringLiteral("2026"));
+        QCOMPARE(month->monthBox()->label(), QStringLiteral("Month:"));
+        QCOMPARE(month->yearBox()->label(), QStringLiteral("Year"));
+    }
+
+    void monthBoxReportsTheFirstDay_data()
+    {
+        QTest::addColumn<bool>("year");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QDate>("reported");
+        QTest::newRow("year 2024") << true << 4 << QDate(2024, 3, 1);
+        QTest::newRow("November") << false << 10 << QDate(2026, 11, 1);
+        QTest::newRow("January") << false << 0 << QDate(2026, 1, 1);
+    }
+    void monthBoxReportsTheFirstDay()
+    {
+        QFETCH(bool, year);
+        QFETCH(int, row);
+        QFETCH(QDate, reported);
+        auto* month = new MonthBox("Month:", QDate(2026, 3, 12));
+        column->addWidget(month);
+        showWindow();
+        QSignalSpy changed(month, &MonthBox::changed);
+        pickEntry(year ? month->yearBox() : month->monthBox(), row);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toDate(), reported);
+    }
+
+    void monthBoxKeepsAnOldYearShown()
+    {
+        auto* month = new MonthBox("Month:", QDate(2015, 8, 1));
+        column->addWidget(month);
+        showWindow();
+        QCOMPARE(month->yearBox()->currentText(), QStringLiteral("2015"));
+        QCOMPARE(month->yearBox()->itemText(0), QStringLiteral("2015"));
+        QCOMPARE(month->yearBox()->count(), 10);
+    }
+
+    void monthBoxWrapsWhenNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("wide") << 600 << true;
+        QTest::newRow("narrow") << 200 << false;
+    }
+    void monthBoxWrapsWhenNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        auto* month = new MonthBox("Month:", QDate(2026, 3, 1));
+        month->setFixedWidth(width);
+        column->addWidget(month);
+        column->addStretch(1);
+        showWindow();
+        QWidget* monthField = month->monthBox()->parentWidget();
+        QWidget* yearField = month->yearBox()->parentWidget();
+        QTRY_COMPARE(monthField->width(), 150);
+        QCOMPARE(yearField->width(), 110);
+        if (oneLine) {
+            QCOMPARE(yearField->y(), monthField->y());
+            QCOMPARE(yearField->x(), 150 + 8);
+        } else {
+            QCOMPARE(yearField->x(), 0);
+            QCOMPARE(yearField->y(), monthField->height() + 8);
+        }
+    }
+};
+
+QTEST_MAIN(SmallInputsTest)
+#include "tst_small_inputs.moc"

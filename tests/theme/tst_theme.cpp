@@ -1,0 +1,437 @@
+// The theme: screen classes and their sizes, the colour tables, the style sheets built once
+// per pair, and what a window's width does to the look of real controls.
+#include "theme/fonts.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+using namespace zorvane;
+
+Q_DECLARE_METATYPE(zorvane::ScreenClass)
+Q_DECLARE_METATYPE(zorvane::Brightness)
+Q_DECLARE_METATYPE(zorvane::Tone)
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The number of pixels of the colour in an image.
+int pixelsOf(const QImage& image, const QColor& color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && qAbs(pixel.red() - color.red()) < 8 && qAbs(pixel.green() - color.green()) < 8
+                && qAbs(pixel.blue() - color.blue()) < 8)
+                ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class ThemeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
+        if (!bin.isEmpty())
+            loadBundledFonts(bin + "/data/assets");
+        AdminTheme::instance().install();
+    }
+
+    void init()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Light);
+        AdminTheme::instance().setWindowWidth(1280);
+    }
+
+    void screenClassForWidth_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<ScreenClass>("screen");
+        QTest::newRow("0") << 0.0 << ScreenClass::Phone;
+        QTest::newRow("599") << 599.0 << ScreenClass::Phone;
+        QTest::newRow("599.9") << 599.9 << ScreenClass::Phone;
+        QTest::newRow("600") << 600.0 << ScreenClass::Tablet;
+        QTest::newRow("1023") << 1023.0 << ScreenClass::Tablet;
+        QTest::newRow("1024") << 1024.0 << ScreenClass::Desktop;
+        QTest::newRow("1439") << 1439.0 << ScreenClass::Desktop;
+        QTest::newRow("1440") << 1440.0 << ScreenClass::Large;
+        QTest::newRow("5000") << 5000.0 << ScreenClass::Large;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << ScreenClass::Large;
+        QTest::newRow("not a number") << kNaN << ScreenClass::Large;
+    }
+    void screenClassForWidth()
+    {
+        QFETCH(double, width);
+        QFETCH(ScreenClass, screen);
+        QCOMPARE(zorvane::screenClassForWidth(width), screen);
+    }
+
+    void layoutSwitches_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("phone");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("599") << 599.0 << true << false;
+        QTest::newRow("639") << 639.0 << true << false;
+        QTest::newRow("640") << 640.0 << false << false;
+        QTest::newRow("899") << 899.0 << false << false;
+        QTest::newRow("900") << 900.0 << false << true;
+        QTest::newRow("not a number") << kNaN << false << true;
+    }
+    void layoutSwitches()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, phone);
+        QFETCH(bool, wide);
+        QCOMPARE(isPhoneWidth(width), phone);
+        QCOMPARE(isWideWidth(width), wide);
+    }
+
+    void dims_data()
+    {
+        QTest::addColumn<ScreenClass>("screen");
+        QTest::addColumn<QList<int>>("values");  // control, button, icon button, row gap, section padding
+        QTest::addColumn<QList<int>>("phoneDependent");  // dialog inset, column gap, row height
+        QTest::newRow("phone") << ScreenClass::Phone << QList<int>{48, 42, 44, 12, 12} << QList<int>{12, 20, 48};
+        QTest::newRow("tablet") << ScreenClass::Tablet << QList<int>{44, 40, 42, 12, 16} << QList<int>{24, 24, 44};
+        QTest::newRow("desktop") << ScreenClass::Desktop << QList<int>{42, 38, 40, 16, 16} << QList<int>{24, 24, 44};
+        QTest::newRow("large") << ScreenClass::Large << QList<int>{42, 38, 40, 16, 16} << QList<int>{24, 24, 44};
+    }
+    void dims()
+    {
+        QFETCH(ScreenClass, screen);
+        QFETCH(QList<int>, values);
+        QFETCH(QList<int>, phoneDependent);
+        const Dims& d = Dims::of(screen);
+        QCOMPARE((QList<int>{d.controlHeight, d.buttonHeight, d.iconButtonSize, d.rowGap, d.sectionPadding}), values);
+        const PhoneDependent p = PhoneDependent::of(screen);
+        QCOMPARE((QList<int>{p.dialogInset, p.tableColumnGap, p.tableMinRowHeight}), phoneDependent);
+    }
+
+    void desktopAndLargeLookAlike()
+    {
+        QCOMPARE(&Dims::of(ScreenClass::Desktop), &Dims::of(ScreenClass::Large));
+        QCOMPARE(&TextTheme::of(ScreenClass::Desktop), &TextTheme::of(ScreenClass::Large));
+        QCOMPARE(buildStyleSheet(Brightness::Light, ScreenClass::Desktop),
+                 buildStyleSheet(Brightness::Light, ScreenClass::Large));
+        QVERIFY(buildStyleSheet(Brightness::Light, ScreenClass::Tablet) != buildStyleSheet(Brightness::Light, ScreenClass::Phone));
+    }
+
+    void tones_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<Tone>("tone");
+        QTest::addColumn<QString>("fg");
+        QTest::addColumn<QString>("bg");
+        QTest::newRow("light success") << Brightness::Light << Tone::Success << "#0f7a4a" << "#e3f6ec";
+        QTest::newRow("light warning") << Brightness::Light << Tone::Warning << "#8a5a00" << "#fdf1d6";
+        QTest::newRow("light danger") << Brightness::Light << Tone::Danger << "#b42318" << "#fde8e6";
+        QTest::newRow("dark success") << Brightness::Dark << Tone::Success << "#6ee7b7" << "#0f2e26";
+        QTest::newRow("dark warning") << Brightness::Dark << Tone::Warning << "#fcd34d" << "#33280f";
+        QTest::newRow("dark danger") << Brightness::Dark << Tone::Danger << "#fca5a5" << "#3a1717";
+    }
+    void tones()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(Tone, tone);
+        QFETCH(QString, fg);
+        QFETCH(QString, bg);
+        AdminTheme::instance().setBrightness(brightness);
+        QCOMPARE(ToneColors::toneFg(tone).name(), fg);
+        QCOMPARE(ToneColors::toneBg(tone).name(), bg);
+        QCOMPARE(ToneColors::warning(), ToneColors::toneFg(Tone::Warning));
+        // The danger tone is the theme's error colour and error container.
+        QCOMPARE(AdminTheme::instance().colors().error, ToneColors::toneFg(Tone::Danger));
+        QCOMPARE(AdminTheme::instance().colors().errorContainer, ToneColors::toneBg(Tone::Danger));
+        QCOMPARE(AdminTheme::instance().colors().onErrorContainer, ToneColors::toneFg(Tone::Danger));
+    }
+
+    void chartStartsWithPrimary_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QStringList>("chart");
+        QTest::newRow("light") << Brightness::Light
+                               << QStringList{"#4f46e5", "#0e9f6e", "#d97706", "#0284c7", "#e11d48", "#7c3aed"};
+        QTest::newRow("dark") << Brightness::Dark
+                              << QStringList{"#818cf8", "#34d399", "#fbbf24", "#38bdf8", "#fb7185", "#a78bfa"};
+    }
+    void chartStartsWithPrimary()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(QStringList, chart);
+        QStringList names;
+        for (const QColor& c : AppTones::of(brightness).chart)
+            names << c.name();
+        QCOMPARE(names, chart);
+        QCOMPARE(AppTones::of(brightness).chart[0], ColorScheme::of(brightness).primary);
+    }
+
+    void statusColours_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QString>("success");
+        QTest::addColumn<QString>("onSuccess");
+        QTest::addColumn<QString>("danger");
+        QTest::addColumn<QString>("muted");
+        QTest::newRow("light") << Brightness::Light << "#0f7a4a" << "#ffffff" << "#b42318" << "#475569";
+        QTest::newRow("dark") << Brightness::Dark << "#6ee7b7" << "#052e1f" << "#fca5a5" << "#9fb0c9";
+    }
+    void statusColours()
+    {
+        QFETCH(Brightness, brightness);
+        AdminTheme::instance().setBrightness(brightness);
+        QTEST(PalStatus::success().name(), "success");
+        QTEST(PalStatus::onSuccess().name(), "onSuccess");
+        QTEST(PalStatus::danger().name(), "danger");
+        QTEST(PalTheme::muted().name(), "muted");
+    }
+
+    void colourRoles_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<QStringList>("roles");  // primary, onPrimary, surface, onSurface, outline, outlineVariant,
+                                                 // surfaceContainerLow, inverseSurface, scaffold, snack action, onError
+        QTest::newRow("light") << Brightness::Light
+                               << QStringList{"#4f46e5", "#ffffff", "#ffffff", "#0f172a", "#d3d9e6", "#e5e9f2",
+                                              "#f8fafc", "#111827", "#f4f6fb", "#a5b4fc", "#ffffff"};
+        QTest::newRow("dark") << Brightness::Dark
+                              << QStringList{"#818cf8", "#0b1020", "#111827", "#e6ebf5", "#2b3954", "#1f2a44",
+                                             "#151e30", "#e6ebf5", "#0a0f1c", "#4f46e5", "#3a1717"};
+    }
+    void colourRoles()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(QStringList, roles);
+        const ColorScheme& s = ColorScheme::of(brightness);
+        const QStringList actual{s.primary.name(), s.onPrimary.name(), s.surface.name(), s.onSurface.name(),
+                                 s.outline.name(), s.outlineVariant.name(), s.surfaceContainerLow.name(),
+                                 s.inverseSurface.name(), s.scaffold.name(), s.snackAction.name(), s.onError.name()};
+        QCOMPARE(actual, roles);
+        const QPalette palette = paletteFor(brightness);
+        QCOMPARE(palette.color(QPalette::Window), s.scaffold);
+        QCOMPARE(palette.color(QPalette::Text), s.onSurface);
+        QCOMPARE(palette.color(QPalette::ToolTipBase), s.inverseSurface);
+    }
+
+    void textSizesFollowTheClass_data()
+    {
+        QTest::addColumn<ScreenClass>("screen");
+        QTest::addColumn<double>("titleBody");
+        QTest::newRow("phone") << ScreenClass::Phone << 15.0;
+        QTest::newRow("tablet") << ScreenClass::Tablet << 15.0;
+        QTest::newRow("desktop") << ScreenClass::Desktop << 14.5;
+        QTest::newRow("large") << ScreenClass::Large << 14.5;
+    }
+    void textSizesFollowTheClass()
+    {
+        QFETCH(ScreenClass, screen);
+        QFETCH(double, titleBody);
+        const TextTheme& t = TextTheme::of(screen);
+        QCOMPARE(t.titleMedium.size, titleBody);
+        QCOMPARE(t.bodyLarge.size, titleBody);
+        QCOMPARE(t.bodyLarge.lineHeight * t.bodyLarge.size, 24.0);
+        QCOMPARE(t.headlineMedium.family, QStringLiteral("Plus Jakarta Sans"));
+        QCOMPARE(t.bodyMedium.family, QStringLiteral("Inter"));
+        QCOMPARE(t.displaySmall.weight, 800);
+        QCOMPARE(t.labelSmall.letterSpacing, 0.2);
+    }
+
+    void labelTakesItsTextStyle()
+    {
+        QLabel label("Students");
+        setTextStyle(&label, TextRole::HeadlineMedium);
+        label.ensurePolished();
+        QCOMPARE(label.font().family(), QStringLiteral("Plus Jakarta Sans"));
+        QCOMPARE(label.font().weight(), QFont::ExtraBold);
+        QCOMPARE(QFontInfo(label.font()).pixelSize(), 24);
+        QVERIFY(qAbs(label.font().letterSpacing() + 0.3) < 0.01);  // kept in 1/64 pixel steps
+
+        setTextStyle(&label, TextRole::BodySmall);
+        QCOMPARE(label.font().family(), QStringLiteral("Inter"));
+        QCOMPARE(QFontInfo(label.font()).pixelSize(), 12);
+    }
+
+    void styleSheetsAreBuiltOncePerPair()
+    {
+        AdminTheme& theme = AdminTheme::instance();
+        const int before = theme.builtStyleSheets();
+        const QString* first = &theme.styleSheetFor(Brightness::Dark, ScreenClass::Phone);
+        const int afterFirst = theme.builtStyleSheets();
+        QVERIFY(afterFirst == before || afterFirst == before + 1);
+        QCOMPARE(&theme.styleSheetFor(Brightness::Dark, ScreenClass::Phone), first);
+        QCOMPARE(theme.builtStyleSheets(), afterFirst);
+        for (auto b : {Brightness::Light, Brightness::Dark}) {
+            for (auto s : {ScreenClass::Phone, ScreenClass::Tablet, ScreenClass::Desktop, ScreenClass::Large})
+                theme.styleSheetFor(b, s);
+        }
+        QCOMPARE(theme.builtStyleSheets(), 8);
+        theme.styleSheetFor(Brightness::Light, ScreenClass::Tablet);
+        QCOMPARE(theme.builtStyleSheets(), 8);
+        QCOMPARE(&theme.styleSheetFor(Brightness::Dark, ScreenClass::Phone), first);
+    }
+
+    void switchingBrightnessAppliesOnce()
+    {
+        AdminTheme& theme = AdminTheme::instance();
+        QSignalSpy changed(&theme, &AdminTheme::changed);
+        const int applied = theme.applications();
+        theme.setBrightness(Brightness::Dark);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(theme.applications(), applied + 1);
+        QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#0a0f1c"));
+        QCOMPARE(qApp->styleSheet(), theme.styleSheetFor(Brightness::Dark, ScreenClass::Desktop));
+        theme.setBrightness(Brightness::Dark);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(theme.applications(), applied + 1);
+    }
+
+    // The tracker reports only threshold crossings and re-applies the look only then.
+    void widthTrackerSignalsOnlyCrossings()
+    {
+        QWidget window;
+        window.resize(1300, 700);
+        WindowWidthTracker tracker(&window);
+        QCOMPARE(WindowWidthTracker::instance(), &tracker);
+        QCOMPARE(tracker.screenClass(), ScreenClass::Desktop);
+        QCOMPARE(AdminTheme::instance().screenClass(), ScreenClass::Desktop);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QSignalSpy classes(&tracker, &WindowWidthTracker::screenClassChanged);
+        QSignalSpy phones(&tracker, &WindowWidthTracker::phoneChanged);
+        QSignalSpy wides(&tracker, &WindowWidthTracker::wideChanged);
+        QSignalSpy themeChanges(&AdminTheme::instance(), &AdminTheme::changed);
+        const int applied = AdminTheme::instance().applications();
+
+        const QList<int> widths{1290, 1100, 1050, 1030};  // all desktop
+        for (int w : widths)
+            window.resize(w, 700);
+        QCOMPARE(classes.count(), 0);
+        QCOMPARE(AdminTheme::instance().applications(), applied);
+
+        window.resize(1023, 700);  // tablet
+        window.resize(1000, 700);
+        window.resize(901, 700);
+        QCOMPARE(classes.count(), 1);
+        QCOMPARE(classes.last().at(0).value<ScreenClass>(), ScreenClass::Tablet);
+        QCOMPARE(themeChanges.count(), 1);
+        QCOMPARE(AdminTheme::instance().applications(), applied + 1);
+        QCOMPARE(wides.count(), 0);
+
+        window.resize(899, 700);
+        QCOMPARE(wides.count(), 1);
+        QCOMPARE(wides.last().at(0).toBool(), false);
+        QCOMPARE(AdminTheme::instance().applications(), applied + 1);
+
+        window.resize(640, 700);
+        QCOMPARE(phones.count(), 0);
+        window.resize(639, 700);
+        QCOMPARE(phones.count(), 1);
+        QCOMPARE(phones.last().at(0).toBool(), true);
+        QCOMPARE(classes.count(), 1);
+        QVERIFY(AdminTheme::instance().isPhone());
+
+        window.resize(599, 700);
+        QCOMPARE(classes.count(), 2);
+        QCOMPARE(AdminTheme::instance().screenClass(), ScreenClass::Phone);
+        QCOMPARE(AdminTheme::instance().applications(), applied + 2);
+    }
+
+    // Crossing 1024 makes text fields 44 → 42 and buttons 40 → 38; 1300 → 1500 changes nothing.
+    void controlsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QList<int>>("before");  // field height, button height
+        QTest::addColumn<QList<int>>("after");
+        QTest::newRow("tablet to desktop") << 1000 << 1100 << QList<int>{44, 40} << QList<int>{42, 38};
+        QTest::newRow("desktop to large") << 1300 << 1500 << QList<int>{42, 38} << QList<int>{42, 38};
+        QTest::newRow("tablet to phone") << 700 << 500 << QList<int>{44, 40} << QList<int>{48, 42};
+    }
+    void controlsFollowTheWidth()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, after);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        auto* button = new QPushButton("Save");
+        auto* filled = new QPushButton("Add student");
+        setButtonKind(filled, ButtonKind::Filled);
+        auto* row = new QHBoxLayout;
+        row->addWidget(button);
+        row->addWidget(filled);
+        column->addWidget(field);
+        column->addLayout(row);
+        column->addStretch(1);
+        window.resize(from, 600);
+        WindowWidthTracker tracker(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE((QList<int>{field->height(), button->height()}), before);
+        QCOMPARE(filled->height(), before[1]);
+        window.resize(to, 600);
+        QTRY_COMPARE((QList<int>{field->height(), button->height()}), after);
+        QCOMPARE(filled->height(), after[1]);
+        QVERIFY(button->width() >= Metrics::buttonMinWidth);
+    }
+
+    void dangerAndSuccessButtons()
+    {
+        QPushButton remove("Delete");
+        QPushButton confirm("Confirm");
+        PalStatus::applyDangerStyle(&remove);
+        PalStatus::applySuccessStyle(&confirm);
+        QCOMPARE(remove.property("variant").toString(), QStringLiteral("danger"));
+        QCOMPARE(confirm.property("variant").toString(), QStringLiteral("success"));
+        remove.resize(120, 40);
+        const QImage image = remove.grab().toImage();
+        QVERIFY(pixelsOf(image, PalStatus::danger()) > 1000);
+    }
+
+    void iconsArePaintedInTheirColour()
+    {
+        QVERIFY(materialIconsAvailable());
+        const QColor green = PalStatus::success();
+        const QPixmap pixmap = materialIcon("check_circle", green, 24).pixmap(QSize(24, 24));
+        QCOMPARE(pixmap.size(), QSize(24, 24));
+        const QImage image = pixmap.toImage();
+        // A filled circle: most of the box is green, the glyph name was not written out.
+        QVERIFY2(pixelsOf(image, green) > 24 * 24 / 3, "the ligature should draw one filled glyph");
+
+        // A role-coloured icon follows the brightness.
+        const QIcon muted = materialIcon("check_circle", ColorRole::Muted, 24);
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        QVERIFY(pixelsOf(muted.pixmap(24, 24).toImage(), ColorScheme::of(Brightness::Dark).onSurfaceVariant) > 100);
+        AdminTheme::instance().setBrightness(Brightness::Light);
+        QVERIFY(pixelsOf(muted.pixmap(24, 24).toImage(), ColorScheme::of(Brightness::Light).onSurfaceVariant) > 100);
+
+        // Drawn sharp at twice the pixels.
+        const QPixmap sharp = materialPixmap("cloud_off", green, 30, 2.0);
+        QCOMPARE(sharp.size(), QSize(60, 60));
+        QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    }
+};
+
+QTEST_MAIN(ThemeTest)
+#include "tst_theme.moc"
