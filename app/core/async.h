@@ -1,5 +1,11 @@
 #pragma once
 // Small helpers for coroutines that run on the UI thread.
+//
+// GCC 12 miscompiles some expressions around co_await. Build paths, queries and bodies into
+// local variables first and then await; never write
+//   co_await f(Json{{"key", "text"}})   (a braced list of string literals: does not compile),
+//   co_await f(flag ? a : b)            (the temporary is destroyed twice),
+//   flag ? co_await f() : g()           (crashes).
 
 #include <QPointer>
 #include <qcoro/qcorotask.h>

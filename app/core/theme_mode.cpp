@@ -44,8 +44,10 @@ QCoro::Task<void> ThemeModeController::toggle(bool platformIsDark)
     if (!userKey_)
         co_return;
     auto store = store_;
+    const QString key = keyFor(*userKey_);
+    const QString value = mode_ == ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light");
     try {
-        co_await store->write(keyFor(*userKey_), mode_ == ThemeMode::Dark ? "dark" : "light");
+        co_await store->write(key, value);
     } catch (const StoreError&) {
     }
 }
