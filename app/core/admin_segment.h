@@ -9,16 +9,19 @@
 
 namespace zorvane {
 
-// path, "/" and the text percent-encoded as one segment, so that a "/", "?" or "#" in it
+// The text percent-encoded (by encode) as one path segment, so that a "/", "?" or "#" in it
 // cannot reach another endpoint. A text that cannot be a segment of its own is refused with
 // AddressError before anything is sent: "" would name the collection, and "." and ".." are
 // resolved away by the HTTP layer (even when percent-encoded), so "roles/../users/x" would
 // reach users/x.
-inline QString withSegment(const QString& path, const QString& text)
+inline QString checkedSegment(const QString& text, QString (*encode)(const QString&) = pathSegment)
 {
     if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
         throw AddressError("Not usable as a path segment: \"" + text.toStdString() + "\"");
-    return path + u'/' + pathSegment(text);
+    return encode(text);
 }
+
+// path, "/" and the text as one checked segment.
+inline QString withSegment(const QString& path, const QString& text) { return path + u'/' + checkedSegment(text); }
 
 }  // namespace zorvane

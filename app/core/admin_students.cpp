@@ -1,5 +1,7 @@
 #include "core/admin_students.h"
 
+#include "core/admin_segment.h"
+
 #include "core/admin_q3.h"
 #include "core/errors.h"
 #include "core/form_encoding.h"
@@ -31,16 +33,6 @@ Json idList(const QList<qint64>& ids)
     for (const qint64 value : ids)
         list.push_back(value);
     return list;
-}
-
-// Outside text as one path segment, encoded by encode. A text that cannot be a segment of its
-// own is refused before anything is sent: "" would name the collection, and the HTTP layer
-// resolves "." and ".." away, so a document kind ".." would fetch the student record itself.
-QString segment(const QString& text, QString (*encode)(const QString&))
-{
-    if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
-        throw AddressError("Not usable as a path segment: \"" + text.toStdString() + "\"");
-    return encode(text);
 }
 
 std::optional<QueryMap> sessionQuery(std::optional<qint64> sessionId)
@@ -122,7 +114,7 @@ QCoro::Task<std::optional<QByteArray>> StudentsApi::studentPhoto(qint64 studentI
 QCoro::Task<std::optional<QByteArray>> StudentsApi::studentDocument(qint64 studentId, QString kind)
 {
     AdminApi* api = api_;
-    co_return co_await api->getBytes(studentPath(studentId, "/documents/") + segment(kind, pathSegment));
+    co_return co_await api->getBytes(studentPath(studentId, "/documents/") + checkedSegment(kind));
 }
 
 QCoro::Task<Json> StudentsApi::expelDetail(qint64 studentId)
@@ -165,7 +157,7 @@ QCoro::Task<PagedResult<ParentRow>> StudentsApi::parents(PageQuery query)
 QCoro::Task<Family> StudentsApi::family(QString cnic)
 {
     AdminApi* api = api_;
-    co_return Family::fromJson(co_await api->getMap("parents/" + segment(cnic, uriComponent)));
+    co_return Family::fromJson(co_await api->getMap("parents/" + checkedSegment(cnic, uriComponent)));
 }
 
 QCoro::Task<PagedResult<ApplicationRow>> StudentsApi::applications(PageQuery query)
@@ -221,7 +213,7 @@ QCoro::Task<void> StudentsApi::uploadStudentPhotoWithYear(qint64 studentId, QByt
 QCoro::Task<void> StudentsApi::uploadStudentDocument(qint64 studentId, QString kind, QByteArray bytes, QString fileName)
 {
     AdminApi* api = api_;
-    co_await api->postFile(studentPath(studentId, "/documents/") + segment(kind, pathSegment), std::move(bytes),
+    co_await api->postFile(studentPath(studentId, "/documents/") + checkedSegment(kind), std::move(bytes),
                            std::move(fileName));
 }
 
