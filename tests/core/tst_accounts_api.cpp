@@ -3,6 +3,7 @@
 #include "core/admin_accounts.h"
 #include "core/admin_api.h"
 #include "fake_server/fake_server.h"
+#include "support/endpoint_table.h"
 #include "support/task_result.h"
 
 #include <QtTest>
@@ -10,16 +11,10 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
+using namespace zorvane::testing;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(AdminApi&)>;
-
-template <typename T>
-QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 Json parsed(const char* text)
 {
@@ -42,7 +37,6 @@ VoucherForm sampleForm(qint64 id)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Call)
 
 class AccountsApiTest : public QObject {
     Q_OBJECT
@@ -64,11 +58,11 @@ private slots:
 
     void requests_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<EndpointCall>("call");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        const auto row = [](const char* name, Call call, QByteArray method, QByteArray target, QByteArray body = {}) {
+        const auto row = [](const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {}) {
             QTest::newRow(name) << call << method << target << body;
         };
         const QByteArray cashVoucher =
@@ -79,16 +73,16 @@ private slots:
             R"("lines":[{"id":0,"ledgerId":40,"amount":15.0,"debit":15.0,"credit":0.0},{"id":3,"ledgerId":0,"amount":2.5,"debit":0.0,"credit":2.5}]})";
 
         // Chart, groups and ledgers
-        row("chartOfAccounts", [](AdminApi& a) { return done(a.accounts().chartOfAccounts()); }, "GET", "accounts/chart");
-        row("accountGroups", [](AdminApi& a) { return done(a.accounts().accountGroups(2)); }, "GET",
+        row("chartOfAccounts", [](AdminApi& a) { return discard(a.accounts().chartOfAccounts()); }, "GET", "accounts/chart");
+        row("accountGroups", [](AdminApi& a) { return discard(a.accounts().accountGroups(2)); }, "GET",
             "accounts/groups?page=2&pageSize=15");
-        row("accountGroup", [](AdminApi& a) { return done(a.accounts().accountGroup(6)); }, "GET", "accounts/groups/6");
-        row("groupLookup", [](AdminApi& a) { return done(a.accounts().groupLookup()); }, "GET", "accounts/lookups/groups");
-        row("groupNature", [](AdminApi& a) { return done(a.accounts().groupNature(6)); }, "GET",
+        row("accountGroup", [](AdminApi& a) { return discard(a.accounts().accountGroup(6)); }, "GET", "accounts/groups/6");
+        row("groupLookup", [](AdminApi& a) { return discard(a.accounts().groupLookup()); }, "GET", "accounts/lookups/groups");
+        row("groupNature", [](AdminApi& a) { return discard(a.accounts().groupNature(6)); }, "GET",
             "accounts/groups/nature?groupId=6");
         row("saveAccountGroup new",
             [](AdminApi& a) {
-                return done(a.accounts().saveAccountGroup(Json{{"accountGroupName", "Fees"},
+                return discard(a.accounts().saveAccountGroup(Json{{"accountGroupName", "Fees"},
                                                                {"nature", "Income"},
                                                                {"groupUnder", 3},
                                                                {"affectGrossProfit", true},
@@ -96,103 +90,91 @@ private slots:
             },
             "POST", "accounts/groups",
             R"({"accountGroupName":"Fees","nature":"Income","groupUnder":3,"affectGrossProfit":true,"narration":""})");
-        row("saveAccountGroup existing", [](AdminApi& a) { return done(a.accounts().saveAccountGroup(Json::object(), 6)); },
+        row("saveAccountGroup existing", [](AdminApi& a) { return discard(a.accounts().saveAccountGroup(Json::object(), 6)); },
             "PUT", "accounts/groups/6", "{}");
         row("saveAccountGroup negative id is new",
-            [](AdminApi& a) { return done(a.accounts().saveAccountGroup(Json::object(), -1)); }, "POST", "accounts/groups",
+            [](AdminApi& a) { return discard(a.accounts().saveAccountGroup(Json::object(), -1)); }, "POST", "accounts/groups",
             "{}");
-        row("deleteAccountGroup", [](AdminApi& a) { return done(a.accounts().deleteAccountGroup(6)); }, "DELETE",
+        row("deleteAccountGroup", [](AdminApi& a) { return discard(a.accounts().deleteAccountGroup(6)); }, "DELETE",
             "accounts/groups/6");
-        row("accountLedgers", [](AdminApi& a) { return done(a.accounts().accountLedgers(1)); }, "GET",
+        row("accountLedgers", [](AdminApi& a) { return discard(a.accounts().accountLedgers(1)); }, "GET",
             "accounts/ledgers?page=1&pageSize=15");
-        row("accountLedger", [](AdminApi& a) { return done(a.accounts().accountLedger(12)); }, "GET", "accounts/ledgers/12");
+        row("accountLedger", [](AdminApi& a) { return discard(a.accounts().accountLedger(12)); }, "GET", "accounts/ledgers/12");
         row("saveAccountLedger new",
-            [](AdminApi& a) { return done(a.accounts().saveAccountLedger(Json{{"ledgerName", "Petty cash"}})); }, "POST",
+            [](AdminApi& a) { return discard(a.accounts().saveAccountLedger(Json{{"ledgerName", "Petty cash"}})); }, "POST",
             "accounts/ledgers", R"({"ledgerName":"Petty cash"})");
         row("saveAccountLedger existing",
-            [](AdminApi& a) { return done(a.accounts().saveAccountLedger(Json{{"openingBalance", 0.0}}, 12)); }, "PUT",
+            [](AdminApi& a) { return discard(a.accounts().saveAccountLedger(Json{{"openingBalance", 0.0}}, 12)); }, "PUT",
             "accounts/ledgers/12", R"({"openingBalance":0.0})");
-        row("deleteAccountLedger", [](AdminApi& a) { return done(a.accounts().deleteAccountLedger(12)); }, "DELETE",
+        row("deleteAccountLedger", [](AdminApi& a) { return discard(a.accounts().deleteAccountLedger(12)); }, "DELETE",
             "accounts/ledgers/12");
 
         // Vouchers
-        row("accountLookups", [](AdminApi& a) { return done(a.accounts().accountLookups()); }, "GET", "accounts/lookups");
+        row("accountLookups", [](AdminApi& a) { return discard(a.accounts().accountLookups()); }, "GET", "accounts/lookups");
         row("voucherRegister, everything",
             [](AdminApi& a) {
-                return done(a.accounts().voucherRegister(VoucherKind::receipt, QDate(2024, 1, 1), 12, 3, QDate(2024, 1, 31),
+                return discard(a.accounts().voucherRegister(VoucherKind::receipt, QDate(2024, 1, 1), 12, 3, QDate(2024, 1, 31),
                                                          " RV 9 "));
             },
             "GET", "accounts/receipt/register?fromDate=2024-01-01&toDate=2024-01-31&ledgerId=12&voucherNo=RV+9&page=3&pageSize=15");
         row("voucherRegister, ledger 0 and a blank number",
             [](AdminApi& a) {
-                return done(a.accounts().voucherRegister(VoucherKind::payment, std::nullopt, 0, 2, std::nullopt, "  "));
+                return discard(a.accounts().voucherRegister(VoucherKind::payment, std::nullopt, 0, 2, std::nullopt, "  "));
             },
             "GET", "accounts/payment/register?ledgerId=0&page=2&pageSize=15");
         row("voucherRegister, only the end date",
             [](AdminApi& a) {
-                return done(a.accounts().voucherRegister(VoucherKind::journal, std::nullopt, 5, 1, QDate(987, 2, 3), ""));
+                return discard(a.accounts().voucherRegister(VoucherKind::journal, std::nullopt, 5, 1, QDate(987, 2, 3), ""));
             },
             "GET", "accounts/journal/register?toDate=0987-02-03&ledgerId=5&page=1&pageSize=15");
-        row("voucher", [](AdminApi& a) { return done(a.accounts().voucher(VoucherKind::expense, 9)); }, "GET",
+        row("voucher", [](AdminApi& a) { return discard(a.accounts().voucher(VoucherKind::expense, 9)); }, "GET",
             "accounts/expense/9");
         row("saveVoucher new, cash",
-            [](AdminApi& a) { return done(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(0), true)); }, "POST",
+            [](AdminApi& a) { return discard(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(0), true)); }, "POST",
             "accounts/payment", cashVoucher);
         row("saveVoucher existing, by bank",
-            [](AdminApi& a) { return done(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(9), false)); }, "PUT",
+            [](AdminApi& a) { return discard(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(9), false)); }, "PUT",
             "accounts/payment/9", bankVoucher);
-        row("deleteVoucher", [](AdminApi& a) { return done(a.accounts().deleteVoucher(VoucherKind::journal, 9)); }, "DELETE",
+        row("deleteVoucher", [](AdminApi& a) { return discard(a.accounts().deleteVoucher(VoucherKind::journal, 9)); }, "DELETE",
             "accounts/journal/9");
-        row("deleteVoucherLine", [](AdminApi& a) { return done(a.accounts().deleteVoucherLine(VoucherKind::receipt, 33)); },
+        row("deleteVoucherLine", [](AdminApi& a) { return discard(a.accounts().deleteVoucherLine(VoucherKind::receipt, 33)); },
             "DELETE", "accounts/receipt/lines/33");
 
         // Bank reconciliation and budgets
         row("bankReconciliation",
             [](AdminApi& a) {
-                return done(a.accounts().bankReconciliation(14, QDate(2024, 3, 1), "Un Cleared", QDate(2024, 3, 31)));
+                return discard(a.accounts().bankReconciliation(14, QDate(2024, 3, 1), "Un Cleared", QDate(2024, 3, 31)));
             },
             "GET", "accounts/bank-reconciliation?bankAccount=14&status=Un+Cleared&dateFrom=2024-03-01&dateTo=2024-03-31");
         row("saveBankReconciliation",
             [](AdminApi& a) {
-                return done(a.accounts().saveBankReconciliation(
+                return discard(a.accounts().saveBankReconciliation(
                     parsed(R"([{"ledgerPostingId":77,"statementDate":"2024-03-04"}])")));
             },
             "POST", "accounts/bank-reconciliation", R"({"items":[{"ledgerPostingId":77,"statementDate":"2024-03-04"}]})");
-        row("budgets, defaults", [](AdminApi& a) { return done(a.accounts().budgets()); }, "GET", "budgets?page=1&pageSize=15");
-        row("budgets, page size only", [](AdminApi& a) { return done(a.accounts().budgets({.pageSize = 200})); }, "GET",
+        row("budgets, defaults", [](AdminApi& a) { return discard(a.accounts().budgets()); }, "GET", "budgets?page=1&pageSize=15");
+        row("budgets, page size only", [](AdminApi& a) { return discard(a.accounts().budgets({.pageSize = 200})); }, "GET",
             "budgets?page=1&pageSize=200");
         row("budgets, name trimmed and type as given",
-            [](AdminApi& a) { return done(a.accounts().budgets({.name = "  Annual ", .page = 2, .type = " Expense"})); }, "GET",
+            [](AdminApi& a) { return discard(a.accounts().budgets({.name = "  Annual ", .page = 2, .type = " Expense"})); }, "GET",
             "budgets?name=Annual&type=+Expense&page=2&pageSize=15");
-        row("budgets, blank name", [](AdminApi& a) { return done(a.accounts().budgets({.name = "   "})); }, "GET",
+        row("budgets, blank name", [](AdminApi& a) { return discard(a.accounts().budgets({.name = "   "})); }, "GET",
             "budgets?page=1&pageSize=15");
-        row("budget", [](AdminApi& a) { return done(a.accounts().budget(4)); }, "GET", "budgets/4");
-        row("budgetTargets", [](AdminApi& a) { return done(a.accounts().budgetTargets("Ledger")); }, "GET",
+        row("budget", [](AdminApi& a) { return discard(a.accounts().budget(4)); }, "GET", "budgets/4");
+        row("budgetTargets", [](AdminApi& a) { return discard(a.accounts().budgetTargets("Ledger")); }, "GET",
             "budgets/targets?type=Ledger");
-        row("saveBudget new", [](AdminApi& a) { return done(a.accounts().saveBudget(Json{{"name", "B"}}, 0)); }, "POST",
+        row("saveBudget new", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 0)); }, "POST",
             "budgets", R"({"name":"B"})");
-        row("saveBudget existing", [](AdminApi& a) { return done(a.accounts().saveBudget(Json{{"name", "B"}}, 4)); }, "PUT",
+        row("saveBudget existing", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 4)); }, "PUT",
             "budgets/4", R"({"name":"B"})");
-        row("deleteBudget", [](AdminApi& a) { return done(a.accounts().deleteBudget(4)); }, "DELETE", "budgets/4");
-        row("deleteBudgetLine", [](AdminApi& a) { return done(a.accounts().deleteBudgetLine(8)); }, "DELETE",
+        row("deleteBudget", [](AdminApi& a) { return discard(a.accounts().deleteBudget(4)); }, "DELETE", "budgets/4");
+        row("deleteBudgetLine", [](AdminApi& a) { return discard(a.accounts().deleteBudgetLine(8)); }, "DELETE",
             "budgets/lines/8");
-        row("budgetVariance", [](AdminApi& a) { return done(a.accounts().budgetVariance(4)); }, "GET", "budgets/4/variance");
+        row("budgetVariance", [](AdminApi& a) { return discard(a.accounts().budgetVariance(4)); }, "GET", "budgets/4/variance");
     }
     void requests()
     {
-        QFETCH(Call, call);
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(QByteArray, body);
-        server->onAnyOther(FakeReply::json(200, Json{{"items", Json::array()}}));
-
-        const auto result = runTask(call(*api));
-        QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
-        QCOMPARE(server->requestCount(), 1);
-        const RecordedRequest& request = server->lastRequest();
-        QCOMPARE(request.method, method);
-        QCOMPARE(request.target, "/api/admin/" + target);
-        QCOMPARE(request.body, body);
+        checkRequestRow(Json{{"items", Json::array()}});
     }
 
     void messages_data()

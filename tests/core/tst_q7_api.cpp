@@ -3,6 +3,7 @@
 #include "core/admin_api.h"
 #include "core/admin_q7.h"
 #include "fake_server/fake_server.h"
+#include "support/endpoint_table.h"
 #include "support/task_result.h"
 
 #include <QtTest>
@@ -10,16 +11,10 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
+using namespace zorvane::testing;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(AdminApi&)>;
-
-template <typename T>
-QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 Json parsed(const char* text)
 {
@@ -57,7 +52,6 @@ const Resource resources[] = {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Call)
 
 class Q7ApiTest : public QObject {
     Q_OBJECT
@@ -65,32 +59,20 @@ class Q7ApiTest : public QObject {
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<AdminApi> api;
 
-    static void row(const QByteArray& name, Call call, QByteArray method, QByteArray target, QByteArray body = {})
+    static void row(const QByteArray& name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {})
     {
         QTest::newRow(name.constData()) << call << method << target << body;
     }
     static void columns()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<EndpointCall>("call");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
     }
     void checkRequest()
     {
-        QFETCH(Call, call);
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(QByteArray, body);
-        server->onAnyOther(FakeReply::json(200, Json{{"items", Json::array()}}));
-
-        const auto result = runTask(call(*api));
-        QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
-        QCOMPARE(server->requestCount(), 1);
-        const RecordedRequest& request = server->lastRequest();
-        QCOMPARE(request.method, method);
-        QCOMPARE(request.target, "/api/admin/" + target);
-        QCOMPARE(request.body, body);
+        checkRequestRow(Json{{"items", Json::array()}});
     }
 
 private slots:
@@ -110,39 +92,39 @@ private slots:
         columns();
         for (const Resource& r : resources) {
             const QByteArray path = r.path;
-            row(path + " list", [r](AdminApi& a) { return done((a.campusServices().*r.list)(2, 15, "")); }, "GET",
+            row(path + " list", [r](AdminApi& a) { return discard((a.campusServices().*r.list)(2, 15, "")); }, "GET",
                 path + "?search&page=2&pageSize=15");
             row(path + " list with search",
-                [r](AdminApi& a) { return done((a.campusServices().*r.list)(1, 50, "Room 4")); }, "GET",
+                [r](AdminApi& a) { return discard((a.campusServices().*r.list)(1, 50, "Room 4")); }, "GET",
                 path + "?search=Room+4&page=1&pageSize=50");
-            row(path + " new", [r](AdminApi& a) { return done((a.campusServices().*r.save)(Json{{"name", "A"}}, {})); },
+            row(path + " new", [r](AdminApi& a) { return discard((a.campusServices().*r.save)(Json{{"name", "A"}}, {})); },
                 "POST", path, R"({"name":"A"})");
             row(path + " update",
-                [r](AdminApi& a) { return done((a.campusServices().*r.save)(Json{{"fee", 1500.0}}, 7)); }, "PUT",
+                [r](AdminApi& a) { return discard((a.campusServices().*r.save)(Json{{"fee", 1500.0}}, 7)); }, "PUT",
                 path + "/7", R"({"fee":1500.0})");
-            row(path + " delete", [r](AdminApi& a) { return done((a.campusServices().*r.remove)(7)); }, "DELETE",
+            row(path + " delete", [r](AdminApi& a) { return discard((a.campusServices().*r.remove)(7)); }, "DELETE",
                 path + "/7");
         }
-        row("visitors without dates", [](AdminApi& a) { return done(a.campusServices().visitors({}, "", 1, 15, {})); },
+        row("visitors without dates", [](AdminApi& a) { return discard(a.campusServices().visitors({}, "", 1, 15, {})); },
             "GET", "visitors?search&page=1&pageSize=15&name");
         row("visitors with dates",
             [](AdminApi& a) {
-                return done(a.campusServices().visitors("2024-05-01", "Ali", 3, 15, "2024-05-31"));
+                return discard(a.campusServices().visitors("2024-05-01", "Ali", 3, 15, "2024-05-31"));
             },
             "GET", "visitors?search&page=3&pageSize=15&name=Ali&fromDate=2024-05-01&toDate=2024-05-31");
         row("visitors with the end date only",
-            [](AdminApi& a) { return done(a.campusServices().visitors({}, "", 1, 15, "2024-05-31")); }, "GET",
+            [](AdminApi& a) { return discard(a.campusServices().visitors({}, "", 1, 15, "2024-05-31")); }, "GET",
             "visitors?search&page=1&pageSize=15&name&toDate=2024-05-31");
-        row("saveVisitor new", [](AdminApi& a) { return done(a.campusServices().saveVisitor(Json{{"name", "V"}})); }, "POST",
+        row("saveVisitor new", [](AdminApi& a) { return discard(a.campusServices().saveVisitor(Json{{"name", "V"}})); }, "POST",
             "visitors", R"({"name":"V"})");
-        row("saveVisitor update", [](AdminApi& a) { return done(a.campusServices().saveVisitor(Json::object(), 0)); }, "PUT",
+        row("saveVisitor update", [](AdminApi& a) { return discard(a.campusServices().saveVisitor(Json::object(), 0)); }, "PUT",
             "visitors/0", "{}");
-        row("deleteVisitor", [](AdminApi& a) { return done(a.campusServices().deleteVisitor(5)); }, "DELETE", "visitors/5");
-        row("hostelLookups", [](AdminApi& a) { return done(a.campusServices().hostelLookups()); }, "GET",
+        row("deleteVisitor", [](AdminApi& a) { return discard(a.campusServices().deleteVisitor(5)); }, "DELETE", "visitors/5");
+        row("hostelLookups", [](AdminApi& a) { return discard(a.campusServices().hostelLookups()); }, "GET",
             "lookups/hostel-form");
-        row("libraryLookups", [](AdminApi& a) { return done(a.campusServices().libraryLookups()); }, "GET",
+        row("libraryLookups", [](AdminApi& a) { return discard(a.campusServices().libraryLookups()); }, "GET",
             "lookups/library-form");
-        row("studentPick", [](AdminApi& a) { return done(a.campusServices().studentPick("GVS-2")); }, "GET",
+        row("studentPick", [](AdminApi& a) { return discard(a.campusServices().studentPick("GVS-2")); }, "GET",
             "lookups/student-pick?search=GVS-2");
     }
     void campusServiceRequests() { checkRequest(); }
@@ -152,96 +134,96 @@ private slots:
         columns();
         const QByteArray month = "2025-03";
         row("messageStudents asks for page 1 of 50",
-            [](AdminApi& a) { return done(a.messageMenu().messageStudents(1, -1, "", "GVS 1")); }, "GET",
+            [](AdminApi& a) { return discard(a.messageMenu().messageStudents(1, -1, "", "GVS 1")); }, "GET",
             "messages/students?campusId=1&classId=-1&regNo=GVS+1&mobile&page=1&pageSize=50");
         row("sendByStudent",
-            [](AdminApi& a) { return done(a.messageMenu().sendByStudent({"GVS-1", "GVS-2"}, "Holiday tomorrow", true)); },
+            [](AdminApi& a) { return discard(a.messageMenu().sendByStudent({"GVS-1", "GVS-2"}, "Holiday tomorrow", true)); },
             "POST", "messages/by-student", R"({"regNos":["GVS-1","GVS-2"],"message":"Holiday tomorrow","isRtl":true})");
         row("messageHistory without dates",
-            [](AdminApi& a) { return done(a.messageMenu().messageHistory({}, 2, 25, "", {})); }, "GET",
+            [](AdminApi& a) { return discard(a.messageMenu().messageHistory({}, 2, 25, "", {})); }, "GET",
             "messages/history?search&page=2&pageSize=25");
         row("messageHistory with dates",
             [](AdminApi& a) {
-                return done(a.messageMenu().messageHistory("2025-03-01", 1, 25, "fee", "2025-03-31"));
+                return discard(a.messageMenu().messageHistory("2025-03-01", 1, 25, "fee", "2025-03-31"));
             },
             "GET", "messages/history?search=fee&page=1&pageSize=25&fromDate=2025-03-01&toDate=2025-03-31");
-        row("attendanceRows", [](AdminApi& a) { return done(a.messageMenu().attendanceRows(1, 4, -1)); }, "GET",
+        row("attendanceRows", [](AdminApi& a) { return discard(a.messageMenu().attendanceRows(1, 4, -1)); }, "GET",
             "messages/attendance?campusId=1&classId=4&sectionId=-1");
         row("sendAttendanceMessages",
-            [](AdminApi& a) { return done(a.messageMenu().sendAttendanceMessages(1, {31, 32})); }, "POST",
+            [](AdminApi& a) { return discard(a.messageMenu().sendAttendanceMessages(1, {31, 32})); }, "POST",
             "messages/attendance", R"({"campusId":1,"attendanceIds":[31,32]})");
         row("resultTable without positions",
-            [](AdminApi& a) { return done(a.messageMenu().resultTable(1, 4, 9, 2, false)); }, "GET",
+            [](AdminApi& a) { return discard(a.messageMenu().resultTable(1, 4, 9, 2, false)); }, "GET",
             "messages/result-table?campusId=1&classId=4&sectionId=2&examHeldId=9&showPosition=false");
-        row("resultTable with positions", [](AdminApi& a) { return done(a.messageMenu().resultTable(1, 4, 9, 2, true)); },
+        row("resultTable with positions", [](AdminApi& a) { return discard(a.messageMenu().resultTable(1, 4, 9, 2, true)); },
             "GET", "messages/result-table?campusId=1&classId=4&sectionId=2&examHeldId=9&showPosition=true");
         row("sendResult",
             [](AdminApi& a) {
-                return done(a.messageMenu().sendResult(parsed(
+                return discard(a.messageMenu().sendResult(parsed(
                     R"({"campusId":1,"examHeldId":9,"regNos":["GVS-1"],"remarks":"","showPosition":false,"save":true})")));
             },
             "POST", "messages/result",
             R"({"campusId":1,"examHeldId":9,"regNos":["GVS-1"],"remarks":"","showPosition":false,"save":true})");
-        row("issuedFeeRows", [month](AdminApi& a) { return done(a.messageMenu().issuedFeeRows(1, 4, month, 2)); }, "GET",
+        row("issuedFeeRows", [month](AdminApi& a) { return discard(a.messageMenu().issuedFeeRows(1, 4, month, 2)); }, "GET",
             "messages/issued-fee?campusId=1&classId=4&sectionId=2&month=2025-03");
         row("sendIssuedFee",
             [](AdminApi& a) {
-                return done(a.messageMenu().sendIssuedFee(
+                return discard(a.messageMenu().sendIssuedFee(
                     parsed(R"({"campusId":1,"month":"2025-03","includeRemarks":true,"regNos":["GVS-1"]})")));
             },
             "POST", "messages/issued-fee", R"({"campusId":1,"month":"2025-03","includeRemarks":true,"regNos":["GVS-1"]})");
-        row("dateSheetRows", [](AdminApi& a) { return done(a.messageMenu().dateSheetRows(1, 4, 9, 2)); }, "GET",
+        row("dateSheetRows", [](AdminApi& a) { return discard(a.messageMenu().dateSheetRows(1, 4, 9, 2)); }, "GET",
             "messages/datesheet?campusId=1&classId=4&sectionId=2&examHeldId=9");
         row("sendDateSheet",
             [](AdminApi& a) {
-                return done(a.messageMenu().sendDateSheet(
+                return discard(a.messageMenu().sendDateSheet(
                     parsed(R"({"campusId":1,"classId":4,"sectionId":2,"examHeldId":9,"excludeRegNos":[]})")));
             },
             "POST", "messages/datesheet", R"({"campusId":1,"classId":4,"sectionId":2,"examHeldId":9,"excludeRegNos":[]})");
-        row("receivedFeeRows", [month](AdminApi& a) { return done(a.messageMenu().receivedFeeRows(2, month)); }, "GET",
+        row("receivedFeeRows", [month](AdminApi& a) { return discard(a.messageMenu().receivedFeeRows(2, month)); }, "GET",
             "messages/received-fee?campusId=2&month=2025-03");
         row("sendReceivedFee",
             [](AdminApi& a) {
-                return done(a.messageMenu().sendReceivedFee(parsed(R"({"campusId":2,"month":"2025-03","regNos":[]})")));
+                return discard(a.messageMenu().sendReceivedFee(parsed(R"({"campusId":2,"month":"2025-03","regNos":[]})")));
             },
             "POST", "messages/received-fee", R"({"campusId":2,"month":"2025-03","regNos":[]})");
-        row("messageStaffRows", [](AdminApi& a) { return done(a.messageMenu().messageStaffRows(2)); }, "GET",
+        row("messageStaffRows", [](AdminApi& a) { return discard(a.messageMenu().messageStaffRows(2)); }, "GET",
             "messages/staff?campusId=2");
-        row("sendStaff", [](AdminApi& a) { return done(a.messageMenu().sendStaff({5}, "Meeting at 2")); }, "POST",
+        row("sendStaff", [](AdminApi& a) { return discard(a.messageMenu().sendStaff({5}, "Meeting at 2")); }, "POST",
             "messages/staff", R"({"employeeIds":[5],"message":"Meeting at 2"})");
-        row("publicContacts", [](AdminApi& a) { return done(a.messageMenu().publicContacts("Vendors", "", "Ali")); }, "GET",
+        row("publicContacts", [](AdminApi& a) { return discard(a.messageMenu().publicContacts("Vendors", "", "Ali")); }, "GET",
             "messages/public-contacts?mobileNo&name=Ali&groupType=Vendors");
         row("addPublicContact",
             [](AdminApi& a) {
-                return done(a.messageMenu().addPublicContact(parsed(
+                return discard(a.messageMenu().addPublicContact(parsed(
                     R"({"name":"Ali","mobileNo":"03001234567","address":"","group":"Vendors","remark":""})")));
             },
             "POST", "messages/public-contacts",
             R"({"name":"Ali","mobileNo":"03001234567","address":"","group":"Vendors","remark":""})");
-        row("removePublicContact", [](AdminApi& a) { return done(a.messageMenu().removePublicContact(12)); }, "DELETE",
+        row("removePublicContact", [](AdminApi& a) { return discard(a.messageMenu().removePublicContact(12)); }, "DELETE",
             "messages/public-contacts/12");
-        row("sendPublic", [](AdminApi& a) { return done(a.messageMenu().sendPublic({12, 13}, "Sale")); }, "POST",
+        row("sendPublic", [](AdminApi& a) { return discard(a.messageMenu().sendPublic({12, 13}, "Sale")); }, "POST",
             "messages/public", R"({"contactIds":[12,13],"message":"Sale"})");
         row("complaintStudentByRegNo",
-            [](AdminApi& a) { return done(a.messageMenu().complaintStudentByRegNo("GVS/1?x")); }, "GET",
+            [](AdminApi& a) { return discard(a.messageMenu().complaintStudentByRegNo("GVS/1?x")); }, "GET",
             "messages/complaint-student?regNo=GVS%2F1%3Fx");
         row("sendComplaints",
             [](AdminApi& a) {
-                return done(a.messageMenu().sendComplaints(parsed(R"([{"regNo":"GVS-1","message":"Late"}])")));
+                return discard(a.messageMenu().sendComplaints(parsed(R"([{"regNo":"GVS-1","message":"Late"}])")));
             },
             "POST", "messages/complaints", R"({"items":[{"regNo":"GVS-1","message":"Late"}]})");
-        row("subscriptions", [](AdminApi& a) { return done(a.messageMenu().subscriptions(1, 4, -1)); }, "GET",
+        row("subscriptions", [](AdminApi& a) { return discard(a.messageMenu().subscriptions(1, 4, -1)); }, "GET",
             "messages/subscriptions?campusId=1&classId=4&sectionId=-1");
         row("saveSubscriptions",
             [](AdminApi& a) {
-                return done(a.messageMenu().saveSubscriptions(parsed(
+                return discard(a.messageMenu().saveSubscriptions(parsed(
                     R"([{"studentId":8,"attendance":true,"result":false,"receiveFee":true,"issuedFee":false}])")));
             },
             "PUT", "messages/subscriptions",
             R"({"items":[{"studentId":8,"attendance":true,"result":false,"receiveFee":true,"issuedFee":false}]})");
-        row("updateNotice", [](AdminApi& a) { return done(a.messageMenu().updateNotice(3, "Exams", "From Monday")); }, "PUT",
+        row("updateNotice", [](AdminApi& a) { return discard(a.messageMenu().updateNotice(3, "Exams", "From Monday")); }, "PUT",
             "notices/3", R"({"title":"Exams","body":"From Monday"})");
-        row("deleteNotice", [](AdminApi& a) { return done(a.messageMenu().deleteNotice(3)); }, "DELETE", "notices/3");
+        row("deleteNotice", [](AdminApi& a) { return discard(a.messageMenu().deleteNotice(3)); }, "DELETE", "notices/3");
     }
     void messageRequests() { checkRequest(); }
 

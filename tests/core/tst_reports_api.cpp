@@ -3,6 +3,7 @@
 #include "core/admin_api.h"
 #include "core/admin_reports.h"
 #include "fake_server/fake_server.h"
+#include "support/endpoint_table.h"
 #include "support/task_result.h"
 
 #include <QtTest>
@@ -10,16 +11,10 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
+using namespace zorvane::testing;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(AdminApi&)>;
-
-template <typename T>
-QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 Json parsed(const QByteArray& text)
 {
@@ -30,7 +25,6 @@ const Json kFilters = Json{{"classId", "4"}, {"fromDate", "2025-03-01"}, {"paid"
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Call)
 
 class ReportsApiTest : public QObject {
     Q_OBJECT
@@ -52,59 +46,47 @@ private slots:
 
     void requests_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<EndpointCall>("call");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        const auto row = [](const char* name, Call call, QByteArray method, QByteArray target, QByteArray body = {}) {
+        const auto row = [](const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {}) {
             QTest::newRow(name) << call << method << target << body;
         };
-        row("reportCatalog", [](AdminApi& a) { return done(a.reports().reportCatalog()); }, "GET", "reports/catalog");
-        row("reportLists", [](AdminApi& a) { return done(a.reports().reportLists("fee-defaulters", 2)); }, "GET",
+        row("reportCatalog", [](AdminApi& a) { return discard(a.reports().reportCatalog()); }, "GET", "reports/catalog");
+        row("reportLists", [](AdminApi& a) { return discard(a.reports().reportLists("fee-defaulters", 2)); }, "GET",
             "reports/lists?key=fee-defaulters&campusId=2");
         row("reportLookup, campus only",
-            [](AdminApi& a) { return done(a.reports().reportLookup("classes", false, 2)); }, "GET",
+            [](AdminApi& a) { return discard(a.reports().reportLookup("classes", false, 2)); }, "GET",
             "reports/lookups/classes?campusId=2");
         row("reportLookup, everything",
-            [](AdminApi& a) { return done(a.reports().reportLookup("sections", true, 1, 4)); }, "GET",
+            [](AdminApi& a) { return discard(a.reports().reportLookup("sections", true, 1, 4)); }, "GET",
             "reports/lookups/sections?all=true&campusId=1&classId=4");
-        row("reportLookup, nothing", [](AdminApi& a) { return done(a.reports().reportLookup("campuses", false)); }, "GET",
+        row("reportLookup, nothing", [](AdminApi& a) { return discard(a.reports().reportLookup("campuses", false)); }, "GET",
             "reports/lookups/campuses");
         row("reportLookup, a kind that looks like a path",
-            [](AdminApi& a) { return done(a.reports().reportLookup("../users?x", false, 1)); }, "GET",
+            [](AdminApi& a) { return discard(a.reports().reportLookup("../users?x", false, 1)); }, "GET",
             "reports/lookups/..%2Fusers%3Fx?campusId=1");
-        row("reportTemplates", [](AdminApi& a) { return done(a.reports().reportTemplates("fee card")); }, "GET",
+        row("reportTemplates", [](AdminApi& a) { return discard(a.reports().reportTemplates("fee card")); }, "GET",
             "reports/templates?key=fee+card");
-        row("runReport sends three keys", [](AdminApi& a) { return done(a.reports().runReport("students", kFilters, 2)); },
+        row("runReport sends three keys", [](AdminApi& a) { return discard(a.reports().runReport("students", kFilters, 2)); },
             "POST", "reports/run",
             R"({"key":"students","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":2})");
         row("exportReport, pdf by default",
-            [](AdminApi& a) { return done(a.reports().exportReport("fee-card", Json::object(), 0, std::nullopt)); }, "POST",
+            [](AdminApi& a) { return discard(a.reports().exportReport("fee-card", Json::object(), 0, std::nullopt)); }, "POST",
             "reports/export", R"({"key":"fee-card","filters":{},"campusId":0,"format":"pdf"})");
         row("exportReport with a template",
             [](AdminApi& a) {
-                return done(a.reports().exportReport("fee-card", kFilters, 1, QString("/Reports/FeeCard2.rdlc"), "xlsx"));
+                return discard(a.reports().exportReport("fee-card", kFilters, 1, QString("/Reports/FeeCard2.rdlc"), "xlsx"));
             },
             "POST", "reports/export",
             R"({"key":"fee-card","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":1,"format":"xlsx","template":"/Reports/FeeCard2.rdlc"})");
-        row("reportLink", [](AdminApi& a) { return done(a.reports().reportLink(2)); }, "GET",
+        row("reportLink", [](AdminApi& a) { return discard(a.reports().reportLink(2)); }, "GET",
             "report-link?path=%2FReports%2FReportDesigner&campusId=2");
     }
     void requests()
     {
-        QFETCH(Call, call);
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(QByteArray, body);
-        server->onAnyOther(FakeReply::json(200, Json{{"items", Json::array()}}));
-
-        const auto result = runTask(call(*api));
-        QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
-        QCOMPARE(server->requestCount(), 1);
-        const RecordedRequest& request = server->lastRequest();
-        QCOMPARE(request.method, method);
-        QCOMPARE(request.target, "/api/admin/" + target);
-        QCOMPARE(request.body, body);
+        checkRequestRow(Json{{"items", Json::array()}});
     }
 
     void catalogIsRead()

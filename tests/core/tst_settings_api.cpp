@@ -3,6 +3,7 @@
 #include "core/admin_api.h"
 #include "core/admin_settings.h"
 #include "fake_server/fake_server.h"
+#include "support/endpoint_table.h"
 #include "support/task_result.h"
 
 #include <QtTest>
@@ -10,16 +11,10 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
+using namespace zorvane::testing;
 
 namespace {
 
-using Call = std::function<QCoro::Task<void>(AdminApi&)>;
-
-template <typename T>
-QCoro::Task<void> done(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
 
 Json parsed(const char* text)
 {
@@ -30,7 +25,6 @@ const QString kUnexpected = "The school server sent an unexpected answer.";
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Call)
 
 class SettingsApiTest : public QObject {
     Q_OBJECT
@@ -38,32 +32,20 @@ class SettingsApiTest : public QObject {
     std::unique_ptr<FakeServer> server;
     std::unique_ptr<AdminApi> api;
 
-    static void row(const char* name, Call call, QByteArray method, QByteArray target, QByteArray body = {})
+    static void row(const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {})
     {
         QTest::newRow(name) << call << method << target << body;
     }
     static void columns()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<EndpointCall>("call");
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
     }
     void checkRequest()
     {
-        QFETCH(Call, call);
-        QFETCH(QByteArray, method);
-        QFETCH(QByteArray, target);
-        QFETCH(QByteArray, body);
-        server->onAnyOther(FakeReply::json(200, Json{{"items", Json::array()}}));
-
-        const auto result = runTask(call(*api));
-        QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
-        QCOMPARE(server->requestCount(), 1);
-        const RecordedRequest& request = server->lastRequest();
-        QCOMPARE(request.method, method);
-        QCOMPARE(request.target, "/api/admin/" + target);
-        QCOMPARE(request.body, body);
+        checkRequestRow(Json{{"items", Json::array()}});
     }
 
 private slots:
@@ -81,105 +63,105 @@ private slots:
     void settingsRequests_data()
     {
         columns();
-        row("campusRows", [](AdminApi& a) { return done(a.settings().campusRows()); }, "GET", "campuses");
-        row("saveCampus new", [](AdminApi& a) { return done(a.settings().saveCampus(Json{{"name", "North"}})); }, "POST",
+        row("campusRows", [](AdminApi& a) { return discard(a.settings().campusRows()); }, "GET", "campuses");
+        row("saveCampus new", [](AdminApi& a) { return discard(a.settings().saveCampus(Json{{"name", "North"}})); }, "POST",
             "campuses", R"({"name":"North"})");
-        row("saveCampus existing", [](AdminApi& a) { return done(a.settings().saveCampus(Json{{"name", "North"}}, 3)); },
+        row("saveCampus existing", [](AdminApi& a) { return discard(a.settings().saveCampus(Json{{"name", "North"}}, 3)); },
             "PUT", "campuses/3", R"({"name":"North"})");
-        row("settingsTabs", [](AdminApi& a) { return done(a.settings().settingsTabs()); }, "GET", "settings/pages");
-        row("settingsCampuses", [](AdminApi& a) { return done(a.settings().settingsCampuses()); }, "GET",
+        row("settingsTabs", [](AdminApi& a) { return discard(a.settings().settingsTabs()); }, "GET", "settings/pages");
+        row("settingsCampuses", [](AdminApi& a) { return discard(a.settings().settingsCampuses()); }, "GET",
             "settings/campuses");
-        row("settingsPage", [](AdminApi& a) { return done(a.settings().settingsPage("fees", 3)); }, "GET",
+        row("settingsPage", [](AdminApi& a) { return discard(a.settings().settingsPage("fees", 3)); }, "GET",
             "settings/fees?campusId=3");
         row("settingsPage, a tab that looks like a path",
-            [](AdminApi& a) { return done(a.settings().settingsPage("fees/../x?y#z", 3)); }, "GET",
+            [](AdminApi& a) { return discard(a.settings().settingsPage("fees/../x?y#z", 3)); }, "GET",
             "settings/fees%2F..%2Fx%3Fy%23z?campusId=3");
         row("saveSettings without criteria",
-            [](AdminApi& a) { return done(a.settings().saveSettings("fees", 3, Json{{"lateFee", 50.0}, {"dueDay", "10"}})); },
+            [](AdminApi& a) { return discard(a.settings().saveSettings("fees", 3, Json{{"lateFee", 50.0}, {"dueDay", "10"}})); },
             "PUT", "settings/fees?campusId=3", R"({"values":{"lateFee":50.0,"dueDay":"10"}})");
         row("saveSettings with an empty criteria list",
-            [](AdminApi& a) { return done(a.settings().saveSettings("fees", 3, Json::object(), JsonRows{})); }, "PUT",
+            [](AdminApi& a) { return discard(a.settings().saveSettings("fees", 3, Json::object(), JsonRows{})); }, "PUT",
             "settings/fees?campusId=3", R"({"values":{},"discountCriteria":[]})");
         row("saveSettings copies the two criteria values",
             [](AdminApi& a) {
-                return done(a.settings().saveSettings(
+                return discard(a.settings().saveSettings(
                     "sibling discount", 1, Json::object(),
                     JsonRows{parsed(R"({"discount":"10","percentage":"2","id":4})"), parsed(R"({"percentage":5})")}));
             },
             "PUT", "settings/sibling%20discount?campusId=1",
             R"({"values":{},"discountCriteria":[{"percentage":"2","discount":"10"},{"percentage":5,"discount":null}]})");
-        row("settingsImage", [](AdminApi& a) { return done(a.settings().settingsImage("logo header.png")); }, "GET",
+        row("settingsImage", [](AdminApi& a) { return discard(a.settings().settingsImage("logo header.png")); }, "GET",
             "settings/images/logo%20header.png");
-        row("viewExams", [](AdminApi& a) { return done(a.settings().viewExams(2)); }, "GET",
+        row("viewExams", [](AdminApi& a) { return discard(a.settings().viewExams(2)); }, "GET",
             "settings/exam-view/list?campusId=2");
         row("saveViewExams keeps the given order",
-            [](AdminApi& a) { return done(a.settings().saveViewExams(2, {{9, true}, {4, false}})); }, "PUT",
+            [](AdminApi& a) { return discard(a.settings().saveViewExams(2, {{9, true}, {4, false}})); }, "PUT",
             "settings/exam-view/list?campusId=2", R"({"exams":[{"id":9,"viewAble":true},{"id":4,"viewAble":false}]})");
-        row("sessions", [](AdminApi& a) { return done(a.settings().sessions()); }, "GET", "sessions");
+        row("sessions", [](AdminApi& a) { return discard(a.settings().sessions()); }, "GET", "sessions");
         row("addSession",
-            [](AdminApi& a) { return done(a.settings().addSession(true, "2025-04-01", "2026-03-31")); }, "POST", "sessions",
+            [](AdminApi& a) { return discard(a.settings().addSession(true, "2025-04-01", "2026-03-31")); }, "POST", "sessions",
             R"({"fromDate":"2025-04-01","toDate":"2026-03-31","current":true})");
-        row("addSession without dates", [](AdminApi& a) { return done(a.settings().addSession(false, "", "")); }, "POST",
+        row("addSession without dates", [](AdminApi& a) { return discard(a.settings().addSession(false, "", "")); }, "POST",
             "sessions", R"({"fromDate":"","toDate":"","current":false})");
-        row("setCurrentSession", [](AdminApi& a) { return done(a.settings().setCurrentSession(6)); }, "PUT",
+        row("setCurrentSession", [](AdminApi& a) { return discard(a.settings().setCurrentSession(6)); }, "PUT",
             "sessions/6/current", "{}");
-        row("school", [](AdminApi& a) { return done(a.settings().school()); }, "GET", "school");
-        row("saveSchool", [](AdminApi& a) { return done(a.settings().saveSchool(Json{{"name", "GVS"}})); }, "PUT", "school",
+        row("school", [](AdminApi& a) { return discard(a.settings().school()); }, "GET", "school");
+        row("saveSchool", [](AdminApi& a) { return discard(a.settings().saveSchool(Json{{"name", "GVS"}})); }, "PUT", "school",
             R"({"name":"GVS"})");
-        row("schoolLogo", [](AdminApi& a) { return done(a.settings().schoolLogo()); }, "GET", "school/logo");
-        row("applications", [](AdminApi& a) { return done(a.settings().applications()); }, "GET", "school/applications");
-        row("decideApplication", [](AdminApi& a) { return done(a.settings().decideApplication(15, false, "Incomplete")); },
+        row("schoolLogo", [](AdminApi& a) { return discard(a.settings().schoolLogo()); }, "GET", "school/logo");
+        row("applications", [](AdminApi& a) { return discard(a.settings().applications()); }, "GET", "school/applications");
+        row("decideApplication", [](AdminApi& a) { return discard(a.settings().decideApplication(15, false, "Incomplete")); },
             "PUT", "school/applications/15", R"({"approve":false,"comment":"Incomplete"})");
-        row("employeeSample", [](AdminApi& a) { return done(a.settings().employeeSample()); }, "GET",
+        row("employeeSample", [](AdminApi& a) { return discard(a.settings().employeeSample()); }, "GET",
             "employees/import/sample");
-        row("resultSample", [](AdminApi& a) { return done(a.settings().resultSample()); }, "GET", "results/import/sample");
+        row("resultSample", [](AdminApi& a) { return discard(a.settings().resultSample()); }, "GET", "results/import/sample");
     }
     void settingsRequests() { checkRequest(); }
 
     void userRequests_data()
     {
         columns();
-        row("users", [](AdminApi& a) { return done(a.users().users(2, 20, "")); }, "GET", "users?search&page=2&pageSize=20");
-        row("user", [](AdminApi& a) { return done(a.users().user("u9")); }, "GET", "users/u9");
-        row("user id with a slash", [](AdminApi& a) { return done(a.users().user("a/b")); }, "GET", "users/a%2Fb");
-        row("userForm", [](AdminApi& a) { return done(a.users().userForm()); }, "GET", "users/form");
-        row("createUser", [](AdminApi& a) { return done(a.users().createUser(Json{{"userName", "sara"}})); }, "POST",
+        row("users", [](AdminApi& a) { return discard(a.users().users(2, 20, "")); }, "GET", "users?search&page=2&pageSize=20");
+        row("user", [](AdminApi& a) { return discard(a.users().user("u9")); }, "GET", "users/u9");
+        row("user id with a slash", [](AdminApi& a) { return discard(a.users().user("a/b")); }, "GET", "users/a%2Fb");
+        row("userForm", [](AdminApi& a) { return discard(a.users().userForm()); }, "GET", "users/form");
+        row("createUser", [](AdminApi& a) { return discard(a.users().createUser(Json{{"userName", "sara"}})); }, "POST",
             "users", R"({"userName":"sara"})");
-        row("updateUser", [](AdminApi& a) { return done(a.users().updateUser("u9", Json{{"active", false}})); }, "PUT",
+        row("updateUser", [](AdminApi& a) { return discard(a.users().updateUser("u9", Json{{"active", false}})); }, "PUT",
             "users/u9", R"({"active":false})");
-        row("deleteUser", [](AdminApi& a) { return done(a.users().deleteUser("u 9")); }, "DELETE", "users/u%209");
-        row("searchEmployees", [](AdminApi& a) { return done(a.users().searchEmployees("Asma")); }, "GET",
+        row("deleteUser", [](AdminApi& a) { return discard(a.users().deleteUser("u 9")); }, "DELETE", "users/u%209");
+        row("searchEmployees", [](AdminApi& a) { return discard(a.users().searchEmployees("Asma")); }, "GET",
             "users/employees?search=Asma");
-        row("roles", [](AdminApi& a) { return done(a.users().roles()); }, "GET", "roles");
-        row("createRole", [](AdminApi& a) { return done(a.users().createRole("Accountant")); }, "POST", "roles",
+        row("roles", [](AdminApi& a) { return discard(a.users().roles()); }, "GET", "roles");
+        row("createRole", [](AdminApi& a) { return discard(a.users().createRole("Accountant")); }, "POST", "roles",
             R"({"roleName":"Accountant"})");
-        row("renameRole", [](AdminApi& a) { return done(a.users().renameRole("a1", "Cashier")); }, "PUT", "roles/a1",
+        row("renameRole", [](AdminApi& a) { return discard(a.users().renameRole("a1", "Cashier")); }, "PUT", "roles/a1",
             R"({"roleName":"Cashier"})");
-        row("deleteRole", [](AdminApi& a) { return done(a.users().deleteRole("a1")); }, "DELETE", "roles/a1");
-        row("roleUsers", [](AdminApi& a) { return done(a.users().roleUsers("a1")); }, "GET", "roles/a1/users");
-        row("assignableUsers", [](AdminApi& a) { return done(a.users().assignableUsers()); }, "GET",
+        row("deleteRole", [](AdminApi& a) { return discard(a.users().deleteRole("a1")); }, "DELETE", "roles/a1");
+        row("roleUsers", [](AdminApi& a) { return discard(a.users().roleUsers("a1")); }, "GET", "roles/a1/users");
+        row("assignableUsers", [](AdminApi& a) { return discard(a.users().assignableUsers()); }, "GET",
             "roles/assignable-users");
-        row("assignRole", [](AdminApi& a) { return done(a.users().assignRole("a1", "u9")); }, "POST", "roles/a1/users",
+        row("assignRole", [](AdminApi& a) { return discard(a.users().assignRole("a1", "u9")); }, "POST", "roles/a1/users",
             R"({"userId":"u9"})");
-        row("removeFromRole", [](AdminApi& a) { return done(a.users().removeFromRole("a1", "u9")); }, "DELETE",
+        row("removeFromRole", [](AdminApi& a) { return discard(a.users().removeFromRole("a1", "u9")); }, "DELETE",
             "roles/a1/users/u9");
         row("removeFromRole, ids that look like paths",
-            [](AdminApi& a) { return done(a.users().removeFromRole("a1#x", "../u9?y")); }, "DELETE",
+            [](AdminApi& a) { return discard(a.users().removeFromRole("a1#x", "../u9?y")); }, "DELETE",
             "roles/a1%23x/users/..%2Fu9%3Fy");
-        row("privilegeRoles", [](AdminApi& a) { return done(a.users().privilegeRoles()); }, "GET", "privileges/roles");
-        row("privileges sends an empty search", [](AdminApi& a) { return done(a.users().privileges("5")); }, "GET",
+        row("privilegeRoles", [](AdminApi& a) { return discard(a.users().privilegeRoles()); }, "GET", "privileges/roles");
+        row("privileges sends an empty search", [](AdminApi& a) { return discard(a.users().privileges("5")); }, "GET",
             "privileges?roleId=5&search");
         row("savePrivileges",
-            [](AdminApi& a) { return done(a.users().savePrivileges("5", {{31, true}, {12, false}})); }, "PUT",
+            [](AdminApi& a) { return discard(a.users().savePrivileges("5", {{31, true}, {12, false}})); }, "PUT",
             "privileges/5", R"({"changes":[{"id":31,"allow":true},{"id":12,"allow":false}]})");
-        row("myProfile", [](AdminApi& a) { return done(a.users().myProfile()); }, "GET", "me/profile");
-        row("saveMyProfile", [](AdminApi& a) { return done(a.users().saveMyProfile(Json{{"fullName", "Sara"}})); }, "PUT",
+        row("myProfile", [](AdminApi& a) { return discard(a.users().myProfile()); }, "GET", "me/profile");
+        row("saveMyProfile", [](AdminApi& a) { return discard(a.users().saveMyProfile(Json{{"fullName", "Sara"}})); }, "PUT",
             "me/profile", R"({"fullName":"Sara"})");
-        row("changePassword", [](AdminApi& a) { return done(a.users().changePassword("new2", "old1", "new2")); }, "POST",
+        row("changePassword", [](AdminApi& a) { return discard(a.users().changePassword("new2", "old1", "new2")); }, "POST",
             "me/password", R"({"currentPassword":"old1","password":"new2","confirmPassword":"new2"})");
-        row("sendCode", [](AdminApi& a) { return done(a.users().sendCode("email")); }, "POST", "me/otp/send",
+        row("sendCode", [](AdminApi& a) { return discard(a.users().sendCode("email")); }, "POST", "me/otp/send",
             R"({"type":"email"})");
-        row("verifyCode", [](AdminApi& a) { return done(a.users().verifyCode("email", "123456", true)); }, "POST",
+        row("verifyCode", [](AdminApi& a) { return discard(a.users().verifyCode("email", "123456", true)); }, "POST",
             "me/otp/verify", R"({"type":"email","token":"123456","twoFa":true})");
     }
     void userRequests() { checkRequest(); }
@@ -187,13 +169,13 @@ private slots:
     void portalRequests_data()
     {
         columns();
-        row("portalClasses", [](AdminApi& a) { return done(a.portalAccess().portalClasses()); }, "GET",
+        row("portalClasses", [](AdminApi& a) { return discard(a.portalAccess().portalClasses()); }, "GET",
             "portal-access/classes");
-        row("setStudentLogin", [](AdminApi& a) { return done(a.portalAccess().setStudentLogin("GVS-1", "pw")); }, "POST",
+        row("setStudentLogin", [](AdminApi& a) { return discard(a.portalAccess().setStudentLogin("GVS-1", "pw")); }, "POST",
             "portal-access/student", R"({"regNo":"GVS-1","password":"pw"})");
-        row("setParentLogin", [](AdminApi& a) { return done(a.portalAccess().setParentLogin("35202-1234567-1", "pw")); },
+        row("setParentLogin", [](AdminApi& a) { return discard(a.portalAccess().setParentLogin("35202-1234567-1", "pw")); },
             "POST", "portal-access/parent", R"({"cnic":"35202-1234567-1","password":"pw"})");
-        row("bulkLogins", [](AdminApi& a) { return done(a.portalAccess().bulkLogins(14, true, false, true)); }, "POST",
+        row("bulkLogins", [](AdminApi& a) { return discard(a.portalAccess().bulkLogins(14, true, false, true)); }, "POST",
             "portal-access/bulk", R"({"classSectionId":14,"parents":false,"students":true,"onlyMissing":true})");
     }
     void portalRequests() { checkRequest(); }
@@ -225,25 +207,25 @@ private slots:
 
     void uploads_data()
     {
-        QTest::addColumn<Call>("call");
+        QTest::addColumn<EndpointCall>("call");
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QList<QByteArray>>("fields");  // name=value, in order
         QTest::newRow("saveSettingsImage")
-            << Call([](AdminApi& a) { return done(a.settings().saveSettingsImage("header/left", "IMG", "h.png")); })
+            << EndpointCall([](AdminApi& a) { return discard(a.settings().saveSettingsImage("header/left", "IMG", "h.png")); })
             << QByteArray("settings/images/header%2Fleft") << QList<QByteArray>{};
         QTest::newRow("saveSchoolLogo")
-            << Call([](AdminApi& a) { return done(a.settings().saveSchoolLogo("IMG", "logo.png")); })
+            << EndpointCall([](AdminApi& a) { return discard(a.settings().saveSchoolLogo("IMG", "logo.png")); })
             << QByteArray("school/logo") << QList<QByteArray>{};
         QTest::newRow("importEmployees")
-            << Call([](AdminApi& a) { return done(a.settings().importEmployees("IMG", "staff.xlsx", 2)); })
+            << EndpointCall([](AdminApi& a) { return discard(a.settings().importEmployees("IMG", "staff.xlsx", 2)); })
             << QByteArray("employees/import") << QList<QByteArray>{"campusId=2"};
         QTest::newRow("importResults")
-            << Call([](AdminApi& a) { return done(a.settings().importResults("IMG", "marks.xlsx", 2, 7, 19)); })
+            << EndpointCall([](AdminApi& a) { return discard(a.settings().importResults("IMG", "marks.xlsx", 2, 7, 19)); })
             << QByteArray("results/import") << QList<QByteArray>{"campusId=2", "classId=7", "examHeldId=19"};
     }
     void uploads()
     {
-        QFETCH(Call, call);
+        QFETCH(EndpointCall, call);
         QFETCH(QByteArray, target);
         QFETCH(QList<QByteArray>, fields);
         server->onAnyOther(FakeReply::empty(200));

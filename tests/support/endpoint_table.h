@@ -41,9 +41,9 @@ inline void requestRow(const char* name, EndpointCall call, const char* method, 
     QTest::newRow(name) << std::move(call) << QByteArray(method) << QByteArray(target) << QByteArray(body);
 }
 
-// Runs the row's call against a server that answers every request with {} and checks that it
-// made exactly the one request of the row.
-inline void checkRequestRow()
+// Runs the row's call against a server that answers every request with `reply` and checks
+// that it made exactly the one request of the row.
+inline void checkRequestRow(const Json& reply = Json::object())
 {
     QFETCH(EndpointCall, call);
     QFETCH(QByteArray, method);
@@ -51,7 +51,7 @@ inline void checkRequestRow()
     QFETCH(QByteArray, body);
 
     fake::FakeServer server;
-    server.onAnyOther(fake::FakeReply::json(200, Json::object()));
+    server.onAnyOther(fake::FakeReply::json(200, reply));
     AdminApi api(ApiClient::create(server.baseUrl().toString(), QString("t")));
     const auto result = runTask(call(api));
     QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
