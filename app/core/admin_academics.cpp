@@ -19,15 +19,6 @@ namespace {
 
 QString id(qint64 value) { return QString::number(value); }
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 // A percentage of the rules: a threshold of NaN or infinity means nothing and cannot travel
 // in JSON, so it reads as 0 like any other unreadable value.
 double percentageOf(const Json& object, const char* key)

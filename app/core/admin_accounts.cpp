@@ -1,5 +1,7 @@
 #include "core/admin_accounts.h"
 
+#include "core/admin_segment.h"
+
 #include "core/admin_api.h"
 #include "core/admin_q3.h"
 
@@ -10,18 +12,6 @@ namespace zorvane {
 namespace {
 
 constexpr auto kPageSize = "15";
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-QString withId(const QString& path, qint64 id)
-{
-    return path + u'/' + QString::number(id);
-}
 
 QString voucherPath(VoucherKind kind)
 {

@@ -71,13 +71,6 @@ const Json& listMember(const Json& object, const char* key)
     return *it;
 }
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 }  // namespace
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is

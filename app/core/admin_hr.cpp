@@ -1,5 +1,7 @@
 #include "core/admin_hr.h"
 
+#include "core/admin_segment.h"
+
 #include "core/admin_api.h"
 #include "core/admin_q3.h"
 
@@ -8,11 +10,6 @@ namespace zorvane {
 namespace {
 
 constexpr auto kRegisterPageSize = "15";
-
-QString withId(const QString& path, qint64 id)
-{
-    return path + u'/' + QString::number(id);
-}
 
 // Without an id: POST to the collection; with one (0 included): PUT to the record's path.
 QCoro::Task<void> saveRecord(AdminApi* api, QString path, Json body, std::optional<qint64> id)

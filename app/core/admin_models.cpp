@@ -74,13 +74,6 @@ QString readDate(const Json& v)
     return date ? dmy(*date) : QString();
 }
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 // The member's text form; "" when it is absent or null.
 QString textOrEmpty(const Json& object, const char* key)
 {

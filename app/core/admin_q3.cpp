@@ -533,4 +533,15 @@ std::optional<QDateTime> parseDate(const Json& value)
     return parseIsoDate(textForm(value));
 }
 
+const Json& member(const Json& object, const char* key)
+{
+    static const Json none;
+    if (!object.is_object())
+        return none;
+    const auto it = object.find(key);
+    return it == object.end() ? none : *it;
+}
+
+const Json& member(const Json& object, const std::string& key) { return member(object, key.c_str()); }
+
 }  // namespace zorvane

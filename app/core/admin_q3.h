@@ -61,6 +61,10 @@ double asNum(const Json& value);
 // The text form of the value, with "" for null.
 QString asText(const Json& value);
 
+// The member of an object; null when it is absent or the value is not an object.
+const Json& member(const Json& object, const char* key);
+const Json& member(const Json& object, const std::string& key);
+
 // Copies of the objects in the list under key: absent or null gives no rows. Throws
 // TypeError when object is not an object, the value is not a list, or an element is not
 // an object.

@@ -1,23 +1,13 @@
 #include "core/admin_q7.h"
 
+#include "core/admin_segment.h"
+
 #include "core/admin_api.h"
 #include "core/admin_q3.h"
 
 namespace zorvane {
 
 namespace {
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-QString withId(const QString& path, qint64 id)
-{
-    return path + u'/' + QString::number(id);
-}
 
 QString number(qint64 value)
 {

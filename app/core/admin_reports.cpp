@@ -8,13 +8,6 @@ namespace zorvane {
 
 namespace {
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 // "" for a missing or null member, else its text form.
 QString textOf(const Json& object, const char* key)
 {

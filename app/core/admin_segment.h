@@ -21,6 +21,9 @@ inline QString checkedSegment(const QString& text, QString (*encode)(const QStri
     return encode(text);
 }
 
+// path, "/" and the id in decimal.
+inline QString withId(const QString& path, qint64 id) { return path + u'/' + QString::number(id); }
+
 // path, "/" and the text as one checked segment.
 inline QString withSegment(const QString& path, const QString& text) { return path + u'/' + checkedSegment(text); }
 

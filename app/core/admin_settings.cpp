@@ -10,18 +10,6 @@ namespace zorvane {
 
 namespace {
 
-const Json& member(const Json& object, const char* key)
-{
-    static const Json none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
-QString withId(const QString& path, qint64 id)
-{
-    return path + u'/' + QString::number(id);
-}
-
 QString messageOf(const Json& answer)
 {
     return asText(member(answer, "message"));

@@ -9,15 +9,6 @@ namespace zorvane {
 namespace {
 
 // The member under key; null when the object has no such key.
-const Json& member(const Json& object, const std::string& key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 std::int64_t intOf(const Json& object, const char* key) { return asInt(member(object, key)); }
 QString textOf(const Json& object, const char* key) { return asText(member(object, key)); }
 std::optional<QDateTime> dateOf(const Json& object, const char* key) { return parseDate(member(object, key)); }
