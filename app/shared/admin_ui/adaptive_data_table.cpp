@@ -1,0 +1,1545 @@
+#include "shared/admin_ui/adaptive_data_table.h"
+
+#include "shared/admin_ui/kit_style.h"
+#include "theme/icons.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+
+// Sizes of the cells and cards, in logical pixels.
+constexpr int kCellIconSize = 18;     // icon of a cell's icon button
+constexpr int kPillPadH = 10;         // text inset of a pill
+constexpr int kPillPadV = 3;
+constexpr int kCardPadding = 12;      // inner margin of a phone card
+constexpr int kCardGap = 8;           // between cards
+constexpr int kCheckGap = 8;          // after a card's check box
+constexpr int kTitleSize = 15;        // the bold title of a card
+constexpr int kTitleWeight = 700;
+constexpr int kValueWeight = 500;     // values of label-value pairs
+constexpr int kLineGap = 8;           // between the lines of a card
+constexpr int kPairGap = 24;          // between label-value pairs
+constexpr int kLabelGap = 2;          // between a pair's label and its value
+constexpr int kInlineGap = 8;         // between cells on the title line
+constexpr int kChevronSize = 20;
+constexpr int kSortMarkSize = 16;     // the sort arrow of a header
+constexpr int kSortMarkGap = 4;
+constexpr int kControlRowPad = 8;     // above and below a control in a table row
+constexpr double kSelectedTint = 0.35;
+constexpr double kHoverTint = 0.04;
+constexpr double kDisabledOpacity = 0.38;
+
+int iconBox() { return AdminTheme::instance().dims().iconButtonSize; }
+
+QFont styleFont(TextRole role, int weight = 0, double size = 0)
+{
+    TextStyle style = AdminTheme::instance().text().style(role);
+    if (weight > 0)
+        style = style.withWeight(weight);
+    if (size > 0)
+        style = style.withSize(size);
+    return style.font();
+}
+
+QColor blend(const QColor& base, const QColor& over, double amount)
+{
+    return QColor::fromRgbF(float(base.redF() + (over.redF() - base.redF()) * amount),
+                            float(base.greenF() + (over.greenF() - base.greenF()) * amount),
+                            float(base.blueF() + (over.blueF() - base.blueF()) * amount));
+}
+
+QFont cellFont(const QFont& base, const TableCell& cell)
+{
+    QFont font = base;
+    if (cell.strong)
+        font.setWeight(QFont::Bold);
+    return font;
+}
+
+QSize pillSize(const QString& text, const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return {metrics.horizontalAdvance(text) + 2 * kPillPadH, metrics.height() + 2 * kPillPadV};
+}
+
+// The size of a cell's own content (text or pill, then its icon buttons) within maxWidth.
+QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, bool wrap, const QWidget* control)
+{
+    if (control) {
+        const QSize hint = control->sizeHint();
+        return {std::min(hint.width(), maxWidth), hint.height()};
+    }
+    const QFont font = cellFont(base, cell);
+    int width = 0;
+    int height = 0;
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    if (!cell.text.isEmpty()) {
+        const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
+        if (cell.pill) {
+            const QSize pill = pillSize(cell.text, font);
+            width = std::min(pill.width(), room);
+            height = pill.height();
+        } else {
+            const QFontMetrics metrics(font);
+            const int advance = metrics.horizontalAdvance(cell.text);
+            if (!wrap || (advance <= room && !cell.text.contains(u'\n'))) {
+                // One line: no need to lay the text out.
+                width = std::min(advance, room);
+                height = metrics.height();
+            } else {
+                const QRect bounds = metrics.boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, cell.text);
+                width = std::min(bounds.width(), room);
+                height = std::max(bounds.height(), metrics.height());
+            }
+        }
+    }
+    if (actionsWidth) {
+        width += (width ? kInlineGap : 0) + actionsWidth;
+        height = std::max(height, iconBox());
+    }
+    return {std::min(width, maxWidth), height};
+}
+
+void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone tone, const QFont& font,
+               Qt::Alignment alignment)
+{
+    const QSize size = pillSize(text, font);
+    const int width = std::min(size.width(), area.width());
+    const int x = (alignment & Qt::AlignRight) ? area.right() - width + 1 : area.left();
+    const QRect pill(x, area.top() + (area.height() - size.height()) / 2, width, size.height());
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ToneColors::toneBg(tone));
+    painter->drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+    painter->setPen(ToneColors::toneFg(tone));
+    painter->setFont(font);
+    const QFontMetrics metrics(font);
+    // Cut only when the pill had to be narrower than its text.
+    const QString shown = width < size.width() ? metrics.elidedText(text, Qt::ElideRight, width - 2 * kPillPadH) : text;
+    painter->drawText(pill.adjusted(kPillPadH, 0, -kPillPadH, 0), Qt::AlignCenter | Qt::TextDontClip, shown);
+    painter->restore();
+}
+
+void paintActions(QPainter* painter, const std::vector<QRect>& boxes, const std::vector<CellAction>& actions,
+                  qreal pixelRatio)
+{
+    for (std::size_t i = 0; i < actions.size() && i < boxes.size(); ++i) {
+        const CellAction& action = actions[i];
+        QColor color = colorOf(action.color);
+        if (!action.enabled)
+            color.setAlphaF(float(kDisabledOpacity));
+        const QRect& box = boxes[i];
+        const QPoint at(box.left() + (box.width() - kCellIconSize) / 2, box.top() + (box.height() - kCellIconSize) / 2);
+        painter->drawPixmap(at, materialPixmap(action.icon, color, kCellIconSize, pixelRatio));
+    }
+}
+
+// Where the icon buttons of a cell stand when its content is drawn in `area`.
+std::vector<QRect> contentActionRects(const TableCell& cell, const QRect& area, const QFont& base, Qt::Alignment alignment)
+{
+    if (cell.actions.empty())
+        return {};
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    QRect strip = area;
+    if (alignment & Qt::AlignRight) {
+        strip.setLeft(area.right() - actionsWidth + 1);
+    } else if (!cell.text.isEmpty()) {
+        const QSize text = measureContent(TableCell(cell.text), base, area.width() - actionsWidth - kInlineGap, false,
+                                          nullptr);
+        strip.setLeft(area.left() + text.width() + kInlineGap);
+    }
+    return tables::actionRects(strip, int(cell.actions.size()), false);
+}
+
+// Draws a cell's content (text or pill, then icon buttons) in `area`.
+void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& base, const QColor& textColor,
+                  Qt::Alignment alignment, bool wrap, qreal pixelRatio)
+{
+    const QFont font = cellFont(base, cell);
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    QRect textArea = area;
+    if (actionsWidth) {
+        if (alignment & Qt::AlignRight)
+            textArea.setRight(area.right() - actionsWidth - kInlineGap);
+        else
+            textArea.setWidth(std::max(0, area.width() - actionsWidth - kInlineGap));
+    }
+    if (!cell.text.isEmpty()) {
+        if (cell.pill) {
+            paintPill(painter, textArea, cell.text, *cell.pill, font, alignment);
+        } else {
+            painter->save();
+            painter->setFont(font);
+            painter->setPen(textColor);
+            const QFontMetrics metrics(font);
+            const int flags = int(alignment) | (wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+            const QString shown = wrap ? cell.text : metrics.elidedText(cell.text, Qt::ElideRight, textArea.width());
+            painter->drawText(textArea, flags, shown);
+            painter->restore();
+        }
+    }
+    paintActions(painter, contentActionRects(cell, area, base, alignment), cell.actions, pixelRatio);
+}
+
+void paintCheck(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, const QWidget* widget)
+{
+    QStyleOptionButton option;
+    option.rect = rect;
+    option.state = QStyle::State_None;
+    if (enabled)
+        option.state |= QStyle::State_Enabled;
+    option.state |= state == Qt::Checked ? QStyle::State_On
+                                         : (state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off);
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, widget);
+}
+
+int indicatorSize() { return Metrics::indicatorSize; }
+
+// A label-value pair of an adaptive card is at most the window width less this.
+constexpr int kPairWindowInset = 96;
+int pairMaxWidthFor(int windowWidth) { return std::max(72, windowWidth - kPairWindowInset); }
+
+}  // namespace
+
+// ---- Cells and header rules --------------------------------------------------------------
+
+TableCell TableCell::pillOf(QString text, Tone tone)
+{
+    TableCell cell(std::move(text));
+    cell.pill = tone;
+    return cell;
+}
+
+TableCell TableCell::actionsOf(std::vector<CellAction> actions)
+{
+    TableCell cell;
+    cell.actions = std::move(actions);
+    return cell;
+}
+
+TableCell TableCell::control(std::function<QWidget*()> make)
+{
+    TableCell cell;
+    cell.widget = std::move(make);
+    return cell;
+}
+
+bool isActionsHeader(const QString& header)
+{
+    const QRegularExpression actions(QStringLiteral("^actions?$"), QRegularExpression::CaseInsensitiveOption);
+    return actions.match(header.trimmed()).hasMatch();
+}
+
+bool isSerialHeader(const QString& header)
+{
+    static const QRegularExpression serial(QStringLiteral(R"(^(s\.?\s*no\.?|sr\.?\s*(no\.?)?|#|no\.?|serial)$)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return serial.match(header.trimmed()).hasMatch();
+}
+
+AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& columns)
+{
+    AdaptiveCardColumns result;
+    std::vector<int> data;
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const AdaptiveColumn& column = columns[std::size_t(i)];
+        const QString text = column.headerWidget ? QString() : column.label.trimmed();
+        if (text.isEmpty()) {
+            result.bottomActions.push_back(i);
+            if (column.headerWidget)
+                result.headerControls.push_back(i);
+        } else if (isActionsHeader(text)) {
+            result.titleActions.push_back(i);
+        } else if (!isSerialHeader(text)) {
+            data.push_back(i);
+        }
+    }
+    if (!data.empty()) {
+        result.title = data.front();
+        result.pairs.assign(data.begin() + 1, data.end());
+    } else {
+        // Without a title line the named action columns would have nowhere to stand: they
+        // join the bottom lines rather than vanish.
+        result.bottomActions.insert(result.bottomActions.end(), result.titleActions.begin(), result.titleActions.end());
+        std::sort(result.bottomActions.begin(), result.bottomActions.end());
+        result.titleActions.clear();
+    }
+    return result;
+}
+
+Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows)
+{
+    const auto selected = std::count_if(rows.begin(), rows.end(), [](const AdaptiveRow& r) { return r.selected; });
+    if (!rows.empty() && selected == std::ptrdiff_t(rows.size()))
+        return Qt::Checked;
+    return selected > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
+namespace tables {
+
+const TableCell& TableData::cell(int row, int column) const
+{
+    static const TableCell empty;
+    if (row < 0 || row >= int(rows.size()))
+        return empty;
+    const auto& cells = rows[std::size_t(row)].cells;
+    return column >= 0 && column < int(cells.size()) ? cells[std::size_t(column)] : empty;
+}
+
+std::vector<QRect> actionRects(const QRect& cell, int count, bool alignRight)
+{
+    std::vector<QRect> boxes;
+    const int box = iconBox();
+    const int width = count * box;
+    int x = alignRight ? cell.right() - width + 1 : cell.left();
+    const int y = cell.top() + (cell.height() - box) / 2;
+    for (int i = 0; i < count; ++i, x += box)
+        boxes.emplace_back(x, y, box, box);
+    return boxes;
+}
+
+// ---- Model -------------------------------------------------------------------------------
+
+CellTableModel::CellTableModel(QObject* parent)
+    : QAbstractTableModel(parent), data_(std::make_shared<TableData>())
+{
+}
+
+void CellTableModel::setTableData(std::shared_ptr<const TableData> data)
+{
+    beginResetModel();
+    data_ = std::move(data);
+    endResetModel();
+}
+
+int CellTableModel::cellColumn(int viewColumn) const { return data_->checkboxColumn ? viewColumn - 1 : viewColumn; }
+int CellTableModel::viewColumn(int cellColumn) const { return data_->checkboxColumn ? cellColumn + 1 : cellColumn; }
+
+int CellTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(data_->rows.size());
+}
+
+int CellTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(data_->columns.size()) + (data_->checkboxColumn ? 1 : 0);
+}
+
+QVariant CellTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const AdaptiveRow& row = data_->rows[std::size_t(index.row())];
+    const int column = cellColumn(index.column());
+    if (column < 0) {
+        if (role == Qt::CheckStateRole)
+            return row.selected ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::AccessibleTextRole)
+            return QStringLiteral("Select row");
+        return {};
+    }
+    const TableCell& cell = data_->cell(index.row(), column);
+    switch (role) {
+    case Qt::DisplayRole:
+        return (cell.pill || !cell.actions.empty()) ? QVariant(QString()) : QVariant(cell.text);
+    case Qt::AccessibleTextRole: {
+        QStringList parts;
+        if (!cell.text.isEmpty())
+            parts << cell.text;
+        for (const CellAction& action : cell.actions)
+            parts << action.tooltip;
+        return parts.join(QStringLiteral(", "));
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (data_->columns[std::size_t(column)].numeric ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::FontRole:
+        if (cell.strong) {
+            QFont font = styleFont(TextRole::BodyMedium);
+            font.setWeight(QFont::Bold);
+            return font;
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (row.selected) {
+            const ColorScheme& colors = AdminTheme::instance().colors();
+            return QBrush(blend(colors.surface, colors.primaryContainer, kSelectedTint));
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::CheckStateRole || cellColumn(index.column()) >= 0)
+        return false;
+    // The table holds no selection of its own: it reports the wish and the screen rebuilds.
+    const auto callback = data_->rows[std::size_t(index.row())].onSelectChanged;
+    if (!callback)
+        return false;
+    callback(value.value<Qt::CheckState>() == Qt::Checked);
+    return true;
+}
+
+Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (cellColumn(index.column()) < 0) {
+        const bool selectable = static_cast<bool>(data_->rows[std::size_t(index.row())].onSelectChanged);
+        return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
+    }
+    return Qt::ItemIsEnabled;
+}
+
+QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const int column = cellColumn(section);
+    if (column < 0 || column >= int(data_->columns.size()))
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    const AdaptiveColumn& header = data_->columns[std::size_t(column)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return header.headerWidget ? QString() : header.label;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (header.numeric ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return {};
+    }
+}
+
+// ---- Wide table --------------------------------------------------------------------------
+
+CellDelegate::CellDelegate(CellTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int column = model_->cellColumn(index.column());
+    if (column < 0) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    const TableCell& cell = model_->tableData().cell(index.row(), column);
+    const bool custom = cell.pill || !cell.actions.empty() || cell.widget;
+    if (custom)
+        opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (!custom || cell.widget)
+        return;
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, false,
+                 widget ? widget->devicePixelRatioF() : 1.0);
+}
+
+QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int column = model_->cellColumn(index.column());
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    if (column < 0)
+        return hint;
+    const TableCell& cell = model_->tableData().cell(index.row(), column);
+    if (!cell.pill && cell.actions.empty())
+        return hint;
+    // Measured in the font the cell is painted in, plus the insets of the style around it.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    opt.rect = QRect(0, 0, QWIDGETSIZE_MAX / 2, hint.height());
+    const int inset = opt.rect.width() - style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width();
+    const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
+    return {content.width() + inset, std::max(hint.height(), content.height())};
+}
+
+int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const
+{
+    const auto boxes = actionBoxes(cellRect, index);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i].contains(point))
+            return int(i);
+    return -1;
+}
+
+std::vector<QRect> CellDelegate::actionBoxes(const QRect& cellRect, const QModelIndex& index) const
+{
+    const int column = model_->cellColumn(index.column());
+    if (column < 0)
+        return {};
+    const TableCell& cell = model_->tableData().cell(index.row(), column);
+    if (cell.actions.empty())
+        return {};
+    QStyleOptionViewItem opt;
+    opt.rect = cellRect;
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    opt.widget = view;
+    initStyleOption(&opt, index);
+    QStyle* style = view ? view->style() : QApplication::style();
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    return contentActionRects(cell, area, opt.font, opt.displayAlignment);
+}
+
+TableHeader::TableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setHighlightSections(false);
+    setSectionsClickable(true);
+    connect(this, &QHeaderView::sectionResized, this, &TableHeader::placeSectionWidgets);
+    connect(this, &QHeaderView::geometriesChanged, this, &TableHeader::placeSectionWidgets);
+}
+
+void TableHeader::setCheckBox(bool shown, Qt::CheckState state, std::function<void(bool)> onToggle)
+{
+    checkShown_ = shown;
+    checkState_ = state;
+    onToggle_ = std::move(onToggle);
+    viewport()->update();
+}
+
+void TableHeader::toggleCheckBox()
+{
+    // As the header check box of a data table: unchecked or partly checked selects all,
+    // checked clears all.
+    if (checkShown_ && onToggle_) {
+        const auto toggle = onToggle_;
+        toggle(checkState_ != Qt::Checked);
+    }
+}
+
+void TableHeader::setSectionWidgets(std::map<int, QWidget*> widgets)
+{
+    for (auto& [section, widget] : sectionWidgets_)
+        if (widget)
+            widget->deleteLater();
+    sectionWidgets_.clear();
+    for (auto& [section, widget] : widgets) {
+        widget->setParent(viewport());
+        widget->show();
+        sectionWidgets_[section] = widget;
+    }
+    placeSectionWidgets();
+}
+
+void TableHeader::placeSectionWidgets()
+{
+    const int pad = AdminTheme::instance().phoneDependent().tableColumnGap / 2;
+    for (auto& [section, widget] : sectionWidgets_) {
+        if (!widget)
+            continue;
+        const QSize hint = widget->sizeHint();
+        const int x = sectionViewportPosition(section) + pad;
+        const int width = std::min(hint.width(), std::max(0, sectionSize(section) - 2 * pad));
+        widget->setGeometry(x, (height() - hint.height()) / 2, width, hint.height());
+    }
+}
+
+void TableHeader::setSortMark(int section, bool descending)
+{
+    sortSection_ = section;
+    sortDescending_ = descending;
+    viewport()->update();
+}
+
+void TableHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    // The styled section leaves the painter clipped: draw the extras in the section itself.
+    painter->save();
+    painter->setClipRect(rect);
+    paintExtras(painter, rect, logicalIndex);
+    painter->restore();
+}
+
+void TableHeader::paintExtras(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (logicalIndex == sortSection_) {
+        // The arrow of the sorted column: up for ascending, down for descending, after the
+        // header text (before it for a right-aligned header).
+        const bool right = model() && (model()->headerData(logicalIndex, Qt::Horizontal, Qt::TextAlignmentRole)
+                                           .value<Qt::Alignment>() & Qt::AlignRight);
+        const int pad = AdminTheme::instance().phoneDependent().tableColumnGap / 2;
+        const QString text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+        QFont font = this->font();
+        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const int y = rect.top() + (rect.height() - kSortMarkSize) / 2;
+        const int x = right ? rect.right() - pad - textWidth - kSortMarkGap - kSortMarkSize + 1
+                            : std::min(rect.left() + pad + textWidth + kSortMarkGap, rect.right() - kSortMarkSize);
+        painter->drawPixmap(x, y, materialPixmap(sortDescending_ ? QStringLiteral("arrow_downward")
+                                                                 : QStringLiteral("arrow_upward"),
+                                                 colorOf(ColorRole::OnSurface), kSortMarkSize, devicePixelRatioF()));
+    }
+    if (checkShown_ && logicalIndex == 0) {
+        const int size = indicatorSize();
+        const QRect box(rect.left() + (rect.width() - size) / 2, rect.top() + (rect.height() - size) / 2, size, size);
+        paintCheck(painter, box, checkState_, static_cast<bool>(onToggle_), this);
+    }
+}
+
+void TableHeader::mousePressEvent(QMouseEvent* event)
+{
+    pressedOnCheck_ = checkShown_ && logicalIndexAt(event->position().toPoint()) == 0;
+    if (pressedOnCheck_) {
+        event->accept();
+        return;
+    }
+    QHeaderView::mousePressEvent(event);
+}
+
+void TableHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressedOnCheck_) {
+        pressedOnCheck_ = false;
+        if (logicalIndexAt(event->position().toPoint()) == 0)
+            toggleCheckBox();
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+QSize TableHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    const int pad = AdminTheme::instance().phoneDependent().tableColumnGap;
+    if (checkShown_ && logicalIndex == 0)
+        size.setWidth(indicatorSize() + pad);
+    if (logicalIndex == sortSection_)
+        size.setWidth(size.width() + kSortMarkGap + kSortMarkSize);
+    if (auto it = sectionWidgets_.find(logicalIndex); it != sectionWidgets_.end() && it->second)
+        size = size.expandedTo(it->second->sizeHint() + QSize(pad, 0));
+    return size;
+}
+
+CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new CellDelegate(model, this)), header_(new TableHeader(this))
+{
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header_->setStretchLastSection(true);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setWordWrap(false);
+    setShowGrid(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+}
+
+void CellTableView::setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight)
+{
+    minRowHeight_ = minHeight;
+    maxRowHeight_ = maxHeight;
+}
+
+void CellTableView::setHeadingHeight(std::optional<int> height)
+{
+    headingHeight_ = height;
+    if (height)
+        header_->setFixedHeight(*height);
+    else
+        header_->setMinimumHeight(Metrics::tableHeadingHeight);
+}
+
+int CellTableView::rowHeightFor(int row) const
+{
+    const int floor = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
+    int height = floor;
+    const TableData& data = model_->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column) {
+        if (QWidget* control = cellWidget(row, column))
+            height = std::max(height, control->sizeHint().height() + 2 * kControlRowPad);
+        else if (!data.cell(row, column).actions.empty())
+            height = std::max(height, iconBox());
+    }
+    if (maxRowHeight_)
+        height = std::min(height, std::max(*maxRowHeight_, floor));
+    return height;
+}
+
+void CellTableView::rebuild()
+{
+    const TableData& data = model_->tableData();
+    const int base = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(base);
+    if (!headingHeight_)
+        header_->setMinimumHeight(Metrics::tableHeadingHeight);
+
+    std::map<int, QWidget*> headerWidgets;
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        if (data.columns[std::size_t(column)].headerWidget)
+            headerWidgets[model_->viewColumn(column)] = data.columns[std::size_t(column)].headerWidget();
+    header_->setSectionWidgets(std::move(headerWidgets));
+
+    // Controls only where a cell asks for one; every other cell is drawn by the delegate.
+    for (int row = 0; row < int(data.rows.size()); ++row) {
+        bool tall = false;
+        const auto& cells = data.rows[std::size_t(row)].cells;
+        for (int column = 0; column < int(cells.size()); ++column) {
+            const TableCell& cell = cells[std::size_t(column)];
+            if (cell.widget) {
+                if (QWidget* control = cell.widget()) {
+                    setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
+                    tall = true;
+                }
+            } else if (!cell.actions.empty()) {
+                tall = tall || iconBox() > base;
+            }
+        }
+        if (tall)
+            verticalHeader()->resizeSection(row, rowHeightFor(row));
+    }
+    resizeColumnsToContents();
+    fitHeight();
+}
+
+QWidget* CellTableView::cellWidget(int row, int cellColumn) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return nullptr;
+    return indexWidget(model_->index(row, model_->viewColumn(cellColumn)));
+}
+
+QRect CellTableView::actionRect(int row, int cellColumn, int action) const
+{
+    const QModelIndex index = model_->index(row, model_->viewColumn(cellColumn));
+    const auto boxes = delegate_->actionBoxes(visualRect(index), index);
+    return action >= 0 && action < int(boxes.size()) ? boxes[std::size_t(action)] : QRect();
+}
+
+int CellTableView::fittedHeight() const
+{
+    int height = 2 * frameWidth() + verticalHeader()->length();
+    if (!header_->isHidden())
+        height += header_->height() > 0 ? std::max(header_->height(), header_->sizeHint().height())
+                                        : header_->sizeHint().height();
+    if (horizontalScrollBar()->maximum() > 0)
+        height += horizontalScrollBar()->sizeHint().height();
+    return height;
+}
+
+void CellTableView::fitHeight()
+{
+    const int height = fittedHeight();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+QSize CellTableView::sizeHint() const { return {QTableView::sizeHint().width(), fittedHeight()}; }
+QSize CellTableView::minimumSizeHint() const { return {0, fittedHeight()}; }
+
+void CellTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    header_->placeSectionWidgets();
+    fitHeight();
+}
+
+void CellTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    header_->placeSectionWidgets();
+}
+
+void CellTableView::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+void CellTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == QModelIndex(pressed_);
+    pressed_ = QPersistentModelIndex();
+    const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
+    if (!click || column < 0) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const int row = index.row();
+    const int action = delegate_->actionAt(visualRect(index), index, point);
+    if (action >= 0) {
+        const CellAction& pressed = model_->tableData().cell(row, column).actions[std::size_t(action)];
+        if (pressed.enabled && pressed.onTriggered) {
+            const auto trigger = pressed.onTriggered;  // the call may rebuild the table
+            trigger();
+        }
+        return;
+    }
+    if (onRowTap_) {
+        const auto tap = onRowTap_;
+        tap(row);
+    }
+}
+
+void CellTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    bool pointing = false;
+    if (index.isValid() && model_->cellColumn(index.column()) >= 0) {
+        const int action = delegate_->actionAt(visualRect(index), index, point);
+        pointing = action >= 0 || onRowTap_;
+    }
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTableView::mouseMoveEvent(event);
+}
+
+void CellTableView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onRowTap_ && currentIndex().isValid()) {
+        const auto tap = onRowTap_;
+        tap(currentIndex().row());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool CellTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
+        const int action = column >= 0 ? delegate_->actionAt(visualRect(index), index, help->pos()) : -1;
+        if (action >= 0)
+            QToolTip::showText(help->globalPos(),
+                               model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip,
+                               viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+// ---- Phone cards -------------------------------------------------------------------------
+
+CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& measures)
+{
+    CardGeometry geometry;
+    const int left = kCardPadding + (plan.checkbox ? indicatorSize() + kCheckGap : 0);
+    const int content = std::max(1, width - left - kCardPadding);
+    int y = kCardPadding;
+
+    auto nonEmpty = [&](const std::vector<int>& columns) {
+        std::vector<int> kept;
+        for (int column : columns)
+            if (!measures.isEmpty(column))
+                kept.push_back(column);
+        return kept;
+    };
+
+    // The title line: the title taking the free width, then the title-line cells, then the
+    // chevron.
+    if (plan.title) {
+        std::vector<std::pair<int, QSize>> inline_;
+        int trailing = 0;
+        for (int column : plan.titleActions) {
+            if (measures.isEmpty(column))
+                continue;
+            const QSize size = measures.cell(column, content);
+            inline_.emplace_back(column, size);
+            trailing += size.width() + kInlineGap;
+        }
+        if (plan.chevron)
+            trailing += kChevronSize + kInlineGap;
+        const int titleWidth = std::max(1, content - trailing);
+        const QSize title = measures.title(titleWidth);
+        int lineHeight = title.height();
+        for (const auto& [column, size] : inline_)
+            lineHeight = std::max(lineHeight, size.height());
+        if (plan.chevron)
+            lineHeight = std::max(lineHeight, kChevronSize);
+        if (plan.checkbox)
+            lineHeight = std::max(lineHeight, indicatorSize());
+        geometry.title = {*plan.title, QRect(left, y + (lineHeight - title.height()) / 2, titleWidth, title.height())};
+        int x = left + content;
+        if (plan.chevron) {
+            x -= kChevronSize;
+            geometry.chevron = QRect(x, y + (lineHeight - kChevronSize) / 2, kChevronSize, kChevronSize);
+            x -= kInlineGap;
+        }
+        for (auto it = inline_.rbegin(); it != inline_.rend(); ++it) {
+            x -= it->second.width();
+            geometry.titleActions.insert(geometry.titleActions.begin(),
+                                         {it->first, QRect(x, y + (lineHeight - it->second.height()) / 2,
+                                                           it->second.width(), it->second.height())});
+            x -= kInlineGap;
+        }
+        if (plan.checkbox)
+            geometry.checkbox = QRect(kCardPadding, y + (lineHeight - indicatorSize()) / 2, indicatorSize(), indicatorSize());
+        y += lineHeight;
+    } else if (plan.checkbox) {
+        geometry.checkbox = QRect(kCardPadding, y, indicatorSize(), indicatorSize());
+    }
+
+    // The label-value pairs, flowing left to right and wrapping.
+    const std::vector<int> pairs = nonEmpty(plan.pairs);
+    const std::vector<int> bottom = nonEmpty(plan.bottom);
+    if (!pairs.empty()) {
+        if (plan.title)
+            y += kLineGap;
+        const int maxWidth = std::max(1, std::min(plan.pairMaxWidth, content));
+        const int minWidth = std::min(plan.pairMinWidth, maxWidth);
+        int x = 0;
+        int lineHeight = 0;
+        for (int column : pairs) {
+            const QSize label = measures.label(column, maxWidth);
+            const QSize valueNatural = measures.cell(column, maxWidth);
+            const int pairWidth = std::clamp(std::max(label.width(), valueNatural.width()), minWidth, maxWidth);
+            const QSize value = valueNatural.width() <= pairWidth ? valueNatural : measures.cell(column, pairWidth);
+            const int pairHeight = label.height() + kLabelGap + value.height();
+            if (x > 0 && x + pairWidth > content) {
+                y += lineHeight + kLineGap;
+                x = 0;
+                lineHeight = 0;
+            }
+            CardGeometry::Pair pair;
+            pair.column = column;
+            pair.label = QRect(left + x, y, pairWidth, label.height());
+            pair.value = QRect(left + x, y + label.height() + kLabelGap, pairWidth, value.height());
+            geometry.pairs.push_back(pair);
+            x += pairWidth + kPairGap;
+            lineHeight = std::max(lineHeight, pairHeight);
+        }
+        y += lineHeight;
+    }
+
+    // Cells on lines of their own, at the right.
+    for (int column : bottom) {
+        if (plan.title || !pairs.empty() || !geometry.bottom.empty())
+            y += kLineGap;
+        const QSize size = measures.cell(column, content);
+        geometry.bottom.push_back({column, QRect(left + content - size.width(), y, size.width(), size.height())});
+        y += size.height();
+    }
+    if (plan.checkbox)
+        y = std::max(y, geometry.checkbox.bottom() + 1);
+    geometry.height = y + kCardPadding;
+    return geometry;
+}
+
+CardDelegate::CardDelegate(CellTableModel* model, QListView* view)
+    : QStyledItemDelegate(view), model_(model), view_(view)
+{
+    invalidate();
+    connect(model_, &QAbstractItemModel::modelReset, this, &CardDelegate::invalidate);
+    connect(&AdminTheme::instance(), &AdminTheme::changed, this, &CardDelegate::invalidate);
+}
+
+void CardDelegate::invalidate()
+{
+    titleFont_ = styleFont(TextRole::BodyMedium, kTitleWeight, kTitleSize);
+    valueFont_ = styleFont(TextRole::BodyMedium, kValueWeight);
+    labelFont_ = styleFont(TextRole::BodySmall);
+    cache_.clear();
+    labelCache_.clear();
+    cacheWidth_ = -1;
+}
+
+CardMeasures CardDelegate::measuresFor(int row) const
+{
+    const TableData& data = model_->tableData();
+    auto* list = static_cast<CardListView*>(view_);
+    const QFont& valueFont = valueFont_;
+    const QFont& labelFont = labelFont_;
+    const QFont& titleFont = titleFont_;
+    CardMeasures measures;
+    measures.isEmpty = [&data, row](int column) { return data.cell(row, column).isEmpty(); };
+    measures.cell = [&data, row, valueFont, list](int column, int maxWidth) {
+        return measureContent(data.cell(row, column), valueFont, maxWidth, true, list->cellWidget(row, column));
+    };
+    // Every card has the same labels: each is measured once per width.
+    measures.label = [this, &data, labelFont](int column, int maxWidth) {
+        const auto key = std::make_pair(column, maxWidth);
+        if (auto it = labelCache_.find(key); it != labelCache_.end())
+            return it->second;
+        const QString label = column < int(data.columns.size()) ? data.columns[std::size_t(column)].label.trimmed()
+                                                                : QString();
+        const QSize size = measureContent(TableCell(label), labelFont, maxWidth, true, nullptr);
+        labelCache_[key] = size;
+        return size;
+    };
+    const std::optional<int> title = plan_.title;
+    measures.title = [&data, row, title, titleFont, list](int maxWidth) {
+        if (!title)
+            return QSize(0, 0);
+        return measureContent(data.cell(row, *title), titleFont, maxWidth, true, list->cellWidget(row, *title));
+    };
+    return measures;
+}
+
+const CardGeometry& CardDelegate::geometry(int row, int width) const
+{
+    static const CardGeometry none;
+    if (width != cacheWidth_) {
+        cache_.clear();
+        cacheWidth_ = width;
+    }
+    if (row < 0 || row >= model_->rowCount())
+        return none;
+    if (cache_.size() != std::size_t(model_->rowCount()))
+        cache_.assign(std::size_t(model_->rowCount()), std::nullopt);
+    auto& slot = cache_[std::size_t(row)];
+    if (!slot)
+        slot = layoutCard(plan_, width, measuresFor(row));
+    return *slot;
+}
+
+QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int width = view_->viewport()->width();
+    const bool last = index.row() == model_->rowCount() - 1;
+    return {width, geometry(index.row(), width).height + (last ? 0 : kCardGap)};
+}
+
+void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const int row = index.row();
+    const TableData& data = model_->tableData();
+    const AdaptiveRow& rowData = data.rows[std::size_t(row)];
+    const ColorScheme& colors = AdminTheme::instance().colors();
+    const CardGeometry geometry = this->geometry(row, option.rect.width());
+    const QRect card(option.rect.topLeft(), QSize(option.rect.width(), geometry.height));
+    const qreal ratio = view_->devicePixelRatioF();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor fill = colors.surface;
+    if (rowData.selected)
+        fill = blend(colors.surface, colors.primaryContainer, kSelectedTint);
+    if ((option.state & QStyle::State_MouseOver) && isTappable(row))
+        fill = blend(fill, colors.onSurface, kHoverTint);
+    painter->setPen(QPen(colors.outlineVariant, 1));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+    painter->restore();
+
+    const QPoint origin = card.topLeft();
+    if (!geometry.checkbox.isNull())
+        paintCheck(painter, geometry.checkbox.translated(origin), rowData.selected ? Qt::Checked : Qt::Unchecked,
+                   static_cast<bool>(rowData.onSelectChanged), view_);
+
+    const QFont& valueFont = valueFont_;
+    const QFont& labelFont = labelFont_;
+    const QFont& titleFont = titleFont_;
+    const auto* list = static_cast<const CardListView*>(view_);
+    auto drawCell = [&](int column, const QRect& rect, const QFont& font) {
+        if (list->cellWidget(row, column))
+            return;  // the control stands there itself
+        paintContent(painter, rect.translated(origin), data.cell(row, column), font, colors.onSurface,
+                     Qt::AlignLeft | Qt::AlignTop, true, ratio);
+    };
+    if (geometry.title.column >= 0)
+        drawCell(geometry.title.column, geometry.title.rect, titleFont);
+    for (const auto& placed : geometry.titleActions)
+        drawCell(placed.column, placed.rect, valueFont);
+    if (!geometry.chevron.isNull())
+        painter->drawPixmap(geometry.chevron.translated(origin).topLeft(),
+                            materialPixmap(QStringLiteral("chevron_right"), PalTheme::muted(), kChevronSize, ratio));
+    for (const auto& pair : geometry.pairs) {
+        painter->save();
+        painter->setFont(labelFont);
+        painter->setPen(PalTheme::muted());
+        painter->drawText(pair.label.translated(origin), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                          data.columns[std::size_t(pair.column)].label.trimmed());
+        painter->restore();
+        drawCell(pair.column, pair.value, valueFont);
+    }
+    for (const auto& placed : geometry.bottom)
+        drawCell(placed.column, placed.rect, valueFont);
+}
+
+CardListView::CardListView(CellTableModel* model, QWidget* parent)
+    : QListView(parent), model_(model), delegate_(new CardDelegate(model, this))
+{
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::SinglePass);
+    setUniformItemSizes(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_Hover);
+    // The cards stand on the page: no view background or border of its own.
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    viewport()->setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The controls belong to the rows they were made for.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &CardListView::releaseWidgets);
+}
+
+void CardListView::releaseWidgets()
+{
+    for (auto& [key, widget] : widgets_)
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    widgets_.clear();
+}
+
+void CardListView::rebuild()
+{
+    releaseWidgets();
+    const TableData& data = model_->tableData();
+    const CardPlan& plan = delegate_->plan();
+    std::vector<int> shown = plan.pairs;
+    if (plan.title)
+        shown.push_back(*plan.title);
+    shown.insert(shown.end(), plan.titleActions.begin(), plan.titleActions.end());
+    shown.insert(shown.end(), plan.bottom.begin(), plan.bottom.end());
+    for (int row = 0; row < int(data.rows.size()); ++row)
+        for (int column : shown) {
+            const TableCell& cell = data.cell(row, column);
+            if (!cell.widget)
+                continue;
+            if (QWidget* control = cell.widget()) {
+                control->setParent(viewport());
+                control->show();
+                widgets_[{row, column}] = control;
+            }
+        }
+    doItemsLayout();
+    fitHeight();
+    placeWidgets();
+}
+
+QWidget* CardListView::cellWidget(int row, int cellColumn) const
+{
+    const auto it = widgets_.find({row, cellColumn});
+    return it == widgets_.end() ? nullptr : it->second.data();
+}
+
+QRect CardListView::cardRect(int row) const
+{
+    const QRect item = visualRect(model_->index(row, 0));
+    return {item.topLeft(), QSize(item.width(), delegate_->geometry(row, item.width()).height)};
+}
+
+CardGeometry CardListView::cardGeometry(int row) const { return delegate_->geometry(row, viewport()->width()); }
+
+void CardListView::placeWidgets()
+{
+    for (auto& [key, widget] : widgets_) {
+        if (!widget)
+            continue;
+        const auto [row, column] = key;
+        const QRect card = cardRect(row);
+        const CardGeometry geometry = delegate_->geometry(row, card.width());
+        QRect rect;
+        if (geometry.title.column == column)
+            rect = geometry.title.rect;
+        for (const auto& placed : geometry.titleActions)
+            if (placed.column == column)
+                rect = placed.rect;
+        for (const auto& pair : geometry.pairs)
+            if (pair.column == column)
+                rect = pair.value;
+        for (const auto& placed : geometry.bottom)
+            if (placed.column == column)
+                rect = placed.rect;
+        widget->setVisible(!rect.isNull());
+        if (!rect.isNull())
+            widget->setGeometry(rect.translated(card.topLeft()));
+    }
+}
+
+int CardListView::fittedHeight() const
+{
+    if (model_->rowCount() == 0)
+        return 0;
+    return contentsSize().height() + 2 * frameWidth();
+}
+
+void CardListView::fitHeight()
+{
+    const int height = fittedHeight();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+QSize CardListView::sizeHint() const { return {QListView::sizeHint().width(), fittedHeight()}; }
+QSize CardListView::minimumSizeHint() const { return {0, fittedHeight()}; }
+
+void CardListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    fitHeight();
+    placeWidgets();
+}
+
+void CardListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    placeWidgets();
+}
+
+void CardListView::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = indexAt(event->position().toPoint());
+    QListView::mousePressEvent(event);
+}
+
+void CardListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == QModelIndex(pressed_);
+    pressed_ = QPersistentModelIndex();
+    if (!click) {
+        QListView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    activate(index.row(), point);
+}
+
+void CardListView::activate(int row, const QPoint& pointInViewport)
+{
+    const QRect card = cardRect(row);
+    if (!card.contains(pointInViewport))
+        return;  // the gap below a card
+    const QPoint local = pointInViewport - card.topLeft();
+    const CardGeometry geometry = delegate_->geometry(row, card.width());
+    const TableData& data = model_->tableData();
+    const AdaptiveRow& rowData = data.rows[std::size_t(row)];
+
+    if (!geometry.checkbox.isNull() && geometry.checkbox.adjusted(-kCheckGap, -kCheckGap, kCheckGap, kCheckGap).contains(local)) {
+        if (rowData.onSelectChanged && onCheck_) {
+            const auto check = onCheck_;
+            check(row, !rowData.selected);
+        }
+        return;
+    }
+    std::vector<CardGeometry::Placed> withActions = geometry.titleActions;
+    withActions.insert(withActions.end(), geometry.bottom.begin(), geometry.bottom.end());
+    if (geometry.title.column >= 0)
+        withActions.push_back(geometry.title);
+    for (const auto& pair : geometry.pairs)
+        withActions.push_back({pair.column, pair.value});
+    for (const auto& placed : withActions) {
+        const TableCell& cell = data.cell(row, placed.column);
+        if (cell.actions.empty() || !placed.rect.contains(local))
+            continue;
+        const QFont font = placed.column == geometry.title.column
+                               ? styleFont(TextRole::BodyMedium, kTitleWeight, kTitleSize)
+                               : styleFont(TextRole::BodyMedium, kValueWeight);
+        const auto boxes = contentActionRects(cell, placed.rect, font, Qt::AlignLeft);
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].contains(local)) {
+                const CellAction& action = cell.actions[i];
+                if (action.enabled && action.onTriggered) {
+                    const auto trigger = action.onTriggered;
+                    trigger();
+                }
+                return;
+            }
+    }
+    if (delegate_->isTappable(row) && onCardTap_) {
+        const auto tap = onCardTap_;
+        tap(row);
+    }
+}
+
+void CardListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    viewport()->setCursor(index.isValid() && delegate_->isTappable(index.row()) ? Qt::PointingHandCursor
+                                                                                 : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
+}
+
+void CardListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        current.isValid() && delegate_->isTappable(current.row()) && onCardTap_) {
+        const auto tap = onCardTap_;
+        tap(current.row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool CardListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QString tip;
+        if (index.isValid()) {
+            const QRect card = cardRect(index.row());
+            const QPoint local = help->pos() - card.topLeft();
+            const CardGeometry geometry = delegate_->geometry(index.row(), card.width());
+            std::vector<CardGeometry::Placed> placedCells = geometry.titleActions;
+            placedCells.insert(placedCells.end(), geometry.bottom.begin(), geometry.bottom.end());
+            for (const auto& pair : geometry.pairs)
+                placedCells.push_back({pair.column, pair.value});
+            for (const auto& placed : placedCells) {
+                const TableCell& cell = model_->tableData().cell(index.row(), placed.column);
+                const auto boxes = contentActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kValueWeight), Qt::AlignLeft);
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    if (boxes[i].contains(local))
+                        tip = cell.actions[i].tooltip;
+            }
+        }
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+}  // namespace tables
+
+// ---- The adaptive table ------------------------------------------------------------------
+
+AdaptiveDataTable::AdaptiveDataTable(QWidget* parent)
+    : QWidget(parent), data_(std::make_shared<tables::TableData>()), model_(new tables::CellTableModel(this)),
+      layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(kCardGap);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    new kit::WindowWidthWatch(this, [this](int width) { relayout(width); });
+}
+
+AdaptiveDataTable::AdaptiveDataTable(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, QWidget* parent)
+    : AdaptiveDataTable(parent)
+{
+    setContent(std::move(columns), std::move(rows));
+}
+
+void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows)
+{
+    data_->columns = std::move(columns);
+    data_->rows = std::move(rows);
+    rebuild();
+}
+
+void AdaptiveDataTable::setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows,
+                                   bool showCheckboxColumn, std::function<void(bool)> onSelectAll)
+{
+    data_->columns = std::move(columns);
+    data_->rows = std::move(rows);
+    showCheckboxColumn_ = showCheckboxColumn;
+    onSelectAll_ = std::move(onSelectAll);
+    rebuild();
+}
+
+void AdaptiveDataTable::setRows(std::vector<AdaptiveRow> rows)
+{
+    data_->rows = std::move(rows);
+    rebuild();
+}
+
+void AdaptiveDataTable::setShowCheckboxColumn(bool show)
+{
+    showCheckboxColumn_ = show;
+    rebuild();
+}
+
+void AdaptiveDataTable::setOnSelectAll(std::function<void(bool)> onSelectAll)
+{
+    onSelectAll_ = std::move(onSelectAll);
+    rebuild();
+}
+
+void AdaptiveDataTable::setHeadingRowHeight(std::optional<int> height)
+{
+    headingHeight_ = height;
+    rebuild();
+}
+
+void AdaptiveDataTable::setDataRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight)
+{
+    minRowHeight_ = minHeight;
+    maxRowHeight_ = maxHeight;
+    rebuild();
+}
+
+bool AdaptiveDataTable::anySelectable() const
+{
+    return std::any_of(data_->rows.begin(), data_->rows.end(),
+                       [](const AdaptiveRow& row) { return static_cast<bool>(row.onSelectChanged); });
+}
+
+void AdaptiveDataTable::relayout(int windowWidth)
+{
+    const bool phone = isPhoneWidth(windowWidth);
+    const bool first = !table_ && !cards_;
+    if (phone == phone_ && !first) {
+        if (phone_ && cards_) {
+            tables::CardPlan plan = cards_->cardDelegate()->plan();
+            plan.pairMaxWidth = pairMaxWidthFor(windowWidth);
+            cards_->cardDelegate()->setPlan(plan);
+            cards_->doItemsLayout();
+        }
+        return;
+    }
+    phone_ = phone;
+    rebuild();
+}
+
+void AdaptiveDataTable::pressSelectAll()
+{
+    // Unchecked selects all; checked or partly checked clears all.
+    if (onSelectAll_) {
+        const auto select = onSelectAll_;
+        select(selectAllState(data_->rows) == Qt::Unchecked);
+    }
+    if (selectAll_)
+        selectAll_->setCheckState(selectAllState(data_->rows));
+}
+
+void AdaptiveDataTable::rebuild()
+{
+    const bool selectable = showCheckboxColumn_ && anySelectable();
+    data_->checkboxColumn = selectable && !phone_;
+    // The views read the rows the table keeps.
+    model_->setTableData(data_);
+
+    if (phone_) {
+        if (table_)
+            table_->hide();
+        if (!cards_) {
+            headerControls_ = new QWidget(this);
+            headerControlsLayout_ = new QHBoxLayout(headerControls_);
+            headerControlsLayout_->setContentsMargins(0, 0, 0, 0);
+            headerControlsLayout_->setSpacing(kInlineGap);
+            selectAllLine_ = new QWidget(this);
+            auto* line = new QHBoxLayout(selectAllLine_);
+            line->setContentsMargins(0, 0, 0, 0);
+            selectAll_ = new QCheckBox(QStringLiteral("Select all"), selectAllLine_);
+            selectAll_->setTristate(true);
+            kit::setText(selectAll_, TextRole::LabelLarge, ColorRole::OnSurface);
+            line->addWidget(selectAll_);
+            line->addStretch();
+            // The box does not turn itself: the rows decide its state.
+            connect(selectAll_, &QCheckBox::clicked, this, [this] { pressSelectAll(); });
+            cards_ = new tables::CardListView(model_, this);
+            cards_->setOnCheck([this](int row, bool checked) {
+                const auto callback = data_->rows[std::size_t(row)].onSelectChanged;
+                if (callback)
+                    callback(checked);
+            });
+            cards_->setOnCardTap([this](int row) {
+                const AdaptiveRow& target = data_->rows[std::size_t(row)];
+                if (target.onSelectChanged) {
+                    const auto callback = target.onSelectChanged;
+                    callback(!target.selected);
+                }
+            });
+            layout_->addWidget(headerControls_);
+            layout_->addWidget(selectAllLine_);
+            layout_->addWidget(cards_);
+        }
+        const AdaptiveCardColumns roles = classifyAdaptiveColumns(data_->columns);
+
+        while (QLayoutItem* item = headerControlsLayout_->takeAt(0)) {
+            if (item->widget())
+                item->widget()->deleteLater();
+            delete item;
+        }
+        headerControlsLayout_->addStretch();
+        for (int column : roles.headerControls)
+            headerControlsLayout_->addWidget(data_->columns[std::size_t(column)].headerWidget());
+        headerControls_->setVisible(!roles.headerControls.empty());
+
+        const bool offerSelectAll = selectable && static_cast<bool>(onSelectAll_);
+        selectAllLine_->setVisible(offerSelectAll && !data_->rows.empty());
+        selectAll_->setCheckState(selectAllState(data_->rows));
+
+        tables::CardPlan plan;
+        plan.title = roles.title;
+        plan.titleActions = roles.titleActions;
+        plan.pairs = roles.pairs;
+        plan.bottom = roles.bottomActions;
+        plan.checkbox = selectable;
+        plan.pairMaxWidth = pairMaxWidthFor(int(windowWidthFor(this)));
+        cards_->cardDelegate()->setPlan(plan);
+        cards_->cardDelegate()->setTappable(
+            [this](int row) { return static_cast<bool>(data_->rows[std::size_t(row)].onSelectChanged); });
+        cards_->show();
+        cards_->rebuild();
+    } else {
+        if (cards_) {
+            cards_->hide();
+            headerControls_->hide();
+            selectAllLine_->hide();
+        }
+        if (!table_) {
+            table_ = new tables::CellTableView(model_, this);
+            table_->setOnRowTap([this](int row) {
+                const AdaptiveRow& target = data_->rows[std::size_t(row)];
+                if (target.onSelectChanged) {
+                    const auto callback = target.onSelectChanged;
+                    callback(!target.selected);
+                }
+            });
+            layout_->addWidget(table_);
+        }
+        table_->setHeadingHeight(headingHeight_);
+        table_->setRowHeights(minRowHeight_, maxRowHeight_);
+        table_->header()->setCheckBox(data_->checkboxColumn, selectAllState(data_->rows),
+                                      onSelectAll_ ? std::function<void(bool)>([this](bool checked) {
+                                          const auto select = onSelectAll_;
+                                          select(checked);
+                                      })
+                                                   : std::function<void(bool)>());
+        table_->show();
+        table_->rebuild();
+    }
+    updateGeometry();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,408 @@
+#pragma once
+// Tables whose rows are all on the client: column headers and rows of cells. On wide windows
+// a table view over a model that scrolls sideways; below 640 logical pixels of window width
+// one card per row. The model, the views and the card layout are shared with the
+// server-paged table.
+//
+// Cells are data drawn by a delegate (text, a status pill, icon buttons), so a table of many
+// thousand rows stays a model. Only a cell that must be a live control (an amount input, a
+// check box of the screen's) is a widget, made by the screen's factory whenever the table
+// is rebuilt; the screen keeps the value, as it does for every other control.
+
+#include "theme/theme.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QListView>
+#include <QPointer>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace zorvane {
+
+// An icon button drawn in a cell.
+struct CellAction {
+    QString icon;     // theme icon name ("edit_outlined", "delete_outline")
+    QString tooltip;  // also its accessible name
+    std::function<void()> onTriggered;
+    ColorRole color = ColorRole::Muted;
+    bool enabled = true;
+};
+
+// What one cell shows. A cell without text, actions or control is an "empty box": phone
+// cards leave its label out.
+struct TableCell {
+    QString text;                      // always drawn as plain text
+    std::optional<Tone> pill;          // the text in a small pill of the tone's colours
+    bool strong = false;               // bold text
+    std::vector<CellAction> actions;   // icon buttons, in order
+    std::function<QWidget*()> widget;  // a live control; made again on every rebuild
+
+    TableCell() = default;
+    TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
+    TableCell(const char* value) : text(QString::fromUtf8(value)) {}  // NOLINT
+    static TableCell pillOf(QString text, Tone tone);
+    static TableCell actionsOf(std::vector<CellAction> actions);
+    static TableCell control(std::function<QWidget*()> make);
+
+    bool isEmpty() const { return text.isEmpty() && actions.empty() && !widget; }
+};
+
+struct AdaptiveColumn {
+    QString label;                           // the header text
+    bool numeric = false;                    // right-aligned on wide windows
+    std::function<QWidget*()> headerWidget;  // a control standing in for the header text
+};
+
+struct AdaptiveRow {
+    std::vector<TableCell> cells;  // one per column, in column order
+    bool selected = false;
+    std::function<void(bool)> onSelectChanged;  // none: the row cannot be selected
+};
+
+// The header rules of phone cards, matched on the trimmed header without regard to case.
+bool isActionsHeader(const QString& header);  // "action", "actions"
+bool isSerialHeader(const QString& header);   // "S.No", "Sr. No.", "#", "No.", "serial"...
+
+// How the columns of an adaptive table appear on a phone card.
+struct AdaptiveCardColumns {
+    std::optional<int> title;        // the first data column
+    std::vector<int> pairs;          // the other data columns: label-value pairs
+    std::vector<int> titleActions;   // "Action"/"Actions" columns: on the title line
+    std::vector<int> bottomActions;  // blank-header columns: right-aligned lines at the bottom
+    std::vector<int> headerControls; // blank-header columns with a header control: above the cards
+};
+// The header text of a column is its label trimmed; a header control counts as blank.
+AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& columns);
+
+// The "Select all" state: checked when there are rows and all are selected, partly checked
+// when some are, unchecked otherwise.
+Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows);
+
+namespace tables {
+
+// Everything a table shows.
+struct TableData {
+    std::vector<AdaptiveColumn> columns;
+    std::vector<AdaptiveRow> rows;
+    bool checkboxColumn = false;  // a leading check box per row on wide windows
+    const TableCell& cell(int row, int column) const;
+};
+
+// The model both views share. Column 0 is the check box column when there is one.
+class CellTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CellTableModel(QObject* parent = nullptr);
+
+    void setTableData(std::shared_ptr<const TableData> data);
+    const TableData& tableData() const { return *data_; }
+    // The cell column shown in a view column, or -1 for the check box column.
+    int cellColumn(int viewColumn) const;
+    int viewColumn(int cellColumn) const;
+    bool hasCheckboxColumn() const { return data_->checkboxColumn; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    std::shared_ptr<const TableData> data_;
+};
+
+// Icon buttons of a cell: where they stand inside the cell rectangle.
+std::vector<QRect> actionRects(const QRect& cell, int count, bool alignRight);
+
+// Draws text, pills and icon buttons of the wide table.
+class CellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CellDelegate(CellTableModel* model, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The action under a point of a cell, or -1.
+    int actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const;
+    std::vector<QRect> actionBoxes(const QRect& cellRect, const QModelIndex& index) const;
+
+private:
+    CellTableModel* model_;
+};
+
+// The header of the wide table, with the "select all" check box over the check box column.
+class TableHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit TableHeader(QWidget* parent = nullptr);
+    void setCheckBox(bool shown, Qt::CheckState state, std::function<void(bool)> onToggle);
+    Qt::CheckState checkState() const { return checkState_; }
+    bool hasCheckBox() const { return checkShown_; }
+    // Presses the header check box as a user would (the callback decides what happens).
+    void toggleCheckBox();
+    // The arrow of the column the list is sorted by (-1: none): up ascending, down descending.
+    void setSortMark(int section, bool descending);
+    int sortMarkSection() const { return sortSection_; }
+    bool sortMarkDescending() const { return sortDescending_; }
+    // Controls that stand in a header section, kept over their sections.
+    void setSectionWidgets(std::map<int, QWidget*> widgets);
+    void placeSectionWidgets();
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+
+private:
+    void paintExtras(QPainter* painter, const QRect& rect, int logicalIndex) const;
+    bool checkShown_ = false;
+    Qt::CheckState checkState_ = Qt::Unchecked;
+    std::function<void(bool)> onToggle_;
+    bool pressedOnCheck_ = false;
+    std::map<int, QPointer<QWidget>> sectionWidgets_;
+    int sortSection_ = -1;
+    bool sortDescending_ = false;
+};
+
+// The wide table: as tall as its rows (the page scrolls, not the table), sideways scrolling
+// when the columns need more room, taps on rows and icon buttons.
+class CellTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CellTableView(CellTableModel* model, QWidget* parent = nullptr);
+
+    TableHeader* header() const { return header_; }
+    // Called with the row index when a row is tapped outside its icon buttons and check box.
+    void setOnRowTap(std::function<void(int)> onTap) { onRowTap_ = std::move(onTap); }
+    bool rowsTappable() const { return static_cast<bool>(onRowTap_); }
+    void setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight);
+    void setHeadingHeight(std::optional<int> height);
+    // Makes the cells' controls and fits the height; call after the model changed.
+    void rebuild();
+    // The control made for a cell, or nullptr.
+    QWidget* cellWidget(int row, int cellColumn) const;
+    // The rectangle of an icon button, in viewport coordinates (for tests and tooltips).
+    QRect actionRect(int row, int cellColumn, int action) const;
+    int fittedHeight() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void fitHeight();
+    int rowHeightFor(int row) const;
+
+    CellTableModel* model_;
+    CellDelegate* delegate_;
+    TableHeader* header_;
+    std::function<void(int)> onRowTap_;
+    std::optional<int> minRowHeight_;
+    std::optional<int> maxRowHeight_;
+    std::optional<int> headingHeight_;
+    QPersistentModelIndex pressed_;
+};
+
+// How the cells of a row stand on a phone card.
+struct CardPlan {
+    std::optional<int> title;         // cell column of the bold title
+    std::vector<int> titleActions;    // cells after the title, on its line
+    std::vector<int> pairs;           // label-value pairs flowing under the title line
+    std::vector<int> bottom;          // cells on lines of their own, at the right
+    bool chevron = false;             // a muted right chevron at the end of the title line
+    bool checkbox = false;            // a leading check box
+    int pairMinWidth = 72;
+    int pairMaxWidth = 220;
+};
+
+// Where the parts of one card stand, relative to the card's top left corner.
+struct CardGeometry {
+    struct Placed {
+        int column = -1;
+        QRect rect;
+    };
+    struct Pair {
+        int column = -1;
+        QRect label;
+        QRect value;
+    };
+    QRect checkbox;  // null without one
+    Placed title;    // column -1 without a title line
+    std::vector<Placed> titleActions;
+    QRect chevron;   // null without one
+    std::vector<Pair> pairs;
+    std::vector<Placed> bottom;
+    int height = 0;  // the card's own height, without the gap below it
+};
+
+// Measures of the parts of one card, given by whoever knows the fonts.
+struct CardMeasures {
+    std::function<bool(int column)> isEmpty;
+    std::function<QSize(int column, int maxWidth)> cell;   // the content of a cell
+    std::function<QSize(int column, int maxWidth)> label;  // the header text above a value
+    std::function<QSize(int maxWidth)> title;              // the title cell in the title font
+};
+
+// The card layout: padding all round, an optional check box, the title line, the pairs in a
+// wrapping flow (24 apart, lines 8 apart) and the bottom cells, each right-aligned.
+CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& measures);
+
+// Draws one card per row and answers taps on cards, icon buttons and check boxes.
+class CardDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    CardDelegate(CellTableModel* model, QListView* view);
+    void setPlan(CardPlan plan)
+    {
+        plan_ = std::move(plan);
+        invalidate();
+    }
+    // Forgets the measured cards (rows, fonts or plan changed).
+    void invalidate();
+    const CardPlan& plan() const { return plan_; }
+    void setTappable(std::function<bool(int row)> tappable) { tappable_ = std::move(tappable); }
+    bool isTappable(int row) const { return tappable_ && tappable_(row); }
+
+    const CardGeometry& geometry(int row, int width) const;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    CardMeasures measuresFor(int row) const;
+    CellTableModel* model_;
+    QListView* view_;
+    CardPlan plan_;
+    std::function<bool(int)> tappable_;
+    QFont titleFont_;
+    QFont valueFont_;
+    QFont labelFont_;
+    // Cards measured at cacheWidth_, by row: a list of thousands lays out without measuring
+    // a card twice.
+    mutable std::vector<std::optional<CardGeometry>> cache_;
+    mutable int cacheWidth_ = -1;
+    mutable std::map<std::pair<int, int>, QSize> labelCache_;
+};
+
+// The phone cards: as tall as its cards, no scrolling of its own.
+class CardListView : public QListView {
+    Q_OBJECT
+public:
+    explicit CardListView(CellTableModel* model, QWidget* parent = nullptr);
+
+    CardDelegate* cardDelegate() const { return delegate_; }
+    // A tap on a card outside its buttons and check box.
+    void setOnCardTap(std::function<void(int)> onTap) { onCardTap_ = std::move(onTap); }
+    // A tap on a card's check box (the row and the new state).
+    void setOnCheck(std::function<void(int, bool)> onCheck) { onCheck_ = std::move(onCheck); }
+    void rebuild();
+    void releaseWidgets();
+    QWidget* cellWidget(int row, int cellColumn) const;
+    // The rectangle of a card, and of parts of it, in viewport coordinates.
+    QRect cardRect(int row) const;
+    CardGeometry cardGeometry(int row) const;
+    int fittedHeight() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void placeWidgets();
+    void fitHeight();
+    void activate(int row, const QPoint& pointInViewport);
+
+    CellTableModel* model_;
+    CardDelegate* delegate_;
+    std::function<void(int)> onCardTap_;
+    std::function<void(int, bool)> onCheck_;
+    std::map<std::pair<int, int>, QPointer<QWidget>> widgets_;
+    QPersistentModelIndex pressed_;
+};
+
+}  // namespace tables
+
+// A client-side table: the table view on wide windows, cards on phones.
+class AdaptiveDataTable : public QWidget {
+    Q_OBJECT
+public:
+    // Rows of a height without limit (the row grows with its controls).
+    static constexpr int kUnbounded = QWIDGETSIZE_MAX;
+
+    explicit AdaptiveDataTable(QWidget* parent = nullptr);
+    AdaptiveDataTable(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, QWidget* parent = nullptr);
+
+    // Replaces columns and rows in one rebuild.
+    void setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows);
+    // The same with the selection settings, still in one rebuild.
+    void setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, bool showCheckboxColumn,
+                    std::function<void(bool)> onSelectAll);
+    void setRows(std::vector<AdaptiveRow> rows);
+    const std::vector<AdaptiveColumn>& columns() const { return data_->columns; }
+    const std::vector<AdaptiveRow>& rows() const { return data_->rows; }
+
+    // Check boxes per row (and "Select all" on phones) when rows are selectable.
+    void setShowCheckboxColumn(bool show);
+    void setOnSelectAll(std::function<void(bool)> onSelectAll);
+    void setHeadingRowHeight(std::optional<int> height);
+    void setDataRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight);
+
+    bool isPhoneLayout() const { return phone_; }
+    tables::CellTableView* tableView() const { return table_; }
+    tables::CardListView* cardView() const { return cards_; }
+    // The phone "Select all" line's check box; nullptr or hidden when it is not offered.
+    QCheckBox* selectAllBox() const { return selectAll_; }
+    // The phone row of header controls above the cards.
+    QWidget* headerControlsRow() const { return headerControls_; }
+
+private:
+    void rebuild();
+    void relayout(int windowWidth);
+    bool anySelectable() const;
+    void pressSelectAll();
+
+    std::shared_ptr<tables::TableData> data_;
+    tables::CellTableModel* model_;
+    tables::CellTableView* table_ = nullptr;
+    tables::CardListView* cards_ = nullptr;
+    QWidget* headerControls_ = nullptr;
+    QHBoxLayout* headerControlsLayout_ = nullptr;
+    QWidget* selectAllLine_ = nullptr;
+    QCheckBox* selectAll_ = nullptr;
+    QVBoxLayout* layout_;
+    std::function<void(bool)> onSelectAll_;
+    bool showCheckboxColumn_ = false;
+    std::optional<int> headingHeight_;
+    std::optional<int> minRowHeight_;
+    std::optional<int> maxRowHeight_;
+    bool phone_ = false;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,174 @@
+#include "shared/admin_ui/grid_table.h"
+
+#include "shared/admin_ui/kit_style.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kEmptyInset = 16;
+constexpr int kPagerTop = 8;
+constexpr int kPagerIconSize = 20;
+
+QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(materialIcon(icon, ColorRole::OnSurface, kPagerIconSize));
+    button->setIconSize(QSize(kPagerIconSize, kPagerIconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    setButtonKind(button, ButtonKind::Icon);
+    return button;
+}
+
+}  // namespace
+
+GridTable::GridTable(QStringList headers, QString emptyText, QWidget* parent)
+    : QWidget(parent), headers_(std::move(headers)), emptyText_(std::move(emptyText))
+{
+    stack_ = new QStackedLayout(this);
+    auto* emptyBox = new QWidget(this);
+    auto* emptyLayout = new QVBoxLayout(emptyBox);
+    emptyLayout->setContentsMargins(kEmptyInset, kEmptyInset, kEmptyInset, kEmptyInset);
+    empty_ = new QLabel(emptyBox);
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
+    kit::setText(empty_, TextRole::BodyMedium, ColorRole::Muted);
+    emptyLayout->addWidget(empty_);
+    table_ = new AdaptiveDataTable(this);
+    stack_->addWidget(emptyBox);
+    stack_->addWidget(table_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    rebuild();
+}
+
+void GridTable::setHeaders(QStringList headers)
+{
+    headers_ = std::move(headers);
+    rebuild();
+}
+
+void GridTable::setEmptyText(QString emptyText)
+{
+    emptyText_ = std::move(emptyText);
+    rebuild();
+}
+
+void GridTable::setRows(std::vector<Row> rows)
+{
+    rows_ = std::move(rows);
+    rebuild();
+}
+
+void GridTable::setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect,
+                             std::function<void(bool)> onSelectAll)
+{
+    selected_ = std::move(selected);
+    onSelect_ = std::move(onSelect);
+    onSelectAll_ = std::move(onSelectAll);
+    rebuild();
+}
+
+bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }
+
+void GridTable::rebuild()
+{
+    empty_->setText(emptyText_);
+    if (rows_.empty()) {
+        // Nothing to show: the text alone, no headers.
+        table_->setContent({}, {});
+        stack_->setCurrentIndex(0);
+        return;
+    }
+    std::vector<AdaptiveColumn> columns;
+    for (const QString& header : headers_)
+        columns.push_back({header, false, {}});
+    std::vector<AdaptiveRow> rows;
+    rows.reserve(rows_.size());
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        AdaptiveRow row;
+        row.cells = rows_[std::size_t(i)];
+        if (selected_) {
+            row.selected = selected_->count(i) > 0;
+            row.onSelectChanged = [this, i](bool ticked) {
+                if (onSelect_) {
+                    const auto select = onSelect_;
+                    select(i, ticked);
+                }
+            };
+        }
+        rows.push_back(std::move(row));
+    }
+    std::function<void(bool)> selectAll;
+    if (selected_)
+        selectAll = [this](bool ticked) {
+            if (onSelectAll_) {
+                const auto call = onSelectAll_;
+                call(ticked);
+            }
+        };
+    table_->setContent(std::move(columns), std::move(rows), selected_.has_value(), std::move(selectAll));
+    stack_->setCurrentIndex(1);
+}
+
+std::optional<QString> pagerText(int page, int pageSize, std::int64_t total)
+{
+    if (total <= pageSize)
+        return std::nullopt;
+    const std::int64_t first = std::int64_t(pageSize) * (page - 1) + 1;
+    const std::int64_t last = std::clamp<std::int64_t>(std::int64_t(pageSize) * page, 0, total);
+    return QStringLiteral("%1 - %2 of %3").arg(first).arg(last).arg(total);
+}
+
+PagerBar::PagerBar(std::function<void(int page)> onPage, QWidget* parent) : QWidget(parent), onPage_(std::move(onPage))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, kPagerTop, 0, 0);
+    row->addStretch();
+    text_ = new QLabel(this);
+    text_->setTextFormat(Qt::PlainText);
+    kit::setText(text_, TextRole::BodySmall, ColorRole::Muted);
+    previous_ = pagerButton(QStringLiteral("chevron_left"), QStringLiteral("Previous"), this);
+    next_ = pagerButton(QStringLiteral("chevron_right"), QStringLiteral("Next"), this);
+    row->addWidget(text_);
+    row->addWidget(previous_);
+    row->addWidget(next_);
+    connect(previous_, &QToolButton::clicked, this, [this] {
+        if (onPage_) {
+            const auto go = onPage_;
+            go(page_ - 1);
+        }
+    });
+    connect(next_, &QToolButton::clicked, this, [this] {
+        if (onPage_) {
+            const auto go = onPage_;
+            go(page_ + 1);
+        }
+    });
+    setState(1, 15, 0);
+}
+
+void PagerBar::setState(int page, int pageSize, std::int64_t total)
+{
+    page_ = page;
+    const auto text = pagerText(page, pageSize, total);
+    // When everything fits the pager takes no room at all.
+    setVisible(text.has_value());
+    if (!text)
+        return;
+    text_->setText(*text);
+    const std::int64_t last = std::clamp<std::int64_t>(std::int64_t(pageSize) * page, 0, total);
+    previous_->setEnabled(page >= 2);
+    next_->setEnabled(last < total);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,86 @@
+#pragma once
+// The plain result table of the criteria screens (headers, rows of ready-made cells,
+// optional check box selection, a text in place of an empty table) and the small
+// previous/next pager under a table whose rows come a page at a time. Both keep no state:
+// the screen owns rows, selection and page and sets them again when they change.
+
+#include "shared/admin_ui/adaptive_data_table.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+namespace zorvane {
+
+class GridTable : public QWidget {
+    Q_OBJECT
+public:
+    using Row = std::vector<TableCell>;
+
+    explicit GridTable(QStringList headers = {}, QString emptyText = QStringLiteral("No record found."),
+                       QWidget* parent = nullptr);
+
+    void setHeaders(QStringList headers);
+    void setEmptyText(QString emptyText);
+    void setRows(std::vector<Row> rows);
+    // With a selection every row has a check box, ticked when its index is in the set, and
+    // the header one for all rows; either callback may be absent (the toggle does nothing).
+    void setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect = {},
+                      std::function<void(bool)> onSelectAll = {});
+
+    const QStringList& headers() const { return headers_; }
+    int rowCount() const { return int(rows_.size()); }
+    bool showsEmptyText() const;
+    QLabel* emptyLabel() const { return empty_; }
+    AdaptiveDataTable* table() const { return table_; }
+
+private:
+    void rebuild();
+
+    QStringList headers_;
+    QString emptyText_;
+    std::vector<Row> rows_;
+    std::optional<std::set<int>> selected_;
+    std::function<void(int, bool)> onSelect_;
+    std::function<void(bool)> onSelectAll_;
+    QStackedLayout* stack_;
+    QLabel* empty_;
+    AdaptiveDataTable* table_;
+};
+
+// The pager's text, "1 - 15 of 16"; none when everything fits on one page.
+std::optional<QString> pagerText(int page, int pageSize, std::int64_t total);
+
+class PagerBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit PagerBar(std::function<void(int page)> onPage = {}, QWidget* parent = nullptr);
+
+    void setOnPage(std::function<void(int page)> onPage) { onPage_ = std::move(onPage); }
+    // Screens use 15 rows a page.
+    void setState(int page, int pageSize, std::int64_t total);
+
+    int page() const { return page_; }
+    QLabel* textLabel() const { return text_; }
+    QToolButton* previousButton() const { return previous_; }
+    QToolButton* nextButton() const { return next_; }
+
+private:
+    std::function<void(int)> onPage_;
+    int page_ = 1;
+    QLabel* text_;
+    QToolButton* previous_;
+    QToolButton* next_;
+};
+
+}  // namespace zorvane

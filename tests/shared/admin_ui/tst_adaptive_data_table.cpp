@@ -1,0 +1,390 @@
+// Client-side tables: the header rules of phone cards, the "Select all" line, taps on cards
+// and check boxes, controls in cells, the switch at 640 pixels, and a large table.
+#include "shared/admin_ui/adaptive_data_table.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <set>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace zorvane;
+
+namespace {
+
+std::vector<AdaptiveColumn> columnsOf(const QStringList& headers)
+{
+    std::vector<AdaptiveColumn> columns;
+    for (const QString& header : headers)
+        columns.push_back({header, false, {}});
+    return columns;
+}
+
+// A window of a given width holding one table, and the selection a screen would keep.
+struct Harness {
+    QWidget window;
+    AdaptiveDataTable* table = new AdaptiveDataTable;
+    std::vector<bool> selected;
+    QList<QPair<int, bool>> rowCalls;
+    QList<bool> allCalls;
+
+    explicit Harness(int width)
+    {
+        window.resize(width, 900);
+        auto* column = new QVBoxLayout(&window);
+        column->addWidget(table);
+        column->addStretch();
+        window.show();
+    }
+
+    // Rows of names, selectable except those in `locked`; the screen rebuilds on each call.
+    void selectable(int count, const std::set<int>& locked = {})
+    {
+        if (selected.empty())
+            selected.assign(std::size_t(count), false);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < count; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)), TableCell(QStringLiteral("Name %1").arg(i + 1))};
+            row.selected = selected[std::size_t(i)];
+            if (!locked.count(i))
+                row.onSelectChanged = [this, i, count, locked](bool on) {
+                    rowCalls << qMakePair(i, on);
+                    selected[std::size_t(i)] = on;
+                    selectable(count, locked);
+                };
+            rows.push_back(std::move(row));
+        }
+        table->setContent(columnsOf({"S.No", "Name"}), std::move(rows), true, [this, count, locked](bool on) {
+            allCalls << on;
+            selected.assign(std::size_t(count), on);
+            selectable(count, locked);
+        });
+    }
+};
+
+}  // namespace
+
+class AdaptiveDataTableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        static const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (!message.contains(QLatin1String("propagateSizeHints")))
+                    previous(type, context, message);
+            });
+        AdminTheme::instance().install();
+    }
+
+    void headerPatterns_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("serial");
+        QTest::addColumn<bool>("actions");
+        for (const char* h : {"S.No", "S. No", "S.No.", "s no", "SNO", "sr", "Sr.", "Sr No", "Sr. No.", "#", "no", "No.",
+                              "serial", "SERIAL", "  S.No  "})
+            QTest::newRow(h) << QString(h) << true << false;
+        for (const char* h : {"number", "serial no", "Reg. No", "S.No.1", "Name", "No. of students", "##"})
+            QTest::newRow(h) << QString(h) << false << false;
+        for (const char* h : {"Action", "Actions", "ACTIONS", " action "})
+            QTest::newRow(h) << QString(h) << false << true;
+        QTest::newRow("Action items") << "Action items" << false << false;
+    }
+    void headerPatterns()
+    {
+        QFETCH(QString, header);
+        QFETCH(bool, serial);
+        QFETCH(bool, actions);
+        QCOMPARE(isSerialHeader(header), serial);
+        QCOMPARE(isActionsHeader(header), actions);
+    }
+
+    void cardRoles_data()
+    {
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<int>("title");  // -1: none
+        QTest::addColumn<QList<int>>("pairs");
+        QTest::addColumn<QList<int>>("titleActions");
+        QTest::addColumn<QList<int>>("bottom");
+        QTest::newRow("serial, name, class, action")
+            << QStringList{"S.No", "Name", "Class", "Action"} << 1 << QList<int>{2} << QList<int>{3} << QList<int>{};
+        QTest::newRow("reg no is data, blank header at the bottom")
+            << QStringList{"Reg. No", "Student", "Marks", ""} << 0 << QList<int>{1, 2} << QList<int>{} << QList<int>{3};
+        QTest::newRow("serial and blank only")
+            << QStringList{"#", " "} << -1 << QList<int>{} << QList<int>{} << QList<int>{1};
+        QTest::newRow("named action without data goes to the bottom")
+            << QStringList{"Sr.", "Actions"} << -1 << QList<int>{} << QList<int>{} << QList<int>{1};
+    }
+    void cardRoles()
+    {
+        QFETCH(QStringList, headers);
+        QFETCH(int, title);
+        QFETCH(QList<int>, pairs);
+        QFETCH(QList<int>, titleActions);
+        QFETCH(QList<int>, bottom);
+        const auto roles = classifyAdaptiveColumns(columnsOf(headers));
+        QCOMPARE(roles.title.value_or(-1), title);
+        QCOMPARE(QList<int>(roles.pairs.begin(), roles.pairs.end()), pairs);
+        QCOMPARE(QList<int>(roles.titleActions.begin(), roles.titleActions.end()), titleActions);
+        QCOMPARE(QList<int>(roles.bottomActions.begin(), roles.bottomActions.end()), bottom);
+    }
+
+    void headerControlStandsAboveTheCards()
+    {
+        Harness h(400);
+        int pressed = 0;
+        auto columns = columnsOf({"Name", ""});
+        columns[1].headerWidget = [&pressed] {
+            auto* button = new QPushButton("Add");
+            QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+            return button;
+        };
+        AdaptiveRow row;
+        row.cells = {TableCell("Ali"), TableCell::actionsOf({{"edit_outlined", "Edit", {}}})};
+        h.table->setContent(std::move(columns), {row});
+        const auto roles = classifyAdaptiveColumns(h.table->columns());
+        QCOMPARE(QList<int>(roles.headerControls.begin(), roles.headerControls.end()), QList<int>{1});
+        QVERIFY(h.table->headerControlsRow()->isVisible());
+        auto* add = h.table->headerControlsRow()->findChild<QPushButton*>();
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(pressed, 1);
+        const auto geometry = h.table->cardView()->cardGeometry(0);
+        QCOMPARE(int(geometry.bottom.size()), 1);
+
+        // No rows: no cards, the header control stays.
+        h.table->setRows({});
+        QCOMPARE(h.table->cardView()->model()->rowCount(), 0);
+        QCOMPARE(h.table->cardView()->height(), 0);
+        QVERIFY(h.table->headerControlsRow()->isVisible());
+        QVERIFY(!h.table->selectAllBox()->isVisible());
+    }
+
+    void selectAllState_data()
+    {
+        QTest::addColumn<QList<bool>>("rows");
+        QTest::addColumn<int>("state");
+        QTest::newRow("no rows") << QList<bool>{} << int(Qt::Unchecked);
+        QTest::newRow("none") << QList<bool>{false, false} << int(Qt::Unchecked);
+        QTest::newRow("some") << QList<bool>{true, false} << int(Qt::PartiallyChecked);
+        QTest::newRow("all") << QList<bool>{true, true} << int(Qt::Checked);
+    }
+    void selectAllState()
+    {
+        QFETCH(QList<bool>, rows);
+        QFETCH(int, state);
+        std::vector<AdaptiveRow> built;
+        for (bool on : rows)
+            built.push_back({{}, on, {}});
+        QCOMPARE(int(zorvane::selectAllState(built)), state);
+    }
+
+    void phoneSelectAll_data()
+    {
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("all selected: a tap clears") << QList<int>{0, 1, 2, 3, 4} << int(Qt::Checked) << false;
+        QTest::newRow("two of five: a tap clears") << QList<int>{1, 3} << int(Qt::PartiallyChecked) << false;
+        QTest::newRow("none: a tap selects all") << QList<int>{} << int(Qt::Unchecked) << true;
+    }
+    void phoneSelectAll()
+    {
+        QFETCH(QList<int>, ticked);
+        QFETCH(int, shown);
+        QFETCH(bool, asked);
+        Harness h(500);
+        h.selected.assign(5, false);
+        for (int i : ticked)
+            h.selected[std::size_t(i)] = true;
+        h.selectable(5);
+        QCheckBox* all = h.table->selectAllBox();
+        QVERIFY(all->isVisible());
+        QCOMPARE(all->text(), QString("Select all"));
+        QCOMPARE(int(all->checkState()), shown);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(h.allCalls, QList<bool>{asked});
+        QCOMPARE(int(all->checkState()), asked ? int(Qt::Checked) : int(Qt::Unchecked));
+    }
+
+    void phoneCardsToggleTheirRow()
+    {
+        Harness h(500);
+        h.selectable(3, {2});
+        auto* cards = h.table->cardView();
+        // The serial column is dropped; "Name" is the title.
+        QCOMPARE(cards->cardGeometry(0).title.column, 1);
+        QVERIFY(cards->cardGeometry(0).pairs.empty());
+        QVERIFY(!cards->cardGeometry(0).checkbox.isNull());
+
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->cardRect(1).center());
+        QCOMPARE(h.rowCalls, (QList<QPair<int, bool>>{{1, true}}));
+        QVERIFY(h.selected[1]);
+        const QRect box = cards->cardGeometry(1).checkbox.translated(cards->cardRect(1).topLeft());
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(h.rowCalls.last(), qMakePair(1, false));
+
+        // A row that cannot be selected ignores taps, on its card and on its check box.
+        const int before = int(h.rowCalls.size());
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->cardRect(2).center());
+        const QRect locked = cards->cardGeometry(2).checkbox.translated(cards->cardRect(2).topLeft());
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, locked.center());
+        QCOMPARE(int(h.rowCalls.size()), before);
+    }
+
+    // The wide table's header box follows the data table rule: partly or not ticked selects
+    // all, ticked clears all.
+    void wideHeaderCheckBox()
+    {
+        Harness h(1000);
+        h.selected = {true, false, false};
+        h.selectable(3);
+        auto* header = h.table->tableView()->header();
+        QVERIFY(header->hasCheckBox());
+        QCOMPARE(header->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+        QCOMPARE(h.allCalls, QList<bool>{true});
+        QCOMPARE(h.table->tableView()->header()->checkState(), Qt::Checked);
+        h.table->tableView()->header()->toggleCheckBox();
+        QCOMPARE(h.allCalls, (QList<bool>{true, false}));
+    }
+
+    void wideRowsToggleByCheckBoxAndTap()
+    {
+        Harness h(1000);
+        h.selectable(2);
+        QTableView* view = h.table->tableView();
+        QCOMPARE(view->model()->columnCount(), 3);
+        QCOMPARE(view->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = view->visualRect(view->model()->index(0, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect check = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, check.center());
+        QCOMPARE(h.rowCalls, (QList<QPair<int, bool>>{{0, true}}));
+        QCOMPARE(h.table->tableView()->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        view = h.table->tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 2)).center());
+        QCOMPARE(h.rowCalls.last(), qMakePair(1, true));
+    }
+
+    void phoneAndWide_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("phone");
+        QTest::newRow("639") << 639 << true;
+        QTest::newRow("640") << 640 << false;
+    }
+    void phoneAndWide()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, phone);
+        Harness h(width);
+        h.table->setContent(columnsOf({"Name", "Class"}), {{{TableCell("Ali"), TableCell("7")}, false, {}}});
+        QCOMPARE(h.table->isPhoneLayout(), phone);
+        QCOMPARE(h.table->cardView() && h.table->cardView()->isVisible(), phone);
+        QCOMPARE(h.table->tableView() && h.table->tableView()->isVisible(), !phone);
+    }
+
+    void emptyCellsLeaveNoPair()
+    {
+        Harness h(400);
+        h.table->setContent(columnsOf({"Name", "Class", "Phone"}),
+                            {{{TableCell("Ali"), TableCell(""), TableCell("0300")}, false, {}}});
+        const auto geometry = h.table->cardView()->cardGeometry(0);
+        QCOMPARE(int(geometry.pairs.size()), 1);
+        QCOMPARE(geometry.pairs.front().column, 2);
+    }
+
+    void controlsInCells()
+    {
+        for (int width : {1000, 400}) {
+            Harness h(width);
+            QString typed;
+            AdaptiveRow row;
+            row.cells = {TableCell("Fee"), TableCell::control([&typed] {
+                             auto* input = new QLineEdit;
+                             input->setObjectName("amount");
+                             QObject::connect(input, &QLineEdit::textEdited, [&typed](const QString& t) { typed = t; });
+                             return input;
+                         })};
+            h.table->setContent(columnsOf({"Description", "Amount"}), {row});
+            QWidget* input = width > 640 ? h.table->tableView()->cellWidget(0, 1) : h.table->cardView()->cellWidget(0, 1);
+            QVERIFY(input);
+            QCOMPARE(input->objectName(), QString("amount"));
+            QVERIFY(input->isVisible());
+            QTest::keyClicks(input, "450");
+            QCOMPARE(typed, QString("450"));
+        }
+    }
+
+    void cellActionsOnWideRows()
+    {
+        Harness h(1000);
+        QStringList pressed;
+        AdaptiveRow row;
+        row.cells = {TableCell("Ali"),
+                     TableCell::actionsOf({{"edit_outlined", "Edit", [&] { pressed << "edit"; }},
+                                           {"delete_outline", "Delete", [&] { pressed << "delete"; }, ColorRole::Error}})};
+        h.table->setContent(columnsOf({"Name", "Action"}), {row});
+        auto* view = h.table->tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 1).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
+        QCOMPARE(pressed, (QStringList{"delete", "edit"}));
+        QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit, Delete"));
+    }
+
+    // Not a timed test: how long a large client-side table takes to fill, both ways.
+    void benchmarkTenThousandRows()
+    {
+        for (int width : {1200, 500}) {
+            QScrollArea window;
+            window.resize(width, 900);
+            window.setWidgetResizable(true);
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            auto* table = new AdaptiveDataTable;
+            column->addWidget(table);
+            window.setWidget(page);
+            window.show();
+            std::vector<AdaptiveRow> rows;
+            rows.reserve(10000);
+            for (int i = 0; i < 10000; ++i) {
+                AdaptiveRow row;
+                for (int c = 0; c < 8; ++c)
+                    row.cells.emplace_back(QStringLiteral("Value %1.%2").arg(i).arg(c));
+                rows.push_back(std::move(row));
+            }
+            QElapsedTimer clock;
+            clock.start();
+            table->setContent(columnsOf({"A", "B", "C", "D", "E", "F", "G", "H"}), std::move(rows));
+            QCoreApplication::processEvents();
+            const qint64 filled = clock.elapsed();
+
+            // Scrolling the page through the rows repaints only what is visible.
+            clock.restart();
+            for (int step = 0; step < 20; ++step) {
+                window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum() * step / 20);
+                QCoreApplication::processEvents();
+            }
+            qInfo("10,000 rows x 8 columns, %s: filled in %lld ms, 20 scroll steps in %lld ms",
+                  width > 640 ? "table" : "cards", filled, clock.elapsed());
+            QCOMPARE(table->isPhoneLayout() ? table->cardView()->model()->rowCount()
+                                            : table->tableView()->model()->rowCount(),
+                     10000);
+        }
+    }
+};
+
+QTEST_MAIN(AdaptiveDataTableTest)
+#include "tst_adaptive_data_table.moc"

@@ -1,0 +1,181 @@
+// The plain result table and its pager as the criteria screens use them.
+#include "shared/admin_ui/grid_table.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace zorvane;
+
+namespace {
+
+std::vector<GridTable::Row> rowsOf(int count)
+{
+    std::vector<GridTable::Row> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({TableCell(QStringLiteral("R-%1").arg(i)), TableCell(QStringLiteral("Name %1").arg(i))});
+    return rows;
+}
+
+struct Window {
+    QWidget window;
+    QVBoxLayout* column = new QVBoxLayout(&window);
+    explicit Window(int width)
+    {
+        window.resize(width, 800);
+        window.show();
+    }
+    template <typename W>
+    W* add(W* widget)
+    {
+        column->addWidget(widget);
+        widget->show();
+        return widget;
+    }
+};
+
+}  // namespace
+
+class GridTableTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        static const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (!message.contains(QLatin1String("propagateSizeHints")))
+                    previous(type, context, message);
+            });
+        AdminTheme::instance().install();
+    }
+
+    void noRowsShowsOnlyTheText()
+    {
+        Window w(1000);
+        auto* grid = w.add(new GridTable({"Reg. No", "Name"}, "Choose the criteria and press Search."));
+        QVERIFY(grid->showsEmptyText());
+        QVERIFY(grid->emptyLabel()->isVisible());
+        QCOMPARE(grid->emptyLabel()->text(), QString("Choose the criteria and press Search."));
+        QCOMPARE(grid->emptyLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!grid->table()->isVisible());
+
+        grid->setRows(rowsOf(2));
+        QVERIFY(!grid->showsEmptyText());
+        QVERIFY(grid->table()->isVisible());
+        QCOMPARE(grid->table()->tableView()->model()->headerData(1, Qt::Horizontal).toString(), QString("Name"));
+        grid->setEmptyText("No student found.");
+        grid->setRows({});
+        QCOMPARE(grid->emptyLabel()->text(), QString("No student found."));
+        QVERIFY(grid->showsEmptyText());
+    }
+
+    void emptySelectionStillHasCheckBoxes()
+    {
+        Window w(1000);
+        auto* grid = w.add(new GridTable({"Reg. No", "Name"}));
+        grid->setRows(rowsOf(3));
+        grid->setSelection(std::set<int>{});
+        auto* model = grid->table()->tableView()->model();
+        QCOMPARE(model->columnCount(), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(model->index(row, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QVERIFY(grid->table()->tableView()->header()->hasCheckBox());
+
+        grid->setSelection(std::nullopt);
+        QCOMPARE(grid->table()->tableView()->model()->columnCount(), 2);
+    }
+
+    void selectionCallbacks()
+    {
+        Window w(1000);
+        std::set<int> selected{1};
+        QList<QPair<int, bool>> rowCalls;
+        QList<bool> allCalls;
+        auto* grid = w.add(new GridTable({"Reg. No", "Name"}));
+        grid->setRows(rowsOf(3));
+        grid->setSelection(selected, [&](int i, bool on) { rowCalls << qMakePair(i, on); },
+                           [&](bool on) { allCalls << on; });
+        auto* model = grid->table()->tableView()->model();
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(rowCalls, (QList<QPair<int, bool>>{{2, true}}));
+        grid->table()->tableView()->header()->toggleCheckBox();
+        QCOMPARE(allCalls, QList<bool>{true});
+
+        // Without callbacks a toggle does nothing.
+        grid->setSelection(selected);
+        model = grid->table()->tableView()->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        grid->table()->tableView()->header()->toggleCheckBox();
+        QCOMPARE(rowCalls.size(), 1);
+        QCOMPARE(allCalls.size(), 1);
+    }
+
+    void phoneCardsWithSelectAll()
+    {
+        Window w(500);
+        QList<bool> allCalls;
+        auto* grid = w.add(new GridTable({"Reg No", "Name", "Status"}));
+        grid->setRows(rowsOf(2));
+        grid->setSelection(std::set<int>{0, 1}, {}, [&](bool on) { allCalls << on; });
+        QVERIFY(grid->table()->isPhoneLayout());
+        QCheckBox* all = grid->table()->selectAllBox();
+        QVERIFY(all->isVisible());
+        QCOMPARE(all->checkState(), Qt::Checked);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(allCalls, QList<bool>{false});
+    }
+
+    void pagerText_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");  // "" when hidden
+        QTest::newRow("exactly one page") << 1 << 15 << qint64(15) << "";
+        QTest::newRow("nothing") << 1 << 15 << qint64(0) << "";
+        QTest::newRow("one more than a page") << 1 << 15 << qint64(16) << "1 - 15 of 16";
+        QTest::newRow("second page") << 2 << 15 << qint64(16) << "16 - 16 of 16";
+        QTest::newRow("middle page") << 2 << 15 << qint64(100) << "16 - 30 of 100";
+    }
+    void pagerText()
+    {
+        QFETCH(int, page);
+        QFETCH(int, pageSize);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(zorvane::pagerText(page, pageSize, total).value_or(QString()), text);
+    }
+
+    void pagerButtons()
+    {
+        Window w(1000);
+        QList<int> asked;
+        auto* pager = w.add(new PagerBar([&](int page) { asked << page; }));
+        pager->setState(1, 15, 15);
+        QVERIFY(!pager->isVisible());
+        pager->setState(1, 15, 16);
+        QVERIFY(pager->isVisible());
+        QCOMPARE(pager->textLabel()->text(), QString("1 - 15 of 16"));
+        QVERIFY(!pager->previousButton()->isEnabled());
+        QVERIFY(pager->nextButton()->isEnabled());
+        QCOMPARE(pager->previousButton()->toolTip(), QString("Previous"));
+        QCOMPARE(pager->nextButton()->toolTip(), QString("Next"));
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        QCOMPARE(asked, QList<int>{2});
+        pager->setState(2, 15, 16);
+        QCOMPARE(pager->textLabel()->text(), QString("16 - 16 of 16"));
+        QVERIFY(pager->previousButton()->isEnabled());
+        QVERIFY(!pager->nextButton()->isEnabled());
+        QTest::mouseClick(pager->previousButton(), Qt::LeftButton);
+        QCOMPARE(asked, (QList<int>{2, 1}));
+        pager->setState(1, 15, 0);
+        QVERIFY(!pager->isVisible());
+    }
+};
+
+QTEST_MAIN(GridTableTest)
+#include "tst_grid_table.moc"
