@@ -54,10 +54,15 @@ target_link_libraries(zorvane_app_base INTERFACE
 target_compile_definitions(zorvane_app_base INTERFACE
   ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
 
-# Every tst_*.cpp in a test directory becomes one ctest test linked to the given libraries.
+# Every tst_*.cpp in a test directory (RECURSE: and in the directories below it) becomes one
+# ctest test linked to the given libraries.
 function(zorvane_tests_in_dir)
-  cmake_parse_arguments(D "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  cmake_parse_arguments(D "RECURSE" "" "LIBS" ${ARGN})
+  if(D_RECURSE)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  else()
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  endif()
   foreach(src ${tests})
     get_filename_component(name ${src} NAME_WE)
     zorvane_test(${name} SOURCES ${src} LIBS ${D_LIBS})

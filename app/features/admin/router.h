@@ -1,0 +1,125 @@
+#pragma once
+// The application's own path-based router: one shell route around every page of the route
+// table, locations with path and query, "go", "push" and "pop".
+
+#include "features/admin/route_table.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zorvane {
+
+// A location: a path and its query, kept in the order and the raw text they were given in.
+struct Location {
+    QString path;       // decoded path, "/" when empty
+    QString queryText;  // the raw query after "?", "" when none
+    QList<QPair<QString, QString>> query;  // decoded pairs, in order
+
+    static Location parse(const QString& text);
+    // The first value of a key; none when the key is missing.
+    std::optional<QString> queryValue(const QString& key) const;
+    QString toString() const;
+};
+
+// Builds "path?k=v&..." with each key and value encoded as one URI component, so a value
+// holding "&" or "=" stays one value.
+QString locationWith(const QString& path, const QList<QPair<QString, QString>>& query);
+
+// What a sub-route's builder reads: the location and the path parameters of the matched route.
+struct RouteState {
+    Location location;
+    QMap<QString, QString> pathParams;  // decoded
+
+    QString param(const QString& name) const { return pathParams.value(name); }
+    std::optional<QString> queryValue(const QString& key) const { return location.queryValue(key); }
+};
+
+// A location resolved against the route table.
+struct RouteMatch {
+    const AdminPage* page = nullptr;
+    RoutedScreen screen;
+    RouteState state;
+};
+
+class Router : public QObject {
+    Q_OBJECT
+public:
+    explicit Router(const QList<AdminPage>& pages, QObject* parent = nullptr);
+
+    const QList<AdminPage>& pages() const { return pages_; }
+    // The location on top of the stack.
+    const Location& location() const;
+    const QList<Location>& stack() const { return stack_; }
+
+    // Resolves a location against the route table; none when no route matches.
+    std::optional<RouteMatch> match(const Location& location) const;
+
+    // Replaces the pages shown by the one at this location.
+    void go(const QString& location);
+    // Shows this location on top of the current page; `onPopped` runs when it is popped again,
+    // with the result given to pop().
+    void push(const QString& location, std::function<void(const QVariant&)> onPopped = {});
+    bool canPop() const { return stack_.size() > 1; }
+    void pop(const QVariant& result = {});
+
+    // The router a widget is shown under; nullptr outside one.
+    static Router* of(const QWidget* widget);
+    void provideTo(QWidget* widget);
+
+Q_SIGNALS:
+    // The location stack changed.
+    void changed();
+
+private:
+    QList<AdminPage> pages_;
+    QList<Location> stack_;
+    QList<std::function<void(const QVariant&)>> onPopped_;
+};
+
+// The root of the routed UI: the error page ("That page does not exist.", "Go to dashboard")
+// when the current location matches no route; otherwise the shell route's widget, made by
+// `shellRoute` when the shell route is entered and kept while locations keep matching.
+class RouterView : public QWidget {
+    Q_OBJECT
+public:
+    RouterView(Router* router, std::function<QWidget*(Router&)> shellRoute, QWidget* parent = nullptr);
+
+private:
+    void sync();
+
+    Router* router_;
+    std::function<QWidget*(Router&)> shellRoute_;
+    QWidget* current_ = nullptr;
+    bool showingError_ = false;
+};
+
+// The shell route's own navigator: shows the screen of the location on top of the router's
+// stack and keeps the screens of the pages below it. Screens are made when first shown (never
+// before the navigator exists, so no page is built before the gate lets a user through), kept
+// while their route key stays the same, and closed when popped or replaced.
+class PageNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageNavigator(Router* router, QWidget* parent = nullptr);
+
+    // The screen shown now; nullptr when the top location matches no route.
+    QWidget* currentScreen() const;
+
+private:
+    void sync();
+
+    Router* router_;
+    struct Entry;
+    QList<Entry*> entries_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,2 @@
+// The sign-in screens share their look through AuthStyle.
+#include "shared/auth/auth_style.h"
