@@ -453,9 +453,17 @@ void FieldComboBox::setLabel(const QString& label)
     update();
 }
 
+void FieldComboBox::setHint(const QString& hint)
+{
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    updateFloating();
+}
+
 void FieldComboBox::updateFloating()
 {
-    const bool floating = !label_.isEmpty() && (currentIndex() >= 0 || hasFocus());
+    const bool floating = !label_.isEmpty() && (currentIndex() >= 0 || hasFocus() || !hint_.isEmpty());
     floating_ = floating;
     setBoolProperty(this, "floating", floating);
     update();
@@ -492,6 +500,12 @@ void FieldComboBox::paintEvent(QPaintEvent*)
             color.setAlphaF(0.38f);
         painter.setPen(color);
         painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text, Qt::ElideRight, field.width()));
+    } else if (currentIndex() < 0 && !hint_.isEmpty()) {
+        QColor color = colorOf(ColorRole::Muted);
+        if (!isEnabled())
+            color.setAlphaF(0.38f);
+        painter.setPen(color);
+        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(hint_, Qt::ElideRight, field.width()));
     }
     painter.end();
     paintFieldLabel(this, label_, floating_, property("error").toBool(), Metrics::inputInset, Metrics::fieldIconBoxWidth);

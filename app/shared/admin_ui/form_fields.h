@@ -183,6 +183,10 @@ public:
     QString label() const { return label_; }
     void setLabel(const QString& label);
     bool isFloating() const { return floating_; }
+    // Text shown in the muted colour while nothing is chosen ("Loading...", "Choose"); the
+    // label then stands at the top edge. Empty: no hint.
+    QString hint() const { return hint_; }
+    void setHint(const QString& hint);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -196,6 +200,7 @@ private:
     void updateFloating();
 
     QString label_;
+    QString hint_;
     bool floating_ = false;
 };
 

@@ -1,0 +1,372 @@
+#include "features/admin/academics/criteria_picker.h"
+
+#include "core/admin_q3.h"
+#include "core/admin_students.h"
+#include "core/errors.h"
+#include "shared/admin_ui/first_paint.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+const QString CriteriaPicker::kAllSectionsText = QStringLiteral("All Sections");
+
+namespace {
+
+QString idText(qint64 id) { return QString::number(id); }
+
+// id to text of a loaded list: the id member taken whole, the name as text.
+PickDropdown::Items itemsOf(const JsonRows& rows, const char* idKey)
+{
+    PickDropdown::Items items;
+    for (const Json& row : rows)
+        items.append({asInt(member(row, idKey)), asText(member(row, "name"))});
+    return items;
+}
+
+// Shows `items` with `value` chosen (no choice when the value is not among them).
+void present(PickDropdown* drop, const PickDropdown::Items& items, std::optional<qint64> value)
+{
+    if (!drop)
+        return;
+    const bool sameItems = drop->items() == items;
+    if (!sameItems)
+        drop->setItems(items);
+    drop->setValue(value);
+    bool listed = false;
+    for (const auto& item : items)
+        listed = listed || (value && item.first == *value);
+    const std::optional<qint64> expected = listed ? value : std::nullopt;
+    if (drop->shownValue() != expected) {
+        // A list of the same length but other entries keeps what the field showed; start it
+        // afresh on the value.
+        drop->setValue(std::nullopt);
+        drop->setValue(value);
+    }
+}
+
+}  // namespace
+
+CriteriaPicker::CriteriaPicker(AdminApi api, QList<AdminCampus> campuses, Criteria& criteria,
+                               std::function<void()> onChanged, Options options, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), campuses_(std::move(campuses)), criteria_(criteria),
+      onChanged_(std::move(onChanged)), options_(options)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(static_cast<int>(FormGrid::kSpacing));
+    grid_ = new QWidget(this);
+    auto* grid = new FormGrid(grid_);
+    grid->setMinCellWidth(kDropWidth);
+    column->addWidget(grid_);
+
+    campusDrop_ = addDrop(QStringLiteral("Campus"), &CriteriaPicker::campusChosen);
+    if (options_.showClass)
+        classDrop_ = addDrop(QStringLiteral("Class"), &CriteriaPicker::classChosen);
+    if (options_.showSection)
+        sectionDrop_ = addDrop(QStringLiteral("Section"), &CriteriaPicker::sectionChosen);
+    if (options_.showSubject)
+        subjectDrop_ = addDrop(QStringLiteral("Subject"), &CriteriaPicker::subjectChosen);
+    if (options_.showExam) {
+        examDrop_ = addDrop(QStringLiteral("Exam"), &CriteriaPicker::examChosen);
+        monthDrop_ = addDrop(QStringLiteral("Month"), &CriteriaPicker::monthChosen);
+    }
+
+    errorLabel_ = new QLabel(this);
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    kit::setText(errorLabel_, TextRole::BodyMedium, ColorRole::Error);
+    errorLabel_->hide();
+    column->addWidget(errorLabel_);
+
+    if (!criteria_.campusId && !campuses_.isEmpty())
+        criteria_.campusId = campuses_.first().id;
+    // The screen learns of the campus chosen above once the picker is on screen.
+    runAfterFirstPaint(this, [this] { changed(); });
+    rebuild();
+}
+
+PickDropdown* CriteriaPicker::addDrop(const QString& caption, void (CriteriaPicker::*handler)(qint64))
+{
+    auto* drop = new PickDropdown(caption, kDropWidth, grid_);
+    grid_->layout()->addWidget(drop);
+    connect(drop, &PickDropdown::changed, this, [this, handler](qint64 id) {
+        (this->*handler)(id);
+        rebuild();
+    });
+    return drop;
+}
+
+void CriteriaPicker::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        start();
+    }
+}
+
+void CriteriaPicker::start()
+{
+    if (options_.showClass || options_.showSection)
+        runDetached(loadClassLookups());
+    if (options_.showExam)
+        runDetached(loadExams());
+    loadSubjects();
+    if (criteria_.examId)
+        loadMonths(true);  // a preset exam month stays
+}
+
+// ---- loads ------------------------------------------------------------------------------------
+
+QCoro::Task<void> CriteriaPicker::loadClassLookups()
+{
+    Alive<CriteriaPicker> alive(this);
+    AdminApi api = api_;
+    StudentsApi students = api.students();
+    std::optional<ClassLookups> loaded;
+    std::optional<QString> failure;
+    try {
+        loaded = co_await students.classLookups();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        fail(*failure);
+        co_return;
+    }
+    lookups_ = std::move(loaded);
+    rebuild();
+    sync();
+}
+
+QCoro::Task<void> CriteriaPicker::loadExams()
+{
+    Alive<CriteriaPicker> alive(this);
+    AdminApi api = api_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        const Json answer = co_await api.getMap(QStringLiteral("exams"));
+        rows = rowsOf(answer, "exams");
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        fail(*failure);
+        co_return;
+    }
+    exams_ = std::move(rows);
+    rebuild();
+}
+
+void CriteriaPicker::loadSubjects()
+{
+    // Whatever subject load is under way is for a campus or class no longer chosen.
+    subjectsSerial_.invalidate();
+    if (options_.showSubject && criteria_.classId && criteria_.campusId) {
+        runDetached(fetchSubjects(*criteria_.classId, *criteria_.campusId));
+    } else if (!subjects_.empty()) {
+        subjects_.clear();
+        rebuild();
+    }
+}
+
+QCoro::Task<void> CriteriaPicker::fetchSubjects(qint64 classId, qint64 campusId)
+{
+    const auto ticket = subjectsSerial_.next();
+    Alive<CriteriaPicker> alive(this);
+    AdminApi api = api_;
+    QueryMap query{{QStringLiteral("classId"), idText(classId)}, {QStringLiteral("campusId"), idText(campusId)}};
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        const Json answer = co_await api.getMap(QStringLiteral("lookups/subjects"), std::move(query));
+        rows = rowsOf(answer, "items");
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!alive || !subjectsSerial_.isLatest(ticket))
+        co_return;  // a later choice has the say
+    if (failure) {
+        fail(*failure);
+        co_return;
+    }
+    subjects_ = std::move(rows);
+    rebuild();
+}
+
+void CriteriaPicker::loadMonths(bool keep)
+{
+    if (!keep)
+        criteria_.examHeldId.reset();
+    monthsSerial_.invalidate();
+    if (criteria_.examId && criteria_.campusId) {
+        runDetached(fetchMonths(*criteria_.examId, *criteria_.campusId));
+    } else if (!months_.empty()) {
+        months_.clear();
+        rebuild();
+    }
+}
+
+QCoro::Task<void> CriteriaPicker::fetchMonths(qint64 examId, qint64 campusId)
+{
+    const auto ticket = monthsSerial_.next();
+    Alive<CriteriaPicker> alive(this);
+    AdminApi api = api_;
+    QueryMap query{{QStringLiteral("examId"), idText(examId)}, {QStringLiteral("campusId"), idText(campusId)}};
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        const Json answer = co_await api.getMap(QStringLiteral("exams/held-months"), std::move(query));
+        rows = rowsOf(answer, "items");
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!alive || !monthsSerial_.isLatest(ticket))
+        co_return;  // a later choice has the say
+    if (failure) {
+        fail(*failure);
+        co_return;
+    }
+    months_ = std::move(rows);
+    rebuild();
+}
+
+void CriteriaPicker::fail(const QString& message)
+{
+    error_ = message;
+    rebuild();
+}
+
+void CriteriaPicker::sync()
+{
+    criteria_.classSectionId.reset();
+    if (!lookups_ || !criteria_.campusId || !criteria_.classId || !criteria_.sectionId
+        || *criteria_.sectionId == kAllSections)
+        return;
+    for (const ClassSectionOption& option : lookups_->classSections) {
+        if (option.campusId == *criteria_.campusId && option.classId == *criteria_.classId
+            && option.sectionId == *criteria_.sectionId)
+            criteria_.classSectionId = option.id;  // the last match wins
+    }
+}
+
+void CriteriaPicker::changed()
+{
+    if (onChanged_)
+        onChanged_();
+}
+
+// ---- choices ----------------------------------------------------------------------------------
+
+void CriteriaPicker::campusChosen(qint64 id)
+{
+    criteria_.campusId = id;
+    criteria_.classId.reset();
+    criteria_.sectionId.reset();
+    criteria_.subjectId.reset();
+    criteria_.examHeldId.reset();
+    sync();
+    loadSubjects();
+    loadMonths();  // the exam stays; its months are those of the new campus
+    changed();
+}
+
+void CriteriaPicker::classChosen(qint64 id)
+{
+    criteria_.classId = id;
+    criteria_.sectionId.reset();
+    criteria_.subjectId.reset();
+    sync();
+    loadSubjects();
+    changed();
+}
+
+void CriteriaPicker::sectionChosen(qint64 id)
+{
+    criteria_.sectionId = id;
+    sync();
+    changed();
+}
+
+void CriteriaPicker::subjectChosen(qint64 id)
+{
+    criteria_.subjectId = id;
+    changed();
+}
+
+void CriteriaPicker::examChosen(qint64 id)
+{
+    criteria_.examId = id;
+    loadMonths();
+    changed();
+}
+
+void CriteriaPicker::monthChosen(qint64 id)
+{
+    criteria_.examHeldId = id;
+    changed();
+}
+
+// ---- display ----------------------------------------------------------------------------------
+
+void CriteriaPicker::rebuild()
+{
+    PickDropdown::Items campusItems;
+    for (const AdminCampus& campus : campuses_)
+        campusItems.append({campus.id, campus.name});
+    present(campusDrop_, campusItems, criteria_.campusId);
+
+    if (classDrop_) {
+        // The classes of the chosen campus (of every campus while none is chosen), where their
+        // first class-section stands.
+        ClassLookups ofCampus;
+        if (lookups_) {
+            for (const ClassSectionOption& option : lookups_->classSections)
+                if (!criteria_.campusId || option.campusId == *criteria_.campusId)
+                    ofCampus.classSections.append(option);
+        }
+        PickDropdown::Items items;
+        for (const auto& [id, name] : ofCampus.classes())
+            items.append({id, name});
+        present(classDrop_, items, criteria_.classId);
+    }
+
+    if (sectionDrop_) {
+        PickDropdown::Items items;
+        if (lookups_ && criteria_.classId && criteria_.campusId) {
+            for (const ClassSectionOption& option : lookups_->sectionsOf(*criteria_.classId))
+                if (option.campusId == *criteria_.campusId)
+                    items.append({option.sectionId, option.sectionName});
+        }
+        if (options_.allSections)
+            items.append({kAllSections, kAllSectionsText});
+        present(sectionDrop_, items, criteria_.sectionId);
+    }
+
+    present(subjectDrop_, itemsOf(subjects_, "subjectId"), criteria_.subjectId);
+    present(examDrop_, itemsOf(exams_, "id"), criteria_.examId);
+    present(monthDrop_, itemsOf(months_, "id"), criteria_.examHeldId);
+
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+}
+
+}  // namespace zorvane
