@@ -8,27 +8,47 @@ namespace zorvane {
 
 namespace {
 
+// Waits for the first paint of the widget or of anything inside it (children that cover the
+// whole widget may leave it nothing to paint itself).
 class FirstPaintWatch : public QObject {
 public:
-    FirstPaintWatch(QWidget* widget, std::function<void()> action) : QObject(widget), action_(std::move(action))
+    FirstPaintWatch(QWidget* widget, std::function<void()> action)
+        : QObject(widget), widget_(widget), action_(std::move(action))
     {
-        widget->installEventFilter(this);
+        watch(widget);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && watched == parent()) {
-            watched->removeEventFilter(this);
+        if (done_)
+            return false;
+        if (event->type() == QEvent::Show && watched == widget_) {
+            for (QWidget* child : widget_->findChildren<QWidget*>())
+                watch(child);
+        } else if (event->type() == QEvent::Paint) {
+            done_ = true;
+            for (const QPointer<QObject>& object : watched_)
+                if (object)
+                    object->removeEventFilter(this);
             // After the frame has been drawn, not inside the paint.
-            QTimer::singleShot(0, watched, std::move(action_));
+            QTimer::singleShot(0, widget_, std::move(action_));
             deleteLater();
         }
         return false;
     }
 
 private:
+    void watch(QObject* object)
+    {
+        object->installEventFilter(this);
+        watched_.append(object);
+    }
+
+    QWidget* widget_;
     std::function<void()> action_;
+    QList<QPointer<QObject>> watched_;
+    bool done_ = false;
 };
 
 }  // namespace
