@@ -97,6 +97,7 @@ PickDropdown* CriteriaPicker::addDrop(const QString& caption, void (CriteriaPick
     connect(drop, &PickDropdown::changed, this, [this, handler](qint64 id) {
         (this->*handler)(id);
         rebuild();
+        changed();  // last: the screen may replace the picker from here
     });
     return drop;
 }
@@ -286,7 +287,6 @@ void CriteriaPicker::campusChosen(qint64 id)
     sync();
     loadSubjects();
     loadMonths();  // the exam stays; its months are those of the new campus
-    changed();
 }
 
 void CriteriaPicker::classChosen(qint64 id)
@@ -296,33 +296,28 @@ void CriteriaPicker::classChosen(qint64 id)
     criteria_.subjectId.reset();
     sync();
     loadSubjects();
-    changed();
 }
 
 void CriteriaPicker::sectionChosen(qint64 id)
 {
     criteria_.sectionId = id;
     sync();
-    changed();
 }
 
 void CriteriaPicker::subjectChosen(qint64 id)
 {
     criteria_.subjectId = id;
-    changed();
 }
 
 void CriteriaPicker::examChosen(qint64 id)
 {
     criteria_.examId = id;
     loadMonths();
-    changed();
 }
 
 void CriteriaPicker::monthChosen(qint64 id)
 {
     criteria_.examHeldId = id;
-    changed();
 }
 
 // ---- display ----------------------------------------------------------------------------------
