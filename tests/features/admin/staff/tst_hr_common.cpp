@@ -8,6 +8,7 @@
 #include "features/admin/staff/hr_common.h"
 #include "shared/admin_ui/form_fields.h"
 #include "theme/fonts.h"
+#include "support/task_result.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::runTask;
 
 namespace {
 
@@ -187,9 +189,11 @@ private slots:
         s->setChoice(9, std::nullopt);
         QTRY_COMPARE(names(s), (QStringList{"21:Zara", "22:Omar"}));
         QCOMPARE(reported, QList<Choice>{Choice(9, 21)});
-        // Let the reply for campus 4 arrive: nothing changes.
-        QTRY_COMPARE(server->requestCount(), 2);
-        QTest::qWait(600);
+        // Let the reply for campus 4 arrive: a request sent after it and answered after the
+        // same delay comes back later. Nothing changes.
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(400));
+        QVERIFY(runTask(shell->api().getMap("ping")).ok());
+        QCOMPARE(askedCampuses(), (QList<QByteArray>{"4", "9"}));
         QCOMPARE(names(s), (QStringList{"21:Zara", "22:Omar"}));
         QCOMPARE(reported, QList<Choice>{Choice(9, 21)});
     }
@@ -211,7 +215,10 @@ private slots:
     {
         shell->me_->campuses.clear();
         EmployeeSelector* s = selector(std::nullopt, std::nullopt);
-        QTest::qWait(50);
+        // Past the first frame: a zero timer started now fires after the selector's.
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
         QVERIFY(reported.isEmpty());
         QVERIFY(s->employees().isEmpty());
         QCOMPARE(server->requestCount(), 0);
