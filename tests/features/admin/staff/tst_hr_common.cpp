@@ -1,0 +1,400 @@
+// The staff-screen helpers: the employee selector against the fake server (first campus,
+// first employee, stale replies, failures, names), the campus drop-down, the load box, the
+// inputs, and the date and serial texts.
+#include "core/admin_api.h"
+#include "core/api.h"
+#include "core/shell_context.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/staff/hr_common.h"
+#include "shared/admin_ui/form_fields.h"
+#include "theme/fonts.h"
+#include "support/task_result.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::runTask;
+
+namespace {
+
+// The shell's state as the kit sees it: an API on the fake server and the signed-in user.
+class FakeShell : public QObject, public ShellContext {
+public:
+    explicit FakeShell(const QString& server) : api_(ApiClient::create(server, QStringLiteral("t"))) {}
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+    std::optional<AdminMe> me_;
+
+private:
+    AdminApi api_;
+};
+
+using Choice = std::pair<std::optional<qint64>, std::optional<qint64>>;
+
+Json employeesOf(std::initializer_list<std::pair<Json, Json>> rows)
+{
+    Json items = Json::array();
+    for (const auto& [id, name] : rows) {
+        Json row = Json::object();
+        row["id"] = id;
+        if (!name.is_discarded())
+            row["name"] = name;
+        items.push_back(row);
+    }
+    return Json{{"items", items}};
+}
+
+}  // namespace
+
+class HrCommonTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<QWidget> root;
+    QList<Choice> reported;
+
+    // A selector inside the shell; every change it reports is recorded and handed back, as
+    // a screen does.
+    EmployeeSelector* selector(std::optional<qint64> campus, std::optional<qint64> employee)
+    {
+        auto* selector = new EmployeeSelector(shell->api(), campus, employee, 260, root.get());
+        connect(selector, &EmployeeSelector::changed, selector,
+                [this, selector](std::optional<qint64> c, std::optional<qint64> e) {
+                    reported.append({c, e});
+                    selector->setChoice(c, e);
+                });
+        root->show();
+        selector->show();
+        return selector;
+    }
+
+    QList<QByteArray> askedCampuses() const
+    {
+        QList<QByteArray> campuses;
+        for (const RecordedRequest& request : server->requestsTo("GET", "/api/admin/lookups/employees"))
+            campuses << request.queryValue("campusId").value_or("<none>").toUtf8();
+        return campuses;
+    }
+
+    static QStringList names(const EmployeeSelector* s)
+    {
+        QStringList result;
+        for (const auto& [id, name] : s->employees())
+            result << QString::number(id) + ":" + name;
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
+        if (!bin.isEmpty())
+            loadBundledFonts(bin + "/data/assets");
+        AdminTheme::instance().install();
+    }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        AdminMe me;
+        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
+        shell->me_ = me;
+        root = std::make_unique<QWidget>();
+        root->resize(900, 400);
+        ShellContext::provide(root.get(), shell.get());
+        reported.clear();
+    }
+
+    void cleanup()
+    {
+        root.reset();
+        shell.reset();
+        server.reset();
+    }
+
+    void startsFromTheFirstCampusThenTheFirstEmployee()
+    {
+        server->onAdmin("GET", "lookups/employees",
+                        FakeReply::json(200, employeesOf({{11, "Ali Khan"}, {"12", nullptr}, {13.0, Json(Json::value_t::discarded)}})));
+        EmployeeSelector* s = selector(std::nullopt, std::nullopt);
+        // Nothing is reported while the screen is being built.
+        QVERIFY(reported.isEmpty());
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(reported[0], Choice(4, std::nullopt));
+        QCOMPARE(reported[1], Choice(4, 11));
+        QCOMPARE(askedCampuses(), QList<QByteArray>{"4"});
+        // Ids read loosely; a missing or null name shows as nothing.
+        QCOMPARE(names(s), (QStringList{"11:Ali Khan", "12:", "13:"}));
+        QCOMPARE(s->employeeDrop()->comboBox()->itemText(1), QString());
+        QCOMPARE(s->employeeDrop()->shownValue(), std::optional<qint64>(11));
+        QCOMPARE(s->campusDrop()->shownValue(), std::optional<qint64>(4));
+        QCOMPARE(s->campusDrop()->items(), (PickDropdown::Items{{4, "Campus A"}, {9, "Campus B"}}));
+    }
+
+    void keepsTheChosenEmployee()
+    {
+        server->onAdmin("GET", "lookups/employees", FakeReply::json(200, employeesOf({{11, "Ali"}, {12, "Sara"}})));
+        EmployeeSelector* s = selector(9, 12);
+        QTRY_COMPARE(s->employees().size(), 2);
+        QCOMPARE(askedCampuses(), QList<QByteArray>{"9"});
+        QVERIFY(reported.isEmpty());
+        QCOMPARE(s->employeeDrop()->shownValue(), std::optional<qint64>(12));
+    }
+
+    void changingTheCampusClearsTheEmployee()
+    {
+        server->onAdmin("GET", "lookups/employees", [](const RecordedRequest& request) {
+            return request.queryValue("campusId") == QString("4") ? FakeReply::json(200, employeesOf({{11, "Ali"}}))
+                                                                  : FakeReply::json(200, employeesOf({{21, "Zara"}}));
+        });
+        EmployeeSelector* s = selector(4, 11);
+        QTRY_COMPARE(names(s), QStringList{"11:Ali"});
+        Q_EMIT s->campusDrop()->changed(9);  // the user picks "Campus B"
+        QTRY_COMPARE(reported.size(), 2);
+        QCOMPARE(reported[0], Choice(9, std::nullopt));
+        QCOMPARE(reported[1], Choice(9, 21));
+        QCOMPARE(names(s), QStringList{"21:Zara"});
+
+        Q_EMIT s->employeeDrop()->changed(21);
+        QCOMPARE(reported.last(), Choice(9, 21));
+
+        // A campus that becomes none keeps the list and asks nothing.
+        s->setChoice(std::nullopt, std::nullopt);
+        QCOMPARE(names(s), QStringList{"21:Zara"});
+        QCOMPARE(askedCampuses(), (QList<QByteArray>{"4", "9"}));
+    }
+
+    void onlyTheLastCampusAskedCounts_data()
+    {
+        QTest::addColumn<int>("firstStatus");
+        QTest::newRow("earlier reply arrives last") << 200;
+        QTest::newRow("earlier failure arrives last") << 500;
+    }
+    void onlyTheLastCampusAskedCounts()
+    {
+        QFETCH(int, firstStatus);
+        server->onAdmin("GET", "lookups/employees", [firstStatus](const RecordedRequest& request) {
+            if (request.queryValue("campusId") == QString("4"))
+                return FakeReply::json(firstStatus, employeesOf({{11, "Ali"}})).withDelay(400);
+            return FakeReply::json(200, employeesOf({{21, "Zara"}, {22, "Omar"}}));
+        });
+        EmployeeSelector* s = selector(4, 11);
+        QVERIFY(server->waitForRequests(1));
+        s->setChoice(9, std::nullopt);
+        QTRY_COMPARE(names(s), (QStringList{"21:Zara", "22:Omar"}));
+        QCOMPARE(reported, QList<Choice>{Choice(9, 21)});
+        // Let the reply for campus 4 arrive: a request sent after it and answered after the
+        // same delay comes back later. Nothing changes.
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(400));
+        QVERIFY(runTask(shell->api().getMap("ping")).ok());
+        QCOMPARE(askedCampuses(), (QList<QByteArray>{"4", "9"}));
+        QCOMPARE(names(s), (QStringList{"21:Zara", "22:Omar"}));
+        QCOMPARE(reported, QList<Choice>{Choice(9, 21)});
+    }
+
+    void failedLoadEmptiesTheList()
+    {
+        server->enqueueAdmin("GET", "lookups/employees", FakeReply::json(200, employeesOf({{11, "Ali"}})));
+        server->enqueueAdmin("GET", "lookups/employees", FakeReply::json(500, QByteArray("{}")));
+        EmployeeSelector* s = selector(4, 11);
+        QTRY_COMPARE(s->employees().size(), 1);
+        s->setChoice(9, 11);
+        QTRY_COMPARE(askedCampuses().size(), 2);
+        QTRY_VERIFY(s->employees().isEmpty());
+        QVERIFY(reported.isEmpty());
+        QCOMPARE(s->employeeDrop()->comboBox()->count(), 0);
+    }
+
+    void userWithoutCampusGetsNothing()
+    {
+        shell->me_->campuses.clear();
+        EmployeeSelector* s = selector(std::nullopt, std::nullopt);
+        // Past the first frame: a zero timer started now fires after the selector's.
+        bool ticked = false;
+        QTimer::singleShot(0, [&ticked] { ticked = true; });
+        QTRY_VERIFY(ticked);
+        QVERIFY(reported.isEmpty());
+        QVERIFY(s->employees().isEmpty());
+        QCOMPARE(server->requestCount(), 0);
+        QCOMPARE(zorvane::firstCampus(s), std::optional<qint64>());
+    }
+
+    void firstCampusOfTheUser()
+    {
+        QCOMPARE(zorvane::firstCampus(root.get()), std::optional<qint64>(4));
+        QWidget outside;
+        QCOMPARE(zorvane::firstCampus(&outside), std::optional<qint64>());
+    }
+
+    void campusDropSpan_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<FormSpan>("span");
+        QTest::newRow("240") << 240.0 << FormSpan::Normal;
+        QTest::newRow("300") << 300.0 << FormSpan::Normal;
+        QTest::newRow("400") << 400.0 << FormSpan::Wide;
+        QTest::newRow("500") << 500.0 << FormSpan::Full;
+        QTest::newRow("not a number") << std::nan("") << FormSpan::Full;
+    }
+    void campusDropSpan()
+    {
+        QFETCH(double, width);
+        QFETCH(FormSpan, span);
+        CampusDrop drop(std::nullopt, width);
+        QCOMPARE(drop.formSpan(), span);
+        QCOMPARE(drop.label(), QString("Campus"));
+    }
+
+    void loadBox()
+    {
+        LoadBox box;
+        box.show();
+        const std::function<QWidget*(const QString&)> build = [](const QString& text) { return new QLabel(text); };
+        box.display<QString>(std::nullopt, std::nullopt, build);
+        QCOMPARE(box.state(), LoadBox::State::Loading);
+        QVERIFY(box.spinner()->isVisible());
+
+        box.display<QString>(QString("ready"), std::nullopt, build);
+        QCOMPARE(box.state(), LoadBox::State::Content);
+        QCOMPARE(qobject_cast<QLabel*>(box.content())->text(), QString("ready"));
+
+        // An error wins over data, in the danger colour, as plain text.
+        box.display<QString>(QString("ready"), QString("<b>No access</b>"), build);
+        QCOMPARE(box.state(), LoadBox::State::Error);
+        QVERIFY(box.errorLabel()->isVisible());
+        QCOMPARE(box.errorLabel()->text(), QString("<b>No access</b>"));
+        QCOMPARE(box.errorLabel()->textFormat(), Qt::PlainText);
+        box.errorLabel()->ensurePolished();
+        QCOMPARE(box.errorLabel()->palette().color(QPalette::WindowText), PalStatus::danger());
+    }
+
+    void hrText()
+    {
+        TextController amount("12.5");
+        QString edited;
+        FieldBox* box = zorvane::hrText(&amount, "Amount", {.error = QString("Too high"), .hint = "0.00", .number = true,
+                                                            .onChanged = [&edited](const QString& t) { edited = t; },
+                                                            .width = 180});
+        std::unique_ptr<FieldBox> owner(box);
+        QCOMPARE(box->boxWidth(), 180.0);
+        auto* field = qobject_cast<AppTextField*>(box->child());
+        QVERIFY(field);
+        QCOMPARE(field->label(), QString("Amount"));
+        QCOMPARE(field->lineEdit()->text(), QString("12.5"));
+        QCOMPARE(field->lineEdit()->placeholderText(), QString("0.00"));
+        QCOMPARE(field->errorText(), std::optional<QString>("Too high"));
+        QVERIFY(field->lineEdit()->inputMethodHints() & Qt::ImhFormattedNumbersOnly);
+        QTest::keyClicks(field->lineEdit(), "0");
+        QCOMPARE(amount.text(), QString("12.50"));
+        QCOMPARE(edited, QString("12.50"));
+
+        TextController notes;
+        std::unique_ptr<FieldBox> multi(zorvane::hrText(&notes, "Notes", {.lines = 3, .readOnly = true}));
+        auto* multiField = qobject_cast<AppTextField*>(multi->child());
+        QVERIFY(multiField->textEdit());
+        QVERIFY(multiField->textEdit()->isReadOnly());
+        notes.setText("from the server");
+        QCOMPARE(multiField->textEdit()->toPlainText(), QString("from the server"));
+    }
+
+    void hrChoice_data()
+    {
+        QTest::addColumn<QString>("value");  // "<none>" for none
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("an option") << "Female" << "Female";
+        QTest::newRow("not an option") << "Other" << "";
+        QTest::newRow("none") << "<none>" << "";
+    }
+    void hrChoice()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QString picked;
+        std::unique_ptr<FieldBox> box(zorvane::hrChoice(
+            "Gender", value == "<none>" ? std::nullopt : std::optional<QString>(value), {"Male", "Female"},
+            [&picked](const QString& v) { picked = v; }));
+        QCOMPARE(box->boxWidth(), 260.0);
+        auto* dropdown = qobject_cast<AppDropdown*>(box->child());
+        QVERIFY(dropdown);
+        QCOMPARE(dropdown->label(), QString("Gender"));
+        QCOMPARE(dropdown->comboBox()->currentText(), shown);
+        QCOMPARE(dropdown->comboBox()->count(), 2);
+        Q_EMIT dropdown->comboBox()->activated(0);
+        QCOMPARE(picked, QString("Male"));
+    }
+
+    void iconActionAndHeadings()
+    {
+        int pressed = 0;
+        std::unique_ptr<QToolButton> edit(iconAction("Edit", "edit_outlined", [&pressed] { ++pressed; }));
+        QCOMPARE(edit->toolTip(), QString("Edit"));
+        QCOMPARE(edit->iconSize(), QSize(19, 19));
+        QVERIFY(edit->isEnabled());
+        edit->click();
+        QCOMPARE(pressed, 1);
+        std::unique_ptr<QToolButton> none(iconAction("Delete", "delete_outline"));
+        QVERIFY(!none->isEnabled());
+
+        std::unique_ptr<QLabel> title(sectionTitle("Pay heads"));
+        QCOMPARE(title->text(), QString("Pay heads"));
+        QCOMPARE(title->contentsMargins(), QMargins(0, 18, 0, 8));
+        title->ensurePolished();
+        QCOMPARE(title->font().pixelSize(), 17);
+        QVERIFY(title->font().weight() >= QFont::Bold);
+    }
+
+    void serialText_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first row") << 0 << 0 << "1";
+        QTest::newRow("second page") << 4 << 15 << "20";
+    }
+    void serialText()
+    {
+        QFETCH(int, index);
+        QFETCH(int, offset);
+        QFETCH(QString, text);
+        QCOMPARE(serial(index, offset), text);
+    }
+
+    void dateTexts_data()
+    {
+        QTest::addColumn<QString>("value");  // JSON
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("withTime");
+        QTest::addColumn<QString>("longDate");
+        QTest::newRow("after midnight") << R"("2024-05-01T00:05:00")" << "01/05/2024" << "01/05/2024 12:05 AM"
+                                        << "01 May 2024";
+        QTest::newRow("afternoon") << R"("2024-05-01T13:30:00")" << "01/05/2024" << "01/05/2024 01:30 PM"
+                                   << "01 May 2024";
+        QTest::newRow("noon") << R"("2024-05-01T12:00:00")" << "01/05/2024" << "01/05/2024 12:00 PM" << "01 May 2024";
+        QTest::newRow("date only") << R"("2024-01-09")" << "09/01/2024" << "09/01/2024 12:00 AM" << "09 Jan 2024";
+        QTest::newRow("in UTC") << R"("2024-12-31T23:10:00Z")" << "31/12/2024" << "31/12/2024 11:10 PM"
+                                << "31 Dec 2024";
+        QTest::newRow("empty") << R"("")" << "" << "" << "";
+        QTest::newRow("unparsable") << R"("next week")" << "" << "" << "";
+        QTest::newRow("null") << "null" << "" << "" << "";
+    }
+    void dateTexts()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, date);
+        QFETCH(QString, withTime);
+        QFETCH(QString, longDate);
+        const Json json = Json::parse(value.toStdString());
+        QCOMPARE(dateText(json), date);
+        QCOMPARE(dmyTime(json), withTime);
+        QCOMPARE(dateLong(json), longDate);
+    }
+};
+
+QTEST_MAIN(HrCommonTest)
+#include "tst_hr_common.moc"
