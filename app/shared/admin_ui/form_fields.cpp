@@ -125,9 +125,10 @@ std::function<QDate()>& todayOverride()
 
 class DialogPicker : public DateTimePicker {
 public:
-    void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done) override
+    void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done,
+                  QString helpText) override
     {
-        auto* dialog = new CalendarDialog(initial, first, last, parent);
+        auto* dialog = new CalendarDialog(initial, first, last, parent, helpText);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
             done(result == QDialog::Accepted ? dialog->selectedDate() : QDate());
@@ -206,14 +207,15 @@ void DateTimePicker::install(std::shared_ptr<DateTimePicker> picker)
     installedPicker() = std::move(picker);
 }
 
-CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent)
+CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent, QString helpText)
     : QDialog(parent), calendar_(new QCalendarWidget(this))
 {
-    setWindowTitle(QStringLiteral("Select date"));
+    const QString heading = helpText.isEmpty() ? QStringLiteral("Select date") : helpText;
+    setWindowTitle(heading);
     const PhoneDependent inset = AdminTheme::instance().phoneDependent();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);
-    column->addWidget(dialogTitle(QStringLiteral("Select date"), this));
+    column->addWidget(dialogTitle(heading, this));
     calendar_->setMinimumDate(first);
     calendar_->setMaximumDate(last);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);

@@ -99,8 +99,10 @@ void setToday(std::function<QDate()> today);  // empty: the system clock again
 class DateTimePicker {
 public:
     virtual ~DateTimePicker() = default;
-    // `done` gets the chosen day, or a null date when the picker was dismissed.
-    virtual void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done) = 0;
+    // `done` gets the chosen day, or a null date when the picker was dismissed. `helpText`
+    // replaces the picker's heading ("Select date") when given.
+    virtual void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done,
+                          QString helpText = {}) = 0;
     // `done` gets the chosen time, or a null time when the picker was dismissed.
     virtual void pickTime(QWidget* parent, QTime initial, std::function<void(QTime)> done) = 0;
 
@@ -112,7 +114,7 @@ public:
 class CalendarDialog : public QDialog {
     Q_OBJECT
 public:
-    CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent = nullptr);
+    CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent = nullptr, QString helpText = {});
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }
 

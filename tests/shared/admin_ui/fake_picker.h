@@ -15,13 +15,16 @@ public:
     QDate initial;
     QDate first;
     QDate last;
+    QString helpText;
     QTime initialTime;
     std::function<void(QDate)> answerDate;
     std::function<void(QTime)> answerTime;
 
-    void pickDate(QWidget*, QDate initialDate, QDate firstDate, QDate lastDate, std::function<void(QDate)> done) override
+    void pickDate(QWidget*, QDate initialDate, QDate firstDate, QDate lastDate, std::function<void(QDate)> done,
+                  QString help) override
     {
         ++dateOpened;
+        helpText = help;
         initial = initialDate;
         first = firstDate;
         last = lastDate;

@@ -2,6 +2,8 @@
 // placeholders and a note that stays readable in light and dark.
 #include "core/async.h"
 #include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/form_fields.h"
 #include "support/fake_clipboard.h"
 #include "support/task_result.h"
 #include "theme/fonts.h"
@@ -213,6 +215,48 @@ private slots:
         card.setNote(QString("May, 2025"));
         QVERIFY(card.noteLabel()->isVisible());
         QCOMPARE(card.noteLabel()->text(), QString("May, 2025"));
+    }
+
+    void monthLongWritesTheMonthInWords_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("mid-month") << QDate(2024, 3, 15) << "March, 2024";
+        QTest::newRow("first day") << QDate(2000, 1, 1) << "January, 2000";
+        QTest::newRow("last month") << QDate(2099, 12, 31) << "December, 2099";
+        QTest::newRow("no date") << QDate() << "";
+    }
+
+    void monthLongWritesTheMonthInWords()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, text);
+        QCOMPARE(monthLong(date), text);
+    }
+
+    void monthFieldReportsTheFirstOfThePickedMonth()
+    {
+        auto picker = zorvane::testing::FakePicker::install();
+        MonthField field(QStringLiteral("Month"), QDate(2025, 3, 9));
+        QCOMPARE(field.box()->text(), QStringLiteral("March, 2025"));
+        QList<QDate> reported;
+        connect(&field, &MonthField::changed, [&](QDate d) { reported << d; });
+
+        field.openPicker();
+        QCOMPARE(picker->dateOpened, 1);
+        QCOMPARE(picker->initial, QDate(2025, 3, 9));
+        QCOMPARE(picker->first, QDate(2000, 1, 1));
+        QCOMPARE(picker->last, QDate(2100, 1, 1));
+        QCOMPARE(picker->helpText, QStringLiteral("Select any day of the month"));
+        picker->answerDate(QDate(2025, 8, 17));
+        QCOMPARE(reported, QList<QDate>{QDate(2025, 8, 1)});
+        // The screen hands the month back; the field shows only what it is given.
+        QCOMPARE(field.box()->text(), QStringLiteral("March, 2025"));
+
+        field.openPicker();
+        picker->answerDate(QDate());  // dismissed
+        QCOMPARE(reported.size(), 1);
+        DateTimePicker::install(nullptr);
     }
 };
 
