@@ -15,6 +15,7 @@ namespace zorvane {
 namespace {
 
 constexpr const char* kRouterProperty = "zorvane_router";
+constexpr int kErrorButtonGap = 12;  // between the error page's text and its button
 
 QString percentDecoded(const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
 
@@ -202,7 +203,7 @@ QWidget* errorPage(Router* router)
     auto* text = new QLabel("That page does not exist.", page);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text, 0, Qt::AlignHCenter);
-    layout->addSpacing(12);
+    layout->addSpacing(kErrorButtonGap);
     auto* button = new QPushButton("Go to dashboard", page);
     setButtonKind(button, ButtonKind::Filled);
     QObject::connect(button, &QPushButton::clicked, router, [router] { router->go(QStringLiteral("/")); });

@@ -263,7 +263,7 @@ private slots:
         QCOMPARE(button->text(), QString("Go to dashboard"));
         QCOMPARE(button->property("variant").isValid(), true);
         QVERIFY(button->isVisible());
-        QCOMPARE(button->geometry().top() - labels.first()->geometry().bottom() - 1, 12);
+        QTRY_COMPARE(button->geometry().top() - labels.first()->geometry().bottom() - 1, 12);
 
         // Another unknown location keeps the same error page.
         QPointer<QWidget> page = stage.errorPage();
@@ -392,6 +392,18 @@ private slots:
         QCOMPARE(screenClassOf(navigator.currentScreen()), QString("StudentsScreen"));
         router.push("/nowhere");
         QCOMPARE(navigator.currentScreen(), nullptr);
+    }
+
+    // Behind a gate that shows no navigator yet, no screen of the route table is made.
+    void noScreenBeforeTheNavigator()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Router router(adminPages());
+        RouterView view(&router, [](Router&) { return new QLabel("signing in"); });
+        router.go("/students/3");
+        router.push("/students/3/edit");
+        for (QWidget* widget : QApplication::allWidgets())
+            QVERIFY(!qobject_cast<PlaceholderScreen*>(widget));
     }
 
     void screensFindTheShellAndTheRouter()
