@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <string_view>
+#include <type_traits>
 
 namespace zorvane {
 
@@ -26,6 +27,13 @@ template <typename F>
 Built made(F make, std::optional<QString> identity = std::nullopt)
 {
     return Built{std::function<QWidget*()>(std::move(make)), std::move(identity)};
+}
+
+// A route whose real screen takes fixed arguments (or none): `screen<ClassesScreen>()`.
+template <typename T, typename... A>
+Row screen(A... arguments)
+{
+    return [=](const RouteState&) { return made([=]() -> QWidget* { return new T(arguments...); }); };
 }
 
 QVariant arg(const std::optional<qint64>& value) { return value ? QVariant::fromValue(*value) : QVariant(); }
@@ -66,7 +74,9 @@ Row scanAttendance(const QString& title, const QString& idLabel, bool staff, boo
                  {{"title", title}, {"idLabel", idLabel}, {"staff", staff}, {"pickType", pickType}});
 }
 
-// A record named by the path id, with the identity `prefix` and the id's text (none: no identity).
+// A record named by the path id, with the identity `prefix` and the id's text (none: no
+// identity). With a screen class T, that screen is made with the id: byId<BudgetFormScreen>(...).
+template <typename T = void>
 Row byId(const QString& screenClass, const std::optional<QString>& prefix)
 {
     return [screenClass, prefix](const RouteState& s) -> Built {
@@ -76,10 +86,19 @@ Row byId(const QString& screenClass, const std::optional<QString>& prefix)
         std::optional<QString> identity;
         if (prefix)
             identity = *prefix + s.param("id");
-        return placeholder(s, screenClass, {{"id", *id}}, identity);
+        if constexpr (std::is_void_v<T>)
+            return placeholder(s, screenClass, {{"id", *id}}, identity);
+        else
+            return made([id = *id]() -> QWidget* { return new T(id); }, identity);
     };
 }
 
+// The routes in table order. A screen not built yet is a placeholder under its class name;
+// the real screen takes its place in the same row, with the same arguments and identity:
+//   {"/classes", fixed("ClassesScreen")}             ->  {"/classes", screen<ClassesScreen>()}
+//   return placeholder(s, "EditFeeScreen", {{"slipId", arg(slip)}});
+//                                                     ->  return made([=] { return new EditFeeScreen(slip); });
+//   byId("EmployeeDetailsScreen", QString("e"))     ->  byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))
 QList<QPair<QString, Row>> buildRows()
 {
     const std::optional<QString> noIdentity;
