@@ -98,7 +98,8 @@ Row byId(const QString& screenClass, const std::optional<QString>& prefix)
 //   {"/classes", fixed("ClassesScreen")}             ->  {"/classes", screen<ClassesScreen>()}
 //   return placeholder(s, "EditFeeScreen", {{"slipId", arg(slip)}});
 //                                                     ->  return made([=] { return new EditFeeScreen(slip); });
-//   byId("EmployeeDetailsScreen", QString("e"))     ->  byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))
+//   byId("EmployeeDetailsScreen", QString("e"))
+//                                                     ->  byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))
 QList<QPair<QString, Row>> buildRows()
 {
     const std::optional<QString> noIdentity;

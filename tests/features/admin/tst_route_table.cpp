@@ -49,11 +49,10 @@ private slots:
     {
         const QList<AdminPage>& pages = adminPages();
         QCOMPARE(&pages, &adminPages());
-        const QStringList paths{"/",          "/students",       "/classes",       "/parents",   "/attendance",
-                                "/exams",     "/results",        "/homework",      "/timetable", "/schedules",
-                                "/student-leaves", "/teacher-leave", "/fees",      "/notices",   "/reports",
-                                "/messages",  "/visitors",       "/accounts",      "/budget",    "/hr",
-                                "/library",   "/hostel",         "/settings",      "/users",     "/profile"};
+        const QStringList paths{"/", "/students", "/classes", "/parents", "/attendance", "/exams", "/results",
+                                "/homework", "/timetable", "/schedules", "/student-leaves", "/teacher-leave",
+                                "/fees", "/notices", "/reports", "/messages", "/visitors", "/accounts", "/budget",
+                                "/hr", "/library", "/hostel", "/settings", "/users", "/profile"};
         QStringList actual;
         for (const AdminPage& page : pages) {
             actual.append(page.path);

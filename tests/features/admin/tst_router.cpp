@@ -69,7 +69,8 @@ private slots:
                                << Pairs{{"name", QString::fromUtf8("\xd8\xb9\xd9\x84\xdb\x8c")}};
         QTest::newRow("bare key, empty value, empty parts")
             << "/a?x&y=&&z=1=2" << "/a" << "x&y=&&z=1=2" << Pairs{{"x", ""}, {"y", ""}, {"z", "1=2"}};
-        QTest::newRow("repeated key kept in order") << "/a?k=1&k=2" << "/a" << "k=1&k=2" << Pairs{{"k", "1"}, {"k", "2"}};
+        QTest::newRow("repeated key kept in order")
+            << "/a?k=1&k=2" << "/a" << "k=1&k=2" << Pairs{{"k", "1"}, {"k", "2"}};
         QTest::newRow("decoded path") << "/parents/35202%2F1" << "/parents/35202/1" << "" << Pairs{};
         QTest::newRow("question mark in a value") << "/a?q=what?" << "/a" << "q=what?" << Pairs{{"q", "what?"}};
     }
