@@ -286,6 +286,21 @@ void PageNavigator::dispose(QWidget* screen)
 
 void PageNavigator::sync()
 {
+    // A screen that navigates while it is being made gets its change applied once it exists.
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    syncing_ = true;
+    do {
+        syncAgain_ = false;
+        syncOnce();
+    } while (syncAgain_);
+    syncing_ = false;
+}
+
+void PageNavigator::syncOnce()
+{
     const QList<Location>& stack = router_->stack();
     QList<std::optional<RouteMatch>> matches;
     for (const Location& location : stack)

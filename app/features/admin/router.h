@@ -125,10 +125,12 @@ public:
 
 private:
     void sync();
-
+    void syncOnce();
     void dispose(QWidget* screen);
 
     Router* router_;
+    bool syncing_ = false;
+    bool syncAgain_ = false;  // the location changed while a screen was being made
     QStackedLayout* layout_;
     QWidget* blank_;  // shown while the top location matches no route
     struct Entry;

@@ -407,6 +407,32 @@ private slots:
             QVERIFY(!qobject_cast<PlaceholderScreen*>(widget));
     }
 
+    // A screen that moves on while it is being made: the navigator ends on the new location.
+    void screenNavigatesWhileMade()
+    {
+        QList<AdminPage> pages(2);
+        Router* router = nullptr;
+        QPointer<QWidget> redirecting;
+        pages[0].path = "/";
+        pages[0].builder = [&] {
+            return RoutedScreen{[&]() -> QWidget* {
+                                    router->go("/next");
+                                    redirecting = new QLabel("first");
+                                    return redirecting.data();
+                                },
+                                "/"};
+        };
+        pages[1].path = "/next";
+        pages[1].builder = [] { return RoutedScreen{[] { return new QLabel("next"); }, "/next"}; };
+        Router r(pages);
+        router = &r;
+        PageNavigator navigator(&r);
+        auto* shown = qobject_cast<QLabel*>(navigator.currentScreen());
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), QString("next"));
+        QTRY_VERIFY(!redirecting);
+    }
+
     void screensFindTheShellAndTheRouter()
     {
         Router router(adminPages());
