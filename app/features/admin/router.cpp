@@ -236,6 +236,21 @@ void RouterView::dispose()
 
 void RouterView::sync()
 {
+    // The shell may navigate while it is being built; that change is applied once it exists.
+    if (syncing_) {
+        syncAgain_ = true;
+        return;
+    }
+    syncing_ = true;
+    do {
+        syncAgain_ = false;
+        syncOnce();
+    } while (syncAgain_);
+    syncing_ = false;
+}
+
+void RouterView::syncOnce()
+{
     if (!router_->match(router_->location())) {
         if (current_ && showingError_)
             return;

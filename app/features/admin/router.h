@@ -101,6 +101,7 @@ public:
 
 private:
     void sync();
+    void syncOnce();
     void dispose();
 
     Router* router_;
@@ -108,6 +109,8 @@ private:
     QVBoxLayout* layout_;
     QWidget* current_ = nullptr;
     bool showingError_ = false;
+    bool syncing_ = false;
+    bool syncAgain_ = false;
 };
 
 // The shell route's own navigator: shows the screen of the location on top of the router's

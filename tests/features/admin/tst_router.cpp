@@ -433,6 +433,29 @@ private slots:
         QTRY_VERIFY(!redirecting);
     }
 
+    // The first screen sends the user to a location that does not exist: only the error page stays.
+    void shellLeftWhileBuilt()
+    {
+        QList<AdminPage> pages(1);
+        Router* router = nullptr;
+        pages[0].path = "/";
+        pages[0].builder = [&] {
+            return RoutedScreen{[&]() -> QWidget* {
+                                    router->go("/nowhere");
+                                    return new QLabel("first");
+                                },
+                                "/"};
+        };
+        Router r(pages);
+        router = &r;
+        QPointer<PageNavigator> navigator;
+        RouterView view(&r, [&](Router& inner) { return (navigator = new PageNavigator(&inner)).data(); });
+        view.show();
+        QCOMPARE(view.findChildren<QWidget*>("routerErrorPage").size(), 1);
+        QVERIFY(view.findChild<QWidget*>("routerErrorPage")->isVisible());
+        QTRY_VERIFY(!navigator);
+    }
+
     void screensFindTheShellAndTheRouter()
     {
         Router router(adminPages());
