@@ -3,8 +3,10 @@
 // failure of either request, reloads, and replies that come too late.
 #include "core/api.h"
 #include "core/secure_store.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
+#include "features/admin/dashboard_extras.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
@@ -78,6 +80,8 @@ class DashboardTest : public QObject {
         host->show();
         return screen;
     }
+
+    DashboardScreen* screenOf() const { return host->findChild<DashboardScreen*>(); }
 
     static DashboardView* loaded(DashboardScreen* screen)
     {
@@ -365,6 +369,39 @@ private slots:
         QCOMPARE(labels, (QStringList{"Add student", "Mark attendance", "Collect fee", "Send message"}));
     }
 
+    void chipsFollowTheServerMenu_data()
+    {
+        QTest::addColumn<Json>("menu");
+        QTest::addColumn<QStringList>("labels");
+        const Json attendanceOnly = Json::array({Json{
+            {"text", "Attendance"},
+            {"children", Json::array({Json{{"text", "Student attendance"}, {"controller", "Attendances"},
+                                           {"action", "StudentAttendance"}}})}}});
+        QTest::newRow("student attendance only") << attendanceOnly << QStringList{"Mark attendance"};
+        const Json admitAndMessage = Json::array({
+            Json{{"text", "Admit"}, {"controller", "Students"}, {"action", "Create"}},
+            Json{{"text", "Messages"},
+                 {"children", Json::array({Json{{"text", "By student"}, {"controller", "Message"},
+                                                {"action", "SendMessageByStudentName"}}})}},
+        });
+        QTest::newRow("admit and message") << admitAndMessage << QStringList{"Add student", "Send message"};
+        // Nothing the application knows: the menu resolves to nothing, so all four show.
+        const Json unknown = Json::array({Json{{"text", "Old page"}, {"controller", "Legacy"}, {"action", "Index"}}});
+        QTest::newRow("nothing resolves")
+            << unknown << QStringList{"Add student", "Mark attendance", "Collect fee", "Send message"};
+    }
+    void chipsFollowTheServerMenu()
+    {
+        QFETCH(Json, menu);
+        QFETCH(QStringList, labels);
+        signIn(profile(menu));
+        DashboardView* view = loaded(open());
+        QStringList shown;
+        for (QPushButton* chip : view->actionChips())
+            shown << chip->text();
+        QCOMPARE(shown, labels);
+    }
+
     void chipGoesThroughTheRouter()
     {
         router = std::make_unique<Router>(adminPages());
@@ -550,6 +587,42 @@ private slots:
         settle();
         QVERIFY(host->findChildren<DashboardView*>().isEmpty());
         QVERIFY(widgetRequests().isEmpty());
+    }
+
+    // ---- The demo school ----------------------------------------------------------------
+
+    void demoSchoolFillsTheFirstScreen()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        context = std::make_unique<AdminContext>(
+            AdminApi(ApiClient::create(server->baseUrl().toString(), school.signIn())), "Sara Ahmed", store);
+        runTask(context->load());
+        QVERIFY(context->me());
+
+        DashboardView* view = loaded(open());
+        QCOMPARE(view->greetingLabel()->text(), QString("Good morning, Sara"));
+        QVERIFY(!view->actionChips().isEmpty());
+        QCOMPARE(view->card("Present today")->value(), QString("575 / 617"));
+        QVERIFY(view->feeChart());
+        QCOMPARE(view->rowLists().size(), 3);
+        QVERIFY(view->updatedLabel());
+
+        DashboardExtras* extras = view->extras();
+        QTRY_COMPARE(extras->state(), DashboardExtras::State::Content);
+        DashboardExtrasView* lower = extras->view();
+        QVERIFY(lower->classStrengthBars());
+        QVERIFY(lower->sessionMeter());
+        QVERIFY(lower->sessionMeter()->figures().fraction > 0);
+        QVERIFY(lower->attendanceChart());
+        QCOMPARE(lower->tables().size(), 4);
+
+        // Another campus narrows both parts down.
+        context->selectCampus(2);
+        view = loaded(screenOf());
+        QCOMPARE(view->card("Students")->value(), QString("226"));
+        QTRY_COMPARE(view->extras()->state(), DashboardExtras::State::Content);
+        QCOMPARE(view->extras()->view()->card("Classes")->value(), QString("9"));
     }
 
     void outsideAShellNothingLoads()
