@@ -66,6 +66,14 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+// A label on one line that gives way to the width it gets instead of widening the page.
+QLabel* lineLabel(const QString& text, QWidget* parent)
+{
+    auto* label = plainLabel(text, parent);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return label;
+}
+
 SectionTitle* sectionTitle(const QString& title, std::optional<QString> subtitle, QWidget* parent)
 {
     return new SectionTitle(title, std::move(subtitle), QMargins(0, kSectionAbove, 0, kSectionBelow), parent);
@@ -246,11 +254,11 @@ DashboardRowList::DashboardRowList(QString title, QList<DashboardRow> rows, QWid
         rowLayout->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* name = plainLabel(row.name, line);
+        auto* name = lineLabel(row.name, line);
         kit::setText(name, TextRole::BodyLarge, ColorRole::OnSurface);
         texts->addWidget(name);
         if (!row.subtitle.isEmpty()) {
-            auto* subtitle = plainLabel(row.subtitle, line);
+            auto* subtitle = lineLabel(row.subtitle, line);
             kit::setText(subtitle, TextRole::BodySmall, ColorRole::Muted);
             texts->addWidget(subtitle);
         }
