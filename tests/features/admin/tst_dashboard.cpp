@@ -491,6 +491,22 @@ private slots:
         QCOMPARE(widgetRequests()[0].queryValue("campusId"), std::optional<QString>("1"));
     }
 
+    void extrasOfTheEarlierCampusAreDropped()
+    {
+        server->enqueueAdmin("GET", "dashboard/widgets", FakeReply::json(200, Json{{"classes", 1}}).withDelay(300));
+        server->onAdmin("GET", "dashboard/widgets", FakeReply::json(200, Json{{"classes", 2}}));
+        signIn();
+        DashboardScreen* screen = open();
+        QTRY_COMPARE(widgetRequests().size(), 1);
+        context->selectCampus(2);
+        DashboardView* view = loaded(screen);
+        QTRY_COMPARE(view->extras()->state(), DashboardExtras::State::Content);
+        settle();
+        QCOMPARE(screen->dashboard(), view);
+        QCOMPARE(view->extras()->view()->card("Classes")->value(), QString("2"));
+        QCOMPARE(screen->findChildren<DashboardExtrasView*>().size(), 1);
+    }
+
     void profileReloadKeepsWhatIsShown()
     {
         signIn();
