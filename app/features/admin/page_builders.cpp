@@ -1,5 +1,7 @@
 #include "features/admin/page_builders.h"
 
+#include "features/admin/dashboard_screen.h"
+
 #include "core/admin_accounts.h"
 #include "theme/theme.h"
 
@@ -104,7 +106,7 @@ QList<QPair<QString, Row>> buildRows()
 {
     const std::optional<QString> noIdentity;
     QList<QPair<QString, Row>> rows{
-        {"/", fixed("DashboardScreen")},
+        {"/", screen<DashboardScreen>()},
         {"/students", fixed("StudentsScreen")},
         {"/students/new",
          [](const RouteState& s) {

@@ -310,7 +310,11 @@ private slots:
         QCOMPARE(match->screen.key, key);
         std::unique_ptr<QWidget> widget(match->screen.make());
         auto* placeholder = qobject_cast<PlaceholderScreen*>(widget.get());
-        QVERIFY(placeholder);
+        if (!placeholder) {
+            // A screen that is built already: the route makes that very class.
+            QCOMPARE(QString::fromLatin1(widget->metaObject()->className()).section(QStringLiteral("::"), -1), screen);
+            return;
+        }
         QCOMPARE(placeholder->screenClass(), screen);
         QCOMPARE(placeholder->arguments(), arguments);
         QCOMPARE(placeholder->title(), match->page->title);
