@@ -220,6 +220,19 @@ private slots:
         QCOMPARE(screen->signInButton()->text(), QString("Sign in"));
     }
 
+    void enterInTheUserNameMovesToThePassword()
+    {
+        open();
+        screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+        userEdit()->setFocus();
+        QTest::keyClicks(userEdit(), "admin");
+        QTest::keyClick(userEdit(), Qt::Key_Return);
+        QVERIFY(passwordEdit()->hasFocus());
+        QVERIFY(!screen->isBusy());
+        QCOMPARE(fx->server->requestCount(), 0);
+    }
+
     void passwordToggle()
     {
         open();
