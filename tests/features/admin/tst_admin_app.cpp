@@ -84,6 +84,21 @@ private slots:
         QCOMPARE(root->router()->location().path, QString("/"));
     }
 
+    // No page is built before the gate lets a user through; an unknown location shows the
+    // router's error page without the gate, and "/" brings the gate back.
+    void nothingBehindTheGateBeforeSignIn()
+    {
+        auto root = app();
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+        QVERIFY(!root->findChild<PageNavigator*>());
+        QVERIFY(!root->findChild<AdminShell*>());
+
+        root->router()->go("/no/such/page");
+        QTRY_VERIFY(!root->gate());
+        root->router()->go("/");
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+    }
+
     void fromAnEmptyStoreToTheShellAndARestart()
     {
         {
