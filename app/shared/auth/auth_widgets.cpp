@@ -99,6 +99,20 @@ void BusyButton::setBusy(bool busy)
     placeRing();
 }
 
+QSize BusyButton::sizeHint() const
+{
+    QSize size = QPushButton::sizeHint();
+    size.setHeight(AuthMetrics::buttonHeight);
+    return size;
+}
+
+QSize BusyButton::minimumSizeHint() const
+{
+    QSize size = QPushButton::minimumSizeHint();
+    size.setHeight(AuthMetrics::buttonHeight);
+    return size;
+}
+
 void BusyButton::resizeEvent(QResizeEvent* event)
 {
     QPushButton::resizeEvent(event);

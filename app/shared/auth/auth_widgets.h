@@ -40,6 +40,9 @@ public:
     bool isBusy() const { return busy_; }
     const QString& label() const { return label_; }
     ProgressRing* ring() const { return ring_; }
+    // Always the sign-in button height, whatever the style asks of buttons.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
