@@ -210,12 +210,12 @@ void DateTimePicker::install(std::shared_ptr<DateTimePicker> picker)
 CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* parent, QString helpText)
     : QDialog(parent), calendar_(new QCalendarWidget(this))
 {
-    const QString heading = helpText.isEmpty() ? QStringLiteral("Select date") : helpText;
-    setWindowTitle(heading);
+    const QString title = helpText.isEmpty() ? QStringLiteral("Select date") : helpText;
+    setWindowTitle(title);
     const PhoneDependent inset = AdminTheme::instance().phoneDependent();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);
-    column->addWidget(dialogTitle(heading, this));
+    column->addWidget(dialogTitle(title, this));
     calendar_->setMinimumDate(first);
     calendar_->setMaximumDate(last);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -356,11 +356,22 @@ void FieldLineEdit::setTrailingButton(QToolButton* button)
         setButtonKind(trailing_, ButtonKind::FieldIcon);
         trailing_->setCursor(Qt::ArrowCursor);
         trailing_->show();
-        setTextMargins(0, 0, Metrics::fieldIconBoxWidth - Metrics::inputInset, 0);
-    } else {
-        setTextMargins(0, 0, 0, 0);
     }
+    updateTextMargins();
     placeTrailing();
+}
+
+void FieldLineEdit::setLeadingIcon(const QString& name)
+{
+    leading_ = name;
+    updateTextMargins();
+    update();
+}
+
+void FieldLineEdit::updateTextMargins()
+{
+    const int iconRoom = Metrics::fieldIconBoxWidth - Metrics::inputInset;
+    setTextMargins(leading_.isEmpty() ? 0 : iconRoom, 0, trailing_ ? iconRoom : 0, 0);
 }
 
 void FieldLineEdit::placeTrailing()
@@ -383,7 +394,19 @@ void FieldLineEdit::setPressable(bool pressable)
 void FieldLineEdit::paintEvent(QPaintEvent* event)
 {
     QLineEdit::paintEvent(event);
-    paintFieldLabel(this, label_, floating_, hasError(), Metrics::inputInset + kLineEditTextMargin,
+    int labelLeft = Metrics::inputInset + kLineEditTextMargin;
+    if (!leading_.isEmpty()) {
+        labelLeft += Metrics::fieldIconBoxWidth - Metrics::inputInset;
+        const int size = Metrics::clearIconSize;
+        const QRect box(0, 0, Metrics::fieldIconBoxWidth, height());
+        const QRect iconRect(box.center().x() - size / 2 + 1, box.center().y() - size / 2 + 1, size, size);
+        QColor color = colorOf(ColorRole::Muted);
+        if (!isEnabled())
+            color.setAlphaF(0.38f);
+        QPainter painter(this);
+        painter.drawPixmap(iconRect, materialPixmap(leading_, color, size, devicePixelRatioF()));
+    }
+    paintFieldLabel(this, label_, floating_, hasError(), labelLeft,
                     trailing_ ? Metrics::fieldIconBoxWidth : Metrics::inputInset);
 }
 

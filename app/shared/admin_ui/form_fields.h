@@ -150,6 +150,10 @@ public:
     // A button at the end of the input (replaces an earlier one; nullptr removes it).
     void setTrailingButton(QToolButton* button);
     QToolButton* trailingButton() const { return trailing_; }
+    // An icon in front of the text (a theme icon name; empty removes it). The text and the
+    // label move right to make room for it.
+    void setLeadingIcon(const QString& name);
+    const QString& leadingIcon() const { return leading_; }
 
     // A read-only input that reacts to a click, Space or Enter as a whole (date and time boxes).
     void setPressable(bool pressable);
@@ -169,11 +173,13 @@ protected:
 private:
     void updateFloating();
     void placeTrailing();
+    void updateTextMargins();
 
     QString label_;
     bool floating_ = false;
     bool pressable_ = false;
     QToolButton* trailing_ = nullptr;
+    QString leading_;
 };
 
 // A drop-down with the floating label of the theme; entries are elided to the field's width.

@@ -1,0 +1,137 @@
+#include "features/admin/admin_app.h"
+
+#include "core/async.h"
+#include "core/session.h"
+#include "core/theme_mode.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/route_table.h"
+#include "features/admin/router.h"
+#include "shared/auth/app_scope.h"
+#include "shared/auth/auth_gate.h"
+#include "theme/theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+const QSet<QString> kAllowedUserTypes{QStringLiteral("Admin")};
+const QString kDenied = QStringLiteral("The admin app is for school staff only.");
+
+LoginScreenOptions adminLoginScreen()
+{
+    return {QStringLiteral("School admin"), QStringLiteral("Sign in to manage students, fees, attendance and notices."),
+            QStringLiteral("Forgot your password? Please contact your system administrator."), QStringLiteral("User name"),
+            QStringLiteral("Enter your user name"), AuthStyle::Clean};
+}
+}  // namespace
+
+AdminApp::AdminApp(std::shared_ptr<SecureStore> store, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appRoot"));
+    setWindowTitle(QStringLiteral("School Admin"));
+
+    // The session first, its stored values loading without waiting; then the router (and with
+    // it the route table); then the theme-mode controller, following the system at first.
+    session_ = new Session(store, this);
+    runDetached(session_->load());
+    router_ = new Router(adminPages(), this);
+    themeMode_ = new ThemeModeController(store, this);
+    AppScope::provide(this, session_, themeMode_);
+    router_->provideTo(this);
+
+    applyThemeMode(false);
+    connect(themeMode_, &ThemeModeController::changed, this, [this] { applyThemeMode(true); });
+
+    view_ = new RouterView(router_, [this](Router& router) { return makeGate(router); }, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+}
+
+AdminApp::~AdminApp()
+{
+    // The routed screens go first; then the router, the session and the controller.
+    delete view_;
+    delete router_;
+    delete session_;
+    delete themeMode_;
+}
+
+QWidget* AdminApp::makeGate(Router& router)
+{
+    AuthGate::Options options;
+    options.allowedUserTypes = kAllowedUserTypes;
+    options.loginScreen = adminLoginScreen();
+    options.connectStyle = AuthStyle::Clean;
+    options.deniedMessage = kDenied;
+    QPointer<Router> routerRef(&router);
+    QPointer<ThemeModeController> themeMode = themeMode_;
+    options.shellBuilder = [routerRef, themeMode](Session& session) -> QWidget* {
+        if (!routerRef)
+            return nullptr;
+        AdminShellArgs args;
+        args.session = &session;
+        args.themeMode = themeMode;
+        args.path = routerRef->location().path;
+        args.pages = routerRef->pages();
+        args.child = [routerRef] { return routerRef ? new PageNavigator(routerRef) : new QWidget; };
+        args.navigate = [routerRef](const QString& location) {
+            if (routerRef)
+                routerRef->go(location);
+        };
+        auto* shell = new AdminShell(std::move(args));
+        QObject::connect(routerRef, &Router::changed, shell, [shell, routerRef] {
+            if (routerRef)
+                shell->setPath(routerRef->location().path);
+        });
+        return shell;
+    };
+    auto* gate = new AuthGate(session_, std::move(options));
+    gate_ = gate;
+    return gate;
+}
+
+void AdminApp::applyThemeMode(bool animate)
+{
+    AdminTheme& theme = AdminTheme::instance();
+    Brightness target = theme.platformIsDark() ? Brightness::Dark : Brightness::Light;
+    if (themeMode_->mode() == ThemeMode::Light)
+        target = Brightness::Light;
+    else if (themeMode_->mode() == ThemeMode::Dark)
+        target = Brightness::Dark;
+    if (theme.brightness() == target)
+        return;
+
+    if (animate && isVisible() && !size().isEmpty()) {
+        // The old look, captured before the switch, fades out over the new one. The widgets
+        // below stay as they are: nothing is rebuilt but the colours.
+        if (fade_)
+            delete fade_;
+        auto* fade = new QLabel(this);
+        fade->setPixmap(grab());
+        fade->setGeometry(rect());
+        fade->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* opacity = new QGraphicsOpacityEffect(fade);
+        opacity->setOpacity(1.0);
+        fade->setGraphicsEffect(opacity);
+        auto* animation = new QPropertyAnimation(opacity, "opacity", fade);
+        animation->setDuration(kThemeAnimationMs);
+        animation->setStartValue(1.0);
+        animation->setEndValue(0.0);
+        animation->setEasingCurve(QEasingCurve::Linear);
+        connect(animation, &QPropertyAnimation::finished, fade, &QObject::deleteLater);
+        fade->show();
+        fade->raise();
+        fade_ = fade;
+        animation->start();
+    }
+    theme.setBrightness(target);
+}
+
+}  // namespace zorvane
+
+#include "moc_admin_app.cpp"

@@ -1,0 +1,164 @@
+// The application root against the demo school: from an empty store to the dashboard location
+// inside the shell, a restart that keeps the sign-in, and a theme change that keeps the
+// location and the open page.
+#include "core/secure_store.h"
+#include "core/session.h"
+#include "core/tenant.h"
+#include "core/theme_mode.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_app.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/auth/app_scope.h"
+#include "shared/auth/auth_gate.h"
+#include "shared/auth/auth_widgets.h"
+#include "shared/auth/connect_screen.h"
+#include "shared/auth/login_screen.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+class AdminAppTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
+    std::shared_ptr<MemoryStore> store;
+
+    std::unique_ptr<AdminApp> app()
+    {
+        auto root = std::make_unique<AdminApp>(store);
+        root->resize(1280, 720);
+        root->show();
+        return root;
+    }
+
+    static AdminShell* shellOf(AdminApp& root) { return root.gate() ? qobject_cast<AdminShell*>(root.gate()->current()) : nullptr; }
+
+    // Connects to the demo school and signs in as its administrator.
+    void signInThroughTheScreens(AdminApp& root)
+    {
+        QTRY_VERIFY(root.gate() && qobject_cast<ConnectScreen*>(root.gate()->current()));
+        auto* connectScreen = qobject_cast<ConnectScreen*>(root.gate()->current());
+        QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
+        QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(root.gate()->current()));
+        auto* login = qobject_cast<LoginScreen*>(root.gate()->current());
+        QCOMPARE(login->schoolLabel()->text(), QString("Green Valley School"));
+        QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
+        QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(shellOf(root));
+        QTRY_COMPARE(shellOf(root)->state(), AdminShell::State::Ready);
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        TenantResolver::setDirectoryBase(server->baseUrl().toString());
+        store = std::make_shared<MemoryStore>();
+        AdminTheme::instance().setBrightness(Brightness::Light);
+    }
+    void cleanup()
+    {
+        school.reset();
+        server.reset();
+    }
+
+    void providesTheSessionAndTheController()
+    {
+        auto root = app();
+        QCOMPARE(AppScope::sessionOf(root->view()), root->session());
+        QCOMPARE(AppScope::themeModeOf(root->view()), root->themeMode());
+        QCOMPARE(root->themeMode()->mode(), ThemeMode::System);
+        QCOMPARE(root->router()->location().path, QString("/"));
+    }
+
+    // No page is built before the gate lets a user through; an unknown location shows the
+    // router's error page without the gate, and "/" brings the gate back.
+    void nothingBehindTheGateBeforeSignIn()
+    {
+        auto root = app();
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+        QVERIFY(!root->findChild<PageNavigator*>());
+        QVERIFY(!root->findChild<AdminShell*>());
+
+        root->router()->go("/no/such/page");
+        QTRY_VERIFY(!root->gate());
+        root->router()->go("/");
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+    }
+
+    void fromAnEmptyStoreToTheShellAndARestart()
+    {
+        {
+            auto root = app();
+            signInThroughTheScreens(*root);
+            AdminShell* shell = shellOf(*root);
+            QCOMPARE(shell->path(), QString("/"));
+            AdminContext* ctx = shell->context();
+            QCOMPARE(ctx->me()->fullName, QString("Sara Ahmed"));
+            QCOMPARE(ctx->me()->campuses.size(), 2);
+            QVERIFY(qobject_cast<PageNavigator*>(shell->child()));
+            QCOMPARE(AdminContext::of(shell->child()), ctx);
+
+            // Navigation keeps the shell and its context.
+            root->router()->go("/fees/receive?reg=12");
+            QCOMPARE(shellOf(*root), shell);
+            QCOMPARE(shell->path(), QString("/fees/receive"));
+            QCOMPARE(shell->context(), ctx);
+        }
+        // A restart over the same store shows the shell without signing in again.
+        auto root = app();
+        QTRY_VERIFY(shellOf(*root));
+        QCOMPARE(root->session()->fullName(), QString("Sara Ahmed"));
+        QTRY_COMPARE(shellOf(*root)->state(), AdminShell::State::Ready);
+    }
+
+    void themeChangeKeepsTheLocationAndThePage()
+    {
+        auto root = app();
+        signInThroughTheScreens(*root);
+        root->router()->go("/fees/receive");
+        AdminShell* shell = shellOf(*root);
+        auto* navigator = qobject_cast<PageNavigator*>(shell->child());
+        QWidget* page = navigator->currentScreen();
+        AdminContext* ctx = shell->context();
+
+        QTest::qWait(0);
+        runDetachedToggle(*root);
+        QTRY_COMPARE(root->themeMode()->mode(), ThemeMode::Dark);
+        QCOMPARE(AdminTheme::instance().brightness(), Brightness::Dark);
+        QPointer<QLabel> fade = root->themeFade();
+        QVERIFY(fade);
+        auto* animation = fade->findChild<QPropertyAnimation*>();
+        QVERIFY(animation);
+        QCOMPARE(animation->duration(), 200);
+        QCOMPARE(animation->easingCurve().type(), QEasingCurve::Linear);
+        QTRY_VERIFY(fade.isNull());
+
+        QCOMPARE(root->router()->location().path, QString("/fees/receive"));
+        QCOMPARE(shellOf(*root), shell);
+        QCOMPARE(shell->context(), ctx);
+        QCOMPARE(navigator->currentScreen(), page);
+    }
+
+private:
+    static void runDetachedToggle(AdminApp& root)
+    {
+        QCoro::waitFor(root.themeMode()->toggle(false));
+    }
+};
+
+QTEST_MAIN(AdminAppTest)
+#include "tst_admin_app.moc"
