@@ -1,8 +1,6 @@
 #include "core/shell_context.h"
 
-#include <QPointer>
-#include <QVariant>
-#include <QWidget>
+#include "core/widget_scope.h"
 
 namespace zorvane {
 
@@ -12,19 +10,9 @@ constexpr const char* kContextProperty = "zorvane_shellContext";
 
 ShellContext* ShellContext::of(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kContextProperty);
-        if (value.isValid()) {
-            QObject* owner = value.value<QPointer<QObject>>().data();
-            return dynamic_cast<ShellContext*>(owner);
-        }
-    }
-    return nullptr;
+    return dynamic_cast<ShellContext*>(providedInScope(widget, kContextProperty));
 }
 
-void ShellContext::provide(QWidget* widget, QObject* owner)
-{
-    widget->setProperty(kContextProperty, QVariant::fromValue(QPointer<QObject>(owner)));
-}
+void ShellContext::provide(QWidget* widget, QObject* owner) { provideInScope(widget, kContextProperty, owner); }
 
 }  // namespace zorvane

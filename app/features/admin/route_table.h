@@ -20,8 +20,9 @@ struct RouteState;
 // the widget it made; a new identity closes the old screen and starts a fresh one.
 struct RoutedScreen {
     std::function<QWidget*()> make;
-    // The route's own pattern ("/hr/employees/:id") and, when the route gives one, the identity
-    // made of a fixed prefix and a parameter's text.
+    // The route's own pattern ("/hr/employees/:id") and, when the route gives one, "#" and the
+    // identity made of a fixed prefix and a parameter's text ("/hr/employees/:id#e7").
+    // A screen without `make`: the location cannot name a screen, and matches no route.
     QString key;
 };
 

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class QStackedLayout;
+class QVBoxLayout;
 class QWidget;
 
 namespace zorvane {
@@ -21,12 +23,14 @@ namespace zorvane {
 // A location: a path and its query, kept in the order and the raw text they were given in.
 struct Location {
     QString path;       // decoded path, "/" when empty
+    QString rawPath;    // the path as given, percent escapes kept; "/" when empty
     QString queryText;  // the raw query after "?", "" when none
     QList<QPair<QString, QString>> query;  // decoded pairs, in order
 
     static Location parse(const QString& text);
     // The first value of a key; none when the key is missing.
     std::optional<QString> queryValue(const QString& key) const;
+    // The raw path and, when there is one, "?" and the raw query.
     QString toString() const;
 };
 
@@ -38,6 +42,8 @@ QString locationWith(const QString& path, const QList<QPair<QString, QString>>& 
 struct RouteState {
     Location location;
     QMap<QString, QString> pathParams;  // decoded
+    // The full pattern of the matched route ("/hr/employees/:id/edit").
+    QString pattern;
 
     QString param(const QString& name) const { return pathParams.value(name); }
     std::optional<QString> queryValue(const QString& key) const { return location.queryValue(key); }
@@ -95,9 +101,11 @@ public:
 
 private:
     void sync();
+    void dispose();
 
     Router* router_;
     std::function<QWidget*(Router&)> shellRoute_;
+    QVBoxLayout* layout_;
     QWidget* current_ = nullptr;
     bool showingError_ = false;
 };
@@ -110,6 +118,7 @@ class PageNavigator : public QWidget {
     Q_OBJECT
 public:
     explicit PageNavigator(Router* router, QWidget* parent = nullptr);
+    ~PageNavigator() override;
 
     // The screen shown now; nullptr when the top location matches no route.
     QWidget* currentScreen() const;
@@ -117,7 +126,11 @@ public:
 private:
     void sync();
 
+    void dispose(QWidget* screen);
+
     Router* router_;
+    QStackedLayout* layout_;
+    QWidget* blank_;  // shown while the top location matches no route
     struct Entry;
     QList<Entry*> entries_;
 };

@@ -1,0 +1,365 @@
+#include "features/admin/page_builders.h"
+
+#include "core/admin_accounts.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <string_view>
+
+namespace zorvane {
+
+namespace {
+
+// What a route gives: the maker of its screen and, for screens that show one record, the
+// identity that starts a fresh screen when it changes.
+struct Built {
+    std::function<QWidget*()> make;
+    std::optional<QString> identity = std::nullopt;
+};
+using Row = std::function<Built(const RouteState&)>;
+
+// A real screen: `make` returns the new widget.
+template <typename F>
+Built made(F make, std::optional<QString> identity = std::nullopt)
+{
+    return Built{std::function<QWidget*()>(std::move(make)), std::move(identity)};
+}
+
+QVariant arg(const std::optional<qint64>& value) { return value ? QVariant::fromValue(*value) : QVariant(); }
+QVariant arg(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+
+// A screen that is not built yet, under the class name of the screen it stands for.
+Built placeholder(const RouteState& state, const QString& screenClass, const QVariantMap& arguments = {},
+                  std::optional<QString> identity = std::nullopt)
+{
+    const QString path = state.location.path;
+    return made(
+        [screenClass, arguments, path] {
+            const AdminPage* page = pageFor(adminPages(), path);
+            return new PlaceholderScreen(screenClass, page ? page->title : QString(), arguments);
+        },
+        std::move(identity));
+}
+
+// A route whose screen takes no arguments from the location.
+Row fixed(const QString& screenClass, const QVariantMap& arguments = {})
+{
+    return [screenClass, arguments](const RouteState& s) { return placeholder(s, screenClass, arguments); };
+}
+
+std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(state.param("id")); }
+
+QVariant prefillArg(const QList<QPair<QString, QString>>& prefill)
+{
+    QVariantList list;
+    for (const auto& [key, value] : prefill)
+        list.append(QStringList{key, value});
+    return list;
+}
+
+Row scanAttendance(const QString& title, const QString& idLabel, bool staff, bool pickType)
+{
+    return fixed("ScanAttendanceScreen",
+                 {{"title", title}, {"idLabel", idLabel}, {"staff", staff}, {"pickType", pickType}});
+}
+
+// A record named by the path id, with the identity `prefix` and the id's text (none: no identity).
+Row byId(const QString& screenClass, const std::optional<QString>& prefix)
+{
+    return [screenClass, prefix](const RouteState& s) -> Built {
+        const auto id = pathId(s);
+        if (!id)
+            return {};
+        std::optional<QString> identity;
+        if (prefix)
+            identity = *prefix + s.param("id");
+        return placeholder(s, screenClass, {{"id", *id}}, identity);
+    };
+}
+
+QList<QPair<QString, Row>> buildRows()
+{
+    const std::optional<QString> noIdentity;
+    QList<QPair<QString, Row>> rows{
+        {"/", fixed("DashboardScreen")},
+        {"/students", fixed("StudentsScreen")},
+        {"/students/new",
+         [](const RouteState& s) {
+             return placeholder(s, "StudentFormScreen",
+                                {{"id", QVariant()},
+                                 {"prefill", prefillArg(studentPrefill(s))},
+                                 {"applicationId", arg(queryInt(s, "app"))}});
+         }},
+        {"/students/applications", fixed("ApplicationsScreen")},
+        {"/students/contact", fixed("ContactSearchScreen")},
+        {"/students/:id", byId("StudentDetailScreen", noIdentity)},
+        {"/students/:id/edit",
+         [](const RouteState& s) -> Built {
+             const auto id = pathId(s);
+             if (!id)
+                 return {};
+             return placeholder(s, "StudentFormScreen",
+                                {{"id", *id}, {"prefill", QVariantList()}, {"applicationId", QVariant()}});
+         }},
+        {"/classes", fixed("ClassesScreen")},
+        {"/parents", fixed("ParentsScreen")},
+        {"/parents/:cnic",
+         [](const RouteState& s) { return placeholder(s, "FamilyScreen", {{"cnic", s.param("cnic")}}); }},
+        {"/attendance", scanAttendance("Student Attendance", "Registration No.", false, false)},
+        {"/attendance/student", scanAttendance("Student Attendance", "Registration No.", false, false)},
+        {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},
+        {"/attendance/staff", scanAttendance("Staff Attendance", "Staff Name or ID", true, false)},
+        {"/attendance/by-staff-codes", scanAttendance("Attendance By Staff Codes", "Code No.", true, true)},
+        {"/attendance/by-class", fixed("AttendanceByClassScreen", {{"edit", false}})},
+        {"/attendance/edit-student", fixed("AttendanceByClassScreen", {{"edit", true}})},
+        {"/attendance/selected-class", fixed("AttendanceBySelectedClassScreen")},
+        {"/attendance/edit-staff", fixed("EditStaffAttendanceScreen")},
+        {"/attendance/short-leave", fixed("StaffShortLeaveScreen")},
+        {"/exams", fixed("NewExamHeldsScreen")},
+        {"/exams/helds", fixed("NewExamHeldsScreen")},
+        {"/exams/datesheet",
+         [](const RouteState& s) {
+             return placeholder(s, "DateSheetScreen",
+                                {{"examId", arg(queryInt(s, "exam"))}, {"examHeldId", arg(queryInt(s, "held"))}});
+         }},
+        {"/exams/remarks", fixed("RemarkConfigScreen")},
+        {"/exams/missing", fixed("ResultMissingScreen")},
+        {"/results", fixed("BulkResultEntryScreen")},
+        {"/results/bulk", fixed("BulkResultEntryScreen")},
+        {"/results/remarks", fixed("AddExamRemarksScreen")},
+        {"/results/student", fixed("EditStudentResultsScreen")},
+        {"/homework", fixed("HomeworkPageScreen")},
+        {"/homework/evaluate", fixed("HomeworkEvaluateScreen")},
+        {"/homework/complaints", fixed("ComplaintsScreen")},
+        {"/timetable", fixed("ClassTeacherScreen")},
+        {"/timetable/class-teacher", fixed("ClassTeacherScreen")},
+        {"/timetable/teaching-subject", fixed("TeachingSubjectScreen")},
+        {"/timetable/manual", fixed("TimetableManualScreen")},
+        {"/timetable/auto", fixed("TimetableAutoScreen")},
+        {"/schedules", fixed("SchoolCalendarScreen")},
+        {"/schedules/holiday", fixed("WeeklyHolidayScreen")},
+        {"/student-leaves", fixed("StudentLeavesScreen")},
+        {"/teacher-leave", fixed("TeacherLeaveScreen")},
+        {"/fees", fixed("FeeStructureScreen", {{"campusId", QVariant()}, {"classId", QVariant()}})},
+        {"/fees/structure",
+         [](const RouteState& s) {
+             return placeholder(s, "FeeStructureScreen",
+                                {{"campusId", arg(queryInt(s, "campusId"))}, {"classId", arg(queryInt(s, "classId"))}});
+         }},
+        {"/fees/class", fixed("ClassFeeScreen")},
+        {"/fees/slips", fixed("FeeSlipScreen")},
+        {"/fees/extra", fixed("ExtraFeeScreen")},
+        {"/fees/transport", fixed("TransportFeeScreen")},
+        {"/fees/edit",
+         [](const RouteState& s) { return placeholder(s, "EditFeeScreen", {{"slipId", arg(queryInt(s, "slip"))}}); }},
+        {"/fees/advance", fixed("AdvanceFeeScreen")},
+        {"/fees/receive",
+         [](const RouteState& s) {
+             return placeholder(s, "ReceiveFeeScreen", {{"registrationNo", arg(s.queryValue("reg"))}});
+         }},
+        {"/fees/receive-student", fixed("ReceiveByStudentScreen")},
+        {"/fees/payment-methods", fixed("PaymentMethodsScreen")},
+        {"/fees/types", fixed("FeeTypesScreen")},
+        {"/fees/groups", fixed("FeeGroupsScreen")},
+        {"/fees/structure-group",
+         [](const RouteState& s) {
+             return placeholder(s, "GroupStructureScreen",
+                                {{"campusId", queryInt(s, "campusId").value_or(0)},
+                                 {"feeGroupId", queryInt(s, "feeGroupId").value_or(0)}});
+         }},
+        {"/notices", fixed("NoticesScreen")},
+        {"/reports", fixed("ReportsScreen")},
+        {"/reports/group/:id",
+         [](const RouteState& s) { return placeholder(s, "ReportGroupScreen", {{"groupId", s.param("id")}}); }},
+        {"/reports/view",
+         [](const RouteState& s) {
+             const std::optional<QString> key = s.queryValue("key");
+             return placeholder(s, "ReportScreen", {{"reportKey", key.value_or(QString())}}, key);
+         }},
+        {"/reports/designer", fixed("ReportDesignerScreen")},
+        {"/messages", fixed("SendByStudentScreen")},
+        {"/messages/subscription", fixed("MessageSubscriptionScreen")},
+        {"/messages/complaints", fixed("SendComplaintsScreen")},
+        {"/messages/staff", fixed("SendStaffMessageScreen")},
+        {"/messages/received-fee", fixed("SendReceiveFeeScreen")},
+        {"/messages/public", fixed("SendPublicMessageScreen")},
+        {"/messages/datesheet", fixed("SendDateSheetScreen")},
+        {"/messages/issued-fee", fixed("SendIssuedFeeScreen")},
+        {"/messages/result", fixed("SendResultScreen")},
+        {"/messages/attendance", fixed("SendAttendanceScreen")},
+        {"/messages/history", fixed("SentHistoryScreen")},
+        {"/visitors", fixed("VisitorListScreen")},
+        {"/visitors/new", fixed("VisitorFormScreen")},
+        {"/accounts", fixed("AccountsScreen")},
+        {"/accounts/chart", fixed("ChartOfAccountsScreen")},
+        {"/accounts/groups", fixed("AccountGroupScreen")},
+        {"/accounts/ledgers", fixed("AccountLedgerScreen")},
+        {"/accounts/bank-reconciliation", fixed("BankReconciliationScreen")},
+    };
+    // One register route and its two children per voucher kind, all capturing the kind.
+    for (const VoucherKind kind : VoucherKind::values()) {
+        const QString segment = kind.path();
+        const QString base = "/accounts/" + segment;
+        rows.append({base, fixed("VoucherRegisterScreen", {{"kind", segment}})});
+        rows.append({base + "/new", fixed("VoucherFormScreen", {{"kind", segment}, {"id", qint64(0)}})});
+        rows.append({base + "/:id", [segment](const RouteState& s) -> Built {
+                         const auto id = pathId(s);
+                         if (!id)
+                             return {};
+                         return placeholder(s, "VoucherFormScreen", {{"kind", segment}, {"id", *id}},
+                                            segment + s.param("id"));
+                     }});
+    }
+    rows.append({
+        {"/budget", fixed("BudgetListScreen")},
+        {"/budget/new", fixed("BudgetFormScreen", {{"id", qint64(0)}})},
+        {"/budget/variance", fixed("BudgetVarianceScreen")},
+        {"/budget/:id", byId("BudgetFormScreen", QString("b"))},
+        {"/hr", fixed("EmployeeRegisterScreen")},
+        {"/hr/designation", fixed("DesignationScreen")},
+        {"/hr/employee/new", fixed("EmployeeFormScreen", {{"id", QVariant()}})},
+        {"/hr/employees", fixed("EmployeeRegisterScreen")},
+        {"/hr/employees/:id", byId("EmployeeDetailsScreen", QString("e"))},
+        {"/hr/employees/:id/edit", byId("EmployeeFormScreen", QString("ef"))},
+        {"/hr/payheads", fixed("PayHeadScreen")},
+        {"/hr/packages", fixed("SalaryPackageRegisterScreen")},
+        {"/hr/packages/new", fixed("SalaryPackageFormScreen", {{"id", QVariant()}})},
+        {"/hr/packages/:id/edit", byId("SalaryPackageFormScreen", QString("p"))},
+        {"/hr/salary-setting", fixed("SalarySettingScreen")},
+        {"/hr/salary-register", fixed("SalaryRegisterScreen")},
+        {"/hr/salary-register/:id", byId("SalaryEditScreen", QString("s"))},
+        {"/hr/bonus", fixed("BonusDeductionScreen")},
+        {"/hr/payment", fixed("SalaryPaymentScreen", {{"id", QVariant()}})},
+        {"/hr/payments", fixed("SalaryPaymentRegisterScreen")},
+        {"/hr/payments/:id/edit", byId("SalaryPaymentScreen", QString("pay"))},
+        {"/hr/rating-master", fixed("RatingMasterScreen")},
+        {"/hr/rating-entry", fixed("RatingEntryScreen")},
+        {"/hr/payslips",
+         [](const RouteState& s) {
+             return placeholder(s, "PaySlipScreen",
+                                {{"employeeId", arg(queryInt(s, "employee"))},
+                                 {"month", arg(s.queryValue("month"))},
+                                 {"campusId", arg(queryInt(s, "campus"))}},
+                                "slip" + s.location.queryText);
+         }},
+        {"/library", fixed("LibraryScreen")},
+        {"/library/book-list", fixed("BookListScreen")},
+        {"/library/books-record", fixed("BooksRecordScreen")},
+        {"/library/issued", fixed("BooksIssuedScreen")},
+        {"/library/issued-staff", fixed("BooksIssuedToStaffScreen")},
+        {"/hostel", fixed("HostelScreen")},
+        {"/hostel/room", fixed("HostelRoomScreen")},
+        {"/hostel/admission", fixed("HostelAdmissionScreen")},
+        {"/hostel/attendance", fixed("HostelAttendanceScreen")},
+        {"/hostel/visitors", fixed("HostelVisitorScreen")},
+        {"/settings", fixed("ConfigurationsScreen")},
+        {"/settings/sessions", fixed("SessionsScreen")},
+        {"/settings/campuses", fixed("CampusesScreen")},
+        {"/settings/school", fixed("EditSchoolScreen")},
+        {"/settings/approve-app", fixed("ApproveAppScreen")},
+        {"/settings/upload-data", fixed("UploadDataScreen")},
+        {"/users", fixed("UsersScreen")},
+        {"/users/roles", fixed("RolesScreen")},
+        {"/users/authentications", fixed("AuthenticationsScreen")},
+        {"/users/portal-access", fixed("PortalAccessScreen")},
+        {"/profile", fixed("ProfileScreen")},
+    });
+    return rows;
+}
+
+const QList<QPair<QString, Row>>& rows()
+{
+    static const QList<QPair<QString, Row>> table = buildRows();
+    return table;
+}
+
+}  // namespace
+
+RouteBuilder routeBuilder(const QString& pattern)
+{
+    Row row;
+    for (const auto& [rowPattern, rowBuilder] : rows()) {
+        if (rowPattern == pattern) {
+            row = rowBuilder;
+            break;
+        }
+    }
+    return [row, pattern](const RouteState& state) {
+        RoutedScreen screen;
+        screen.key = pattern;
+        if (!row)
+            return screen;
+        Built built = row(state);
+        screen.make = std::move(built.make);
+        if (built.identity)
+            screen.key += u'#' + *built.identity;
+        return screen;
+    };
+}
+
+QStringList routePatterns()
+{
+    QStringList patterns;
+    for (const auto& entry : rows())
+        patterns.append(entry.first);
+    return patterns;
+}
+
+std::optional<qint64> wholeDecimal(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();  // other letters turn into "?"
+    std::string_view s(bytes.constData(), size_t(bytes.size()));
+    const bool signed_ = !s.empty() && (s.front() == '+' || s.front() == '-');
+    const std::string_view digits = signed_ ? s.substr(1) : s;
+    // from_chars takes a "-" but no "+".
+    const std::string_view number = (signed_ && s.front() == '+') ? digits : s;
+    if (digits.empty())
+        return std::nullopt;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    qint64 value = 0;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value, 10);
+    if (ec != std::errc() || ptr != number.data() + number.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> queryInt(const RouteState& state, const QString& key)
+{
+    const std::optional<QString> value = state.queryValue(key);
+    return value ? wholeDecimal(*value) : std::nullopt;
+}
+
+QList<QPair<QString, QString>> studentPrefill(const RouteState& state)
+{
+    QList<QPair<QString, QString>> prefill;
+    for (const char* key : {"name", "father", "phone", "address"}) {
+        const std::optional<QString> value = state.queryValue(QString::fromLatin1(key));
+        if (value && !value->isEmpty())
+            prefill.append({QString::fromLatin1(key), *value});
+    }
+    return prefill;
+}
+
+PlaceholderScreen::PlaceholderScreen(QString screenClass, QString title, QVariantMap arguments, QWidget* parent)
+    : QWidget(parent), screenClass_(std::move(screenClass)), title_(std::move(title)), arguments_(std::move(arguments))
+{
+    setObjectName(screenClass_);
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(title_, this);
+    heading->setTextFormat(Qt::PlainText);
+    setTextStyle(heading, TextRole::TitleLarge);
+    auto* note = new QLabel("This page is not built yet.", this);
+    note->setTextFormat(Qt::PlainText);
+    setTextColor(note, ColorRole::Muted);
+    layout->addWidget(heading);
+    layout->addWidget(note);
+    layout->addStretch(1);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,328 @@
+#include "features/admin/router.h"
+
+#include "core/widget_scope.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr const char* kRouterProperty = "zorvane_router";
+
+QString percentDecoded(const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+
+// A query key or value: "+" stands for a blank.
+QString queryDecoded(QString text) { return percentDecoded(text.replace(u'+', u' ')); }
+
+// One URI component: everything but letters, digits and "-_.!~*'()" as UTF-8 percent escapes.
+QString componentEncoded(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()")); }
+
+// Matches the segments from `from` on against the routes, in order, and their children; the
+// first route that takes every segment and builds a screen wins.
+std::optional<RoutedScreen> matchRoutes(const QList<SubRoute>& routes, const QStringList& segments, int from,
+                                        const QString& base, RouteState& state)
+{
+    for (const SubRoute& route : routes) {
+        const QStringList own = route.path.split(u'/');
+        if (from + own.size() > segments.size())
+            continue;
+        QMap<QString, QString> params = state.pathParams;
+        bool fits = true;
+        for (int i = 0; i < own.size() && fits; ++i) {
+            const QString& segment = segments.at(from + i);
+            if (!own.at(i).startsWith(u':'))
+                fits = own.at(i) == segment;
+            else if ((fits = !segment.isEmpty()))
+                params.insert(own.at(i).mid(1), segment);
+        }
+        if (!fits)
+            continue;
+        const QString pattern = base + u'/' + route.path;
+        RouteState inner = state;
+        inner.pathParams = params;
+        const int next = from + int(own.size());
+        if (next == segments.size()) {
+            inner.pattern = pattern;
+            RoutedScreen screen = route.builder ? route.builder(inner) : RoutedScreen{};
+            if (screen.make) {
+                state = inner;
+                return screen;
+            }
+            continue;
+        }
+        if (auto screen = matchRoutes(route.children, segments, next, pattern, inner)) {
+            state = inner;
+            return screen;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- Location ----------------------------------------------------------------------------
+
+Location Location::parse(const QString& text)
+{
+    Location location;
+    const qsizetype mark = text.indexOf(u'?');
+    location.rawPath = mark < 0 ? text : text.left(mark);
+    if (location.rawPath.isEmpty())
+        location.rawPath = QStringLiteral("/");
+    location.path = percentDecoded(location.rawPath);
+    location.queryText = mark < 0 ? QString() : text.mid(mark + 1);
+    for (const QString& part : location.queryText.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(u'=');
+        if (eq < 0)
+            location.query.append({queryDecoded(part), QString()});
+        else
+            location.query.append({queryDecoded(part.left(eq)), queryDecoded(part.mid(eq + 1))});
+    }
+    return location;
+}
+
+std::optional<QString> Location::queryValue(const QString& key) const
+{
+    for (const auto& [k, v] : query) {
+        if (k == key)
+            return v;
+    }
+    return std::nullopt;
+}
+
+QString Location::toString() const
+{
+    const QString pathText = rawPath.isEmpty() ? (path.isEmpty() ? QStringLiteral("/") : path) : rawPath;
+    return queryText.isEmpty() ? pathText : pathText + u'?' + queryText;
+}
+
+QString locationWith(const QString& path, const QList<QPair<QString, QString>>& query)
+{
+    if (query.isEmpty())
+        return path;
+    QStringList pairs;
+    for (const auto& [key, value] : query)
+        pairs.append(componentEncoded(key) + u'=' + componentEncoded(value));
+    return path + u'?' + pairs.join(u'&');
+}
+
+// ---- Router ------------------------------------------------------------------------------
+
+Router::Router(const QList<AdminPage>& pages, QObject* parent) : QObject(parent), pages_(pages)
+{
+    stack_.append(Location::parse(QStringLiteral("/")));
+    onPopped_.append(nullptr);
+}
+
+const Location& Router::location() const { return stack_.last(); }
+
+std::optional<RouteMatch> Router::match(const Location& location) const
+{
+    const QString& raw = location.rawPath.isEmpty() ? location.path : location.rawPath;
+    QStringList segments;
+    if (raw.isEmpty() || raw == QLatin1String("/")) {
+        // The root: only a page whose path is "/".
+    } else if (raw.startsWith(u'/')) {
+        for (const QString& segment : raw.mid(1).split(u'/'))
+            segments.append(percentDecoded(segment));
+    } else {
+        return std::nullopt;
+    }
+
+    for (const AdminPage& page : pages_) {
+        RouteState state;
+        state.location = location;
+        if (page.path == QLatin1String("/")) {
+            if (!segments.isEmpty())
+                continue;
+        } else if (segments.isEmpty() || segments.first() != page.path.mid(1)) {
+            continue;
+        }
+        if (segments.size() <= 1) {
+            state.pattern = page.path;
+            RoutedScreen screen = page.builder ? page.builder() : RoutedScreen{};
+            if (!screen.make)
+                continue;
+            return RouteMatch{&page, std::move(screen), std::move(state)};
+        }
+        if (auto screen = matchRoutes(page.subRoutes, segments, 1, page.path, state))
+            return RouteMatch{&page, std::move(*screen), std::move(state)};
+    }
+    return std::nullopt;
+}
+
+void Router::go(const QString& location)
+{
+    stack_ = {Location::parse(location)};
+    onPopped_ = {nullptr};
+    Q_EMIT changed();
+}
+
+void Router::push(const QString& location, std::function<void(const QVariant&)> onPopped)
+{
+    stack_.append(Location::parse(location));
+    onPopped_.append(std::move(onPopped));
+    Q_EMIT changed();
+}
+
+void Router::pop(const QVariant& result)
+{
+    if (!canPop())
+        return;
+    stack_.removeLast();
+    const std::function<void(const QVariant&)> onPopped = onPopped_.takeLast();
+    Q_EMIT changed();
+    if (onPopped)
+        onPopped(result);
+}
+
+Router* Router::of(const QWidget* widget) { return qobject_cast<Router*>(providedInScope(widget, kRouterProperty)); }
+
+void Router::provideTo(QWidget* widget) { provideInScope(widget, kRouterProperty, this); }
+
+// ---- RouterView --------------------------------------------------------------------------
+
+namespace {
+
+QWidget* errorPage(Router* router)
+{
+    auto* page = new QWidget;
+    page->setObjectName("routerErrorPage");
+    setSurface(page, Surface::Page);
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    auto* text = new QLabel("That page does not exist.", page);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    auto* button = new QPushButton("Go to dashboard", page);
+    setButtonKind(button, ButtonKind::Filled);
+    QObject::connect(button, &QPushButton::clicked, router, [router] { router->go(QStringLiteral("/")); });
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+RouterView::RouterView(Router* router, std::function<QWidget*(Router&)> shellRoute, QWidget* parent)
+    : QWidget(parent), router_(router), shellRoute_(std::move(shellRoute)), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+    router_->provideTo(this);
+    connect(router_, &Router::changed, this, &RouterView::sync);
+    sync();
+}
+
+void RouterView::dispose()
+{
+    if (!current_)
+        return;
+    // Deleted later: the change may come from a button inside it.
+    layout_->removeWidget(current_);
+    current_->hide();
+    current_->deleteLater();
+    current_ = nullptr;
+}
+
+void RouterView::sync()
+{
+    if (!router_->match(router_->location())) {
+        if (current_ && showingError_)
+            return;
+        dispose();
+        current_ = errorPage(router_);
+        showingError_ = true;
+    } else {
+        if (current_ && !showingError_)
+            return;
+        dispose();
+        current_ = shellRoute_(*router_);
+        showingError_ = false;
+    }
+    layout_->addWidget(current_);
+    current_->show();
+}
+
+// ---- PageNavigator -----------------------------------------------------------------------
+
+struct PageNavigator::Entry {
+    QString key;
+    std::function<QWidget*()> make;  // empty: the location matches no route
+    QPointer<QWidget> screen;
+};
+
+PageNavigator::PageNavigator(Router* router, QWidget* parent)
+    : QWidget(parent), router_(router), layout_(new QStackedLayout(this)), blank_(new QWidget(this))
+{
+    router_->provideTo(this);
+    layout_->addWidget(blank_);
+    connect(router_, &Router::changed, this, &PageNavigator::sync);
+    sync();
+}
+
+PageNavigator::~PageNavigator() { qDeleteAll(entries_); }
+
+QWidget* PageNavigator::currentScreen() const { return entries_.isEmpty() ? nullptr : entries_.last()->screen.data(); }
+
+void PageNavigator::dispose(QWidget* screen)
+{
+    if (!screen)
+        return;
+    // Deleted later: the change may come from a button inside the screen.
+    layout_->removeWidget(screen);
+    screen->hide();
+    screen->deleteLater();
+}
+
+void PageNavigator::sync()
+{
+    const QList<Location>& stack = router_->stack();
+    QList<std::optional<RouteMatch>> matches;
+    for (const Location& location : stack)
+        matches.append(router_->match(location));
+
+    // The entries that still show the same route with the same identity stay as they are.
+    qsizetype keep = 0;
+    while (keep < entries_.size() && keep < stack.size()) {
+        const Entry* entry = entries_.at(keep);
+        const auto& m = matches.at(keep);
+        if (!m || !entry->make || entry->key != m->screen.key)
+            break;
+        ++keep;
+    }
+    while (entries_.size() > keep) {
+        Entry* entry = entries_.takeLast();
+        dispose(entry->screen);
+        delete entry;
+    }
+    for (qsizetype i = keep; i < stack.size(); ++i) {
+        auto* entry = new Entry;
+        if (const auto& m = matches.at(i)) {
+            entry->key = m->screen.key;
+            entry->make = m->screen.make;
+        }
+        entries_.append(entry);
+    }
+
+    Entry* top = entries_.isEmpty() ? nullptr : entries_.last();
+    if (!top || !top->make) {
+        layout_->setCurrentWidget(blank_);
+        return;
+    }
+    if (!top->screen) {
+        top->screen = top->make();
+        layout_->addWidget(top->screen);
+    }
+    layout_->setCurrentWidget(top->screen);
+}
+
+}  // namespace zorvane
