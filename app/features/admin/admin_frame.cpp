@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -41,6 +42,7 @@ constexpr int kMenuIconSize = 20;
 constexpr int kCampusWidth = 180;
 constexpr int kPhoneCampusWidth = 112;
 constexpr int kCampusIconSize = 18;
+constexpr int kCampusIconGap = 4;  // as the style places the label after the icon
 constexpr int kHeadInset = 16;
 constexpr int kBadgeSize = 40;
 constexpr int kBadgeRadius = 10;
@@ -142,7 +144,8 @@ protected:
 // icon when selected.
 class BarItem : public QToolButton {
 public:
-    BarItem(QString icon, QString label, QWidget* parent) : QToolButton(parent), icon_(std::move(icon))
+    BarItem(QString icon, QString selectedIcon, QString label, QWidget* parent)
+        : QToolButton(parent), icon_(std::move(icon)), selectedIcon_(std::move(selectedIcon))
     {
         setText(label);
         setAccessibleName(label);
@@ -173,8 +176,7 @@ protected:
             painter.fillPath(path, colors.secondaryContainer);
         }
         const QColor iconColor = selected_ ? colors.onSecondaryContainer : colors.onSurfaceVariant;
-        // The selected item shows the filled glyph, the others the outlined one.
-        const QString glyph = selected_ ? icon_ : icon_ + QStringLiteral("_outlined");
+        const QString glyph = selected_ ? selectedIcon_ : icon_;
         painter.drawPixmap(QPointF(pill.center().x() - kBarIconSize / 2.0, pill.center().y() - kBarIconSize / 2.0),
                            materialPixmap(glyph, iconColor, kBarIconSize, devicePixelRatioF()));
         QFont font = AdminTheme::instance().text().labelMedium.font();
@@ -189,7 +191,27 @@ protected:
 
 private:
     QString icon_;
+    QString selectedIcon_;
     bool selected_ = false;
+};
+
+// The campus drop-down: the chosen campus on one line, cut with an ellipsis when too long.
+class CampusBox : public QComboBox {
+public:
+    explicit CampusBox(QWidget* parent) : QComboBox(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + kCampusIconGap;
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - iconRoom));
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
 };
 
 // The page (or the refusal) at the top, centred, at most 1280 wide.
@@ -535,7 +557,7 @@ void AdminFrame::buildAppBar()
     titles->addStretch(1);
     row->addWidget(titleBlock_, 1);
 
-    campus_ = new QComboBox(appBar_);
+    campus_ = new CampusBox(appBar_);
     campus_->setObjectName(QStringLiteral("campus-select"));
     campus_->setAccessibleName(QStringLiteral("Campus"));
     campus_->setIconSize(QSize(kCampusIconSize, kCampusIconSize));
@@ -584,7 +606,8 @@ void AdminFrame::buildBottomBar()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (const BarSpec& spec : barSpecs()) {
-        auto* item = new BarItem(spec.icon, spec.label, items);
+        // Outlined, and filled when selected.
+        auto* item = new BarItem(spec.icon + QStringLiteral("_outlined"), spec.icon, spec.label, items);
         item->setObjectName(spec.key);
         const QString path = spec.path;
         connect(item, &QToolButton::clicked, this, [this, path] {
@@ -597,7 +620,7 @@ void AdminFrame::buildBottomBar()
         row->addWidget(item);
         fixedItems_.append(item);
     }
-    menuItem_ = new BarItem(QStringLiteral("apps_rounded"), QStringLiteral("Menu"), items);
+    menuItem_ = new BarItem(QStringLiteral("apps_rounded"), QStringLiteral("apps_rounded"), QStringLiteral("Menu"), items);
     menuItem_->setObjectName(QStringLiteral("nav-menu"));
     connect(menuItem_, &QToolButton::clicked, this, &AdminFrame::openMenuSheet);
     row->addWidget(menuItem_);
