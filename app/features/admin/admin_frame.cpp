@@ -407,7 +407,8 @@ private:
 };
 
 AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs args, QWidget* parent)
-    : QWidget(parent), context_(context), router_(router), args_(std::move(args)), themeMode_(args_.themeMode)
+    : QWidget(parent), context_(context), router_(router), args_(std::move(args)), themeMode_(args_.themeMode),
+      expansion_(args_.expansion ? args_.expansion : std::make_shared<MenuExpansion>())
 {
     setObjectName(QStringLiteral("admin-frame"));
     setSurface(this, Surface::Page);
@@ -439,7 +440,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
         names->addWidget(console);
         row->addLayout(names, 1);
         column->addWidget(head);
-        nav_ = new NavMenu({{}, args_.path, {}, false, false, &expansion_}, drawerBody_);
+        nav_ = new NavMenu({{}, args_.path, {}, false, false, expansion_.get()}, drawerBody_);
         nav_->setOnTap([this](const QString& path) {
             if (layout_ == Layout::Medium)
                 pickFromDrawer(path);
@@ -864,7 +865,7 @@ void AdminFrame::openMenuSheet()
     closeMenuSheet();
     auto* overlay = new Overlay(Overlay::Kind::Sheet, [this] { closeMenuSheet(); }, this);
     auto* sheet = new MenuSheet(menu_, serverMenu_, args_.path, [this](const QString& path) { pickFromSheet(path); },
-                                &expansion_, overlay->panel());
+                                expansion_.get(), overlay->panel());
     overlay->column()->addWidget(sheet, 1);
     sheetOverlay_ = overlay;
     sheet_ = sheet;

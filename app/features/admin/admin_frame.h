@@ -40,6 +40,9 @@ struct AdminFrameArgs {
     QString userName;              // the session's full name
     QString schoolName;            // the session's school name ("School Admin" when empty)
     ThemeModeController* themeMode = nullptr;  // flipped by the user menu's theme entry
+    // Which menu groups the user opened or closed. A shell that may make its frame again
+    // passes the one it keeps; without one the frame keeps its own for its lifetime.
+    std::shared_ptr<MenuExpansion> expansion = nullptr;
 };
 
 class AdminFrame : public QWidget {
@@ -85,7 +88,7 @@ public:
     QToolButton* userButton() const { return user_; }
     QMenu* userMenu() const { return userMenu_; }
     NavMenu* navMenu() const { return nav_; }
-    MenuExpansion& expansion() { return expansion_; }
+    MenuExpansion& expansion() { return *expansion_; }
 
     void openDrawer();
     void closeDrawer();
@@ -119,7 +122,7 @@ private:
     QPointer<Router> router_;
     AdminFrameArgs args_;
     QPointer<ThemeModeController> themeMode_;
-    MenuExpansion expansion_;
+    std::shared_ptr<MenuExpansion> expansion_;
 
     Layout layout_ = Layout::Wide;
     bool layoutApplied_ = false;

@@ -79,6 +79,7 @@ class AdminFrameTest : public QObject {
     std::unique_ptr<AdminContext> context;
     QStringList navigated;
     int signOuts = 0;
+    std::shared_ptr<MenuExpansion> expansion;
 
     // Signs in a user whose profile is `me` and loads it into a fresh context.
     void signIn(Json me)
@@ -103,6 +104,7 @@ class AdminFrameTest : public QObject {
         args.userName = std::move(userName);
         args.schoolName = "Green Valley School";
         args.themeMode = themeMode;
+        args.expansion = expansion;
         auto f = std::make_unique<AdminFrame>(context.get(), router, std::move(args));
         f->resize(width, 700);
         f->show();
@@ -117,6 +119,7 @@ private slots:
         store = std::make_shared<MemoryStore>();
         navigated.clear();
         signOuts = 0;
+        expansion.reset();
         signIn(Json{{"fullName", "Sara Ahmed"}, {"role", "Principal"}});
     }
 
@@ -180,6 +183,60 @@ private slots:
         QTest::mouseClick(row, Qt::LeftButton);
         QVERIFY(!f->isDrawerOpen());
         QCOMPARE(navigated, QStringList{"/fees"});
+    }
+
+    void overlaysCloseOutside()
+    {
+        auto f = frame("/", 700);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Medium);
+        f->openDrawer();
+        QWidget* scrim = f->drawer()->parentWidget();
+        QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(500, 300));
+        QVERIFY(!f->isDrawerOpen());
+        QVERIFY(navigated.isEmpty());
+
+        f->resize(600, 700);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Phone);
+        f->openMenuSheet();
+        QWidget* sheetPanel = f->menuSheet()->parentWidget();
+        QCOMPARE(sheetPanel->height(), qRound(700 * 0.92));
+        // Dragged down a little it stays open; dragged down to half the height it closes.
+        QWidget* handle = sheetPanel->findChild<QWidget*>("sheet-handle");
+        QVERIFY(handle);
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseMove(handle, QPoint(10, 105));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 105));
+        QVERIFY(f->menuSheet());
+        QVERIFY(sheetPanel->height() < qRound(700 * 0.92));
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(10, 5));
+        QTest::mouseMove(handle, QPoint(10, 400));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(10, 400));
+        QVERIFY(!f->menuSheet());
+
+        f->openMenuSheet();
+        QTest::mouseClick(f->menuSheet()->parentWidget()->parentWidget(), Qt::LeftButton, {}, QPoint(300, 20));
+        QVERIFY(!f->menuSheet());
+    }
+
+    void groupChoiceOutlivesTheFrame()
+    {
+        signIn(Json{{"fullName", "Sara Ahmed"}, {"menu", feeMenu()}});
+        expansion = std::make_shared<MenuExpansion>();
+        auto f = frame("/fees/receive", 1000);
+        QVERIFY(f->navMenu()->isExpanded("menu-group-Fee"));
+        QTest::mouseClick(f->navMenu()->row("menu-group-Fee"), Qt::LeftButton);
+        QVERIFY(!f->navMenu()->isExpanded("menu-group-Fee"));
+        f->setPath("/fees/structure");
+        QVERIFY(!f->navMenu()->isExpanded("menu-group-Fee"));
+        // The sheet shows the same choice.
+        f->resize(600, 700);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Phone);
+        f->openMenuSheet();
+        QVERIFY(!f->menuSheet()->menu()->isExpanded("menu-group-Fee"));
+        // A frame made again for the same shell keeps it too.
+        f.reset();
+        auto again = frame("/fees/receive", 1000);
+        QVERIFY(!again->navMenu()->isExpanded("menu-group-Fee"));
     }
 
     void backButtonWhileAPageIsPushed()
