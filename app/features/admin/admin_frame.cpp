@@ -9,6 +9,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "theme/icons.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,6 +58,8 @@ constexpr int kHandleWidth = 32;
 constexpr int kHandleHeight = 4;
 constexpr int kHandleArea = 22;
 constexpr double kScrimOpacity = 0.32;
+constexpr int kEdgeDragWidth = 20;     // a drag that starts this close to the left edge...
+constexpr int kEdgeDragDistance = 32;  // ...and goes this far right opens the drawer
 constexpr double kSheetOpen = 0.92;
 constexpr double kSheetMin = 0.50;
 constexpr double kSheetMax = 0.98;
@@ -505,6 +508,8 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     if (router_)
         connect(router_, &Router::changed, this, &AdminFrame::updateLeading);
 
+    qApp->installEventFilter(this);
+
     refresh();
     // Relayouts only when the window crosses 640 or 900.
     new kit::WindowWidthWatch(this, [this](int width) {
@@ -901,6 +906,37 @@ void AdminFrame::navigate(const QString& path)
 {
     if (args_.onNavigate)
         args_.onNavigate(path);
+}
+
+bool AdminFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (layout_ != Layout::Medium || isDrawerOpen() || !widget || (widget != this && !isAncestorOf(widget))) {
+        if (type == QEvent::MouseButtonRelease)
+            edgeDragStart_.reset();
+        return QWidget::eventFilter(watched, event);
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPointF at = mouse->globalPosition();
+    if (type == QEvent::MouseButtonPress) {
+        const QPoint local = mapFromGlobal(at.toPoint());
+        if (mouse->button() == Qt::LeftButton && local.x() >= 0 && local.x() < kEdgeDragWidth)
+            edgeDragStart_ = at;
+        else
+            edgeDragStart_.reset();
+    } else if (type == QEvent::MouseMove) {
+        if (edgeDragStart_ && at.x() - edgeDragStart_->x() >= kEdgeDragDistance) {
+            edgeDragStart_.reset();
+            openDrawer();
+            return true;
+        }
+    } else {
+        edgeDragStart_.reset();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AdminFrame::resizeEvent(QResizeEvent* event)

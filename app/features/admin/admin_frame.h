@@ -10,12 +10,14 @@
 #include "features/admin/route_table.h"
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -101,6 +103,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Swiping right from the left edge opens the drawer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Overlay;
@@ -158,6 +162,7 @@ private:
     QWidget* drawer_ = nullptr;
     QPointer<Overlay> sheetOverlay_;
     QPointer<MenuSheet> sheet_;
+    std::optional<QPointF> edgeDragStart_;
 };
 
 }  // namespace zorvane

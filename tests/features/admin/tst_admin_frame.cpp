@@ -239,6 +239,36 @@ private slots:
         QVERIFY(!again->navMenu()->isExpanded("menu-group-Fee"));
     }
 
+    void swipeFromTheLeftEdgeOpensTheDrawer()
+    {
+        auto f = frame("/", 700);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Medium);
+        QWidget* page = f->findChild<QWidget*>("routed-page");
+        QTRY_VERIFY(page->width() > 100);
+        // A drag that starts away from the edge does nothing.
+        QTest::mousePress(page, Qt::LeftButton, {}, QPoint(60, 100));
+        QTest::mouseMove(page, QPoint(160, 100));
+        QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(160, 100));
+        QVERIFY(!f->isDrawerOpen());
+        // A press at the edge alone (a click) does nothing either.
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(4, 100));
+        QVERIFY(!f->isDrawerOpen());
+        QTest::mousePress(page, Qt::LeftButton, {}, QPoint(4, 100));
+        QTest::mouseMove(page, QPoint(60, 100));
+        QVERIFY(f->isDrawerOpen());
+        QTest::mouseRelease(page, Qt::LeftButton, {}, QPoint(60, 100));
+        QVERIFY(f->isDrawerOpen());
+
+        // Not in the other layouts.
+        f->closeDrawer();
+        f->resize(1000, 700);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Wide);
+        QTest::mousePress(f->sidePanel(), Qt::LeftButton, {}, QPoint(4, 100));
+        QTest::mouseMove(f->sidePanel(), QPoint(60, 100));
+        QTest::mouseRelease(f->sidePanel(), Qt::LeftButton, {}, QPoint(60, 100));
+        QVERIFY(!f->isDrawerOpen());
+    }
+
     void backButtonWhileAPageIsPushed()
     {
         Router router(adminPages());
