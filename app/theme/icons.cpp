@@ -35,7 +35,7 @@ void paintGlyph(QPainter* painter, const QRect& rect, const QString& name, const
     painter->setRenderHint(QPainter::TextAntialiasing);
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(rect, Qt::AlignCenter, name);
+    painter->drawText(rect, Qt::AlignCenter, materialGlyph(name));
     painter->restore();
 }
 
@@ -99,6 +99,16 @@ private:
 QString materialIconFamily()
 {
     return kFamily;
+}
+
+QString materialGlyph(const QString& name)
+{
+    static const QLatin1String suffixes[] = {QLatin1String("_outlined"), QLatin1String("_rounded"), QLatin1String("_sharp")};
+    for (const QLatin1String& suffix : suffixes) {
+        if (name.size() > suffix.size() && name.endsWith(suffix))
+            return name.chopped(suffix.size());
+    }
+    return name;
 }
 
 bool materialIconsAvailable()

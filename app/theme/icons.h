@@ -16,6 +16,11 @@ QString materialIconFamily();
 // Whether the icon font is registered; tries the bundled assets once when it is not.
 bool materialIconsAvailable();
 
+// The ligature painted for an icon name. The font holds one style only: the style suffixes
+// "_outlined", "_rounded" and "_sharp" ("dashboard_outlined", "apps_rounded") name that
+// style's glyph; names of the font itself ("person_outline") stay as they are.
+QString materialGlyph(const QString& name);
+
 // An icon in a fixed colour; size is the size it is asked for by default.
 QIcon materialIcon(const QString& name, const QColor& color, int size = 24);
 // An icon whose colour is the role's in the theme in force when it is painted, so it

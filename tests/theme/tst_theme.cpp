@@ -431,6 +431,29 @@ private slots:
         QCOMPARE(sharp.size(), QSize(60, 60));
         QCOMPARE(sharp.devicePixelRatio(), 2.0);
     }
+
+    void styleSuffixesPaintTheFontsGlyph_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("glyph");
+        QTest::newRow("outlined") << "check_circle_outlined" << "check_circle";
+        QTest::newRow("rounded") << "chevron_right_rounded" << "chevron_right";
+        QTest::newRow("sharp") << "apps_sharp" << "apps";
+        QTest::newRow("the font's own name") << "person_outline" << "person_outline";
+        QTest::newRow("plain") << "dashboard" << "dashboard";
+        QTest::newRow("suffix alone") << "_outlined" << "_outlined";
+    }
+    void styleSuffixesPaintTheFontsGlyph()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, glyph);
+        QCOMPARE(materialGlyph(name), glyph);
+        if (name.startsWith("check_circle")) {
+            // One filled glyph, not the name written out.
+            const QColor green = PalStatus::success();
+            QVERIFY(pixelsOf(materialPixmap(name, green, 24).toImage(), green) > 24 * 24 / 3);
+        }
+    }
 };
 
 QTEST_MAIN(ThemeTest)

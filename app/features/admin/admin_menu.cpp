@@ -217,19 +217,10 @@ QString iconFor(const QString& iconText, const QString& fallback)
     return fallback;
 }
 
-// "/" only covers "/" itself; any other path covers itself and everything below it.
-bool lies(const QString& location, const QString& under)
-{
-    if (under == QLatin1String("/"))
-        return location == under;
-    return location == under || (location.startsWith(under) && location.size() > under.size()
-                                 && location.at(under.size()) == QLatin1Char('/'));
-}
-
 bool isKnownRoute(const QString& route, const QSet<QString>& knownPaths)
 {
     for (const QString& known : knownPaths) {
-        if (lies(route, known))
+        if (liesOn(route, known))
             return true;
     }
     return false;
@@ -281,7 +272,7 @@ std::optional<QStringList> crumbs(const QList<MenuEntry>& entries, const QString
                 bestGroup = std::move(found);
             continue;
         }
-        if (lies(location, *entry.path) && (!bestLeaf || entry.path->size() > bestLeaf->path->size()))
+        if (liesOn(location, *entry.path) && (!bestLeaf || entry.path->size() > bestLeaf->path->size()))
             bestLeaf = &entry;
     }
     if (bestLeaf) {
@@ -303,6 +294,14 @@ void collectLeafPaths(const QList<MenuEntry>& entries, QList<QString>& out)
 }
 
 }  // namespace
+
+bool liesOn(const QString& location, const QString& path)
+{
+    if (path == QLatin1String("/"))
+        return location == path;
+    return location == path || (location.size() > path.size() && location.startsWith(path)
+                                && location.at(path.size()) == QLatin1Char('/'));
+}
 
 void debugLogMenu(const QString&) {}
 

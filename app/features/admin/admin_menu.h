@@ -25,6 +25,10 @@ struct MenuEntry {
 
 using MenuLog = std::function<void(const QString&)>;
 
+// True when a location lies on a menu path: "/" only for "/" itself, any other path for
+// itself and every location below it ("/fees" for "/fees/receive", not for "/feesx").
+bool liesOn(const QString& location, const QString& path);
+
 // The diagnostic sink the frame passes; it does nothing.
 void debugLogMenu(const QString& text);
 

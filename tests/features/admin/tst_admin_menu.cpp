@@ -1,6 +1,7 @@
 // The server-driven menu: mapping the server's nodes onto the route table, dropping what
 // leads nowhere, the icons, and the breadcrumb of a location.
 #include "features/admin/admin_menu.h"
+#include "features/admin/route_table.h"
 
 #include <QtTest>
 
@@ -137,6 +138,31 @@ private slots:
         QCOMPARE(menu[0].path, std::optional<QString>(route));
         QVERIFY(menu[0].children.isEmpty());
         QVERIFY(logged.isEmpty());
+    }
+
+    // Routes of every area lie under a page of the application's route table.
+    void routesOfTheRouteTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("home") << "home/dashboard" << "/";
+        QTest::newRow("hr") << "payroll/payslips" << "/hr/payslips";
+        QTest::newRow("visitors") << "visitor/create" << "/visitors/new";
+        QTest::newRow("budget") << "budget/budgetvariance" << "/budget/variance";
+        QTest::newRow("portal") << "portalaccess/index" << "/users/portal-access";
+        QTest::newRow("settings") << "applicationconfiguration/newacademicsession" << "/settings/sessions";
+        QTest::newRow("leave") << "teacher/application" << "/teacher-leave";
+        QTest::newRow("report group") << "reports/hostelreports" << "/reports/group/hostelreports";
+        QTest::newRow("single report") << "payrollreports/employeecard" << "/reports/view?key=PayrollReports/EmployeeCard";
+    }
+    void routesOfTheRouteTable()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        const QStringList parts = key.split('/');
+        const auto menu = resolveMenu({node("Entry", parts[0], parts[1])}, pagePaths(adminPages()));
+        QCOMPARE(menu.size(), 1);
+        QCOMPARE(menu[0].path, std::optional<QString>(route));
     }
 
     void rootPageAcceptsOnlyItself()
