@@ -1,5 +1,8 @@
 #include "features/admin/admin_shell.h"
 
+#include "features/admin/admin_frame.h"
+#include "features/admin/router.h"
+
 #include "core/admin_api.h"
 #include "core/async.h"
 #include "core/session.h"
@@ -115,17 +118,31 @@ QWidget* AdminShell::makeErrorPage()
     return page;
 }
 
-// The frame around the routed page. Until the application frame is there this is a plain
-// container; the frame replaces the body of this function: an AdminFrame with the path, the
-// pages and the child, navigation through args_.navigate, sign-out through signOut() and the
-// session's full name as the user name, and framePath_ set to hand it later paths.
+// The frame around the routed pages: made once, on the first successful profile load, and
+// handed every later path.
 QWidget* AdminShell::makeFrame(QWidget* child)
 {
-    auto* container = plainPage(this);
-    auto* column = new QVBoxLayout(container);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(child);
-    return container;
+    AdminFrameArgs frameArgs;
+    frameArgs.path = args_.path;
+    frameArgs.pages = args_.pages;
+    frameArgs.child = child;
+    frameArgs.onNavigate = args_.navigate;
+    QPointer<AdminShell> self(this);
+    frameArgs.onSignOut = [self] {
+        if (self)
+            self->signOut();
+    };
+    if (args_.session) {
+        frameArgs.userName = args_.session->fullName();
+        frameArgs.schoolName = args_.session->schoolName();
+    }
+    frameArgs.themeMode = args_.themeMode;
+    auto* frame = new AdminFrame(admin_, Router::of(this), std::move(frameArgs), this);
+    framePath_ = [frame = QPointer<AdminFrame>(frame)](const QString& path) {
+        if (frame)
+            frame->setPath(path);
+    };
+    return frame;
 }
 
 void AdminShell::signOut()
