@@ -319,7 +319,10 @@ QCoro::Task<void> FormDialog::save()
         guard->errors_ = errors;
         guard->rebuild();
     };
-    const bool saved = co_await guarded(this, busy, action, options);
+    // The messages go to the window the dialog stands over: the success message outlives the
+    // dialog, which closes at once.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const bool saved = co_await guarded(context, busy, action, options);
     if (saved && self && self->isVisible())
         self->accept();
 }
@@ -332,7 +335,8 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const int result = co_await DialogAwaiter(dialog);
+    DialogAwaiter finished(dialog);  // a local: GCC 12 destroys a temporary awaiter twice
+    const int result = co_await finished;
     co_return result == QDialog::Accepted;
 }
 
