@@ -437,6 +437,24 @@ private slots:
         QCOMPARE(pageLoads().size(), 1);
     }
 
+    void editOpensAsASheetOnPhoneWidth()
+    {
+        open();
+        window->resize(500, 900);
+        waitForList();
+        QTRY_VERIFY(screen->grid()->table()->table()->rows().size() == 15);
+        screen->grid()->table()->table()->rows().at(0).cells.at(4).actions.at(0).onTriggered();
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QCOMPARE(dialog->form(), FormDialog::Form::Sheet);
+        QCOMPARE(dialog->fields()->textField("name")->text(), QString("Hostel 1"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QCOMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
+        QTRY_COMPARE(pageLoads().size(), 2);
+    }
+
     void failedLookupsKeepTheFormClosed()
     {
         server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
