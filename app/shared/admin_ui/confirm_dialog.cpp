@@ -362,7 +362,10 @@ QCoro::Task<bool> confirmDialog(QWidget* context, ConfirmRequest request)
                 waiting.resume();
         });
     });
-    const bool confirmed = co_await AnswerAwaiter{state};
+    // The awaiter is a local: GCC 12 destroys a temporary awaiter twice, and with it the
+    // shared state.
+    AnswerAwaiter awaiter{state};
+    const bool confirmed = co_await awaiter;
     co_return confirmed;
 }
 
