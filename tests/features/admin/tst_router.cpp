@@ -21,8 +21,12 @@ using Pairs = QList<QPair<QString, QString>>;
 
 QString screenClassOf(QWidget* widget)
 {
-    auto* placeholder = qobject_cast<PlaceholderScreen*>(widget);
-    return placeholder ? placeholder->screenClass() : QString();
+    if (!widget)
+        return {};
+    if (auto* placeholder = qobject_cast<PlaceholderScreen*>(widget))
+        return placeholder->screenClass();
+    // A screen that is built already.
+    return QString::fromLatin1(widget->metaObject()->className()).section(QStringLiteral("::"), -1);
 }
 
 // A router view whose shell is a bare navigator, as the gate and shell would put it.
