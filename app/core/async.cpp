@@ -1,5 +1,9 @@
 #include "core/async.h"
 
+#include "core/errors.h"
+
+#include <exception>
+
 namespace zorvane {
 
 namespace {
@@ -13,5 +17,18 @@ QCoro::Task<void> swallow(QCoro::Task<void> task)
 }  // namespace
 
 void runDetached(QCoro::Task<void> task) { swallow(std::move(task)); }
+
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> action)
+{
+    std::optional<QString> failure;
+    try {
+        co_await std::move(action);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    co_return failure;
+}
 
 }  // namespace zorvane

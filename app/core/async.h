@@ -8,7 +8,10 @@
 //   flag ? co_await f() : g()           (crashes).
 
 #include <QPointer>
+#include <QString>
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 #include <cstdint>
 
@@ -17,6 +20,10 @@ namespace zorvane {
 // Starts a task without waiting for it. Its failure is dropped: use it only where a failure
 // is to be ignored (a store write nobody waits for, a sign-out started from a callback).
 void runDetached(QCoro::Task<void> task);
+
+// Runs an action and answers why it failed: the ApiException's message, the generic failure
+// text for any other error, or none when it succeeded.
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<void> action);
 
 // "Only the latest counts": each load takes a ticket; a reply whose ticket is no longer the
 // latest is dropped.

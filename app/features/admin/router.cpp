@@ -234,19 +234,23 @@ void RouterView::dispose()
     current_ = nullptr;
 }
 
-void RouterView::sync()
+void SettledSync::run(const std::function<void()>& once)
 {
-    // The shell may navigate while it is being built; that change is applied once it exists.
-    if (syncing_) {
-        syncAgain_ = true;
+    if (running_) {
+        again_ = true;
         return;
     }
-    syncing_ = true;
+    running_ = true;
     do {
-        syncAgain_ = false;
-        syncOnce();
-    } while (syncAgain_);
-    syncing_ = false;
+        again_ = false;
+        once();
+    } while (again_);
+    running_ = false;
+}
+
+void RouterView::sync()
+{
+    sync_.run([this] { syncOnce(); });
 }
 
 void RouterView::syncOnce()
@@ -301,17 +305,7 @@ void PageNavigator::dispose(QWidget* screen)
 
 void PageNavigator::sync()
 {
-    // A screen that navigates while it is being made gets its change applied once it exists.
-    if (syncing_) {
-        syncAgain_ = true;
-        return;
-    }
-    syncing_ = true;
-    do {
-        syncAgain_ = false;
-        syncOnce();
-    } while (syncAgain_);
-    syncing_ = false;
+    sync_.run([this] { syncOnce(); });
 }
 
 void PageNavigator::syncOnce()

@@ -91,6 +91,17 @@ private:
     QList<std::function<void(const QVariant&)>> onPopped_;
 };
 
+// Brings a view in line with the router, once more for every change made while it was doing
+// so (a screen or the shell that navigates while it is being built).
+class SettledSync {
+public:
+    void run(const std::function<void()>& once);
+
+private:
+    bool running_ = false;
+    bool again_ = false;
+};
+
 // The root of the routed UI: the error page ("That page does not exist.", "Go to dashboard")
 // when the current location matches no route; otherwise the shell route's widget, made by
 // `shellRoute` when the shell route is entered and kept while locations keep matching.
@@ -109,8 +120,7 @@ private:
     QVBoxLayout* layout_;
     QWidget* current_ = nullptr;
     bool showingError_ = false;
-    bool syncing_ = false;
-    bool syncAgain_ = false;
+    SettledSync sync_;
 };
 
 // The shell route's own navigator: shows the screen of the location on top of the router's
@@ -132,8 +142,7 @@ private:
     void dispose(QWidget* screen);
 
     Router* router_;
-    bool syncing_ = false;
-    bool syncAgain_ = false;  // the location changed while a screen was being made
+    SettledSync sync_;
     QStackedLayout* layout_;
     QWidget* blank_;  // shown while the top location matches no route
     struct Entry;

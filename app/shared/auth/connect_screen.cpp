@@ -105,14 +105,8 @@ QCoro::Task<void> ConnectScreen::connectTo(QString text)
     refresh();
     if (!session)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await session->connectSchool(std::move(text));
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (...) {
-        failure = kGenericFailure;
-    }
+    QCoro::Task<void> action = session->connectSchool(std::move(text));
+    const std::optional<QString> failure = co_await failureOf(std::move(action));
     if (!self)
         co_return;
     error_ = failure;

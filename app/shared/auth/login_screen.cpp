@@ -120,14 +120,8 @@ QCoro::Task<void> LoginScreen::signIn(QString userName, QString password)
     refresh();
     if (!session)
         co_return;
-    std::optional<QString> failure;
-    try {
-        co_await session->signIn(std::move(userName), std::move(password));
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (...) {
-        failure = kGenericFailure;
-    }
+    QCoro::Task<void> action = session->signIn(std::move(userName), std::move(password));
+    const std::optional<QString> failure = co_await failureOf(std::move(action));
     if (!self)
         co_return;
     error_ = failure;

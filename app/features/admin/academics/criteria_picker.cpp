@@ -187,27 +187,34 @@ void CriteriaPicker::loadSubjects()
 
 QCoro::Task<void> CriteriaPicker::fetchSubjects(qint64 classId, qint64 campusId)
 {
-    const auto ticket = subjectsSerial_.next();
+    QueryMap query{{QStringLiteral("classId"), idText(classId)}, {QStringLiteral("campusId"), idText(campusId)}};
+    return fetchRows(QStringLiteral("lookups/subjects"), std::move(query), subjectsSerial_, &CriteriaPicker::subjects_);
+}
+
+// Loads one list of the picker; only the reply of the latest load of that list is kept.
+QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, RequestSerial& serial,
+                                            JsonRows CriteriaPicker::*target)
+{
+    const auto ticket = serial.next();
     Alive<CriteriaPicker> alive(this);
     AdminApi api = api_;
-    QueryMap query{{QStringLiteral("classId"), idText(classId)}, {QStringLiteral("campusId"), idText(campusId)}};
     JsonRows rows;
     std::optional<QString> failure;
     try {
-        const Json answer = co_await api.getMap(QStringLiteral("lookups/subjects"), std::move(query));
+        const Json answer = co_await api.getMap(std::move(path), std::move(query));
         rows = rowsOf(answer, "items");
     } catch (const std::exception& e) {
         failure = failureText(e);
     } catch (...) {
         failure = kGenericFailure;
     }
-    if (!alive || !subjectsSerial_.isLatest(ticket))
+    if (!alive || !serial.isLatest(ticket))
         co_return;  // a later choice has the say
     if (failure) {
         fail(*failure);
         co_return;
     }
-    subjects_ = std::move(rows);
+    this->*target = std::move(rows);
     rebuild();
 }
 
@@ -226,28 +233,8 @@ void CriteriaPicker::loadMonths(bool keep)
 
 QCoro::Task<void> CriteriaPicker::fetchMonths(qint64 examId, qint64 campusId)
 {
-    const auto ticket = monthsSerial_.next();
-    Alive<CriteriaPicker> alive(this);
-    AdminApi api = api_;
     QueryMap query{{QStringLiteral("examId"), idText(examId)}, {QStringLiteral("campusId"), idText(campusId)}};
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        const Json answer = co_await api.getMap(QStringLiteral("exams/held-months"), std::move(query));
-        rows = rowsOf(answer, "items");
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!alive || !monthsSerial_.isLatest(ticket))
-        co_return;  // a later choice has the say
-    if (failure) {
-        fail(*failure);
-        co_return;
-    }
-    months_ = std::move(rows);
-    rebuild();
+    return fetchRows(QStringLiteral("exams/held-months"), std::move(query), monthsSerial_, &CriteriaPicker::months_);
 }
 
 void CriteriaPicker::fail(const QString& message)

@@ -102,6 +102,7 @@ private:
     QCoro::Task<void> fetchSubjects(qint64 classId, qint64 campusId);
     void loadMonths(bool keep = false);
     QCoro::Task<void> fetchMonths(qint64 examId, qint64 campusId);
+    QCoro::Task<void> fetchRows(QString path, QueryMap query, RequestSerial& serial, JsonRows CriteriaPicker::*target);
     void sync();
     void fail(const QString& message);
     void rebuild();
