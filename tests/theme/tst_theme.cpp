@@ -1,6 +1,7 @@
 // The theme: screen classes and their sizes, the colour tables, the style sheets built once
 // per pair, and what a window's width does to the look of real controls.
 #include "theme/fonts.h"
+#include "support/test_theme.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
@@ -47,13 +48,7 @@ class ThemeTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void init()
     {

@@ -1,6 +1,7 @@
 // The labelled form controls and the checks of typed values, used as a person would: typing,
 // picking, clearing.
 #include "shared/admin_ui/fake_picker.h"
+#include "support/test_theme.h"
 #include "shared/admin_ui/form_fields.h"
 #include "theme/fonts.h"
 
@@ -49,13 +50,7 @@ class FormFieldsTest : public QObject {
     std::shared_ptr<FakePicker> picker;
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void init()
     {

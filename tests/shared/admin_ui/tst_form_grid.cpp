@@ -1,6 +1,7 @@
 // The form grid, field boxes and the flow layout: columns, cell widths, spans and where the
 // fields of a real form land.
 #include "shared/admin_ui/field_box.h"
+#include "support/test_theme.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
@@ -74,13 +75,7 @@ class FormGridTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void columnsAndCellWidths_data()
     {

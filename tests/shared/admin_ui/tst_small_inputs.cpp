@@ -1,5 +1,6 @@
 // The small inputs of criteria and form cards, as a person picks in them.
 #include "shared/admin_ui/fake_picker.h"
+#include "support/test_theme.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "theme/fonts.h"
 
@@ -54,13 +55,7 @@ class SmallInputsTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void init()
     {

@@ -1,6 +1,7 @@
 // The exam rules editor: the texts it shows, the rules read back from what was typed, and
 // the typing limit that must not cut a stored value.
 #include "features/admin/academics/exam_rules_fields.h"
+#include "support/test_theme.h"
 #include "shared/admin_ui/form_fields.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
@@ -42,13 +43,7 @@ class ExamRulesFieldsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void makeWritesTheRulesInKeyOrder()
     {

@@ -1,6 +1,7 @@
 // The fee widgets: the receipt dialog and its copy text, and the student card with its
 // placeholders and a note that stays readable in light and dark.
 #include "core/async.h"
+#include "support/test_theme.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
@@ -43,13 +44,7 @@ class FeeWidgetsTest : public QObject {
     std::shared_ptr<FakeClipboard> clipboard;
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void init() { clipboard = FakeClipboard::install(); }
 

@@ -2,6 +2,7 @@
 // first employee, stale replies, failures, names), the campus drop-down, the load box, the
 // inputs, and the date and serial texts.
 #include "core/admin_api.h"
+#include "support/test_theme.h"
 #include "core/api.h"
 #include "core/shell_context.h"
 #include "fake_server/fake_server.h"
@@ -90,13 +91,7 @@ class HrCommonTest : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
-        if (!bin.isEmpty())
-            loadBundledFonts(bin + "/data/assets");
-        AdminTheme::instance().install();
-    }
+    void initTestCase() { zorvane::testing::installTestTheme(); }
 
     void init()
     {
