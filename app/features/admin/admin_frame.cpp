@@ -69,26 +69,6 @@ constexpr int kBarSelectedWeight = 600;
 const QString kSeparator = QStringLiteral(" \u203A ");
 const QString kFallbackTitle = QStringLiteral("School admin");
 
-// A label of one line that cuts its text with an ellipsis; text() keeps the whole text.
-class OneLineLabel : public QLabel {
-public:
-    explicit OneLineLabel(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect box = contentsRect();
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
-        style()->drawItemText(&painter, box, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
-                              foregroundRole());
-    }
-};
 
 // The round avatar of the user menu: the first letter of the name, or "?".
 class AvatarButton : public QToolButton {

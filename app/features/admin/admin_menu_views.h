@@ -5,6 +5,7 @@
 #include "features/admin/admin_menu.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,12 +13,20 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace zorvane {
+
+// A label of one line that cuts its text with an ellipsis; text() keeps the whole text.
+class OneLineLabel : public QLabel {
+public:
+    explicit OneLineLabel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The expanded or collapsed state of the menu's groups, by group key ("menu-group-" and the
 // label), once the user has opened or closed them. The frame owns one for as long as the
