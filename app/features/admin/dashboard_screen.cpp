@@ -39,6 +39,31 @@ constexpr int kChipsAbove = 16;
 constexpr int kChipHeight = 44;
 constexpr int kChipGap = 8;
 constexpr int kChipIcon = 18;
+
+// A quick-action chip: 44 high, and never narrower than its label, so a narrow window scrolls
+// the row instead of cutting the labels. The style sheet gives buttons a small minimum size
+// when it polishes them, so the chip sets its own again afterwards.
+class ChipButton : public QPushButton {
+public:
+    ChipButton(const QString& text, QWidget* parent) : QPushButton(text, parent) { keepSize(); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool done = QPushButton::event(event);
+        if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::FontChange)
+            keepSize();
+        return done;
+    }
+
+private:
+    void keepSize()
+    {
+        setFixedHeight(kChipHeight);
+        setMinimumWidth(sizeHint().width());
+    }
+};
 constexpr int kSectionAbove = 24;
 constexpr int kSectionBelow = 12;
 constexpr int kTileGap = 12;
@@ -405,11 +430,10 @@ void DashboardView::setHeader(QString name, QList<QuickAction> actions)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(kChipGap);
     for (const QuickAction& action : actions) {
-        auto* chip = new QPushButton(action.label, strip);
+        auto* chip = new ChipButton(action.label, strip);
         setButtonKind(chip, ButtonKind::Chip);
         chip->setIcon(materialIcon(action.icon, ColorRole::Primary, kChipIcon));
         chip->setIconSize(QSize(kChipIcon, kChipIcon));
-        chip->setFixedHeight(kChipHeight);
         const QString path = action.path;
         connect(chip, &QPushButton::clicked, this, [this, path] {
             if (Router* router = Router::of(this))

@@ -2,6 +2,7 @@
 // the texts and numbers of its figures, the row lists, the greeting, the shortcut chips, a
 // failure of either request, reloads, and replies that come too late.
 #include "core/api.h"
+#include "support/test_theme.h"
 #include "core/secure_store.h"
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -101,6 +104,7 @@ class DashboardTest : public QObject {
     QList<RecordedRequest> widgetRequests() const { return server->requestsTo("GET", kWidgetsPath); }
 
 private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
     void init()
     {
         server = std::make_unique<FakeServer>();
@@ -400,6 +404,22 @@ private slots:
         for (QPushButton* chip : view->actionChips())
             shown << chip->text();
         QCOMPARE(shown, labels);
+    }
+
+    // On a narrow window the chips keep their labels whole and the row scrolls sideways.
+    void narrowWindowScrollsTheChips()
+    {
+        signIn();
+        DashboardView* view = loaded(open());
+        host->resize(360, 800);
+        QTRY_COMPARE(host->width(), 360);
+        for (QPushButton* chip : view->actionChips()) {
+            QTRY_VERIFY2(chip->width() >= chip->sizeHint().width(), qPrintable(chip->text()));
+            QCOMPARE(chip->height(), 44);
+        }
+        auto* scroller = qobject_cast<QScrollArea*>(view->actionChips().first()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroller);
+        QTRY_VERIFY(scroller->horizontalScrollBar()->maximum() > 0);
     }
 
     void chipGoesThroughTheRouter()
