@@ -1,7 +1,7 @@
 #pragma once
 // The declarative form kit of the campus-services screens and of the edit dialogs built on
 // it: a screen describes each field of a record as a FieldSpec, and Q7Fields lays out one
-// control per spec in a form grid, edits the values map its owner holds and shows the
+// control per field in a form grid, edits the values map its owner holds and shows the
 // server's field errors under the fields. Beside it: the time and date-time boxes that keep
 // their value as text, the student search dialog, and Q7Grid, the server-paged record list
 // with a search field and a pager of 15 records.
@@ -166,9 +166,9 @@ private:
     bool busy_ = false;
 };
 
-// One control per spec, in a form grid (cells at least 200 wide, 12 apart). Edits go into the
+// One control per field, in a form grid (cells at least 200 wide, 12 apart). Edits go into the
 // values map at once and are reported through onChanged with the field's key; the owner may
-// then pass a new spec list (specs may depend on the values typed so far) with update().
+// then pass a new list of fields (which may depend on the values typed so far) with update().
 class Q7Fields : public QWidget {
     Q_OBJECT
 public:
@@ -177,7 +177,7 @@ public:
     Q7Fields(QList<FieldSpec> fields, Q7Values values, FieldErrors errors, OnChanged onChanged,
              QWidget* parent = nullptr);
 
-    // Shows these specs, values and errors. Controls of fields already shown stay (a text field
+    // Shows these fields, values and errors. Controls of fields already shown stay (a text field
     // keeps what was typed); a different values object refills every text field from it.
     void update(QList<FieldSpec> fields, Q7Values values, FieldErrors errors);
     void setErrors(FieldErrors errors);

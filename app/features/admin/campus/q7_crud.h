@@ -29,7 +29,7 @@ class AdminApi;
 class Q3Card;
 class Q3Page;
 
-// The request body of a form: one key per spec, in spec order.
+// The request body of a form: one key per field, in the fields' order.
 //   text, multiline   the value's text, trimmed ("" without a value); a read-only text is sent
 //   number            trimmed text, or with `integer` a whole number; left out when read-only
 //   time, date,       the value's text; left out when read-only, none or empty

@@ -1,4 +1,4 @@
-// The field-spec form kit: what the form sends per field kind, the refusal of numbers that do
+// The declarative form kit: what the form sends per field kind, the refusal of numbers that do
 // not read, the clock text, the time and date-time boxes, and the student search.
 #include "core/admin_api.h"
 #include "core/admin_q7.h"
