@@ -58,13 +58,7 @@ private slots:
 
     void requests_data()
     {
-        QTest::addColumn<EndpointCall>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QByteArray>("body");
-        const auto row = [](const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {}) {
-            QTest::newRow(name) << call << method << target << body;
-        };
+        addRequestColumns();
         const QByteArray cashVoucher =
             R"({"id":0,"voucherNo":"PV-7","voucherDate":"2024-03-05","chequeDate":null,"chequeNo":"","narration":"Stationery","ledgerId":12,)"
             R"("lines":[{"id":0,"ledgerId":40,"amount":15.0,"debit":15.0,"credit":0.0},{"id":3,"ledgerId":0,"amount":2.5,"debit":0.0,"credit":2.5}]})";
@@ -73,14 +67,14 @@ private slots:
             R"("lines":[{"id":0,"ledgerId":40,"amount":15.0,"debit":15.0,"credit":0.0},{"id":3,"ledgerId":0,"amount":2.5,"debit":0.0,"credit":2.5}]})";
 
         // Chart, groups and ledgers
-        row("chartOfAccounts", [](AdminApi& a) { return discard(a.accounts().chartOfAccounts()); }, "GET", "accounts/chart");
-        row("accountGroups", [](AdminApi& a) { return discard(a.accounts().accountGroups(2)); }, "GET",
+        requestRow("chartOfAccounts", [](AdminApi& a) { return discard(a.accounts().chartOfAccounts()); }, "GET", "accounts/chart");
+        requestRow("accountGroups", [](AdminApi& a) { return discard(a.accounts().accountGroups(2)); }, "GET",
             "accounts/groups?page=2&pageSize=15");
-        row("accountGroup", [](AdminApi& a) { return discard(a.accounts().accountGroup(6)); }, "GET", "accounts/groups/6");
-        row("groupLookup", [](AdminApi& a) { return discard(a.accounts().groupLookup()); }, "GET", "accounts/lookups/groups");
-        row("groupNature", [](AdminApi& a) { return discard(a.accounts().groupNature(6)); }, "GET",
+        requestRow("accountGroup", [](AdminApi& a) { return discard(a.accounts().accountGroup(6)); }, "GET", "accounts/groups/6");
+        requestRow("groupLookup", [](AdminApi& a) { return discard(a.accounts().groupLookup()); }, "GET", "accounts/lookups/groups");
+        requestRow("groupNature", [](AdminApi& a) { return discard(a.accounts().groupNature(6)); }, "GET",
             "accounts/groups/nature?groupId=6");
-        row("saveAccountGroup new",
+        requestRow("saveAccountGroup new",
             [](AdminApi& a) {
                 return discard(a.accounts().saveAccountGroup(Json{{"accountGroupName", "Fees"},
                                                                {"nature", "Income"},
@@ -90,87 +84,87 @@ private slots:
             },
             "POST", "accounts/groups",
             R"({"accountGroupName":"Fees","nature":"Income","groupUnder":3,"affectGrossProfit":true,"narration":""})");
-        row("saveAccountGroup existing", [](AdminApi& a) { return discard(a.accounts().saveAccountGroup(Json::object(), 6)); },
+        requestRow("saveAccountGroup existing", [](AdminApi& a) { return discard(a.accounts().saveAccountGroup(Json::object(), 6)); },
             "PUT", "accounts/groups/6", "{}");
-        row("saveAccountGroup negative id is new",
+        requestRow("saveAccountGroup negative id is new",
             [](AdminApi& a) { return discard(a.accounts().saveAccountGroup(Json::object(), -1)); }, "POST", "accounts/groups",
             "{}");
-        row("deleteAccountGroup", [](AdminApi& a) { return discard(a.accounts().deleteAccountGroup(6)); }, "DELETE",
+        requestRow("deleteAccountGroup", [](AdminApi& a) { return discard(a.accounts().deleteAccountGroup(6)); }, "DELETE",
             "accounts/groups/6");
-        row("accountLedgers", [](AdminApi& a) { return discard(a.accounts().accountLedgers(1)); }, "GET",
+        requestRow("accountLedgers", [](AdminApi& a) { return discard(a.accounts().accountLedgers(1)); }, "GET",
             "accounts/ledgers?page=1&pageSize=15");
-        row("accountLedger", [](AdminApi& a) { return discard(a.accounts().accountLedger(12)); }, "GET", "accounts/ledgers/12");
-        row("saveAccountLedger new",
+        requestRow("accountLedger", [](AdminApi& a) { return discard(a.accounts().accountLedger(12)); }, "GET", "accounts/ledgers/12");
+        requestRow("saveAccountLedger new",
             [](AdminApi& a) { return discard(a.accounts().saveAccountLedger(Json{{"ledgerName", "Petty cash"}})); }, "POST",
             "accounts/ledgers", R"({"ledgerName":"Petty cash"})");
-        row("saveAccountLedger existing",
+        requestRow("saveAccountLedger existing",
             [](AdminApi& a) { return discard(a.accounts().saveAccountLedger(Json{{"openingBalance", 0.0}}, 12)); }, "PUT",
             "accounts/ledgers/12", R"({"openingBalance":0.0})");
-        row("deleteAccountLedger", [](AdminApi& a) { return discard(a.accounts().deleteAccountLedger(12)); }, "DELETE",
+        requestRow("deleteAccountLedger", [](AdminApi& a) { return discard(a.accounts().deleteAccountLedger(12)); }, "DELETE",
             "accounts/ledgers/12");
 
         // Vouchers
-        row("accountLookups", [](AdminApi& a) { return discard(a.accounts().accountLookups()); }, "GET", "accounts/lookups");
-        row("voucherRegister, everything",
+        requestRow("accountLookups", [](AdminApi& a) { return discard(a.accounts().accountLookups()); }, "GET", "accounts/lookups");
+        requestRow("voucherRegister, everything",
             [](AdminApi& a) {
                 return discard(a.accounts().voucherRegister(VoucherKind::receipt, QDate(2024, 1, 1), 12, 3, QDate(2024, 1, 31),
                                                          " RV 9 "));
             },
             "GET", "accounts/receipt/register?fromDate=2024-01-01&toDate=2024-01-31&ledgerId=12&voucherNo=RV+9&page=3&pageSize=15");
-        row("voucherRegister, ledger 0 and a blank number",
+        requestRow("voucherRegister, ledger 0 and a blank number",
             [](AdminApi& a) {
                 return discard(a.accounts().voucherRegister(VoucherKind::payment, std::nullopt, 0, 2, std::nullopt, "  "));
             },
             "GET", "accounts/payment/register?ledgerId=0&page=2&pageSize=15");
-        row("voucherRegister, only the end date",
+        requestRow("voucherRegister, only the end date",
             [](AdminApi& a) {
                 return discard(a.accounts().voucherRegister(VoucherKind::journal, std::nullopt, 5, 1, QDate(987, 2, 3), ""));
             },
             "GET", "accounts/journal/register?toDate=0987-02-03&ledgerId=5&page=1&pageSize=15");
-        row("voucher", [](AdminApi& a) { return discard(a.accounts().voucher(VoucherKind::expense, 9)); }, "GET",
+        requestRow("voucher", [](AdminApi& a) { return discard(a.accounts().voucher(VoucherKind::expense, 9)); }, "GET",
             "accounts/expense/9");
-        row("saveVoucher new, cash",
+        requestRow("saveVoucher new, cash",
             [](AdminApi& a) { return discard(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(0), true)); }, "POST",
             "accounts/payment", cashVoucher);
-        row("saveVoucher existing, by bank",
+        requestRow("saveVoucher existing, by bank",
             [](AdminApi& a) { return discard(a.accounts().saveVoucher(VoucherKind::payment, sampleForm(9), false)); }, "PUT",
             "accounts/payment/9", bankVoucher);
-        row("deleteVoucher", [](AdminApi& a) { return discard(a.accounts().deleteVoucher(VoucherKind::journal, 9)); }, "DELETE",
+        requestRow("deleteVoucher", [](AdminApi& a) { return discard(a.accounts().deleteVoucher(VoucherKind::journal, 9)); }, "DELETE",
             "accounts/journal/9");
-        row("deleteVoucherLine", [](AdminApi& a) { return discard(a.accounts().deleteVoucherLine(VoucherKind::receipt, 33)); },
+        requestRow("deleteVoucherLine", [](AdminApi& a) { return discard(a.accounts().deleteVoucherLine(VoucherKind::receipt, 33)); },
             "DELETE", "accounts/receipt/lines/33");
 
         // Bank reconciliation and budgets
-        row("bankReconciliation",
+        requestRow("bankReconciliation",
             [](AdminApi& a) {
                 return discard(a.accounts().bankReconciliation(14, QDate(2024, 3, 1), "Un Cleared", QDate(2024, 3, 31)));
             },
             "GET", "accounts/bank-reconciliation?bankAccount=14&status=Un+Cleared&dateFrom=2024-03-01&dateTo=2024-03-31");
-        row("saveBankReconciliation",
+        requestRow("saveBankReconciliation",
             [](AdminApi& a) {
                 return discard(a.accounts().saveBankReconciliation(
                     parsed(R"([{"ledgerPostingId":77,"statementDate":"2024-03-04"}])")));
             },
             "POST", "accounts/bank-reconciliation", R"({"items":[{"ledgerPostingId":77,"statementDate":"2024-03-04"}]})");
-        row("budgets, defaults", [](AdminApi& a) { return discard(a.accounts().budgets()); }, "GET", "budgets?page=1&pageSize=15");
-        row("budgets, page size only", [](AdminApi& a) { return discard(a.accounts().budgets({.pageSize = 200})); }, "GET",
+        requestRow("budgets, defaults", [](AdminApi& a) { return discard(a.accounts().budgets()); }, "GET", "budgets?page=1&pageSize=15");
+        requestRow("budgets, page size only", [](AdminApi& a) { return discard(a.accounts().budgets({.pageSize = 200})); }, "GET",
             "budgets?page=1&pageSize=200");
-        row("budgets, name trimmed and type as given",
+        requestRow("budgets, name trimmed and type as given",
             [](AdminApi& a) { return discard(a.accounts().budgets({.name = "  Annual ", .page = 2, .type = " Expense"})); }, "GET",
             "budgets?name=Annual&type=+Expense&page=2&pageSize=15");
-        row("budgets, blank name", [](AdminApi& a) { return discard(a.accounts().budgets({.name = "   "})); }, "GET",
+        requestRow("budgets, blank name", [](AdminApi& a) { return discard(a.accounts().budgets({.name = "   "})); }, "GET",
             "budgets?page=1&pageSize=15");
-        row("budget", [](AdminApi& a) { return discard(a.accounts().budget(4)); }, "GET", "budgets/4");
-        row("budgetTargets", [](AdminApi& a) { return discard(a.accounts().budgetTargets("Ledger")); }, "GET",
+        requestRow("budget", [](AdminApi& a) { return discard(a.accounts().budget(4)); }, "GET", "budgets/4");
+        requestRow("budgetTargets", [](AdminApi& a) { return discard(a.accounts().budgetTargets("Ledger")); }, "GET",
             "budgets/targets?type=Ledger");
-        row("saveBudget new", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 0)); }, "POST",
+        requestRow("saveBudget new", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 0)); }, "POST",
             "budgets", R"({"name":"B"})");
-        row("saveBudget existing", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 4)); }, "PUT",
+        requestRow("saveBudget existing", [](AdminApi& a) { return discard(a.accounts().saveBudget(Json{{"name", "B"}}, 4)); }, "PUT",
             "budgets/4", R"({"name":"B"})");
-        row("deleteBudget", [](AdminApi& a) { return discard(a.accounts().deleteBudget(4)); }, "DELETE", "budgets/4");
-        row("deleteBudgetLine", [](AdminApi& a) { return discard(a.accounts().deleteBudgetLine(8)); }, "DELETE",
+        requestRow("deleteBudget", [](AdminApi& a) { return discard(a.accounts().deleteBudget(4)); }, "DELETE", "budgets/4");
+        requestRow("deleteBudgetLine", [](AdminApi& a) { return discard(a.accounts().deleteBudgetLine(8)); }, "DELETE",
             "budgets/lines/8");
-        row("budgetVariance", [](AdminApi& a) { return discard(a.accounts().budgetVariance(4)); }, "GET", "budgets/4/variance");
+        requestRow("budgetVariance", [](AdminApi& a) { return discard(a.accounts().budgetVariance(4)); }, "GET", "budgets/4/variance");
     }
     void requests()
     {

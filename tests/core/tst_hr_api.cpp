@@ -38,30 +38,24 @@ private slots:
 
     void requests_data()
     {
-        QTest::addColumn<EndpointCall>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QByteArray>("body");
-        const auto row = [](const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {}) {
-            QTest::newRow(name) << call << method << target << body;
-        };
+        addRequestColumns();
         const QString month = hrMonth(QDate(2025, 3, 9));
 
         // Employees
-        row("employeePick", [](AdminApi& a) { return discard(a.hr().employeePick(2)); }, "GET", "lookups/employees?campusId=2");
-        row("employeeRegister keeps the search as typed",
+        requestRow("employeePick", [](AdminApi& a) { return discard(a.hr().employeePick(2)); }, "GET", "lookups/employees?campusId=2");
+        requestRow("employeeRegister keeps the search as typed",
             [](AdminApi& a) { return discard(a.hr().employeeRegister(1, 3, " Ali +Khan ")); }, "GET",
             "staff?campusId=1&search=+Ali+%2BKhan+&page=3&pageSize=15");
-        row("employeeRegister, empty search", [](AdminApi& a) { return discard(a.hr().employeeRegister(1, 1, "")); }, "GET",
+        requestRow("employeeRegister, empty search", [](AdminApi& a) { return discard(a.hr().employeeRegister(1, 1, "")); }, "GET",
             "staff?campusId=1&search&page=1&pageSize=15");
-        row("employee", [](AdminApi& a) { return discard(a.hr().employee(42)); }, "GET", "staff/42");
-        row("staffFormLookups", [](AdminApi& a) { return discard(a.hr().staffFormLookups()); }, "GET", "lookups/staff-form");
-        row("saveEmployee new", [](AdminApi& a) { return discard(a.hr().saveEmployee(Json{{"name", "A"}, {"salary", 90.0}})); },
+        requestRow("employee", [](AdminApi& a) { return discard(a.hr().employee(42)); }, "GET", "staff/42");
+        requestRow("staffFormLookups", [](AdminApi& a) { return discard(a.hr().staffFormLookups()); }, "GET", "lookups/staff-form");
+        requestRow("saveEmployee new", [](AdminApi& a) { return discard(a.hr().saveEmployee(Json{{"name", "A"}, {"salary", 90.0}})); },
             "POST", "staff", R"({"name":"A","salary":90.0})");
-        row("saveEmployee existing", [](AdminApi& a) { return discard(a.hr().saveEmployee(Json{{"name", "A"}}, 7)); }, "PUT",
+        requestRow("saveEmployee existing", [](AdminApi& a) { return discard(a.hr().saveEmployee(Json{{"name", "A"}}, 7)); }, "PUT",
             "staff/7", R"({"name":"A"})");
-        row("employeePhoto", [](AdminApi& a) { return discard(a.hr().employeePhoto(5)); }, "GET", "staff/5/photo");
-        row("leaveEmployee",
+        requestRow("employeePhoto", [](AdminApi& a) { return discard(a.hr().employeePhoto(5)); }, "GET", "staff/5/photo");
+        requestRow("leaveEmployee",
             [](AdminApi& a) {
                 return discard(a.hr().leaveEmployee(
                     5, Json{{"leavingDate", "2025-03-01"}, {"reason", "Moved"}, {"remarks", ""}}));
@@ -69,31 +63,31 @@ private slots:
             "POST", "staff/5/leave", R"({"leavingDate":"2025-03-01","reason":"Moved","remarks":""})");
 
         // Designations and pay heads
-        row("designations", [](AdminApi& a) { return discard(a.hr().designations()); }, "GET", "designations");
-        row("saveDesignation new",
+        requestRow("designations", [](AdminApi& a) { return discard(a.hr().designations()); }, "GET", "designations");
+        requestRow("saveDesignation new",
             [](AdminApi& a) {
                 return discard(a.hr().saveDesignation(
                     Json{{"name", "Clerk"}, {"leaveDays", 12}, {"advanceAmount", 5000.0}, {"narration", ""}}));
             },
             "POST", "designations", R"({"name":"Clerk","leaveDays":12,"advanceAmount":5000.0,"narration":""})");
-        row("saveDesignation id 0 is an id", [](AdminApi& a) { return discard(a.hr().saveDesignation(Json::object(), 0)); },
+        requestRow("saveDesignation id 0 is an id", [](AdminApi& a) { return discard(a.hr().saveDesignation(Json::object(), 0)); },
             "PUT", "designations/0", "{}");
-        row("deleteDesignation", [](AdminApi& a) { return discard(a.hr().deleteDesignation(3)); }, "DELETE", "designations/3");
-        row("payHeads", [](AdminApi& a) { return discard(a.hr().payHeads()); }, "GET", "payroll/payheads");
-        row("savePayHead new",
+        requestRow("deleteDesignation", [](AdminApi& a) { return discard(a.hr().deleteDesignation(3)); }, "DELETE", "designations/3");
+        requestRow("payHeads", [](AdminApi& a) { return discard(a.hr().payHeads()); }, "GET", "payroll/payheads");
+        requestRow("savePayHead new",
             [](AdminApi& a) { return discard(a.hr().savePayHead(Json{{"name", "Tax"}, {"type", -1}, {"narration", ""}})); },
             "POST", "payroll/payheads", R"({"name":"Tax","type":-1,"narration":""})");
-        row("savePayHead existing", [](AdminApi& a) { return discard(a.hr().savePayHead(Json{{"type", 1}}, 4)); }, "PUT",
+        requestRow("savePayHead existing", [](AdminApi& a) { return discard(a.hr().savePayHead(Json{{"type", 1}}, 4)); }, "PUT",
             "payroll/payheads/4", R"({"type":1})");
-        row("deletePayHead", [](AdminApi& a) { return discard(a.hr().deletePayHead(4)); }, "DELETE", "payroll/payheads/4");
+        requestRow("deletePayHead", [](AdminApi& a) { return discard(a.hr().deletePayHead(4)); }, "DELETE", "payroll/payheads/4");
 
         // Packages and the salary setting
-        row("packages, name by default empty", [](AdminApi& a) { return discard(a.hr().packages("Yes")); }, "GET",
+        requestRow("packages, name by default empty", [](AdminApi& a) { return discard(a.hr().packages("Yes")); }, "GET",
             "payroll/packages?name&active=Yes");
-        row("packages with a name", [](AdminApi& a) { return discard(a.hr().packages("", "Senior")); }, "GET",
+        requestRow("packages with a name", [](AdminApi& a) { return discard(a.hr().packages("", "Senior")); }, "GET",
             "payroll/packages?name=Senior&active");
-        row("package", [](AdminApi& a) { return discard(a.hr().package(8)); }, "GET", "payroll/packages/8");
-        row("savePackage new",
+        requestRow("package", [](AdminApi& a) { return discard(a.hr().package(8)); }, "GET", "payroll/packages/8");
+        requestRow("savePackage new",
             [](AdminApi& a) {
                 return discard(a.hr().savePackage(Json{{"name", "P"},
                                                     {"isActive", true},
@@ -102,31 +96,31 @@ private slots:
             },
             "POST", "payroll/packages",
             R"({"name":"P","isActive":true,"narration":"","payHeads":[{"payHeadId":2,"amount":15.0}]})");
-        row("savePackage existing", [](AdminApi& a) { return discard(a.hr().savePackage(Json::object(), 8)); }, "PUT",
+        requestRow("savePackage existing", [](AdminApi& a) { return discard(a.hr().savePackage(Json::object(), 8)); }, "PUT",
             "payroll/packages/8", "{}");
-        row("deletePackage", [](AdminApi& a) { return discard(a.hr().deletePackage(8)); }, "DELETE", "payroll/packages/8");
-        row("salaryRoster", [month](AdminApi& a) { return discard(a.hr().salaryRoster(month, 2)); }, "GET",
+        requestRow("deletePackage", [](AdminApi& a) { return discard(a.hr().deletePackage(8)); }, "DELETE", "payroll/packages/8");
+        requestRow("salaryRoster", [month](AdminApi& a) { return discard(a.hr().salaryRoster(month, 2)); }, "GET",
             "payroll/run?month=2025-03&campusId=2");
-        row("saveSalarySetting",
+        requestRow("saveSalarySetting",
             [month](AdminApi& a) {
                 return discard(a.hr().saveSalarySetting(month, Json::array({Json{{"employeeId", 5}, {"packageId", 8}}})));
             },
             "POST", "payroll/run", R"({"month":"2025-03","entries":[{"employeeId":5,"packageId":8}]})");
 
         // Register, salary lines and bonuses
-        row("salaryRegister sends an empty search", [month](AdminApi& a) { return discard(a.hr().salaryRegister(2, month, 4)); },
+        requestRow("salaryRegister sends an empty search", [month](AdminApi& a) { return discard(a.hr().salaryRegister(2, month, 4)); },
             "GET", "payroll/register?month=2025-03&campusId=2&search&page=4&pageSize=15");
-        row("salary", [](AdminApi& a) { return discard(a.hr().salary(11)); }, "GET", "payroll/salaries/11");
-        row("salariesByCode", [](AdminApi& a) { return discard(a.hr().salariesByCode("S&1 2")); }, "GET",
+        requestRow("salary", [](AdminApi& a) { return discard(a.hr().salary(11)); }, "GET", "payroll/salaries/11");
+        requestRow("salariesByCode", [](AdminApi& a) { return discard(a.hr().salariesByCode("S&1 2")); }, "GET",
             "payroll/salaries/by-code?code=S%261+2");
-        row("deleteSalary", [](AdminApi& a) { return discard(a.hr().deleteSalary(11)); }, "DELETE", "payroll/salaries/11");
-        row("updateSalaryLine sends a real", [](AdminApi& a) { return discard(a.hr().updateSalaryLine(31, 1500)); }, "PUT",
+        requestRow("deleteSalary", [](AdminApi& a) { return discard(a.hr().deleteSalary(11)); }, "DELETE", "payroll/salaries/11");
+        requestRow("updateSalaryLine sends a real", [](AdminApi& a) { return discard(a.hr().updateSalaryLine(31, 1500)); }, "PUT",
             "payroll/salaries/lines/31", R"({"amount":1500.0})");
-        row("deleteSalaryLine", [](AdminApi& a) { return discard(a.hr().deleteSalaryLine(31)); }, "DELETE",
+        requestRow("deleteSalaryLine", [](AdminApi& a) { return discard(a.hr().deleteSalaryLine(31)); }, "DELETE",
             "payroll/salaries/lines/31");
-        row("bonusLines", [month](AdminApi& a) { return discard(a.hr().bonusLines(5, month)); }, "GET",
+        requestRow("bonusLines", [month](AdminApi& a) { return discard(a.hr().bonusLines(5, month)); }, "GET",
             "payroll/bonus?employeeId=5&month=2025-03");
-        row("addBonus",
+        requestRow("addBonus",
             [](AdminApi& a) {
                 return discard(a.hr().addBonus(Json{
                     {"employeeId", 5}, {"month", "2025-03"}, {"payHeadId", 2}, {"amount", 250.5}, {"notes", "Eid"}}));
@@ -134,16 +128,16 @@ private slots:
             "POST", "payroll/bonus", R"({"employeeId":5,"month":"2025-03","payHeadId":2,"amount":250.5,"notes":"Eid"})");
 
         // Payments and pay slips
-        row("cashBankLedgers", [](AdminApi& a) { return discard(a.hr().cashBankLedgers()); }, "GET", "payroll/ledgers");
-        row("payable, nothing to exclude", [month](AdminApi& a) { return discard(a.hr().payable(5, month)); }, "GET",
+        requestRow("cashBankLedgers", [](AdminApi& a) { return discard(a.hr().cashBankLedgers()); }, "GET", "payroll/ledgers");
+        requestRow("payable, nothing to exclude", [month](AdminApi& a) { return discard(a.hr().payable(5, month)); }, "GET",
             "payroll/payable?employeeId=5&month=2025-03");
-        row("payable excluding a payment", [month](AdminApi& a) { return discard(a.hr().payable(5, month, 0)); }, "GET",
+        requestRow("payable excluding a payment", [month](AdminApi& a) { return discard(a.hr().payable(5, month, 0)); }, "GET",
             "payroll/payable?employeeId=5&month=2025-03&excludePayment=0");
-        row("salaryPayments sends an empty search",
+        requestRow("salaryPayments sends an empty search",
             [month](AdminApi& a) { return discard(a.hr().salaryPayments(1, month, 2)); }, "GET",
             "payroll/payments?month=2025-03&campusId=1&search&page=2&pageSize=15");
-        row("salaryPayment", [](AdminApi& a) { return discard(a.hr().salaryPayment(9)); }, "GET", "payroll/payments/9");
-        row("saveSalaryPayment new",
+        requestRow("salaryPayment", [](AdminApi& a) { return discard(a.hr().salaryPayment(9)); }, "GET", "payroll/payments/9");
+        requestRow("saveSalaryPayment new",
             [](AdminApi& a) {
                 return discard(a.hr().saveSalaryPayment(Json{{"employeeId", 5},
                                                           {"month", "2025-03"},
@@ -157,27 +151,27 @@ private slots:
             },
             "POST", "payroll/payments",
             R"({"employeeId":5,"month":"2025-03","voucherNo":"SP-1","amount":30000.0,"ledgerId":3,"chequeNo":"","chequeDate":null,"paymentType":"Cash","narration":""})");
-        row("saveSalaryPayment existing", [](AdminApi& a) { return discard(a.hr().saveSalaryPayment(Json::object(), 9)); },
+        requestRow("saveSalaryPayment existing", [](AdminApi& a) { return discard(a.hr().saveSalaryPayment(Json::object(), 9)); },
             "PUT", "payroll/payments/9", "{}");
-        row("deleteSalaryPayment", [](AdminApi& a) { return discard(a.hr().deleteSalaryPayment(9)); }, "DELETE",
+        requestRow("deleteSalaryPayment", [](AdminApi& a) { return discard(a.hr().deleteSalaryPayment(9)); }, "DELETE",
             "payroll/payments/9");
-        row("paySlip", [month](AdminApi& a) { return discard(a.hr().paySlip(5, month)); }, "GET",
+        requestRow("paySlip", [month](AdminApi& a) { return discard(a.hr().paySlip(5, month)); }, "GET",
             "payroll/payslip?employeeId=5&month=2025-03");
 
         // Staff rating
-        row("ratings", [](AdminApi& a) { return discard(a.hr().ratings()); }, "GET", "ratings");
-        row("saveRating", [](AdminApi& a) { return discard(a.hr().saveRating(Json{{"name", "Conduct"}, {"maxRate", 5}})); },
+        requestRow("ratings", [](AdminApi& a) { return discard(a.hr().ratings()); }, "GET", "ratings");
+        requestRow("saveRating", [](AdminApi& a) { return discard(a.hr().saveRating(Json{{"name", "Conduct"}, {"maxRate", 5}})); },
             "POST", "ratings", R"({"name":"Conduct","maxRate":5})");
-        row("deleteRating", [](AdminApi& a) { return discard(a.hr().deleteRating(2)); }, "DELETE", "ratings/2");
-        row("activeRating", [](AdminApi& a) { return discard(a.hr().activeRating()); }, "GET", "ratings/active");
-        row("setActiveRating",
+        requestRow("deleteRating", [](AdminApi& a) { return discard(a.hr().deleteRating(2)); }, "DELETE", "ratings/2");
+        requestRow("activeRating", [](AdminApi& a) { return discard(a.hr().activeRating()); }, "GET", "ratings/active");
+        requestRow("setActiveRating",
             [](AdminApi& a) {
                 return discard(a.hr().setActiveRating(Json{{"ratingId", 2}, {"campusId", 1}, {"classId", 4}, {"staffId", 5}}));
             },
             "PUT", "ratings/active", R"({"ratingId":2,"campusId":1,"classId":4,"staffId":5})");
-        row("ratingStudent", [](AdminApi& a) { return discard(a.hr().ratingStudent("GVS 1", 1)); }, "GET",
+        requestRow("ratingStudent", [](AdminApi& a) { return discard(a.hr().ratingStudent("GVS 1", 1)); }, "GET",
             "ratings/student?regNo=GVS+1&campusId=1");
-        row("rate", [](AdminApi& a) { return discard(a.hr().rate("GVS-1", 4, 1)); }, "POST", "ratings/rate",
+        requestRow("rate", [](AdminApi& a) { return discard(a.hr().rate("GVS-1", 4, 1)); }, "POST", "ratings/rate",
             R"({"regNo":"GVS-1","rate":4,"campusId":1})");
     }
     void requests() { checkRequestRow(Json{{"items", Json::array()}}); }

@@ -65,10 +65,7 @@ class Q7ApiTest : public QObject {
     }
     static void columns()
     {
-        QTest::addColumn<EndpointCall>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QByteArray>("body");
+        addRequestColumns();
     }
     void checkRequest()
     {

@@ -46,42 +46,36 @@ private slots:
 
     void requests_data()
     {
-        QTest::addColumn<EndpointCall>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QByteArray>("body");
-        const auto row = [](const char* name, EndpointCall call, QByteArray method, QByteArray target, QByteArray body = {}) {
-            QTest::newRow(name) << call << method << target << body;
-        };
-        row("reportCatalog", [](AdminApi& a) { return discard(a.reports().reportCatalog()); }, "GET", "reports/catalog");
-        row("reportLists", [](AdminApi& a) { return discard(a.reports().reportLists("fee-defaulters", 2)); }, "GET",
+        addRequestColumns();
+        requestRow("reportCatalog", [](AdminApi& a) { return discard(a.reports().reportCatalog()); }, "GET", "reports/catalog");
+        requestRow("reportLists", [](AdminApi& a) { return discard(a.reports().reportLists("fee-defaulters", 2)); }, "GET",
             "reports/lists?key=fee-defaulters&campusId=2");
-        row("reportLookup, campus only",
+        requestRow("reportLookup, campus only",
             [](AdminApi& a) { return discard(a.reports().reportLookup("classes", false, 2)); }, "GET",
             "reports/lookups/classes?campusId=2");
-        row("reportLookup, everything",
+        requestRow("reportLookup, everything",
             [](AdminApi& a) { return discard(a.reports().reportLookup("sections", true, 1, 4)); }, "GET",
             "reports/lookups/sections?all=true&campusId=1&classId=4");
-        row("reportLookup, nothing", [](AdminApi& a) { return discard(a.reports().reportLookup("campuses", false)); }, "GET",
+        requestRow("reportLookup, nothing", [](AdminApi& a) { return discard(a.reports().reportLookup("campuses", false)); }, "GET",
             "reports/lookups/campuses");
-        row("reportLookup, a kind that looks like a path",
+        requestRow("reportLookup, a kind that looks like a path",
             [](AdminApi& a) { return discard(a.reports().reportLookup("../users?x", false, 1)); }, "GET",
             "reports/lookups/..%2Fusers%3Fx?campusId=1");
-        row("reportTemplates", [](AdminApi& a) { return discard(a.reports().reportTemplates("fee card")); }, "GET",
+        requestRow("reportTemplates", [](AdminApi& a) { return discard(a.reports().reportTemplates("fee card")); }, "GET",
             "reports/templates?key=fee+card");
-        row("runReport sends three keys", [](AdminApi& a) { return discard(a.reports().runReport("students", kFilters, 2)); },
+        requestRow("runReport sends three keys", [](AdminApi& a) { return discard(a.reports().runReport("students", kFilters, 2)); },
             "POST", "reports/run",
             R"({"key":"students","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":2})");
-        row("exportReport, pdf by default",
+        requestRow("exportReport, pdf by default",
             [](AdminApi& a) { return discard(a.reports().exportReport("fee-card", Json::object(), 0, std::nullopt)); }, "POST",
             "reports/export", R"({"key":"fee-card","filters":{},"campusId":0,"format":"pdf"})");
-        row("exportReport with a template",
+        requestRow("exportReport with a template",
             [](AdminApi& a) {
                 return discard(a.reports().exportReport("fee-card", kFilters, 1, QString("/Reports/FeeCard2.rdlc"), "xlsx"));
             },
             "POST", "reports/export",
             R"({"key":"fee-card","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":1,"format":"xlsx","template":"/Reports/FeeCard2.rdlc"})");
-        row("reportLink", [](AdminApi& a) { return discard(a.reports().reportLink(2)); }, "GET",
+        requestRow("reportLink", [](AdminApi& a) { return discard(a.reports().reportLink(2)); }, "GET",
             "report-link?path=%2FReports%2FReportDesigner&campusId=2");
     }
     void requests()

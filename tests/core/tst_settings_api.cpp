@@ -38,10 +38,7 @@ class SettingsApiTest : public QObject {
     }
     static void columns()
     {
-        QTest::addColumn<EndpointCall>("call");
-        QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<QByteArray>("body");
+        addRequestColumns();
     }
     void checkRequest()
     {

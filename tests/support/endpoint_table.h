@@ -35,10 +35,10 @@ inline void addRequestColumns()
     QTest::addColumn<QByteArray>("body");  // "" for a request without a body
 }
 
-inline void requestRow(const char* name, EndpointCall call, const char* method, const char* target,
-                       const char* body = "")
+inline void requestRow(const char* name, EndpointCall call, const QByteArray& method, const QByteArray& target,
+                       const QByteArray& body = {})
 {
-    QTest::newRow(name) << std::move(call) << QByteArray(method) << QByteArray(target) << QByteArray(body);
+    QTest::newRow(name) << std::move(call) << method << target << body;
 }
 
 // Runs the row's call against a server that answers every request with `reply` and checks
