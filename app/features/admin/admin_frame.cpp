@@ -232,13 +232,12 @@ const QList<BarSpec>& barSpecs()
     return specs;
 }
 
+// The frame's layouts follow the kit's own thresholds (900 and 640), not the screen classes.
 AdminFrame::Layout layoutForWidth(int width)
 {
-    if (width >= AdminFrame::kWideWidth)
+    if (isWideWidth(width))
         return AdminFrame::Layout::Wide;
-    if (width >= AdminFrame::kPhoneWidth)
-        return AdminFrame::Layout::Medium;
-    return AdminFrame::Layout::Phone;
+    return isPhoneWidth(width) ? AdminFrame::Layout::Phone : AdminFrame::Layout::Medium;
 }
 
 }  // namespace
@@ -684,7 +683,6 @@ void AdminFrame::applyLayout(Layout layout)
     layoutApplied_ = true;
     const bool wide = layout == Layout::Wide;
     if (wide) {
-        closeDrawer();
         sidePanel_->layout()->addWidget(drawerBody_);
     } else {
         drawerOverlay_->column()->addWidget(drawerBody_);
@@ -917,13 +915,6 @@ bool AdminFrame::eventFilter(QObject* watched, QEvent* event)
         edgeDragStart_.reset();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void AdminFrame::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (drawerOverlay_->isVisible())
-        drawerOverlay_->place();
 }
 
 }  // namespace zorvane

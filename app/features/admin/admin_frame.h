@@ -52,9 +52,6 @@ class AdminFrame : public QWidget {
 public:
     enum class Layout { Wide, Medium, Phone };
 
-    // Thresholds of the frame's own layouts, in logical pixels of window width.
-    static constexpr int kWideWidth = 900;
-    static constexpr int kPhoneWidth = 640;
     static constexpr int kSidePanelWidth = 264;
     static constexpr int kDrawerWidth = 304;
     static constexpr int kPageMaxWidth = 1280;
@@ -102,7 +99,6 @@ public:
     MenuSheet* menuSheet() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // Swiping right from the left edge opens the drawer.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
