@@ -100,11 +100,11 @@ QCoro::Task<void> ConnectScreen::connectTo(QString text)
 {
     QPointer<ConnectScreen> self(this);
     QPointer<Session> session = session_;
+    if (!session)
+        co_return;  // nothing to ask; the screen stays usable
     busy_ = true;
     error_.reset();
     refresh();
-    if (!session)
-        co_return;
     QCoro::Task<void> action = session->connectSchool(std::move(text));
     const std::optional<QString> failure = co_await failureOf(std::move(action));
     if (!self)

@@ -115,11 +115,11 @@ QCoro::Task<void> LoginScreen::signIn(QString userName, QString password)
 {
     QPointer<LoginScreen> self(this);
     QPointer<Session> session = session_;
+    if (!session)
+        co_return;  // nothing to ask; the screen stays usable
     busy_ = true;
     error_.reset();
     refresh();
-    if (!session)
-        co_return;
     QCoro::Task<void> action = session->signIn(std::move(userName), std::move(password));
     const std::optional<QString> failure = co_await failureOf(std::move(action));
     if (!self)

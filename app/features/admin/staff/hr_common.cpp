@@ -1,5 +1,7 @@
 #include "features/admin/staff/hr_common.h"
 
+#include "shared/admin_ui/first_paint.h"
+
 #include "core/admin_hr.h"
 #include "core/admin_q3.h"
 #include "shared/admin_ui/form_fields.h"
@@ -148,7 +150,7 @@ void EmployeeSelector::start()
         return;
     }
     // After the first frame rather than while the screen is being built.
-    QTimer::singleShot(0, this, [this] {
+    runAfterFirstPaint(this, [this] {
         if (const std::optional<qint64> first = firstCampus(this))
             Q_EMIT changed(*first, employeeId_);
     });
