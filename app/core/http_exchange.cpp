@@ -9,8 +9,7 @@ namespace zorvane {
 
 namespace {
 
-// Waits for a reply to finish or for the time limit, whichever comes first. A reply that
-// outlives its limit keeps running; it deletes itself when it ends.
+// Waits for a reply to finish or for the time limit, whichever comes first.
 class ReplyAwaiter {
 public:
     ReplyAwaiter(QNetworkReply* reply, std::chrono::milliseconds limit)
@@ -85,6 +84,10 @@ QCoro::Task<HttpExchange> runExchange(QNetworkReply* reply, std::chrono::millise
     const bool inTime = co_await ReplyAwaiter(reply, limit);
     if (!inTime) {
         exchange.timedOut = true;
+        // Give the connection back: Qt keeps six per host, and a reply left waiting on a
+        // silent server holds one until the server answers, so every later request would
+        // queue behind six of them. Aborting finishes the reply, which then deletes itself.
+        reply->abort();
         co_return exchange;
     }
     exchange.error = reply->error();

@@ -28,8 +28,8 @@ struct HttpExchange {
     bool connectionFailed() const;
 };
 
-// Waits for the reply to finish, at most `limit`. A reply that outlives its limit keeps
-// running and deletes itself when it ends; its late answer is dropped.
+// Waits for the reply to finish, at most `limit`. A reply that outlives its limit is aborted,
+// so its connection is free for the next request.
 QCoro::Task<HttpExchange> runExchange(QNetworkReply* reply, std::chrono::milliseconds limit);
 
 }  // namespace zorvane

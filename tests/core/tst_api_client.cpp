@@ -2,6 +2,7 @@
 // failure reaches the caller.
 #include "core/admin_api.h"
 #include "core/api.h"
+#include "core/tenant.h"
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
 #include "fake_server/tls_test_server.h"
@@ -95,6 +96,59 @@ private slots:
     {
         server->onAdmin("GET", "slow", FakeReply::json(200, Json{{"a", 1}}).withDelay(900));
         QCOMPARE(runTask(client()->get("slow")).apiMessage(), kTooLong);
+    }
+
+    // Qt keeps six connections per host; a request that ran out of time must give its
+    // connection back, or after six of them every later request waits behind them.
+    void timedOutRequestsFreeTheirConnections_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("json") << "json";
+        QTest::newRow("byte download") << "bytes";
+        QTest::newRow("upload") << "upload";
+        QTest::newRow("report bytes") << "report";
+        QTest::newRow("school lookup") << "lookup";
+    }
+    void timedOutRequestsFreeTheirConnections()
+    {
+        QFETCH(QString, kind);
+        constexpr auto kLimit = std::chrono::milliseconds(150);
+        for (int i = 0; i < 6; ++i) {
+            server->enqueueAdmin("GET", "silent", FakeReply::neverAnswer());
+            server->enqueueAdmin("POST", "silent", FakeReply::neverAnswer());
+            server->enqueue("GET", "/api/mobile/tenant-info", FakeReply::neverAnswer());
+        }
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"name", "Office"}}));
+        server->addTenant({"SCH1", "Green School", ""});
+        auto c = ApiClient::create(server->baseUrl().toString(), QString("t"));
+        c->setLimits({kLimit, kLimit});
+        TenantResolver::setTimeLimit(kLimit);
+        TenantResolver::setDirectoryBase(server->baseUrl().toString());
+
+        for (int i = 0; i < 6; ++i) {
+            bool failed = false;
+            if (kind == "json")
+                failed = !runTask(c->get("silent")).ok();
+            else if (kind == "bytes")
+                failed = !runTask(c->getBytes("silent")).ok();
+            else if (kind == "upload")
+                failed = !runTask(c->postFile("silent", "b", "f.txt")).ok();
+            else if (kind == "report")
+                failed = !runTask(c->postBytes("silent", Json::object())).ok();
+            else
+                failed = !runTask(TenantResolver::resolve("SCH1")).ok();
+            QVERIFY(failed);
+        }
+        if (kind == "lookup") {
+            const auto seventh = runTask(TenantResolver::resolve("SCH1"));
+            QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
+            QCOMPARE(server->requestsTo("GET", "/api/mobile/tenant-info").size(), 7);
+        } else {
+            const auto seventh = runTask(c->get("me"));
+            QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
+            QCOMPARE(server->requestsTo("GET", "/api/admin/me").size(), 1);
+        }
+        TenantResolver::setTimeLimit(std::chrono::seconds(20));
     }
 
     void statusTexts_data()
