@@ -179,15 +179,21 @@ ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
 
 Json ApiClient::readReply(const HttpExchange& exchange)
 {
-    const Charset charset = replyCharset(exchange.contentType, exchange.hasContentType);
-    const Json value = parseJsonOrNull(decodeToUtf8(exchange.body, charset));
-    if (exchange.status >= 200 && exchange.status <= 299)
-        return value;
+    // The status decides first: a body that cannot be decoded must not hide an ended session
+    // or turn a request the server completed into a failure. Such a body reads as no value.
     if (exchange.status == 401 && token_) {
         if (onUnauthorized_)
             onUnauthorized_();
         throw ApiException(kSessionEnded);
     }
+    Json value;
+    try {
+        value = parseJsonOrNull(decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType)));
+    } catch (const DecodeError&) {
+        value = nullptr;
+    }
+    if (exchange.status >= 200 && exchange.status <= 299)
+        return value;
     throw refusalFromBody(exchange.status, value, false);
 }
 

@@ -41,7 +41,8 @@ public:
     void setLimits(Limits limits) { limits_ = limits; }
     static void setDefaultLimits(Limits limits);
 
-    // Each answers the decoded JSON value, or null for an empty or non-JSON body.
+    // Each answers the decoded JSON value, or null for an empty or non-JSON body and for one
+    // that cannot be decoded in its charset.
     // A query map replaces any query written into the path.
     QCoro::Task<Json> get(QString path, std::optional<QueryMap> query = std::nullopt);
     QCoro::Task<Json> post(QString path, Json body);

@@ -238,15 +238,40 @@ private slots:
         QCOMPARE(QString::fromStdString(result.value->dump()), expected);
     }
 
-    void undecodableReplies()
+    // The status decides before the body is read: a body that cannot be decoded reads as no
+    // value, so it neither hides a 401 nor turns a completed save into a failure.
+    void unreadableBodies_data()
     {
-        server->enqueueAdmin("GET", "x", FakeReply::bytes(200, "\"\xfc\"", "application/json"));
-        server->enqueueAdmin("GET", "x", FakeReply::bytes(200, "{}", "nonsense"));
-        auto c = client();
-        const auto invalid = runTask(c->get("x"));
-        QVERIFY(invalid.failedWith<DecodeError>());
-        QVERIFY(!invalid.isApiException());
-        QVERIFY(runTask(c->get("x")).failedWith<DecodeError>());
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("200 not utf-8") << 200 << QByteArray("\"\xfc\"") << QByteArray("application/json")
+                                       << "<no failure>" << false;
+        QTest::newRow("200 malformed type") << 200 << QByteArray("{}") << QByteArray("nonsense") << "<no failure>"
+                                            << false;
+        QTest::newRow("401 not utf-8") << 401 << QByteArray("\"\xfc\"") << QByteArray("application/json")
+                                       << kSessionEnded << true;
+        QTest::newRow("401 malformed type") << 401 << QByteArray("{}") << QByteArray("nonsense") << kSessionEnded
+                                            << true;
+        QTest::newRow("403 not utf-8") << 403 << QByteArray("{\"error\":\"\xfc\"}") << QByteArray("application/json")
+                                       << "You do not have permission to do this." << false;
+    }
+    void unreadableBodies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, message);
+        QFETCH(bool, signedOut);
+        int signOuts = 0;
+        server->onAdmin("PUT", "students/3", FakeReply::bytes(status, body, contentType));
+        const auto result = runTask(client(QString("t"), [&] { ++signOuts; })->put("students/3", Json::object()));
+        QCOMPARE(result.apiMessage(), message);
+        QCOMPARE(signOuts, signedOut ? 1 : 0);
+        if (result.ok())
+            QVERIFY(result.value->is_null());
     }
 
     void headersOfEachOperation()
