@@ -19,13 +19,16 @@ QCoro::Task<void> ThemeModeController::loadFor(QString fullName)
     QPointer<ThemeModeController> self(this);
     auto store = store_;
     userKey_ = fullName;
+    const auto ticket = latest_.next();
     std::optional<QString> stored;
     try {
         stored = co_await store->read(keyFor(fullName));
     } catch (const StoreError&) {
         co_return;
     }
-    if (!self)
+    // A toggle or another read since this one started has the say: the user's toggle is
+    // already on screen and in the store.
+    if (!self || !self->latest_.isLatest(ticket))
         co_return;
     const ThemeMode next = stored == QString("dark") ? ThemeMode::Dark
                            : stored == QString("light") ? ThemeMode::Light
@@ -38,6 +41,7 @@ QCoro::Task<void> ThemeModeController::loadFor(QString fullName)
 
 QCoro::Task<void> ThemeModeController::toggle(bool platformIsDark)
 {
+    latest_.invalidate();
     const bool showingDark = mode_ == ThemeMode::Dark || (mode_ == ThemeMode::System && platformIsDark);
     mode_ = showingDark ? ThemeMode::Light : ThemeMode::Dark;
     Q_EMIT changed();

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the application is shown light, dark or as the system is; remembered per user.
 
+#include "core/async.h"
 #include "core/secure_store.h"
 
 #include <QObject>
@@ -25,7 +26,8 @@ public:
     // "admin_theme:" and the full name trimmed and in lower case.
     static QString keyFor(const QString& fullName);
 
-    // Takes the user's stored choice (system when none); never fails.
+    // Takes the user's stored choice (system when none); never fails. A toggle or a later
+    // load made while the choice is read wins over it.
     QCoro::Task<void> loadFor(QString fullName);
     // Flips what the user sees now and remembers it for the user; never fails.
     QCoro::Task<void> toggle(bool platformIsDark);
@@ -37,6 +39,7 @@ private:
     std::shared_ptr<SecureStore> store_;
     ThemeMode mode_ = ThemeMode::System;
     std::optional<QString> userKey_;
+    RequestSerial latest_;
 };
 
 }  // namespace zorvane

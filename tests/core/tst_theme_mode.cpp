@@ -6,6 +6,7 @@
 #include "support/task_result.h"
 
 #include <QSignalSpy>
+#include <qcoro/qcorosignal.h>
 #include <QtTest>
 
 using namespace zorvane;
@@ -15,6 +16,27 @@ Q_DECLARE_METATYPE(zorvane::ThemeMode)
 
 namespace {
 const QString kNone = QStringLiteral("<none>");  // a table's way of saying "not stored"
+
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// A store whose reads answer only when the test opens its gate, with what the store held
+// when the read began, as a slow keyring does.
+class HeldReadStore : public MemoryStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++heldReads;
+        const std::optional<QString> value = co_await MemoryStore::read(std::move(key));
+        co_await qCoro(&gate, &Gate::opened);
+        co_return value;
+    }
+    Gate gate;
+    int heldReads = 0;
+};
 }  // namespace
 
 class ThemeModeTest : public QObject {
@@ -151,6 +173,32 @@ private slots:
         QVERIFY(runTask(theme->toggle(true)).ok());
         QCOMPARE(theme->mode(), ThemeMode::Light);
         QCOMPARE(store->values.value("admin_theme:sara"), QString("light"));
+    }
+
+    // The user toggles while the stored choice is still being read: the toggle is the later
+    // word, so the late read neither undoes what is shown nor disagrees with the store.
+    void toggleDuringTheReadWins()
+    {
+        auto held = std::make_shared<HeldReadStore>();
+        held->values.insert("admin_theme:sara", "light");
+        ThemeModeController controller(held);
+        auto load = controller.loadFor("Sara");
+        QCOMPARE(held->heldReads, 1);
+        QVERIFY(runTask(controller.toggle(false)).ok());
+        QCOMPARE(controller.mode(), ThemeMode::Dark);
+        QSignalSpy changed(&controller, &ThemeModeController::changed);
+        Q_EMIT held->gate.opened();
+        QCoro::waitFor(std::move(load));
+        QCOMPARE(controller.mode(), ThemeMode::Dark);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(held->values.value("admin_theme:sara"), QString("dark"));
+
+        // A read started after the toggle counts again.
+        held->values.insert("admin_theme:sara", "light");
+        auto again = controller.loadFor("Sara");
+        Q_EMIT held->gate.opened();
+        QCoro::waitFor(std::move(again));
+        QCOMPARE(controller.mode(), ThemeMode::Light);
     }
 
     void toggleBeforeAnyUserStoresNothing()
