@@ -57,9 +57,12 @@ void PickDropdown::setLabel(const QString& label)
 
 void PickDropdown::setItems(const Items& items)
 {
-    const bool fresh = items.size() != items_.size();
+    // Other items (even as many as before) belong to another choice: they show the screen's
+    // value, not whatever the field showed among the old ones. The same items keep the pick.
+    if (items == items_)
+        return;
     items_ = items;
-    refill(fresh);
+    refill(true);
 }
 
 void PickDropdown::setValue(std::optional<qint64> value)

@@ -29,8 +29,8 @@ public:
     QString label() const { return label_; }
     void setItems(const Items& items);
     const Items& items() const { return items_; }
-    // The screen's value. A change of label, value or number of items starts the field afresh
-    // on this value, whatever the user picked in it before.
+    // The screen's value. A change of label, value or items starts the field afresh on this
+    // value, whatever the user picked in it before; the same items again change nothing.
     void setValue(std::optional<qint64> value);
     std::optional<qint64> value() const { return value_; }
     // What the field shows now.

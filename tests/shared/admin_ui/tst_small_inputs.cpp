@@ -96,13 +96,16 @@ private slots:
         QCOMPARE(drop->width(), 220);
     }
 
-    // A change of label, value or number of items starts the field afresh on the screen's value.
+    // A change of label, value or items starts the field afresh on the screen's value; the
+    // same items again keep what the user picked.
     void pickDropdownStartsAfresh_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("shown");
         QTest::newRow("three items become five") << "five items" << "Class 2";
-        QTest::newRow("same number of items") << "renamed items" << "Class C";
+        QTest::newRow("same number of items") << "renamed items" << "Class B";
+        QTest::newRow("another campus's employees") << "other entries" << "Sara";
+        QTest::newRow("the same items again") << "same items" << "Class 3";
         QTest::newRow("new label") << "label" << "Class 2";
         QTest::newRow("new value") << "value" << "Class 1";
     }
@@ -122,6 +125,10 @@ private slots:
             drop->setItems({{3, "Class 1"}, {5, "Class 2"}, {9, "Class 3"}, {11, "Class 4"}, {12, "Class 5"}});
         else if (change == "renamed items")
             drop->setItems({{3, "Class A"}, {5, "Class B"}, {9, "Class C"}});
+        else if (change == "other entries")
+            drop->setItems({{4, "Ali"}, {5, "Sara"}, {8, "Omar"}});
+        else if (change == "same items")
+            drop->setItems(kClasses);
         else if (change == "label")
             drop->setLabel("Class *");
         else

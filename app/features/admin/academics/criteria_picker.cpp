@@ -33,20 +33,8 @@ void present(PickDropdown* drop, const PickDropdown::Items& items, std::optional
 {
     if (!drop)
         return;
-    const bool sameItems = drop->items() == items;
-    if (!sameItems)
-        drop->setItems(items);
+    drop->setItems(items);
     drop->setValue(value);
-    bool listed = false;
-    for (const auto& item : items)
-        listed = listed || (value && item.first == *value);
-    const std::optional<qint64> expected = listed ? value : std::nullopt;
-    if (drop->shownValue() != expected) {
-        // A list of the same length but other entries keeps what the field showed; start it
-        // afresh on the value.
-        drop->setValue(std::nullopt);
-        drop->setValue(value);
-    }
 }
 
 }  // namespace

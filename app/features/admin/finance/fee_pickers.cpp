@@ -84,8 +84,7 @@ void CampusClassPicker::refresh()
     PickDropdown::Items campusItems;
     for (const AdminCampus& campus : campuses_)
         campusItems.append({campus.id, campus.name});
-    if (campusDrop_->items() != campusItems)
-        campusDrop_->setItems(campusItems);
+    campusDrop_->setItems(campusItems);
     campusDrop_->setValue(campusId_);
 
     if (!classDrop_)
@@ -102,11 +101,7 @@ void CampusClassPicker::refresh()
         for (const auto& [id, name] : ofCampus.classes())
             items.append({id, name});
     }
-    if (classDrop_->items() != items) {
-        classDrop_->setItems(items);
-        // A new list starts the field afresh on the screen's class.
-        classDrop_->setValue(std::nullopt);
-    }
+    classDrop_->setItems(items);
     classDrop_->setValue(classId_);
 }
 

@@ -165,6 +165,22 @@ private slots:
         QCOMPARE(askedCampuses(), (QList<QByteArray>{"4", "9"}));
     }
 
+    // The screen hands over a record of another campus whose list is as long as the one shown:
+    // the new list shows the handed employee.
+    void handedAnotherCampussEmployeeShowsIt()
+    {
+        server->onAdmin("GET", "lookups/employees", [](const RecordedRequest& request) {
+            return request.queryValue("campusId") == QString("4") ? FakeReply::json(200, employeesOf({{11, "Ali"}}))
+                                                                  : FakeReply::json(200, employeesOf({{21, "Zara"}}));
+        });
+        EmployeeSelector* s = selector(4, 11);
+        QTRY_COMPARE(names(s), QStringList{"11:Ali"});
+        s->setChoice(9, 21);
+        QTRY_COMPARE(names(s), QStringList{"21:Zara"});
+        QCOMPARE(s->employeeDrop()->shownValue(), std::optional<qint64>(21));
+        QCOMPARE(s->employeeDrop()->comboBox()->currentText(), QString("Zara"));
+    }
+
     void onlyTheLastCampusAskedCounts_data()
     {
         QTest::addColumn<int>("firstStatus");
