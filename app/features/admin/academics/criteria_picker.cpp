@@ -163,25 +163,29 @@ QCoro::Task<void> CriteriaPicker::loadExams()
 
 void CriteriaPicker::loadSubjects()
 {
-    // Whatever subject load is under way is for a campus or class no longer chosen.
+    // Whatever subject load is under way, and the subjects shown, are for a campus or class
+    // no longer chosen: none of them may be picked for the new one.
     subjectsSerial_.invalidate();
-    if (options_.showSubject && criteria_.classId && criteria_.campusId) {
-        runDetached(fetchSubjects(*criteria_.classId, *criteria_.campusId));
-    } else if (!subjects_.empty()) {
+    if (!subjects_.empty()) {
         subjects_.clear();
         rebuild();
     }
+    if (options_.showSubject && criteria_.classId && criteria_.campusId)
+        runDetached(fetchSubjects(*criteria_.classId, *criteria_.campusId));
 }
 
 QCoro::Task<void> CriteriaPicker::fetchSubjects(qint64 classId, qint64 campusId)
 {
     QueryMap query{{QStringLiteral("classId"), idText(classId)}, {QStringLiteral("campusId"), idText(campusId)}};
-    return fetchRows(QStringLiteral("lookups/subjects"), std::move(query), subjectsSerial_, &CriteriaPicker::subjects_);
+    return fetchRows(QStringLiteral("lookups/subjects"), std::move(query), subjectsSerial_, &CriteriaPicker::subjects_,
+                     &Criteria::subjectId, "subjectId");
 }
 
-// Loads one list of the picker; only the reply of the latest load of that list is kept.
+// Loads one list of the picker; only the reply of the latest load of that list is kept. A
+// chosen value that the new list lacks is cleared and reported.
 QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, RequestSerial& serial,
-                                            JsonRows CriteriaPicker::*target)
+                                            JsonRows CriteriaPicker::*target,
+                                            std::optional<qint64> Criteria::*chosen, const char* idKey)
 {
     const auto ticket = serial.next();
     Alive<CriteriaPicker> alive(this);
@@ -202,27 +206,37 @@ QCoro::Task<void> CriteriaPicker::fetchRows(QString path, QueryMap query, Reques
         fail(*failure);
         co_return;
     }
+    std::optional<qint64>& value = criteria_.*chosen;
+    bool listed = !value;
+    for (const Json& row : rows)
+        listed = listed || asInt(member(row, idKey)) == *value;
     this->*target = std::move(rows);
+    if (!listed)
+        value.reset();
     rebuild();
+    if (!listed)
+        changed();  // last: the screen may replace the picker from here
 }
 
 void CriteriaPicker::loadMonths(bool keep)
 {
     if (!keep)
         criteria_.examHeldId.reset();
+    // The months shown are those of an exam or campus no longer chosen.
     monthsSerial_.invalidate();
-    if (criteria_.examId && criteria_.campusId) {
-        runDetached(fetchMonths(*criteria_.examId, *criteria_.campusId));
-    } else if (!months_.empty()) {
+    if (!months_.empty()) {
         months_.clear();
         rebuild();
     }
+    if (criteria_.examId && criteria_.campusId)
+        runDetached(fetchMonths(*criteria_.examId, *criteria_.campusId));
 }
 
 QCoro::Task<void> CriteriaPicker::fetchMonths(qint64 examId, qint64 campusId)
 {
     QueryMap query{{QStringLiteral("examId"), idText(examId)}, {QStringLiteral("campusId"), idText(campusId)}};
-    return fetchRows(QStringLiteral("exams/held-months"), std::move(query), monthsSerial_, &CriteriaPicker::months_);
+    return fetchRows(QStringLiteral("exams/held-months"), std::move(query), monthsSerial_, &CriteriaPicker::months_,
+                     &Criteria::examHeldId, "id");
 }
 
 void CriteriaPicker::fail(const QString& message)

@@ -102,7 +102,8 @@ private:
     QCoro::Task<void> fetchSubjects(qint64 classId, qint64 campusId);
     void loadMonths(bool keep = false);
     QCoro::Task<void> fetchMonths(qint64 examId, qint64 campusId);
-    QCoro::Task<void> fetchRows(QString path, QueryMap query, RequestSerial& serial, JsonRows CriteriaPicker::*target);
+    QCoro::Task<void> fetchRows(QString path, QueryMap query, RequestSerial& serial, JsonRows CriteriaPicker::*target,
+                                std::optional<qint64> Criteria::*chosen, const char* idKey);
     void sync();
     void fail(const QString& message);
     void rebuild();

@@ -500,6 +500,89 @@ private slots:
         QVERIFY(picker->errorLabel()->isHidden());
     }
 
+    // A list that belongs to an earlier choice empties as soon as the choice changes, so
+    // nothing of it can be picked for the new one; a failed load leaves it empty under its
+    // message.
+    void aListOfAnEarlierChoiceEmptiesAtOnce_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Drop>("drop");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<Drop>("list");
+        QTest::addColumn<QStringList>("after");
+
+        QTest::newRow("subjects while the new class loads")
+            << QByteArray("lookups/subjects") << 200 << Drop::Class << "Class 6" << Drop::Subject
+            << QStringList{"Maths 11/1"};
+        QTest::newRow("subjects when the new class's load fails")
+            << QByteArray("lookups/subjects") << 500 << Drop::Class << "Class 6" << Drop::Subject << QStringList{};
+        QTest::newRow("months while the new exam's load runs")
+            << QByteArray("exams/held-months") << 200 << Drop::Exam << "Finals" << Drop::Month
+            << QStringList{"March 8/1"};
+        QTest::newRow("months when the new exam's load fails")
+            << QByteArray("exams/held-months") << 500 << Drop::Exam << "Finals" << Drop::Month << QStringList{};
+    }
+    void aListOfAnEarlierChoiceEmptiesAtOnce()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        QFETCH(Drop, drop);
+        QFETCH(QString, entry);
+        QFETCH(Drop, list);
+        QFETCH(QStringList, after);
+
+        criteria = criteriaOf(1, 10, 100, 101, 7, 701);
+        build(all());
+        showFullyLoaded();
+        QCOMPARE(texts(dropOf(list)).size(), 1);
+
+        const FakeReply failure = FakeReply::json(status, Json{{"error", "Lists are offline."}});
+        const auto reply = path == "lookups/subjects" ? subjectsReply : monthsReply;
+        server->onAdmin("GET", path, [status, failure, reply](const RecordedRequest& r) {
+            return (status == 200 ? reply(r) : failure).withDelay(300);
+        });
+        choose(dropOf(drop), entry);
+        QCOMPARE(texts(dropOf(list)), QStringList{});
+        QCOMPARE(dropOf(list)->shownValue(), Opt());
+
+        if (status == 200) {
+            QTRY_COMPARE(texts(dropOf(list)), after);
+            QCOMPARE(picker->errorText(), std::optional<QString>());
+        } else {
+            QTRY_COMPARE(picker->errorText(), std::optional<QString>("Lists are offline."));
+            QCOMPARE(texts(dropOf(list)), after);
+        }
+    }
+
+    // A value the new list lacks is cleared and reported, so the screen never asks with it.
+    void aChosenValueTheNewListLacksIsClearedAndReported_data()
+    {
+        QTest::addColumn<Criteria>("preset");
+        QTest::addColumn<Criteria>("expected");
+        QTest::addColumn<Drop>("list");
+        QTest::newRow("subject of another class") << criteriaOf(1, 10, {}, 999, {}, {}) << criteriaOf(1, 10, {}, {}, {}, {})
+                                                  << Drop::Subject;
+        QTest::newRow("month of another exam") << criteriaOf(1, {}, {}, {}, 8, 799) << criteriaOf(1, {}, {}, {}, 8, {})
+                                               << Drop::Month;
+        QTest::newRow("a listed subject stays") << criteriaOf(1, 10, {}, 101, {}, {}) << criteriaOf(1, 10, {}, 101, {}, {})
+                                                << Drop::Subject;
+    }
+    void aChosenValueTheNewListLacksIsClearedAndReported()
+    {
+        QFETCH(Criteria, preset);
+        QFETCH(Criteria, expected);
+        QFETCH(Drop, list);
+        criteria = preset;
+        build({.showClass = true, .showSubject = true, .showExam = true});
+        window->show();
+        QTRY_COMPARE(texts(dropOf(list)).size(), 1);
+        settle();
+        QCOMPARE(describe(criteria), describe(expected));
+        QTRY_COMPARE(changes, preset == expected ? 1 : 2);
+        QCOMPARE(dropOf(list)->shownValue(), list == Drop::Subject ? expected.subjectId : expected.examHeldId);
+    }
+
     void aFailedLoadShowsItsMessageAndTheRestWorks_data()
     {
         QTest::addColumn<QByteArray>("path");
