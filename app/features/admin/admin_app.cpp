@@ -92,6 +92,23 @@ QWidget* AdminApp::makeGate(Router& router)
     };
     auto* gate = new AuthGate(session_, std::move(options));
     gate_ = gate;
+
+    // A sign-out or a change of school leaves nothing of the previous user's navigation: the
+    // next person starts at "/" with nothing to go back to, and no record id of one school
+    // reaches another. Connected after the gate, so the shell is already on its way out.
+    struct Seen {
+        bool signedIn;
+        QString school;
+    };
+    auto seen = std::make_shared<Seen>(Seen{session_->token().has_value(), session_->server()});
+    connect(session_, &Session::changed, gate, [session = session_, routerRef, seen] {
+        const bool signedIn = session->token().has_value();
+        const QString school = session->server();
+        const bool left = (seen->signedIn && !signedIn) || (!seen->school.isEmpty() && school != seen->school);
+        *seen = {signedIn, school};
+        if (left && routerRef && (routerRef->canPop() || routerRef->location().toString() != QStringLiteral("/")))
+            routerRef->go(QStringLiteral("/"));
+    });
     return gate;
 }
 

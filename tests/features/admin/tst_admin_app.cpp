@@ -153,6 +153,47 @@ private slots:
         QCOMPARE(navigator->currentScreen(), page);
     }
 
+    // Whoever signs in next starts at the dashboard with nothing to go back to, after a
+    // sign-out and after a change of school alike.
+    void signOutAndSchoolChangeStartAtTheRoot_data()
+    {
+        QTest::addColumn<bool>("changeSchool");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("change of school") << true;
+    }
+    void signOutAndSchoolChangeStartAtTheRoot()
+    {
+        QFETCH(bool, changeSchool);
+        auto root = app();
+        signInThroughTheScreens(*root);
+        Router* router = root->router();
+        router->go("/hr/payslips?employee=7&month=2026-11");
+        router->push("/fees/receive?reg=12");
+        QCOMPARE(router->stack().size(), 2);
+
+        if (changeSchool)
+            QCoro::waitFor(root->session()->forgetSchool());
+        else
+            QCoro::waitFor(root->session()->signOut());
+        QTRY_VERIFY(root->gate() && !shellOf(*root));
+        QCOMPARE(router->location().toString(), QString("/"));
+        QCOMPARE(router->stack().size(), 1);
+
+        if (changeSchool) {
+            signInThroughTheScreens(*root);
+        } else {
+            QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
+            auto* login = qobject_cast<LoginScreen*>(root->gate()->current());
+            QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
+            QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
+            QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+            QTRY_VERIFY(shellOf(*root));
+        }
+        QCOMPARE(shellOf(*root)->path(), QString("/"));
+        QCOMPARE(router->location().toString(), QString("/"));
+        QVERIFY(!router->canPop());
+    }
+
 private:
     static void runDetachedToggle(AdminApp& root)
     {
