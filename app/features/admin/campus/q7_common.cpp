@@ -5,6 +5,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "theme/icons.h"
@@ -705,15 +706,30 @@ QCoro::Task<void> Q7Grid::load()
     // A grid that has closed, or a newer load, makes this answer moot.
     if (!self || !self->serial_.isLatest(ticket))
         co_return;
+    std::optional<int> stepBack;
     if (!failure) {
         try {
             JsonRows rows = rowsOf(answer);
-            self->total_ = asInt(member(answer, "total"));
-            self->rows_ = std::move(rows);
-            self->error_.clear();
+            const std::int64_t total = asInt(member(answer, "total"));
+            // A page that now starts past the end (its last records were deleted) is replaced
+            // by the last page that exists, so the list never claims "nothing found" while
+            // records exist, with no pager to go back.
+            const int lastPage = pageCountFor(total, pageSize);
+            if (rows.empty() && total > 0 && page > lastPage) {
+                stepBack = lastPage;
+            } else {
+                self->total_ = total;
+                self->rows_ = std::move(rows);
+                self->error_.clear();
+            }
         } catch (const std::exception& e) {
             failure = failureText(e);
         }
+    }
+    if (stepBack) {
+        self->page_ = *stepBack;
+        co_await self->load();
+        co_return;
     }
     if (failure)
         self->error_ = *failure;

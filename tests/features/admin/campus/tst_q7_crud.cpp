@@ -486,6 +486,34 @@ private slots:
         QCOMPARE(screen->grid()->table()->rowCount(), 1);
     }
 
+    // Deleting the only record of the last page shows the last page that exists, with
+    // its pager, instead of an empty list with no way back.
+    void deletingTheLastPagesOnlyRecordStepsBack()
+    {
+        for (int i = 17; i <= 31; ++i)
+            store.add("Hostel " + std::to_string(i));
+        open();
+        waitForList();
+        Q7Grid* grid = screen->grid();
+        QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid->page(), 2);
+        QTRY_VERIFY(grid->pager()->nextButton()->isEnabled());
+        QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid->page(), 3);
+        QTRY_COMPARE(grid->table()->rowCount(), 1);
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        QTRY_COMPARE(grid->page(), 2);
+        QTRY_COMPARE(grid->table()->rowCount(), 15);
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
+        QVERIFY(!grid->pager()->isHidden());
+        QCOMPARE(grid->pager()->textLabel()->text(), QString("16 - 30 of 30"));
+        QVERIFY(!grid->table()->showsEmptyText());
+    }
+
     void reloadWithoutAGridDoesNothing()
     {
         auto controller = std::make_shared<Q7GridController>();
