@@ -100,6 +100,34 @@ QString hourMinute(QTime time)
     return two(time.hour()) + QLatin1Char(':') + two(time.minute());
 }
 
+// A value with a zone names a moment: the office reads and picks it on its own clock (the
+// computer's local time). A value without one is read as it stands.
+std::optional<QDateTime> onOfficeClock(const std::optional<QString>& value)
+{
+    const auto read = readDateTime(value);
+    if (read && read->timeSpec() != Qt::LocalTime)
+        return read->toLocalTime();
+    return read;
+}
+
+bool hasZone(const std::optional<QString>& value)
+{
+    const auto read = readDateTime(value);
+    return read && read->timeSpec() != Qt::LocalTime;
+}
+
+// "yyyy-MM-ddTHH:mm:00+hh:mm": a date and time on the office's clock with that clock's offset
+// on the day, so the server reads the moment the user picked.
+QString withOfficeOffset(QDate date, QTime time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    // A time the clocks skip takes the offset of the day before, as readDateTime does.
+    const int offset = (local.isValid() ? local : QDateTime(date.addDays(-1), time, Qt::LocalTime)).offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return ymd(date) + QLatin1Char('T') + hourMinute(time) + QStringLiteral(":00")
+        + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) + two(minutes / 60) + QLatin1Char(':') + two(minutes % 60);
+}
+
 }  // namespace
 
 // ---- FieldSpec ------------------------------------------------------------------------------------
@@ -189,7 +217,7 @@ void DateTimeBox::setLabel(const QString& label)
 
 QString DateTimeBox::displayText(const std::optional<QString>& value)
 {
-    const auto read = readDateTime(value);
+    const auto read = onOfficeClock(value);
     if (!read)
         return {};
     return dmy(read->date()) + QLatin1Char(' ') + clockText(hourMinute(read->time()));
@@ -203,18 +231,20 @@ void DateTimeBox::setValue(std::optional<QString> value)
 
 void DateTimeBox::openPicker()
 {
-    const auto read = readDateTime(value_);
+    const auto read = onOfficeClock(value_);
     const QDate initial = read ? read->date() : FieldClock::today();
     const QTime initialTime = read ? read->time() : QTime::currentTime();
+    const bool zoned = hasZone(value_);
     QPointer<DateTimeBox> self(this);
     DateTimePicker::current().pickDate(this, initial, DateBox::firstDate(), DateBox::defaultLastDate(),
-                                       [self, initialTime](QDate date) {
+                                       [self, initialTime, zoned](QDate date) {
         if (!self || !date.isValid())
             return;
-        DateTimePicker::current().pickTime(self, initialTime, [self, date](QTime time) {
+        DateTimePicker::current().pickTime(self, initialTime, [self, date, zoned](QTime time) {
             if (!self || !time.isValid())
                 return;
-            const QString text = ymd(date) + QLatin1Char(' ') + hourMinute(time);
+            const QString text =
+                zoned ? withOfficeOffset(date, time) : ymd(date) + QLatin1Char(' ') + hourMinute(time);
             self->setValue(text);
             Q_EMIT self->changed(text);
         });

@@ -104,7 +104,9 @@ private:
 };
 
 // A box that cannot be typed in, holding a date and time as "yyyy-MM-dd HH:mm" and showing it
-// as "01/05/2024 02:30 PM"; a click opens the date picker, then the time picker.
+// as "01/05/2024 02:30 PM"; a click opens the date picker, then the time picker. A value with
+// a zone ("...+05:00", "...Z") is shown and picked on the computer's local clock, and a picked
+// one goes back with that clock's offset ("2024-05-01T14:30:00+05:00").
 class DateTimeBox : public FieldBox {
     Q_OBJECT
 public:
@@ -120,7 +122,8 @@ public:
     static QString displayText(const std::optional<QString>& value);
 
 Q_SIGNALS:
-    // The picked date and time as "yyyy-MM-dd HH:mm".
+    // The picked date and time as "yyyy-MM-dd HH:mm", or with the local offset for a box whose
+    // value had a zone.
     void changed(const QString& value);
 
 private:

@@ -19,6 +19,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+#include <ctime>
 #include <qcoro/qcorosignal.h>
 
 #include <map>
@@ -54,6 +56,28 @@ Json valuesWith(const QString& json)
         values["f"] = Json::parse(json.toStdString());
     return values;
 }
+
+// The process's time zone for the length of a scope.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray old_;
+};
 
 }  // namespace
 
@@ -236,6 +260,45 @@ private slots:
         // An unreadable value shows nothing.
         box.setValue(QString("soon"));
         QCOMPARE(box.box()->text(), QString());
+    }
+
+    // A value the server sent with a zone is shown on the office's own clock (here UTC+5), not
+    // in UTC, and a date and time picked for it goes back with that clock's offset, so the
+    // server reads the moment the user meant. Values without a zone stay without one.
+    void dateTimeBoxKeepsAZonedValuesMoment_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QTime>("initialTime");
+        QTest::addColumn<QString>("picked");  // after picking 2 June 2026, 09:05
+        QTest::newRow("offset of the office") << "2026-03-01T09:30:00+05:00" << "01/03/2026 09:30 AM" << QTime(9, 30)
+                                              << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("UTC") << "2026-03-01T04:30:00Z" << "01/03/2026 09:30 AM" << QTime(9, 30)
+                             << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("another offset") << "2026-03-01T09:30:00+01:00" << "01/03/2026 01:30 PM" << QTime(13, 30)
+                                        << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("no zone") << "2026-03-01 09:30" << "01/03/2026 09:30 AM" << QTime(9, 30) << "2026-06-02 09:05";
+    }
+    void dateTimeBoxKeepsAZonedValuesMoment()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(QTime, initialTime);
+        QFETCH(QString, picked);
+        const ZoneScope office("PKT-5");
+        auto picker = FakePicker::install();
+        DateTimeBox box("Visit", value, 240);
+        QCOMPARE(box.box()->text(), shown);
+        QSignalSpy changed(&box, &DateTimeBox::changed);
+        box.openPicker();
+        QCOMPARE(picker->initial, QDate(2026, 3, 1));
+        picker->answerDate(QDate(2026, 6, 2));
+        QCOMPARE(picker->initialTime, initialTime);
+        picker->answerTime(QTime(9, 5));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), picked);
+        QCOMPARE(box.value(), std::optional<QString>(picked));
+        QCOMPARE(box.box()->text(), QString("02/06/2026 09:05 AM"));
     }
 
     // ---- Q7Fields ----
