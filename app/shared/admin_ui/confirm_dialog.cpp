@@ -346,8 +346,21 @@ ConfirmPrompt* openConfirm(QWidget* context, ConfirmRequest request)
     QWidget* window = context->window();
     const auto form = isPhone(context) ? ConfirmPrompt::Form::Sheet : ConfirmPrompt::Form::Dialog;
     auto* prompt = new ConfirmPrompt(window, std::move(request), form);
+    closeWithOpener(prompt, context);
     prompt->open();
     return prompt;
+}
+
+void closeWithOpener(QDialog* dialog, QObject* opener)
+{
+    if (!dialog || !opener || opener == dialog)
+        return;
+    QObject::connect(opener, &QObject::destroyed, dialog, [dialog] {
+        // done() rather than reject(): a dialog may refuse to be dismissed while it is busy,
+        // but its opener is gone.
+        dialog->done(QDialog::Rejected);
+        dialog->deleteLater();
+    });
 }
 
 QCoro::Task<bool> confirmDialog(QWidget* context, ConfirmRequest request)

@@ -84,4 +84,9 @@ QCoro::Task<bool> confirmDialog(QWidget* context, ConfirmRequest request);
 // Opens the prompt without waiting; the answer comes through ConfirmPrompt::answered.
 ConfirmPrompt* openConfirm(QWidget* context, ConfirmRequest request);
 
+// Closes (as rejected) and deletes a dialog opened for `opener` once the opener is destroyed.
+// The kit's dialogs stand over the window, not inside the screen that opened them, and must
+// not outlive it: a sign-out deletes the shell with its screens while the window stays.
+void closeWithOpener(QDialog* dialog, QObject* opener);
+
 }  // namespace zorvane

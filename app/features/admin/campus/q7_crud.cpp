@@ -334,6 +334,7 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, context);
     dialog->open();
     DialogAwaiter finished(dialog);  // a local: GCC 12 destroys a temporary awaiter twice
     const int result = co_await finished;
@@ -384,10 +385,14 @@ void Q7CrudScreen::showEvent(QShowEvent* event)
         start();
 }
 
-AdminApi* Q7CrudScreen::api()
+std::optional<AdminApi> Q7CrudScreen::api()
 {
-    if (!api_)
-        api_ = apiOf(this);
+    // A copy, never a pointer into the shell: the shell and its state go with a sign-out while
+    // a save or a dialog of this screen may still be under way.
+    if (!api_) {
+        if (AdminApi* shellApi = apiOf(this))
+            api_ = *shellApi;
+    }
     return api_;
 }
 
@@ -399,10 +404,10 @@ void Q7CrudScreen::start()
     const QPointer<Q7CrudScreen> self(this);
     const auto pageLoader = config_.pageLoader;
     options.loader = [self, pageLoader](QString search, int page, int pageSize) -> QCoro::Task<Json> {
-        AdminApi* api = self ? self->api() : nullptr;
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
         if (!api || !pageLoader)
             throw ClientError("the screen is not inside a shell");
-        Json answer = co_await pageLoader(api, search, page, pageSize);
+        Json answer = co_await pageLoader(&*api, search, page, pageSize);
         co_return answer;
     };
     options.headers = config_.columnHeaders;
@@ -438,11 +443,11 @@ QCoro::Task<void> Q7CrudScreen::loadLookups()
     std::optional<QString> failure;
     if (config_.lookupsLoader) {
         const auto loader = config_.lookupsLoader;
-        AdminApi* api = this->api();
+        std::optional<AdminApi> api = this->api();
         try {
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            lookups = co_await loader(api);
+            lookups = co_await loader(&*api);
         } catch (const std::exception& e) {
             failure = failureText(e);
         } catch (...) {
@@ -494,14 +499,15 @@ QCoro::Task<void> Q7CrudScreen::saveNew()
     const Json lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
-    AdminApi* api = this->api();
-    ServerAction action = [values, lookups, specsOf, save, api]() -> QCoro::Task<void> {
+    const std::optional<AdminApi> shellApi = this->api();
+    ServerAction action = [values, lookups, specsOf, save, shellApi]() -> QCoro::Task<void> {
         const QList<FieldSpec> specs = specsOf ? specsOf(*values, lookups) : QList<FieldSpec>{};
         const Json body = formBody(specs, *values);
+        std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> none;
-        co_await save(api, body, none);
+        co_await save(&*api, body, none);
     };
     const QPointer<Q7CrudScreen> guard(this);
     std::function<void(bool)> busy = [guard](bool on) {
@@ -534,18 +540,19 @@ QCoro::Task<void> Q7CrudScreen::edit(Json row)
     const qint64 id = asInt(member(row, "id"));
     const Json lookups = lookups_;
     const auto save = config_.save;
-    AdminApi* api = this->api();
+    const std::optional<AdminApi> shellApi = this->api();
 
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     };
-    FormSave saveFn = [specsOf, lookups, save, api, id](Json values) -> QCoro::Task<void> {
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id](Json values) -> QCoro::Task<void> {
         const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
         const Json body = formBody(specs, values);
+        std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> recordId = id;
-        co_await save(api, body, recordId);
+        co_await save(&*api, body, recordId);
     };
     Json initial = config_.editValues ? config_.editValues(row, lookups) : Json::object();
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
@@ -560,11 +567,12 @@ QCoro::Task<void> Q7CrudScreen::remove(Json row)
 {
     const qint64 id = asInt(member(row, "id"));
     const auto del = config_.del;
-    AdminApi* api = this->api();
-    ServerAction action = [del, api, id]() -> QCoro::Task<void> {
+    const std::optional<AdminApi> shellApi = this->api();
+    ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> api = shellApi;
         if (!api || !del)
             throw ClientError("the screen is not inside a shell");
-        co_await del(api, id);
+        co_await del(&*api, id);
     };
     const auto controller = controller_;
     std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };

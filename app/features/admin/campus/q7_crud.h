@@ -4,6 +4,7 @@
 // dialog), and the pieces other screens use alone: formBody, saveButton, editDelete,
 // confirmDelete and showFormDialog.
 
+#include "core/admin_api.h"
 #include "features/admin/campus/q7_common.h"
 #include "shared/admin_ui/save.h"
 
@@ -25,7 +26,6 @@ class QVBoxLayout;
 
 namespace zorvane {
 
-class AdminApi;
 class Q3Card;
 class Q3Page;
 
@@ -106,11 +106,12 @@ private:
 };
 
 // Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
-// answers true only when the form was saved.
+// answers true only when the form was saved. The dialog closes when `context` is destroyed.
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
                                  FormSave save, QString successMessage);
 
-// What a Q7CrudScreen shows and does, fixed for the life of the screen.
+// What a Q7CrudScreen shows and does, fixed for the life of the screen. The API handed to the
+// functions below is the screen's own copy, valid for the call and the task it returns.
 struct Q7CrudConfig {
     using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Json& lookups)>;
 
@@ -145,8 +146,9 @@ struct Q7CrudConfig {
     std::function<QString(const Json& row)> rowLabel{};
 };
 
-// The whole screen for one kind of record. It reads the shell's API when it is first shown,
-// then loads its lookups and its first page.
+// The whole screen for one kind of record. It copies the shell's API when it is first shown
+// (the copy shares the client and outlives the shell), then loads its lookups and its first
+// page. The dialogs it opens close when it goes.
 class Q7CrudScreen : public QWidget {
     Q_OBJECT
 public:
@@ -172,7 +174,7 @@ protected:
 
 private:
     void start();
-    AdminApi* api();
+    std::optional<AdminApi> api();
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> saveNew();
     QCoro::Task<void> edit(Json row);
@@ -182,7 +184,7 @@ private:
     std::vector<TableCell> rowOf(const Json& row);
 
     Q7CrudConfig config_;
-    AdminApi* api_ = nullptr;
+    std::optional<AdminApi> api_;
     std::shared_ptr<Q7GridController> controller_;
     Json lookups_ = Json::object();
     Q7Values values_;

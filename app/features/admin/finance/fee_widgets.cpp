@@ -2,6 +2,7 @@
 
 #include "core/admin_q3.h"
 #include "shared/admin_ui/clipboard.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
@@ -283,6 +284,7 @@ FeeReceiptDialog::FeeReceiptDialog(ReceiptLines lines, QWidget* parent)
 FeeReceiptDialog* openFeeReceipt(QWidget* context, ReceiptLines lines)
 {
     auto* dialog = new FeeReceiptDialog(std::move(lines), context ? context->window() : nullptr);
+    closeWithOpener(dialog, context);
     dialog->open();
     return dialog;
 }

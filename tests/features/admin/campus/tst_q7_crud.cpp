@@ -514,6 +514,46 @@ private slots:
         QVERIFY(!grid->table()->showsEmptyText());
     }
 
+    // The dialogs a screen opens go with it: when the shell (and the screen in it) is
+    // deleted, say by a sign-out, nothing is left standing over the next screen.
+    void dialogsCloseWithTheirScreen_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("edit dialog") << 0;
+        QTest::newRow("delete question") << 1;
+    }
+    void dialogsCloseWithTheirScreen()
+    {
+        QFETCH(int, action);
+        open();
+        waitForList();
+        pressAction(0, action);
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QDialog*>()));
+        QVERIFY(dialog->isVisible());
+        delete screen;
+        screen = nullptr;
+        shell.reset();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(sent("PUT").size() + sent("DELETE").size(), 0);
+    }
+
+    // The screen keeps its own copy of the API (it shares the client), never a pointer
+    // into the shell: a save after the shell's state went still reaches the server.
+    void anEditOutlivesTheShellsState()
+    {
+        open();
+        waitForList();
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        shell.reset();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
+        QTRY_COMPARE(pageLoads().size(), 2);
+    }
+
     void reloadWithoutAGridDoesNothing()
     {
         auto controller = std::make_shared<Q7GridController>();
