@@ -285,6 +285,15 @@ void FormDialog::rebuild()
     fields_->update(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_);
 }
 
+void FormDialog::reject()
+{
+    // Escape and the window's close end here: a save under way must finish and report its
+    // outcome (closing with true, so the list reloads) rather than be cut off from it.
+    if (busy_)
+        return;
+    QDialog::reject();
+}
+
 void FormDialog::setBusy(bool busy)
 {
     busy_ = busy;

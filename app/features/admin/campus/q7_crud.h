@@ -65,7 +65,8 @@ using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
 // success the dialog closes with true; on failure it stays open with the error snack and the
-// field errors under their fields. Opened with open().
+// field errors under their fields. While the save runs, neither Escape nor the window's close
+// dismisses it. Opened with open().
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -82,6 +83,9 @@ public:
     QLabel* titleLabel() const { return title_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
+
+public Q_SLOTS:
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -554,6 +554,36 @@ private slots:
         QTRY_COMPARE(pageLoads().size(), 2);
     }
 
+    // While its save runs the edit dialog cannot be dismissed; the save completes, the
+    // dialog closes and the list shows the change.
+    void aBusyDialogCannotBeDismissed_data()
+    {
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window close") << "close";
+    }
+    void aBusyDialogCannotBeDismissed()
+    {
+        QFETCH(QString, dismiss);
+        open();
+        waitForList();
+        server->onPrefix("PUT", "/api/admin/hostels/", FakeReply::json(200, Json{{"id", 1}}).withDelay(400));
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isBusy());
+        if (dismiss == "escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
+    }
+
     void reloadWithoutAGridDoesNothing()
     {
         auto controller = std::make_shared<Q7GridController>();
