@@ -494,6 +494,10 @@ void Q7CrudScreen::setBusy(bool busy)
 {
     busy_ = busy;
     save_->setEnabled(values_ && !busy_);
+    // The form starts again from the initial values when the save succeeds: nothing may be
+    // typed into it meanwhile, or it would be wiped.
+    if (fields_)
+        fields_->setEnabled(!busy_);
 }
 
 QCoro::Task<void> Q7CrudScreen::saveNew()

@@ -152,7 +152,8 @@ struct Q7CrudConfig {
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown
 // (the copy shares the client and outlives the shell), then loads its lookups and its first
-// page. The dialogs it opens close when it goes.
+// page. The dialogs it opens close when it goes. The create form cannot be typed in while
+// its save runs.
 class Q7CrudScreen : public QWidget {
     Q_OBJECT
 public:

@@ -584,6 +584,27 @@ private slots:
         QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
     }
 
+    // The create form cannot be typed in while its save runs, so nothing typed then is
+    // wiped when the saved form starts again.
+    void theCreateFormIsReadOnlyWhileSaving()
+    {
+        open();
+        waitForList();
+        server->onAdmin("POST", "hostels", FakeReply::json(200, Json{{"id", 40}}).withDelay(400));
+        Q7Fields* form = screen->createFields();
+        QLineEdit* name = form->textField("name")->lineEdit();
+        QTest::keyClicks(name, "North");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->isBusy());
+        QTest::keyClicks(name, " Wing");
+        QCOMPARE(form->textField("name")->text(), QString("North"));
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(sent("POST").size(), 1);
+        QCOMPARE(form->textField("name")->text(), QString());
+        QTest::keyClicks(form->textField("name")->lineEdit(), "South");
+        QCOMPARE(form->textField("name")->text(), QString("South"));
+    }
+
     void reloadWithoutAGridDoesNothing()
     {
         auto controller = std::make_shared<Q7GridController>();
