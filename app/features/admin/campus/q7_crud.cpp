@@ -4,6 +4,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <coroutine>
+#include <limits>
 #include <utility>
 
 namespace zorvane {
@@ -59,6 +61,28 @@ QPushButton* filledSave(const QString& label, QWidget* parent)
     button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     button->setAutoDefault(false);
     return button;
+}
+
+// The "id" of a row: a whole number, or text that reads as one. None when it is missing or
+// anything else, so that no edit or delete goes to ".../0".
+std::optional<qint64> recordIdOf(const Json& row)
+{
+    const Json& id = member(row, "id");
+    if (id.is_number_unsigned())
+        return id.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? std::optional<qint64>(qint64(id.get<std::uint64_t>()))
+                   : std::nullopt;
+    if (id.is_number_integer())
+        return id.get<qint64>();
+    if (id.is_number_float()) {
+        const double value = id.get<double>();
+        if (std::isfinite(value) && std::trunc(value) == value)
+            return truncInt(value);
+        return std::nullopt;
+    }
+    if (id.is_string())
+        return intFromText(id.get_ref<const std::string&>());
+    return std::nullopt;
 }
 
 // Answers when a dialog has finished (rejected when it is destroyed without finishing).
@@ -549,8 +573,13 @@ QCoro::Task<void> Q7CrudScreen::saveNew()
 QCoro::Task<void> Q7CrudScreen::edit(Json row)
 {
     Alive<Q7CrudScreen> self(this);
+    const std::optional<qint64> recordId = recordIdOf(row);
+    if (!recordId) {
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
     const Q7CrudConfig::SpecsOf specsOf = config_.editSpecs ? config_.editSpecs : config_.createSpecs;
-    const qint64 id = asInt(member(row, "id"));
+    const qint64 id = *recordId;
     const Json lookups = lookups_;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
@@ -578,7 +607,12 @@ QCoro::Task<void> Q7CrudScreen::edit(Json row)
 
 QCoro::Task<void> Q7CrudScreen::remove(Json row)
 {
-    const qint64 id = asInt(member(row, "id"));
+    const std::optional<qint64> recordId = recordIdOf(row);
+    if (!recordId) {
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
+    const qint64 id = *recordId;
     const auto del = config_.del;
     const std::optional<AdminApi> shellApi = this->api();
     ServerAction action = [del, shellApi, id]() -> QCoro::Task<void> {

@@ -152,8 +152,9 @@ struct Q7CrudConfig {
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown
 // (the copy shares the client and outlives the shell), then loads its lookups and its first
-// page. The dialogs it opens close when it goes. The create form cannot be typed in while
-// its save runs.
+// page. The dialogs it opens close when it goes. A row whose "id" is missing or not a whole
+// number is neither edited nor deleted: the error snack shows instead. The create form cannot
+// be typed in while its save runs.
 class Q7CrudScreen : public QWidget {
     Q_OBJECT
 public:

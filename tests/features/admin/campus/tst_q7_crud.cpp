@@ -605,6 +605,32 @@ private slots:
         QCOMPARE(form->textField("name")->text(), QString("South"));
     }
 
+    // A row without a usable "id" is neither edited nor deleted: nothing goes to ".../0".
+    void aRowWithoutAnIdIsRefused_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("id");  // "" leaves the key out
+        QTest::newRow("edit, no id") << 0 << QByteArray();
+        QTest::newRow("edit, id not a number") << 0 << QByteArray(R"("abc")");
+        QTest::newRow("delete, no id") << 1 << QByteArray();
+        QTest::newRow("delete, id null") << 1 << QByteArray("null");
+    }
+    void aRowWithoutAnIdIsRefused()
+    {
+        QFETCH(int, action);
+        QFETCH(QByteArray, id);
+        if (id.isEmpty())
+            store.records.front().erase("id");
+        else
+            store.records.front()["id"] = Json::parse(id.toStdString());
+        open();
+        waitForList();
+        pressAction(0, action);
+        QTRY_COMPARE(snacks, QStringList{"error: Something went wrong. Please try again."});
+        QVERIFY(!window->findChild<QDialog*>());
+        QCOMPARE(sent("PUT").size() + sent("DELETE").size(), 0);
+    }
+
     void reloadWithoutAGridDoesNothing()
     {
         auto controller = std::make_shared<Q7GridController>();
