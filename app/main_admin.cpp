@@ -1,6 +1,6 @@
 // The application's entry: the engine calls it once and shows the widget it returns.
 #include "../host/engine_api.h"
-#include "core/secure_store.h"
+#include "core/session/secure_store.h"
 #include "features/admin/admin_app.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"

@@ -15,10 +15,10 @@
 // parse, and exits 1 when that ratio exceeds the limit (--max-ratio=, 1.5 by default) or
 // could not be measured. Any --benchmark_* option of Google Benchmark may be added.
 
-#include "core/admin_api.h"
-#include "core/admin_q3.h"
-#include "core/json.h"
-#include "core/reply_decoding.h"
+#include "core/models/json_values.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/reply_decoding.h"
+#include "core/models/json.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,12 +8,12 @@
 
 #include "reference.h"
 
-#include "core/admin_api.h"
-#include "core/admin_models.h"
-#include "core/admin_q3.h"
-#include "core/api.h"
-#include "core/errors.h"
-#include "core/reply_decoding.h"
+#include "core/models/json_values.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/http/errors.h"
+#include "core/http/reply_decoding.h"
+#include "core/models/admin_models.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

@@ -2,7 +2,7 @@
 // Tables of endpoint calls for Qt Test: each row is one call on an AdminApi and the request
 // it must put on the wire (method, raw target with its query, body as JSON text).
 
-#include "core/admin_api.h"
+#include "core/endpoints/admin_api.h"
 #include "fake_server/fake_server.h"
 #include "support/task_result.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Runs a task to its end in a test and keeps either its value or its failure.
 
-#include "core/errors.h"
+#include "core/http/errors.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -128,7 +128,7 @@ QWidget* criteriaCard()
     auto* remarks = new AppTextField(QStringLiteral("Remarks"), 3);
     grid->addWidget(remarks);
     auto* search = new SearchButton(QStringLiteral("Search"), [] {});
-    return new Q3Card(QStringLiteral("Select Criteria"), body, search);
+    return new SectionCard(QStringLiteral("Select Criteria"), body, search);
 }
 
 QWidget* buttonsCard()
@@ -153,7 +153,7 @@ QWidget* buttonsCard()
         row({new SearchButton(QStringLiteral("Search"), [] {}), busy, new SearchButton(QStringLiteral("View"))}),
         row({check, radio}, 16),
     });
-    return new Q3Card(QStringLiteral("Buttons"), body);
+    return new SectionCard(QStringLiteral("Buttons"), body);
 }
 
 QWidget* statusCard()
@@ -176,7 +176,7 @@ QWidget* statusCard()
         note(QStringLiteral("amountText: %1, %2, %3")
                  .arg(amountText(-123456), amountText(999.999), amountText(12.5))),
     });
-    return new Q3Card(QStringLiteral("Notices and status"), body);
+    return new SectionCard(QStringLiteral("Notices and status"), body);
 }
 
 QWidget* statesCard()
@@ -191,7 +191,7 @@ QWidget* statesCard()
         skeletons,
         panels,
     });
-    return new Q3Card(QStringLiteral("Empty, error and loading"), body);
+    return new SectionCard(QStringLiteral("Empty, error and loading"), body);
 }
 
 QWidget* headersCard()
@@ -208,13 +208,13 @@ QWidget* headersCard()
                                       "campuses, every section and every fee type"),
                        {.actions = headerActions(1)}),
     });
-    return new Q3Card(QStringLiteral("Page headers"), body);
+    return new SectionCard(QStringLiteral("Page headers"), body);
 }
 
 // The page that shows every component.
 QWidget* kitPage()
 {
-    return new Q3Page(QStringLiteral("UI kit"),
+    return new SectionPage(QStringLiteral("UI kit"),
                       {headersCard(), criteriaCard(), buttonsCard(), statusCard(), statesCard()});
 }
 
@@ -278,7 +278,7 @@ int writePngs(const QString& dir)
                 stage->show();
                 QCoreApplication::processEvents();
                 if (view.wholePage) {
-                    if (auto* page = stage->findChild<Q3Page*>()) {
+                    if (auto* page = stage->findChild<SectionPage*>()) {
                         const int height = page->widget()->heightForWidth(w.width);
                         stage->resize(w.width, qMax(kStageHeight, height > 0 ? height : page->widget()->sizeHint().height()));
                         QCoreApplication::processEvents();

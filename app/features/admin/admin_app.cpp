@@ -1,8 +1,8 @@
 #include "features/admin/admin_app.h"
 
-#include "core/async.h"
-#include "core/session.h"
-#include "core/theme_mode.h"
+#include "core/session/session.h"
+#include "core/session/theme_mode.h"
+#include "core/support/async.h"
 #include "features/admin/admin_shell.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"

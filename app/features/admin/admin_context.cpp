@@ -1,8 +1,8 @@
 #include "features/admin/admin_context.h"
 
-#include "core/admin_q3.h"
-#include "core/async.h"
-#include "core/errors.h"
+#include "core/models/json_values.h"
+#include "core/http/errors.h"
+#include "core/support/async.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,10 +2,10 @@
 // The per-sign-in state every page reads: the API facade, the signed-in user, the selected
 // campus, and the loading and error state of the profile.
 
-#include "core/admin_api.h"
-#include "core/admin_models.h"
-#include "core/secure_store.h"
-#include "core/shell_context.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/admin_models.h"
+#include "core/session/secure_store.h"
+#include "core/session/shell_context.h"
 
 #include <QObject>
 #include <QString>

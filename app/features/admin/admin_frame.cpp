@@ -1,8 +1,8 @@
 #include "features/admin/admin_frame.h"
 
-#include "core/admin_models.h"
-#include "core/async.h"
-#include "core/theme_mode.h"
+#include "core/models/admin_models.h"
+#include "core/session/theme_mode.h"
+#include "core/support/async.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/kit_style.h"

@@ -2,7 +2,7 @@
 // The navigation menu each user sees, resolved from the server's menu tree, and the
 // breadcrumb of a location.
 
-#include "core/admin_models.h"
+#include "core/models/admin_models.h"
 
 #include <QList>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "features/admin/dashboard_extras.h"
 
-#include "core/admin_q3.h"
-#include "core/errors.h"
-#include "core/query_map.h"
+#include "core/models/json_values.h"
+#include "core/http/errors.h"
+#include "core/http/query_map.h"
 #include "shared/admin_ui/bar_chart_card.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/flow_layout.h"

@@ -4,9 +4,9 @@
 // It loads on its own (GET "dashboard/widgets") after the figures above it, and a failure
 // here leaves them in place and offers "Retry".
 
-#include "core/admin_api.h"
-#include "core/async.h"
-#include "core/json.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/admin/dashboard_screen.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/admin_menu.h"
 #include "features/admin/dashboard_extras.h"

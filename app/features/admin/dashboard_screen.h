@@ -4,8 +4,8 @@
 // receipts and today's birthdays, and the extras below them. It follows the campus chosen in
 // the frame: another campus loads afresh.
 
-#include "core/admin_api.h"
-#include "core/admin_models.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/admin_models.h"
 #include "features/admin/dashboard_extras.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "features/admin/dashboard_screen.h"
 
-#include "core/admin_accounts.h"
+#include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/admin/route_table.h"
 
-#include "core/admin_accounts.h"
+#include "core/endpoints/accounts_api.h"
 #include "features/admin/page_builders.h"
 
 namespace zorvane {

@@ -1,6 +1,6 @@
 #include "features/admin/router.h"
 
-#include "core/widget_scope.h"
+#include "core/session/widget_scope.h"
 #include "theme/theme.h"
 
 #include <QLabel>

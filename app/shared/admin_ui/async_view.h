@@ -6,8 +6,8 @@
 // Where a touch screen would pull the content down to refresh, the desktop offers F5 and a
 // "Refresh" entry in the content's context menu (refreshAction()).
 
-#include "core/async.h"
-#include "core/errors.h"
+#include "core/http/errors.h"
+#include "core/support/async.h"
 
 #include <QString>
 #include <QWidget>

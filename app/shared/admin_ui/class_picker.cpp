@@ -1,8 +1,8 @@
 #include "shared/admin_ui/class_picker.h"
 
-#include "core/admin_students.h"
-#include "core/async.h"
-#include "core/errors.h"
+#include "core/endpoints/students_api.h"
+#include "core/http/errors.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 

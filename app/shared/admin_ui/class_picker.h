@@ -3,8 +3,8 @@
 // when first shown, and reports the whole class-section the user picks. The owner keeps the
 // choice and passes it back in.
 
-#include "core/admin_api.h"
-#include "core/admin_student_models.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/student_models.h"
 #include "shared/admin_ui/form_grid.h"
 
 #include <QString>

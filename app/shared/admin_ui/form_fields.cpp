@@ -1,6 +1,6 @@
 #include "shared/admin_ui/form_fields.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 #include "theme/icons.h"
 
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #include "shared/admin_ui/numbers.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "shared/admin_ui/paged_table_controller.h"
 
-#include "core/errors.h"
+#include "core/http/errors.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // screen, the total, and the loading and error flags. Every change of the request loads again
 // from the server; only the reply to the latest load is ever applied.
 
-#include "core/admin_api.h"
-#include "core/async.h"
+#include "core/endpoints/admin_api.h"
+#include "core/support/async.h"
 
 #include <QObject>
 #include <QString>

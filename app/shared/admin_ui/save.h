@@ -10,7 +10,7 @@
 //       {.done = QStringLiteral("Information added to database successfully."),
 //        .onFieldErrors = [self = QPointer(this)](const FieldErrors& e) { if (self) self->showErrors(e); }});
 
-#include "core/errors.h"
+#include "core/http/errors.h"
 #include "shared/admin_ui/kit_style.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "shared/admin_ui/scaffolding.h"
 
-#include "core/admin_api.h"
-#include "core/shell_context.h"
+#include "core/endpoints/admin_api.h"
+#include "core/session/shell_context.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/snack.h"
 
@@ -22,9 +22,9 @@ constexpr int kPageInsetWidth = 600;
 constexpr int kCardGapBelow = 16;
 }  // namespace
 
-// --- Q3Page ---------------------------------------------------------------------------------
+// --- SectionPage ---------------------------------------------------------------------------------
 
-Q3Page::Q3Page(QString title, QList<QWidget*> children, QWidget* parent) : QScrollArea(parent)
+SectionPage::SectionPage(QString title, QList<QWidget*> children, QWidget* parent) : QScrollArea(parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -44,14 +44,14 @@ Q3Page::Q3Page(QString title, QList<QWidget*> children, QWidget* parent) : QScro
     new kit::WindowWidthWatch(this, [this](int width) { relayout(width); });
 }
 
-void Q3Page::addChild(QWidget* child)
+void SectionPage::addChild(QWidget* child)
 {
     // Before the closing stretch.
     column_->insertWidget(column_->count() - 1, child);
     children_.append(child);
 }
 
-void Q3Page::relayout(int windowWidth)
+void SectionPage::relayout(int windowWidth)
 {
     const int inset = windowWidth >= kPageInsetWidth ? kPageInsetWide : kPageInsetNarrow;
     if (inset == inset_)
@@ -60,9 +60,9 @@ void Q3Page::relayout(int windowWidth)
     column_->setContentsMargins(inset, inset, inset, inset);
 }
 
-// --- Q3Card ---------------------------------------------------------------------------------
+// --- SectionCard ---------------------------------------------------------------------------------
 
-Q3Card::Q3Card(QString title, QWidget* body, QWidget* trailing, QWidget* parent)
+SectionCard::SectionCard(QString title, QWidget* body, QWidget* trailing, QWidget* parent)
     : FormSection(std::move(title), body, trailing, QMargins(0, 0, 0, kCardGapBelow), parent)
 {
 }

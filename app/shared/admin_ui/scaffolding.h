@@ -3,7 +3,7 @@
 // for its sections, the lighter save wrapper for actions, and the shell lookups (the signed-in
 // user's campuses and the shell's API) that the kit and the screens read once.
 
-#include "core/admin_models.h"
+#include "core/models/admin_models.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 
@@ -22,10 +22,10 @@ class AdminApi;
 
 // A vertically scrolling page: the page header with the title (and no actions), then the
 // children in order; 24 pixels from the page edges from 600 pixels of window width, 16 below.
-class Q3Page : public QScrollArea {
+class SectionPage : public QScrollArea {
     Q_OBJECT
 public:
-    explicit Q3Page(QString title, QList<QWidget*> children = {}, QWidget* parent = nullptr);
+    explicit SectionPage(QString title, QList<QWidget*> children = {}, QWidget* parent = nullptr);
 
     PageHeader* header() const { return header_; }
     // Adds a child below the others.
@@ -45,10 +45,10 @@ private:
 
 // A titled card of a page: a form section with the body and, when given, the trailing control
 // under it at the right, with 16 pixels under the card.
-class Q3Card : public FormSection {
+class SectionCard : public FormSection {
     Q_OBJECT
 public:
-    Q3Card(QString title, QWidget* body, QWidget* trailing = nullptr, QWidget* parent = nullptr);
+    SectionCard(QString title, QWidget* body, QWidget* trailing = nullptr, QWidget* parent = nullptr);
 };
 
 // Runs a server action once and answers true when it completed, false when it failed. On

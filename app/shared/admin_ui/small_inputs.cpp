@@ -1,6 +1,6 @@
 #include "shared/admin_ui/small_inputs.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "theme/icons.h"
 

@@ -1,8 +1,8 @@
 #include "shared/auth/app_scope.h"
 
-#include "core/session.h"
-#include "core/theme_mode.h"
-#include "core/widget_scope.h"
+#include "core/session/session.h"
+#include "core/session/theme_mode.h"
+#include "core/session/widget_scope.h"
 
 #include <QWidget>
 

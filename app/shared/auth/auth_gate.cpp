@@ -1,7 +1,7 @@
 #include "shared/auth/auth_gate.h"
 
-#include "core/async.h"
-#include "core/session.h"
+#include "core/session/session.h"
+#include "core/support/async.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/auth/connect_screen.h"
 

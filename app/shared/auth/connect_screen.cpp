@@ -1,9 +1,9 @@
 #include "shared/auth/connect_screen.h"
 
-#include "core/async.h"
-#include "core/errors.h"
-#include "core/session.h"
-#include "core/strings.h"
+#include "core/http/errors.h"
+#include "core/session/session.h"
+#include "core/support/async.h"
+#include "core/support/strings.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/auth/auth_layout.h"

@@ -2,9 +2,9 @@
 // Run by ctest twice: inside a private D-Bus session with gnome-keyring (the store works and
 // a session survives a restart), and with no Secret Service at all (every operation fails
 // and the session keeps working in memory).
-#include "core/secure_store.h"
-#include "core/session.h"
-#include "core/tenant.h"
+#include "core/session/secure_store.h"
+#include "core/session/session.h"
+#include "core/session/tenant.h"
 #include "fake_server/fake_server.h"
 #include "support/task_result.h"
 

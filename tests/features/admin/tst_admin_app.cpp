@@ -1,10 +1,10 @@
 // The application root against the demo school: from an empty store to the dashboard location
 // inside the shell, a restart that keeps the sign-in, and a theme change that keeps the
 // location and the open page.
-#include "core/secure_store.h"
-#include "core/session.h"
-#include "core/tenant.h"
-#include "core/theme_mode.h"
+#include "core/session/secure_store.h"
+#include "core/session/session.h"
+#include "core/session/tenant.h"
+#include "core/session/theme_mode.h"
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_app.h"

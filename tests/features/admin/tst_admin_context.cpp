@@ -1,7 +1,7 @@
 // The shell's context: loading the profile, restoring and remembering the campus choice, and
 // the campus header on every later request.
-#include "core/api.h"
-#include "core/secure_store.h"
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "support/task_result.h"

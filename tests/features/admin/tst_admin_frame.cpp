@@ -1,9 +1,9 @@
 // The frame as the signed-in user meets it: the layout at each window width, the title and
 // trail, the refusal, the bottom bar, the campus selector, the user menu, the drawer and the
 // menu sheet.
-#include "core/api.h"
-#include "core/secure_store.h"
-#include "core/theme_mode.h"
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "core/session/theme_mode.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/admin_frame.h"

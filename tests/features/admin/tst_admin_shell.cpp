@@ -1,8 +1,8 @@
 // The shell: loading, failed and ready pages, "Try again" and "Sign out", the user's theme
 // choice, the context it provides, and the context kept across locations.
-#include "core/secure_store.h"
-#include "core/session.h"
-#include "core/theme_mode.h"
+#include "core/session/secure_store.h"
+#include "core/session/session.h"
+#include "core/session/theme_mode.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/admin_shell.h"

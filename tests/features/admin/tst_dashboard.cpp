@@ -1,9 +1,8 @@
 // The dashboard as a signed-in user meets it: its two requests and the campus they carry,
 // the texts and numbers of its figures, the row lists, the greeting, the shortcut chips, a
 // failure of either request, reloads, and replies that come too late.
-#include "core/api.h"
-#include "support/test_theme.h"
-#include "core/secure_store.h"
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
@@ -15,6 +14,7 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
+#include "support/test_theme.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The dashboard's lower part: its request, its figures, the class strength, the session
 // meter, the attendance trend, the four tables, a failure with "Retry", and replies that
 // come after the part is gone.
-#include "core/api.h"
+#include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/dashboard_extras.h"
 #include "shared/admin_ui/adaptive_data_table.h"

@@ -1,7 +1,7 @@
 // The router as the shell meets it: locations and their queries, matching, go/push/pop, the
 // error page for unknown locations, and the navigator that makes, keeps and closes screens.
-#include "core/api.h"
-#include "core/secure_store.h"
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/page_builders.h"
 #include "features/admin/router.h"

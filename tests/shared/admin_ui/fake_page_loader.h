@@ -1,8 +1,8 @@
 #pragma once
 // A page loader for tests whose replies the test hands out by hand, in any order.
 
-#include "core/admin_api.h"
-#include "core/errors.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

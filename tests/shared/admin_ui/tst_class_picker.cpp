@@ -1,7 +1,7 @@
 // The class-section drop-down of the notices screen: its load, its hints, what it reports,
 // its owner's choice from outside, and a failed load.
-#include "core/admin_api.h"
-#include "core/api.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "shared/admin_ui/class_picker.h"
 #include "shared/admin_ui/field_box.h"

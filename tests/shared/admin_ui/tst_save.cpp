@@ -1,6 +1,6 @@
 // The save wrapper as screens meet it: busy flag, the outcome snack, field errors handed to
 // the form, and a screen that closes while its save is under way.
-#include "core/errors.h"
+#include "core/http/errors.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"

@@ -1,9 +1,9 @@
 // Page scaffolding: the page inset by window width, cards, the action wrapper's outcome
 // messages, and the shell lookups the kit reads.
-#include "core/admin_api.h"
-#include "core/api.h"
-#include "core/errors.h"
-#include "core/shell_context.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/http/errors.h"
+#include "core/session/shell_context.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
@@ -122,7 +122,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, inset);
-        Q3Page page(QStringLiteral("Fee Types"), {new QLabel(QStringLiteral("first"))});
+        SectionPage page(QStringLiteral("Fee Types"), {new QLabel(QStringLiteral("first"))});
         page.resize(width, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -134,7 +134,7 @@ private slots:
     {
         auto* first = new QLabel(QStringLiteral("first"));
         auto* second = new QLabel(QStringLiteral("second"));
-        Q3Page page(QStringLiteral("Fee Types"), {first});
+        SectionPage page(QStringLiteral("Fee Types"), {first});
         page.addChild(second);
         page.resize(1000, 800);
         page.show();
@@ -153,7 +153,7 @@ private slots:
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
-        auto* card = new Q3Card(QStringLiteral("Select Criteria"), new QLabel(QStringLiteral("pickers")),
+        auto* card = new SectionCard(QStringLiteral("Select Criteria"), new QLabel(QStringLiteral("pickers")),
                                 new SearchButton(QStringLiteral("Search")));
         auto* next = new QLabel(QStringLiteral("next"));
         column->addWidget(card);

@@ -2,9 +2,9 @@
 // What the sign-in tests share: a fake school server known to the tenant directory, stored
 // session values, and a session loaded from them.
 
-#include "core/secure_store.h"
-#include "core/session.h"
-#include "core/tenant.h"
+#include "core/session/secure_store.h"
+#include "core/session/session.h"
+#include "core/session/tenant.h"
 #include "fake_server/fake_server.h"
 #include "support/task_result.h"
 

@@ -1,8 +1,8 @@
 #include "features/admin/academics/criteria_picker.h"
 
-#include "core/admin_q3.h"
-#include "core/admin_students.h"
-#include "core/errors.h"
+#include "core/models/json_values.h"
+#include "core/endpoints/students_api.h"
+#include "core/http/errors.h"
 #include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"

@@ -4,11 +4,11 @@
 // month the exam was held. Every choice goes straight into the screen's Criteria; the choices
 // that depend on it are reset, the lists it needs are loaded, and the screen is told.
 
-#include "core/admin_api.h"
-#include "core/admin_models.h"
-#include "core/admin_student_models.h"
-#include "core/async.h"
-#include "core/json.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/admin_models.h"
+#include "core/models/json.h"
+#include "core/models/student_models.h"
+#include "core/support/async.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/admin/academics/exam_rules_fields.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"

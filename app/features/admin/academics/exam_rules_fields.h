@@ -4,7 +4,7 @@
 // grade. The block keeps nothing itself; the screen owns the eleven text controllers, made
 // from a rules record with make() and read back into one with read() when it saves.
 
-#include "core/admin_academics.h"
+#include "core/endpoints/exams_api.h"
 #include "shared/admin_ui/text_controller.h"
 
 #include <QList>

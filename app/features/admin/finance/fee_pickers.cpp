@@ -1,7 +1,7 @@
 #include "features/admin/finance/fee_pickers.h"
 
-#include "core/admin_students.h"
-#include "core/async.h"
+#include "core/endpoints/students_api.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/small_inputs.h"

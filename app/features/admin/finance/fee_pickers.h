@@ -2,9 +2,9 @@
 // The campus drop-down, and optionally the class drop-down of that campus, at the top of the
 // fee and staff-rating forms.
 
-#include "core/admin_api.h"
-#include "core/admin_models.h"
-#include "core/admin_student_models.h"
+#include "core/endpoints/admin_api.h"
+#include "core/models/admin_models.h"
+#include "core/models/student_models.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "features/admin/finance/fee_widgets.h"
 
-#include "core/admin_q3.h"
+#include "core/models/json_values.h"
 #include "shared/admin_ui/clipboard.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"

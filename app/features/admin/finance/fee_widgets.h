@@ -3,7 +3,7 @@
 // found by registration number, and the receipt shown after fees were received, which can
 // be copied as text; the month field of the fee forms.
 
-#include "core/json.h"
+#include "core/models/json.h"
 #include "shared/admin_ui/page_parts.h"
 
 #include "shared/admin_ui/form_grid.h"

@@ -1,8 +1,8 @@
 // The criteria row of the attendance, exam and message screens: the campus chosen at start,
 // the one report after the first frame, which lookups each row loads, what each choice resets
 // and reloads, replies that come too late, and failed loads.
-#include "core/admin_api.h"
-#include "core/api.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "shared/admin_ui/small_inputs.h"

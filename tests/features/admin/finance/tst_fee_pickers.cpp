@@ -1,8 +1,8 @@
 // The campus and class drop-downs at the top of the fee forms: the first campus reported once
 // after the first frame, the classes of the chosen campus, what each choice reports, and a
 // failed class load.
-#include "core/admin_api.h"
-#include "core/api.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/small_inputs.h"

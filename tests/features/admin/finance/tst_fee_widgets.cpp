@@ -1,12 +1,12 @@
 // The fee widgets: the receipt dialog and its copy text, and the student card with its
 // placeholders and a note that stays readable in light and dark.
-#include "core/async.h"
-#include "support/test_theme.h"
+#include "core/support/async.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/fake_clipboard.h"
 #include "support/task_result.h"
+#include "support/test_theme.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 

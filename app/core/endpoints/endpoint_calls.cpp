@@ -1,0 +1,49 @@
+#include "core/endpoints/endpoint_calls.h"
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json_values.h"
+
+namespace zorvane::endpoints {
+
+QString messageOf(const Json& answer)
+{
+    return asText(member(answer, "message"));
+}
+
+Json flagList(const QList<QPair<qint64, bool>>& flags, const char* flagKey)
+{
+    Json list = Json::array();
+    for (const auto& [id, flag] : flags)
+        list.push_back(Json{{"id", id}, {flagKey, flag}});
+    return list;
+}
+
+QCoro::Task<JsonRows> rowsAt(AdminApi* api, QString path, std::optional<QueryMap> query)
+{
+    const Json answer = co_await api->getMap(std::move(path), std::move(query));
+    co_return rowsOf(answer);
+}
+
+QCoro::Task<QString> postForMessage(AdminApi* api, QString path, Json body)
+{
+    const Json answer = co_await api->post(std::move(path), std::move(body));
+    co_return messageOf(answer);
+}
+
+QCoro::Task<QString> putForMessage(AdminApi* api, QString path, Json body)
+{
+    const Json answer = co_await api->put(std::move(path), std::move(body));
+    co_return messageOf(answer);
+}
+
+QCoro::Task<void> postAndDrop(AdminApi* api, QString path, Json body)
+{
+    co_await api->post(std::move(path), std::move(body));
+}
+
+QCoro::Task<void> putAndDrop(AdminApi* api, QString path, Json body)
+{
+    co_await api->put(std::move(path), std::move(body));
+}
+
+}  // namespace zorvane::endpoints

@@ -1,0 +1,355 @@
+#include "core/http/api_client.h"
+
+#include "core/models/json_values.h"
+#include "core/http/form_encoding.h"
+#include "core/http/http_exchange.h"
+#include "core/http/reply_decoding.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+const QString kNoConnection = QStringLiteral("No internet connection. Please check and try again.");
+const QString kTooLong = QStringLiteral("The school server is taking too long to answer. Please try again.");
+const QString kReportTooLong = QStringLiteral("The report is taking too long. Narrow the criteria and try again.");
+const QString kNoSecureConnection = QStringLiteral("Could not make a secure connection to the school server.");
+const QString kCannotReach = QStringLiteral("Could not reach the school server. Check the web address.");
+const QString kBadAddress = QStringLiteral("The web address does not look right.");
+const QString kSessionEnded = QStringLiteral("Your session has ended. Please sign in again.");
+const QString kCannotLoadFile = QStringLiteral("Could not load the file.");
+
+ApiClient::Limits g_defaultLimits;
+
+
+QByteArray encodeBody(const Json& body)
+{
+    try {
+        const std::string text = body.dump();
+        return QByteArray(text.data(), qsizetype(text.size()));
+    } catch (const nlohmann::json::exception& e) {
+        throw ClientError(std::string("The request cannot be written as JSON: ") + e.what());
+    }
+}
+
+// A quoted form-data parameter value: the characters that would end the quote or the header
+// line are percent-escaped.
+QByteArray quotedParameter(const QString& value)
+{
+    QByteArray out;
+    for (char c : value.toUtf8()) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return '"' + out + '"';
+}
+
+}  // namespace
+
+std::shared_ptr<ApiClient> ApiClient::create(QString baseUrl, std::optional<QString> token,
+                                             std::function<void()> onUnauthorized)
+{
+    return std::make_shared<ApiClient>(std::move(baseUrl), std::move(token), std::move(onUnauthorized));
+}
+
+ApiClient::ApiClient(QString baseUrl, std::optional<QString> token, std::function<void()> onUnauthorized)
+    : baseUrl_(std::move(baseUrl)),
+      token_(std::move(token)),
+      onUnauthorized_(std::move(onUnauthorized)),
+      limits_(g_defaultLimits),
+      network_(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+ApiClient::~ApiClient() = default;
+
+void ApiClient::setDefaultLimits(Limits limits) { g_defaultLimits = limits; }
+
+QString ApiClient::normalizeUrl(const QString& text)
+{
+    QString url = text.trimmed();
+    if (url.isEmpty())
+        return url;
+    if (url.startsWith("https://", Qt::CaseInsensitive))
+        url = "https://" + url.mid(8);
+    else if (url.startsWith("http://", Qt::CaseInsensitive))
+        url = "http://" + url.mid(7);
+    else
+        url = "https://" + url;
+    while (url.endsWith('/'))
+        url.chop(1);
+    return url;
+}
+
+QString ApiClient::defaultMessage(int status)
+{
+    switch (status) {
+    case 400:
+    case 422:
+        return "Some of the information is not valid. Please check and try again.";
+    case 403:
+        return "You do not have permission to do this.";
+    case 404:
+        return "That could not be found. It may have been removed.";
+    case 409:
+        return "This conflicts with existing data. Please refresh and try again.";
+    case 423:
+        return "This account is locked. Try again later.";
+    default:
+        break;
+    }
+    if (status < 500)
+        return QString("Something went wrong (code %1). Please try again.").arg(status);
+    return QString("The school server had a problem (code %1). Please try again shortly.").arg(status);
+}
+
+QUrl ApiClient::endpointUrl(const QString& path, const std::optional<QueryMap>& query) const
+{
+    QUrl url(baseUrl_ + "/api/" + app_ + "/" + path, QUrl::StrictMode);
+    if (url.isValid() && query) {
+        if (query->isEmpty())
+            url.setQuery(QString());
+        else
+            url.setQuery(QString::fromLatin1(formEncodeQuery(*query)), QUrl::StrictMode);
+    }
+    return url;
+}
+
+namespace {
+
+// Throws for addresses the HTTP client cannot use.
+void checkUsable(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    if ((scheme != "http" && scheme != "https") || url.host().isEmpty())
+        throw AddressError("Unsupported server address: " + url.toString().toStdString());
+}
+
+}  // namespace
+
+void ApiClient::addAuthHeaders(QNetworkRequest& request) const
+{
+    if (token_)
+        request.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
+    if (campusId_)
+        request.setRawHeader("X-Campus-Id", QByteArray::number(*campusId_));
+}
+
+QNetworkRequest ApiClient::jsonRequest(const QUrl& url) const
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "application/json");
+    addAuthHeaders(request);
+    return request;
+}
+
+ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
+{
+    std::optional<QString> message;
+    FieldErrors fieldErrors;
+    if (body.is_object()) {
+        if (auto it = body.find("error"); it != body.end() && it->is_string())
+            message = QString::fromStdString(it->get<std::string>());
+        if (auto it = body.find("errors"); it != body.end() && it->is_object()) {
+            for (const auto& [key, value] : it->items()) {
+                const bool first = !wholeValues && value.is_array() && !value.empty();
+                fieldErrors.append({QString::fromStdString(key), asText(first ? value.front() : value)});
+            }
+        }
+    }
+    if (!message && !wholeValues && !fieldErrors.isEmpty())
+        message = fieldErrors.first().second;
+    return ApiException(message ? *message : ApiClient::defaultMessage(status), std::move(fieldErrors));
+}
+
+Json ApiClient::readReply(const HttpExchange& exchange)
+{
+    // The status decides first: a body that cannot be decoded must not hide an ended session
+    // or turn a request the server completed into a failure. Such a body reads as no value.
+    if (exchange.status == 401 && token_) {
+        if (onUnauthorized_)
+            onUnauthorized_();
+        throw ApiException(kSessionEnded);
+    }
+    Json value;
+    try {
+        value = parseJsonOrNull(decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType)));
+    } catch (const DecodeError&) {
+        value = nullptr;
+    }
+    if (exchange.status >= 200 && exchange.status <= 299)
+        return value;
+    throw refusalFromBody(exchange.status, value, false);
+}
+
+namespace {
+
+[[noreturn]] void throwTranslated(const HttpExchange& exchange)
+{
+    if (exchange.timedOut)
+        throw ApiException(kTooLong);
+    if (exchange.connectionFailed())
+        throw ApiException(kNoConnection);
+    if (exchange.error == QNetworkReply::SslHandshakeFailedError)
+        throw ApiException(kNoSecureConnection);
+    if (exchange.error == QNetworkReply::TimeoutError)
+        throw ApiException(kTooLong);
+    throw ApiException(kCannotReach);
+}
+
+}  // namespace
+
+QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<QueryMap> query, std::optional<Json> body)
+{
+    auto self = shared_from_this();
+    const QUrl url = endpointUrl(path, query);
+    if (!url.isValid())
+        throw ApiException(kBadAddress);
+    checkUsable(url);
+    const QNetworkRequest request = jsonRequest(url);
+    QNetworkReply* reply = nullptr;
+    switch (method) {
+    case Method::Get:
+        reply = network_->get(request);
+        break;
+    case Method::Post:
+        reply = network_->post(request, encodeBody(*body));
+        break;
+    case Method::Put:
+        reply = network_->put(request, encodeBody(*body));
+        break;
+    case Method::Delete:
+        reply = network_->deleteResource(request);
+        break;
+    }
+    const HttpExchange exchange = co_await runExchange(reply, limits_.request);
+    if (exchange.transportFailed())
+        throwTranslated(exchange);
+    co_return readReply(exchange);
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, std::optional<QueryMap> query)
+{
+    return send(Method::Get, std::move(path), std::move(query), std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, Json body)
+{
+    return send(Method::Post, std::move(path), std::nullopt, std::move(body));
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, Json body)
+{
+    return send(Method::Put, std::move(path), std::nullopt, std::move(body));
+}
+
+QCoro::Task<Json> ApiClient::del(QString path)
+{
+    return send(Method::Delete, std::move(path), std::nullopt, std::nullopt);
+}
+
+QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
+{
+    auto self = shared_from_this();
+    const QUrl url = endpointUrl(path, std::nullopt);
+    if (!url.isValid())
+        throw AddressError("Invalid address: " + url.toString().toStdString());
+    checkUsable(url);
+    QNetworkRequest request(url);
+    addAuthHeaders(request);
+    const HttpExchange exchange = co_await runExchange(network_->get(request), limits_.request);
+    if (exchange.timedOut)
+        throw TransportError(QNetworkReply::TimeoutError, "The download took too long", true);
+    if (exchange.transportFailed())
+        throw TransportError(exchange.error, exchange.errorText);
+    if (exchange.status == 200)
+        co_return exchange.body;
+    if (exchange.status == 404)
+        co_return std::nullopt;
+    throw ApiException(kCannotLoadFile);
+}
+
+QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fileName, std::optional<QueryMap> fields)
+{
+    auto self = shared_from_this();
+    const QUrl url = endpointUrl(path, std::nullopt);
+    if (!url.isValid())
+        throw ApiException(kBadAddress);
+    checkUsable(url);
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "application/json");
+    addAuthHeaders(request);
+
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    if (fields) {
+        for (const auto& [key, value] : *fields) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(key));
+            part.setBody(value.toUtf8());
+            multipart->append(part);
+        }
+    }
+    QHttpPart file;
+    file.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=" + quotedParameter(fileName));
+    file.setRawHeader("Content-Type", "application/octet-stream");
+    file.setBody(bytes);
+    multipart->append(file);
+
+    QNetworkReply* reply = network_->post(request, multipart);
+    multipart->setParent(reply);
+    const HttpExchange exchange = co_await runExchange(reply, limits_.request);
+    if (exchange.transportFailed())
+        throwTranslated(exchange);
+    co_return readReply(exchange);
+}
+
+QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
+{
+    auto self = shared_from_this();
+    const QUrl url = endpointUrl(path, std::nullopt);
+    if (!url.isValid())
+        throw AddressError("Invalid address: " + url.toString().toStdString());
+    checkUsable(url);
+    const HttpExchange exchange = co_await runExchange(network_->post(jsonRequest(url), encodeBody(body)), limits_.bytes);
+    if (exchange.timedOut)
+        throw ApiException(kReportTooLong);
+    if (exchange.transportFailed()) {
+        if (exchange.connectionFailed())
+            throw ApiException(kNoConnection);
+        if (exchange.error == QNetworkReply::SslHandshakeFailedError)
+            throw TransportError(exchange.error, exchange.errorText);
+        throw ApiException(kCannotReach);
+    }
+    if (exchange.status == 200)
+        co_return exchange.body;
+
+    Json value;
+    try {
+        value = parseJsonOrNull(decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType)));
+    } catch (const DecodeError&) {
+        value = nullptr;
+    }
+    if (exchange.status == 401 && token_) {
+        if (onUnauthorized_)
+            onUnauthorized_();
+        throw ApiException(kSessionEnded);
+    }
+    throw refusalFromBody(exchange.status, value, true);
+}
+
+}  // namespace zorvane

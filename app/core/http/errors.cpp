@@ -1,0 +1,30 @@
+#include "core/http/errors.h"
+
+namespace zorvane {
+
+ApiException::ApiException(QString message, FieldErrors fieldErrors)
+    : message_(std::move(message)), fieldErrors_(std::move(fieldErrors)), what_(message_.toStdString())
+{
+}
+
+QString ApiException::fieldError(const QString& key) const
+{
+    for (const auto& [k, v] : fieldErrors_)
+        if (k == key)
+            return v;
+    return {};
+}
+
+TransportError::TransportError(QNetworkReply::NetworkError code, const QString& text, bool timedOut)
+    : ClientError(text.toStdString()), code_(code), timedOut_(timedOut)
+{
+}
+
+QString failureText(const std::exception& error)
+{
+    if (auto* api = dynamic_cast<const ApiException*>(&error))
+        return api->message();
+    return kGenericFailure;
+}
+
+}  // namespace zorvane

@@ -1,7 +1,0 @@
-#include "core/strings.h"
-
-namespace zorvane {
-
-QString translate(const QString& text, const QWidget*) { return text; }
-
-}  // namespace zorvane

@@ -1,0 +1,237 @@
+#include "shared/admin_ui/form_dialog.h"
+
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
+#include "theme/icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kDialogContentWidth = 560;
+constexpr int kDialogFieldsTop = 6;
+constexpr int kSheetSide = 24;
+constexpr int kSheetTitleTop = 4;
+constexpr int kSheetTitleBottom = 16;
+constexpr int kSheetActionsGap = 12;
+constexpr int kSheetActionsVertical = 16;
+constexpr int kButtonIconSize = 18;
+
+// Answers when a dialog has finished (rejected when it is destroyed without finishing).
+class DialogAwaiter {
+public:
+    explicit DialogAwaiter(QDialog* dialog) : dialog_(dialog) {}
+    bool await_ready() const noexcept { return dialog_.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto state = state_;
+        state->waiting = waiting;
+        const auto finish = [state](int result) {
+            auto resume = std::exchange(state->waiting, nullptr);
+            if (!resume)
+                return;
+            state->result = result;
+            // Resume from the event loop, once the dialog has finished closing.
+            QTimer::singleShot(0, [resume] { resume.resume(); });
+        };
+        QObject::connect(dialog_, &QDialog::finished, finish);
+        QObject::connect(dialog_, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    }
+    int await_resume() const noexcept { return state_->result; }
+
+private:
+    struct State {
+        std::coroutine_handle<> waiting;
+        int result = QDialog::Rejected;
+    };
+    QPointer<QDialog> dialog_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+}  // namespace
+
+// ---- Save buttons -------------------------------------------------------------------------------
+
+QPushButton* filledSaveButton(const QString& label, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    setButtonKind(button, ButtonKind::Filled);
+    button->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kButtonIconSize));
+    button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent)
+{
+    auto* button = filledSaveButton(QStringLiteral("Save"), parent);
+    button->setEnabled(static_cast<bool>(onPressed));
+    if (onPressed)
+        QObject::connect(button, &QPushButton::clicked, button, [onPressed] { onPressed(); });
+    return button;
+}
+
+// ---- The form dialog ---------------------------------------------------------------------------------
+
+FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsBuilder fields, Json initialValues,
+                       FormSave save, QWidget* parent)
+    : QDialog(parent), successMessage_(std::move(successMessage)), form_(form), builder_(std::move(fields)),
+      saveFn_(std::move(save)), values_(makeValues(std::move(initialValues)))
+{
+    setWindowTitle(title);
+    setModal(true);
+    const bool sheet = form_ == Form::Sheet;
+    if (sheet) {
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setSurface(this, Surface::Sheet);
+    }
+
+    auto* column = new QVBoxLayout(this);
+    title_ = new QLabel(title, this);
+    title_->setTextFormat(Qt::PlainText);
+    setTextStyle(title_, TextRole::TitleLarge);
+
+    fields_ = new RecordFields(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_,
+                           [this](const QString&) { rebuild(); });
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->addWidget(fields_);
+    contentColumn->addStretch();
+    scroll->setWidget(content);
+
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setAutoDefault(false);
+    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
+
+    auto* actions = new QHBoxLayout;
+    if (sheet) {
+        column->setContentsMargins(0, kSheetTitleTop, 0, 0);
+        column->setSpacing(0);
+        title_->setContentsMargins(kSheetSide, 0, kSheetSide, kSheetTitleBottom);
+        contentColumn->setContentsMargins(kSheetSide, 0, kSheetSide, 0);
+        actions->setContentsMargins(kSheetSide, kSheetActionsVertical, kSheetSide, kSheetActionsVertical);
+        actions->setSpacing(kSheetActionsGap);
+        actions->addWidget(cancel_);
+        actions->addWidget(save_, 1);
+    } else {
+        contentColumn->setContentsMargins(0, kDialogFieldsTop, 0, 0);
+        content->setFixedWidth(kDialogContentWidth);
+        scroll->setMinimumWidth(kDialogContentWidth);
+        setTextStyle(cancel_, TextRole::LabelLarge);
+        setButtonKind(cancel_, ButtonKind::Text);
+        actions->addStretch();
+        actions->addWidget(cancel_);
+        actions->addWidget(save_);
+    }
+    column->addWidget(title_);
+    column->addWidget(scroll, 1);
+    column->addLayout(actions);
+}
+
+void FormDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (form_ == Form::Sheet)
+        placeSheet();
+}
+
+void FormDialog::placeSheet()
+{
+    // The whole width of the window, rising from its bottom edge; at most its whole height.
+    QWidget* window = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!window)
+        return;
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int height = qMin(sizeHint().height(), area.height());
+    setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void FormDialog::rebuild()
+{
+    fields_->update(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_);
+}
+
+void FormDialog::reject()
+{
+    // Escape and the window's close end here: a save under way must finish and report its
+    // outcome (closing with true, so the list reloads) rather than be cut off from it.
+    if (busy_)
+        return;
+    QDialog::reject();
+}
+
+void FormDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    cancel_->setEnabled(!busy);
+    save_->setEnabled(!busy);
+}
+
+QCoro::Task<void> FormDialog::save()
+{
+    if (busy_)
+        co_return;
+    Alive<FormDialog> self(this);
+    errors_.clear();
+    rebuild();
+
+    const FormSave saveFn = saveFn_;
+    const Json values = *values_;
+    ServerAction action = [saveFn, values]() -> QCoro::Task<void> {
+        const Json body = values;
+        co_await saveFn(body);
+    };
+    const QPointer<FormDialog> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = successMessage_;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->rebuild();
+    };
+    // The messages go to the window the dialog stands over: the success message outlives the
+    // dialog, which closes at once.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const bool saved = co_await guarded(context, busy, action, options);
+    if (saved && self && self->isVisible())
+        self->accept();
+}
+
+QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
+                                 FormSave save, QString successMessage)
+{
+    const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
+    auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
+                                  std::move(initialValues), std::move(save), context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, context);
+    dialog->open();
+    DialogAwaiter finished(dialog);  // a local: GCC 12 destroys a temporary awaiter twice
+    const int result = co_await finished;
+    co_return result == QDialog::Accepted;
+}
+
+}  // namespace zorvane

@@ -1,0 +1,82 @@
+#pragma once
+// A record form in a dialog (a bottom sheet on phone-width windows), and the filled save
+// buttons of the record forms.
+
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "shared/admin_ui/record_fields.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+// A filled "Save" button with a save icon; disabled without an action.
+QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullptr);
+
+// A filled button with a save icon and this label; its owner connects it.
+QPushButton* filledSaveButton(const QString& label, QWidget* parent = nullptr);
+
+using FieldsBuilder = std::function<QList<FieldSpec>(const Json& values)>;
+using FormSave = std::function<QCoro::Task<void>(Json values)>;
+
+// A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
+// its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
+// success the dialog closes with true; on failure it stays open with the error snack and the
+// field errors under their fields. While the save runs, neither Escape nor the window's close
+// dismisses it. Opened with open().
+class FormDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Form { Dialog, Sheet };
+
+    FormDialog(QString title, QString successMessage, Form form, FieldsBuilder fields, Json initialValues,
+               FormSave save, QWidget* parent = nullptr);
+
+    Form form() const { return form_; }
+    RecordFields* fields() const { return fields_; }
+    const RecordValues& values() const { return values_; }
+    const FieldErrors& errors() const { return errors_; }
+    bool isBusy() const { return busy_; }
+    QLabel* titleLabel() const { return title_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* saveButton() const { return save_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> save();
+    void setBusy(bool busy);
+    void rebuild();
+    void placeSheet();
+
+    QString successMessage_;
+    Form form_;
+    FieldsBuilder builder_;
+    FormSave saveFn_;
+    RecordValues values_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    QLabel* title_;
+    RecordFields* fields_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+};
+
+// Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
+// answers true only when the form was saved. The dialog closes when `context` is destroyed.
+QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
+                                 FormSave save, QString successMessage);
+
+}  // namespace zorvane

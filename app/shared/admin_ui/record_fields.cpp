@@ -1,0 +1,404 @@
+#include "shared/admin_ui/record_fields.h"
+
+#include "core/models/json_values.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/time_boxes.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kMultilineLines = 3;
+
+std::optional<QString> textValue(const Json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return asText(value);
+}
+
+std::string keyOf(const FieldSpec& spec)
+{
+    return spec.key.toStdString();
+}
+
+// The whole number an integer field holds: a whole number in text ("7", " 7 ", "0x1F"), or a
+// decimal whose value is whole ("12.0"). Fractions and other text do not read.
+std::optional<std::int64_t> wholeNumberOf(const QString& trimmed)
+{
+    const std::string utf8 = trimmed.toStdString();
+    if (const auto whole = intFromText(utf8))
+        return whole;
+    const auto real = realFromText(utf8);
+    if (real && std::isfinite(*real) && std::trunc(*real) == *real)
+        return truncInt(*real);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- FieldSpec ------------------------------------------------------------------------------------
+
+QString FieldSpec::shown() const
+{
+    return required ? label + QStringLiteral(" *") : label;
+}
+
+RecordValues makeValues(Json object)
+{
+    return std::make_shared<Json>(std::move(object));
+}
+
+// ---- formBody -------------------------------------------------------------------------------------
+
+FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
+{
+    FieldErrors errors;
+    for (const FieldSpec& spec : fields) {
+        if (spec.kind != FieldKind::Number || spec.readOnly)
+            continue;
+        const QString text = asText(member(values, keyOf(spec))).trimmed();
+        if (text.isEmpty())
+            continue;
+        const bool reads = spec.integer ? wholeNumberOf(text).has_value() : !Validators::number(text).has_value();
+        if (!reads)
+            errors.append({spec.key, Validators::kNotANumber});
+    }
+    return errors;
+}
+
+Json formBody(const QList<FieldSpec>& fields, const Json& values)
+{
+    if (FieldErrors refused = numberErrors(fields, values); !refused.isEmpty())
+        throw ApiException(Validators::kNotANumber, std::move(refused));
+
+    Json body = Json::object();
+    for (const FieldSpec& spec : fields) {
+        if (spec.readOnly && spec.kind != FieldKind::Text)
+            continue;
+        const std::string key = keyOf(spec);
+        const Json& value = member(values, key);
+        switch (spec.kind) {
+        case FieldKind::Text:
+        case FieldKind::Multiline:
+            body[key] = asText(value).trimmed().toStdString();
+            break;
+        case FieldKind::Number: {
+            const QString text = asText(value).trimmed();
+            if (spec.integer)
+                body[key] = wholeNumberOf(text).value_or(0);
+            else
+                body[key] = text.toStdString();
+            break;
+        }
+        case FieldKind::Time:
+        case FieldKind::Date:
+        case FieldKind::DateTime: {
+            const QString text = asText(value);
+            if (!text.isEmpty())
+                body[key] = text.toStdString();
+            break;
+        }
+        case FieldKind::Choice:
+            if (!value.is_null())
+                body[key] = value;
+            break;
+        case FieldKind::Student:
+            if (value.is_object())
+                body[key] = asInt(member(value, "id"));
+            break;
+        }
+    }
+    return body;
+}
+
+// ---- RecordFields -------------------------------------------------------------------------------------
+
+RecordFields::RecordFields(QList<FieldSpec> fields, RecordValues values, FieldErrors errors, OnChanged onChanged, QWidget* parent)
+    : QWidget(parent), fields_(std::move(fields)), values_(values ? std::move(values) : makeValues()),
+      errors_(std::move(errors)), onChanged_(std::move(onChanged)), grid_(new FormGrid(this))
+{
+    grid_->setMinCellWidth(FormGrid::kDefaultMinCellWidth);
+    refresh(true);
+}
+
+void RecordFields::update(QList<FieldSpec> fields, RecordValues values, FieldErrors errors)
+{
+    if (!values)
+        values = makeValues();
+    const bool refill = values.get() != values_.get();
+    fields_ = std::move(fields);
+    values_ = std::move(values);
+    errors_ = std::move(errors);
+    refresh(refill);
+}
+
+void RecordFields::setErrors(FieldErrors errors)
+{
+    errors_ = std::move(errors);
+    refresh(false);
+}
+
+const FieldSpec* RecordFields::specOf(const QString& key) const
+{
+    for (const FieldSpec& spec : fields_) {
+        if (spec.key == key)
+            return &spec;
+    }
+    return nullptr;
+}
+
+const RecordFields::Cell* RecordFields::cellOf(const QString& key) const
+{
+    const auto it = cells_.find(key);
+    return it == cells_.end() ? nullptr : &it->second;
+}
+
+QWidget* RecordFields::cell(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->outer : nullptr;
+}
+
+AppTextField* RecordFields::textField(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->text : nullptr;
+}
+
+TimeTextBox* RecordFields::timeBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->time : nullptr;
+}
+
+DateBox* RecordFields::dateBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->date : nullptr;
+}
+
+DateTimeBox* RecordFields::dateTimeBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->dateTime : nullptr;
+}
+
+PickDropdown* RecordFields::choiceBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->choice : nullptr;
+}
+
+FieldLineEdit* RecordFields::studentBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->student : nullptr;
+}
+
+FieldErrorText* RecordFields::errorLine(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->error : nullptr;
+}
+
+RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
+{
+    Cell cell;
+    cell.kind = spec.kind;
+    const QString key = spec.key;
+    switch (spec.kind) {
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Multiline: {
+        const bool multi = spec.kind == FieldKind::Multiline;
+        cell.text = new AppTextField(spec.shown(), multi ? kMultilineLines : 1);
+        if (spec.kind == FieldKind::Number)
+            cell.text->setKeyboardKind(KeyboardKind::Number);
+        connect(cell.text, &AppTextField::textEdited, this, [this, key](const QString& text) {
+            if (filling_)
+                return;
+            (*values_)[key.toStdString()] = text.toStdString();
+            if (onChanged_)
+                onChanged_(key);
+        });
+        cell.outer = new FieldBox(spec.width, cell.text, this);
+        return cell;
+    }
+    case FieldKind::Time:
+        cell.time = new TimeTextBox(spec.shown(), std::nullopt, spec.width);
+        connect(cell.time, &TimeTextBox::changed, this, [this, key](const QString& value) { set(key, value.toStdString()); });
+        break;
+    case FieldKind::Date:
+        cell.date = new DateBox(spec.shown(), spec.width);
+        connect(cell.date, &DateBox::changed, this, [this, key](QDate value) { set(key, ymd(value).toStdString()); });
+        break;
+    case FieldKind::DateTime:
+        cell.dateTime = new DateTimeBox(spec.shown(), std::nullopt, spec.width);
+        connect(cell.dateTime, &DateTimeBox::changed, this,
+                [this, key](const QString& value) { set(key, value.toStdString()); });
+        break;
+    case FieldKind::Choice:
+        cell.choice = new PickDropdown(spec.shown(), spec.width);
+        connect(cell.choice, &PickDropdown::changed, this, [this, key](qint64 id) {
+            const FieldSpec* current = specOf(key);
+            if (current && current->readOnly) {
+                // The pick is ignored: show the kept value again.
+                const auto kept = choiceBox(key)->value();
+                choiceBox(key)->setValue(std::nullopt);
+                choiceBox(key)->setValue(kept);
+                return;
+            }
+            set(key, Json(id));
+        });
+        break;
+    case FieldKind::Student:
+        cell.student = pressableBox(spec.shown(), QStringLiteral("search"));
+        connect(cell.student, &FieldLineEdit::pressed, this, [this, key] { pickStudent(key); });
+        break;
+    }
+
+    auto* column = new QWidget;
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(Metrics::fieldErrorGap);
+    if (cell.time)
+        lines->addWidget(cell.time);
+    else if (cell.date)
+        lines->addWidget(cell.date);
+    else if (cell.dateTime)
+        lines->addWidget(cell.dateTime);
+    else if (cell.choice)
+        lines->addWidget(cell.choice);
+    else
+        lines->addWidget(cell.student);
+    cell.error = new FieldErrorText(key, column);
+    lines->addWidget(cell.error);
+    cell.outer = new FieldBox(spec.width, column, this);
+    return cell;
+}
+
+void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
+{
+    const Json& value = member(*values_, spec.key.toStdString());
+    static_cast<FieldBox*>(cell.outer)->setBoxWidth(spec.width);
+    if (cell.error)
+        cell.error->setErrors(errors_);
+
+    switch (spec.kind) {
+    case FieldKind::Text:
+    case FieldKind::Number:
+    case FieldKind::Multiline: {
+        if (cell.text->label() != spec.shown())
+            cell.text->setLabel(spec.shown());
+        if (cell.text->lineEdit())
+            cell.text->lineEdit()->setReadOnly(spec.readOnly);
+        else
+            cell.text->textEdit()->setReadOnly(spec.readOnly);
+        const QString message = fieldErrorFor(errors_, spec.key);
+        cell.text->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        if (refillText) {
+            filling_ = true;
+            cell.text->setText(asText(value));
+            filling_ = false;
+        }
+        break;
+    }
+    case FieldKind::Time:
+        cell.time->setLabel(spec.shown());
+        cell.time->setBoxWidth(spec.width);
+        cell.time->setValue(textValue(value));
+        break;
+    case FieldKind::Date: {
+        if (cell.date->box()->label() != spec.shown())
+            cell.date->box()->setLabel(spec.shown());
+        cell.date->fieldBox()->setBoxWidth(spec.width);
+        const auto read = parseDate(value);
+        cell.date->setValue(read ? read->date() : QDate());
+        break;
+    }
+    case FieldKind::DateTime:
+        cell.dateTime->setLabel(spec.shown());
+        cell.dateTime->setBoxWidth(spec.width);
+        cell.dateTime->setValue(textValue(value));
+        break;
+    case FieldKind::Choice:
+        cell.choice->setLabel(spec.shown());
+        cell.choice->setBoxWidth(spec.width);
+        cell.choice->setItems(spec.options);
+        cell.choice->setValue(value.is_null() ? std::nullopt : std::optional<qint64>(asInt(value)));
+        break;
+    case FieldKind::Student:
+        if (cell.student->label() != spec.shown())
+            cell.student->setLabel(spec.shown());
+        cell.student->setText(value.is_object() ? asText(member(value, "label")) : QString());
+        break;
+    }
+}
+
+void RecordFields::refresh(bool refillText)
+{
+    while (QLayoutItem* item = grid_->takeAt(0))
+        delete item;
+
+    std::map<QString, Cell> next;
+    for (const FieldSpec& spec : fields_) {
+        if (next.count(spec.key))
+            continue;  // one control per key
+        Cell cell;
+        bool fresh = true;
+        if (auto it = cells_.find(spec.key); it != cells_.end() && it->second.kind == spec.kind) {
+            cell = it->second;
+            cells_.erase(it);
+            fresh = false;
+        } else {
+            cell = makeCell(spec);
+        }
+        showCell(cell, spec, refillText || fresh);
+        grid_->addWidget(cell.outer);
+        cell.outer->show();
+        next.emplace(spec.key, cell);
+    }
+    for (auto& [key, stale] : cells_) {
+        stale.outer->hide();
+        stale.outer->deleteLater();
+    }
+    cells_ = std::move(next);
+}
+
+void RecordFields::set(const QString& key, Json value)
+{
+    (*values_)[key.toStdString()] = std::move(value);
+    if (onChanged_)
+        onChanged_(key);
+    refresh(false);
+}
+
+void RecordFields::pickStudent(const QString& key)
+{
+    const FieldSpec* spec = specOf(key);
+    if (!spec || spec->readOnly || !spec->studentSearch)
+        return;
+    auto* dialog = new StudentSearchDialog(spec->studentSearch, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<RecordFields> self(this);
+    connect(dialog, &QDialog::finished, this, [self, dialog, key](int) {
+        if (!self || !dialog->chosen())
+            return;
+        const Json& row = *dialog->chosen();
+        Json picked = Json::object();
+        picked["id"] = asInt(member(row, "id"));
+        picked["label"] = (asText(member(row, "registrationNo")) + QStringLiteral(" - ") + asText(member(row, "name"))).toStdString();
+        self->set(key, std::move(picked));
+    });
+    dialog->open();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,138 @@
+#pragma once
+// The declarative form kit of the campus-services screens and of the edit dialogs built on
+// it: a screen describes each field of a record as a FieldSpec, and RecordFields lays out one
+// control per field in a form grid, edits the values map its owner holds and shows the
+// server's field errors under the fields; formBody turns the values into a request body.
+
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "shared/admin_ui/student_search_dialog.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace zorvane {
+
+class AppTextField;
+class DateBox;
+class DateTimeBox;
+class FieldErrorText;
+class FieldLineEdit;
+class FormGrid;
+class PickDropdown;
+class TimeTextBox;
+
+// Which control edits a field's value.
+enum class FieldKind { Text, Number, Multiline, Time, Date, DateTime, Choice, Student };
+
+// One field of a generic form.
+//
+// What the values map keeps under `key`, per kind: the text as typed for text, number and
+// multiline; "HH:mm" for time; "yyyy-MM-dd" for date (the owner may give any date text
+// parseDate reads); "yyyy-MM-dd HH:mm" for dateTime; the chosen id (a whole number) for choice;
+// {"id", "label"} for student. Absent or null means no value.
+struct FieldSpec {
+    QString key{};    // values map key, errors map key and JSON key of the request body
+    QString label{};  // caption of the control
+    FieldKind kind = FieldKind::Text;
+    QList<std::pair<qint64, QString>> options{};  // a choice field's ids and captions, in order
+    double width = 260;     // the field box's width; also decides its span in the form grid
+    bool required = false;  // the caption ends with " *"; no local check
+    bool readOnly = false;
+    bool integer = false;   // a number field is sent as a whole number
+    StudentSearch studentSearch{};  // the search a student field runs
+
+    // The caption shown: the label, with " *" when required.
+    QString shown() const;
+};
+
+// The values map of a form. Its owner holds it; RecordFields writes into the same object. A new
+// object given to RecordFields refills every text field from it (that is how a form is reset).
+using RecordValues = std::shared_ptr<Json>;
+RecordValues makeValues(Json object = Json::object());
+
+// The request body of a form: one key per field, in the fields' order.
+//   text, multiline   the value's text, trimmed ("" without a value); a read-only text is sent
+//   number            trimmed text, or with `integer` a whole number; left out when read-only
+//   time, date,       the value's text; left out when read-only, none or empty
+//   dateTime
+//   choice            the chosen id; left out when read-only or none
+//   student           the picked student's "id" as a whole number; left out when read-only or
+//                     when the value is not a map
+// A number field that does not hold a number (or, with `integer`, a whole number) is refused:
+// formBody throws an ApiException with "Enter a number" for each such field, so the form shows
+// it under the field and nothing is sent.
+Json formBody(const QList<FieldSpec>& fields, const Json& values);
+
+// The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.
+FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);
+
+// One control per field, in a form grid (cells at least 200 wide, 12 apart). Edits go into the
+// values map at once and are reported through onChanged with the field's key; the owner may
+// then pass a new list of fields (which may depend on the values typed so far) with update().
+class RecordFields : public QWidget {
+    Q_OBJECT
+public:
+    using OnChanged = std::function<void(const QString& key)>;
+
+    RecordFields(QList<FieldSpec> fields, RecordValues values, FieldErrors errors, OnChanged onChanged,
+             QWidget* parent = nullptr);
+
+    // Shows these fields, values and errors. Controls of fields already shown stay (a text field
+    // keeps what was typed); a different values object refills every text field from it.
+    void update(QList<FieldSpec> fields, RecordValues values, FieldErrors errors);
+    void setErrors(FieldErrors errors);
+
+    const QList<FieldSpec>& fields() const { return fields_; }
+    const RecordValues& values() const { return values_; }
+    const FieldErrors& errors() const { return errors_; }
+
+    // The cell of a field (the widget standing in the grid), and its parts; nullptr when the
+    // field is not shown or is of another kind.
+    QWidget* cell(const QString& key) const;
+    AppTextField* textField(const QString& key) const;
+    TimeTextBox* timeBox(const QString& key) const;
+    DateBox* dateBox(const QString& key) const;
+    DateTimeBox* dateTimeBox(const QString& key) const;
+    PickDropdown* choiceBox(const QString& key) const;
+    FieldLineEdit* studentBox(const QString& key) const;
+    // The error line under a field that is not a text field.
+    FieldErrorText* errorLine(const QString& key) const;
+
+private:
+    struct Cell {
+        FieldKind kind = FieldKind::Text;
+        QWidget* outer = nullptr;
+        AppTextField* text = nullptr;
+        TimeTextBox* time = nullptr;
+        DateBox* date = nullptr;
+        DateTimeBox* dateTime = nullptr;
+        PickDropdown* choice = nullptr;
+        FieldLineEdit* student = nullptr;
+        FieldErrorText* error = nullptr;
+    };
+
+    Cell makeCell(const FieldSpec& spec);
+    void showCell(Cell& cell, const FieldSpec& spec, bool refillText);
+    void set(const QString& key, Json value);
+    void pickStudent(const QString& key);
+    const FieldSpec* specOf(const QString& key) const;
+    const Cell* cellOf(const QString& key) const;
+    void refresh(bool refillText);
+
+    QList<FieldSpec> fields_;
+    RecordValues values_;
+    FieldErrors errors_;
+    OnChanged onChanged_;
+    std::map<QString, Cell> cells_;
+    FormGrid* grid_;
+    bool filling_ = false;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,160 @@
+#include "shared/admin_ui/record_list.h"
+
+#include "core/models/json_values.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/status_lines.h"
+#include "theme/icons.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kGridSearchWidth = 320;
+constexpr int kGridSearchGap = 10;
+constexpr int kProgressMargin = 12;
+constexpr int kSearchIconSize = 18;
+
+// One page as the list's loader answers it: the rows under "items" (a list, or nothing), the
+// count under "total" read as a whole number (0 without one).
+QCoro::Task<PagedResult<Json>> recordPage(RecordList::Loader loader, PageQuery query)
+{
+    const QString search = query.search;
+    const int page = query.page;
+    const int pageSize = query.pageSize;
+    const Json answer = co_await loader(search, page, pageSize);
+    PagedResult<Json> result;
+    result.items = rowsOf(answer);
+    result.total = asInt(member(answer, "total"));
+    co_return result;
+}
+
+}  // namespace
+
+QCoro::Task<void> RecordListHandle::reload()
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid)
+        co_return;
+    co_await grid->load();
+}
+
+RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+{
+    paging_ = new JsonPagedTableController(
+        [loader = options_.loader](PageQuery query) { return recordPage(loader, std::move(query)); }, this);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop);
+
+    if (options_.searchable) {
+        searchField_ = new QLineEdit;
+        searchField_->setPlaceholderText(options_.searchHint);
+        searchField_->setAccessibleName(options_.searchHint);
+        searchField_->addAction(materialIcon(QStringLiteral("search"), ColorRole::Muted, kSearchIconSize),
+                                QLineEdit::LeadingPosition);
+        connect(searchField_, &QLineEdit::returnPressed, this, [this] {
+            // Enter searches again from page 1 even when the text has not changed.
+            const QString text = searchField_->text().trimmed();
+            if (text == paging_->query().search)
+                runDetached(paging_->setPage(1));
+            else
+                runDetached(paging_->setSearch(text));
+        });
+        auto* box = new FieldBox(kGridSearchWidth, searchField_, this);
+        column->addWidget(box, 0, Qt::AlignLeft);
+        column->addSpacing(kGridSearchGap);
+    }
+    errorLabel_ = dangerText(this);
+    column->addWidget(errorLabel_);
+    progress_ = progressLine(this);
+    column->addSpacing(0);
+    auto* progressHolder = new QWidget(this);
+    auto* progressRow = new QVBoxLayout(progressHolder);
+    progressRow->setContentsMargins(kProgressMargin, kProgressMargin, kProgressMargin, kProgressMargin);
+    progressRow->addWidget(progress_);
+    column->addWidget(progressHolder);
+    table_ = new GridTable(options_.headers, options_.emptyText, this);
+    column->addWidget(table_);
+    pager_ = new PagerBar([this](int page) { goTo(page); }, this);
+    column->addWidget(pager_);
+
+    if (options_.controller)
+        options_.controller->grid_ = this;
+    // A load that starts moves the pager at once; the rows and the error change when it ends.
+    connect(paging_, &PagedTableControllerBase::changed, this, [this] {
+        const bool finished = !paging_->loading();
+        if (finished)
+            error_ = paging_->error().value_or(QString());
+        showState(finished);
+    });
+    showState(true);
+    // The first load, at the list's page size.
+    runDetached(paging_->setPageSize(options_.pageSize));
+}
+
+RecordList::~RecordList()
+{
+    paging_->dispose();
+    if (options_.controller && options_.controller->grid_ == this)
+        options_.controller->grid_ = nullptr;
+}
+
+int RecordList::page() const
+{
+    return paging_->query().page;
+}
+
+const QString& RecordList::search() const
+{
+    return paging_->query().search;
+}
+
+std::int64_t RecordList::total() const
+{
+    return paging_->total();
+}
+
+std::optional<JsonRows> RecordList::rows() const
+{
+    if (paging_->rowsVersion() == 0)
+        return std::nullopt;
+    return paging_->rows();
+}
+
+void RecordList::goTo(int page)
+{
+    runDetached(paging_->setPage(page));
+}
+
+QCoro::Task<void> RecordList::load()
+{
+    return paging_->load();
+}
+
+void RecordList::showState(bool withRows)
+{
+    const bool loaded = paging_->rowsVersion() > 0;
+    errorLabel_->setText(error_);
+    errorLabel_->setVisible(!error_.isEmpty());
+    progress_->parentWidget()->setVisible(!loaded && error_.isEmpty());
+    table_->setVisible(loaded);
+    if (loaded && withRows) {
+        std::vector<GridTable::Row> cells;
+        cells.reserve(paging_->rows().size());
+        int index = 0;
+        for (const Json& row : paging_->rows())
+            cells.push_back(options_.rowBuilder ? options_.rowBuilder(row, index++) : GridTable::Row{});
+        table_->setRows(std::move(cells));
+    }
+    pager_->setState(page(), options_.pageSize, paging_->total());
+}
+
+}  // namespace zorvane

@@ -1,0 +1,102 @@
+#pragma once
+// RecordList, the server-paged record list of the record screens, with a search field and a
+// pager of 15 records, and the handle through which a screen reloads it.
+
+#include "core/models/json.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/paged_table_controller.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace zorvane {
+
+class GridTable;
+class PagerBar;
+
+// The handle through which a screen asks its list to load the current page again.
+class RecordList;
+class RecordListHandle {
+public:
+    // Loads the attached list's page again with its search text; nothing without a list.
+    QCoro::Task<void> reload();
+    RecordList* grid() const { return grid_; }
+
+private:
+    friend class RecordList;
+    QPointer<RecordList> grid_;
+};
+
+// One server-paged list of records: an optional search field (Enter searches from page 1),
+// the last load error, a progress bar during the first load, the table of the page and a
+// pager. It pages through a PagedTableController, so only the answer to the latest load is
+// shown, and a page that now lies past the end gives way to the last page that exists.
+class RecordList : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 15;
+
+    // One page: the rows under "items", the number of all matching records under "total".
+    using Loader = std::function<QCoro::Task<Json>(QString search, int page, int pageSize)>;
+    using RowBuilder = std::function<std::vector<TableCell>(const Json& row, int index)>;
+
+    struct Options {
+        std::shared_ptr<RecordListHandle> controller{};
+        Loader loader{};
+        QStringList headers{};
+        RowBuilder rowBuilder{};
+        QString searchHint{};
+        QString emptyText = QStringLiteral("No record found.");
+        int pageSize = kPageSize;
+        bool searchable = true;
+    };
+
+    explicit RecordList(Options options, QWidget* parent = nullptr);
+    ~RecordList() override;
+
+    // Loads the current page with the current search text.
+    QCoro::Task<void> load();
+
+    int page() const;
+    const QString& search() const;
+    std::int64_t total() const;
+    // The rows of the page on screen; none before the first answer has arrived.
+    std::optional<JsonRows> rows() const;
+    const QString& error() const { return error_; }
+
+    QLineEdit* searchField() const { return searchField_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    QProgressBar* progressBar() const { return progress_; }
+    GridTable* table() const { return table_; }
+    PagerBar* pager() const { return pager_; }
+
+private:
+    void showState(bool withRows);
+    void goTo(int page);
+
+    Options options_;
+    JsonPagedTableController* paging_;
+    // The error of the last finished load: it stays on screen while the next load runs.
+    QString error_;
+
+    QLineEdit* searchField_ = nullptr;
+    QLabel* errorLabel_;
+    QProgressBar* progress_;
+    GridTable* table_;
+    PagerBar* pager_;
+};
+
+}  // namespace zorvane

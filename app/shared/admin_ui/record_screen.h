@@ -1,0 +1,138 @@
+#pragma once
+// The generic screen for one kind of record (a create card with a form and "Save", a list
+// card with a searchable, paged grid whose rows carry edit and delete buttons, and an edit
+// dialog), and the row pieces other screens use alone: editDelete and confirmDelete.
+
+#include "core/endpoints/admin_api.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class SectionCard;
+class SectionPage;
+
+// The action cell of a row: an outlined pen with the edit tooltip ("Edit" when empty), then,
+// with a delete action, an outlined bin with the tooltip "Delete".
+TableCell editDelete(std::function<void()> onEdit, QString editTooltip = QString(),
+                     std::function<void()> onDelete = {});
+
+// Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
+// empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the
+// success message or the error snack, and reloads when the action completed.
+QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
+                                QString successMessage, QString message);
+
+// What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
+// functions below is the screen's own copy, valid for the call and the task it returns.
+struct RecordScreenConfig {
+    using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Json& lookups)>;
+
+    QString title{};
+    QString createCardTitle{};
+    QString listCardTitle{};
+    QString editDialogTitle{};
+    QString searchHint{};
+    QString saveLabel = QStringLiteral("Save");
+    QString savedMessage{};
+    QString deletedMessage{};
+    QString editLabel = QStringLiteral("Edit");
+    // Loads the choice lists once when the screen opens; none: no lookups (an empty object).
+    std::function<QCoro::Task<Json>(AdminApi* api)> lookupsLoader{};
+    // Fields of the create form, asked again after every edit.
+    SpecsOf createSpecs{};
+    // Fields of the edit dialog; none: createSpecs.
+    SpecsOf editSpecs{};
+    // Values of an empty create form.
+    std::function<Json(QWidget* context, const Json& lookups)> initialValues{};
+    // One page of records: rows under "items", the count under "total".
+    std::function<QCoro::Task<Json>(AdminApi* api, QString search, int page, int pageSize)> pageLoader{};
+    QStringList columnHeaders{};
+    // The cells of one row; `action` (the edit and delete buttons) goes where "Action" stands.
+    std::function<std::vector<TableCell>(const Json& row, TableCell action)> rowCells{};
+    // Stores a record: without an id creates it, with one updates that record.
+    std::function<QCoro::Task<void>(AdminApi* api, Json body, std::optional<qint64> id)> save{};
+    std::function<QCoro::Task<void>(AdminApi* api, qint64 id)> del{};
+    // Values of the edit dialog for a row.
+    std::function<Json(const Json& row, const Json& lookups)> editValues{};
+    // What the delete question names.
+    std::function<QString(const Json& row)> rowLabel{};
+};
+
+// The whole screen for one kind of record. It copies the shell's API when it is first shown
+// (the copy shares the client and outlives the shell), then loads its lookups and its first
+// page. The dialogs it opens close when it goes. A row whose "id" is missing or not a whole
+// number is neither edited nor deleted: the error snack shows instead. The create form cannot
+// be typed in while its save runs.
+class RecordScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordScreen(RecordScreenConfig config, QWidget* parent = nullptr);
+
+    const RecordScreenConfig& config() const { return config_; }
+    SectionPage* page() const { return page_; }
+    QLabel* lookupsErrorLabel() const { return lookupsError_; }
+    QProgressBar* formProgress() const { return formProgress_; }
+    // The create form; nullptr until the lookups have arrived.
+    RecordFields* createFields() const { return fields_; }
+    QPushButton* createSaveButton() const { return save_; }
+    // The list; nullptr until the screen is first shown.
+    RecordList* grid() const { return grid_; }
+    const std::shared_ptr<RecordListHandle>& gridController() const { return controller_; }
+    const RecordValues& values() const { return values_; }
+    const Json& lookups() const { return lookups_; }
+    const FieldErrors& errors() const { return errors_; }
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void start();
+    std::optional<AdminApi> api();
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> saveNew();
+    QCoro::Task<void> edit(Json row);
+    QCoro::Task<void> remove(Json row);
+    void rebuildForm();
+    void setBusy(bool busy);
+    std::vector<TableCell> rowOf(const Json& row);
+
+    RecordScreenConfig config_;
+    std::optional<AdminApi> api_;
+    std::shared_ptr<RecordListHandle> controller_;
+    Json lookups_ = Json::object();
+    RecordValues values_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    bool started_ = false;
+
+    SectionPage* page_;
+    QLabel* lookupsError_;
+    QWidget* formHolder_;
+    QVBoxLayout* formColumn_;
+    QProgressBar* formProgress_;
+    RecordFields* fields_ = nullptr;
+    QPushButton* save_;
+    QVBoxLayout* listColumn_;
+    RecordList* grid_ = nullptr;
+};
+
+}  // namespace zorvane

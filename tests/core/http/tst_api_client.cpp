@@ -1,0 +1,435 @@
+// The client against a scripted server: what goes over the wire and how every answer and
+// failure reaches the caller.
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/session/tenant.h"
+#include "fake_server/fake_server.h"
+#include "fake_server/fault_server.h"
+#include "fake_server/tls_test_server.h"
+#include "support/task_result.h"
+
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::runTask;
+
+namespace {
+constexpr auto kShort = std::chrono::milliseconds(400);
+const QString kNoConnection = "No internet connection. Please check and try again.";
+const QString kTooLong = "The school server is taking too long to answer. Please try again.";
+const QString kCannotReach = "Could not reach the school server. Check the web address.";
+const QString kSessionEnded = "Your session has ended. Please sign in again.";
+}  // namespace
+
+Q_DECLARE_METATYPE(zorvane::fake::FaultServer::Fault)
+
+class ApiClientTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+
+    std::shared_ptr<ApiClient> client(std::optional<QString> token = QString("t0k"), std::function<void()> on401 = {})
+    {
+        auto c = ApiClient::create(server->baseUrl().toString(), token, std::move(on401));
+        c->setLimits({kShort, kShort});
+        return c;
+    }
+
+private slots:
+    void init() { server = std::make_unique<FakeServer>(); }
+    void cleanup() { server.reset(); }
+
+    void transportFailures_data()
+    {
+        QTest::addColumn<zorvane::fake::FaultServer::Fault>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("bytesMessage");
+        QTest::newRow("refused") << FaultServer::Fault::Refuse << kNoConnection << kNoConnection;
+        // Qt reports a reset as it reports an early close.
+        QTest::newRow("reset") << FaultServer::Fault::Reset << kCannotReach << kCannotReach;
+        QTest::newRow("closed early") << FaultServer::Fault::CloseEarly << kCannotReach << kCannotReach;
+        QTest::newRow("garbage") << FaultServer::Fault::Garbage << kCannotReach << kCannotReach;
+        QTest::newRow("silence") << FaultServer::Fault::Silence << kTooLong
+                                 << "The report is taking too long. Narrow the criteria and try again.";
+    }
+    void transportFailures()
+    {
+        QFETCH(zorvane::fake::FaultServer::Fault, fault);
+        QFETCH(QString, message);
+        QFETCH(QString, bytesMessage);
+        FaultServer faults(fault);
+        auto c = ApiClient::create(faults.baseUrl().toString(), QString("t"));
+        c->setLimits({kShort, kShort});
+        QCOMPARE(runTask(c->get("me")).apiMessage(), message);
+        QCOMPARE(runTask(c->postFile("x", "b", "f.txt")).apiMessage(), message);
+        QCOMPARE(runTask(c->postBytes("reports/export", Json::object())).apiMessage(), bytesMessage);
+        // getBytes translates nothing.
+        const auto bytes = runTask(c->getBytes("files/1"));
+        QVERIFY(!bytes.ok());
+        QVERIFY(bytes.failedWith<TransportError>());
+    }
+
+    void untrustedCertificateFails()
+    {
+        TlsTestServer tls;
+        ZORVANE_START_TLS_OR_SKIP(tls);
+        auto c = ApiClient::create(tls.baseUrl().toString());
+        c->setLimits({std::chrono::seconds(10), std::chrono::seconds(10)});
+        QCOMPARE(runTask(c->get("me")).apiMessage(), QString("Could not make a secure connection to the school server."));
+        // postBytes passes the handshake failure on untranslated.
+        const auto bytes = runTask(c->postBytes("r", Json::object()));
+        QVERIFY(bytes.failedWith<TransportError>());
+    }
+
+    void unusableAddresses()
+    {
+        QCOMPARE(runTask(ApiClient::create("https://bad host")->get("me")).apiMessage(),
+                 QString("The web address does not look right."));
+        // No host, or a scheme the HTTP client does not speak: not an ApiException.
+        QVERIFY(runTask(ApiClient::create("ftp://h")->get("me")).failedWith<AddressError>());
+        QVERIFY(runTask(ApiClient::create("")->get("me")).failedWith<ClientError>());
+        QVERIFY(runTask(ApiClient::create("https://bad host")->postBytes("r", Json::object())).failedWith<AddressError>());
+    }
+
+    void lateReplyIsDropped()
+    {
+        server->onAdmin("GET", "slow", FakeReply::json(200, Json{{"a", 1}}).withDelay(900));
+        QCOMPARE(runTask(client()->get("slow")).apiMessage(), kTooLong);
+    }
+
+    // Qt keeps six connections per host; a request that ran out of time must give its
+    // connection back, or after six of them every later request waits behind them.
+    void timedOutRequestsFreeTheirConnections_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("json") << "json";
+        QTest::newRow("byte download") << "bytes";
+        QTest::newRow("upload") << "upload";
+        QTest::newRow("report bytes") << "report";
+        QTest::newRow("school lookup") << "lookup";
+    }
+    void timedOutRequestsFreeTheirConnections()
+    {
+        QFETCH(QString, kind);
+        constexpr auto kLimit = std::chrono::milliseconds(150);
+        for (int i = 0; i < 6; ++i) {
+            server->enqueueAdmin("GET", "silent", FakeReply::neverAnswer());
+            server->enqueueAdmin("POST", "silent", FakeReply::neverAnswer());
+            server->enqueue("GET", "/api/mobile/tenant-info", FakeReply::neverAnswer());
+        }
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"name", "Office"}}));
+        server->addTenant({"SCH1", "Green School", ""});
+        auto c = ApiClient::create(server->baseUrl().toString(), QString("t"));
+        c->setLimits({kLimit, kLimit});
+        TenantResolver::setTimeLimit(kLimit);
+        TenantResolver::setDirectoryBase(server->baseUrl().toString());
+
+        for (int i = 0; i < 6; ++i) {
+            bool failed = false;
+            if (kind == "json")
+                failed = !runTask(c->get("silent")).ok();
+            else if (kind == "bytes")
+                failed = !runTask(c->getBytes("silent")).ok();
+            else if (kind == "upload")
+                failed = !runTask(c->postFile("silent", "b", "f.txt")).ok();
+            else if (kind == "report")
+                failed = !runTask(c->postBytes("silent", Json::object())).ok();
+            else
+                failed = !runTask(TenantResolver::resolve("SCH1")).ok();
+            QVERIFY(failed);
+        }
+        if (kind == "lookup") {
+            const auto seventh = runTask(TenantResolver::resolve("SCH1"));
+            QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
+            QCOMPARE(server->requestsTo("GET", "/api/mobile/tenant-info").size(), 7);
+        } else {
+            const auto seventh = runTask(c->get("me"));
+            QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
+            QCOMPARE(server->requestsTo("GET", "/api/admin/me").size(), 1);
+        }
+        TenantResolver::setTimeLimit(std::chrono::seconds(20));
+    }
+
+    void statusTexts_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("409 empty") << 409 << QByteArray() << "This conflicts with existing data. Please refresh and try again.";
+        QTest::newRow("502") << 502 << QByteArray("<html>bad gateway</html>")
+                             << "The school server had a problem (code 502). Please try again shortly.";
+        QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"No fees for you"})") << "No fees for you";
+        QTest::newRow("422 field errors")
+            << 422 << QByteArray(R"({"errors":{"name":["A","B"],"code":"C"}})") << "A";
+        QTest::newRow("418") << 418 << QByteArray() << "Something went wrong (code 418). Please try again.";
+        QTest::newRow("423") << 423 << QByteArray() << "This account is locked. Try again later.";
+        QTest::newRow("304 reaches the client") << 304 << QByteArray()
+                                                << "Something went wrong (code 304). Please try again.";
+    }
+    void statusTexts()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        server->onAdmin("POST", "things", FakeReply::json(status, body));
+        const auto result = runTask(client()->post("things", Json{{"a", 1}}));
+        QCOMPARE(result.apiMessage(), message);
+    }
+
+    void fieldErrorsKeepServerOrder()
+    {
+        server->onAdmin("PUT", "students/3",
+                        FakeReply::json(422, QByteArray(R"({"errors":{"zeta":["Z"],"alpha":"A","mid":[]}})")));
+        const auto result = runTask(client()->put("students/3", Json::object()));
+        const FieldErrors expected{{"zeta", "Z"}, {"alpha", "A"}, {"mid", "[]"}};
+        QCOMPARE(result.fieldErrors(), expected);
+    }
+
+    void unauthorizedWithToken()
+    {
+        int calls = 0;
+        server->onAdmin("GET", "me", FakeReply::json(401, QByteArray(R"({"error":"Token expired"})")));
+        const auto result = runTask(client(QString("t"), [&] { ++calls; })->get("me"));
+        QCOMPARE(result.apiMessage(), kSessionEnded);
+        QVERIFY(result.fieldErrors().isEmpty());
+        QCOMPARE(calls, 1);
+    }
+
+    void unauthorizedWithoutToken()
+    {
+        int calls = 0;
+        server->enqueueAdmin("POST", "login", FakeReply::json(401, QByteArray(R"({"error":"Wrong password"})")));
+        server->enqueueAdmin("POST", "login", FakeReply::empty(401));
+        auto c = client(std::nullopt, [&] { ++calls; });
+        QCOMPARE(runTask(c->post("login", Json::object())).apiMessage(), QString("Wrong password"));
+        QCOMPARE(runTask(c->post("login", Json::object())).apiMessage(),
+                 QString("Something went wrong (code 401). Please try again."));
+        QCOMPARE(calls, 0);
+    }
+
+    void successBodies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("expected");  // dump of the result
+        QTest::newRow("empty") << QByteArray() << QByteArray("application/json") << "null";
+        QTest::newRow("not json") << QByteArray("OK") << QByteArray("text/plain") << "null";
+        QTest::newRow("null") << QByteArray("null") << QByteArray("application/json") << "null";
+        QTest::newRow("order and reals kept") << QByteArray(R"({"b":90.0,"a":1})") << QByteArray("application/json")
+                                              << R"({"b":90.0,"a":1})";
+        QTest::newRow("utf8 without charset") << QByteArray("\"\xc3\xbc\"") << QByteArray("application/json")
+                                              << QString::fromUtf8("\"\xc3\xbc\"");
+        QTest::newRow("same bytes as text/plain are latin1")
+            << QByteArray("\"\xc3\xbc\"") << QByteArray("text/plain") << QString::fromUtf8("\"\xc3\x83\xc2\xbc\"");
+        QTest::newRow("utf8 charset alias") << QByteArray("\"\xc3\xbc\"") << QByteArray("application/json; charset=utf8")
+                                            << QString::fromUtf8("\"\xc3\xbc\"");
+        QTest::newRow("no content type is latin1") << QByteArray("\"\xfc\"") << QByteArray()
+                                                   << QString::fromUtf8("\"\xc3\xbc\"");
+    }
+    void successBodies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, expected);
+        server->onAdmin("GET", "x", FakeReply::bytes(200, body, contentType));
+        const auto result = runTask(client()->get("x"));
+        QVERIFY(result.ok());
+        QCOMPARE(QString::fromStdString(result.value->dump()), expected);
+    }
+
+    // The status decides before the body is read: a body that cannot be decoded reads as no
+    // value, so it neither hides a 401 nor turns a completed save into a failure.
+    void unreadableBodies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("signedOut");
+        QTest::newRow("200 not utf-8") << 200 << QByteArray("\"\xfc\"") << QByteArray("application/json")
+                                       << "<no failure>" << false;
+        QTest::newRow("200 malformed type") << 200 << QByteArray("{}") << QByteArray("nonsense") << "<no failure>"
+                                            << false;
+        QTest::newRow("401 not utf-8") << 401 << QByteArray("\"\xfc\"") << QByteArray("application/json")
+                                       << kSessionEnded << true;
+        QTest::newRow("401 malformed type") << 401 << QByteArray("{}") << QByteArray("nonsense") << kSessionEnded
+                                            << true;
+        QTest::newRow("403 not utf-8") << 403 << QByteArray("{\"error\":\"\xfc\"}") << QByteArray("application/json")
+                                       << "You do not have permission to do this." << false;
+    }
+    void unreadableBodies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QString, message);
+        QFETCH(bool, signedOut);
+        int signOuts = 0;
+        server->onAdmin("PUT", "students/3", FakeReply::bytes(status, body, contentType));
+        const auto result = runTask(client(QString("t"), [&] { ++signOuts; })->put("students/3", Json::object()));
+        QCOMPARE(result.apiMessage(), message);
+        QCOMPARE(signOuts, signedOut ? 1 : 0);
+        if (result.ok())
+            QVERIFY(result.value->is_null());
+    }
+
+    void headersOfEachOperation()
+    {
+        server->onAnyOther(FakeReply::json(200, Json::object()));
+        auto c = client(QString("abc"));
+        c->setCampusId(7);
+        runTask(c->get("g"));
+        runTask(c->post("p", Json{{"k", "v"}}));
+        runTask(c->put("u", Json::object()));
+        runTask(c->del("d"));
+        runTask(c->getBytes("b"));
+        runTask(c->postFile("f", "x", "a.txt"));
+        runTask(c->postBytes("pb", Json::object()));
+        QCOMPARE(server->requestCount(), 7);
+        const QList<QByteArray> methods{"GET", "POST", "PUT", "DELETE", "GET", "POST", "POST"};
+        for (int i = 0; i < 7; ++i) {
+            const auto& r = server->request(i);
+            QCOMPARE(r.method, methods[i]);
+            QCOMPARE(r.header("Authorization"), QByteArray("Bearer abc"));
+            QCOMPARE(r.header("X-Campus-Id"), QByteArray("7"));
+        }
+        for (int i : {0, 1, 2, 3, 6}) {
+            QCOMPARE(server->request(i).header("Content-Type"), QByteArray("application/json"));
+            QCOMPARE(server->request(i).header("Accept"), QByteArray("application/json"));
+        }
+        QVERIFY(!server->request(4).hasHeader("Accept"));
+        QVERIFY(!server->request(4).hasHeader("Content-Type"));
+        QCOMPARE(server->request(5).header("Accept"), QByteArray("application/json"));
+        QVERIFY(server->request(5).header("Content-Type").startsWith("multipart/form-data"));
+        QCOMPARE(server->request(1).body, QByteArray(R"({"k":"v"})"));
+        QCOMPARE(server->request(0).rawPath, QByteArray("/api/admin/g"));
+
+        // Without token and campus neither header goes out; the campus is read per request.
+        auto bare = client(std::nullopt);
+        runTask(bare->get("g"));
+        QVERIFY(!server->lastRequest().hasHeader("Authorization"));
+        QVERIFY(!server->lastRequest().hasHeader("X-Campus-Id"));
+        bare->setCampusId(3);
+        runTask(bare->get("g"));
+        QCOMPARE(server->lastRequest().header("X-Campus-Id"), QByteArray("3"));
+    }
+
+    void queryOnTheWire()
+    {
+        server->onAnyOther(FakeReply::json(200, Json::object()));
+        auto c = client();
+        runTask(c->get("results/marks?examHeldId=5&subjectId=9"));
+        QCOMPARE(server->lastRequest().rawQuery, QByteArray("examHeldId=5&subjectId=9"));
+        runTask(c->get("students?x=1", QueryMap{{"page", "1"}}));
+        QCOMPARE(server->lastRequest().target, QByteArray("/api/admin/students?page=1"));
+        runTask(c->get("s", QueryMap{{"q", "a+b c~"}, {"empty", ""}, {"name", "x&app=7"}, {"u", QString::fromUtf8("ü")}}));
+        QCOMPARE(server->lastRequest().rawQuery, QByteArray("q=a%2Bb+c~&empty&name=x%26app%3D7&u=%C3%BC"));
+        runTask(c->get("parents/12345%206%2F7"));
+        QCOMPARE(server->lastRequest().rawPath, QByteArray("/api/admin/parents/12345%206%2F7"));
+    }
+
+    void multipartLayout()
+    {
+        server->onAdmin("POST", "students/4/photo", FakeReply::json(200, Json{{"ok", true}}));
+        const auto result = runTask(client()->postFile("students/4/photo", QByteArray("\x00\x01png", 5),
+                                                        "a \"b\"\r\nc.png", QueryMap{{"kind", "photo"}, {"n", "1"}}));
+        QVERIFY(result.ok());
+        const auto& r = server->lastRequest();
+        QVERIFY(r.isMultipart);
+        QVERIFY2(r.multipartError.isEmpty(), qPrintable(r.multipartError));
+        QCOMPARE(r.parts.size(), 3);
+        QCOMPARE(r.parts[0].name, QByteArray("kind"));
+        QCOMPARE(r.parts[0].body, QByteArray("photo"));
+        QCOMPARE(r.parts[1].name, QByteArray("n"));
+        QCOMPARE(r.parts[2].name, QByteArray("file"));
+        QCOMPARE(r.parts[2].contentType, QByteArray("application/octet-stream"));
+        QCOMPARE(r.parts[2].body, QByteArray("\x00\x01png", 5));
+        // A quote or a line break in the name cannot break out of the part header.
+        QCOMPARE(r.parts[2].fileName, QByteArray("a %22b%22%0D%0Ac.png"));
+    }
+
+    void getBytesRules()
+    {
+        server->onAdmin("GET", "ok", FakeReply::bytes(200, "PDF", "application/pdf"));
+        server->onAdmin("GET", "missing", FakeReply::json(404, QByteArray(R"({"error":"gone"})")));
+        server->onAdmin("GET", "broken", FakeReply::json(500, QByteArray(R"({"error":"E"})")));
+        server->onAdmin("GET", "denied", FakeReply::json(401, QByteArray(R"({"error":"E"})")));
+        int calls = 0;
+        auto c = client(QString("t"), [&] { ++calls; });
+        QCOMPARE(*runTask(c->getBytes("ok")).value, std::optional<QByteArray>("PDF"));
+        QCOMPARE(*runTask(c->getBytes("missing")).value, std::optional<QByteArray>());
+        QCOMPARE(runTask(c->getBytes("broken")).apiMessage(), QString("Could not load the file."));
+        QCOMPARE(runTask(c->getBytes("denied")).apiMessage(), QString("Could not load the file."));
+        QCOMPARE(calls, 0);
+    }
+
+    void postBytesRules()
+    {
+        server->enqueueAdmin("POST", "export", FakeReply::bytes(200, "XLSX", "application/octet-stream"));
+        server->enqueueAdmin("POST", "export", FakeReply::empty(204));
+        server->enqueueAdmin("POST", "export", FakeReply::json(422, QByteArray(R"({"errors":{"from":["R"]}})")));
+        server->enqueueAdmin("POST", "export", FakeReply::bytes(500, "\xff\xfe", "application/json"));
+        auto c = client();
+        QCOMPARE(*runTask(c->postBytes("export", Json{{"a", 1}})).value, QByteArray("XLSX"));
+        QCOMPARE(runTask(c->postBytes("export", Json::object())).apiMessage(),
+                 QString("Something went wrong (code 204). Please try again."));
+        const auto invalid = runTask(c->postBytes("export", Json::object()));
+        QCOMPARE(invalid.apiMessage(), QString("Some of the information is not valid. Please check and try again."));
+        QCOMPARE(invalid.fieldErrors(), (FieldErrors{{"from", "[R]"}}));
+        // A body that cannot be decoded counts as none.
+        QCOMPARE(runTask(c->postBytes("export", Json::object())).apiMessage(),
+                 QString("The school server had a problem (code 500). Please try again shortly."));
+    }
+
+    void droppedClientFinishesItsCall()
+    {
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "A"}}).withDelay(100));
+        auto c = client();
+        auto task = c->get("me");
+        c.reset();
+        const auto result = runTask(std::move(task));
+        QVERIFY(result.ok());
+        QCOMPARE(result.value->at("fullName"), Json("A"));
+    }
+
+    void facadeAnswers()
+    {
+        server->enqueueAdmin("GET", "rec", FakeReply::empty(200));
+        server->enqueueAdmin("POST", "rec", FakeReply::empty(200));
+        server->enqueueAdmin("POST", "rec", FakeReply::json(200, QByteArray("[1, 2]")));
+        server->enqueueAdmin("DELETE", "rec/1", FakeReply::json(200, QByteArray("[1]")));
+        AdminApi api(client());
+        const QString unexpected = "The school server sent an unexpected answer.";
+        QCOMPARE(runTask(api.getMap("rec")).apiMessage(), unexpected);
+        QCOMPARE(runTask(api.post("rec", Json::object())).value->dump(), std::string("{}"));
+        QCOMPARE(runTask(api.post("rec", Json::object())).apiMessage(), unexpected);
+        QVERIFY(runTask(api.del("rec/1")).ok());
+    }
+
+    void facadeListAndDashboard()
+    {
+        server->onAdmin("GET", "students",
+                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}, {"total", "57"}}));
+        server->onAdmin("GET", "dashboard", FakeReply::json(200, Json{{"students", 5}}));
+        AdminApi api(client());
+        PageQuery query;
+        query.page = 2;
+        query.search = " ali ";
+        query.filters = QueryMap{{"classId", "7"}};
+        const auto page = runTask(api.listRaw("students", query));
+        QVERIFY(page.ok());
+        QCOMPARE(page.value->items.size(), size_t(2));
+        QCOMPARE(page.value->total, 57);
+        QCOMPARE(server->lastRequest().rawQuery, QByteArray("classId=7&page=2&pageSize=20&search=ali"));
+
+        runTask(api.dashboard(std::nullopt));
+        QVERIFY(!server->lastRequest().hasQuery);
+        const auto stats = runTask(api.dashboard(3));
+        QVERIFY(stats.ok());
+        QCOMPARE(server->lastRequest().rawQuery, QByteArray("campusId=3"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ApiClientTest)
+#include "tst_api_client.moc"

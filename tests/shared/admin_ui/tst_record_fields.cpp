@@ -1,0 +1,493 @@
+// The declarative form kit: what the form sends per field kind, the refusal of numbers that do
+// not read, the clock text, the time and date-time boxes, and the student search.
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/campus_services_api.h"
+#include "core/http/api_client.h"
+#include "fake_server/fake_server.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/student_search_dialog.h"
+#include "shared/admin_ui/time_boxes.h"
+#include "support/task_result.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <ctime>
+#include <qcoro/qcorosignal.h>
+
+#include <map>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using namespace zorvane::testing;
+
+namespace {
+
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+FieldSpec spec(FieldKind kind, bool readOnly = false, bool integer = false)
+{
+    FieldSpec s;
+    s.key = QStringLiteral("f");
+    s.label = QStringLiteral("Field");
+    s.kind = kind;
+    s.readOnly = readOnly;
+    s.integer = integer;
+    return s;
+}
+
+// The value under "f": "<absent>" leaves the key out; anything else is parsed as JSON.
+Json valuesWith(const QString& json)
+{
+    Json values = Json::object();
+    if (json != "<absent>")
+        values["f"] = Json::parse(json.toStdString());
+    return values;
+}
+
+// The process's time zone for the length of a scope.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(FieldKind)
+
+class RecordFieldsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<AdminApi> api;
+
+    StudentSearch studentSearch()
+    {
+        AdminApi* a = api.get();
+        return [a](QString text) { return a->campusServices().studentPick(text); };
+    }
+
+private slots:
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        api = std::make_unique<AdminApi>(ApiClient::create(server->baseUrl().toString(), QString("t")));
+    }
+
+    void cleanup() { DateTimePicker::install(nullptr); }
+
+    // ---- formBody ----
+
+    void bodyPerKind_data()
+    {
+        QTest::addColumn<FieldKind>("kind");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("value");  // JSON, or <absent>
+        QTest::addColumn<QString>("sent");   // the body as JSON text
+
+        QTest::newRow("text trimmed") << FieldKind::Text << false << false << R"("  Block A ")" << R"({"f":"Block A"})";
+        QTest::newRow("text without a value is sent empty") << FieldKind::Text << false << false << "<absent>" << R"({"f":""})";
+        QTest::newRow("text null is sent empty") << FieldKind::Text << false << false << "null" << R"({"f":""})";
+        QTest::newRow("read-only text is sent") << FieldKind::Text << true << false << R"(" Main ")" << R"({"f":"Main"})";
+        QTest::newRow("text given as a number") << FieldKind::Text << false << false << "12" << R"({"f":"12"})";
+        QTest::newRow("multiline trimmed") << FieldKind::Multiline << false << false << R"(" line 1\nline 2 ")"
+                                           << R"({"f":"line 1\nline 2"})";
+        QTest::newRow("read-only multiline left out") << FieldKind::Multiline << true << false << R"("x")" << "{}";
+        QTest::newRow("integer with blanks") << FieldKind::Number << false << true << R"(" 7 ")" << R"({"f":7})";
+        QTest::newRow("integer given as a number") << FieldKind::Number << false << true << "40" << R"({"f":40})";
+        QTest::newRow("integer with a whole decimal") << FieldKind::Number << false << true << R"("12.0")" << R"({"f":12})";
+        QTest::newRow("integer empty") << FieldKind::Number << false << true << R"("")" << R"({"f":0})";
+        QTest::newRow("decimal kept as text") << FieldKind::Number << false << false << R"(" 12.5 ")" << R"({"f":"12.5"})";
+        QTest::newRow("read-only number left out") << FieldKind::Number << true << true << R"("7")" << "{}";
+        QTest::newRow("time") << FieldKind::Time << false << false << R"("14:30")" << R"({"f":"14:30"})";
+        QTest::newRow("time none") << FieldKind::Time << false << false << "null" << "{}";
+        QTest::newRow("date") << FieldKind::Date << false << false << R"("2024-05-01")" << R"({"f":"2024-05-01"})";
+        QTest::newRow("date empty left out") << FieldKind::Date << false << false << R"("")" << "{}";
+        QTest::newRow("date absent left out") << FieldKind::Date << false << false << "<absent>" << "{}";
+        QTest::newRow("read-only date left out") << FieldKind::Date << true << false << R"("2024-05-01")" << "{}";
+        QTest::newRow("date-time") << FieldKind::DateTime << false << false << R"("2024-05-01 14:30")"
+                                   << R"({"f":"2024-05-01 14:30"})";
+        QTest::newRow("choice") << FieldKind::Choice << false << false << "3" << R"({"f":3})";
+        QTest::newRow("choice none left out") << FieldKind::Choice << false << false << "null" << "{}";
+        QTest::newRow("read-only choice left out") << FieldKind::Choice << true << false << "3" << "{}";
+        QTest::newRow("student") << FieldKind::Student << false << false << R"({"id":17,"label":"A-12 - Sara"})"
+                                 << R"({"f":17})";
+        QTest::newRow("student id as text") << FieldKind::Student << false << false << R"({"id":"42","label":"x"})"
+                                            << R"({"f":42})";
+        QTest::newRow("student id real") << FieldKind::Student << false << false << R"({"id":42.9})" << R"({"f":42})";
+        QTest::newRow("student not a map left out") << FieldKind::Student << false << false << R"("42")" << "{}";
+        QTest::newRow("read-only student left out") << FieldKind::Student << true << false << R"({"id":17})" << "{}";
+    }
+
+    void bodyPerKind()
+    {
+        QFETCH(FieldKind, kind);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, integer);
+        QFETCH(QString, value);
+        QFETCH(QString, sent);
+        const Json body = formBody({spec(kind, readOnly, integer)}, valuesWith(value));
+        QCOMPARE(QString::fromStdString(body.dump()), sent);
+    }
+
+    void bodyKeepsSpecOrder()
+    {
+        FieldSpec name = spec(FieldKind::Text);
+        name.key = "name";
+        FieldSpec rooms = spec(FieldKind::Number, false, true);
+        rooms.key = "rooms";
+        FieldSpec campus = spec(FieldKind::Choice);
+        campus.key = "campusId";
+        const Json values = {{"campusId", 2}, {"rooms", "4"}, {"name", "East"}};
+        QCOMPARE(QString::fromStdString(formBody({campus, name, rooms}, values).dump()),
+                 QString(R"({"campusId":2,"name":"East","rooms":4})"));
+    }
+
+    // A number field holding text that does not read is refused with "Enter a number" for that
+    // field, rather than being sent as 0.
+    void unreadableNumbersAreRefused_data()
+    {
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer 12A") << true << "12A";
+        QTest::newRow("integer abc") << true << "abc";
+        QTest::newRow("integer 12.5") << true << "12.5";
+        QTest::newRow("decimal 12A") << false << "12A";
+        QTest::newRow("decimal 1,5x") << false << "1,5x";
+    }
+
+    void unreadableNumbersAreRefused()
+    {
+        QFETCH(bool, integer);
+        QFETCH(QString, text);
+        FieldSpec name = spec(FieldKind::Text);
+        name.key = "name";
+        FieldSpec rooms = spec(FieldKind::Number, false, integer);
+        rooms.key = "rooms";
+        const Json values = {{"name", "East"}, {"rooms", text.toStdString()}};
+        try {
+            formBody({name, rooms}, values);
+            QFAIL("the body was built");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.message(), QString("Enter a number"));
+            QCOMPARE(e.fieldErrors(), (FieldErrors{{"rooms", "Enter a number"}}));
+        }
+        // A read-only field is not sent, so it is not checked either.
+        rooms.readOnly = true;
+        QCOMPARE(QString::fromStdString(formBody({name, rooms}, values).dump()), QString(R"({"name":"East"})"));
+    }
+
+    // ---- Clock text and the boxes ----
+
+    void clockText_data()
+    {
+        QTest::addColumn<QString>("value");  // <none> for no value
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("afternoon") << "13:05" << "01:05 PM";
+        QTest::newRow("after midnight") << "00:30" << "12:30 AM";
+        QTest::newRow("noon") << "12:00" << "12:00 PM";
+        QTest::newRow("single digits") << "7:5" << "07:05 AM";
+        QTest::newRow("seconds ignored") << "08:30:00" << "08:30 AM";
+        QTest::newRow("no colon") << "9" << "";
+        QTest::newRow("none") << "<none>" << "";
+        QTest::newRow("not numbers") << "ab:cd" << "12:00 AM";
+    }
+
+    void clockText()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        const auto given = value == "<none>" ? std::nullopt : std::optional<QString>(value);
+        QCOMPARE(zorvane::clockText(given), shown);
+    }
+
+    void timeBoxOpensAtEightWithoutAValue()
+    {
+        auto picker = FakePicker::install();
+        TimeTextBox box("Check-in", std::nullopt, 200);
+        QSignalSpy changed(&box, &TimeTextBox::changed);
+        box.openPicker();
+        QCOMPARE(picker->initialTime, QTime(8, 0));
+        picker->answerTime(QTime(8, 0));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QString("08:00"));
+        QCOMPARE(box.box()->text(), QString("08:00 AM"));
+    }
+
+    void dateTimeBoxShowsAndPicks()
+    {
+        auto picker = FakePicker::install();
+        DateTimeBox box("Visit", QString("2024-05-01 14:30"), 240);
+        QCOMPARE(box.box()->text(), QString("01/05/2024 02:30 PM"));
+        QSignalSpy changed(&box, &DateTimeBox::changed);
+        box.openPicker();
+        QCOMPARE(picker->initial, QDate(2024, 5, 1));
+        QCOMPARE(picker->first, QDate(2000, 1, 1));
+        picker->answerDate(QDate(2024, 6, 2));
+        QCOMPARE(picker->initialTime, QTime(14, 30));
+        picker->answerTime(QTime(9, 5));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QString("2024-06-02 09:05"));
+        // An unreadable value shows nothing.
+        box.setValue(QString("soon"));
+        QCOMPARE(box.box()->text(), QString());
+    }
+
+    // A value the server sent with a zone is shown on the office's own clock (here UTC+5), not
+    // in UTC, and a date and time picked for it goes back with that clock's offset, so the
+    // server reads the moment the user meant. Values without a zone stay without one.
+    void dateTimeBoxKeepsAZonedValuesMoment_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QTime>("initialTime");
+        QTest::addColumn<QString>("picked");  // after picking 2 June 2026, 09:05
+        QTest::newRow("offset of the office") << "2026-03-01T09:30:00+05:00" << "01/03/2026 09:30 AM" << QTime(9, 30)
+                                              << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("UTC") << "2026-03-01T04:30:00Z" << "01/03/2026 09:30 AM" << QTime(9, 30)
+                             << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("another offset") << "2026-03-01T09:30:00+01:00" << "01/03/2026 01:30 PM" << QTime(13, 30)
+                                        << "2026-06-02T09:05:00+05:00";
+        QTest::newRow("no zone") << "2026-03-01 09:30" << "01/03/2026 09:30 AM" << QTime(9, 30) << "2026-06-02 09:05";
+    }
+    void dateTimeBoxKeepsAZonedValuesMoment()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QFETCH(QTime, initialTime);
+        QFETCH(QString, picked);
+        const ZoneScope office("PKT-5");
+        auto picker = FakePicker::install();
+        DateTimeBox box("Visit", value, 240);
+        QCOMPARE(box.box()->text(), shown);
+        QSignalSpy changed(&box, &DateTimeBox::changed);
+        box.openPicker();
+        QCOMPARE(picker->initial, QDate(2026, 3, 1));
+        picker->answerDate(QDate(2026, 6, 2));
+        QCOMPARE(picker->initialTime, initialTime);
+        picker->answerTime(QTime(9, 5));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), picked);
+        QCOMPARE(box.value(), std::optional<QString>(picked));
+        QCOMPARE(box.box()->text(), QString("02/06/2026 09:05 AM"));
+    }
+
+    // ---- RecordFields ----
+
+    void formWritesEditsIntoTheValues()
+    {
+        auto picker = FakePicker::install();
+        FieldSpec name{.key = "name", .label = "Name", .required = true};
+        FieldSpec day{.key = "day", .label = "Day", .kind = FieldKind::Date, .width = 200};
+        FieldSpec room{.key = "roomId", .label = "Room", .kind = FieldKind::Choice, .options = {{1, "A"}, {2, "B"}}};
+        RecordValues values = makeValues({{"name", "East"}});
+        QStringList changedKeys;
+        RecordFields form({name, day, room}, values, {}, [&](const QString& key) { changedKeys << key; });
+
+        QCOMPARE(form.textField("name")->label(), QString("Name *"));
+        QCOMPARE(form.textField("name")->text(), QString("East"));
+        QTest::keyClicks(form.textField("name")->lineEdit(), " Hall");
+        QCOMPARE((*values)["name"], Json("East Hall"));
+
+        form.dateBox("day")->openPicker();
+        picker->answerDate(QDate(2024, 3, 9));
+        QCOMPARE((*values)["day"], Json("2024-03-09"));
+
+        form.choiceBox("roomId")->comboBox()->setCurrentIndex(1);
+        Q_EMIT form.choiceBox("roomId")->comboBox()->activated(1);
+        QCOMPARE((*values)["roomId"], Json(2));
+        QCOMPARE(changedKeys.last(), QString("roomId"));
+        QVERIFY(changedKeys.contains("day"));
+
+        // Changing the same map leaves the text as typed; a new map refills it.
+        (*values)["name"] = "West";
+        form.update(form.fields(), values, {});
+        QCOMPARE(form.textField("name")->text(), QString("East Hall"));
+        form.update(form.fields(), makeValues({{"name", "North"}}), {});
+        QCOMPARE(form.textField("name")->text(), QString("North"));
+        QCOMPARE(form.dateBox("day")->value(), QDate());
+    }
+
+    void fieldErrorsStandUnderTheirFields()
+    {
+        FieldSpec name{.key = "name", .label = "Name"};
+        FieldSpec room{.key = "roomId", .label = "Room", .kind = FieldKind::Choice, .options = {{1, "A"}}};
+        RecordFields form({name, room}, makeValues(), {}, {});
+        form.setErrors({{"name", "Name is taken."}, {"roomId", "Pick a room."}});
+        QCOMPARE(form.textField("name")->errorText(), std::optional<QString>("Name is taken."));
+        QVERIFY(!form.errorLine("roomId")->isHidden());
+        QCOMPARE(form.errorLine("roomId")->text(), QString("Pick a room."));
+        form.setErrors({});
+        QCOMPARE(form.textField("name")->errorText(), std::nullopt);
+        QVERIFY(form.errorLine("roomId")->isHidden());
+    }
+
+    void readOnlyChoiceKeepsItsValue()
+    {
+        FieldSpec room{.key = "roomId", .label = "Room", .kind = FieldKind::Choice, .options = {{1, "A"}, {2, "B"}},
+                       .readOnly = true};
+        RecordValues values = makeValues({{"roomId", 1}});
+        RecordFields form({room}, values, {}, {});
+        form.choiceBox("roomId")->comboBox()->setCurrentIndex(1);
+        Q_EMIT form.choiceBox("roomId")->comboBox()->activated(1);
+        QCOMPARE((*values)["roomId"], Json(1));
+        QCOMPARE(form.choiceBox("roomId")->shownValue(), std::optional<qint64>(1));
+    }
+
+    // ---- Student search ----
+
+    void studentSearchStartsFromTwoLetters()
+    {
+        server->onAdmin("GET", "lookups/student-pick", [](const RecordedRequest& r) {
+            const QString search = r.queryValue("search").value_or("");
+            return FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1},
+                                                                         {"registrationNo", "R-" + search.toStdString()},
+                                                                         {"name", "Sara"},
+                                                                         {"fatherName", "Ali"}}})}});
+        });
+        StudentSearchDialog dialog(studentSearch());
+        dialog.open();
+        QLineEdit* line = dialog.searchField()->lineEdit();
+
+        QTest::keyClicks(line, "s");
+        QTest::qWait(0);
+        QCOMPARE(server->requestCount(), 0);
+
+        // Enter searches whatever the length.
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(server->requestCount(), 1);
+        QCOMPARE(server->lastRequest().queryValue("search"), std::optional<QString>("s"));
+        QTRY_COMPARE(dialog.resultList()->count(), 1);
+
+        QTest::keyClicks(line, "a");
+        QTRY_COMPARE(server->requestCount(), 2);
+        QCOMPARE(server->lastRequest().queryValue("search"), std::optional<QString>("sa"));
+        QTRY_COMPARE(dialog.rows().front()["registrationNo"], Json("R-sa"));
+        auto* tile = dialog.resultList()->itemWidget(dialog.resultList()->item(0));
+        const auto labels = tile->findChildren<QLabel*>();
+        QCOMPARE(labels.at(0)->text(), QString("R-sa - Sara"));
+        QCOMPARE(labels.at(1)->text(), QString("Ali"));
+
+        // Blanks around a short text do not count.
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, " ");
+        QTest::qWait(0);
+        QCOMPARE(server->requestCount(), 2);
+    }
+
+    void onlyTheLatestSearchCounts()
+    {
+        // Each search answers when the test opens its gate.
+        std::map<QString, std::unique_ptr<Gate>> gates;
+        gates["ab"] = std::make_unique<Gate>();
+        gates["abc"] = std::make_unique<Gate>();
+        auto* g = &gates;
+        StudentSearch search = [g](QString text) -> QCoro::Task<JsonRows> {
+            Gate* gate = g->at(text).get();
+            co_await qCoro(gate, &Gate::opened);
+            co_return JsonRows{Json{{"id", 1}, {"registrationNo", text.toStdString()}, {"name", "x"}}};
+        };
+        StudentSearchDialog dialog(search);
+        dialog.open();
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "abc");
+        QVERIFY(dialog.isBusy());
+
+        Q_EMIT gates["abc"]->opened();
+        QTRY_COMPARE(dialog.resultList()->count(), 1);
+        QCOMPARE(dialog.rows().front()["registrationNo"], Json("abc"));
+        QVERIFY(!dialog.isBusy());
+
+        // The older search answers last and changes nothing.
+        Q_EMIT gates["ab"]->opened();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.rows().front()["registrationNo"], Json("abc"));
+        QVERIFY(dialog.progressBar()->isHidden());
+    }
+
+    void failedSearchShowsTheMessageAndKeepsTheList()
+    {
+        server->enqueueAdmin("GET", "lookups/student-pick",
+                             FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 4}, {"registrationNo", "Z"}, {"name", "y"}}})}}));
+        server->enqueueAdmin("GET", "lookups/student-pick", FakeReply::json(400, Json{{"error", "Search is down."}}));
+        StudentSearchDialog dialog(studentSearch());
+        dialog.open();
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "zz");
+        QTRY_COMPARE(dialog.resultList()->count(), 1);
+        QTest::keyClick(dialog.searchField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog.errorLabel()->isHidden());
+        QCOMPARE(dialog.errorLabel()->text(), QString("Search is down."));
+        QCOMPARE(dialog.errorLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(dialog.resultList()->count(), 1);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void pickingAStudentStoresIdAndLabel()
+    {
+        server->onAdmin("GET", "lookups/student-pick",
+                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "17"}, {"registrationNo", "A-12"},
+                                                                               {"name", "Sara"}}})}}));
+        QWidget window;
+        FieldSpec student{.key = "studentId", .label = "Student", .kind = FieldKind::Student, .studentSearch = studentSearch()};
+        RecordValues values = makeValues();
+        auto* form = new RecordFields({student}, values, {}, {}, &window);
+        window.show();
+
+        Q_EMIT form->studentBox("studentId")->pressed();
+        auto* dialog = form->findChild<StudentSearchDialog*>();
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->searchField()->lineEdit(), "sa");
+        QTRY_COMPARE(dialog->resultList()->count(), 1);
+        const QRect itemRect = dialog->resultList()->visualItemRect(dialog->resultList()->item(0));
+        QTest::mouseClick(dialog->resultList()->viewport(), Qt::LeftButton, {}, itemRect.center());
+
+        QTRY_VERIFY(values->contains("studentId"));
+        QCOMPARE((*values)["studentId"], (Json{{"id", 17}, {"label", "A-12 - Sara"}}));
+        QCOMPARE(form->studentBox("studentId")->text(), QString("A-12 - Sara"));
+        QCOMPARE(QString::fromStdString(formBody(form->fields(), *values).dump()), QString(R"({"studentId":17})"));
+    }
+
+    void studentFieldIgnoresTapsWithoutSearchOrWhenReadOnly()
+    {
+        QWidget window;
+        FieldSpec noSearch{.key = "a", .label = "A", .kind = FieldKind::Student};
+        FieldSpec readOnly{.key = "b", .label = "B", .kind = FieldKind::Student, .readOnly = true,
+                           .studentSearch = studentSearch()};
+        auto* form = new RecordFields({noSearch, readOnly}, makeValues(), {}, {}, &window);
+        Q_EMIT form->studentBox("a")->pressed();
+        Q_EMIT form->studentBox("b")->pressed();
+        QVERIFY(!form->findChild<StudentSearchDialog*>());
+    }
+};
+
+QTEST_MAIN(RecordFieldsTest)
+#include "tst_record_fields.moc"

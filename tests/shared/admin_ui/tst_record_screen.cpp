@@ -1,0 +1,688 @@
+// The generic CRUD screen as a user meets it, against a hostel resource kept by the fake
+// server: create, list, page, search, edit, delete, and field errors under their fields.
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/campus_services_api.h"
+#include "core/http/api_client.h"
+#include "core/models/json_values.h"
+#include "core/session/shell_context.h"
+#include "fake_server/fake_server.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <qcoro/qcorosignal.h>
+
+#include <map>
+
+#include <algorithm>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// The shell as the screen sees it: the API over the fake server.
+class FakeShell : public QObject, public ShellContext {
+public:
+    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+
+private:
+    AdminApi api_;
+    std::optional<AdminMe> me_;
+};
+
+// The hostel records of the fake school: list with search and paging, create, update and
+// delete; a blank name is refused with a field error.
+class HostelStore {
+public:
+    std::vector<Json> records;
+    qint64 nextId = 1;
+    bool failDelete = false;
+
+    void add(const std::string& name)
+    {
+        records.push_back({{"id", nextId++}, {"campusId", 1}, {"campus", "Main"}, {"name", name}, {"totalRooms", 4},
+                           {"location", "Block A"}});
+    }
+
+    void install(FakeServer& server)
+    {
+        server.onAdmin("GET", "hostels", [this](const RecordedRequest& r) {
+            const QString search = r.queryValue("search").value_or("");
+            const int page = r.queryValue("page").value_or("1").toInt();
+            const int size = r.queryValue("pageSize").value_or("20").toInt();
+            std::vector<Json> matching;
+            for (const Json& record : records) {
+                if (QString::fromStdString(record["name"].get<std::string>()).contains(search, Qt::CaseInsensitive))
+                    matching.push_back(record);
+            }
+            Json items = Json::array();
+            for (int i = (page - 1) * size; i < std::min<int>(page * size, int(matching.size())); ++i)
+                items.push_back(matching[std::size_t(i)]);
+            return FakeReply::json(200, Json{{"items", items}, {"total", matching.size()}});
+        });
+        server.onAdmin("POST", "hostels", [this](const RecordedRequest& r) {
+            Json body = r.json();
+            if (auto refused = refuse(body))
+                return *refused;
+            body["id"] = nextId++;
+            body["campus"] = "Main";
+            records.push_back(body);
+            return FakeReply::json(200, Json{{"id", body["id"]}});
+        });
+        server.onPrefix("PUT", "/api/admin/hostels/", [this](const RecordedRequest& r) {
+            const Json body = r.json();
+            if (auto refused = refuse(body))
+                return *refused;
+            const qint64 id = r.path().section('/', -1).toLongLong();
+            for (Json& record : records) {
+                if (record["id"] == id) {
+                    for (const auto& [key, value] : body.items())
+                        record[key] = value;
+                }
+            }
+            return FakeReply::json(200, Json{{"id", id}});
+        });
+        server.onPrefix("DELETE", "/api/admin/hostels/", [this](const RecordedRequest& r) {
+            if (failDelete)
+                return FakeReply::json(409, Json{{"error", "This hostel has rooms."}});
+            const qint64 id = r.path().section('/', -1).toLongLong();
+            std::erase_if(records, [id](const Json& record) { return record["id"] == id; });
+            return FakeReply::empty(204);
+        });
+    }
+
+private:
+    static std::optional<FakeReply> refuse(const Json& body)
+    {
+        if (body.value("name", std::string()).empty())
+            return FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                             {"errors", {{"name", Json::array({"Hostel name is required."})}}}});
+        return std::nullopt;
+    }
+};
+
+RecordScreenConfig hostelScreen()
+{
+    RecordScreenConfig c;
+    c.title = "Hostel";
+    c.createCardTitle = "Create Hostel";
+    c.listCardTitle = "Hostel List";
+    c.editDialogTitle = "Edit Hostel";
+    c.searchHint = "Search hostel, address or campus";
+    c.savedMessage = "Hostel saved.";
+    c.deletedMessage = "Hostel record deleted successfully.";
+    c.lookupsLoader = [](AdminApi* api) { return api->campusServices().hostelLookups(); };
+    c.createSpecs = [](const Json&, const Json& lookups) {
+        QList<std::pair<qint64, QString>> campuses;
+        for (const Json& row : rowsOf(lookups, "campuses"))
+            campuses.append({asInt(member(row, "id")), asText(member(row, "name"))});
+        return QList<FieldSpec>{
+            {.key = "campusId", .label = "Campus", .kind = FieldKind::Choice, .options = campuses, .width = 220, .required = true},
+            {.key = "name", .label = "Hostel Name", .width = 260, .required = true},
+            {.key = "totalRooms", .label = "Total Rooms", .kind = FieldKind::Number, .width = 160, .integer = true},
+            {.key = "location", .label = "Location", .kind = FieldKind::Multiline, .width = 480},
+            {.key = "openedOn", .label = "Opened On", .kind = FieldKind::Date, .width = 200},
+        };
+    };
+    c.initialValues = [](QWidget*, const Json& lookups) {
+        const JsonRows campuses = rowsOf(lookups, "campuses");
+        Json values = Json::object();
+        if (!campuses.empty())
+            values["campusId"] = asInt(member(campuses.front(), "id"));
+        return values;
+    };
+    c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
+        return api->campusServices().hostels(page, pageSize, search);
+    };
+    c.columnHeaders = {"Campus", "Hostel Name", "Total Rooms", "Location", "Action"};
+    c.rowCells = [](const Json& row, TableCell action) {
+        return std::vector<TableCell>{asText(member(row, "campus")), asText(member(row, "name")),
+                                      asText(member(row, "totalRooms")), asText(member(row, "location")), action};
+    };
+    c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
+        CampusServicesApi group = api->campusServices();
+        co_await group.saveHostel(body, id);
+    };
+    c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostel(id); };
+    c.editValues = [](const Json& row, const Json&) {
+        return Json{{"campusId", member(row, "campusId")}, {"name", member(row, "name")},
+                    {"totalRooms", member(row, "totalRooms")}, {"location", member(row, "location")}};
+    };
+    c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
+    return c;
+}
+
+const Json kLookups = {{"campuses", Json::array({Json{{"id", 1}, {"name", "Main"}}, Json{{"id", 2}, {"name", "City"}}})}};
+
+}  // namespace
+
+class RecordScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<QWidget> window;
+    HostelStore store;
+    QStringList snacks;
+    RecordScreen* screen = nullptr;
+
+    void open(RecordScreenConfig config = hostelScreen())
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 900);
+        ShellContext::provide(window.get(), shell.get());
+        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
+                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        auto* column = new QVBoxLayout(window.get());
+        screen = new RecordScreen(std::move(config), window.get());
+        column->addWidget(screen);
+        window->show();
+    }
+
+    QList<RecordedRequest> sent(const QByteArray& method)
+    {
+        QList<RecordedRequest> result;
+        for (const RecordedRequest& r : server->requests()) {
+            if (r.method == method)
+                result << r;
+        }
+        return result;
+    }
+
+    QList<RecordedRequest> pageLoads() { return server->requestsTo("GET", "/api/admin/hostels"); }
+
+    // The name shown in a row of the list.
+    QString nameAt(int row) const
+    {
+        return screen->grid()->table()->table()->rows().at(std::size_t(row)).cells.at(1).text;
+    }
+
+    void pressAction(int row, int action)
+    {
+        auto* view = screen->grid()->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(row, 4, action).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 4, action).center());
+    }
+
+    void waitForList()
+    {
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
+        QTRY_VERIFY(screen->createFields());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Messages follow each other quickly, so each one is seen while the test goes on.
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        store = HostelStore();
+        snacks.clear();
+        for (int i = 1; i <= 16; ++i)
+            store.add("Hostel " + std::to_string(i));
+        store.install(*server);
+        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, kLookups));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        screen = nullptr;
+    }
+
+    void roundTrip()
+    {
+        open();
+        waitForList();
+        RecordList* grid = screen->grid();
+        QCOMPARE(pageLoads().size(), 1);
+        QCOMPARE(pageLoads().at(0).queryPairs(),
+                 (QList<QPair<QString, QString>>{{"search", ""}, {"page", "1"}, {"pageSize", "15"}}));
+        QCOMPARE(grid->table()->rowCount(), 15);
+        QCOMPARE(grid->pager()->textLabel()->text(), QString("1 - 15 of 16"));
+        QVERIFY(grid->pager()->nextButton()->isEnabled());
+        QVERIFY(!grid->pager()->previousButton()->isEnabled());
+
+        // Create: the body as the form builds it, then an empty form and the page again.
+        RecordFields* form = screen->createFields();
+        QCOMPARE(form->choiceBox("campusId")->value(), std::optional<qint64>(1));
+        QTest::keyClicks(form->textField("name")->lineEdit(), "  East Wing ");
+        QTest::keyClicks(form->textField("totalRooms")->lineEdit(), " 12");
+        QTest::keyClicks(form->textField("location")->textEdit(), "Near the gate");
+        QVERIFY(screen->createSaveButton()->isEnabled());
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QCOMPARE(sent("POST").size(), 1);
+        QCOMPARE(QString::fromStdString(sent("POST").at(0).json().dump()),
+                 QString(R"({"campusId":1,"name":"East Wing","totalRooms":12,"location":"Near the gate"})"));
+        QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
+        QCOMPARE(form->textField("name")->text(), QString());
+        QCOMPARE(form->textField("totalRooms")->text(), QString());
+        QCOMPARE(form->textField("location")->text(), QString());
+        QCOMPARE(pageLoads().at(1).queryValue("page"), std::optional<QString>("1"));
+        QTRY_COMPARE(grid->pager()->textLabel()->text(), QString("1 - 15 of 17"));
+
+        // Page: the next page holds the last two records.
+        QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid->table()->rowCount(), 2);
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
+        QCOMPARE(grid->pager()->textLabel()->text(), QString("16 - 17 of 17"));
+        QCOMPARE(nameAt(1), QString("East Wing"));
+
+        // Edit: the dialog starts from the row, sends the record with its id, and the list
+        // shows the same page again.
+        const int loadsBeforeEdit = pageLoads().size();
+        pressAction(1, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QCOMPARE(dialog->titleLabel()->text(), QString("Edit Hostel"));
+        QCOMPARE(dialog->fields()->textField("name")->text(), QString("East Wing"));
+        QCOMPARE(dialog->fields()->textField("totalRooms")->text(), QString("12"));
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "East Hall");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(pageLoads().size(), loadsBeforeEdit + 1);
+        QCOMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/17"));
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()),
+                 QString(R"({"campusId":1,"name":"East Hall","totalRooms":12,"location":"Near the gate"})"));
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
+        QTRY_COMPARE(nameAt(1), QString("East Hall"));
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(snacks.last(), QString("Hostel saved."));
+
+        // Delete: asked first, naming the record; then deleted and the page loaded again.
+        const int loadsBeforeDelete = pageLoads().size();
+        pressAction(1, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to delete this record?"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("East Hall"));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Delete"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(pageLoads().size(), loadsBeforeDelete + 1);
+        QCOMPARE(sent("DELETE").size(), 1);
+        QCOMPARE(sent("DELETE").at(0).path(), QString("/api/admin/hostels/17"));
+        QTRY_COMPARE(snacks.last(), QString("Hostel record deleted successfully."));
+        QTRY_COMPARE(grid->table()->rowCount(), 1);
+
+        // Search: Enter loads page 1 with the trimmed text.
+        grid->searchField()->setText("  hostel 1 ");
+        QTest::keyClick(grid->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(pageLoads().last().queryValue("search"), std::optional<QString>("hostel 1"));
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("1"));
+        QTRY_COMPARE(grid->table()->rowCount(), 8);  // Hostel 1 and Hostel 10 to 16
+        QVERIFY(grid->pager()->isHidden());
+    }
+
+    void serverFieldErrorsStandUnderTheirFields()
+    {
+        open();
+        waitForList();
+        RecordFields* form = screen->createFields();
+        QTest::keyClicks(form->textField("totalRooms")->lineEdit(), "3");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(snacks, QStringList{"error: Please correct the form."});
+        QCOMPARE(form->textField("name")->errorText(), std::optional<QString>("Hostel name is required."));
+        // The typed values stay and nothing is reloaded.
+        QCOMPARE(form->textField("totalRooms")->text(), QString("3"));
+        QCOMPARE(pageLoads().size(), 1);
+        QTRY_VERIFY(screen->createSaveButton()->isEnabled());
+
+        // The next save starts without the old errors.
+        QTest::keyClicks(form->textField("name")->lineEdit(), "North");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QCOMPARE(form->textField("name")->errorText(), std::nullopt);
+    }
+
+    // A number field holding "12A" is refused on the form: nothing is sent, nothing is
+    // reported as saved.
+    void unreadableNumberIsRefusedOnTheForm()
+    {
+        open();
+        waitForList();
+        RecordFields* form = screen->createFields();
+        QTest::keyClicks(form->textField("name")->lineEdit(), "North");
+        QTest::keyClicks(form->textField("totalRooms")->lineEdit(), "12A");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->textField("totalRooms")->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(sent("POST").size(), 0);
+        QTRY_COMPARE(snacks, QStringList{"error: Enter a number"});
+        QCOMPARE(form->textField("totalRooms")->text(), QString("12A"));
+
+        // The same in the edit dialog.
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QLineEdit* rooms = dialog->fields()->textField("totalRooms")->lineEdit();
+        rooms->selectAll();
+        QTest::keyClicks(rooms, "4x");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->fields()->textField("totalRooms")->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(sent("PUT").size(), 0);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+    }
+
+    void editErrorsKeepTheDialogOpenAndCancelDoesNotReload()
+    {
+        open();
+        waitForList();
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->fields()->textField("name")->errorText(), std::optional<QString>("Hostel name is required."));
+        QTRY_COMPARE(snacks, QStringList{"error: Please correct the form."});
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QCoreApplication::processEvents();
+        QCOMPARE(pageLoads().size(), 1);
+        QCOMPARE(store.records.front()["name"], Json("Hostel 1"));
+    }
+
+    void deleteDeclinedOrRefused()
+    {
+        open();
+        waitForList();
+        // Declined: nothing is called.
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
+        QCoreApplication::processEvents();
+        QCOMPARE(sent("DELETE").size(), 0);
+
+        // Refused: the error snack, no reload.
+        store.failDelete = true;
+        pressAction(0, 1);
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(snacks, QStringList{"error: This hostel has rooms."});
+        QCOMPARE(sent("DELETE").size(), 1);
+        QCOMPARE(pageLoads().size(), 1);
+    }
+
+    void editOpensAsASheetOnPhoneWidth()
+    {
+        open();
+        window->resize(500, 900);
+        waitForList();
+        QTRY_VERIFY(screen->grid()->table()->table()->rows().size() == 15);
+        screen->grid()->table()->table()->rows().at(0).cells.at(4).actions.at(0).onTriggered();
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QCOMPARE(dialog->form(), FormDialog::Form::Sheet);
+        QCOMPARE(dialog->fields()->textField("name")->text(), QString("Hostel 1"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QCOMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
+        QTRY_COMPARE(pageLoads().size(), 2);
+    }
+
+    void failedLookupsKeepTheFormClosed()
+    {
+        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
+        open();
+        QVERIFY(!screen->createSaveButton()->isEnabled());
+        QVERIFY(!screen->formProgress()->isHidden());
+        QTRY_VERIFY(!screen->lookupsErrorLabel()->isHidden());
+        QCOMPARE(screen->lookupsErrorLabel()->text(), QString("Lookups are down."));
+        QVERIFY(!screen->createSaveButton()->isEnabled());
+        QVERIFY(!screen->createFields());
+        // The list works regardless.
+        QTRY_COMPARE(screen->grid()->table()->rowCount(), 15);
+    }
+
+    void failedPageKeepsTheRowsUnderTheError()
+    {
+        open();
+        waitForList();
+        server->enqueueAdmin("GET", "hostels", FakeReply::json(500, Json{{"error", "List is down."}}));
+        QTest::mouseClick(screen->grid()->pager()->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->grid()->errorLabel()->isHidden());
+        QCOMPARE(screen->grid()->errorLabel()->text(), QString("List is down."));
+        QCOMPARE(screen->grid()->table()->rowCount(), 15);
+        QCOMPARE(screen->grid()->pager()->textLabel()->text(), QString("16 - 16 of 16"));
+        // The controller's reload asks for the same page again and clears the error.
+        auto controller = screen->gridController();
+        QCoro::waitFor(controller->reload());
+        QVERIFY(screen->grid()->errorLabel()->isHidden());
+        QCOMPARE(screen->grid()->table()->rowCount(), 1);
+    }
+
+    // Deleting the only record of the last page shows the last page that exists, with
+    // its pager, instead of an empty list with no way back.
+    void deletingTheLastPagesOnlyRecordStepsBack()
+    {
+        for (int i = 17; i <= 31; ++i)
+            store.add("Hostel " + std::to_string(i));
+        open();
+        waitForList();
+        RecordList* grid = screen->grid();
+        QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid->page(), 2);
+        QTRY_VERIFY(grid->pager()->nextButton()->isEnabled());
+        QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(grid->page(), 3);
+        QTRY_COMPARE(grid->table()->rowCount(), 1);
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        QTRY_COMPARE(grid->page(), 2);
+        QTRY_COMPARE(grid->table()->rowCount(), 15);
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
+        QVERIFY(!grid->pager()->isHidden());
+        QCOMPARE(grid->pager()->textLabel()->text(), QString("16 - 30 of 30"));
+        QVERIFY(!grid->table()->showsEmptyText());
+    }
+
+    // The dialogs a screen opens go with it: when the shell (and the screen in it) is
+    // deleted, say by a sign-out, nothing is left standing over the next screen.
+    void dialogsCloseWithTheirScreen_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("edit dialog") << 0;
+        QTest::newRow("delete question") << 1;
+    }
+    void dialogsCloseWithTheirScreen()
+    {
+        QFETCH(int, action);
+        open();
+        waitForList();
+        pressAction(0, action);
+        QPointer<QDialog> dialog;
+        QTRY_VERIFY((dialog = window->findChild<QDialog*>()));
+        QVERIFY(dialog->isVisible());
+        delete screen;
+        screen = nullptr;
+        shell.reset();
+        QTRY_VERIFY(dialog.isNull());
+        QCOMPARE(sent("PUT").size() + sent("DELETE").size(), 0);
+    }
+
+    // The screen keeps its own copy of the API (it shares the client), never a pointer
+    // into the shell: a save after the shell's state went still reaches the server.
+    void anEditOutlivesTheShellsState()
+    {
+        open();
+        waitForList();
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        shell.reset();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
+        QTRY_COMPARE(pageLoads().size(), 2);
+    }
+
+    // While its save runs the edit dialog cannot be dismissed; the save completes, the
+    // dialog closes and the list shows the change.
+    void aBusyDialogCannotBeDismissed_data()
+    {
+        QTest::addColumn<QString>("dismiss");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window close") << "close";
+    }
+    void aBusyDialogCannotBeDismissed()
+    {
+        QFETCH(QString, dismiss);
+        open();
+        waitForList();
+        server->onPrefix("PUT", "/api/admin/hostels/", FakeReply::json(200, Json{{"id", 1}}).withDelay(400));
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isBusy());
+        if (dismiss == "escape")
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
+    }
+
+    // The create form cannot be typed in while its save runs, so nothing typed then is
+    // wiped when the saved form starts again.
+    void theCreateFormIsReadOnlyWhileSaving()
+    {
+        open();
+        waitForList();
+        server->onAdmin("POST", "hostels", FakeReply::json(200, Json{{"id", 40}}).withDelay(400));
+        RecordFields* form = screen->createFields();
+        QLineEdit* name = form->textField("name")->lineEdit();
+        QTest::keyClicks(name, "North");
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->isBusy());
+        QTest::keyClicks(name, " Wing");
+        QCOMPARE(form->textField("name")->text(), QString("North"));
+        QTRY_VERIFY(!screen->isBusy());
+        QCOMPARE(sent("POST").size(), 1);
+        QCOMPARE(form->textField("name")->text(), QString());
+        QTest::keyClicks(form->textField("name")->lineEdit(), "South");
+        QCOMPARE(form->textField("name")->text(), QString("South"));
+    }
+
+    // A row without a usable "id" is neither edited nor deleted: nothing goes to ".../0".
+    void aRowWithoutAnIdIsRefused_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QByteArray>("id");  // "" leaves the key out
+        QTest::newRow("edit, no id") << 0 << QByteArray();
+        QTest::newRow("edit, id not a number") << 0 << QByteArray(R"("abc")");
+        QTest::newRow("delete, no id") << 1 << QByteArray();
+        QTest::newRow("delete, id null") << 1 << QByteArray("null");
+    }
+    void aRowWithoutAnIdIsRefused()
+    {
+        QFETCH(int, action);
+        QFETCH(QByteArray, id);
+        if (id.isEmpty())
+            store.records.front().erase("id");
+        else
+            store.records.front()["id"] = Json::parse(id.toStdString());
+        open();
+        waitForList();
+        pressAction(0, action);
+        QTRY_COMPARE(snacks, QStringList{"error: Something went wrong. Please try again."});
+        QVERIFY(!window->findChild<QDialog*>());
+        QCOMPARE(sent("PUT").size() + sent("DELETE").size(), 0);
+    }
+
+    void reloadWithoutAGridDoesNothing()
+    {
+        auto controller = std::make_shared<RecordListHandle>();
+        {
+            RecordList::Options options;
+            options.controller = controller;
+            options.loader = [](QString, int, int) -> QCoro::Task<Json> { co_return Json{{"items", Json::array()}}; };
+            RecordList grid(options);
+            QCOMPARE(controller->grid(), &grid);
+            QTRY_VERIFY(grid.table()->showsEmptyText());
+            QVERIFY(grid.pager()->isHidden());
+        }
+        QVERIFY(!controller->grid());
+        QCoro::waitFor(controller->reload());
+    }
+
+    void onlyTheLatestPageCounts()
+    {
+        // Each load answers when the test opens its gate; the answer names the page asked for.
+        std::map<int, std::unique_ptr<Gate>> gates;
+        for (int page = 1; page <= 2; ++page)
+            gates[page] = std::make_unique<Gate>();
+        auto* g = &gates;
+        RecordList::Options options;
+        options.headers = {"Page"};
+        options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "page"))}; };
+        options.loader = [g](QString, int page, int) -> QCoro::Task<Json> {
+            Gate* gate = g->at(page).get();
+            co_await qCoro(gate, &Gate::opened);
+            co_return Json{{"items", Json::array({Json{{"page", page}}})}, {"total", 30}};
+        };
+        RecordList grid(options);
+        grid.show();
+        QVERIFY(!grid.progressBar()->parentWidget()->isHidden());
+        Q_EMIT gates[1]->opened();
+        QTRY_COMPARE(grid.table()->rowCount(), 1);
+        QVERIFY(grid.progressBar()->parentWidget()->isHidden());
+
+        // Page 2 answers, then a reload of page 1 started before it (a stale answer) arrives.
+        gates[1] = std::make_unique<Gate>();
+        auto stale = grid.load();  // page 1 again
+        QTest::mouseClick(grid.pager()->nextButton(), Qt::LeftButton);
+        Q_EMIT gates[2]->opened();
+        QTRY_COMPARE(grid.table()->table()->rows().at(0).cells.at(0).text, QString("2"));
+        Q_EMIT gates[1]->opened();
+        QCoro::waitFor(std::move(stale));
+        QCOMPARE(grid.table()->table()->rows().at(0).cells.at(0).text, QString("2"));
+        QCOMPARE(grid.page(), 2);
+    }
+};
+
+QTEST_MAIN(RecordScreenTest)
+#include "tst_record_screen.moc"
