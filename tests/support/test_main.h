@@ -43,15 +43,15 @@ inline bool registerTest(const char* file, RegisteredTest test)
 
 }  // namespace zorvane::testing
 
-#define ZORVANE_REGISTER_TEST(TestObject, appKind)                                                        \
-    namespace {                                                                                           \
-    const bool zorvaneTestRegistered_##TestObject = ::zorvane::testing::registerTest(                                 \
-        __FILE__, {appKind, [] { QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); },   \
-                   [](int argc, char** argv) {                                                            \
-                       TestObject tc;                                                                     \
-                       QTEST_SET_MAIN_SOURCE_PATH                                                         \
-                       return QTest::qExec(&tc, argc, argv);                                              \
-                   }});                                                                                   \
+#define ZORVANE_REGISTER_TEST(TestObject, appKind)                                                  \
+    namespace {                                                                                     \
+    const bool zorvaneTestRegistered_##TestObject = ::zorvane::testing::registerTest(              \
+        __FILE__, {appKind, [] { QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); }, \
+                   [](int argc, char** argv) {                                                      \
+                       TestObject tc;                                                               \
+                       QTEST_SET_MAIN_SOURCE_PATH                                                   \
+                       return QTest::qExec(&tc, argc, argv);                                        \
+                   }});                                                                             \
     }
 
 #undef QTEST_MAIN
