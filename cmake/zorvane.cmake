@@ -1,5 +1,13 @@
 # Shared helpers for the project's targets.
 
+# Precompiled headers, as measured on this project (CPU time of one translation unit, -g1):
+# a test source 27.8 s with the test programs' one shared header (<QtTest> and the rest, 290 MB,
+# 42 s to make) and 34.5 s without, so the tests have one; a source of the UI kit 16.6 s with
+# the application's and 13.2 s without (loading the header costs more system time than the
+# parsing it saves), so the application has none by default.
+option(ZORVANE_PCH "Precompiled header for the application's areas" OFF)
+option(ZORVANE_TEST_PCH "One precompiled header shared by the test programs" ON)
+
 # Common headers, precompiled once per target. The host links only Qt.
 # A curated list: whole-module headers make a precompiled header of several hundred MB that
 # every translation unit then has to map.
@@ -10,6 +18,9 @@ set(ZORVANE_APP_PCH ${ZORVANE_QT_PCH} <QNetworkAccessManager> <QNetworkReply> <n
   <qcoro/qcorotask.h>)
 
 function(zorvane_use_pch target)
+  if(NOT ZORVANE_PCH)
+    return()
+  endif()
   if("QT_ONLY" IN_LIST ARGN)
     target_precompile_headers(${target} PRIVATE ${ZORVANE_QT_PCH})
   else()
@@ -17,46 +28,85 @@ function(zorvane_use_pch target)
   endif()
 endfunction()
 
+option(ZORVANE_UNITY "Compile the application's areas in unity batches" OFF)
+set(ZORVANE_UNITY_BATCH 4 CACHE STRING "Source files per unity batch")
+
 # An area library of the application: static, position independent, linked into data/app.so.
 function(zorvane_area name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  # Unity batches: the shared headers and templates are compiled once per batch instead of
+  # once per file; small batches keep the rebuild after a change to one file short.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZORVANE_UNITY}
+    UNITY_BUILD_BATCH_SIZE ${ZORVANE_UNITY_BATCH})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${A_DEPS} zorvane_app_base)
-  zorvane_use_pch(${name})
+  # One precompiled header for all areas (some 225 MB each), made by the first.
+  get_property(owner GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER)
+  if(NOT ZORVANE_PCH)
+  elseif(owner)
+    target_precompile_headers(${name} REUSE_FROM ${owner})
+  else()
+    zorvane_use_pch(${name})
+    set_property(GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER ${name})
+  endif()
 endfunction()
 
-# A Qt Test executable registered with ctest, run offscreen.
-function(zorvane_test name)
-  cmake_parse_arguments(T "QT_ONLY" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+# A test program: every tst_*.cpp below the given test directories is one test class of the
+# program and one ctest test that runs that class alone (`tests_core tst_session`), so a new
+# test file needs no line anywhere. The files keep their ordinary QTEST_MAIN ending:
+# support/test_main.h, force-included, turns it into a registration under the file's name, and
+# support/test_main.cpp is the program's main. A few programs instead of one per file: a few
+# links, automoc runs and moc objects where there were dozens.
+#
+# All programs are declared in tests/CMakeLists.txt: Qt Test's macros carry the declaring
+# directory, and only with the same directory can they share one precompiled header.
+#   DIRS         test directories, relative to tests/, searched with their subdirectories
+#   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
+#   EXCLUDE      a regular expression for test files of these directories that are not part of it
+#   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
+function(zorvane_test_program name)
+  cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES" ${ARGN})
+  set(tests)
+  foreach(dir ${T_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tst_*.cpp)
+    list(APPEND tests ${found})
+  endforeach()
+  if(T_EXCLUDE)
+    list(FILTER tests EXCLUDE REGEX "${T_EXCLUDE}")
+  endif()
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp ${tests})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
-  if(T_QT_ONLY)
-    zorvane_use_pch(${name} QT_ONLY)
-  else()
+  if(NOT T_QT_ONLY)
     target_link_libraries(${name} PRIVATE zorvane_app_base)
-    # The test programs of one directory share one precompiled header (each of its own would
-    # cost some 200 MB of disk and a compile); Qt's test macros name the directory, so one per
-    # directory. Its owner links what the directory's first test links.
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${rel}" rel_id)
-    set(owner zorvane_test_pch_${rel_id})
-    if(NOT TARGET ${owner})
-      add_executable(${owner} ${PROJECT_SOURCE_DIR}/tests/support/pch_main.cpp)
-      set_target_properties(${owner} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/pch)
-      target_link_libraries(${owner} PRIVATE Qt6::Test ${T_LIBS} zorvane_app_base)
-      zorvane_use_pch(${owner})
-    endif()
-    target_precompile_headers(${name} REUSE_FROM ${owner})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_QT_ONLY OR NOT ZORVANE_TEST_PCH)
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
+  else()
+    # One precompiled header for all programs, made by the first.
+    get_property(owner GLOBAL PROPERTY ZORVANE_TEST_PCH_OWNER)
+    if(owner)
+      target_precompile_headers(${name} REUSE_FROM ${owner})
+    else()
+      target_precompile_headers(${name} PRIVATE ${ZORVANE_APP_PCH} <QtTest>
+        ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
+      set_property(GLOBAL PROPERTY ZORVANE_TEST_PCH_OWNER ${name})
+    endif()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};${T_ENV}")
+  foreach(src ${tests})
+    get_filename_component(test ${src} NAME_WE)
+    if(test IN_LIST T_OWN_ENTRIES)
+      continue()
+    endif()
+    add_test(NAME ${test} COMMAND ${name} ${test})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};${T_ENV}")
+  endforeach()
 endfunction()
 
 # What every part of the application links: Qt, coroutines, JSON.
@@ -65,18 +115,3 @@ target_link_libraries(zorvane_app_base INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
 target_compile_definitions(zorvane_app_base INTERFACE
   ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
-
-# Every tst_*.cpp in a test directory (RECURSE: and in the directories below it) becomes one
-# ctest test linked to the given libraries.
-function(zorvane_tests_in_dir)
-  cmake_parse_arguments(D "RECURSE" "" "LIBS" ${ARGN})
-  if(D_RECURSE)
-    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-  else()
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-  endif()
-  foreach(src ${tests})
-    get_filename_component(name ${src} NAME_WE)
-    zorvane_test(${name} SOURCES ${src} LIBS ${D_LIBS})
-  endforeach()
-endfunction()

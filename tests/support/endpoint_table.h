@@ -14,6 +14,14 @@ namespace zorvane::testing {
 
 using EndpointCall = std::function<QCoro::Task<void>(AdminApi&)>;
 
+}  // namespace zorvane::testing
+
+// Declared before the first use below: a use ahead of it instantiates QMetaTypeId for the
+// type, which an optimised build then rejects as a specialization after instantiation.
+Q_DECLARE_METATYPE(zorvane::testing::EndpointCall)
+
+namespace zorvane::testing {
+
 // The call's answer is not what these tables look at.
 template <typename T>
 QCoro::Task<void> discard(QCoro::Task<T> task)
@@ -71,5 +79,3 @@ inline void checkRequestRow(const Json& reply = Json::object())
 // A row's call: CALL(api.students().student(42)).
 #define CALL(...) \
     ::zorvane::testing::EndpointCall([=](::zorvane::AdminApi& api) { return ::zorvane::testing::discard(__VA_ARGS__); })
-
-Q_DECLARE_METATYPE(zorvane::testing::EndpointCall)

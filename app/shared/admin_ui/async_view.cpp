@@ -97,8 +97,13 @@ void AsyncView::present(State state, QWidget* widget)
     empty_ = nullptr;
     loading_ = nullptr;
     refresh_->setEnabled(state == State::Content);
-    if (widget)
+    if (widget) {
         layout_->addWidget(widget);
+        // Shown now rather than on the layout's queued show: whoever is handed the content
+        // (a caller of content(), a test clicking it) finds it on screen at once.
+        if (isVisible())
+            widget->show();
+    }
 }
 
 QCoro::Task<void> AsyncView::reload()

@@ -38,6 +38,9 @@ VoucherForm sampleForm(qint64 id)
 }  // namespace
 
 
+Q_DECLARE_METATYPE(VoucherLine)
+Q_DECLARE_METATYPE(VoucherForm)
+
 class AccountsApiTest : public QObject {
     Q_OBJECT
 
@@ -364,9 +367,6 @@ private slots:
         QCOMPARE(VoucherKind(VoucherKind::journal).index(), 2);
     }
 };
-
-Q_DECLARE_METATYPE(VoucherLine)
-Q_DECLARE_METATYPE(VoucherForm)
 
 QTEST_GUILESS_MAIN(AccountsApiTest)
 #include "tst_accounts_api.moc"

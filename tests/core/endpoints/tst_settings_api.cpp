@@ -28,6 +28,8 @@ const QString kUnexpected = "The school server sent an unexpected answer.";
 }  // namespace
 
 
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
+
 class SettingsApiTest : public QObject {
     Q_OBJECT
 
@@ -333,8 +335,6 @@ private slots:
         QCOMPARE(runTask(api->users().roleUsers("a1")).apiMessage(), kUnexpected);
     }
 };
-
-Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 QTEST_GUILESS_MAIN(SettingsApiTest)
 #include "tst_settings_api.moc"

@@ -84,8 +84,12 @@ Json columns(std::initializer_list<const char*> headers)
 {
     Json list = Json::array();
     int i = 0;
-    for (const char* h : headers)
-        list.push_back({{"field", "c" + std::to_string(i++)}, {"header", h}});
+    for (const char* h : headers) {
+        // Appended rather than "c" + ...: GCC 12 at -O2 warns falsely (-Wrestrict) on the latter.
+        std::string field = "c";
+        field += std::to_string(i++);
+        list.push_back({{"field", field}, {"header", h}});
+    }
     return list;
 }
 

@@ -1,2 +1,0 @@
-// Owns the precompiled header that the test programs share.
-int main() { return 0; }
