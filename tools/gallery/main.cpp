@@ -11,6 +11,8 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -218,6 +220,83 @@ QWidget* kitPage()
                       {headersCard(), criteriaCard(), buttonsCard(), statusCard(), statesCard()});
 }
 
+struct Pupil {
+    int id;
+    QString regNo;
+    QString name;
+    QString klass;
+    double fee;
+    bool left;
+};
+
+std::vector<Pupil> pupils(int count)
+{
+    static const char* const names[] = {"Ayesha Khan", "Bilal Ahmed", "Fatima Malik", "Hamza Qureshi",
+                                        "Zainab Siddiqui with a long family name", "Usman Chaudhry"};
+    std::vector<Pupil> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({i + 1, QStringLiteral("R-2024-%1").arg(i + 1, 4, 10, QChar('0')), names[i % 6],
+                        QStringLiteral("Grade %1").arg(1 + i % 10), 2500.0 + 250.0 * (i % 5), i % 4 == 3});
+    return rows;
+}
+
+// A server-paged list with sortable headers, pills and icon buttons, and a client-side table
+// with check boxes and a live control: the list kit as the screens use it.
+QWidget* tablesPage(QWidget* stage)
+{
+    auto* controller = new PagedTableController<Pupil>(
+        [](PageQuery) -> QCoro::Task<PagedResult<Pupil>> {
+            PagedResult<Pupil> page;
+            page.items = pupils(8);
+            page.total = 42;
+            co_return page;
+        },
+        stage);
+    std::vector<TableColumn<Pupil>> columns{
+        {"Reg. no", [](const Pupil& p) { return TableCell(p.regNo); }, QStringLiteral("regNo")},
+        {"Name", [](const Pupil& p) { return TableCell(p.name); }, QStringLiteral("name")},
+        {"Class", [](const Pupil& p) { return TableCell(p.klass); }, std::nullopt},
+        {"Fee", [](const Pupil& p) { return TableCell(amountText(p.fee)); }, std::nullopt, true},
+        {"Status",
+         [](const Pupil& p) {
+             return p.left ? TableCell::pillOf(QStringLiteral("Left"), Tone::Danger)
+                           : TableCell::pillOf(QStringLiteral("Active"), Tone::Success);
+         },
+         std::nullopt},
+        {"Actions",
+         [](const Pupil&) {
+             return TableCell::actionsOf({{QStringLiteral("edit_outlined"), QStringLiteral("Edit"), [] {}},
+                                          {QStringLiteral("delete_outline"), QStringLiteral("Delete"), [] {},
+                                           ColorRole::Error}});
+         },
+         std::nullopt},
+    };
+    auto* paged = new PagedDataTable(controller, std::move(columns), QStringLiteral("No students."),
+                                     [](const Pupil&) {});
+    controller->load();
+
+    std::vector<AdaptiveColumn> adaptiveColumns{{QStringLiteral("S.No"), false, {}},
+                                                {QStringLiteral("Head"), false, {}},
+                                                {QStringLiteral("Amount"), true, {}},
+                                                {QStringLiteral("Paid"), false, {}},
+                                                {QStringLiteral(""), false, {}}};
+    std::vector<AdaptiveRow> rows;
+    const auto list = pupils(5);
+    for (const Pupil& p : list) {
+        AdaptiveRow row;
+        row.cells = {QString::number(p.id), p.name, amountText(p.fee),
+                     TableCell::control([] { return new QCheckBox(QStringLiteral("Paid")); }),
+                     TableCell::actionsOf({{QStringLiteral("delete_outline"), QStringLiteral("Remove"), [] {}}})};
+        row.cells[1].strong = p.id == 2;
+        row.selected = p.id % 2 == 0;
+        row.onSelectChanged = [](bool) {};
+        rows.push_back(std::move(row));
+    }
+    auto* adaptive = new AdaptiveDataTable;
+    adaptive->setContent(std::move(adaptiveColumns), std::move(rows), true, [](bool) {});
+    return new Q3Page(QStringLiteral("Lists"), {paged, new Q3Card(QStringLiteral("Fee heads"), adaptive)});
+}
+
 struct View {
     QString name;
     // Builds the view into the stage (a window); may open overlays after the page is shown.
@@ -232,6 +311,7 @@ QList<View> views()
     auto page = [](QWidget* stage) { stage->layout()->addWidget(kitPage()); };
     return {
         {QStringLiteral("kit"), page, {}, true},
+        {QStringLiteral("tables"), [](QWidget* stage) { stage->layout()->addWidget(tablesPage(stage)); }, {}, true},
         {QStringLiteral("snack-success"), page,
          [](QWidget* stage) { showSnack(stage, QStringLiteral("Information added to database successfully.")); }},
         {QStringLiteral("snack-error"), page,
