@@ -16,7 +16,6 @@
 #include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
 
 namespace zorvane {
 
@@ -431,11 +430,7 @@ QVariant CellTableModel::headerData(int section, Qt::Orientation orientation, in
 
 // ---- Wide table --------------------------------------------------------------------------
 
-CellDelegate::CellDelegate(CellTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model)
-{
-    // A new look may put other insets around the text.
-    connect(&AdminTheme::instance(), &AdminTheme::changed, this, [this] { plainFrame_.valid = false; });
-}
+CellDelegate::CellDelegate(CellTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
 void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -460,41 +455,9 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                  widget ? widget->devicePixelRatioF() : 1.0);
 }
 
-namespace {
-
-// A text that the style lays out as one line whose width is its advance: no line breaks, tabs
-// or blanks at either end (a layout leaves those out of the width).
-bool isPlainLine(const QString& text)
-{
-    if (text.isEmpty() || text.front().isSpace() || text.back().isSpace())
-        return false;
-    for (const QChar c : text)
-        if (c == u'\n' || c == u'\t' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    return true;
-}
-
-}  // namespace
-
 QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const int column = model_->cellColumn(index.column());
-    if (column >= 0) {
-        // A plain text cell measures as its text's advance plus what the style puts around
-        // it, the same for every such cell of the view; the style is asked once, not for each
-        // of thousands of cells.
-        const TableCell& cell = model_->tableData().cell(index.row(), column);
-        if (!cell.pill && cell.actions.empty() && !cell.widget && !cell.strong && isPlainLine(cell.text)) {
-            const QFontMetricsF metrics(option.font);
-            const int advance = int(std::ceil(metrics.horizontalAdvance(cell.text)));
-            if (plainFrame_.font != option.font || plainFrame_.widget != option.widget || !plainFrame_.valid) {
-                const QSize hint = QStyledItemDelegate::sizeHint(option, index);
-                plainFrame_ = {option.font, option.widget, hint.width() - advance, hint.height(), true};
-                return hint;
-            }
-            return {advance + plainFrame_.extraWidth, plainFrame_.height};
-        }
-    }
     QSize hint = QStyledItemDelegate::sizeHint(option, index);
     if (column < 0)
         return hint;
@@ -760,17 +723,7 @@ void CellTableView::rebuild()
         if (tall)
             verticalHeader()->resizeSection(row, rowHeightFor(row));
     }
-    // The view answers each column's resize with a deferred repaint of its own, a second
-    // frame of every visible row right after the first; the columns are fitted quietly and
-    // the view is brought up to date at once instead.
-    {
-        const QSignalBlocker quiet(header_);
-        resizeColumnsToContents();
-    }
-    updateGeometries();
-    viewport()->update();
-    header_->viewport()->update();
-    header_->placeSectionWidgets();
+    resizeColumnsToContents();
     fitHeight();
 }
 

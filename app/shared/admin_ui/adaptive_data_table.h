@@ -141,15 +141,6 @@ public:
 
 private:
     CellTableModel* model_;
-    // What the style adds around a plain one-line text, learnt from the first such cell.
-    struct PlainFrame {
-        QFont font;
-        const QWidget* widget = nullptr;
-        int extraWidth = 0;
-        int height = 0;
-        bool valid = false;
-    };
-    mutable PlainFrame plainFrame_;
 };
 
 // The header of the wide table, with the "select all" check box over the check box column.

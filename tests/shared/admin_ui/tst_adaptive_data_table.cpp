@@ -344,55 +344,6 @@ private slots:
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit, Delete"));
     }
 
-    // The table measures plain text cells itself; every cell must come out as wide and as
-    // tall as the style would make it, or the columns would change width.
-    void cellSizesMatchTheStyle_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::newRow("word") << "Ayesha";
-        QTest::newRow("name") << "Muhammad Hamza Qureshi";
-        QTest::newRow("digits") << "0300-1234567";
-        QTest::newRow("amount") << "1,234,567.50";
-        QTest::newRow("one letter") << "i";
-        QTest::newRow("urdu") << QString::fromUtf8("\u0639\u0627\u0626\u0634\u06c1 \u062e\u0627\u0646");
-        QTest::newRow("mixed scripts") << QString::fromUtf8("Grade 5 \u0627\u0644\u0641");
-        QTest::newRow("accents") << QString::fromUtf8("Zo\u00eb Bront\u00eb");
-        QTest::newRow("trailing blank") << "Khan ";
-        QTest::newRow("leading blank") << " Khan";
-        QTest::newRow("two lines") << "first\nsecond";
-        QTest::newRow("tab") << "a\tb";
-        QTest::newRow("empty") << "";
-        QTest::newRow("long") << QString(300, u'W');
-    }
-    void cellSizesMatchTheStyle()
-    {
-        QFETCH(QString, text);
-        Harness h(1200);
-        std::vector<AdaptiveRow> rows;
-        // A first row teaches the table the style's insets; the case is measured after it.
-        for (const QString& value : {QStringLiteral("Reference"), text}) {
-            AdaptiveRow row;
-            row.cells = {TableCell(value), TableCell(value), TableCell(value)};
-            row.cells[2].strong = true;
-            rows.push_back(std::move(row));
-        }
-        std::vector<AdaptiveColumn> columns = columnsOf({"Name", "Amount", "Strong"});
-        columns[1].numeric = true;
-        h.table->setContent(std::move(columns), std::move(rows));
-        auto* view = h.table->tableView();
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.font = view->font();
-        option.widget = view;
-        QStyledItemDelegate plain;
-        for (int column = 0; column < 3; ++column) {
-            const QModelIndex reference = view->model()->index(0, column);
-            const QModelIndex index = view->model()->index(1, column);
-            QCOMPARE(view->itemDelegate()->sizeHint(option, reference), plain.sizeHint(option, reference));
-            QCOMPARE(view->itemDelegate()->sizeHint(option, index), plain.sizeHint(option, index));
-        }
-    }
-
     // Not a timed test: how long a large client-side table takes to fill, both ways.
     void benchmarkTenThousandRows()
     {
