@@ -5,6 +5,9 @@
 //   zorvane_gallery             interactive: pick the view, the width and the brightness
 //   zorvane_gallery --png DIR   writes DIR/<view>-<brightness>-<class>.png for every view
 //                               and exits (offscreen unless a platform is chosen)
+//   zorvane_gallery --compare BEFORE AFTER
+//                               compares two such directories pixel for pixel; exits 1 when a
+//                               picture differs or is missing
 
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
@@ -28,6 +31,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGridLayout>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -430,8 +434,41 @@ private:
 
 }  // namespace
 
+// The pictures of two runs, pixel for pixel.
+int comparePngs(const QString& before, const QString& after)
+{
+    QTextStream out(stdout);
+    int differing = 0;
+    const QStringList names = QDir(before).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QImage a = QImage(before + '/' + name).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = QImage(after + '/' + name).convertToFormat(QImage::Format_ARGB32);
+        qint64 pixels = 0;
+        if (a.size() != b.size()) {
+            pixels = -1;
+        } else {
+            for (int y = 0; y < a.height(); ++y) {
+                const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x)
+                    pixels += ra[x] != rb[x];
+            }
+        }
+        if (pixels != 0) {
+            ++differing;
+            out << name << ": " << (pixels < 0 ? QStringLiteral("missing or another size") : QString::number(pixels) + " pixels differ") << '\n';
+        }
+    }
+    out << names.size() << " pictures compared, " << differing << " differ\n";
+    return names.isEmpty() || differing > 0 ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i + 2 < argc; ++i)
+        if (QByteArray(argv[i]) == "--compare") {
+            return comparePngs(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+        }
     QString pngDir;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--png")
