@@ -9,9 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
 build=build-bench
-for tool in "$build/bench/first_map" "$build/bench/bench_ui" "$build/bin/zorvane"; do
-  [[ -x $tool ]] || { echo "missing $tool: run scripts/bench.sh first" >&2; exit 2; }
-done
+if [[ ${1:-} != --inner ]]; then
+  source scripts/env.sh
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
+  cmake --build "$build" --target first_map bench_ui zorvane -j "$JOBS" >/dev/null
+fi
 top=$(pwd)
 self=$(realpath "$0")
 
