@@ -5,12 +5,17 @@
 //   zorvane_gallery             interactive: pick the view, the width and the brightness
 //   zorvane_gallery --png DIR   writes DIR/<view>-<brightness>-<class>.png for every view
 //                               and exits (offscreen unless a platform is chosen)
+//   zorvane_gallery --compare BEFORE AFTER
+//                               compares two such directories pixel for pixel; exits 1 when a
+//                               picture differs or is missing
 
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -26,6 +31,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGridLayout>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -218,6 +224,83 @@ QWidget* kitPage()
                       {headersCard(), criteriaCard(), buttonsCard(), statusCard(), statesCard()});
 }
 
+struct Pupil {
+    int id;
+    QString regNo;
+    QString name;
+    QString klass;
+    double fee;
+    bool left;
+};
+
+std::vector<Pupil> pupils(int count)
+{
+    static const char* const names[] = {"Ayesha Khan", "Bilal Ahmed", "Fatima Malik", "Hamza Qureshi",
+                                        "Zainab Siddiqui with a long family name", "Usman Chaudhry"};
+    std::vector<Pupil> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({i + 1, QStringLiteral("R-2024-%1").arg(i + 1, 4, 10, QChar('0')), names[i % 6],
+                        QStringLiteral("Grade %1").arg(1 + i % 10), 2500.0 + 250.0 * (i % 5), i % 4 == 3});
+    return rows;
+}
+
+// A server-paged list with sortable headers, pills and icon buttons, and a client-side table
+// with check boxes and a live control: the list kit as the screens use it.
+QWidget* tablesPage(QWidget* stage)
+{
+    auto* controller = new PagedTableController<Pupil>(
+        [](PageQuery) -> QCoro::Task<PagedResult<Pupil>> {
+            PagedResult<Pupil> page;
+            page.items = pupils(8);
+            page.total = 42;
+            co_return page;
+        },
+        stage);
+    std::vector<TableColumn<Pupil>> columns{
+        {"Reg. no", [](const Pupil& p) { return TableCell(p.regNo); }, QStringLiteral("regNo")},
+        {"Name", [](const Pupil& p) { return TableCell(p.name); }, QStringLiteral("name")},
+        {"Class", [](const Pupil& p) { return TableCell(p.klass); }, std::nullopt},
+        {"Fee", [](const Pupil& p) { return TableCell(amountText(p.fee)); }, std::nullopt, true},
+        {"Status",
+         [](const Pupil& p) {
+             return p.left ? TableCell::pillOf(QStringLiteral("Left"), Tone::Danger)
+                           : TableCell::pillOf(QStringLiteral("Active"), Tone::Success);
+         },
+         std::nullopt},
+        {"Actions",
+         [](const Pupil&) {
+             return TableCell::actionsOf({{QStringLiteral("edit_outlined"), QStringLiteral("Edit"), [] {}},
+                                          {QStringLiteral("delete_outline"), QStringLiteral("Delete"), [] {},
+                                           ColorRole::Error}});
+         },
+         std::nullopt},
+    };
+    auto* paged = new PagedDataTable(controller, std::move(columns), QStringLiteral("No students."),
+                                     [](const Pupil&) {});
+    controller->load();
+
+    std::vector<AdaptiveColumn> adaptiveColumns{{QStringLiteral("S.No"), false, {}},
+                                                {QStringLiteral("Head"), false, {}},
+                                                {QStringLiteral("Amount"), true, {}},
+                                                {QStringLiteral("Paid"), false, {}},
+                                                {QStringLiteral(""), false, {}}};
+    std::vector<AdaptiveRow> rows;
+    const auto list = pupils(5);
+    for (const Pupil& p : list) {
+        AdaptiveRow row;
+        row.cells = {QString::number(p.id), p.name, amountText(p.fee),
+                     TableCell::control([] { return new QCheckBox(QStringLiteral("Paid")); }),
+                     TableCell::actionsOf({{QStringLiteral("delete_outline"), QStringLiteral("Remove"), [] {}}})};
+        row.cells[1].strong = p.id == 2;
+        row.selected = p.id % 2 == 0;
+        row.onSelectChanged = [](bool) {};
+        rows.push_back(std::move(row));
+    }
+    auto* adaptive = new AdaptiveDataTable;
+    adaptive->setContent(std::move(adaptiveColumns), std::move(rows), true, [](bool) {});
+    return new Q3Page(QStringLiteral("Lists"), {paged, new Q3Card(QStringLiteral("Fee heads"), adaptive)});
+}
+
 struct View {
     QString name;
     // Builds the view into the stage (a window); may open overlays after the page is shown.
@@ -232,6 +315,7 @@ QList<View> views()
     auto page = [](QWidget* stage) { stage->layout()->addWidget(kitPage()); };
     return {
         {QStringLiteral("kit"), page, {}, true},
+        {QStringLiteral("tables"), [](QWidget* stage) { stage->layout()->addWidget(tablesPage(stage)); }, {}, true},
         {QStringLiteral("snack-success"), page,
          [](QWidget* stage) { showSnack(stage, QStringLiteral("Information added to database successfully.")); }},
         {QStringLiteral("snack-error"), page,
@@ -350,8 +434,41 @@ private:
 
 }  // namespace
 
+// The pictures of two runs, pixel for pixel.
+int comparePngs(const QString& before, const QString& after)
+{
+    QTextStream out(stdout);
+    int differing = 0;
+    const QStringList names = QDir(before).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QImage a = QImage(before + '/' + name).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = QImage(after + '/' + name).convertToFormat(QImage::Format_ARGB32);
+        qint64 pixels = 0;
+        if (a.size() != b.size()) {
+            pixels = -1;
+        } else {
+            for (int y = 0; y < a.height(); ++y) {
+                const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+                const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+                for (int x = 0; x < a.width(); ++x)
+                    pixels += ra[x] != rb[x];
+            }
+        }
+        if (pixels != 0) {
+            ++differing;
+            out << name << ": " << (pixels < 0 ? QStringLiteral("missing or another size") : QString::number(pixels) + " pixels differ") << '\n';
+        }
+    }
+    out << names.size() << " pictures compared, " << differing << " differ\n";
+    return names.isEmpty() || differing > 0 ? 1 : 0;
+}
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i + 2 < argc; ++i)
+        if (QByteArray(argv[i]) == "--compare") {
+            return comparePngs(QString::fromLocal8Bit(argv[i + 1]), QString::fromLocal8Bit(argv[i + 2]));
+        }
     QString pngDir;
     for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--png")

@@ -6,6 +6,7 @@
 #include "features/admin/admin_shell.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
+#include "shared/admin_ui/first_paint.h"
 #include "shared/auth/app_scope.h"
 #include "shared/auth/auth_gate.h"
 #include "theme/theme.h"
@@ -36,8 +37,14 @@ AdminApp::AdminApp(std::shared_ptr<SecureStore> store, QWidget* parent) : QWidge
 
     // The session first, its stored values loading without waiting; then the router (and with
     // it the route table); then the theme-mode controller, following the system at first.
+    // The values are read once the first frame is up (the gate shows its spinner meanwhile):
+    // reaching the protected store may start a D-Bus session and a keyring daemon, and none of
+    // that may compete with the first frame.
     session_ = new Session(store, this);
-    runDetached(session_->load());
+    runAfterFirstPaint(this, [session = QPointer<Session>(session_)] {
+        if (session)
+            runDetached(session->load());
+    });
     router_ = new Router(adminPages(), this);
     themeMode_ = new ThemeModeController(store, this);
     AppScope::provide(this, session_, themeMode_);

@@ -6,6 +6,8 @@
 #include "shared/admin_ui/snack.h"
 
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -20,6 +22,44 @@ constexpr int kPageInsetWide = 24;
 constexpr int kPageInsetNarrow = 16;
 constexpr int kPageInsetWidth = 600;
 constexpr int kCardGapBelow = 16;
+
+// The page's column. Where the page stands on the page background (the usual case) it paints
+// that colour itself and counts as opaque, so a scroll moves what is drawn and paints only the
+// strip that comes into view; a see-through column would have every visible row drawn again
+// on each step. Elsewhere it stays see-through.
+class PageColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)
+            setAttribute(Qt::WA_OpaquePaintEvent, standsOnPage());
+        return QWidget::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!testAttribute(Qt::WA_OpaquePaintEvent))
+            return;
+        QPainter painter(this);
+        painter.fillRect(event->rect(), AdminTheme::instance().colors().scaffold);
+    }
+
+private:
+    // The nearest ancestor that has a surface of its own is the page background.
+    bool standsOnPage() const
+    {
+        for (const QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            const QVariant surface = w->property("surface");
+            if (surface.isValid())
+                return surface.toString() == QLatin1String("page");
+            if (w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque())
+                return false;  // a colour of its own, not the page's
+        }
+        return false;
+    }
+};
 }  // namespace
 
 // --- SectionPage ---------------------------------------------------------------------------------
@@ -30,7 +70,7 @@ SectionPage::SectionPage(QString title, QList<QWidget*> children, QWidget* paren
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    content_ = new QWidget;
+    content_ = new PageColumn;
     column_ = new QVBoxLayout(content_);
     column_->setSpacing(0);
     header_ = new PageHeader(std::move(title), {}, content_);

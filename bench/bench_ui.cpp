@@ -1,0 +1,566 @@
+// What the client's start-up and list kit cost against a bare Qt Widgets program doing the
+// same, measured side by side in one run (offscreen, the theme installed for the kit's side):
+//   BM_Startup/bare           a bare QWidget window of 1280x720, process start to first paint
+//   BM_Startup/app            the host with data/app.so, process start to the first painted frame
+//   BM_Page100/bare|kit       100 rows of 8 columns in a scrolling page: a QTableView over a
+//                             QStandardItemModel, or a PagedDataTable fed by its controller;
+//                             filled, laid out and painted
+//   BM_Rows10k*/bare|kit      10,000 rows of 8 columns in a scrolling page: the QTableView, or an
+//                             AdaptiveDataTable, at desktop (1280) and phone (390) width;
+//                             filled, laid out and painted
+//   BM_Scroll*/bare|kit       one step of the page's scroll bar over those 10,000 rows, painted
+//
+// Each benchmark alternates between two sets of rows, so every iteration really refills. Times
+// are CPU time of this thread (the start-up: wall time to the child's first frame), so other
+// programs on a busy machine slow neither side. After the run the program prints the median of
+// the repetitions (six by default, interleaved) for each pair, the ratios, and exits 1 when a
+// goal is missed:
+//   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
+//   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
+// --no-check prints the figures without judging them. Any --benchmark_* option may be added.
+
+#include "engine_project.h"
+#include "host_window.h"
+
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace zorvane;
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kDesktopWidth = 1280;
+constexpr int kPhoneWidth = 390;
+constexpr int kWindowHeight = 800;
+constexpr int kScrollStep = 120;  // a wheel notch of three lines
+
+QString binDir;  // where bin/zorvane and bin/data live
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// ---- rows ------------------------------------------------------------------------------
+
+struct Student {
+    qint64 id;
+    QString regNo;
+    QString name;
+    QString father;
+    QString className;
+    QString mobile;
+    double fee;
+    bool active;
+};
+
+std::vector<Student> students(int count, int set)
+{
+    static const char* const first[] = {"Ayesha", "Bilal", "Fatima", "Hamza", "Zainab", "Usman", "Maryam", "Ali"};
+    static const char* const last[] = {"Khan", "Ahmed", "Malik", "Qureshi", "Siddiqui", "Chaudhry", "Sheikh"};
+    std::vector<Student> rows;
+    rows.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const int k = i + set * 7;
+        rows.push_back({100000 + i, QStringLiteral("R-%1-%2").arg(2015 + k % 10).arg(i + 1, 5, 10, QChar('0')),
+                        QStringLiteral("%1 %2").arg(first[k % 8], last[(k / 8) % 7]),
+                        QStringLiteral("%1 %2").arg(first[(k + 3) % 8], last[(k / 8) % 7]),
+                        QStringLiteral("Grade %1").arg(1 + k % 10), QStringLiteral("0300-%1").arg(1000000 + k * 37),
+                        2500.0 + 250.0 * (k % 12), k % 20 != 0});
+    }
+    return rows;
+}
+
+const std::vector<Student>& rowSet(int count, int set)
+{
+    static std::map<std::pair<int, int>, std::vector<Student>> sets;
+    auto& rows = sets[{count, set}];
+    if (rows.empty())
+        rows = students(count, set);
+    return rows;
+}
+
+const QStringList kHeaders{"Reg. no", "Name", "Father", "Class", "Mobile", "Fee", "Status", "Id"};
+
+QString feeText(double fee) { return QString::number(fee, 'f', 2); }
+
+// ---- the two looks -----------------------------------------------------------------------
+
+// The bare side draws with Fusion and no style sheet; the kit's side with the application's
+// theme. Switched before a benchmark starts timing.
+void useBareLook()
+{
+    qApp->setStyleSheet(QString());
+    qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void useTheme()
+{
+    AdminTheme::instance().install();
+}
+
+// Runs what is queued (layout requests, deferred deletions) and the paint that follows, as the
+// event loop would before the next frame.
+void settleAndPaint(QWidget*)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// ---- bare floor ---------------------------------------------------------------------------
+
+// A QTableView as tall as its rows in a scroll area: the page scrolls, not the table.
+struct BarePage {
+    QWidget window;
+    QScrollArea* scroll = new QScrollArea(&window);
+    QStandardItemModel* model = new QStandardItemModel(0, kColumns, &window);
+    QTableView* table = new QTableView;
+
+    explicit BarePage(int width)
+    {
+        window.resize(width, kWindowHeight);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->addWidget(table);
+        column->addStretch();
+        scroll->setWidget(content);
+        model->setHorizontalHeaderLabels(kHeaders);
+        table->setModel(model);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->verticalHeader()->hide();
+        window.show();
+        settleAndPaint(&window);
+    }
+
+    // The quickest bare way: a new model filled before any view sees it, then swapped in.
+    void fill(const std::vector<Student>& rows)
+    {
+        auto* next = new QStandardItemModel(int(rows.size()), kColumns, &window);
+        next->setHorizontalHeaderLabels(kHeaders);
+        int r = 0;
+        for (const Student& s : rows) {
+            next->setItem(r, 0, new QStandardItem(s.regNo));
+            next->setItem(r, 1, new QStandardItem(s.name));
+            next->setItem(r, 2, new QStandardItem(s.father));
+            next->setItem(r, 3, new QStandardItem(s.className));
+            next->setItem(r, 4, new QStandardItem(s.mobile));
+            auto* fee = new QStandardItem(feeText(s.fee));
+            fee->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            next->setItem(r, 5, fee);
+            next->setItem(r, 6, new QStandardItem(s.active ? QStringLiteral("Active") : QStringLiteral("Left")));
+            next->setItem(r, 7, new QStandardItem(QString::number(s.id)));
+            ++r;
+        }
+        table->setModel(next);
+        delete std::exchange(model, next);
+        table->setFixedHeight(table->horizontalHeader()->height() + table->verticalHeader()->length()
+                              + 2 * table->frameWidth());
+        settleAndPaint(&window);
+    }
+};
+
+// ---- the kit -------------------------------------------------------------------------------
+
+TableCell statusCell(const Student& s)
+{
+    return s.active ? TableCell::pillOf(QStringLiteral("Active"), Tone::Success)
+                    : TableCell::pillOf(QStringLiteral("Left"), Tone::Danger);
+}
+
+struct KitPage {
+    QWidget window;
+    int set = 0;
+    PagedTableController<Student> controller{[this](PageQuery query) { return load(this, std::move(query)); }};
+    Q3Page* page = nullptr;
+
+    static QCoro::Task<PagedResult<Student>> load(KitPage* self, PageQuery)
+    {
+        PagedResult<Student> result;
+        result.items = rowSet(100, self->set);
+        result.total = 1000;
+        co_return result;
+    }
+
+    KitPage()
+    {
+        setSurface(&window, Surface::Page);  // as the shell's frame
+        window.resize(kDesktopWidth, kWindowHeight);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        std::vector<TableColumn<Student>> columns{
+            {"Reg. no", [](const Student& s) { return TableCell(s.regNo); }, QStringLiteral("regNo")},
+            {"Name", [](const Student& s) { return TableCell(s.name); }, QStringLiteral("name")},
+            {"Father", [](const Student& s) { return TableCell(s.father); }, std::nullopt},
+            {"Class", [](const Student& s) { return TableCell(s.className); }, QStringLiteral("class")},
+            {"Mobile", [](const Student& s) { return TableCell(s.mobile); }, std::nullopt},
+            {"Fee", [](const Student& s) { return TableCell(feeText(s.fee)); }, std::nullopt, true},
+            {"Status", statusCell, std::nullopt},
+            {"Id", [](const Student& s) { return TableCell(QString::number(s.id)); }, std::nullopt, true},
+        };
+        auto* table = new PagedDataTable(&controller, std::move(columns), QStringLiteral("No students."),
+                                         [](const Student&) {}, {10, 20, 50, 100});
+        page = new Q3Page(QStringLiteral("Students"), {table});
+        layout->addWidget(page);
+        window.show();
+        settleAndPaint(&window);
+    }
+
+    void fill(int next)
+    {
+        set = next;
+        controller.load();
+        settleAndPaint(&window);
+    }
+};
+
+struct KitRows {
+    QWidget window;
+    Q3Page* page = nullptr;
+    AdaptiveDataTable* table = new AdaptiveDataTable;
+
+    explicit KitRows(int width)
+    {
+        setSurface(&window, Surface::Page);  // as the shell's frame
+        window.resize(width, kWindowHeight);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        std::vector<AdaptiveColumn> columns;
+        for (int c = 0; c < kColumns; ++c)
+            columns.push_back({kHeaders[c], c == 5 || c == 7, {}});
+        table->setContent(std::move(columns), {});
+        page = new Q3Page(QStringLiteral("Students"), {table});
+        layout->addWidget(page);
+        window.show();
+        settleAndPaint(&window);
+    }
+
+    void fill(const std::vector<Student>& students)
+    {
+        std::vector<AdaptiveRow> rows;
+        rows.reserve(students.size());
+        for (const Student& s : students)
+            rows.push_back({{s.regNo, s.name, s.father, s.className, s.mobile, feeText(s.fee), statusCell(s),
+                             QString::number(s.id)},
+                            false,
+                            {}});
+        table->setRows(std::move(rows));
+        settleAndPaint(&window);
+    }
+};
+
+QScrollBar* pageScrollBar(QWidget* window) { return window->findChild<QScrollArea*>()->verticalScrollBar(); }
+
+// ---- benchmarks ----------------------------------------------------------------------------
+
+void BM_Page100_bare(benchmark::State& state)
+{
+    useBareLook();
+    BarePage page(kDesktopWidth);
+    int set = 0;
+    for (auto _ : state)
+        page.fill(rowSet(100, set ^= 1));
+}
+
+void BM_Page100_kit(benchmark::State& state)
+{
+    useTheme();
+    KitPage page;
+    int set = 0;
+    for (auto _ : state)
+        page.fill(set ^= 1);
+    if (page.controller.rowCount() != 100)
+        state.SkipWithError("the page was not filled");
+}
+
+template <typename Page>
+void fillRows(benchmark::State& state, int width)
+{
+    Page page(width);
+    int set = 0;
+    for (auto _ : state)
+        page.fill(rowSet(10000, set ^= 1));
+}
+
+void BM_Rows10kDesktop_bare(benchmark::State& state) { useBareLook(); fillRows<BarePage>(state, kDesktopWidth); }
+void BM_Rows10kDesktop_kit(benchmark::State& state) { useTheme(); fillRows<KitRows>(state, kDesktopWidth); }
+void BM_Rows10kPhone_bare(benchmark::State& state) { useBareLook(); fillRows<BarePage>(state, kPhoneWidth); }
+void BM_Rows10kPhone_kit(benchmark::State& state) { useTheme(); fillRows<KitRows>(state, kPhoneWidth); }
+
+// One scroll step per iteration, down to the end and back up; the slowest step of the run is
+// the counter "slowest_ms".
+template <typename Page>
+void scrollRows(benchmark::State& state, int width)
+{
+    Page page(width);
+    page.fill(rowSet(10000, 0));
+    QScrollBar* bar = pageScrollBar(&page.window);
+    int direction = 1;
+    double slowest = 0;
+    for (auto _ : state) {
+        const double start = threadCpuMs();
+        if ((direction > 0 && bar->value() >= bar->maximum()) || (direction < 0 && bar->value() <= 0))
+            direction = -direction;
+        bar->setValue(bar->value() + direction * kScrollStep);
+        settleAndPaint(&page.window);
+        slowest = std::max(slowest, threadCpuMs() - start);
+    }
+    state.counters["slowest_ms"] = slowest;
+}
+
+void BM_ScrollDesktop_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kDesktopWidth); }
+void BM_ScrollDesktop_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kDesktopWidth); }
+void BM_ScrollPhone_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kPhoneWidth); }
+void BM_ScrollPhone_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kPhoneWidth); }
+
+// Starts this program again as a child that shows its first frame and says so.
+void startup(benchmark::State& state, const char* mode)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        child.start(self, {QStringLiteral("--child=%1").arg(mode)});
+        bool painted = false;
+        while (!painted && child.waitForReadyRead(30000))
+            painted = child.readAll().contains("painted");
+        const double ms = clock.nsecsElapsed() / 1e6;
+        child.waitForFinished(30000);
+        if (!painted) {
+            state.SkipWithError("the child showed no frame");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+    }
+}
+
+void BM_Startup_bare(benchmark::State& state) { startup(state, "bare"); }
+void BM_Startup_app(benchmark::State& state) { startup(state, "app"); }
+
+void configure(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
+}
+
+BENCHMARK(BM_Startup_bare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Startup_app)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_Page100_bare)->Apply(configure);
+BENCHMARK(BM_Page100_kit)->Apply(configure);
+BENCHMARK(BM_Rows10kDesktop_bare)->Apply(configure)->Iterations(4);
+BENCHMARK(BM_Rows10kDesktop_kit)->Apply(configure)->Iterations(4);
+BENCHMARK(BM_Rows10kPhone_bare)->Apply(configure)->Iterations(4);
+BENCHMARK(BM_Rows10kPhone_kit)->Apply(configure)->Iterations(4);
+BENCHMARK(BM_ScrollDesktop_bare)->Apply(configure)->Iterations(60);
+BENCHMARK(BM_ScrollDesktop_kit)->Apply(configure)->Iterations(60);
+BENCHMARK(BM_ScrollPhone_bare)->Apply(configure)->Iterations(60);
+BENCHMARK(BM_ScrollPhone_kit)->Apply(configure)->Iterations(60);
+
+// ---- the child of the start-up benchmark -----------------------------------------------------
+
+// Says "painted" once a visible top-level window has been painted, then leaves at once.
+class FirstFrame : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !done_) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow() && widget->isVisible()) {
+                done_ = true;
+                // After this paint has reached the window.
+                QTimer::singleShot(0, [] {
+                    std::fputs("painted\n", stdout);
+                    std::fflush(stdout);
+                    std::_Exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
+int runChild(int argc, char** argv, const std::string& mode)
+{
+    QApplication app(argc, argv);
+    FirstFrame watch;
+    app.installEventFilter(&watch);
+    if (mode == "bare") {
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Zorvane"));
+        window.setGeometry(QRect(QPoint(10, 10), QSize(1280, 720)));
+        window.show();
+        return app.exec();
+    }
+    // What bin/zorvane does, with the library of this build.
+    QApplication::setQuitOnLastWindowClosed(false);
+    EngineProject project("data");
+    HostWindow window(project, binDir);
+    if (!window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720)))
+        return 1;
+    return app.exec();
+}
+
+// Keeps the median of each benchmark's repetitions, in milliseconds, and its counters.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(single || median))
+                continue;
+            const double scale = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const bool wall = run.run_name.function_name.rfind("BM_Startup", 0) == 0;
+            times[run.run_name.function_name] = (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * scale;
+            if (auto it = run.counters.find("slowest_ms"); it != run.counters.end())
+                slowest[run.run_name.function_name] = it->second.value;
+        }
+    }
+
+    std::map<std::string, double> times;
+    std::map<std::string, double> slowest;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--child=", 8) == 0) {
+            binDir = QString::fromLocal8Bit(ZORVANE_BIN_DIR);
+            return runChild(1, argv, argv[i] + 8);
+        }
+
+    bool check = true;
+    bool repetitionsGiven = false;
+    bool filterGiven = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-check") == 0) {
+            check = false;
+            continue;
+        }
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
+        filterGiven = filterGiven || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
+        args.push_back(argv[i]);
+    }
+    static char repetitions[] = "--benchmark_repetitions=6";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+    }
+    args.push_back(nullptr);
+    int count = static_cast<int>(args.size()) - 1;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    loadBundledFonts(QString::fromLocal8Bit(ZORVANE_BIN_DIR) + "/data/assets");
+    AdminTheme::instance().install();
+    (void)rowSet(100, 0), (void)rowSet(100, 1), (void)rowSet(10000, 0), (void)rowSet(10000, 1);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto time = [&](const std::string& name) {
+        const auto it = reporter.times.find(name);
+        return it == reporter.times.end() ? -1.0 : it->second;
+    };
+    bool failed = false;
+    bool missing = false;
+    std::printf("\nmedian per run, kit or app against bare Qt\n");
+    struct Ratio {
+        const char* label;
+        std::string name;
+        double maxRatio;
+        double maxMs;  // the kit's own time, 0: none
+    };
+    const Ratio ratios[] = {
+        {"start-up to the first frame", "BM_Startup", 1.3, 0},
+        {"100-row page", "BM_Page100", 1.5, 16},
+        {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0},
+        {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0},
+    };
+    for (const Ratio& r : ratios) {
+        const bool app = r.name == "BM_Startup";
+        const double bare = time(r.name + "_bare");
+        const double kit = time(r.name + (app ? "_app" : "_kit"));
+        if (bare <= 0 || kit < 0) {
+            missing = true;
+            continue;
+        }
+        const double ratio = kit / bare;
+        const bool ok = ratio <= r.maxRatio && (r.maxMs <= 0 || kit < r.maxMs);
+        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx%s)  %s\n", r.label, kit, bare, ratio, r.maxRatio,
+                    r.maxMs > 0 ? ", 16 ms" : "", ok ? "ok" : "FAIL");
+        failed = failed || !ok;
+    }
+    for (const char* name : {"BM_ScrollDesktop", "BM_ScrollPhone"}) {
+        const double bare = time(std::string(name) + "_bare");
+        const double kit = time(std::string(name) + "_kit");
+        if (bare <= 0 || kit < 0) {
+            missing = true;
+            continue;
+        }
+        const double slowest = reporter.slowest[std::string(name) + "_kit"];
+        const bool ok = slowest < 16;
+        std::printf("  %-30s %9.2f ms vs %9.2f ms  slowest step %.2f ms (limit 16 ms)  %s\n",
+                    std::strcmp(name, "BM_ScrollDesktop") == 0 ? "scroll step, desktop" : "scroll step, phone", kit,
+                    bare, slowest, ok ? "ok" : "FAIL");
+        failed = failed || !ok;
+    }
+    if (missing && !filterGiven) {
+        std::printf("not every pair was measured\n");
+        failed = true;
+    }
+    return check && failed ? 1 : 0;
+}
