@@ -20,6 +20,8 @@
 #include "core/http/reply_decoding.h"
 #include "core/models/json.h"
 
+#include "bench_args.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -228,30 +230,15 @@ public:
 int main(int argc, char** argv)
 {
     double maxRatio = 1.5;
-    bool repetitionsGiven = false;
-    bool filterGiven = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--max-ratio=", 12) == 0) {
-            maxRatio = std::atof(argv[i] + 12);
-            continue;
-        }
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
-        filterGiven = filterGiven || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
-        args.push_back(argv[i]);
-    }
-    // By default several repetitions, interleaved, so that a busy machine slows every
-    // benchmark alike and the fastest run of each is compared.
-    static char repetitions[] = "--benchmark_repetitions=6";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions);
-        args.push_back(interleave);
-    }
-    args.push_back(nullptr);
-    int count = static_cast<int>(args.size()) - 1;
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    auto args = bench::benchArgs(argc, argv, [&](const char* arg) {
+        if (std::strncmp(arg, "--max-ratio=", 12) != 0)
+            return false;
+        maxRatio = std::atof(arg + 12);
+        return true;
+    });
+    const bool filterGiven = args.filterGiven;
+    benchmark::Initialize(&args.argc, args.argv.data());
+    if (benchmark::ReportUnrecognizedArguments(args.argc, args.argv.data()))
         return 2;
 
     (void)reply();  // built before any timing

@@ -30,6 +30,8 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
+#include "bench_args.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -208,7 +210,7 @@ struct KitPage {
     QWidget window;
     int set = 0;
     PagedTableController<Student> controller{[this](PageQuery query) { return load(this, std::move(query)); }};
-    Q3Page* page = nullptr;
+    SectionPage* page = nullptr;
 
     static QCoro::Task<PagedResult<Student>> load(KitPage* self, PageQuery)
     {
@@ -236,7 +238,7 @@ struct KitPage {
         };
         auto* table = new PagedDataTable(&controller, std::move(columns), QStringLiteral("No students."),
                                          [](const Student&) {}, {10, 20, 50, 100});
-        page = new Q3Page(QStringLiteral("Students"), {table});
+        page = new SectionPage(QStringLiteral("Students"), {table});
         layout->addWidget(page);
         window.show();
         settleAndPaint(&window);
@@ -252,7 +254,7 @@ struct KitPage {
 
 struct KitRows {
     QWidget window;
-    Q3Page* page = nullptr;
+    SectionPage* page = nullptr;
     AdaptiveDataTable* table = new AdaptiveDataTable;
 
     explicit KitRows(int width)
@@ -265,7 +267,7 @@ struct KitRows {
         for (int c = 0; c < kColumns; ++c)
             columns.push_back({kHeaders[c], c == 5 || c == 7, {}});
         table->setContent(std::move(columns), {});
-        page = new Q3Page(QStringLiteral("Students"), {table});
+        page = new SectionPage(QStringLiteral("Students"), {table});
         layout->addWidget(page);
         window.show();
         settleAndPaint(&window);
@@ -476,26 +478,13 @@ int main(int argc, char** argv)
         }
 
     bool check = true;
-    bool repetitionsGiven = false;
-    bool filterGiven = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--no-check") == 0) {
-            check = false;
-            continue;
-        }
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
-        filterGiven = filterGiven || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
-        args.push_back(argv[i]);
-    }
-    static char repetitions[] = "--benchmark_repetitions=6";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven) {
-        args.push_back(repetitions);
-        args.push_back(interleave);
-    }
-    args.push_back(nullptr);
-    int count = static_cast<int>(args.size()) - 1;
+    auto args = bench::benchArgs(argc, argv, [&](const char* arg) {
+        if (std::strcmp(arg, "--no-check") != 0)
+            return false;
+        check = false;
+        return true;
+    });
+    const bool filterGiven = args.filterGiven;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -505,8 +494,8 @@ int main(int argc, char** argv)
     AdminTheme::instance().install();
     (void)rowSet(100, 0), (void)rowSet(100, 1), (void)rowSet(10000, 0), (void)rowSet(10000, 1);
 
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    benchmark::Initialize(&args.argc, args.argv.data());
+    if (benchmark::ReportUnrecognizedArguments(args.argc, args.argv.data()))
         return 2;
     MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);

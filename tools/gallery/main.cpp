@@ -298,7 +298,7 @@ QWidget* tablesPage(QWidget* stage)
     }
     auto* adaptive = new AdaptiveDataTable;
     adaptive->setContent(std::move(adaptiveColumns), std::move(rows), true, [](bool) {});
-    return new Q3Page(QStringLiteral("Lists"), {paged, new Q3Card(QStringLiteral("Fee heads"), adaptive)});
+    return new SectionPage(QStringLiteral("Lists"), {paged, new SectionCard(QStringLiteral("Fee heads"), adaptive)});
 }
 
 struct View {

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of a benchmark program: the program's own options are taken out, the rest
+// goes to Google Benchmark, with several interleaved repetitions unless a number was given, so
+// that a busy machine slows every benchmark of a pair alike.
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace zorvane::bench {
+
+struct BenchArgs {
+    std::vector<char*> argv;  // ends with nullptr, as benchmark::Initialize wants
+    int argc = 0;
+    bool filterGiven = false;
+};
+
+// `own` answers true for an option the program takes itself.
+inline BenchArgs benchArgs(int argc, char** argv, const std::function<bool(const char*)>& own)
+{
+    static char repetitions[] = "--benchmark_repetitions=6";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    BenchArgs out;
+    bool repetitionsGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && own(argv[i]))
+            continue;
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
+        out.filterGiven = out.filterGiven || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
+        out.argv.push_back(argv[i]);
+    }
+    if (!repetitionsGiven) {
+        out.argv.push_back(repetitions);
+        out.argv.push_back(interleave);
+    }
+    out.argc = static_cast<int>(out.argv.size());
+    out.argv.push_back(nullptr);
+    return out;
+}
+
+}  // namespace zorvane::bench
