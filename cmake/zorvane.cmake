@@ -28,16 +28,21 @@ function(zorvane_use_pch target)
   endif()
 endfunction()
 
-option(ZORVANE_UNITY "Compile the application's areas in unity batches" OFF)
+option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 4 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
 function(zorvane_area name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZORVANE_UNITY}
+  # NO_UNITY: an area whose files still share file-local names, compiled file by file.
+  set(unity ${ZORVANE_UNITY})
+  if(A_NO_UNITY)
+    set(unity OFF)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${unity}
     UNITY_BUILD_BATCH_SIZE ${ZORVANE_UNITY_BATCH})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${A_DEPS} zorvane_app_base)

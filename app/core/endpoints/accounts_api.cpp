@@ -4,10 +4,14 @@
 
 #include "core/models/json_values.h"
 #include "core/endpoints/admin_api.h"
+#include "core/endpoints/endpoint_calls.h"
 
 #include <algorithm>
 
 namespace zorvane {
+
+using endpoints::messageOf;
+using endpoints::rowsAt;
 
 namespace {
 
@@ -44,23 +48,12 @@ std::string trimmed(const QString& text)
     return text.trimmed().toStdString();
 }
 
-QString messageOf(const Json& answer)
-{
-    return asText(member(answer, "message"));
-}
-
 // A new record (id below 1) is POSTed to the collection, an existing one PUT to its path.
 QCoro::Task<Json> saveAt(AdminApi* api, QString path, Json body, qint64 id)
 {
     if (id < 1)
         co_return co_await api->post(std::move(path), std::move(body));
     co_return co_await api->put(withId(path, id), std::move(body));
-}
-
-QCoro::Task<JsonRows> rowsAt(AdminApi* api, QString path, std::optional<QueryMap> query = std::nullopt)
-{
-    const Json answer = co_await api->getMap(std::move(path), std::move(query));
-    co_return rowsOf(answer);
 }
 
 QCoro::Task<ChoiceMap> choicesAt(AdminApi* api, QString path, std::optional<QueryMap> query = std::nullopt)

@@ -1,8 +1,11 @@
 #include "core/endpoints/attendance_api.h"
 
+#include "core/endpoints/endpoint_calls.h"
 #include "core/models/json_values.h"
 
 namespace zorvane {
+
+using endpoints::id;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -13,8 +16,6 @@ namespace zorvane {
 AttendanceApi AdminApi::attendance() { return AttendanceApi(*this); }
 
 namespace {
-
-QString id(qint64 value) { return QString::number(value); }
 
 std::string wireDate(const QDate& date) { return ymd(date).toStdString(); }
 

@@ -20,6 +20,9 @@ class AdminApi;
 
 namespace endpoints {
 
+// An id as a query or path value.
+inline QString id(qint64 value) { return QString::number(value); }
+
 // The reply's "message" as text, "" when it has none.
 QString messageOf(const Json& answer);
 

@@ -1,10 +1,13 @@
 #include "core/endpoints/exams_api.h"
 
+#include "core/endpoints/endpoint_calls.h"
 #include "core/models/json_values.h"
 
 #include <cmath>
 
 namespace zorvane {
+
+using endpoints::id;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -15,8 +18,6 @@ namespace zorvane {
 ExamsApi AdminApi::exams() { return ExamsApi(*this); }
 
 namespace {
-
-QString id(qint64 value) { return QString::number(value); }
 
 // A percentage of the rules: a threshold of NaN or infinity means nothing and cannot travel
 // in JSON, so it reads as 0 like any other unreadable value.

@@ -1,10 +1,13 @@
 #include "core/endpoints/fee_setup_api.h"
 
+#include "core/endpoints/endpoint_calls.h"
 #include "core/models/json_values.h"
 
 #include <cmath>
 
 namespace zorvane {
+
+using endpoints::id;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -16,9 +19,7 @@ FeeSetupApi AdminApi::feeSetup() { return FeeSetupApi(*this); }
 
 namespace {
 
-QString id(qint64 value) { return QString::number(value); }
-
-QString messageOf(const Json& answer) { return asText(answer.value("message", Json())); }
+QString objectMessage(const Json& answer) { return asText(answer.value("message", Json())); }
 
 // A typed amount for the wire: the trimmed text as a decimal number, null when it is not one.
 // NaN and the infinities count as not a number: JSON cannot carry them.
@@ -116,7 +117,7 @@ QCoro::Task<Json> FeeSetupApi::classStructure(qint64 campusId, qint64 classId)
 QCoro::Task<QString> FeeSetupApi::saveClassStructure(Json body)
 {
     AdminApi* api = api_;
-    co_return messageOf(co_await api->post("fees/structure/class", std::move(body)));
+    co_return objectMessage(co_await api->post("fees/structure/class", std::move(body)));
 }
 
 QCoro::Task<Json> FeeSetupApi::groupStructure(qint64 campusId, qint64 feeGroupId)
@@ -197,7 +198,7 @@ QCoro::Task<JsonRows> FeeSetupApi::optionalFees()
 QCoro::Task<QString> FeeSetupApi::generateFeeSlips(Json body)
 {
     AdminApi* api = api_;
-    co_return messageOf(co_await api->post("fees/slips/generate", std::move(body)));
+    co_return objectMessage(co_await api->post("fees/slips/generate", std::move(body)));
 }
 
 QCoro::Task<Json> FeeSetupApi::monthlySlips(qint64 campusId, qint64 classId, QString month)
@@ -261,7 +262,7 @@ QCoro::Task<QString> FeeSetupApi::applyExtraFee(qint64 feeTypeId, JsonRows rows)
 {
     AdminApi* api = api_;
     Json body{{"feeTypeId", feeTypeId}, {"rows", std::move(rows)}};
-    co_return messageOf(co_await api->post("fees/extra", std::move(body)));
+    co_return objectMessage(co_await api->post("fees/extra", std::move(body)));
 }
 
 QCoro::Task<JsonRows> FeeSetupApi::studentSlips(QString regNo)

@@ -4,8 +4,11 @@
 
 #include "core/models/json_values.h"
 #include "core/endpoints/admin_api.h"
+#include "core/endpoints/endpoint_calls.h"
 
 namespace zorvane {
+
+using endpoints::rowsAt;
 
 namespace {
 
@@ -18,12 +21,6 @@ QCoro::Task<void> saveRecord(AdminApi* api, QString path, Json body, std::option
         co_await api->put(withId(path, *id), std::move(body));
     else
         co_await api->post(std::move(path), std::move(body));
-}
-
-QCoro::Task<JsonRows> rowsAt(AdminApi* api, QString path, std::optional<QueryMap> query = std::nullopt)
-{
-    const Json answer = co_await api->getMap(std::move(path), std::move(query));
-    co_return rowsOf(answer);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/path_segment.h"
 
+#include "core/endpoints/endpoint_calls.h"
 #include "core/models/json_values.h"
 #include "core/http/errors.h"
 #include "core/http/form_encoding.h"
@@ -9,6 +10,8 @@
 #include <string_view>
 
 namespace zorvane {
+
+using endpoints::id;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -19,8 +22,6 @@ namespace zorvane {
 StudentsApi AdminApi::students() { return StudentsApi(*this); }
 
 namespace {
-
-QString id(qint64 value) { return QString::number(value); }
 
 QString studentPath(qint64 studentId, const char* tail = "")
 {
