@@ -44,6 +44,11 @@ function(zorvane_area name)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${unity}
     UNITY_BUILD_BATCH_SIZE ${ZORVANE_UNITY_BATCH})
+  if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC takes the batched .cpp files for headers and warns when a coroutine frame uses a
+    # file-local type; each file is still compiled exactly once, so there is nothing to share.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${A_DEPS} zorvane_app_base)
   # One precompiled header for all areas (some 225 MB each), made by the first.

@@ -25,12 +25,12 @@ namespace {
 constexpr int kCellIconSize = 18;     // icon of a cell's icon button
 constexpr int kPillPadH = 10;         // text inset of a pill
 constexpr int kPillPadV = 3;
-constexpr int kCardPadding = 12;      // inner margin of a phone card
-constexpr int kCardGap = 8;           // between cards
+constexpr int kPhoneCardPadding = 12;      // inner margin of a phone card
+constexpr int kPhoneCardGap = 8;           // between cards
 constexpr int kCheckGap = 8;          // after a card's check box
-constexpr int kTitleSize = 15;        // the bold title of a card
-constexpr int kTitleWeight = 700;
-constexpr int kValueWeight = 500;     // values of label-value pairs
+constexpr int kCardTitleSize = 15;        // the bold title of a card
+constexpr int kCardTitleWeight = 700;
+constexpr int kPairValueWeight = 500;     // values of label-value pairs
 constexpr int kLineGap = 8;           // between the lines of a card
 constexpr int kPairGap = 24;          // between label-value pairs
 constexpr int kLabelGap = 2;          // between a pair's label and its value
@@ -856,9 +856,9 @@ bool CellTableView::viewportEvent(QEvent* event)
 CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& measures)
 {
     CardGeometry geometry;
-    const int left = kCardPadding + (plan.checkbox ? indicatorSize() + kCheckGap : 0);
-    const int content = std::max(1, width - left - kCardPadding);
-    int y = kCardPadding;
+    const int left = kPhoneCardPadding + (plan.checkbox ? indicatorSize() + kCheckGap : 0);
+    const int content = std::max(1, width - left - kPhoneCardPadding);
+    int y = kPhoneCardPadding;
 
     auto nonEmpty = [&](const std::vector<int>& columns) {
         std::vector<int> kept;
@@ -906,10 +906,10 @@ CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& mea
             x -= kInlineGap;
         }
         if (plan.checkbox)
-            geometry.checkbox = QRect(kCardPadding, y + (lineHeight - indicatorSize()) / 2, indicatorSize(), indicatorSize());
+            geometry.checkbox = QRect(kPhoneCardPadding, y + (lineHeight - indicatorSize()) / 2, indicatorSize(), indicatorSize());
         y += lineHeight;
     } else if (plan.checkbox) {
-        geometry.checkbox = QRect(kCardPadding, y, indicatorSize(), indicatorSize());
+        geometry.checkbox = QRect(kPhoneCardPadding, y, indicatorSize(), indicatorSize());
     }
 
     // The label-value pairs, flowing left to right and wrapping.
@@ -954,7 +954,7 @@ CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& mea
     }
     if (plan.checkbox)
         y = std::max(y, geometry.checkbox.bottom() + 1);
-    geometry.height = y + kCardPadding;
+    geometry.height = y + kPhoneCardPadding;
     return geometry;
 }
 
@@ -968,8 +968,8 @@ CardDelegate::CardDelegate(CellTableModel* model, QListView* view)
 
 void CardDelegate::invalidate()
 {
-    titleFont_ = styleFont(TextRole::BodyMedium, kTitleWeight, kTitleSize);
-    valueFont_ = styleFont(TextRole::BodyMedium, kValueWeight);
+    titleFont_ = styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize);
+    valueFont_ = styleFont(TextRole::BodyMedium, kPairValueWeight);
     labelFont_ = styleFont(TextRole::BodySmall);
     cache_.clear();
     labelCache_.clear();
@@ -1029,7 +1029,7 @@ QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
 {
     const int width = view_->viewport()->width();
     const bool last = index.row() == model_->rowCount() - 1;
-    return {width, geometry(index.row(), width).height + (last ? 0 : kCardGap)};
+    return {width, geometry(index.row(), width).height + (last ? 0 : kPhoneCardGap)};
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -1268,8 +1268,8 @@ void CardListView::activate(int row, const QPoint& pointInViewport)
         if (cell.actions.empty() || !placed.rect.contains(local))
             continue;
         const QFont font = placed.column == geometry.title.column
-                               ? styleFont(TextRole::BodyMedium, kTitleWeight, kTitleSize)
-                               : styleFont(TextRole::BodyMedium, kValueWeight);
+                               ? styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize)
+                               : styleFont(TextRole::BodyMedium, kPairValueWeight);
         const auto boxes = contentActionRects(cell, placed.rect, font, Qt::AlignLeft);
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].contains(local)) {
@@ -1324,7 +1324,7 @@ bool CardListView::viewportEvent(QEvent* event)
                 placedCells.push_back({pair.column, pair.value});
             for (const auto& placed : placedCells) {
                 const TableCell& cell = model_->tableData().cell(index.row(), placed.column);
-                const auto boxes = contentActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kValueWeight), Qt::AlignLeft);
+                const auto boxes = contentActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kPairValueWeight), Qt::AlignLeft);
                 for (std::size_t i = 0; i < boxes.size(); ++i)
                     if (boxes[i].contains(local))
                         tip = cell.actions[i].tooltip;
@@ -1348,7 +1348,7 @@ AdaptiveDataTable::AdaptiveDataTable(QWidget* parent)
       layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(kCardGap);
+    layout_->setSpacing(kPhoneCardGap);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     new kit::WindowWidthWatch(this, [this](int width) { relayout(width); });
 }

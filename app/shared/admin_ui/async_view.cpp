@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kLoadingRows = 6;
 constexpr int kLoadingPadding = 16;
-constexpr int kCardGap = 12;          // between skeleton cards
-constexpr int kCardPadding = 16;      // inside a skeleton card
+constexpr int kSkeletonCardGap = 12;          // between skeleton cards
+constexpr int kSkeletonCardPadding = 16;      // inside a skeleton card
 constexpr int kCircle = 40;
 constexpr int kCircleGap = 12;
 constexpr int kFirstBarHeight = 14;
@@ -21,7 +21,7 @@ constexpr int kFirstBarWidth = 120;
 constexpr int kFirstBarStep = 30;
 constexpr int kBarGap = 8;
 constexpr int kSecondBarHeight = 12;
-constexpr int kBarRadius = 6;
+constexpr int kSkeletonBarRadius = 6;
 
 }  // namespace
 
@@ -30,19 +30,19 @@ SkeletonList::SkeletonList(int count, int padding, QWidget* parent) : QWidget(pa
     setAccessibleName(QStringLiteral("Loading"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
-    column->setSpacing(kCardGap);
+    column->setSpacing(kSkeletonCardGap);
     for (int i = 0; i < count; ++i) {
         auto* card = new Card(this);
         auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+        row->setContentsMargins(kSkeletonCardPadding, kSkeletonCardPadding, kSkeletonCardPadding, kSkeletonCardPadding);
         row->setSpacing(kCircleGap);
         row->addWidget(new Skeleton(kCircle, kCircle, kCircle / 2, card));
         auto* bars = new QVBoxLayout;
         bars->setSpacing(kBarGap);
         const int first = kFirstBarWidth + kFirstBarStep * (i % 3);
         firstBars_ << first;
-        bars->addWidget(new Skeleton(first, kFirstBarHeight, kBarRadius, card));
-        bars->addWidget(new Skeleton(std::nullopt, kSecondBarHeight, kBarRadius, card));
+        bars->addWidget(new Skeleton(first, kFirstBarHeight, kSkeletonBarRadius, card));
+        bars->addWidget(new Skeleton(std::nullopt, kSecondBarHeight, kSkeletonBarRadius, card));
         row->addLayout(bars, 1);
         column->addWidget(card);
     }

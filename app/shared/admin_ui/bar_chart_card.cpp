@@ -22,7 +22,7 @@ constexpr int kCategoryEvery = 3;      // a dense chart labels every third categ
 constexpr double kDimmed = 0.45;       // bars other than the last
 constexpr double kGuideFaint = 0.5;
 constexpr double kCategorySize = 10.5;
-constexpr int kValueWeight = 500;
+constexpr int kChartValueWeight = 500;
 constexpr int kStrongWeight = 700;
 constexpr int kCategoryWeight = 500;
 constexpr int kMinWidth = 120;
@@ -204,7 +204,7 @@ void BarChartCard::paintEvent(QPaintEvent*)
 
     const TextStyle& small = theme.text().labelSmall;
     for (const auto& label : chart.valueLabels) {
-        QFont font = small.withWeight(label.strong ? kStrongWeight : kValueWeight).font();
+        QFont font = small.withWeight(label.strong ? kStrongWeight : kChartValueWeight).font();
         // Scaled down (never up) to fit the column.
         const double natural = QFontMetricsF(font).horizontalAdvance(label.text);
         if (natural > label.column.width() && natural > 0)

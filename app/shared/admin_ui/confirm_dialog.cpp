@@ -20,6 +20,8 @@
 
 namespace zorvane {
 
+using kit::plainLabel;
+
 namespace {
 // The dialog.
 constexpr int kDialogMinWidth = 280;
@@ -29,9 +31,9 @@ constexpr int kDialogPadding = 24;
 constexpr int kDialogTitleGap = 16;
 constexpr int kDialogActionsInset = 16;
 constexpr int kDialogVerticalInset = 24;
-constexpr int kActionGap = 8;
+constexpr int kDialogActionGap = 8;
 // The sheet.
-constexpr int kSheetSide = 24;
+constexpr int kConfirmSheetSide = 24;
 constexpr int kSheetTop = 4;
 constexpr int kSheetMessageGap = 8;
 constexpr int kSheetButtonsGap = 24;
@@ -63,14 +65,6 @@ protected:
         painter.fillPath(path, AdminTheme::instance().colors().outline);
     }
 };
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The answer of a prompt, delivered from the event loop.
 struct AnswerState {
@@ -162,7 +156,7 @@ void ConfirmPrompt::buildDialog()
 
     auto* actions = new QHBoxLayout;
     actions->setContentsMargins(kDialogActionsInset, 0, kDialogActionsInset, kDialogActionsInset);
-    actions->setSpacing(kActionGap);
+    actions->setSpacing(kDialogActionGap);
     actions->addStretch(1);
     actions->addWidget(cancel_);
     actions->addWidget(confirm_);
@@ -184,7 +178,7 @@ void ConfirmPrompt::buildSheet()
     column->addWidget(handle_);
 
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(kSheetSide, kSheetTop, kSheetSide, kSheetSide);
+    body->setContentsMargins(kConfirmSheetSide, kSheetTop, kConfirmSheetSide, kConfirmSheetSide);
     body->setSpacing(0);
     body->addWidget(title_);
     if (message_) {
@@ -216,7 +210,7 @@ int ConfirmPrompt::dialogWidth() const
     int natural = titleMetrics.horizontalAdvance(request_.title) + 2 * kDialogPadding;
     if (message_)
         natural = qMax(natural, QFontMetrics(message_->font()).horizontalAdvance(request_.message) + 2 * kDialogPadding);
-    natural = qMax(natural, cancel_->sizeHint().width() + confirm_->sizeHint().width() + kActionGap +
+    natural = qMax(natural, cancel_->sizeHint().width() + confirm_->sizeHint().width() + kDialogActionGap +
                                 2 * kDialogActionsInset);
     int stepped = ((natural + kDialogWidthStep - 1) / kDialogWidthStep) * kDialogWidthStep;
     stepped = qBound(kDialogMinWidth, stepped, kDialogMaxWidth);

@@ -18,27 +18,27 @@ namespace zorvane {
 namespace {
 
 constexpr int kPaletteSize = 6;
-constexpr int kCardPadding = 16;
-constexpr int kBadgeSize = 32;
+constexpr int kPieceCardPadding = 16;
+constexpr int kStatBadgeSize = 32;
 constexpr int kBadgeRadius = 8;
 constexpr int kBadgeIcon = 18;
 constexpr double kBadgeDark = 0.20;
 constexpr double kBadgeLight = 0.12;
-constexpr int kBadgeGap = 8;
+constexpr int kStatBadgeGap = 8;
 constexpr int kLabelWeight = 500;
 constexpr int kLabelLines = 2;
 constexpr int kValueGap = 12;
 constexpr double kValueSize = 24;
-constexpr int kValueWeight = 800;
+constexpr int kStatValueWeight = 800;
 constexpr int kProgressGap = 8;
 constexpr int kProgressHeight = 6;
 constexpr int kCaptionGap = 6;
 constexpr int kWide4 = 860;
 constexpr int kWide3 = 560;
-constexpr double kTitleSize = 16;
-constexpr int kTitleWeight = 700;
+constexpr double kPieceTitleSize = 16;
+constexpr int kPieceTitleWeight = 700;
 constexpr double kSubtitleSize = 13;
-constexpr int kSubtitleGap = 2;
+constexpr int kPieceSubtitleGap = 2;
 constexpr int kStatWeight = 800;
 constexpr int kBarLinePad = 5;
 constexpr int kBarHeight = 10;
@@ -140,7 +140,7 @@ public:
         setAccessibleName(text_);
         connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
     }
-    QFont font() const { return fontOf(TextRole::HeadlineSmall, kValueWeight, kValueSize); }
+    QFont font() const { return fontOf(TextRole::HeadlineSmall, kStatValueWeight, kValueSize); }
     double naturalWidth() const { return QFontMetricsF(font()).horizontalAdvance(text_); }
     double scale() const
     {
@@ -173,7 +173,7 @@ public:
     Badge(QString icon, std::function<QColor()> accent, QWidget* parent)
         : QWidget(parent), icon_(std::move(icon)), accent_(std::move(accent))
     {
-        setFixedSize(kBadgeSize, kBadgeSize);
+        setFixedSize(kStatBadgeSize, kStatBadgeSize);
         connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
     }
 
@@ -188,7 +188,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(rect(), kBadgeRadius, kBadgeRadius);
-        const int inset = (kBadgeSize - kBadgeIcon) / 2;
+        const int inset = (kStatBadgeSize - kBadgeIcon) / 2;
         painter.drawPixmap(inset, inset, materialPixmap(icon_, accent, kBadgeIcon, devicePixelRatioF()));
     }
 
@@ -308,7 +308,7 @@ void MeterBar::paintEvent(QPaintEvent*)
 
 KpiCard::KpiCard(QString icon, QString label, QString value, std::optional<QString> caption, int accent,
                  std::optional<double> progress, QWidget* parent)
-    : Panel(nullptr, QMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding), {}, parent),
+    : Panel(nullptr, QMargins(kPieceCardPadding, kPieceCardPadding, kPieceCardPadding, kPieceCardPadding), {}, parent),
       label_(std::move(label)), value_(std::move(value)), accent_(accent)
 {
     auto* body = new QWidget(this);
@@ -317,7 +317,7 @@ KpiCard::KpiCard(QString icon, QString label, QString value, std::optional<QStri
     column->setSpacing(0);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(kBadgeGap);
+    top->setSpacing(kStatBadgeGap);
     top->addWidget(new Badge(std::move(icon), [this] { return accentColor(); }, body), 0, Qt::AlignVCenter);
     labelLabel_ = new TextLines(label_, TextRole::LabelLarge, ColorRole::Muted, kLabelWeight, kLabelLines, body);
     top->addWidget(labelLabel_, 1, Qt::AlignVCenter);
@@ -487,11 +487,11 @@ SectionTitle::SectionTitle(QString title, std::optional<QString> subtitle, QMarg
     column->setContentsMargins(padding);
     column->setSpacing(0);
     title_ = textLabel(title, this);
-    kit::setText(title_, TextRole::TitleMedium, ColorRole::OnSurface, kTitleWeight, kTitleSize);
+    kit::setText(title_, TextRole::TitleMedium, ColorRole::OnSurface, kPieceTitleWeight, kPieceTitleSize);
     title_->setAccessibleName(title);
     column->addWidget(title_);
     if (subtitle) {
-        column->addSpacing(kSubtitleGap);
+        column->addSpacing(kPieceSubtitleGap);
         subtitle_ = textLabel(*subtitle, this);
         subtitle_->setWordWrap(true);
         kit::setText(subtitle_, TextRole::BodySmall, ColorRole::Muted, 0, kSubtitleSize);
@@ -506,7 +506,7 @@ MiniStat::MiniStat(QString label, QString value, QWidget* parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     value_ = textLabel(value, this);
-    kit::setText(value_, TextRole::TitleMedium, ColorRole::OnSurface, kStatWeight, kTitleSize);
+    kit::setText(value_, TextRole::TitleMedium, ColorRole::OnSurface, kStatWeight, kPieceTitleSize);
     label_ = textLabel(label, this);
     kit::setText(label_, TextRole::BodySmall, ColorRole::Muted);
     column->addWidget(value_);

@@ -25,7 +25,7 @@ constexpr int kPhoneAreaTop = 12;    // above the folded filters
 constexpr int kPhoneBelow = 12;      // under the bar on phones
 constexpr int kSlideMs = 180;
 constexpr int kFieldIconSize = 20;
-constexpr int kButtonIconSize = 18;
+constexpr int kFilterButtonIconSize = 18;
 
 class TimerPause : public SearchPause {
 public:
@@ -83,8 +83,8 @@ FilterBar::FilterBar(std::function<void(QString)> onSearch, Options options, QWi
 
     if (onClear_) {
         clear_ = new QPushButton(QStringLiteral("Clear"), this);
-        clear_->setIcon(materialIcon(QStringLiteral("filter_alt_off"), ColorRole::Primary, kButtonIconSize));
-        clear_->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+        clear_->setIcon(materialIcon(QStringLiteral("filter_alt_off"), ColorRole::Primary, kFilterButtonIconSize));
+        clear_->setIconSize(QSize(kFilterButtonIconSize, kFilterButtonIconSize));
         setButtonKind(clear_, ButtonKind::Text);
         connect(clear_, &QPushButton::clicked, this, &FilterBar::clearAll);
     }
@@ -201,7 +201,7 @@ void FilterBar::refreshToggle()
         return;
     toggle_->setChecked(filtersOpen_);
     toggle_->setIcon(materialIcon(filtersOpen_ ? QStringLiteral("expand_less") : QStringLiteral("tune"),
-                                  ColorRole::OnSurface, kButtonIconSize));
+                                  ColorRole::OnSurface, kFilterButtonIconSize));
     const QString tip = filtersOpen_ ? QStringLiteral("Hide filters") : QStringLiteral("Show filters");
     toggle_->setToolTip(tip);
     toggle_->setAccessibleName(tip);

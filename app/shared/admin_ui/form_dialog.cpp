@@ -28,7 +28,7 @@ constexpr int kSheetTitleTop = 4;
 constexpr int kSheetTitleBottom = 16;
 constexpr int kSheetActionsGap = 12;
 constexpr int kSheetActionsVertical = 16;
-constexpr int kButtonIconSize = 18;
+constexpr int kSaveButtonIconSize = 18;
 
 // Answers when a dialog has finished (rejected when it is destroyed without finishing).
 class DialogAwaiter {
@@ -69,8 +69,8 @@ QPushButton* filledSaveButton(const QString& label, QWidget* parent)
 {
     auto* button = new QPushButton(label, parent);
     setButtonKind(button, ButtonKind::Filled);
-    button->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kButtonIconSize));
-    button->setIconSize(QSize(kButtonIconSize, kButtonIconSize));
+    button->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kSaveButtonIconSize));
+    button->setIconSize(QSize(kSaveButtonIconSize, kSaveButtonIconSize));
     button->setAutoDefault(false);
     return button;
 }

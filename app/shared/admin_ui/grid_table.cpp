@@ -13,22 +13,12 @@
 
 namespace zorvane {
 
+using kit::pagerButton;
+
 namespace {
 
 constexpr int kEmptyInset = 16;
 constexpr int kPagerTop = 8;
-constexpr int kPagerIconSize = 20;
-
-QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, ColorRole::OnSurface, kPagerIconSize));
-    button->setIconSize(QSize(kPagerIconSize, kPagerIconSize));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    setButtonKind(button, ButtonKind::Icon);
-    return button;
-}
 
 }  // namespace
 

@@ -3,11 +3,33 @@
 #include "theme/icons.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 
 #include <cmath>
 
 namespace zorvane::kit {
+
+QLabel* plainLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* parent)
+{
+    constexpr int iconSize = 20;
+    auto* button = new QToolButton(parent);
+    button->setIcon(materialIcon(icon, ColorRole::OnSurface, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    setButtonKind(button, ButtonKind::Icon);
+    return button;
+}
 
 void followTheme(QWidget* widget, std::function<void()> apply)
 {

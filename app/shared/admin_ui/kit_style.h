@@ -12,7 +12,16 @@
 
 #include <functional>
 
+class QLabel;
+class QToolButton;
+
 namespace zorvane::kit {
+
+// A word-wrapped label that shows its text as it is, never as rich text.
+QLabel* plainLabel(const QString& text, QWidget* parent);
+
+// An icon button of a table's pager; the tip is also its accessible name.
+QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* parent);
 
 // Calls `apply` now and again after every theme change, for as long as `widget` lives.
 void followTheme(QWidget* widget, std::function<void()> apply);

@@ -20,6 +20,8 @@
 
 namespace zorvane {
 
+using kit::plainLabel;
+
 namespace {
 // Page header.
 constexpr int kHeaderGapWide = 24;   // below the header row
@@ -70,14 +72,6 @@ constexpr int kSpinnerTurnMs = 1000;
 constexpr int kSpinnerArcDegrees = 270;
 // Pressed layer of tappable panels.
 constexpr double kPressedLayer = 0.10;
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
 
 QString normalizedTitle(const QString& title) { return title.trimmed().toLower(); }
 

@@ -17,11 +17,13 @@
 
 namespace zorvane {
 
+using kit::pagerButton;
+
 namespace {
 
 constexpr int kStripHeight = 4;        // the progress strip, always there
 constexpr int kFooterGap = 8;          // above the footer, and between its parts
-constexpr int kCardGap = 8;            // between placeholder cards
+constexpr int kPlaceholderCardGap = 8;            // between placeholder cards
 constexpr int kSkeletonCards = 5;
 constexpr int kSkeletonPadding = 16;
 constexpr int kSkeletonBarHeight = 14;
@@ -34,8 +36,7 @@ constexpr int kSkeletonPillWidth = 56;
 constexpr int kSkeletonPillHeight = 22;
 constexpr int kSkeletonRadius = 6;
 constexpr int kChipIconSize = 18;
-constexpr int kMenuIconSize = 18;
-constexpr int kPagerIconSize = 20;
+constexpr int kRowMenuIconSize = 18;
 constexpr int kProgressPeriodMs = 1500;
 
 const QString kFilteredEmptyMessage = QStringLiteral("Try a different search or clear the filters.");
@@ -121,7 +122,7 @@ QWidget* makeSkeletonRows(QWidget* parent)
     block->setAccessibleName(QStringLiteral("Loading"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kCardGap);
+    column->setSpacing(kPlaceholderCardGap);
     for (int i = 0; i < kSkeletonCards; ++i) {
         auto* card = new Card(block);
         auto* row = new QHBoxLayout(card);
@@ -137,17 +138,6 @@ QWidget* makeSkeletonRows(QWidget* parent)
         column->addWidget(card);
     }
     return block;
-}
-
-QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(materialIcon(icon, ColorRole::OnSurface, kPagerIconSize));
-    button->setIconSize(QSize(kPagerIconSize, kPagerIconSize));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    setButtonKind(button, ButtonKind::Icon);
-    return button;
 }
 
 }  // namespace
@@ -447,7 +437,7 @@ void PagedDataTable::fillSortMenu()
         QAction* entry = sortMenu_->addAction(column.label);
         if (inForce)
             entry->setIcon(materialIcon(query.descending ? QStringLiteral("arrow_downward") : QStringLiteral("arrow_upward"),
-                                        ColorRole::OnSurface, kMenuIconSize));
+                                        ColorRole::OnSurface, kRowMenuIconSize));
         const QString key = *column.sortKey;
         connect(entry, &QAction::triggered, this, [this, key] {
             if (controller_)
