@@ -1,5 +1,7 @@
 #include "features/admin/admin_frame.h"
 
+#include "features/admin/admin_menu.h"
+
 #include "core/models/admin_models.h"
 #include "core/session/theme_mode.h"
 #include "core/support/async.h"
@@ -67,7 +69,6 @@ constexpr double kSheetMax = 0.98;
 constexpr int kBoldWeight = 700;
 constexpr int kBarSelectedWeight = 600;
 
-const QString kSeparator = QStringLiteral(" \u203A ");
 const QString kFallbackTitle = QStringLiteral("School admin");
 
 
@@ -658,7 +659,7 @@ void AdminFrame::refresh()
 
     const QStringList crumbs = serverMenu_ ? breadcrumbFor(menu_, path) : QStringList{};
     title_ = !crumbs.isEmpty() ? crumbs.last() : current ? current->title : kFallbackTitle;
-    trail_ = crumbs.size() >= 2 ? crumbs.mid(0, crumbs.size() - 1).join(kSeparator) : QString();
+    trail_ = crumbs.size() >= 2 ? crumbs.mid(0, crumbs.size() - 1).join(kTrailSeparator) : QString();
 
     nav_->setMenu(menu_, serverMenu_, path);
 
@@ -723,7 +724,7 @@ void AdminFrame::updateLeading()
 void AdminFrame::updateTitle()
 {
     if (layout_ == Layout::Wide) {
-        titleLabel_->setText(trail_.isEmpty() ? title_ : trail_ + kSeparator + title_);
+        titleLabel_->setText(trail_.isEmpty() ? title_ : trail_ + kTrailSeparator + title_);
         trailLabel_->clear();
         trailLabel_->hide();
     } else {

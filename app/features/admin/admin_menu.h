@@ -14,6 +14,9 @@
 
 namespace zorvane {
 
+// Between the steps of a menu trail ("Students › Admissions").
+inline const QString kTrailSeparator = QStringLiteral(" \u203A ");
+
 struct MenuEntry {
     QString label;
     QString icon;                 // a Material icon name

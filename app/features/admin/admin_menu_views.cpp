@@ -45,7 +45,7 @@ constexpr int kIconSize = 24;
 constexpr int kIconGap = 16;         // between the icon and the label
 constexpr int kLabelIndent = kRowInset + kIconSize + kIconGap;  // 56: where every label starts
 constexpr int kListMargin = 8;       // around the rows of a list
-constexpr int kRowGap = 2;
+constexpr int kMenuRowGap = 2;
 constexpr int kArrowSize = 20;
 constexpr int kSearchIconSize = 20;
 constexpr int kSheetSide = 16;
@@ -54,7 +54,6 @@ constexpr int kLeafWeight = 500;
 constexpr int kCurrentWeight = 700;
 constexpr int kGroupWeight = 600;
 
-const QString kSeparator = QStringLiteral(" \u203A ");
 
 QLabel* oneLineLabel(const QString& text, QWidget* parent)
 {
@@ -121,7 +120,7 @@ QVBoxLayout* listColumn(QWidget* list)
 {
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
-    column->setSpacing(kRowGap);
+    column->setSpacing(kMenuRowGap);
     return column;
 }
 
@@ -139,7 +138,7 @@ void collectMatches(const QList<MenuEntry>& entries, const QString& trail, const
 {
     for (const MenuEntry& entry : entries) {
         if (entry.isGroup()) {
-            collectMatches(entry.children, trail.isEmpty() ? entry.label : trail + kSeparator + entry.label, q, out);
+            collectMatches(entry.children, trail.isEmpty() ? entry.label : trail + kTrailSeparator + entry.label, q, out);
             continue;
         }
         if (entry.label.toLower().contains(q) || trail.toLower().contains(q))
@@ -318,7 +317,7 @@ void NavMenu::addTile(QVBoxLayout* column, const MenuEntry& entry, int depth)
     children->setObjectName(key + QStringLiteral("-children"));
     auto* inner = new QVBoxLayout(children);
     inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(kRowGap);
+    inner->setSpacing(kMenuRowGap);
     for (const MenuEntry& child : entry.children)
         addTile(inner, child, depth + 1);
     children->setVisible(expanded);

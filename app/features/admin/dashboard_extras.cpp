@@ -19,12 +19,20 @@
 
 namespace zorvane {
 
+using dashboard::kChartHeight;
+using dashboard::kPanelPadding;
+using dashboard::kSectionAbove;
+using dashboard::kSectionBelow;
+using dashboard::usLocale;
+
+const QLocale& dashboard::usLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
 namespace {
 
-constexpr int kSectionAbove = 24;
-constexpr int kSectionBelow = 12;
-constexpr int kPanelPadding = 16;
-constexpr int kChartHeight = 160;
 constexpr int kBarLabelWidth = 96;
 constexpr int kMeterHeight = 10;
 constexpr int kMeterGap = 12;
@@ -34,12 +42,6 @@ constexpr int kSpinnerWidth = 120;
 constexpr int kMessageGap = 8;
 constexpr std::size_t kAttendanceColor = 1;  // the chart palette's second colour
 constexpr std::size_t kSessionColor = 3;     // the chart palette's fourth colour
-
-const QLocale& usLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
 
 // The objects of the list under key; a missing key, or a value that is not a list, gives
 // none, and elements that are not objects are skipped.

@@ -20,10 +20,21 @@
 #include <vector>
 
 class QLabel;
+class QLocale;
 class QPushButton;
 class QVBoxLayout;
 
 namespace zorvane {
+
+// What the dashboard's own sections and its extra panels have in common.
+namespace dashboard {
+constexpr int kSectionAbove = 24;
+constexpr int kSectionBelow = 12;
+constexpr int kPanelPadding = 16;
+constexpr int kChartHeight = 160;
+// Figures and dates are written the same way whatever the system's locale.
+const QLocale& usLocale();
+}  // namespace dashboard
 
 class BarChartCard;
 class DashboardTable;

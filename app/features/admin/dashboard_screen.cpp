@@ -27,6 +27,12 @@
 
 namespace zorvane {
 
+using dashboard::kChartHeight;
+using dashboard::kPanelPadding;
+using dashboard::kSectionAbove;
+using dashboard::kSectionBelow;
+using dashboard::usLocale;
+
 namespace {
 
 constexpr int kNarrowWidth = 600;   // side margins 16 below, 24 from here on
@@ -64,11 +70,7 @@ private:
         setMinimumWidth(sizeHint().width());
     }
 };
-constexpr int kSectionAbove = 24;
-constexpr int kSectionBelow = 12;
 constexpr int kTileGap = 12;
-constexpr int kPanelPadding = 16;
-constexpr int kChartHeight = 160;
 constexpr int kAvatar = 40;
 constexpr int kRowPadding = 16;
 constexpr int kRowVertical = 10;
@@ -78,13 +80,7 @@ constexpr int kUpdatedAbove = 24;
 constexpr int kMorningEnds = 12;
 constexpr int kAfternoonEnds = 17;
 
-const QLocale& usLocale()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* unwrappedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -94,7 +90,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent)
 // A label on one line that gives way to the width it gets instead of widening the page.
 QLabel* lineLabel(const QString& text, QWidget* parent)
 {
-    auto* label = plainLabel(text, parent);
+    auto* label = unwrappedLabel(text, parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
@@ -289,7 +285,7 @@ DashboardRowList::DashboardRowList(QString title, QList<DashboardRow> rows, QWid
         }
         rowLayout->addLayout(texts, 1);
         if (!row.trailing.isEmpty()) {
-            auto* trailing = plainLabel(row.trailing, line);
+            auto* trailing = unwrappedLabel(row.trailing, line);
             kit::setText(trailing, TextRole::LabelLarge, ColorRole::OnSurface);
             rowLayout->addWidget(trailing);
         }
@@ -314,12 +310,12 @@ DashboardView::DashboardView(DashboardStats stats, AdminApi api, std::optional<q
 {
     column_->setSpacing(0);
 
-    greeting_ = plainLabel(QString(), this);
+    greeting_ = unwrappedLabel(QString(), this);
     kit::setText(greeting_, TextRole::HeadlineLarge, ColorRole::OnSurface);
     greeting_->setWordWrap(true);
     column_->addWidget(greeting_);
     column_->addSpacing(kDateGap);
-    date_ = plainLabel(QString(), this);
+    date_ = unwrappedLabel(QString(), this);
     kit::setText(date_, TextRole::BodyMedium, ColorRole::Muted);
     column_->addWidget(date_);
 
@@ -383,7 +379,7 @@ DashboardView::DashboardView(DashboardStats stats, AdminApi api, std::optional<q
 
     if (stats_.asOf) {
         column_->addSpacing(kUpdatedAbove);
-        updated_ = plainLabel(updatedLine(*stats_.asOf), this);
+        updated_ = unwrappedLabel(updatedLine(*stats_.asOf), this);
         updated_->setAlignment(Qt::AlignHCenter);
         kit::setText(updated_, TextRole::BodySmall, ColorRole::Muted);
         column_->addWidget(updated_);

@@ -27,12 +27,12 @@ namespace zorvane {
 namespace {
 
 constexpr int kNameGap = 6;
-constexpr int kRowPadding = 4;
+constexpr int kFeeRowPadding = 4;
 constexpr int kNoteGap = 6;
 constexpr int kNoteMargin = 6;
 const QString kNoName = QStringLiteral(".......");
 
-QLabel* plainLabel(const QString& text = {})
+QLabel* feeLabel(const QString& text = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -40,9 +40,9 @@ QLabel* plainLabel(const QString& text = {})
 }
 
 // The person badge: a filled circle with the icon in its middle.
-class Avatar : public QWidget {
+class PersonBadge : public QWidget {
 public:
-    explicit Avatar(QWidget* parent = nullptr) : QWidget(parent)
+    explicit PersonBadge(QWidget* parent = nullptr) : QWidget(parent)
     {
         setFixedSize(2 * StudentCardBox::kAvatarRadius, 2 * StudentCardBox::kAvatarRadius);
         kit::followTheme(this, [this] { update(); });
@@ -115,7 +115,7 @@ const QStringList& StudentCardBox::rowLabels()
 }
 
 StudentCardBox::StudentCardBox(std::optional<Json> student, std::optional<QString> note, QWidget* parent)
-    : Card(parent), student_(std::move(student)), avatar_(new Avatar), name_(plainLabel()), note_(plainLabel())
+    : Card(parent), student_(std::move(student)), avatar_(new PersonBadge), name_(feeLabel()), note_(feeLabel())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -138,9 +138,9 @@ StudentCardBox::StudentCardBox(std::optional<Json> student, std::optional<QStrin
 
     for (const QString& label : rowLabels()) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, kRowPadding, 0, kRowPadding);
+        row->setContentsMargins(0, kFeeRowPadding, 0, kFeeRowPadding);
         row->setSpacing(8);
-        QLabel* heading = plainLabel(label);
+        QLabel* heading = feeLabel(label);
         kit::setText(heading, TextRole::BodyMedium, ColorRole::OnSurface, 700);
         auto* value = new ElidedLabel;
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -184,7 +184,7 @@ void StudentCardBox::setNote(std::optional<QString> note)
 
 void StudentCardBox::showStudent()
 {
-    static_cast<Avatar*>(avatar_)->setRole(student_ ? ColorRole::OnPrimaryContainer : ColorRole::Muted);
+    static_cast<PersonBadge*>(avatar_)->setRole(student_ ? ColorRole::OnPrimaryContainer : ColorRole::Muted);
     name_->setText(student_ ? asText(member(*student_, "name")) : kNoName);
     static const char* const keys[] = {"campusName", "className", "sectionName"};
     static const QString placeholders[] = {QStringLiteral("..."), QStringLiteral("..."), QStringLiteral("..")};
@@ -209,7 +209,7 @@ QLabel* StudentCardBox::valueLabel(const QString& rowLabel) const
 
 ColorRole StudentCardBox::iconRole() const
 {
-    return static_cast<Avatar*>(avatar_)->role();
+    return static_cast<PersonBadge*>(avatar_)->role();
 }
 
 // ---- Fee receipt ----------------------------------------------------------------------------------
@@ -234,7 +234,7 @@ FeeReceiptDialog::FeeReceiptDialog(ReceiptLines lines, QWidget* parent)
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(0);
 
-    title_ = plainLabel(QStringLiteral("Fee Receipt"));
+    title_ = feeLabel(QStringLiteral("Fee Receipt"));
     kit::setText(title_, TextRole::TitleLarge, ColorRole::OnSurface);
     column->addWidget(title_);
     column->addSpacing(16);
@@ -246,12 +246,12 @@ FeeReceiptDialog::FeeReceiptDialog(ReceiptLines lines, QWidget* parent)
     list->setSpacing(0);
     for (const auto& [label, value] : lines_) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, kRowPadding, 0, kRowPadding);
+        row->setContentsMargins(0, kFeeRowPadding, 0, kFeeRowPadding);
         row->setSpacing(8);
-        QLabel* labelText = plainLabel(label);
+        QLabel* labelText = feeLabel(label);
         labelText->setWordWrap(true);
         kit::setText(labelText, TextRole::BodyMedium, ColorRole::OnSurface, 600);
-        QLabel* valueText = plainLabel(value);
+        QLabel* valueText = feeLabel(value);
         kit::setText(valueText, TextRole::BodyMedium, ColorRole::OnSurface);
         row->addWidget(labelText, 1);
         row->addWidget(valueText);
