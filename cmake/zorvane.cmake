@@ -29,7 +29,7 @@ function(zorvane_use_pch target)
 endfunction()
 
 option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
-set(ZORVANE_UNITY_BATCH 4 CACHE STRING "Source files per unity batch")
+set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
 function(zorvane_area name)

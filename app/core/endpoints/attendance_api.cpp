@@ -6,6 +6,7 @@
 namespace zorvane {
 
 using endpoints::id;
+using endpoints::wireDate;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -16,8 +17,6 @@ using endpoints::id;
 AttendanceApi AdminApi::attendance() { return AttendanceApi(*this); }
 
 namespace {
-
-std::string wireDate(const QDate& date) { return ymd(date).toStdString(); }
 
 }  // namespace
 

@@ -10,6 +10,16 @@ QString messageOf(const Json& answer)
     return asText(member(answer, "message"));
 }
 
+Json idList(const QList<qint64>& ids)
+{
+    Json list = Json::array();
+    for (const qint64 id : ids)
+        list.push_back(id);
+    return list;
+}
+
+std::string wireDate(const QDate& date) { return ymd(date).toStdString(); }
+
 Json flagList(const QList<QPair<qint64, bool>>& flags, const char* flagKey)
 {
     Json list = Json::array();

@@ -6,6 +6,7 @@
 #include "core/http/query_map.h"
 #include "core/models/json.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +26,12 @@ inline QString id(qint64 value) { return QString::number(value); }
 
 // The reply's "message" as text, "" when it has none.
 QString messageOf(const Json& answer);
+
+// [id, ...] in the given order.
+Json idList(const QList<qint64>& ids);
+
+// A date as the endpoints take it, yyyy-MM-dd.
+std::string wireDate(const QDate& date);
 
 // [{"id": id, flagKey: flag}, ...] in the given order.
 Json flagList(const QList<QPair<qint64, bool>>& flags, const char* flagKey);

@@ -8,6 +8,7 @@
 namespace zorvane {
 
 using endpoints::id;
+using endpoints::wireDate;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -26,8 +27,6 @@ double percentageOf(const Json& object, const char* key)
     const double value = asNum(member(object, key));
     return std::isfinite(value) ? value : 0.0;
 }
-
-std::string wireDate(const QDate& date) { return ymd(date).toStdString(); }
 
 // The first day of the date's month, as the exam-held endpoints take it.
 std::string firstOfMonth(const QDate& date) { return wireDate(QDate(date.year(), date.month(), 1)); }

@@ -17,14 +17,6 @@ QString number(qint64 value)
     return QString::number(value);
 }
 
-Json idList(const QList<qint64>& ids)
-{
-    Json list = Json::array();
-    for (const qint64 id : ids)
-        list.push_back(id);
-    return list;
-}
-
 Json textList(const QStringList& texts)
 {
     Json list = Json::array();

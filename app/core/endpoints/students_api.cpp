@@ -12,6 +12,7 @@
 namespace zorvane {
 
 using endpoints::id;
+using endpoints::idList;
 
 // Every operation copies api_ before its first suspension: the group is a temporary that is
 // gone by the time the answer arrives.
@@ -26,14 +27,6 @@ namespace {
 QString studentPath(qint64 studentId, const char* tail = "")
 {
     return "students/" + id(studentId) + QString::fromLatin1(tail);
-}
-
-Json idList(const QList<qint64>& ids)
-{
-    Json list = Json::array();
-    for (const qint64 value : ids)
-        list.push_back(value);
-    return list;
 }
 
 std::optional<QueryMap> sessionQuery(std::optional<qint64> sessionId)
