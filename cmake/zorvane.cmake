@@ -33,18 +33,13 @@ set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
 function(zorvane_area name)
-  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
-  # NO_UNITY: an area whose files still share file-local names, compiled file by file.
-  set(unity ${ZORVANE_UNITY})
-  if(A_NO_UNITY)
-    set(unity OFF)
-  endif()
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${unity}
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZORVANE_UNITY}
     UNITY_BUILD_BATCH_SIZE ${ZORVANE_UNITY_BATCH})
-  if(unity AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(ZORVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes the batched .cpp files for headers and warns when a coroutine frame uses a
     # file-local type; each file is still compiled exactly once, so there is nothing to share.
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
