@@ -1,6 +1,7 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/students/students_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -107,7 +108,7 @@ QList<QPair<QString, Row>> buildRows()
     const std::optional<QString> noIdentity;
     QList<QPair<QString, Row>> rows{
         {"/", screen<DashboardScreen>()},
-        {"/students", fixed("StudentsScreen")},
+        {"/students", screen<StudentsScreen>()},
         {"/students/new",
          [](const RouteState& s) {
              return placeholder(s, "StudentFormScreen",

@@ -225,6 +225,12 @@ void FilterBar::placeItems()
             items << filter;
     if (clear_)
         items << clear_;
+    // A filter the screen has hidden for now (one that waits for another choice) stays hidden
+    // when the bar moves it.
+    QList<QWidget*> hidden;
+    for (QWidget* item : items)
+        if (item->testAttribute(Qt::WA_WState_ExplicitShowHide) && item->isHidden())
+            hidden << item;
     for (QWidget* item : items) {
         wideFlow_->removeWidget(item);
         areaFlow_->removeWidget(item);
@@ -259,7 +265,8 @@ void FilterBar::placeItems()
         wide_->show();
     }
     for (QWidget* item : items)
-        item->show();
+        if (!hidden.contains(item))
+            item->show();
 }
 
 }  // namespace zorvane

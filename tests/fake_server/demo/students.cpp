@@ -191,6 +191,7 @@ QList<Json> studentRows(const StudentsState& state, const RecordedRequest& reque
 {
     const int classId = queryInt(request, "classId", -1);
     const int sectionId = queryInt(request, "sectionId", -1);
+    const int sessionId = queryInt(request, "sessionId", -1);
     const bool withExpelled = queryText(request, "includeExpelled") == "true";
     const std::optional<int> campus = campusHeader(request);
     QList<Json> rows;
@@ -203,6 +204,8 @@ QList<Json> studentRows(const StudentsState& state, const RecordedRequest& reque
         if (campus && cs && cs->campusId != *campus)
             continue;
         if (!withExpelled && record.value("isExpelled", false))
+            continue;
+        if (sessionId > 0 && record.value("sessionId", 0) != sessionId)
             continue;
         rows.append(rowOf(record));
     }
@@ -329,6 +332,36 @@ void save(Json& record, const Json& body)
     for (const auto& [key, value] : body.items())
         record[key] = value;
     placeIn(record, record.value("classSectionId", 0));
+}
+
+// Where a promoted student lands: the same section of the new class on the campus (the
+// student's own, or the one chosen), else that class's first section there, else its first
+// section anywhere; none when the class has no section at all.
+const DemoClassSection* promotedPlace(const Json& record, int classId, int campusId)
+{
+    const DemoClassSection* now = classSection(record.value("classSectionId", 0));
+    const int campus = campusId > 0 ? campusId : (now ? now->campusId : 0);
+    const DemoClassSection* first = nullptr;
+    const DemoClassSection* anywhere = nullptr;
+    for (const DemoClassSection& cs : classSections()) {
+        if (cs.classId != classId)
+            continue;
+        if (!anywhere)
+            anywhere = &cs;
+        if (cs.campusId != campus)
+            continue;
+        if (now && cs.sectionId == now->sectionId)
+            return &cs;
+        if (!first)
+            first = &cs;
+    }
+    return first ? first : anywhere;
+}
+
+// The demo's own students of the higher classes have fee records, so a bulk delete keeps them.
+bool hasRecords(const Json& record)
+{
+    return record.value("id", 0) < 100 && record.value("classId", 0) >= 4;
 }
 
 FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
@@ -470,8 +503,24 @@ void installStudents(DemoSchool& school)
     route(school, "POST", "students/import", [](const RecordedRequest&) {
         return messageReply(QStringLiteral("The demo school keeps its own students: nothing was imported."));
     });
-    route(school, "POST", "students/promote", [](const RecordedRequest& request) {
-        return messageReply(QStringLiteral("%1 students promoted.").arg(bodyOf(request).value("studentIds", Json::array()).size()));
+    route(school, "POST", "students/promote", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const int classId = body.value("classId", 0);
+        const int sessionId = body.value("sessionId", 0);
+        const int campusId = body.value("campusId", 0);
+        if (className(classId).isEmpty())
+            return DemoSchool::error(400, QStringLiteral("Choose the class to promote to."));
+        int promoted = 0;
+        for (const Json& id : body.value("studentIds", Json::array())) {
+            Json* record = findRecord(*state, id.is_number_integer() ? id.get<int>() : 0);
+            const DemoClassSection* place = record ? promotedPlace(*record, classId, campusId) : nullptr;
+            if (!place)
+                continue;
+            placeIn(*record, place->id);
+            (*record)["sessionId"] = sessionId;
+            ++promoted;
+        }
+        return messageReply(QStringLiteral("%1 students promoted.").arg(promoted));
     });
     route(school, "POST", "students/change-section", [state](const RecordedRequest& request) {
         const Json body = bodyOf(request);
@@ -488,8 +537,13 @@ void installStudents(DemoSchool& school)
         Json skipped = Json::array();
         for (const Json& id : body.value("studentIds", Json::array())) {
             const int studentId = id.is_number_integer() ? id.get<int>() : 0;
-            if (!findRecord(*state, studentId)) {
+            const Json* record = findRecord(*state, studentId);
+            if (!record) {
                 skipped.push_back({{"id", id}, {"reason", "No such student."}});
+                continue;
+            }
+            if (hasRecords(*record)) {
+                skipped.push_back({{"id", id}, {"reason", "Has fee records."}});
                 continue;
             }
             state->records.removeIf([&](const Json& r) { return r.value("id", 0) == studentId; });

@@ -1,0 +1,99 @@
+#pragma once
+// What the student list's group dialogs (promote, change section, bulk delete, re-admit)
+// share: the frame that loads the class lookups before it shows its form, the texts of the
+// class-section and session choices, the student load of one class-section, and the tick
+// rows of students.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/student_models.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace zorvane {
+
+// "Grade 5 - Blue".
+QString classSectionText(const ClassSectionOption& option);
+// Every class-section of the lookups, by its id, in their order.
+PickDropdown::Items classSectionItems(const ClassLookups& lookups);
+// The sessions of the lookups, by id, in their order.
+PickDropdown::Items sessionItems(const ClassLookups& lookups);
+std::optional<ClassSectionOption> classSectionById(const ClassLookups& lookups, qint64 id);
+
+// The students the server lists for one class-section: page 1 of `pageSize`, no search, no
+// sort, filters "classId" and "sectionId". With `wholeClass`, the following pages too, until
+// the reply's total is reached (a class larger than one page is still moved whole).
+QCoro::Task<std::vector<StudentRow>> classSectionStudents(AdminApi api, ClassSectionOption option, int pageSize,
+                                                          bool wholeClass);
+
+// A modal dialog that asks for the class lookups as it opens: a spinner until they arrive,
+// the load's error text in their place when they fail (only the first button works then),
+// else the form the subclass built. The buttons stand at the bottom right in the order they
+// were added.
+class LookupsDialog : public QDialog {
+    Q_OBJECT
+public:
+    const std::optional<ClassLookups>& lookups() const { return lookups_; }
+    // The error text in the danger colour under the form (also the lookups' failure).
+    QLabel* errorLabel() const { return error_; }
+    QWidget* spinner() const { return spinner_; }
+    // The lookups' failure, shown in place of the form.
+    QLabel* loadErrorLabel() const { return loadError_; }
+    bool isFormShown() const;
+
+public Q_SLOTS:
+    // Ignored while a request of the dialog runs, so that its answer is never lost.
+    void reject() override;
+
+protected:
+    LookupsDialog(AdminApi api, const QString& title, int contentWidth, QWidget* parent);
+
+    // Where the subclass puts its form, top to bottom; the error text follows it.
+    QVBoxLayout* form() const { return formColumn_; }
+    QPushButton* addButton(const QString& label, bool filled);
+    // Shows a failure text under the form, or hides it (none).
+    void setError(const std::optional<QString>& text);
+    // The lookups have arrived and the form is shown.
+    virtual void lookupsArrived() = 0;
+    // The buttons' states follow the dialog's.
+    virtual void refresh() = 0;
+    // A save or delete is running.
+    virtual bool isBusy() const = 0;
+
+    void showEvent(QShowEvent* event) override;
+
+    AdminApi api_;
+    std::optional<ClassLookups> lookups_;
+
+private:
+    QCoro::Task<void> loadLookups();
+
+    QStackedWidget* stack_;
+    QWidget* spinner_;
+    QLabel* loadError_;
+    QWidget* formPage_;
+    QVBoxLayout* formColumn_;
+    QLabel* error_;
+    QHBoxLayout* buttons_;
+    bool started_ = false;
+};
+
+// One tick row of a student: the name over the registration number, named `prefix` and the
+// student id.
+QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent);
+
+}  // namespace zorvane
