@@ -82,9 +82,9 @@ StudentsScreen::StudentsScreen(QWidget* parent) : QWidget(parent)
     headerOptions.actions = {
         {QStringLiteral("Promote class"), QStringLiteral("trending_up"), [this] { promote(); }},
         {QStringLiteral("Change section"), QStringLiteral("swap_horiz"), [this] { changeSection(); }},
-        {QStringLiteral("Online applications"), QStringLiteral("how_to_reg"),
+        {QStringLiteral("Online applications"), QStringLiteral("how_to_reg_outlined"),
          [this] { open(QStringLiteral("/students/applications")); }},
-        {QStringLiteral("Import from Excel"), QStringLiteral("upload_file"), [this] { importStudents(); }},
+        {QStringLiteral("Import from Excel"), QStringLiteral("upload_file_outlined"), [this] { importStudents(); }},
         {QStringLiteral("Delete students..."), QStringLiteral("delete_outline"), [this] { bulkDelete(); }},
     };
     headerOptions.moreKey = QStringLiteral("students-more");

@@ -3,6 +3,7 @@
 // the campus map of the import, and the promote dialog it opens.
 #include "core/http/api_client.h"
 #include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/route_table.h"
@@ -641,6 +642,36 @@ private slots:
         QVERIFY(!dialog->isFormShown());
         QVERIFY(!dialog->promoteButton()->isEnabled());
         QVERIFY(dialog->cancelButton()->isEnabled());
+    }
+
+    // ---- The demo school ------------------------------------------------------------------------------
+
+    void theDemoSchoolKeepsAPromotion()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        context = std::make_unique<AdminContext>(
+            AdminApi(ApiClient::create(server->baseUrl().toString(), school.signIn())), "Sara Ahmed", store);
+        runTask(context->load());
+        StudentsScreen* screen = openLoaded();
+        QVERIFY(screen->table()->rowCount() > 0);
+
+        screen->promote();
+        QTRY_VERIFY(promoteDialog() && promoteDialog()->isFormShown());
+        PromoteDialog* dialog = promoteDialog();
+        pick(dialog->fromPicker(), "Grade 5 - C");
+        pick(dialog->classPicker(), "Grade 7");
+        QTRY_VERIFY(dialog->promoteButton()->isEnabled());
+        QCOMPARE(dialog->countLabel()->text(), QString("1 current student(s) will be promoted."));
+        QTest::mouseClick(dialog->promoteButton(), Qt::LeftButton);
+        QTRY_VERIFY(!promoteDialog());
+        settle(screen);
+
+        QTest::keyClicks(screen->filterBar()->searchField(), "Bilal");
+        QTRY_COMPARE(listRequests().last().queryValue("search"), std::optional<QString>("Bilal"));
+        settle(screen);
+        QCOMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(cellText(screen, 0, 3), QString("Grade 7 - A"));
     }
 };
 
