@@ -226,6 +226,22 @@ private slots:
         QTRY_VERIFY(!h.bar->filterArea()->isVisible());
     }
 
+    void aFilterTheScreenHidesStaysHiddenAcrossLayouts()
+    {
+        Harness h(1000);
+        auto* classes = h.window.findChild<QComboBox*>("classes");
+        classes->hide();  // waits for another choice
+        h.window.resize(500, 600);
+        QTRY_VERIFY(h.bar->isPhoneLayout());
+        QVERIFY(classes->isHidden());
+        h.window.resize(1000, 600);
+        QTRY_VERIFY(!h.bar->isPhoneLayout());
+        QVERIFY(classes->isHidden());
+        QVERIFY(h.bar->clearButton()->isVisible());
+        classes->show();
+        QVERIFY(classes->isVisible());
+    }
+
     void phoneWithNothingToFold()
     {
         Harness h(500, false, false);

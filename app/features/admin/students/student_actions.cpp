@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,18 +37,25 @@ constexpr int kDeletePage = 200;
 constexpr int kReasonLength = 500;
 constexpr int kBoldWeight = 700;
 
+// The list takes the height of its rows, up to the limit.
+void fitTicks(QScrollArea* list)
+{
+    list->widget()->adjustSize();
+    list->setFixedHeight(std::min(list->widget()->sizeHint().height(), kTickListHeight));
+}
+
 // A scrolling column for the tick rows; `column` receives the layout the rows go in.
 QScrollArea* tickList(QVBoxLayout*& column, QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(kTickListHeight);
     auto* rows = new QWidget;
     column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
     column->addStretch();
     scroll->setWidget(rows);
+    fitTicks(scroll);
     return scroll;
 }
 
@@ -106,7 +114,8 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
     loading_ = progressLine(this);
     loading_->hide();
     form()->addWidget(loading_);
-    form()->addWidget(tickList(tickColumn_, this));
+    tickList_ = tickList(tickColumn_, this);
+    form()->addWidget(tickList_);
     to_ = new PickDropdown(QStringLiteral("To class and section"), kChangeSectionWidth);
     form()->addWidget(to_);
 
@@ -197,8 +206,10 @@ void ChangeSectionDialog::showStudents()
             refresh();
         });
         tickColumn_->insertWidget(tickColumn_->count() - 1, tick);
+        tick->show();  // now, so that the list measures it
         ticks_.append(tick);
     }
+    fitTicks(tickList_);
 }
 
 QCoro::Task<void> ChangeSectionDialog::save()
@@ -256,7 +267,8 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     loading_ = progressLine(this);
     loading_->hide();
     form()->addWidget(loading_);
-    form()->addWidget(tickList(tickColumn_, this));
+    tickList_ = tickList(tickColumn_, this);
+    form()->addWidget(tickList_);
     confirm_ = new AppTextField(QStringLiteral("Type DELETE to confirm"), 1, this);
     form()->addWidget(confirm_);
 
@@ -357,8 +369,10 @@ void BulkDeleteDialog::showStudents()
             refresh();
         });
         tickColumn_->insertWidget(tickColumn_->count() - 1, tick);
+        tick->show();  // now, so that the list measures it
         ticks_.append(tick);
     }
+    fitTicks(tickList_);
 }
 
 QCoro::Task<void> BulkDeleteDialog::remove()

@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -64,6 +65,7 @@ private:
 
     PickDropdown* from_;
     QProgressBar* loading_;
+    QScrollArea* tickList_;
     QVBoxLayout* tickColumn_;
     QList<QCheckBox*> ticks_;
     PickDropdown* to_;
@@ -112,6 +114,7 @@ private:
 
     PickDropdown* from_;
     QProgressBar* loading_;
+    QScrollArea* tickList_;
     QVBoxLayout* tickColumn_;
     QList<QCheckBox*> ticks_;
     AppTextField* confirm_;
