@@ -15,92 +15,22 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace zorvane {
-
-// ---- Change section and bulk delete: shared pieces ------------------------------------------------
 
 namespace {
 
 constexpr int kChangeSectionWidth = 440;
 constexpr int kBulkDeleteWidth = 440;
 constexpr int kReadmitWidth = 400;
-// The tick rows scroll inside the dialog beyond this height.
-constexpr int kTickListHeight = 320;
 // The change-section dialog asks in pages of this size and takes the whole class-section;
 // the bulk delete lists the first page only.
 constexpr int kMovePage = 500;
 constexpr int kDeletePage = 200;
-constexpr int kReasonLength = 500;
-constexpr int kBoldWeight = 700;
-
-// The list takes the height of its rows, up to the limit.
-void fitTicks(QScrollArea* list)
-{
-    list->widget()->adjustSize();
-    list->setFixedHeight(std::min(list->widget()->sizeHint().height(), kTickListHeight));
-}
-
-// A scrolling column for the tick rows; `column` receives the layout the rows go in.
-QScrollArea* tickList(QVBoxLayout*& column, QWidget* parent)
-{
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* rows = new QWidget;
-    column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addStretch();
-    scroll->setWidget(rows);
-    fitTicks(scroll);
-    return scroll;
-}
-
-void clearTicks(QList<QCheckBox*>& ticks)
-{
-    for (QCheckBox* tick : ticks)
-        delete tick;
-    ticks.clear();
-}
-
-QLabel* smallMutedText(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, TextRole::BodySmall);
-    setTextColor(label, ColorRole::Muted);
-    return label;
-}
-
-// Runs a request through guarded, whose snacks show in the opener's window, and keeps the
-// failure's text for the dialog to show as well.
-QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
-                                                   ServerAction request, std::optional<QString> done)
-{
-    auto failure = std::make_shared<std::optional<QString>>();
-    ServerAction action = [request, failure]() -> QCoro::Task<void> {
-        ServerAction call = request;
-        try {
-            co_await call();
-        } catch (const std::exception& e) {
-            *failure = failureText(e);
-            throw;
-        } catch (...) {
-            *failure = kGenericFailure;
-            throw;
-        }
-    };
-    GuardOptions options;
-    options.done = std::move(done);
-    const bool ok = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
-    if (ok)
-        co_return std::nullopt;
-    co_return failure->value_or(kGenericFailure);
-}
+constexpr int kReadmitReasonLength = 500;
+constexpr int kDeletedLineWeight = 700;
 
 }  // namespace
 
@@ -114,7 +44,7 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
     loading_ = progressLine(this);
     loading_->hide();
     form()->addWidget(loading_);
-    tickList_ = tickList(tickColumn_, this);
+    tickList_ = tickRowList(tickColumn_, this);
     form()->addWidget(tickList_);
     to_ = new PickDropdown(QStringLiteral("To class and section"), kChangeSectionWidth);
     form()->addWidget(to_);
@@ -193,7 +123,7 @@ QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption
 
 void ChangeSectionDialog::showStudents()
 {
-    clearTicks(ticks_);
+    clearTickRows(ticks_);
     for (const StudentRow& row : students_) {
         QCheckBox* tick = studentTick(row, QStringLiteral("move-"), this);
         tick->setChecked(ticked_.contains(row.id));
@@ -209,7 +139,7 @@ void ChangeSectionDialog::showStudents()
         tick->show();  // now, so that the list measures it
         ticks_.append(tick);
     }
-    fitTicks(tickList_);
+    fitTickRows(tickList_);
 }
 
 QCoro::Task<void> ChangeSectionDialog::save()
@@ -260,21 +190,21 @@ QString keptLine(const BulkDeleteResult& result)
 BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     : LookupsDialog(std::move(api), QStringLiteral("Delete students"), kBulkDeleteWidth, parent)
 {
-    form()->addWidget(smallMutedText(
+    form()->addWidget(dialogNote(
         QStringLiteral("Only students without fee, result or attendance records are deleted; the others are kept."), this));
     from_ = new PickDropdown(QStringLiteral("Class and section"), kBulkDeleteWidth);
     form()->addWidget(from_);
     loading_ = progressLine(this);
     loading_->hide();
     form()->addWidget(loading_);
-    tickList_ = tickList(tickColumn_, this);
+    tickList_ = tickRowList(tickColumn_, this);
     form()->addWidget(tickList_);
     confirm_ = new AppTextField(QStringLiteral("Type DELETE to confirm"), 1, this);
     form()->addWidget(confirm_);
 
     deletedLine_ = new QLabel(this);
     deletedLine_->setTextFormat(Qt::PlainText);
-    kit::setText(deletedLine_, TextRole::BodyMedium, ColorRole::Success, kBoldWeight);
+    kit::setText(deletedLine_, TextRole::BodyMedium, ColorRole::Success, kDeletedLineWeight);
     deletedLine_->hide();
     form()->addWidget(deletedLine_);
     keptLine_ = new QLabel(this);
@@ -357,7 +287,7 @@ QCoro::Task<void> BulkDeleteDialog::pickFrom(std::optional<ClassSectionOption> o
 
 void BulkDeleteDialog::showStudents()
 {
-    clearTicks(ticks_);
+    clearTickRows(ticks_);
     for (const StudentRow& row : students_) {
         QCheckBox* tick = studentTick(row, QStringLiteral("del-"), this);
         tick->setChecked(ticked_.contains(row.id));
@@ -372,7 +302,7 @@ void BulkDeleteDialog::showStudents()
         tick->show();  // now, so that the list measures it
         ticks_.append(tick);
     }
-    fitTicks(tickList_);
+    fitTickRows(tickList_);
 }
 
 QCoro::Task<void> BulkDeleteDialog::remove()
@@ -424,14 +354,14 @@ ReadmitDialog::ReadmitDialog(qint64 studentId, const QString& studentName, Admin
     classSection_ = new PickDropdown(QStringLiteral("Class and section"), kReadmitWidth);
     form()->addWidget(classSection_);
     reason_ = new AppTextField(QStringLiteral("Reason (optional)"), 1, this);
-    reason_->setInputValidator(new LengthValidator(kReasonLength));
+    reason_->setInputValidator(new LengthValidator(kReadmitReasonLength));
     form()->addWidget(reason_);
-    auto* counter = smallMutedText(QStringLiteral("0/%1").arg(kReasonLength), this);
+    auto* counter = dialogNote(QStringLiteral("0/%1").arg(kReadmitReasonLength), this);
     counter->setObjectName(QStringLiteral("reason-counter"));
     counter->setAlignment(Qt::AlignRight);
     form()->addWidget(counter);
     connect(reason_, &AppTextField::textEdited, counter, [counter](const QString& text) {
-        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kReasonLength));
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kReadmitReasonLength));
     });
 
     cancel_ = addButton(QStringLiteral("Cancel"), false);

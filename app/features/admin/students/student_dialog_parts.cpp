@@ -6,15 +6,26 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zorvane {
+
+namespace {
+
+// The tick rows scroll inside a dialog beyond this height.
+constexpr int kTickListHeight = 320;
+
+}  // namespace
 
 QString classSectionText(const ClassSectionOption& option)
 {
@@ -182,6 +193,67 @@ QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* pa
     tick->setAccessibleName(row.name);
     tick->setAccessibleDescription(row.registrationNo);
     return tick;
+}
+
+void fitTickRows(QScrollArea* list)
+{
+    list->widget()->adjustSize();
+    list->setFixedHeight(std::min(list->widget()->sizeHint().height(), kTickListHeight));
+}
+
+QScrollArea* tickRowList(QVBoxLayout*& column, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget;
+    column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch();
+    scroll->setWidget(rows);
+    fitTickRows(scroll);
+    return scroll;
+}
+
+void clearTickRows(QList<QCheckBox*>& ticks)
+{
+    for (QCheckBox* tick : ticks)
+        delete tick;
+    ticks.clear();
+}
+
+QLabel* dialogNote(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, TextRole::BodySmall);
+    setTextColor(label, ColorRole::Muted);
+    return label;
+}
+
+QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
+                                                   ServerAction request, std::optional<QString> done)
+{
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [request, failure]() -> QCoro::Task<void> {
+        ServerAction call = request;
+        try {
+            co_await call();
+        } catch (const std::exception& e) {
+            *failure = failureText(e);
+            throw;
+        } catch (...) {
+            *failure = kGenericFailure;
+            throw;
+        }
+    };
+    GuardOptions options;
+    options.done = std::move(done);
+    const bool ok = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
+    if (ok)
+        co_return std::nullopt;
+    co_return failure->value_or(kGenericFailure);
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +23,7 @@ class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -95,5 +98,19 @@ private:
 // One tick row of a student: the name over the registration number, named `prefix` and the
 // student id.
 QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent);
+// A scrolling column for tick rows; `column` receives the layout the rows go in (before its
+// closing stretch). fitTickRows gives it the height of its rows, up to a limit.
+QScrollArea* tickRowList(QVBoxLayout*& column, QWidget* parent);
+void fitTickRows(QScrollArea* list);
+// Deletes the rows and empties the list of them.
+void clearTickRows(QList<QCheckBox*>& ticks);
+
+// A note in small muted text.
+QLabel* dialogNote(const QString& text, QWidget* parent);
+
+// Runs a dialog's request through guarded, whose snacks show in `context` (the opener's
+// window), and answers the failure's text for the dialog to show as well; none on success.
+QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
+                                                   ServerAction request, std::optional<QString> done);
 
 }  // namespace zorvane

@@ -52,15 +52,6 @@ std::optional<QString> idText(std::optional<qint64> id)
 
 std::optional<qint64> chosen(qint64 key) { return key == kAll ? std::nullopt : std::optional<qint64>(key); }
 
-QLabel* noteLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextStyle(label, TextRole::BodySmall);
-    setTextColor(label, ColorRole::Muted);
-    return label;
-}
 
 }  // namespace
 
@@ -346,7 +337,7 @@ PromoteDialog::PromoteDialog(AdminApi api, QList<std::pair<qint64, QString>> cam
     form()->addWidget(toClass_);
     session_ = new PickDropdown(QStringLiteral("Session"), kPromoteWidth);
     form()->addWidget(session_);
-    form()->addWidget(noteLabel(QStringLiteral("Each student keeps their section when the new class has it, otherwise "
+    form()->addWidget(dialogNote(QStringLiteral("Each student keeps their section when the new class has it, otherwise "
                                                "goes to its first section (created when the class has none)."),
                                 this));
 
@@ -445,22 +436,11 @@ QCoro::Task<void> PromoteDialog::save()
     Alive<PromoteDialog> self(this);
     setError(std::nullopt);
     AdminApi api = api_;
-    auto failure = std::make_shared<std::optional<QString>>();
-    ServerAction action = [api, body, failure]() mutable -> QCoro::Task<void> {
+    ServerAction request = [api, body]() -> QCoro::Task<void> {
         AdminApi call = api;
         Json sent = body;
-        try {
-            co_await call.students().promoteStudents(std::move(sent));
-        } catch (const std::exception& e) {
-            *failure = failureText(e);
-            throw;
-        } catch (...) {
-            *failure = kGenericFailure;
-            throw;
-        }
+        co_await call.students().promoteStudents(std::move(sent));
     };
-    GuardOptions options;
-    options.done = QString::number(count) + QStringLiteral(" student(s) promoted.");
     // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
     std::function<void(bool)> setBusy = [self](bool busy) {
         if (self) {
@@ -469,13 +449,15 @@ QCoro::Task<void> PromoteDialog::save()
         }
     };
     QWidget* context = parentWidget();
-    const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
+    std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
+    const std::optional<QString> failure =
+        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(done));
     if (!self)
         co_return;
-    if (saved)
-        self->accept();
+    if (failure)
+        self->setError(failure);
     else
-        self->setError(failure->value_or(kGenericFailure));
+        self->accept();
 }
 
 }  // namespace zorvane
