@@ -162,7 +162,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->nameFilters(), QStringList{"Files (*.xlsx *.xls)"});
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
         const auto picked = runTask(std::move(task));
         QVERIFY(picked.ok());
         QVERIFY(picked.value->has_value());
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
         const QString path = pathOf("chosen.xlsx");
         dialog->selectFile(path);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
         const auto saved = runTask(std::move(save));
         QVERIFY(saved.ok());
         QCOMPARE(saved.value->value_or(QString()), path);
