@@ -3,6 +3,7 @@
 // added and removed, and the subjects of a class per campus, where only the latest load counts.
 #include "core/http/api_client.h"
 #include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/students/classes_screen.h"
@@ -97,6 +98,11 @@ class ClassesScreenTest : public QObject {
     {
         server->onAdmin("GET", "me", FakeReply::json(200, me));
         context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        return openInShell();
+    }
+
+    ClassesScreen* openInShell()
+    {
         runTask(context->load());
         host = std::make_unique<QWidget>();
         host->resize(1100, 800);
@@ -539,6 +545,56 @@ private slots:
         choose(subjectsDialog->campusDropdown(), "City");
         QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
         QVERIFY(subjectsDialog->errorLabel()->isHidden());
+    }
+
+    // ---- The demo school ----------------------------------------------------------------
+
+    void theDemoSchoolKeepsWhatThePageChanges()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        context = std::make_unique<AdminContext>(
+            AdminApi(ApiClient::create(server->baseUrl().toString(), school.signIn())), "Sara Ahmed",
+            std::make_shared<MemoryStore>());
+        ClassesScreen* screen = openInShell();
+        QVERIFY(screen->classesView()->cards().size() >= 5);
+
+        // A rename shows after the reload.
+        QTest::mouseClick(cardButton(screen, 1, "rename"), Qt::LeftButton);
+        auto* name = dialog<NameDialog>();
+        name->nameField()->lineEdit()->selectAll();
+        QTest::keyClicks(name->nameField()->lineEdit(), "Playgroup");
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->classesView() && card(screen, 1) && labelTexts(card(screen, 1)).contains("Playgroup"));
+
+        // A section added to a class stays with it.
+        const int sectionsBefore = int(screen->classesView()->data().items.first().sections.size());
+        QTest::mouseClick(cardButton(screen, 1, "addSection"), Qt::LeftButton);
+        QDialog* choice = nullptr;
+        QTRY_VERIFY([&] {
+            for (QDialog* d : host->findChildren<QDialog*>())
+                if (d->isVisible() && d->windowTitle() == "Add section to Playgroup")
+                    choice = d;
+            return choice != nullptr;
+        }());
+        QTest::mouseClick(choice->findChildren<QPushButton*>().last(), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QString("Section added"));
+        QTRY_VERIFY(screen->classesView() &&
+                    screen->classesView()->data().items.first().sections.size() == sectionsBefore + 1);
+
+        // A subject linked at one campus is taught there only.
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_VERIFY(subjectsDialog->subjects());
+        const int atMain = int(subjectsDialog->chips().size());
+        choose(subjectsDialog->campusDropdown(), "City Campus");
+        QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 2);
+        choose(subjectsDialog->addDropdown(), "Computer");
+        QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(subjectsDialog->chips().size(), atMain + 1);
+        choose(subjectsDialog->campusDropdown(), "Main Campus");
+        QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 1);
+        QCOMPARE(subjectsDialog->chips().size(), atMain);
     }
 };
 
