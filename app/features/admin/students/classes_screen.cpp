@@ -300,18 +300,19 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
         co_return;
     }
     Alive<ClassesScreen> self(this);
-    const std::optional<qint64> chosen =
-        co_await chooseClassSection(this, QStringLiteral("Add section to ") + item.name, offered);
+    const QString title = QStringLiteral("Add section to ") + item.name;
+    const std::optional<qint64> chosen = co_await chooseClassSection(this, title, offered);
     if (!self || !chosen)
         co_return;
     const qint64 classId = item.id;
     const qint64 sectionId = *chosen;
-    co_await run(
-        [classId, sectionId](AdminApi api) -> QCoro::Task<void> {
-            StudentsApi students(api);
-            co_await students.addSection(classId, sectionId);
-        },
-        QStringLiteral("Section added"));
+    // Locals, not temporaries, in the awaited call: GCC 12 destroys such temporaries twice.
+    const std::function<QCoro::Task<void>(AdminApi)> request = [classId, sectionId](AdminApi api) -> QCoro::Task<void> {
+        StudentsApi students(api);
+        co_await students.addSection(classId, sectionId);
+    };
+    const QString done = QStringLiteral("Section added");
+    co_await run(request, done);
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)
@@ -325,12 +326,12 @@ QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo secti
     if (!self || !confirmed)
         co_return;
     const qint64 classSectionId = section.id;
-    co_await run(
-        [classSectionId](AdminApi api) -> QCoro::Task<void> {
-            StudentsApi students(api);
-            co_await students.removeSection(classSectionId);
-        },
-        QStringLiteral("Section removed"));
+    const std::function<QCoro::Task<void>(AdminApi)> removal = [classSectionId](AdminApi api) -> QCoro::Task<void> {
+        StudentsApi students(api);
+        co_await students.removeSection(classSectionId);
+    };
+    const QString done = QStringLiteral("Section removed");
+    co_await run(removal, done);
 }
 
 void ClassesScreen::subjects(const ClassInfo& item)
@@ -349,8 +350,11 @@ QCoro::Task<void> ClassesScreen::run(std::function<QCoro::Task<void>(AdminApi)> 
         co_return;
     Alive<ClassesScreen> self(this);
     const AdminApi api = *api_;
-    const bool ok = co_await runAction(
-        this, [request, api]() -> QCoro::Task<void> { co_await request(api); }, done);
+    const ServerAction action = [request, api]() -> QCoro::Task<void> {
+        const AdminApi copy = api;
+        co_await request(copy);
+    };
+    const bool ok = co_await runAction(this, action, done);
     if (self && ok)
         self->reload();
 }

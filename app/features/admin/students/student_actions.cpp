@@ -594,15 +594,16 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     connect(add_, &QPushButton::clicked, this, [this] {
         if (!chosen_ || busy_)
             return;
-        AdminApi api = api_;
+        const AdminApi api = api_;
         const qint64 classId = classId_;
         const qint64 campusId = campus_;
         const qint64 subjectId = *chosen_;
-        runDetached(run([api, classId, campusId, subjectId]() -> QCoro::Task<void> {
+        const std::function<QCoro::Task<void>()> addition = [api, classId, campusId, subjectId]() -> QCoro::Task<void> {
             AdminApi copy = api;
             StudentsApi students(copy);
             co_await students.addClassSubject(classId, campusId, subjectId);
-        }));
+        };
+        runDetached(run(addition));
     });
     lists->addWidget(add_, 0, Qt::AlignRight);
     body->addWidget(lists_);
@@ -682,11 +683,12 @@ void ClassSubjectsDialog::showSubjects()
         connect(remove, &QPushButton::clicked, this, [this, api, link] {
             if (busy_)
                 return;
-            runDetached(run([api, link]() -> QCoro::Task<void> {
+            const std::function<QCoro::Task<void>()> removal = [api, link]() -> QCoro::Task<void> {
                 AdminApi copy = api;
                 StudentsApi students(copy);
                 co_await students.removeClassSubject(link);
-            }));
+            };
+            runDetached(run(removal));
         });
         row->addWidget(remove);
         chips_->layout()->addWidget(chip);
