@@ -12,6 +12,7 @@
 #include "support/test_theme.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -283,6 +284,24 @@ private slots:
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QVERIFY(!answered());
         QVERIFY(imports().isEmpty());
+    }
+
+    void lookupsArrivingAfterTheCloseChangeNothing()
+    {
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, lookups()).withDelay(300));
+        host = std::make_unique<QWidget>();
+        host->show();
+        answer = showImportStudentsDialog(host.get(), api(), {{5, "Main"}});
+        QPointer<ImportStudentsDialog> dialog = host->findChild<ImportStudentsDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->spinner()->isVisible());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(!answered());
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(500));
+        QVERIFY(runTask(api().getMap("ping")).ok());
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(server->requestsTo("GET", "/api/admin/lookups/classes").size(), 1);
     }
 
     void failedLookupsTakeThePlaceOfTheForm()
