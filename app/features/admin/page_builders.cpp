@@ -1,6 +1,7 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/students/classes_screen.h"
 #include "features/admin/students/students_screen.h"
 
 #include "core/endpoints/accounts_api.h"
@@ -127,7 +128,7 @@ QList<QPair<QString, Row>> buildRows()
              return placeholder(s, "StudentFormScreen",
                                 {{"id", *id}, {"prefill", QVariantList()}, {"applicationId", QVariant()}});
          }},
-        {"/classes", fixed("ClassesScreen")},
+        {"/classes", screen<ClassesScreen>()},
         {"/parents", fixed("ParentsScreen")},
         {"/parents/:cnic",
          [](const RouteState& s) { return placeholder(s, "FamilyScreen", {{"cnic", s.param("cnic")}}); }},

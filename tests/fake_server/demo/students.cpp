@@ -17,16 +17,6 @@ struct StudentsState {
     int nextId = 100;
 };
 
-Json classSectionJson(const DemoClassSection& cs)
-{
-    return {{"id", cs.id},
-            {"classId", cs.classId},
-            {"sectionId", cs.sectionId},
-            {"campusId", cs.campusId},
-            {"className", className(cs.classId).toStdString()},
-            {"sectionName", sectionName(cs.sectionId).toStdString()}};
-}
-
 // The names of the record's class-section, kept beside its id.
 void placeIn(Json& record, int classSectionId)
 {
@@ -120,15 +110,206 @@ FakeReply fieldError(const char* key, const char* text)
     return FakeReply::json(422, Json{{"errors", {{key, Json::array({text})}}}});
 }
 
-Json classLookups()
+// ---- Classes, sections and subjects: kept per server, so the classes page shows its changes ----
+
+struct ClassesKept {
+    struct Named {
+        int id;
+        QString name;
+        bool core = false;
+    };
+    struct SubjectLink {
+        int id;
+        int classId;
+        int campusId;
+        int subjectId;
+    };
+    QList<Named> classes;
+    QList<Named> sections;
+    QList<Named> subjects;
+    QList<DemoClassSection> classSections;
+    QList<SubjectLink> subjectLinks;
+    int nextId = 1000;
+
+    ClassesKept()
+    {
+        for (const DemoClass& c : classList())
+            classes.append({c.id, QString::fromUtf8(c.name)});
+        for (const DemoSection& section : sectionList())
+            sections.append({section.id, QString::fromUtf8(section.name)});
+        for (const DemoSubject& subject : demo::subjects())
+            this->subjects.append({subject.id, QString::fromUtf8(subject.name), subject.core});
+        classSections = demo::classSections();
+        // Every class learns the core subjects at every campus; the higher classes add the others.
+        for (const Campus& campus : campuses())
+            for (const Named& c : classes)
+                for (const Named& subject : this->subjects)
+                    if (subject.core || c.id >= 4)
+                        subjectLinks.append({c.id * 100 + campus.id * 10 + subject.id, c.id, campus.id, subject.id});
+    }
+
+    QList<Named>* namesOf(const QString& path)
+    {
+        if (path == "classes")
+            return &classes;
+        if (path == "sections")
+            return &sections;
+        if (path == "subjects")
+            return &subjects;
+        return nullptr;
+    }
+    static QString nameIn(const QList<Named>& list, int id)
+    {
+        for (const Named& named : list)
+            if (named.id == id)
+                return named.name;
+        return {};
+    }
+};
+
+Json classSectionJson(const ClassesKept& kept, const DemoClassSection& cs)
+{
+    return {{"id", cs.id},
+            {"classId", cs.classId},
+            {"sectionId", cs.sectionId},
+            {"campusId", cs.campusId},
+            {"className", ClassesKept::nameIn(kept.classes, cs.classId).toStdString()},
+            {"sectionName", ClassesKept::nameIn(kept.sections, cs.sectionId).toStdString()}};
+}
+
+Json classLookups(const ClassesKept& kept)
 {
     Json sections = Json::array();
-    for (const DemoClassSection& cs : classSections())
-        sections.push_back(classSectionJson(cs));
+    for (const DemoClassSection& cs : kept.classSections)
+        sections.push_back(classSectionJson(kept, cs));
     Json sessionList = Json::array();
     for (const DemoSession& s : sessions())
         sessionList.push_back({{"id", s.id}, {"from", s.from}, {"to", s.to}, {"current", s.current}});
     return {{"classSections", sections}, {"sessions", sessionList}};
+}
+
+Json classSubjects(const ClassesKept& kept, int classId, int campusId)
+{
+    Json existing = Json::array();
+    Json available = Json::array();
+    for (const ClassesKept::Named& subject : kept.subjects) {
+        const auto link = std::find_if(kept.subjectLinks.begin(), kept.subjectLinks.end(), [&](const auto& l) {
+            return l.classId == classId && l.campusId == campusId && l.subjectId == subject.id;
+        });
+        if (link != kept.subjectLinks.end())
+            existing.push_back({{"id", link->id}, {"name", subject.name.toStdString()}});
+        else
+            available.push_back({{"id", subject.id}, {"name", subject.name.toStdString()}});
+    }
+    return {{"existing", existing}, {"available", available}};
+}
+
+FakeReply changeClasses(ClassesKept& kept, const RecordedRequest& request)
+{
+    const QStringList parts = endpointParts(request);  // classes, <id or "sections"/"subjects">, ...
+    const Json body = bodyOf(request);
+    const auto numberIn = [&body](const char* key) {
+        const Json value = body.value(key, Json());
+        return value.is_number_integer() ? value.get<int>() : 0;
+    };
+    if (request.method == "DELETE" && parts.size() == 3 && parts[1] == "sections") {
+        kept.classSections.removeIf([&](const DemoClassSection& cs) { return cs.id == parts[2].toInt(); });
+        return emptyReply();
+    }
+    if (request.method == "DELETE" && parts.size() == 3 && parts[1] == "subjects") {
+        kept.subjectLinks.removeIf([&](const ClassesKept::SubjectLink& l) { return l.id == parts[2].toInt(); });
+        return emptyReply();
+    }
+    const int classId = parts.value(1).toInt();
+    if (request.method == "POST" && parts.size() == 3 && parts[2] == "sections") {
+        const int campusId = campusHeader(request).value_or(campuses().first().id);
+        kept.classSections.append({kept.nextId++, campusId, classId, numberIn("sectionId")});
+        return emptyReply();
+    }
+    if (request.method == "POST" && parts.size() == 3 && parts[2] == "subjects") {
+        kept.subjectLinks.append({kept.nextId++, classId, numberIn("campusId"), numberIn("subjectId")});
+        return emptyReply();
+    }
+    return notFound();
+}
+
+// A small spreadsheet (stored, uncompressed) with the import's column headings.
+quint32 sheetCrc(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray sampleSheet()
+{
+    const QList<std::pair<QByteArray, QByteArray>> files{
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(</Types>)"},
+        {"_rels/.rels",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/workbook.xml",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+         R"(<sheets><sheet name="Students" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         R"(</Relationships>)"},
+        {"xl/worksheets/sheet1.xml",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row r="1">)"
+         R"(<c r="A1" t="inlineStr"><is><t>Registration No</t></is></c>)"
+         R"(<c r="B1" t="inlineStr"><is><t>Name</t></is></c>)"
+         R"(<c r="C1" t="inlineStr"><is><t>Father Name</t></is></c>)"
+         R"(<c r="D1" t="inlineStr"><is><t>Class</t></is></c>)"
+         R"(<c r="E1" t="inlineStr"><is><t>Section</t></is></c>)"
+         R"(</row></sheetData></worksheet>)"},
+    };
+    const auto u16 = [](QByteArray& out, quint16 value) { out.append(char(value & 0xFF)).append(char(value >> 8)); };
+    const auto u32 = [&u16](QByteArray& out, quint32 value) {
+        u16(out, quint16(value & 0xFFFF));
+        u16(out, quint16(value >> 16));
+    };
+    QByteArray zip;
+    QByteArray directory;
+    for (const auto& [name, data] : files) {
+        const quint32 offset = quint32(zip.size());
+        const quint32 crc = sheetCrc(data);
+        u32(zip, 0x04034b50);
+        u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0x21);
+        u32(zip, crc), u32(zip, quint32(data.size())), u32(zip, quint32(data.size()));
+        u16(zip, quint16(name.size())), u16(zip, 0);
+        zip.append(name).append(data);
+        u32(directory, 0x02014b50);
+        u16(directory, 20), u16(directory, 20), u16(directory, 0), u16(directory, 0), u16(directory, 0),
+            u16(directory, 0x21);
+        u32(directory, crc), u32(directory, quint32(data.size())), u32(directory, quint32(data.size()));
+        u16(directory, quint16(name.size())), u16(directory, 0), u16(directory, 0), u16(directory, 0),
+            u16(directory, 0);
+        u32(directory, 0), u32(directory, offset);
+        directory.append(name);
+    }
+    const quint32 directoryOffset = quint32(zip.size());
+    zip.append(directory);
+    u32(zip, 0x06054b50);
+    u16(zip, 0), u16(zip, 0), u16(zip, quint16(files.size())), u16(zip, quint16(files.size()));
+    u32(zip, quint32(directory.size())), u32(zip, directoryOffset), u16(zip, 0);
+    return zip;
 }
 
 Json studentFormLookups()
@@ -147,13 +328,13 @@ Json studentFormLookups()
     };
 }
 
-Json classesOverview(const StudentsState& state, std::optional<int> campus)
+Json classesOverview(const StudentsState& state, const ClassesKept& kept, std::optional<int> campus)
 {
     Json items = Json::array();
-    for (const DemoClass& c : classList()) {
+    for (const ClassesKept::Named& c : kept.classes) {
         Json sections = Json::array();
         int classStudents = 0;
-        for (const DemoClassSection& cs : classSections()) {
+        for (const DemoClassSection& cs : kept.classSections) {
             if (cs.classId != c.id || (campus && cs.campusId != *campus))
                 continue;
             int count = 0;
@@ -162,29 +343,15 @@ Json classesOverview(const StudentsState& state, std::optional<int> campus)
             classStudents += count;
             sections.push_back({{"id", cs.id},
                                 {"sectionId", cs.sectionId},
-                                {"name", sectionName(cs.sectionId).toStdString()},
+                                {"name", ClassesKept::nameIn(kept.sections, cs.sectionId).toStdString()},
                                 {"students", count}});
         }
-        items.push_back({{"id", c.id}, {"name", c.name}, {"students", classStudents}, {"maxStrength", 40}, {"sections", sections}});
+        items.push_back({{"id", c.id}, {"name", c.name.toStdString()}, {"students", classStudents}, {"maxStrength", 40}, {"sections", sections}});
     }
     Json all = Json::array();
-    for (const DemoSection& s : sectionList())
-        all.push_back({{"id", s.id}, {"name", s.name}});
+    for (const ClassesKept::Named& s : kept.sections)
+        all.push_back({{"id", s.id}, {"name", s.name.toStdString()}});
     return {{"items", items}, {"allSections", all}};
-}
-
-Json classSubjects(int classId)
-{
-    Json existing = Json::array();
-    Json available = Json::array();
-    for (const DemoSubject& subject : subjects()) {
-        // Every class learns the core subjects; the higher classes add the others.
-        if (subject.core || classId >= 4)
-            existing.push_back({{"id", classId * 100 + subject.id}, {"name", subject.name}});
-        else
-            available.push_back({{"id", subject.id}, {"name", subject.name}});
-    }
-    return {{"existing", existing}, {"available", available}};
 }
 
 QList<Json> studentRows(const StudentsState& state, const RecordedRequest& request)
@@ -449,30 +616,50 @@ void installStudents(DemoSchool& school)
          {"date", QDate::currentDate().addDays(-5).toString(Qt::ISODate).toStdString()}},
     };
 
-    route(school, "GET", "lookups/classes", [](const RecordedRequest&) { return FakeReply::json(200, classLookups()); });
+    auto kept = std::make_shared<ClassesKept>();
+    route(school, "GET", "lookups/classes",
+          [kept](const RecordedRequest&) { return FakeReply::json(200, classLookups(*kept)); });
     route(school, "GET", "lookups/student-form",
                    [](const RecordedRequest&) { return FakeReply::json(200, studentFormLookups()); });
 
     // Classes, sections and subjects.
-    route(school, "GET", "classes", [state](const RecordedRequest& request) {
-        return FakeReply::json(200, classesOverview(*state, campusHeader(request)));
+    route(school, "GET", "classes", [state, kept](const RecordedRequest& request) {
+        return FakeReply::json(200, classesOverview(*state, *kept, campusHeader(request)));
     });
     for (const QByteArray& names : {QByteArray("classes"), QByteArray("sections"), QByteArray("subjects")}) {
-        route(school, "POST", names, [](const RecordedRequest& request) {
-            return QString::fromStdString(bodyOf(request).value("name", "")).trimmed().isEmpty()
-                ? fieldError("name", "Name is required.")
-                : emptyReply();
+        route(school, "POST", names, [kept, names](const RecordedRequest& request) {
+            const Json body = bodyOf(request);
+            const QString name = QString::fromStdString(body.value("name", "")).trimmed();
+            if (name.isEmpty())
+                return fieldError("name", "Name is required.");
+            kept->namesOf(QString::fromLatin1(names))
+                ->append({kept->nextId++, name, body.value("isCoreSubject", false)});
+            return emptyReply();
         });
-        onAdminPrefix(school, "PUT", names + '/', [](const RecordedRequest&) { return emptyReply(); });
+        onAdminPrefix(school, "PUT", names + '/', [kept](const RecordedRequest& request) {
+            const QStringList parts = endpointParts(request);
+            const QString name = QString::fromStdString(bodyOf(request).value("name", "")).trimmed();
+            if (name.isEmpty())
+                return fieldError("name", "Name is required.");
+            for (ClassesKept::Named& named : *kept->namesOf(parts.value(0)))
+                if (named.id == parts.value(1).toInt()) {
+                    named.name = name;
+                    return emptyReply();
+                }
+            return notFound();
+        });
     }
-    onAdminPrefix(school, "GET", "classes/", [](const RecordedRequest& request) {
+    onAdminPrefix(school, "GET", "classes/", [kept](const RecordedRequest& request) {
         const QStringList parts = endpointParts(request);
-        if (parts.size() == 3 && parts[2] == "subjects")
-            return FakeReply::json(200, classSubjects(parts[1].toInt()));
+        if (parts.size() == 3 && parts[2] == "subjects") {
+            const int campusId = queryInt(request, "campusId", campuses().first().id);
+            return FakeReply::json(200, classSubjects(*kept, parts[1].toInt(), campusId));
+        }
         return notFound();
     });
-    onAdminPrefix(school, "POST", "classes/", [](const RecordedRequest&) { return emptyReply(); });
-    onAdminPrefix(school, "DELETE", "classes/", [](const RecordedRequest&) { return emptyReply(); });
+    for (const QByteArray method : {"POST", "DELETE"})
+        onAdminPrefix(school, method, "classes/",
+                      [kept](const RecordedRequest& request) { return changeClasses(*kept, request); });
 
     // Students.
     route(school, "GET", "students", [state](const RecordedRequest& request) {
@@ -499,7 +686,9 @@ void installStudents(DemoSchool& school)
     route(school, "GET", "students/by-contact", [state](const RecordedRequest& request) {
         return FakeReply::json(200, contactSearch(*state, queryText(request, "mobile")));
     });
-    route(school, "GET", "students/import/sample", [](const RecordedRequest&) { return FakeReply::empty(404); });
+    route(school, "GET", "students/import/sample", [](const RecordedRequest&) {
+        return FakeReply::bytes(200, sampleSheet(), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    });
     route(school, "POST", "students/import", [](const RecordedRequest&) {
         return messageReply(QStringLiteral("The demo school keeps its own students: nothing was imported."));
     });

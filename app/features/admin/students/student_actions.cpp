@@ -3,20 +3,34 @@
 #include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <coroutine>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace zorvane {
 
@@ -433,6 +447,729 @@ QCoro::Task<void> ReadmitDialog::save()
         self->setError(failure);
     else
         self->accept();
+}
+
+
+namespace {
+
+constexpr int kImportDialogContentWidth = 440;
+constexpr int kSubjectsDialogContentWidth = 420;
+constexpr int kClassNameMaxLength = 100;
+constexpr int kActionsButtonIconSize = 18;
+
+// The text of a failure, as every screen shows it.
+QString actionsFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
+    } catch (const std::exception& e) {
+        return failureText(e);
+    } catch (...) {
+        return kGenericFailure;
+    }
+}
+
+// The indeterminate bar shown while a dialog loads what it offers.
+QProgressBar* actionsSpinner(QWidget* parent)
+{
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedHeight(Metrics::progressThickness);
+    bar->setAccessibleName(QStringLiteral("Loading"));
+    return bar;
+}
+
+// A hidden line of plain text in a colour role.
+QLabel* actionsMessage(ColorRole color, QWidget* parent)
+{
+    auto* label = kit::plainLabel(QString(), parent);
+    setTextColor(label, color);
+    label->hide();
+    return label;
+}
+
+void actionsShowMessage(QLabel* label, const std::optional<QString>& text)
+{
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+}
+
+QPushButton* actionsIconButton(const QString& text, const QString& icon, ButtonKind kind, ColorRole iconColor,
+                               QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    setButtonKind(button, kind);
+    button->setIcon(materialIcon(icon, iconColor, kActionsButtonIconSize));
+    button->setIconSize(QSize(kActionsButtonIconSize, kActionsButtonIconSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* actionsTextButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    setButtonKind(button, ButtonKind::Text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+AppDropdown::Items actionsCampusItems(const CampusChoices& campuses)
+{
+    AppDropdown::Items items;
+    for (const auto& [id, text] : campuses)
+        items.append({QVariant::fromValue(qint64(id)), text});
+    return items;
+}
+
+std::optional<qint64> actionsIdOf(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    return value.isValid() && ok ? std::optional(id) : std::nullopt;
+}
+
+// The title line of the dialogs.
+QLabel* actionsTitle(const QString& text, QWidget* parent)
+{
+    auto* title = kit::plainLabel(text, parent);
+    setTextStyle(title, TextRole::TitleLarge);
+    return title;
+}
+
+// A dialog of this file over the window of `context`, closed with `context`.
+template <typename D>
+D* actionsPlaceDialog(D* dialog, QWidget* context)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, context);
+    dialog->open();
+    return dialog;
+}
+
+// The answer of a dialog, delivered from the event loop once the dialog has closed.
+struct ActionsAnswer {
+    std::optional<bool> value;
+    std::coroutine_handle<> waiting;
+};
+
+struct ActionsAnswerAwaiter {
+    std::shared_ptr<ActionsAnswer> state;
+    bool await_ready() const noexcept { return state->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiting = handle; }
+    bool await_resume() const noexcept { return *state->value; }
+};
+
+template <typename D>
+QCoro::Task<bool> actionsAnswerOf(D* dialog)
+{
+    auto state = std::make_shared<ActionsAnswer>();
+    QObject::connect(dialog, &D::answered, [state](bool answer) {
+        QTimer::singleShot(0, [state, answer] {
+            if (state->value)
+                return;
+            state->value = answer;
+            if (auto waiting = std::exchange(state->waiting, nullptr))
+                waiting.resume();
+        });
+    });
+    ActionsAnswerAwaiter awaiter{state};  // a local: GCC 12 destroys a temporary awaiter twice
+    co_return co_await awaiter;
+}
+
+}  // namespace
+
+// ---- ImportStudentsDialog ---------------------------------------------------------------------------
+
+ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses, QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), campuses_(std::move(campuses))
+{
+    setWindowTitle(QStringLiteral("Import students"));
+    setModal(true);
+    if (!campuses_.isEmpty())
+        campus_ = campuses_.first().first;
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(Dims::of(ScreenClass::Desktop).rowGap);
+    title_ = actionsTitle(QStringLiteral("Import students"), this);
+    column->addWidget(title_);
+
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(kImportDialogContentWidth);
+    content->setMinimumWidth(qMin(kImportDialogContentWidth, kPhoneLayoutWidth / 2));
+    body_ = new QVBoxLayout(content);
+    body_->setContentsMargins(0, 0, 0, 0);
+    spinner_ = actionsSpinner(content);
+    body_->addWidget(spinner_);
+    resultLabel_ = actionsMessage(ColorRole::Success, content);
+    kit::setText(resultLabel_, TextRole::BodyMedium, ColorRole::Success, QFont::Bold);
+    errorLabel_ = actionsMessage(ColorRole::DangerFg, content);
+    body_->addWidget(resultLabel_);
+    body_->addWidget(errorLabel_);
+    column->addWidget(content, 1);
+
+    close_ = actionsTextButton(QStringLiteral("Cancel"), this);
+    import_ = new QPushButton(QStringLiteral("Import"), this);
+    setButtonKind(import_, ButtonKind::Filled);
+    import_->setAutoDefault(false);
+    connect(close_, &QPushButton::clicked, this, [this] {
+        if (result_)
+            accept();
+        else
+            QDialog::reject();
+    });
+    connect(import_, &QPushButton::clicked, this, [this] { runDetached(send()); });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(close_);
+    actions->addWidget(import_);
+    column->addLayout(actions);
+
+    connect(this, &QDialog::finished, this, [this](int result) { finishWith(result == QDialog::Accepted); });
+    refresh();
+    runDetached(loadLookups());
+}
+
+ImportStudentsDialog::~ImportStudentsDialog() { finishWith(false); }
+
+void ImportStudentsDialog::finishWith(bool imported)
+{
+    if (answered_)
+        return;
+    answered_ = true;
+    Q_EMIT answered(imported);
+}
+
+void ImportStudentsDialog::reject()
+{
+    if (busy_)
+        return;
+    // The students are in: the list behind must show them however the dialog is closed.
+    if (result_) {
+        accept();
+        return;
+    }
+    QDialog::reject();
+}
+
+QCoro::Task<void> ImportStudentsDialog::loadLookups()
+{
+    Alive<ImportStudentsDialog> self(this);
+    AdminApi api = api_;
+    StudentsApi students(api);
+    std::exception_ptr failure;
+    std::optional<ClassLookups> loaded;
+    try {
+        loaded = co_await students.classLookups();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        error_ = actionsFailureText(failure);
+    } else {
+        lookups_ = std::move(loaded);
+        sessionId_ = lookups_->currentSessionId;
+        buildForm();
+    }
+    refresh();
+}
+
+void ImportStudentsDialog::buildForm()
+{
+    form_ = new QWidget;
+    auto* column = new QVBoxLayout(form_);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    sample_ = actionsIconButton(QStringLiteral("Download the sample sheet"), QStringLiteral("download_outlined"),
+                                ButtonKind::Text, ColorRole::Primary, form_);
+    connect(sample_, &QPushButton::clicked, this, [this] { runDetached(saveSample()); });
+    column->addWidget(sample_, 0, Qt::AlignLeft);
+
+    if (campuses_.size() >= 2) {
+        campusDrop_ = new AppDropdown(QStringLiteral("Campus"), form_);
+        campusDrop_->setItems(actionsCampusItems(campuses_));
+        campusDrop_->setValue(QVariant::fromValue(campus_));
+        connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+            if (const auto id = actionsIdOf(value))
+                campus_ = *id;
+        });
+        column->addWidget(campusDrop_);
+    }
+
+    sessionDrop_ = new AppDropdown(QStringLiteral("Session"), form_);
+    AppDropdown::Items sessions;
+    for (const auto& [id, text] : lookups_->sessions)
+        sessions.append({QVariant::fromValue(qint64(id)), text});
+    sessionDrop_->setItems(sessions);
+    if (sessionId_)
+        sessionDrop_->setValue(QVariant::fromValue(*sessionId_));
+    connect(sessionDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        if (const auto id = actionsIdOf(value))
+            sessionId_ = *id;
+        refresh();
+    });
+    column->addWidget(sessionDrop_);
+
+    classSectionDrop_ = new AppDropdown(
+        QStringLiteral("Class and section (optional, replaces the class/section columns of the sheet)"), form_);
+    AppDropdown::Items classSections{{QVariant(-1), QStringLiteral("Use the sheet")}};
+    for (int i = 0; i < lookups_->classSections.size(); ++i) {
+        const ClassSectionOption& option = lookups_->classSections[i];
+        classSections.append({QVariant(i), option.className + QStringLiteral(" - ") + option.sectionName});
+    }
+    classSectionDrop_->setItems(classSections);
+    classSectionDrop_->setValue(QVariant(-1));
+    connect(classSectionDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        const int index = value.toInt();
+        classSection_ = index >= 0 ? std::optional(index) : std::nullopt;
+    });
+    column->addWidget(classSectionDrop_);
+
+    fileButton_ = actionsIconButton(QString(), QStringLiteral("attach_file"), ButtonKind::Outlined,
+                                    ColorRole::Primary, form_);
+    connect(fileButton_, &QPushButton::clicked, this, [this] { runDetached(pick()); });
+    column->addWidget(fileButton_);
+
+    body_->insertWidget(body_->indexOf(resultLabel_), form_);
+}
+
+void ImportStudentsDialog::refresh()
+{
+    spinner_->setVisible(!lookups_ && !error_);
+    actionsShowMessage(resultLabel_, result_);
+    actionsShowMessage(errorLabel_, error_);
+    close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
+    close_->setEnabled(!busy_);
+    import_->setVisible(!result_);
+    import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy_);
+    if (fileButton_) {
+        fileButton_->setText(file_ ? file_->name : QStringLiteral("Choose the Excel sheet"));
+        fileButton_->setEnabled(!busy_);
+    }
+}
+
+QCoro::Task<void> ImportStudentsDialog::pick()
+{
+    Alive<ImportStudentsDialog> self(this);
+    const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
+    const FileFilter sheets = FileFilter::withExtensions(QStringList{QStringLiteral("xlsx"), QStringLiteral("xls")});
+    std::optional<PickedFile> picked;
+    std::exception_ptr failure;
+    try {
+        picked = co_await FileDialogs::current().openFile(this, sheets);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (snackContext)
+            showSnack(snackContext, actionsFailureText(failure), true);
+        co_return;
+    }
+    if (!picked)
+        co_return;  // cancelled: the earlier file stays
+    file_ = std::move(picked);
+    refresh();
+}
+
+QCoro::Task<void> ImportStudentsDialog::send()
+{
+    if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
+        co_return;
+    Alive<ImportStudentsDialog> self(this);
+    busy_ = true;
+    error_.reset();
+    refresh();
+
+    AdminApi api = api_;
+    StudentsApi students(api);
+    const QByteArray bytes = file_->bytes;
+    const QString fileName = file_->name;
+    const qint64 campusId = campus_;
+    const qint64 sessionId = *sessionId_;
+    std::optional<qint64> classId;
+    std::optional<qint64> sectionId;
+    if (classSection_) {
+        const ClassSectionOption& option = lookups_->classSections.at(*classSection_);
+        classId = option.classId;
+        sectionId = option.sectionId;
+    }
+    std::exception_ptr failure;
+    QString message;
+    try {
+        message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        error_ = actionsFailureText(failure);
+    else
+        result_ = message;
+    busy_ = false;
+    refresh();
+}
+
+QCoro::Task<void> ImportStudentsDialog::saveSample()
+{
+    Alive<ImportStudentsDialog> self(this);
+    const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
+    AdminApi api = api_;
+    StudentsApi students(api);
+    std::exception_ptr failure;
+    try {
+        const std::optional<QByteArray> bytes = co_await students.importSample();
+        // A school without a sample sheet: nothing to offer, nothing said.
+        if (self && bytes) {
+            const QByteArray sheet = *bytes;
+            co_await FileDialogs::current().saveFile(this, sampleFileName(), sheet);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && self && snackContext)
+        showSnack(snackContext, actionsFailureText(failure), true);
+}
+
+QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses)
+{
+    auto* dialog = new ImportStudentsDialog(std::move(api), std::move(campuses), context ? context->window() : nullptr);
+    QCoro::Task<bool> answer = actionsAnswerOf(dialog);
+    actionsPlaceDialog(dialog, context);
+    co_return co_await std::move(answer);
+}
+
+// ---- NameDialog ---------------------------------------------------------------------------------------
+
+NameDialog::NameDialog(AdminApi api, Request request, QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), request_(std::move(request))
+{
+    setWindowTitle(request_.title);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(Dims::of(ScreenClass::Desktop).rowGap);
+    title_ = actionsTitle(request_.title, this);
+    column->addWidget(title_);
+
+    name_ = new AppTextField(QStringLiteral("Name"), 1, this);
+    name_->setText(request_.initialName);
+    name_->setInputValidator(new LengthValidator(kClassNameMaxLength));
+    column->addWidget(name_);
+    if (request_.showCore) {
+        core_ = new QCheckBox(QStringLiteral("Core subject"), this);
+        core_->setChecked(request_.initialCore);
+        column->addWidget(core_);
+    }
+    error_ = actionsMessage(ColorRole::DangerFg, this);
+    column->addWidget(error_);
+
+    cancel_ = actionsTextButton(QStringLiteral("Cancel"), this);
+    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    connect(cancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    connect(name_, &AppTextField::submitted, this, [this] { runDetached(save()); });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(cancel_);
+    actions->addWidget(save_);
+    column->addLayout(actions);
+
+    connect(this, &QDialog::finished, this, [this](int result) {
+        if (!answered_) {
+            answered_ = true;
+            Q_EMIT answered(result == QDialog::Accepted);
+        }
+    });
+}
+
+NameDialog::~NameDialog()
+{
+    if (!answered_) {
+        answered_ = true;
+        Q_EMIT answered(false);
+    }
+}
+
+void NameDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QWidget* input = name_->input())
+        input->setFocus(Qt::OtherFocusReason);
+}
+
+void NameDialog::reject()
+{
+    if (busy_)
+        return;
+    QDialog::reject();
+}
+
+void NameDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    cancel_->setEnabled(!busy);
+    save_->setEnabled(!busy);
+}
+
+QCoro::Task<void> NameDialog::save()
+{
+    if (busy_)
+        co_return;
+    Alive<NameDialog> self(this);
+    setBusy(true);
+    actionsShowMessage(error_, std::nullopt);
+
+    AdminApi api = api_;
+    StudentsApi students(api);
+    const QString path = request_.path;
+    const std::optional<qint64> id = request_.id;
+    const QString name = name_->text().trimmed();
+    const bool core = core_ && core_->isChecked();
+    std::exception_ptr failure;
+    try {
+        co_await students.saveClassName(path, id, name, core);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        accept();
+        co_return;
+    }
+    setBusy(false);
+    actionsShowMessage(error_, actionsFailureText(failure));
+}
+
+QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request)
+{
+    auto* dialog = new NameDialog(std::move(api), std::move(request), context ? context->window() : nullptr);
+    QCoro::Task<bool> answer = actionsAnswerOf(dialog);
+    actionsPlaceDialog(dialog, context);
+    co_return co_await std::move(answer);
+}
+
+// ---- ClassSubjectsDialog ---------------------------------------------------------------------------------
+
+ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString className, CampusChoices campuses,
+                                         QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), classId_(classId), campuses_(std::move(campuses))
+{
+    const QString title = QStringLiteral("Subjects of ") + className;
+    setWindowTitle(title);
+    setModal(true);
+    if (!campuses_.isEmpty())
+        campus_ = campuses_.first().first;
+
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(Dims::of(ScreenClass::Desktop).rowGap);
+    title_ = actionsTitle(title, this);
+    column->addWidget(title_);
+
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(kSubjectsDialogContentWidth);
+    content->setMinimumWidth(qMin(kSubjectsDialogContentWidth, kPhoneLayoutWidth / 2));
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    if (campuses_.size() > 1) {
+        campusDrop_ = new AppDropdown(QStringLiteral("Campus"), content);
+        campusDrop_->setItems(actionsCampusItems(campuses_));
+        campusDrop_->setValue(QVariant::fromValue(campus_));
+        connect(campusDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+            const auto id = actionsIdOf(value);
+            if (!id)
+                return;
+            campus_ = *id;
+            runDetached(load());
+        });
+        body->addWidget(campusDrop_);
+    }
+    error_ = actionsMessage(ColorRole::DangerFg, content);
+    body->addWidget(error_);
+    spinner_ = actionsSpinner(content);
+    body->addWidget(spinner_);
+
+    lists_ = new QWidget(content);
+    auto* lists = new QVBoxLayout(lists_);
+    lists->setContentsMargins(0, 0, 0, 0);
+    empty_ = kit::plainLabel(QStringLiteral("No subjects yet."), lists_);
+    setTextColor(empty_, ColorRole::Muted);
+    lists->addWidget(empty_);
+    chips_ = new QWidget(lists_);
+    new FlowLayout(chips_);
+    lists->addWidget(chips_);
+    addDrop_ = new AppDropdown(QStringLiteral("Add subject"), lists_);
+    connect(addDrop_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        chosen_ = actionsIdOf(value);
+        refresh();
+    });
+    lists->addWidget(addDrop_);
+    add_ = new QPushButton(QStringLiteral("Add"), lists_);
+    setButtonKind(add_, ButtonKind::Filled);
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, [this] {
+        if (!chosen_ || busy_)
+            return;
+        const AdminApi api = api_;
+        const qint64 classId = classId_;
+        const qint64 campusId = campus_;
+        const qint64 subjectId = *chosen_;
+        const std::function<QCoro::Task<void>()> addition = [api, classId, campusId, subjectId]() -> QCoro::Task<void> {
+            AdminApi copy = api;
+            StudentsApi students(copy);
+            co_await students.addClassSubject(classId, campusId, subjectId);
+        };
+        runDetached(run(addition));
+    });
+    lists->addWidget(add_, 0, Qt::AlignRight);
+    body->addWidget(lists_);
+    column->addWidget(content, 1);
+
+    close_ = actionsTextButton(QStringLiteral("Close"), this);
+    connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(close_);
+    column->addLayout(actions);
+
+    refresh();
+    runDetached(load());
+}
+
+QList<QWidget*> ClassSubjectsDialog::chips() const
+{
+    QList<QWidget*> found;
+    for (QObject* child : chips_->children())
+        if (auto* chip = qobject_cast<QWidget*>(child); chip && !chip->isHidden())
+            found << chip;
+    return found;
+}
+
+QCoro::Task<void> ClassSubjectsDialog::load()
+{
+    const auto ticket = serial_.next();
+    Alive<ClassSubjectsDialog> self(this);
+    subjects_.reset();
+    errorText_.reset();
+    refresh();
+
+    AdminApi api = api_;
+    StudentsApi students(api);
+    const qint64 classId = classId_;
+    const qint64 campusId = campus_;
+    std::exception_ptr failure;
+    std::optional<ClassSubjects> loaded;
+    try {
+        loaded = co_await students.classSubjects(classId, campusId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;  // closed, or a later load (another campus) has the say
+    if (failure)
+        errorText_ = actionsFailureText(failure);
+    else
+        subjects_ = std::move(loaded);
+    showSubjects();
+    refresh();
+}
+
+void ClassSubjectsDialog::showSubjects()
+{
+    for (QWidget* chip : chips()) {
+        chip->hide();
+        chip->deleteLater();
+    }
+    if (!subjects_)
+        return;
+    for (const auto& [linkId, name] : subjects_->existing) {
+        auto* chip = new QFrame(chips_);
+        chip->setObjectName(QStringLiteral("subject-%1").arg(linkId));
+        setSurface(chip, Surface::Field);
+        auto* row = new QHBoxLayout(chip);
+        row->addWidget(kit::plainLabel(name, chip));
+        auto* remove = new QPushButton(chip);
+        setButtonKind(remove, ButtonKind::FieldIcon);
+        remove->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, kActionsButtonIconSize));
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setAccessibleName(QStringLiteral("Remove ") + name);
+        remove->setAutoDefault(false);
+        const AdminApi api = api_;
+        const qint64 link = linkId;
+        connect(remove, &QPushButton::clicked, this, [this, api, link] {
+            if (busy_)
+                return;
+            const std::function<QCoro::Task<void>()> removal = [api, link]() -> QCoro::Task<void> {
+                AdminApi copy = api;
+                StudentsApi students(copy);
+                co_await students.removeClassSubject(link);
+            };
+            runDetached(run(removal));
+        });
+        row->addWidget(remove);
+        chips_->layout()->addWidget(chip);
+    }
+    AppDropdown::Items available;
+    for (const auto& [id, name] : subjects_->available)
+        available.append({QVariant::fromValue(qint64(id)), name});
+    // A choice the campus does not offer is no choice: it must not be sent for this campus.
+    if (chosen_ && !subjects_->available.contains(*chosen_))
+        chosen_.reset();
+    addDrop_->setItems(available);
+    addDrop_->setValue(chosen_ ? std::optional<QVariant>(QVariant::fromValue(*chosen_)) : std::nullopt);
+}
+
+void ClassSubjectsDialog::refresh()
+{
+    spinner_->setVisible(!subjects_ && !errorText_);
+    actionsShowMessage(error_, errorText_);
+    lists_->setVisible(subjects_.has_value() && !errorText_);
+    empty_->setVisible(subjects_ && subjects_->existing.isEmpty());
+    add_->setEnabled(chosen_.has_value() && !busy_);
+    for (QWidget* chip : chips())
+        for (QPushButton* remove : chip->findChildren<QPushButton*>())
+            remove->setEnabled(!busy_);
+}
+
+QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request)
+{
+    if (busy_)
+        co_return;
+    Alive<ClassSubjectsDialog> self(this);
+    const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
+    busy_ = true;
+    refresh();
+    std::exception_ptr failure;
+    try {
+        co_await request();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        if (snackContext)
+            showSnack(snackContext, actionsFailureText(failure), true);
+    } else {
+        chosen_.reset();
+        co_await load();
+        if (!self)
+            co_return;
+    }
+    busy_ = false;
+    refresh();
+}
+
+ClassSubjectsDialog* openClassSubjectsDialog(QWidget* context, AdminApi api, qint64 classId, QString className,
+                                             CampusChoices campuses)
+{
+    auto* dialog = new ClassSubjectsDialog(std::move(api), classId, std::move(className), std::move(campuses),
+                                           context ? context->window() : nullptr);
+    return actionsPlaceDialog(dialog, context);
 }
 
 }  // namespace zorvane

@@ -1,16 +1,21 @@
 #pragma once
-// The dialogs of the student area that act on several students or on one student's place:
-// moving ticked students to another section, deleting ticked students, and taking an
-// expelled student back.
+// The dialogs of the student list and the classes page: moving ticked students to another
+// section, deleting ticked students, taking an expelled student back, importing a sheet,
+// naming classes, sections and subjects, and the subjects of a class per campus.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
+#include "core/support/async.h"
+#include "features/admin/students/campus_choices.h"
 #include "features/admin/students/student_dialog_parts.h"
+#include "shared/admin_ui/file_dialogs.h"
 
+#include <QDialog>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,7 +30,6 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
-class ImportStudentsDialog;
 
 // ---- Change section -------------------------------------------------------------------------------
 
@@ -161,5 +165,200 @@ private:
     QPushButton* cancel_;
     QPushButton* readmit_;
 };
+
+
+class AppDropdown;
+
+// "Import students": uploads a spreadsheet of students for the server to read, under a
+// session, a campus and, when chosen, a class-section that replaces the sheet's class and
+// section columns; also saves the server's sample sheet. It loads the class lookups itself
+// as it opens. Opened with open(); it answers once through answered(): true when it closes
+// after a successful import (the opener then reloads), false otherwise.
+class ImportStudentsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `campuses` holds at least one entry (campusChoicesOrSnack gives them).
+    ImportStudentsDialog(AdminApi api, CampusChoices campuses, QWidget* parent = nullptr);
+    ~ImportStudentsDialog() override;
+
+    bool isBusy() const { return busy_; }
+    bool hasResult() const { return result_.has_value(); }
+    qint64 campusId() const { return campus_; }
+    std::optional<qint64> sessionId() const { return sessionId_; }
+    const std::optional<PickedFile>& pickedFile() const { return file_; }
+
+    QLabel* titleLabel() const { return title_; }
+    QPushButton* sampleButton() const { return sample_; }
+    AppDropdown* campusDropdown() const { return campusDrop_; }  // nullptr with one campus
+    AppDropdown* sessionDropdown() const { return sessionDrop_; }  // nullptr until the lookups came
+    AppDropdown* classSectionDropdown() const { return classSectionDrop_; }
+    QPushButton* fileButton() const { return fileButton_; }
+    QLabel* resultLabel() const { return resultLabel_; }
+    QLabel* errorLabel() const { return errorLabel_; }
+    QProgressBar* spinner() const { return spinner_; }
+    QPushButton* closeButton() const { return close_; }    // "Cancel", "Close" after a result
+    QPushButton* importButton() const { return import_; }  // hidden once there is a result
+
+    static QString sampleFileName() { return QStringLiteral("Student_Upload_Format.xlsx"); }
+
+Q_SIGNALS:
+    void answered(bool imported);
+
+public Q_SLOTS:
+    // Escape and the window's close: refused while an import runs; after a result they close
+    // as "Close" does.
+    void reject() override;
+
+private:
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> pick();
+    QCoro::Task<void> send();
+    QCoro::Task<void> saveSample();
+    void buildForm();
+    void refresh();
+    void finishWith(bool imported);
+
+    AdminApi api_;
+    CampusChoices campuses_;
+    qint64 campus_ = 0;
+    std::optional<ClassLookups> lookups_;
+    std::optional<qint64> sessionId_;
+    std::optional<int> classSection_;  // index into the lookups' class-sections
+    std::optional<PickedFile> file_;
+    std::optional<QString> result_;
+    std::optional<QString> error_;
+    bool busy_ = false;
+    bool answered_ = false;
+
+    QLabel* title_;
+    QVBoxLayout* body_;
+    QPushButton* sample_ = nullptr;
+    QProgressBar* spinner_;
+    QWidget* form_ = nullptr;
+    AppDropdown* campusDrop_ = nullptr;
+    AppDropdown* sessionDrop_ = nullptr;
+    AppDropdown* classSectionDrop_ = nullptr;
+    QPushButton* fileButton_ = nullptr;
+    QLabel* resultLabel_;
+    QLabel* errorLabel_;
+    QPushButton* close_;
+    QPushButton* import_;
+};
+
+// Opens the import over the window of `context` (it closes with `context`) and answers true
+// when students were imported.
+QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses);
+
+// The name of a new class, section or subject, or the new name of a class. "Save" sends the
+// name trimmed (an empty name too: the server decides) and closes with true; a refusal shows
+// in the dialog and keeps what was typed. Opened with open(); answers through answered().
+class NameDialog : public QDialog {
+    Q_OBJECT
+public:
+    struct Request {
+        QString path;  // kClassNamesPath, kSectionNamesPath or kSubjectNamesPath
+        QString title;
+        QString initialName{};
+        std::optional<qint64> id{};  // the record to rename; none for a new one
+        bool showCore = false;       // the "Core subject" choice
+        bool initialCore = false;
+    };
+
+    NameDialog(AdminApi api, Request request, QWidget* parent = nullptr);
+    ~NameDialog() override;
+
+    bool isBusy() const { return busy_; }
+    QLabel* titleLabel() const { return title_; }
+    AppTextField* nameField() const { return name_; }
+    QCheckBox* coreBox() const { return core_; }  // nullptr when not offered
+    QLabel* errorLabel() const { return error_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* saveButton() const { return save_; }
+
+Q_SIGNALS:
+    void answered(bool saved);
+
+public Q_SLOTS:
+    void reject() override;  // refused while a save runs
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> save();
+    void setBusy(bool busy);
+
+    AdminApi api_;
+    Request request_;
+    bool busy_ = false;
+    bool answered_ = false;
+    QLabel* title_;
+    AppTextField* name_;
+    QCheckBox* core_ = nullptr;
+    QLabel* error_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+};
+
+// Opens the name dialog over the window of `context` and answers true when it saved.
+QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request);
+
+// "Subjects of <class>": the subjects taught in one class at one campus, with adding and
+// removing. Only the latest load of the subjects is shown. Opened with open(); it answers
+// nothing.
+class ClassSubjectsDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `campuses` holds at least one entry.
+    ClassSubjectsDialog(AdminApi api, qint64 classId, QString className, CampusChoices campuses,
+                        QWidget* parent = nullptr);
+
+    qint64 campusId() const { return campus_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<ClassSubjects>& subjects() const { return subjects_; }
+
+    QLabel* titleLabel() const { return title_; }
+    AppDropdown* campusDropdown() const { return campusDrop_; }  // nullptr with one campus
+    QLabel* errorLabel() const { return error_; }
+    QProgressBar* spinner() const { return spinner_; }
+    QLabel* emptyLabel() const { return empty_; }
+    // The chips of the class's subjects in order, each named "subject-<link id>" and holding
+    // its remove button.
+    QList<QWidget*> chips() const;
+    AppDropdown* addDropdown() const { return addDrop_; }
+    QPushButton* addButton() const { return add_; }
+    QPushButton* closeButton() const { return close_; }
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> run(std::function<QCoro::Task<void>()> request);
+    void showSubjects();
+    void refresh();
+
+    AdminApi api_;
+    qint64 classId_;
+    CampusChoices campuses_;
+    qint64 campus_ = 0;
+    std::optional<ClassSubjects> subjects_;
+    std::optional<qint64> chosen_;
+    std::optional<QString> errorText_;
+    bool busy_ = false;
+    RequestSerial serial_;
+
+    QLabel* title_;
+    AppDropdown* campusDrop_ = nullptr;
+    QLabel* error_;
+    QProgressBar* spinner_;
+    QWidget* lists_;
+    QLabel* empty_;
+    QWidget* chips_;
+    AppDropdown* addDrop_;
+    QPushButton* add_;
+    QPushButton* close_;
+};
+
+// Opens the subjects dialog over the window of `context` without waiting.
+ClassSubjectsDialog* openClassSubjectsDialog(QWidget* context, AdminApi api, qint64 classId, QString className,
+                                             CampusChoices campuses);
 
 }  // namespace zorvane

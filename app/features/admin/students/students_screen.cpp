@@ -304,9 +304,11 @@ void StudentsScreen::bulkDelete()
 
 void StudentsScreen::importStudents()
 {
+    if (!api_)
+        return;
     const std::optional<CampusChoices> campuses = campusChoicesOrSnack(this);
     if (campuses)
-        Q_EMIT importRequested(*campuses);
+        reloadOnAccept(new ImportStudentsDialog(*api_, *campuses, window()));
 }
 
 // ---- PromoteDialog ------------------------------------------------------------------------------

@@ -54,10 +54,6 @@ public:
     void bulkDelete();
     void importStudents();
 
-Q_SIGNALS:
-    // "Import from Excel" with the campuses the import may offer (never empty).
-    void importRequested(const zorvane::CampusChoices& campuses);
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -8,9 +8,11 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
+#include "features/admin/students/student_actions.h"
 #include "features/admin/students/students_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/filter_bar.h"
+#include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -467,22 +469,22 @@ private slots:
         QFETCH(QStringList, offered);
         signIn(me);
         StudentsScreen* screen = openLoaded();
-        std::optional<QStringList> requested;
-        connect(screen, &StudentsScreen::importRequested, this, [&](const CampusChoices& campuses) {
-            QStringList texts;
-            for (const auto& [id, text] : campuses)
-                texts << QString("%1 %2").arg(id).arg(text);
-            requested = texts;
-        });
         const int before = server->requestCount();
         menuEntry(screen, "Import from Excel")->trigger();
+        auto* dialog = host->findChild<ImportStudentsDialog*>();
         if (offered.isEmpty()) {
-            QVERIFY(!requested);
+            QVERIFY(!dialog);
             QCOMPARE(snackText(), QString("No campus is assigned to your account."));
             QCOMPARE(server->requestCount(), before);
-        } else {
-            QCOMPARE(requested, std::optional(offered));
+            return;
         }
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->campusDropdown());
+        QStringList shown;
+        for (const auto& [value, text] : dialog->campusDropdown()->items())
+            shown << QString("%1 %2").arg(value.toLongLong()).arg(text);
+        QCOMPARE(shown, offered);
+        dialog->reject();
     }
 
     // ---- Promote -------------------------------------------------------------------------------------

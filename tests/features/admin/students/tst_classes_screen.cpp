@@ -1,0 +1,602 @@
+// The classes page as office staff meet it: classes with their sections and head counts, a
+// school without classes that can still create its first one, new and renamed names, sections
+// added and removed, and the subjects of a class per campus, where only the latest load counts.
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/students/classes_screen.h"
+#include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/snack.h"
+#include "support/task_result.h"
+#include "support/test_theme.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::runTask;
+
+Q_DECLARE_METATYPE(zorvane::Json)
+
+namespace {
+
+const QByteArray kClassesPath = "/api/admin/classes";
+const QByteArray kSubjectsPath = "/api/admin/classes/1/subjects";
+
+Json campusList() { return Json::array({Json{{"id", 1}, {"name", "Main"}}, Json{{"id", 2}, {"name", "City"}}}); }
+
+Json profile(Json campuses = campusList(), Json campusIds = Json::array())
+{
+    return Json{{"fullName", "Sara Ahmed"}, {"campuses", std::move(campuses)}, {"campusIds", std::move(campusIds)}};
+}
+
+Json school()
+{
+    return Json{{"items", Json::array({
+                              Json{{"id", 1}, {"name", "Nursery"}, {"students", 12},
+                                   {"sections", Json::array({
+                                                    Json{{"id", 101}, {"sectionId", 1}, {"name", "A"}, {"students", 12}},
+                                                    Json{{"id", 105}, {"sectionId", 2}, {"name", "B"}, {"students", 0}},
+                                                })}},
+                              Json{{"id", 2}, {"name", "Grade 1"}, {"students", 0}, {"sections", Json::array()}},
+                          })},
+                {"allSections", Json::array({Json{{"id", 1}, {"name", "A"}}, Json{{"id", 2}, {"name", "B"}},
+                                             Json{{"id", 3}, {"name", "Blue"}}})}};
+}
+
+Json subjects(Json existing, Json available = Json::array({Json{{"id", 6}, {"name", "Computer"}}}))
+{
+    return Json{{"existing", std::move(existing)}, {"available", std::move(available)}};
+}
+
+QStringList labelTexts(const QWidget* widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+void choose(AppDropdown* drop, const QString& text)
+{
+    QVERIFY(drop);
+    const int index = drop->comboBox()->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+}
+
+}  // namespace
+
+class ClassesScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<AdminContext> context;
+    std::unique_ptr<QWidget> host;
+
+    AdminApi api() { return AdminApi(ApiClient::create(server->baseUrl().toString(), QString("t"))); }
+
+    // The page inside a shell of a user with this profile, once its list has loaded.
+    ClassesScreen* open(const Json& me = profile())
+    {
+        server->onAdmin("GET", "me", FakeReply::json(200, me));
+        context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        return openInShell();
+    }
+
+    ClassesScreen* openInShell()
+    {
+        runTask(context->load());
+        host = std::make_unique<QWidget>();
+        host->resize(1100, 800);
+        context->provideTo(host.get());
+        auto* screen = new ClassesScreen;
+        auto* layout = new QVBoxLayout(host.get());
+        layout->addWidget(screen);
+        host->show();
+        [&] { QTRY_VERIFY(screen->classesView()); }();
+        return screen;
+    }
+
+    // Waits until every reply sent before now has been taken in.
+    void settle(int afterMs = 100)
+    {
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(afterMs));
+        QVERIFY(runTask(api().getMap("ping")).ok());
+        QCoreApplication::processEvents();
+    }
+
+    QString snack() const
+    {
+        SnackBar* bar = SnackHost::of(host.get())->current();
+        return bar ? bar->message() : QString();
+    }
+
+    QWidget* card(ClassesScreen* screen, qint64 id) const
+    {
+        for (QWidget* c : screen->classesView()->cards())
+            if (c->objectName() == QStringLiteral("class-%1").arg(id))
+                return c;
+        return nullptr;
+    }
+
+    QToolButton* cardButton(ClassesScreen* screen, qint64 id, const QString& name) const
+    {
+        QWidget* c = card(screen, id);
+        return c ? c->findChild<QToolButton*>(name) : nullptr;
+    }
+
+    template <typename D>
+    D* dialog() const
+    {
+        D* found = nullptr;
+        [&] { QTRY_VERIFY((found = host->findChild<D*>()) && found->isVisible()); }();
+        return found;
+    }
+
+    int classLoads() const { return int(server->requestsTo("GET", kClassesPath).size()); }
+
+private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        server->onAdmin("GET", "classes", FakeReply::json(200, school()));
+    }
+    void cleanup()
+    {
+        host.reset();
+        context.reset();
+        server.reset();
+    }
+
+    // ---- The list -----------------------------------------------------------------------
+
+    void classesShowTheirSectionsAndHeadCounts()
+    {
+        ClassesScreen* screen = open();
+        ClassesView* view = screen->classesView();
+        QCOMPARE(view->cards().size(), 2);
+        QVERIFY(!view->emptyState());
+        const QStringList nursery = labelTexts(card(screen, 1));
+        QVERIFY(nursery.contains("Nursery"));
+        QVERIFY(nursery.contains("12 students"));
+        QVERIFY(nursery.contains("A (12)"));
+        QVERIFY(nursery.contains("B (0)"));
+        const QStringList grade1 = labelTexts(card(screen, 2));
+        QVERIFY(grade1.contains("0 students"));
+        QVERIFY(grade1.contains("No sections"));
+        for (const QString tip : {"Rename class", "Subjects", "Add section"}) {
+            bool found = false;
+            for (QToolButton* button : card(screen, 1)->findChildren<QToolButton*>())
+                found = found || (button->toolTip() == tip && button->accessibleName() == tip);
+            QVERIFY2(found, qPrintable(tip));
+        }
+    }
+
+    void anEmptySchoolOffersNewAboveTheEmptyState()
+    {
+        server->onAdmin("GET", "classes", FakeReply::json(200, Json{{"items", Json::array()}, {"allSections", Json::array()}}));
+        server->onAdmin("POST", "classes", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        ClassesView* view = screen->classesView();
+        QVERIFY(view->emptyState());
+        QVERIFY(view->emptyState()->isVisible());
+        QVERIFY(labelTexts(view->emptyState()).contains("No classes yet."));
+        QVERIFY(view->newButton()->isVisible());
+        QStringList entries;
+        for (QAction* action : view->newButton()->menu()->actions())
+            entries << action->text();
+        QCOMPARE(entries, (QStringList{"New class", "New section", "New subject"}));
+
+        view->newButton()->menu()->actions().first()->trigger();
+        auto* name = dialog<NameDialog>();
+        QCOMPARE(name->titleLabel()->text(), QString("New class"));
+        QTest::keyClicks(name->nameField()->lineEdit(), "Grade 9");
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kClassesPath).size(), 1);
+        QCOMPARE(server->requestsTo("POST", kClassesPath).first().json(),
+                 (Json{{"name", "Grade 9"}, {"isCoreSubject", false}}));
+        QTRY_COMPARE(snack(), QString("Saved"));
+        QTRY_COMPARE(classLoads(), 2);
+    }
+
+    // ---- Names --------------------------------------------------------------------------
+
+    void nameDialogSendsTheTrimmedName_data()
+    {
+        QTest::addColumn<QString>("entry");  // a "New" menu entry, or "Rename class" of Nursery
+        QTest::addColumn<QString>("typed");  // replaces the name; "<keep>" leaves it
+        QTest::addColumn<bool>("core");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Json>("body");
+        QTest::newRow("new class, blanks around") << "New class" << "  Grade 9  " << false << QByteArray("POST")
+                                                  << QByteArray("/api/admin/classes")
+                                                  << Json{{"name", "Grade 9"}, {"isCoreSubject", false}};
+        QTest::newRow("new section") << "New section" << "Red" << false << QByteArray("POST")
+                                     << QByteArray("/api/admin/sections")
+                                     << Json{{"name", "Red"}, {"isCoreSubject", false}};
+        QTest::newRow("new core subject") << "New subject" << "Physics" << true << QByteArray("POST")
+                                          << QByteArray("/api/admin/subjects")
+                                          << Json{{"name", "Physics"}, {"isCoreSubject", true}};
+        QTest::newRow("all blanks go out empty") << "New class" << "   " << false << QByteArray("POST")
+                                                 << QByteArray("/api/admin/classes")
+                                                 << Json{{"name", ""}, {"isCoreSubject", false}};
+        QTest::newRow("rename without a change") << "Rename class" << "<keep>" << false << QByteArray("PUT")
+                                                 << QByteArray("/api/admin/classes/1")
+                                                 << Json{{"name", "Nursery"}, {"isCoreSubject", false}};
+    }
+    void nameDialogSendsTheTrimmedName()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(bool, core);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(Json, body);
+        server->on(method, path, FakeReply::json(200, Json::object()));
+
+        ClassesScreen* screen = open();
+        if (entry == "Rename class") {
+            QTest::mouseClick(cardButton(screen, 1, "rename"), Qt::LeftButton);
+        } else {
+            for (QAction* action : screen->classesView()->newButton()->menu()->actions())
+                if (action->text() == entry)
+                    action->trigger();
+        }
+        auto* name = dialog<NameDialog>();
+        QCOMPARE(name->titleLabel()->text(), entry);
+        QCOMPARE(name->coreBox() != nullptr, entry == "New subject");
+        QCOMPARE(name->nameField()->text(), entry == "Rename class" ? QString("Nursery") : QString());
+        QTRY_VERIFY(name->nameField()->lineEdit()->hasFocus());
+        if (typed != "<keep>")
+            QTest::keyClicks(name->nameField()->lineEdit(), typed);
+        if (core)
+            name->coreBox()->setChecked(true);
+        QTest::keyClick(name->nameField()->lineEdit(), Qt::Key_Return);
+
+        QTRY_COMPARE(server->requestsTo(method, path).size(), 1);
+        QCOMPARE(server->requestsTo(method, path).first().json(), body);
+        QTRY_COMPARE(snack(), QString("Saved"));
+        QTRY_COMPARE(classLoads(), 2);
+        QVERIFY(!host->findChild<NameDialog*>() || !host->findChild<NameDialog*>()->isVisible());
+    }
+
+    void aRefusedNameKeepsWhatWasTyped()
+    {
+        server->on("POST", "/api/admin/sections",
+                   FakeReply::json(422, Json{{"error", "A section of that name exists."}}).withDelay(150));
+        ClassesScreen* screen = open();
+        screen->classesView()->newButton()->menu()->actions().at(1)->trigger();
+        auto* name = dialog<NameDialog>();
+        QTest::keyClicks(name->nameField()->lineEdit(), "A");
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+        QVERIFY(name->isBusy());
+        QVERIFY(!name->saveButton()->isEnabled());
+        QVERIFY(!name->cancelButton()->isEnabled());
+        QTRY_VERIFY(!name->isBusy());
+        QCOMPARE(name->errorLabel()->text(), QString("A section of that name exists."));
+        QVERIFY(name->errorLabel()->isVisible());
+        QCOMPARE(name->nameField()->text(), QString("A"));
+        QVERIFY(name->isVisible());
+        QVERIFY(name->saveButton()->isEnabled());
+        QCOMPARE(server->requestsTo("POST", "/api/admin/sections").size(), 1);
+        QTest::mouseClick(name->cancelButton(), Qt::LeftButton);
+        settle();
+        QCOMPARE(classLoads(), 1);
+    }
+
+    // ---- Sections -----------------------------------------------------------------------
+
+    void addingASectionOffersOnlyTheMissingOnes()
+    {
+        server->onAdmin("POST", "classes/1/sections", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "addSection"), Qt::LeftButton);
+        QDialog* choice = nullptr;
+        QTRY_VERIFY([&] {
+            for (QDialog* d : host->findChildren<QDialog*>())
+                if (d->isVisible() && d->windowTitle() == "Add section to Nursery")
+                    choice = d;
+            return choice != nullptr;
+        }());
+        QStringList offered;
+        for (QPushButton* option : choice->findChildren<QPushButton*>())
+            offered << option->text();
+        QCOMPARE(offered, QStringList{"Blue"});
+        QTest::mouseClick(choice->findChildren<QPushButton*>().first(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/classes/1/sections").size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/classes/1/sections").first().json(), (Json{{"sectionId", 3}}));
+        QTRY_COMPARE(snack(), QString("Section added"));
+        QTRY_COMPARE(classLoads(), 2);
+    }
+
+    void dismissingTheChoiceSendsNothing()
+    {
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 2, "addSection"), Qt::LeftButton);
+        QDialog* choice = nullptr;
+        QTRY_VERIFY([&] {
+            for (QDialog* d : host->findChildren<QDialog*>())
+                if (d->isVisible() && d->windowTitle() == "Add section to Grade 1")
+                    choice = d;
+            return choice != nullptr;
+        }());
+        QCOMPARE(choice->findChildren<QPushButton*>().size(), 3);
+        QTest::keyClick(choice, Qt::Key_Escape);
+        settle();
+        QCOMPARE(server->requestsTo("POST", "/api/admin/classes/2/sections").size(), 0);
+        QCOMPARE(classLoads(), 1);
+    }
+
+    void aClassWithEverySectionSaysSo()
+    {
+        Json full = school();
+        full["items"][0]["sections"].push_back(Json{{"id", 109}, {"sectionId", 3}, {"name", "Blue"}, {"students", 4}});
+        server->onAdmin("GET", "classes", FakeReply::json(200, full));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "addSection"), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QString("Every section is already in Nursery."));
+        QVERIFY(!SnackHost::of(host.get())->current()->isError());
+        for (QDialog* d : host->findChildren<QDialog*>())
+            QVERIFY(!d->isVisible());
+    }
+
+    void removingASectionAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("confirmed") << true;
+    }
+    void removingASectionAsksFirst()
+    {
+        QFETCH(bool, confirm);
+        server->onAdmin("DELETE", "classes/sections/105", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        QWidget* chip = card(screen, 1)->findChild<QWidget*>("section-105");
+        QVERIFY(chip);
+        QTest::mouseClick(chip->findChild<QToolButton*>(), Qt::LeftButton);
+        auto* prompt = dialog<ConfirmPrompt>();
+        QCOMPARE(prompt->request().title, QString("Remove section?"));
+        QCOMPARE(prompt->request().message, QString("Remove section B from Nursery?"));
+        QCOMPARE(prompt->request().confirmLabel, QString("Remove"));
+        QVERIFY(prompt->request().destructive);
+        QTest::mouseClick(confirm ? prompt->confirmButton() : prompt->cancelButton(), Qt::LeftButton);
+        if (confirm) {
+            QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/sections/105").size(), 1);
+            QTRY_COMPARE(snack(), QString("Section removed"));
+            QTRY_COMPARE(classLoads(), 2);
+        } else {
+            settle();
+            QCOMPARE(server->requestsTo("DELETE", "/api/admin/classes/sections/105").size(), 0);
+            QCOMPARE(classLoads(), 1);
+        }
+    }
+
+    void aFailedRemovalKeepsTheList()
+    {
+        server->onAdmin("DELETE", "classes/sections/105",
+                        FakeReply::json(409, Json{{"error", "The section still has students."}}));
+        ClassesScreen* screen = open();
+        ClassesView* before = screen->classesView();
+        QTest::mouseClick(card(screen, 1)->findChild<QWidget*>("section-105")->findChild<QToolButton*>(),
+                          Qt::LeftButton);
+        QTest::mouseClick(dialog<ConfirmPrompt>()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QString("The section still has students."));
+        QVERIFY(SnackHost::of(host.get())->current()->isError());
+        QCOMPARE(screen->classesView(), before);
+        QCOMPARE(classLoads(), 1);
+    }
+
+    // ---- Subjects -----------------------------------------------------------------------
+
+    void subjectsOfferTheUsersCampuses_data()
+    {
+        QTest::addColumn<Json>("me");
+        QTest::addColumn<QStringList>("offered");  // empty: no drop-down
+        QTest::addColumn<QString>("firstCampus");  // "" : no dialog at all
+        QTest::newRow("campuses by name, ids ignored") << profile(campusList(), Json::array({7}))
+                                                       << QStringList{"Main", "City"} << "1";
+        QTest::newRow("ids only") << profile(Json::array(), Json::array({3, 9})) << QStringList{"Campus 3", "Campus 9"}
+                                  << "3";
+        QTest::newRow("one campus: no drop-down") << profile(Json::array({Json{{"id", 4}, {"name", "Hill"}}}))
+                                                  << QStringList{} << "4";
+        QTest::newRow("no campus at all") << profile(Json::array(), Json::array()) << QStringList{} << "";
+    }
+    void subjectsOfferTheUsersCampuses()
+    {
+        QFETCH(Json, me);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, firstCampus);
+        server->onAdmin("GET", "classes/1/subjects", FakeReply::json(200, subjects(Json::array())));
+        ClassesScreen* screen = open(me);
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        if (firstCampus.isEmpty()) {
+            QTRY_COMPARE(snack(), QString("No campus is assigned to your account."));
+            QVERIFY(SnackHost::of(host.get())->current()->isError());
+            QVERIFY(!host->findChild<ClassSubjectsDialog*>());
+            return;
+        }
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QCOMPARE(subjectsDialog->titleLabel()->text(), QString("Subjects of Nursery"));
+        if (offered.isEmpty()) {
+            QVERIFY(!subjectsDialog->campusDropdown());
+        } else {
+            QStringList shown;
+            for (const auto& [value, text] : subjectsDialog->campusDropdown()->items())
+                shown << text;
+            QCOMPARE(shown, offered);
+            QCOMPARE(subjectsDialog->campusDropdown()->comboBox()->currentText(), offered.first());
+        }
+        QTRY_COMPARE(server->requestsTo("GET", kSubjectsPath).size(), 1);
+        QCOMPARE(server->requestsTo("GET", kSubjectsPath).first().queryValue("campusId"), std::optional(firstCampus));
+        QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
+        QCOMPARE(subjectsDialog->emptyLabel()->text(), QString("No subjects yet."));
+    }
+
+    void aCampusSwitchWhoseFirstReplyArrivesLastShowsTheNewCampus()
+    {
+        server->enqueueAdmin("GET", "classes/1/subjects",
+                             FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}}})))
+                                 .withDelay(600));
+        server->enqueueAdmin("GET", "classes/1/subjects",
+                             FakeReply::json(200, subjects(Json::array({Json{{"id", 21}, {"name", "Urdu"}}}))));
+        server->onAdmin("GET", "classes/1/subjects", FakeReply::json(200, subjects(Json::array())));
+        server->onAdmin("DELETE", "classes/subjects/21", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(server->requestsTo("GET", kSubjectsPath).size(), 1);
+        choose(subjectsDialog->campusDropdown(), "City");
+        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QCOMPARE(subjectsDialog->chips().first()->objectName(), QString("subject-21"));
+
+        settle(900);  // the first campus's reply has come and gone
+        QCOMPARE(subjectsDialog->chips().size(), 1);
+        QCOMPARE(subjectsDialog->chips().first()->objectName(), QString("subject-21"));
+        QCOMPARE(subjectsDialog->campusId(), 2);
+
+        // A removal takes the shown campus's link, at once and without a question.
+        QTest::mouseClick(subjectsDialog->chips().first()->findChild<QPushButton*>(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/subjects/21").size(), 1);
+        QTRY_COMPARE(server->requestsTo("GET", kSubjectsPath).size(), 3);
+        QCOMPARE(server->requestsTo("GET", kSubjectsPath).last().queryValue("campusId"), std::optional<QString>("2"));
+        QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
+        QVERIFY(!host->findChild<ConfirmPrompt*>());
+    }
+
+    void addingASubjectSendsItForTheCampusAndClearsTheChoice()
+    {
+        server->enqueueAdmin("GET", "classes/1/subjects",
+                             FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}}}))));
+        server->onAdmin("GET", "classes/1/subjects",
+                        FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}},
+                                                                   Json{{"id", 16}, {"name", "Computer"}}}),
+                                                      Json::array())));
+        server->onAdmin("POST", "classes/1/subjects", FakeReply::json(200, Json::object()).withDelay(150));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        QVERIFY(subjectsDialog->emptyLabel()->isHidden());
+        QVERIFY(!subjectsDialog->addButton()->isEnabled());
+        choose(subjectsDialog->addDropdown(), "Computer");
+        QVERIFY(subjectsDialog->addButton()->isEnabled());
+        QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
+        QVERIFY(subjectsDialog->isBusy());
+        QVERIFY(!subjectsDialog->addButton()->isEnabled());
+        QTRY_VERIFY(!subjectsDialog->isBusy());
+        QCOMPARE(server->requestsTo("POST", kSubjectsPath).size(), 1);
+        QCOMPARE(server->requestsTo("POST", kSubjectsPath).first().json(), (Json{{"subjectId", 6}, {"campusId", 1}}));
+        QCOMPARE(subjectsDialog->chips().size(), 2);
+        QCOMPARE(subjectsDialog->addDropdown()->comboBox()->currentIndex(), -1);
+        QVERIFY(!subjectsDialog->addButton()->isEnabled());
+        settle();
+        QCOMPARE(classLoads(), 1);  // the page does not reload for subjects
+    }
+
+    void aRefusedAdditionShowsTheErrorAndKeepsTheLists()
+    {
+        server->onAdmin("GET", "classes/1/subjects",
+                        FakeReply::json(200, subjects(Json::array({Json{{"id", 11}, {"name", "English"}}}))));
+        server->onAdmin("POST", "classes/1/subjects", FakeReply::json(422, Json{{"error", "Already taught."}}));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_COMPARE(subjectsDialog->chips().size(), 1);
+        choose(subjectsDialog->addDropdown(), "Computer");
+        QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QString("Already taught."));
+        QTRY_VERIFY(!subjectsDialog->isBusy());
+        QCOMPARE(subjectsDialog->chips().size(), 1);
+        QCOMPARE(server->requestsTo("GET", kSubjectsPath).size(), 1);
+        QVERIFY(subjectsDialog->addButton()->isEnabled());  // the choice stays for another try
+    }
+
+    void aFailedSubjectsLoadKeepsTheCampusChoiceUsable()
+    {
+        server->enqueueAdmin("GET", "classes/1/subjects", FakeReply::json(500, Json{{"error", "Subjects are down."}}));
+        server->onAdmin("GET", "classes/1/subjects", FakeReply::json(200, subjects(Json::array())));
+        ClassesScreen* screen = open();
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_VERIFY(subjectsDialog->errorLabel()->isVisible());
+        QCOMPARE(subjectsDialog->errorLabel()->text(), QString("Subjects are down."));
+        QVERIFY(subjectsDialog->chips().isEmpty());
+        QVERIFY(subjectsDialog->campusDropdown()->isEnabled());
+        choose(subjectsDialog->campusDropdown(), "City");
+        QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
+        QVERIFY(subjectsDialog->errorLabel()->isHidden());
+    }
+
+    // ---- The demo school ----------------------------------------------------------------
+
+    void theDemoSchoolKeepsWhatThePageChanges()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        context = std::make_unique<AdminContext>(
+            AdminApi(ApiClient::create(server->baseUrl().toString(), school.signIn())), "Sara Ahmed",
+            std::make_shared<MemoryStore>());
+        ClassesScreen* screen = openInShell();
+        QVERIFY(screen->classesView()->cards().size() >= 5);
+
+        // A rename shows after the reload.
+        QTest::mouseClick(cardButton(screen, 1, "rename"), Qt::LeftButton);
+        auto* name = dialog<NameDialog>();
+        name->nameField()->lineEdit()->selectAll();
+        QTest::keyClicks(name->nameField()->lineEdit(), "Playgroup");
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->classesView() && card(screen, 1) && labelTexts(card(screen, 1)).contains("Playgroup"));
+
+        // A section added to a class stays with it.
+        const int sectionsBefore = int(screen->classesView()->data().items.first().sections.size());
+        QTest::mouseClick(cardButton(screen, 1, "addSection"), Qt::LeftButton);
+        QDialog* choice = nullptr;
+        QTRY_VERIFY([&] {
+            for (QDialog* d : host->findChildren<QDialog*>())
+                if (d->isVisible() && d->windowTitle() == "Add section to Playgroup")
+                    choice = d;
+            return choice != nullptr;
+        }());
+        QTest::mouseClick(choice->findChildren<QPushButton*>().last(), Qt::LeftButton);
+        QTRY_COMPARE(snack(), QString("Section added"));
+        QTRY_VERIFY(screen->classesView() &&
+                    screen->classesView()->data().items.first().sections.size() == sectionsBefore + 1);
+
+        // A subject linked at one campus is taught there only.
+        QTest::mouseClick(cardButton(screen, 1, "subjects"), Qt::LeftButton);
+        auto* subjectsDialog = dialog<ClassSubjectsDialog>();
+        QTRY_VERIFY(subjectsDialog->subjects());
+        const int atMain = int(subjectsDialog->chips().size());
+        choose(subjectsDialog->campusDropdown(), "City Campus");
+        QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 2);
+        choose(subjectsDialog->addDropdown(), "Computer");
+        QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(subjectsDialog->chips().size(), atMain + 1);
+        choose(subjectsDialog->campusDropdown(), "Main Campus");
+        QTRY_VERIFY(subjectsDialog->subjects() && subjectsDialog->campusId() == 1);
+        QCOMPARE(subjectsDialog->chips().size(), atMain);
+    }
+};
+
+QTEST_MAIN(ClassesScreenTest)
+#include "tst_classes_screen.moc"
