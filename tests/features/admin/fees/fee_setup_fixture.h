@@ -7,6 +7,7 @@
 #include "core/http/api_client.h"
 #include "core/models/admin_models.h"
 #include "core/session/shell_context.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
@@ -33,7 +34,8 @@ using fake::RecordedRequest;
 // The shell as the screens see it: the API over the fake server and the signed-in user.
 class FakeShell : public QObject, public ShellContext {
 public:
-    FakeShell(const QString& baseUrl, QList<AdminCampus> campuses) : api_(ApiClient::create(baseUrl, QString("t")))
+    FakeShell(const QString& baseUrl, QList<AdminCampus> campuses, QString token = QString("t"))
+        : api_(ApiClient::create(baseUrl, token))
     {
         AdminMe me;
         me.fullName = "Sara Ahmed";
@@ -68,6 +70,7 @@ inline void fastSnacks()
 
 struct Fixture {
     std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
     std::unique_ptr<FakeShell> shell;
     std::unique_ptr<Router> router;
     std::unique_ptr<QWidget> window;
@@ -82,11 +85,25 @@ struct Fixture {
         snacks.clear();
     }
 
+    // The demo school instead of scripted replies, signed in as its office user.
+    void startDemo()
+    {
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        QList<AdminCampus> campuses;
+        for (const demo::Campus& campus : demo::campuses())
+            campuses.append({campus.id, QString::fromLatin1(campus.name)});
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), campuses, school->signIn());
+        router = std::make_unique<Router>(adminPages());
+        snacks.clear();
+    }
+
     void stop()
     {
         window.reset();
         router.reset();
         shell.reset();
+        school.reset();
         server.reset();
     }
 

@@ -143,6 +143,30 @@ private slots:
         QCOMPARE(f.sent("DELETE", "fees/class-groups/14").size(), 1);
     }
 
+    // A deleted link can be added again: the demo school adds a link for a class without one.
+    void theDemoSchoolKeepsTheLinks()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new ClassFeeScreen);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        QTRY_COMPARE(screen->feeGroupDrop()->items().size(), 2);
+        QCOMPARE(columnTexts(table(), 0), (QStringList{"Nursery", "Grade 1", "Grade 3", "Grade 5", "Grade 7"}));
+        pressAction(table(), 2, 3, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(table()->rowCount(), 4);
+
+        choose(screen->picker()->classDrop(), "Grade 3");
+        choose(screen->feeGroupDrop(), "Senior");
+        pressSave();
+        QTRY_COMPARE(table()->rowCount(), 5);
+        QCOMPARE(cellText(table(), 4, 0), QString("Grade 3"));
+        QCOMPARE(cellText(table(), 4, 1), QString("Senior"));
+    }
+
     // The links carry the row's values as text; the screens they open load at once.
     void structureLinksOpenTheirScreens_data()
     {

@@ -273,6 +273,27 @@ private slots:
         QVERIFY(saves().isEmpty());
     }
 
+    void theDemoSchoolKeepsASavedStructure()
+    {
+        f.stop();
+        f.startDemo();
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(amounts(), (QStringList{"6500", "1200", "800"}));
+        amountAt(0)->selectAll();
+        QTest::keyClicks(amountAt(0), "7,250.5");
+        name()->lineEdit()->setText("Senior Plus");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"Fee structure saved."});
+        QTRY_VERIFY(!screen->isBusy());
+
+        // A fresh screen reads it back.
+        screen = f.open(new FeeStructureScreen(1, 4));
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(amounts(), (QStringList{"7250.50", "1200", "800"}));
+        QCOMPARE(name()->text(), QString("Senior Plus"));
+    }
+
     void anotherCampusStartsThePickerAfresh()
     {
         open(1, 4);

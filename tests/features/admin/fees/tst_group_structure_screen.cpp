@@ -197,6 +197,27 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/structure/group").size(), 1);
     }
 
+    void theDemoSchoolKeepsARevision()
+    {
+        f.stop();
+        f.startDemo();
+        open(1, 2);
+        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,200", "800"}));
+        QDialog* d = openDialog(1);
+        d->findChild<AppTextField*>("amount")->lineEdit()->setText("1500.5");
+        d->findChild<QCheckBox*>("Is Active")->click();
+        QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog());
+        QTRY_COMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,500.50", "800"}));
+
+        screen = f.open(new GroupStructureScreen(1, 2));
+        QTRY_VERIFY(screen->answer().has_value());
+        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,500.50", "800"}));
+        d = openDialog(1);
+        QVERIFY(!d->findChild<QCheckBox*>("Is Active")->isChecked());
+        QCOMPARE(d->findChild<DateBox*>("effectiveFrom")->value(), QDate(2024, 4, 1));
+    }
+
     void saveTwiceSendsTwoRevisions()
     {
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(200));
