@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <coroutine>
 #include <memory>
@@ -134,6 +135,13 @@ QWidget* actionRow(std::initializer_list<QWidget*> buttons)
     for (QWidget* button : buttons)
         layout->addWidget(button);
     return row;
+}
+
+int dialogContentWidth(const QWidget* over, int preferred)
+{
+    // The dialog's own margins and the inset from the window's edges, on both sides.
+    const int room = int(windowWidthFor(over)) - 4 * AdminTheme::instance().phoneDependent().dialogInset;
+    return std::max(0, std::min(preferred, room));
 }
 
 QCoro::Task<int> dialogResult(QDialog* dialog)

@@ -56,6 +56,9 @@ QWidget* loadingBar(QWidget* parent = nullptr);
 // Buttons side by side, aligned to the end, 8 apart.
 QWidget* actionRow(std::initializer_list<QWidget*> buttons);
 
+// The width of a dialog's content: `preferred`, or less on a window too narrow for it.
+int dialogContentWidth(const QWidget* over, int preferred);
+
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);

@@ -58,7 +58,8 @@ public:
         column->addWidget(title);
 
         auto* content = new QWidget;
-        content->setFixedWidth(kTypesDialogWidth);
+        const int width = dialogContentWidth(parent, kTypesDialogWidth);
+        content->setFixedWidth(width);
         auto* fields = new QVBoxLayout(content);
         fields->setContentsMargins(0, 0, 0, 0);
         name_ = typesTextField(QStringLiteral("Fee Type: *"), QStringLiteral("typeName"));
@@ -80,7 +81,7 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidget(content);
-        scroll->setMinimumWidth(kTypesDialogWidth);
+        scroll->setMinimumWidth(width);
         column->addWidget(scroll, 1);
 
         close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);

@@ -56,7 +56,8 @@ public:
         column->addWidget(title);
 
         auto* content = new QWidget;
-        content->setFixedWidth(kGroupDialogWidth);
+        const int width = dialogContentWidth(parent, kGroupDialogWidth);
+        content->setFixedWidth(width);
         auto* fields = new QVBoxLayout(content);
         fields->setContentsMargins(0, 0, 0, 0);
         fields->setSpacing(0);
@@ -69,7 +70,7 @@ public:
         amount_->setText(start.amount);
         fields->addWidget(amount_);
         fields->addSpacing(kGroupDateGap);
-        date_ = new DateBox(QStringLiteral("Effective From:"), kGroupDialogWidth);
+        date_ = new DateBox(QStringLiteral("Effective From:"), width);
         date_->setObjectName(QStringLiteral("effectiveFrom"));
         date_->setValue(start.effectiveFrom);
         connect(date_, &DateBox::changed, this, [this](QDate picked) {

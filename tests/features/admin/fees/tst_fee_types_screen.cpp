@@ -249,6 +249,19 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/types").size(), 1);
     }
 
+    void aNarrowWindowShowsCardsAndANarrowerDialog()
+    {
+        screen = f.open(new FeeTypesScreen, 360);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        table()->table()->rows().at(0).cells.at(5).actions.at(0).onTriggered();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QVERIFY(dialog->findChild<AppTextField*>("typeName")->width() < 360);
+        dialog->reject();
+        QTRY_VERIFY(!editDialog());
+    }
+
     void deleteAsksFirst_data()
     {
         QTest::addColumn<bool>("confirm");
