@@ -254,7 +254,9 @@ QCoro::Task<void> FeeStructureScreen::save()
 {
     if (busy_)
         co_return;
-    if (!campus_ || !class_) {
+    // Without the chosen class's structure on screen there is nothing of its own to send:
+    // the lines of another class, or none, would overwrite it.
+    if (!campus_ || !class_ || !loaded_) {
         showSnack(this, QStringLiteral("Please select a class before continue."), true);
         co_return;
     }
@@ -265,16 +267,14 @@ QCoro::Task<void> FeeStructureScreen::save()
     // An amount that is not a number stops the save under its input; an empty one counts as 0.
     QSet<qint64> refused;
     Json lines = Json::array();
-    if (loaded_) {
-        for (const Line& line : lines_) {
-            const QString text = amounts_.at(line.feeTypeId)->text();
-            if (!structureAmountReads(text))
-                refused.insert(line.feeTypeId);
-            Json entry = Json::object();
-            entry["feeTypeId"] = line.feeTypeId;
-            entry["amount"] = structureAmount(text);
-            lines.push_back(entry);
-        }
+    for (const Line& line : lines_) {
+        const QString text = amounts_.at(line.feeTypeId)->text();
+        if (!structureAmountReads(text))
+            refused.insert(line.feeTypeId);
+        Json entry = Json::object();
+        entry["feeTypeId"] = line.feeTypeId;
+        entry["amount"] = structureAmount(text);
+        lines.push_back(entry);
     }
     if (refused != refused_) {
         refused_ = refused;

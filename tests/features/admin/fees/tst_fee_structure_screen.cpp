@@ -264,12 +264,23 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
     }
 
-    void withoutAClassNothingIsSent()
+    // Nothing is sent without a class, nor while the chosen class's structure is not on
+    // screen (a failed load leaves the choice without one).
+    void withoutAClassOrItsStructureNothingIsSent()
     {
         open(1, std::nullopt);
         QTRY_VERIFY(screen->picker()->lookups().has_value());
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Please select a class before continue."});
+
+        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(500, Json{{"error", "Structures are down."}}));
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_COMPARE(f.snacks.size(), 2);
+        QCOMPARE(f.snacks.last(), QString("error: Structures are down."));
+        QVERIFY(!screen->isLoaded());
+        pressSave();
+        QTRY_COMPARE(f.snacks.size(), 3);
+        QCOMPARE(f.snacks.last(), QString("error: Please select a class before continue."));
         QVERIFY(saves().isEmpty());
     }
 
