@@ -305,6 +305,16 @@ private slots:
         QCOMPARE(name()->text(), QString("Senior Plus"));
     }
 
+    void aReplyAfterTheScreenClosedIsIgnored()
+    {
+        structures.class1Delay = 300;
+        open(1, 1);
+        QTRY_COMPARE(loads().size(), 1);
+        f.window.reset();  // closes the screen before its structure arrives
+        f.settle(400);
+        QVERIFY(f.snacks.isEmpty());
+    }
+
     void anotherCampusStartsThePickerAfresh()
     {
         open(1, 4);

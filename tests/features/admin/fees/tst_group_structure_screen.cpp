@@ -218,6 +218,21 @@ private slots:
         QCOMPARE(d->findChild<DateBox*>("effectiveFrom")->value(), QDate(2024, 4, 1));
     }
 
+    // The dialog goes with its screen; the revision's answer then changes nothing.
+    void closingTheScreenClosesTheDialog()
+    {
+        f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(300));
+        open();
+        QDialog* d = openDialog(0);
+        QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
+        QTRY_COMPARE(revisions().size(), 1);
+        delete screen;
+        screen = nullptr;
+        QTRY_VERIFY(!dialog());
+        f.settle(400);
+        QCOMPARE(f.sent("GET", "fees/structure/group").size(), 1);
+    }
+
     void saveTwiceSendsTwoRevisions()
     {
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(200));
