@@ -1,6 +1,13 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/fees/class_fee_screen.h"
+#include "features/admin/fees/fee_groups_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/fees/fee_types_screen.h"
+#include "features/admin/fees/group_structure_screen.h"
+#include "features/admin/fees/payment_methods_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/students_screen.h"
 
@@ -167,16 +174,17 @@ QList<QPair<QString, Row>> buildRows()
         {"/schedules/holiday", fixed("WeeklyHolidayScreen")},
         {"/student-leaves", fixed("StudentLeavesScreen")},
         {"/teacher-leave", fixed("TeacherLeaveScreen")},
-        {"/fees", fixed("FeeStructureScreen", {{"campusId", QVariant()}, {"classId", QVariant()}})},
+        {"/fees", screen<FeeStructureScreen>(std::optional<qint64>(), std::optional<qint64>())},
         {"/fees/structure",
          [](const RouteState& s) {
-             return placeholder(s, "FeeStructureScreen",
-                                {{"campusId", arg(queryInt(s, "campusId"))}, {"classId", arg(queryInt(s, "classId"))}});
+             const std::optional<qint64> campus = queryInt(s, "campusId");
+             const std::optional<qint64> classId = queryInt(s, "classId");
+             return made([=]() -> QWidget* { return new FeeStructureScreen(campus, classId); });
          }},
-        {"/fees/class", fixed("ClassFeeScreen")},
+        {"/fees/class", screen<ClassFeeScreen>()},
         {"/fees/slips", fixed("FeeSlipScreen")},
         {"/fees/extra", fixed("ExtraFeeScreen")},
-        {"/fees/transport", fixed("TransportFeeScreen")},
+        {"/fees/transport", screen<TransportFeeScreen>()},
         {"/fees/edit",
          [](const RouteState& s) { return placeholder(s, "EditFeeScreen", {{"slipId", arg(queryInt(s, "slip"))}}); }},
         {"/fees/advance", fixed("AdvanceFeeScreen")},
@@ -185,14 +193,14 @@ QList<QPair<QString, Row>> buildRows()
              return placeholder(s, "ReceiveFeeScreen", {{"registrationNo", arg(s.queryValue("reg"))}});
          }},
         {"/fees/receive-student", fixed("ReceiveByStudentScreen")},
-        {"/fees/payment-methods", fixed("PaymentMethodsScreen")},
-        {"/fees/types", fixed("FeeTypesScreen")},
-        {"/fees/groups", fixed("FeeGroupsScreen")},
+        {"/fees/payment-methods", screen<PaymentMethodsScreen>()},
+        {"/fees/types", screen<FeeTypesScreen>()},
+        {"/fees/groups", screen<FeeGroupsScreen>()},
         {"/fees/structure-group",
          [](const RouteState& s) {
-             return placeholder(s, "GroupStructureScreen",
-                                {{"campusId", queryInt(s, "campusId").value_or(0)},
-                                 {"feeGroupId", queryInt(s, "feeGroupId").value_or(0)}});
+             const qint64 campus = queryInt(s, "campusId").value_or(0);
+             const qint64 feeGroup = queryInt(s, "feeGroupId").value_or(0);
+             return made([=]() -> QWidget* { return new GroupStructureScreen(campus, feeGroup); });
          }},
         {"/notices", fixed("NoticesScreen")},
         {"/reports", fixed("ReportsScreen")},

@@ -4,7 +4,10 @@
 #include "roster.h"
 
 #include <QDate>
+#include <QHash>
 #include <QLocale>
+#include <QMap>
+#include <QPair>
 
 #include <memory>
 
@@ -18,7 +21,27 @@ struct FeesState {
     QList<Json> classGroups;
     QList<Json> paymentMethods;
     int nextId = 100;
+    // Saved class structures by (campus, class): "feeGroupName" and "lines" as answered.
+    QHash<QPair<int, int>, Json> classStructures;
+    // Revised group lines by (campus, group), then fee type.
+    QHash<QPair<int, int>, QMap<int, Json>> groupRevisions;
 };
+
+QString typeNameOf(const FeesState& state, int feeTypeId)
+{
+    for (const Json& type : state.types)
+        if (type.value("id", 0) == feeTypeId)
+            return QString::fromStdString(type.value("typeName", ""));
+    return QString();
+}
+
+QString groupNameOf(const FeesState& state, int feeGroupId)
+{
+    for (const Json& group : state.groups)
+        if (group.value("id", 0) == feeGroupId)
+            return QString::fromStdString(group.value("feeGroupName", ""));
+    return QString();
+}
 
 int classIdOf(const DemoStudent& s)
 {
@@ -216,12 +239,27 @@ void installFees(DemoSchool& school)
     });
     route(school, "POST", "fees/class-groups", [state](const RecordedRequest& request) {
         const Json body = bodyOf(request);
+        const int campusId = body.value("campusId", 0);
+        const int classId = body.value("classId", 0);
+        const int feeGroupId = body.value("feeGroupId", 0);
+        const std::string groupName = groupNameOf(*state, feeGroupId).toStdString();
+        bool linked = false;
         for (Json& row : state->classGroups) {
-            if (row["campusId"] == body.value("campusId", 0) && row["classId"] == body.value("classId", 0)) {
-                row["feeGroupId"] = body.value("feeGroupId", 0);
-                row["feeGroupName"] = body.value("feeGroupId", 0) == 2 ? "Senior" : "Junior";
+            if (row["campusId"] == campusId && row["classId"] == classId) {
+                row["feeGroupId"] = feeGroupId;
+                row["feeGroupName"] = groupName;
+                linked = true;
             }
         }
+        // A class without a fee group gets its first link.
+        if (!linked)
+            state->classGroups.append(Json{{"id", state->nextId++},
+                                           {"campusId", campusId},
+                                           {"classId", classId},
+                                           {"className", className(classId).toStdString()},
+                                           {"feeGroupId", feeGroupId},
+                                           {"feeGroupName", groupName},
+                                           {"amount", tuitionOf(classId)}});
         return emptyReply();
     });
     onAdminPrefix(school, "DELETE", "fees/class-groups/", [state](const RecordedRequest& request) {
@@ -231,21 +269,55 @@ void installFees(DemoSchool& school)
     });
 
     // Structures and transport.
-    route(school, "GET", "fees/structure/class", [](const RecordedRequest& request) {
+    // Saved structures and revisions are kept, so a reload shows them.
+    route(school, "GET", "fees/structure/class", [state](const RecordedRequest& request) {
         const int classId = queryInt(request, "classId");
+        const QPair<int, int> key(queryInt(request, "campusId"), classId);
+        if (state->classStructures.contains(key))
+            return FakeReply::json(200, state->classStructures.value(key));
         return FakeReply::json(200, Json{{"feeGroupName", classId >= 4 ? "Senior" : "Junior"},
                                          {"lines", structureLines(classId, false)}});
     });
-    route(school, "POST", "fees/structure/class",
-                   [](const RecordedRequest&) { return messageReply(QStringLiteral("Fee structure saved.")); });
-    route(school, "GET", "fees/structure/group", [](const RecordedRequest& request) {
-        const int group = queryInt(request, "feeGroupId");
-        return FakeReply::json(200, Json{{"feeGroupName", group == 2 ? "Senior" : "Junior"},
-                                         {"lines", structureLines(group == 2 ? 4 : 1, true)}});
+    route(school, "POST", "fees/structure/class", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        Json lines = Json::array();
+        for (const Json& line : body.value("lines", Json::array())) {
+            if (!line.is_object())
+                continue;
+            const int feeTypeId = line.value("feeTypeId", 0);
+            lines.push_back({{"feeTypeId", feeTypeId},
+                             {"typeName", typeNameOf(*state, feeTypeId).toStdString()},
+                             {"amount", line.value("amount", Json(0))}});
+        }
+        const QPair<int, int> key(body.value("campusId", 0), body.value("classId", 0));
+        state->classStructures.insert(key, Json{{"feeGroupName", body.value("feeGroupName", "")}, {"lines", lines}});
+        return messageReply(QStringLiteral("Fee structure saved."));
     });
-    route(school, "PUT", "fees/structure/group", [](const RecordedRequest& request) {
-        if (bodyOf(request).value("amount", Json()).is_null())
+    route(school, "GET", "fees/structure/group", [state](const RecordedRequest& request) {
+        const int group = queryInt(request, "feeGroupId");
+        Json lines = structureLines(group == 2 ? 4 : 1, true);
+        QMap<int, Json> revised = state->groupRevisions.value({queryInt(request, "campusId"), group});
+        for (Json& line : lines) {
+            const int feeTypeId = line.value("feeTypeId", 0);
+            if (revised.contains(feeTypeId))
+                line.update(revised.take(feeTypeId));
+        }
+        for (const Json& line : revised)
+            lines.push_back(line);
+        return FakeReply::json(200, Json{{"feeGroupName", groupNameOf(*state, group).toStdString()}, {"lines", lines}});
+    });
+    route(school, "PUT", "fees/structure/group", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (body.value("amount", Json()).is_null())
             return FakeReply::json(422, Json{{"errors", {{"amount", Json::array({"Enter the amount."})}}}});
+        const int feeTypeId = body.value("feeTypeId", 0);
+        state->groupRevisions[{body.value("campusId", 0), body.value("feeGroupId", 0)}][feeTypeId] =
+            Json{{"feeTypeId", feeTypeId},
+                 {"typeName", typeNameOf(*state, feeTypeId).toStdString()},
+                 {"amount", body["amount"]},
+                 {"effectiveFrom", body.value("effectiveFrom", "")},
+                 {"isActive", body.value("isActive", true)},
+                 {"isDeleted", body.value("isDeleted", false)}};
         return emptyReply();
     });
     route(school, "GET", "fees/transport/stops", [](const RecordedRequest&) {

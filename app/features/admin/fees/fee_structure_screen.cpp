@@ -1,0 +1,317 @@
+#include "features/admin/fees/fee_structure_screen.h"
+
+#include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kStructureAmountWidth = 120;
+constexpr int kStructurePickerGap = 12;
+
+// The amount input of one fee type, with "Enter a number" under it when it was refused.
+QWidget* structureAmountInput(TextController* amount, const QString& typeName, bool refused)
+{
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* edit = new FieldLineEdit;
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setAccessibleName(typeName);
+    edit->setObjectName(QStringLiteral("amount"));
+    bindText(edit, amount);
+    setFieldError(edit, refused);
+    layout->addWidget(edit);
+    if (refused) {
+        auto* error = new QLabel(Validators::kNotANumber);
+        error->setTextFormat(Qt::PlainText);
+        error->setWordWrap(true);
+        setTextStyle(error, TextRole::BodySmall);
+        setTextColor(error, ColorRole::Error);
+        layout->addWidget(error);
+    }
+    return new FieldBox(kStructureAmountWidth, column);
+}
+
+}  // namespace
+
+QString structureAmountText(double amount)
+{
+    if (amount == 0)
+        return QStringLiteral("0");
+    return amountText(amount).remove(u',');
+}
+
+double structureAmount(const QString& text) { return numOf(text); }
+
+bool structureAmountReads(const QString& text)
+{
+    QString plain = text;
+    plain.remove(u',');
+    return plain.trimmed().isEmpty() || typedNumber(plain).has_value();
+}
+
+FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
+    : QWidget(parent), campus_(campusId), class_(classId)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Fee Structure"));
+    column->addWidget(page);
+
+    auto* head = new QWidget;
+    auto* headColumn = new QVBoxLayout(head);
+    headColumn->setContentsMargins(0, 0, 0, 0);
+    headColumn->setSpacing(0);
+    pickerHolder_ = new QVBoxLayout;
+    headColumn->addLayout(pickerHolder_);
+    headColumn->addSpacing(kStructurePickerGap);
+    name_ = new AppTextField(QStringLiteral("Enter Structure Name"));
+    name_->setObjectName(QStringLiteral("feeGroupName"));
+    name_->lineEdit()->setPlaceholderText(QStringLiteral("Enter Structure Name"));
+    headColumn->addWidget(name_);
+    classError_ = fieldError({}, QStringLiteral("classId"));
+    headColumn->addWidget(classError_);
+    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), head));
+
+    auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Outlined);
+    connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    choose_ = new QLabel(QStringLiteral("Select a campus and a class."), body);
+    choose_->setTextFormat(Qt::PlainText);
+    setTextColor(choose_, ColorRole::Muted);
+    table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount")}, QStringLiteral("No record found."),
+                           body);
+    bodyColumn->addWidget(choose_);
+    bodyColumn->addWidget(table_);
+    page->addChild(new SectionCard(QStringLiteral("Fee Stucture"), body, actionRow({types, save_})));
+    showTable();
+}
+
+void FeeStructureScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this)) {
+        api_ = *shellApi;
+        makePicker();
+    }
+    if (campus_ && class_)
+        runDetached(load());
+}
+
+void FeeStructureScreen::makePicker()
+{
+    // A fresh picker per campus: it reads the school's classes again.
+    if (picker_) {
+        picker_->hide();
+        picker_->deleteLater();
+    }
+    const QPointer<FeeStructureScreen> self(this);
+    picker_ = new CampusClassPicker(
+        *api_, campusesOf(this), campus_, class_,
+        [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
+            if (self)
+                self->pickerChanged(campusId, classId);
+        },
+        true, false);
+    pickerHolder_->addWidget(picker_);
+}
+
+void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId)
+{
+    const bool campusChanged = campusId != campus_;
+    campus_ = campusId;
+    class_ = classId;
+    loaded_ = false;
+    // A structure still on its way belongs to the choice before.
+    serial_.invalidate();
+    showTable();
+    if (campusChanged && api_)
+        makePicker();
+    if (campus_ && class_)
+        runDetached(load());
+}
+
+void FeeStructureScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+void FeeStructureScreen::showTable()
+{
+    choose_->setVisible(!loaded_);
+    table_->setVisible(loaded_);
+    if (!loaded_)
+        return;
+    std::vector<GridTable::Row> rows;
+    for (const Line& line : lines_) {
+        TextController* amount = amounts_.at(line.feeTypeId);
+        const QString typeName = line.typeName;
+        const bool refused = refused_.contains(line.feeTypeId);
+        rows.push_back({typeName, TableCell::control([amount, typeName, refused] {
+                            return structureAmountInput(amount, typeName, refused);
+                        })});
+    }
+    table_->setRows(std::move(rows));
+}
+
+QCoro::Task<void> FeeStructureScreen::load()
+{
+    if (!campus_ || !class_)
+        co_return;
+    const auto ticket = serial_.next();
+    Alive<FeeStructureScreen> self(this);
+    const qint64 campus = *campus_;
+    const qint64 classId = *class_;
+    std::optional<AdminApi> api = api_;
+    Json answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    // Only the reply for the campus and class chosen now is shown: a late one for another
+    // class would otherwise be saved under this one.
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        showSnack(this, *failure, true);
+        co_return;
+    }
+    QList<Line> lines;
+    std::map<qint64, TextController*> amounts;
+    try {
+        for (const Json& row : rowsOf(answer, "lines")) {
+            const Line line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))};
+            lines.append(line);
+            if (!amounts.count(line.feeTypeId))
+                amounts[line.feeTypeId] =
+                    new TextController(structureAmountText(asNum(member(row, "amount"))), this);
+        }
+    } catch (const std::exception&) {
+        for (auto& [id, amount] : amounts)
+            delete amount;
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
+    std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
+    lines_ = std::move(lines);
+    name_->setText(asText(member(answer, "feeGroupName")));
+    loaded_ = true;
+    refused_.clear();
+    errors_.clear();
+    showErrors();
+    showTable();
+    for (auto& [id, amount] : old)
+        amount->deleteLater();
+}
+
+void FeeStructureScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    save_->setEnabled(!busy);
+}
+
+void FeeStructureScreen::showErrors()
+{
+    const QString message = fieldErrorFor(errors_, QStringLiteral("feeGroupName"));
+    name_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    classError_->setErrors(errors_);
+}
+
+QCoro::Task<void> FeeStructureScreen::save()
+{
+    if (busy_)
+        co_return;
+    // Without the chosen class's structure on screen there is nothing of its own to send:
+    // the lines of another class, or none, would overwrite it.
+    if (!campus_ || !class_ || !loaded_) {
+        showSnack(this, QStringLiteral("Please select a class before continue."), true);
+        co_return;
+    }
+    Alive<FeeStructureScreen> self(this);
+    errors_.clear();
+    showErrors();
+
+    // An amount that is not a number stops the save under its input; an empty one counts as 0.
+    QSet<qint64> refused;
+    Json lines = Json::array();
+    for (const Line& line : lines_) {
+        const QString text = amounts_.at(line.feeTypeId)->text();
+        if (!structureAmountReads(text))
+            refused.insert(line.feeTypeId);
+        Json entry = Json::object();
+        entry["feeTypeId"] = line.feeTypeId;
+        entry["amount"] = structureAmount(text);
+        lines.push_back(entry);
+    }
+    if (refused != refused_) {
+        refused_ = refused;
+        showTable();
+    }
+    Json body = Json::object();
+    body["campusId"] = *campus_;
+    body["classId"] = *class_;
+    body["feeGroupName"] = name_->text().toStdString();  // exactly as typed
+    body["lines"] = lines;
+
+    const bool stop = !refused.isEmpty();
+    const std::optional<AdminApi> api = api_;
+    const QPointer<FeeStructureScreen> guard(this);
+    ServerAction action = [api, body, stop, guard]() -> QCoro::Task<void> {
+        if (stop)
+            throw ApiException(Validators::kNotANumber);
+        std::optional<AdminApi> local = api;
+        const QString message = co_await usableApi(local).feeSetup().saveClassStructure(body);
+        if (!guard)
+            co_return;
+        showSnack(guard, message);
+        // The busy flag stays until the structure has been read again.
+        co_await guard->load();
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    co_await guarded(this, busy, action, options);
+}
+
+}  // namespace zorvane

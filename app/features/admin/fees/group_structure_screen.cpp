@@ -1,0 +1,292 @@
+#include "features/admin/fees/group_structure_screen.h"
+
+#include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kGroupDialogWidth = 380;
+constexpr int kGroupCaptionGap = 8;
+constexpr int kGroupDateGap = 10;
+constexpr int kGroupNameWeight = 600;
+
+QLabel* groupPlainText(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// The revision of one line. It has no busy flag: a second "Save" sends the revision again.
+class EditStructureDialog : public QDialog {
+public:
+    EditStructureDialog(AdminApi api, Json body, const QString& groupName, const QString& typeName,
+                        const Revision& start, QWidget* parent)
+        : QDialog(parent), api_(std::move(api)), base_(std::move(body))
+    {
+        setObjectName(QStringLiteral("EditStructureDialog"));
+        setWindowTitle(QStringLiteral("Edit Fee Structures"));
+        setModal(true);
+        auto* column = new QVBoxLayout(this);
+        auto* title = groupPlainText(QStringLiteral("Edit Fee Structures"));
+        setTextStyle(title, TextRole::TitleLarge);
+        column->addWidget(title);
+
+        auto* content = new QWidget;
+        const int width = dialogContentWidth(parent, kGroupDialogWidth);
+        content->setFixedWidth(width);
+        auto* fields = new QVBoxLayout(content);
+        fields->setContentsMargins(0, 0, 0, 0);
+        fields->setSpacing(0);
+        fields->addWidget(groupPlainText(QStringLiteral("Fee Group: ") + groupName));
+        fields->addWidget(groupPlainText(QStringLiteral("Fee Type: ") + typeName));
+        fields->addSpacing(kGroupCaptionGap);
+        amount_ = new AppTextField(QStringLiteral("Amount: *"));
+        amount_->setObjectName(QStringLiteral("amount"));
+        amount_->setKeyboardKind(KeyboardKind::Number);
+        amount_->setText(start.amount);
+        fields->addWidget(amount_);
+        fields->addSpacing(kGroupDateGap);
+        date_ = new DateBox(QStringLiteral("Effective From:"), width);
+        date_->setObjectName(QStringLiteral("effectiveFrom"));
+        date_->setValue(start.effectiveFrom);
+        connect(date_, &DateBox::changed, this, [this](QDate picked) {
+            if (picked.isValid())
+                date_->setValue(picked);
+        });
+        fields->addWidget(date_);
+        active_ = checkTile(QStringLiteral("Is Active"));
+        active_->setChecked(start.isActive);
+        deleted_ = checkTile(QStringLiteral("Is Deleted"));
+        deleted_->setChecked(start.isDeleted);
+        fields->addWidget(active_);
+        fields->addWidget(deleted_);
+        column->addWidget(content);
+
+        auto* close = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
+        auto* save = filledSaveButton(QStringLiteral("Save"), this);
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
+        column->addWidget(actionRow({close, save}));
+    }
+
+private:
+    QCoro::Task<void> save()
+    {
+        Alive<EditStructureDialog> self(this);
+        const Revision revision{amount_->text(), date_->value(), active_->isChecked(), deleted_->isChecked()};
+        FieldErrors refused = revision.refusal();
+        if (!refused.isEmpty()) {
+            // Nothing is sent; the message stands under the amount, as the server's would.
+            showErrors(refused);
+            co_return;
+        }
+        Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
+                                  asInt(member(base_, "feeTypeId")));
+        AdminApi api = api_;
+        std::optional<QString> failure;
+        FieldErrors errors;
+        try {
+            co_await api.feeSetup().reviseStructure(body);
+        } catch (const ApiException& e) {
+            failure = e.message();
+            errors = e.fieldErrors();
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+        }
+        if (!self)
+            co_return;
+        if (!failure) {
+            accept();
+            co_return;
+        }
+        showErrors(errors);
+        // A refusal that names fields speaks under them only.
+        if (errors.isEmpty())
+            showSnack(parentWidget() ? parentWidget() : this, *failure, true);
+    }
+
+    void showErrors(const FieldErrors& errors)
+    {
+        const QString message = fieldErrorFor(errors, QStringLiteral("amount"));
+        amount_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    }
+
+    AdminApi api_;
+    Json base_;
+    AppTextField* amount_;
+    DateBox* date_;
+    QCheckBox* active_;
+    QCheckBox* deleted_;
+};
+
+}  // namespace
+
+// ---- Revision -----------------------------------------------------------------------------------
+
+Revision Revision::of(const Json& line, QDate today)
+{
+    Revision revision;
+    revision.amount = QString::fromStdString(realText(asNum(member(line, "amount"))));
+    const std::optional<QDateTime> from = parseDate(member(line, "effectiveFrom"));
+    revision.effectiveFrom = from ? from->date() : today;
+    revision.isActive = member(line, "isActive") != Json(false);
+    revision.isDeleted = member(line, "isDeleted") == Json(true);
+    return revision;
+}
+
+FieldErrors Revision::refusal() const
+{
+    return numberRefusal(QStringLiteral("amount"), amount, typedNumber(amount).has_value());
+}
+
+Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
+{
+    Json body = Json::object();
+    body["campusId"] = campusId;
+    body["feeGroupId"] = feeGroupId;
+    body["feeTypeId"] = feeTypeId;
+    const std::optional<double> value = typedNumber(amount);
+    body["amount"] = value ? Json(*value) : Json(nullptr);
+    body["effectiveFrom"] = ymd(effectiveFrom).toStdString();
+    body["isActive"] = isActive;
+    body["isDeleted"] = isDeleted;
+    return body;
+}
+
+// ---- GroupStructureScreen ------------------------------------------------------------------------
+
+GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, QWidget* parent)
+    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Fee Structure"));
+    column->addWidget(page);
+
+    group_ = groupPlainText(QStringLiteral("..."));
+    group_->setObjectName(QStringLiteral("feeGroup"));
+    kit::setText(group_, TextRole::BodyMedium, ColorRole::OnSurface, kGroupNameWeight);
+    page->addChild(new SectionCard(QStringLiteral("Select Fee Group"), group_));
+
+    auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Text);
+    connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    loading_ = loadingBar(body);
+    table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")},
+                           QStringLiteral("No record found."), body);
+    bodyColumn->addWidget(loading_);
+    bodyColumn->addWidget(table_);
+    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), body, types));
+    showAnswer();
+}
+
+void GroupStructureScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+void GroupStructureScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+void GroupStructureScreen::showAnswer()
+{
+    loading_->setVisible(!answer_);
+    table_->setVisible(answer_.has_value());
+    if (!answer_)
+        return;
+    group_->setText(QStringLiteral("Fee Group: ") + asText(member(*answer_, "feeGroupName")));
+    const QPointer<GroupStructureScreen> self(this);
+    std::vector<GridTable::Row> rows;
+    for (const Json& line : rowsOf(*answer_, "lines")) {
+        TableCell action = TableCell::actionsOf(
+            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                runDetached(self->edit(line));
+                        }}});
+        rows.push_back({asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action});
+    }
+    table_->setRows(std::move(rows));
+}
+
+QCoro::Task<void> GroupStructureScreen::load()
+{
+    const auto ticket = serial_.next();
+    Alive<GroupStructureScreen> self(this);
+    const qint64 campus = campusId_;
+    const qint64 group = feeGroupId_;
+    std::optional<AdminApi> api = api_;
+    Json answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await usableApi(api).feeSetup().groupStructure(campus, group);
+        (void)rowsOf(answer, "lines");  // a reply without a readable list fails here, not in the view
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        showSnack(this, *failure, true);
+        co_return;
+    }
+    answer_ = std::move(answer);
+    showAnswer();
+}
+
+QCoro::Task<void> GroupStructureScreen::edit(Json line)
+{
+    if (!api_ || !answer_)
+        co_return;
+    Alive<GroupStructureScreen> self(this);
+    Json base = Json::object();
+    base["campusId"] = campusId_;
+    base["feeGroupId"] = feeGroupId_;
+    base["feeTypeId"] = asInt(member(line, "feeTypeId"));
+    const Revision start = Revision::of(line, FieldClock::today());
+    auto* dialog = new EditStructureDialog(*api_, base, asText(member(*answer_, "feeGroupName")),
+                                           asText(member(line, "typeName")), start, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result == QDialog::Accepted && self)
+        co_await load();
+}
+
+}  // namespace zorvane

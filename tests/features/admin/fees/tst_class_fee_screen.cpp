@@ -1,0 +1,219 @@
+// The class fee screen: which picker changes load the links, the order of the two missing
+// choices, the link a save sends (twice when pressed twice), the amounts, and the two links
+// to the structure screens, which load at once when opened.
+#include "fee_setup_fixture.h"
+
+#include "features/admin/fees/class_fee_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/fees/group_structure_screen.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/confirm_dialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+const Json kGroups = {{"items", Json::array({Json{{"id", 1}, {"feeGroupName", "Junior"}},
+                                             Json{{"id", 2}, {"feeGroupName", "Senior"}}})}};
+
+Json links()
+{
+    return Json{{"items", Json::array({
+                              Json{{"id", 11}, {"campusId", 1}, {"classId", 1}, {"className", "Class 1"},
+                                   {"feeGroupId", 1}, {"feeGroupName", "Junior"}, {"amount", 4500}},
+                              Json{{"id", 14}, {"campusId", "1"}, {"classId", 4}, {"className", "Class 4"},
+                                   {"feeGroupId", 2}, {"feeGroupName", "Senior"}, {"amount", "12.5"}},
+                              Json{{"id", 15}, {"campusId", 1}, {"className", "Class 5"}, {"feeGroupId", 2},
+                                   {"feeGroupName", "Senior"}},
+                          })}};
+}
+
+}  // namespace
+
+class ClassFeeScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    ClassFeeScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new ClassFeeScreen);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        QTRY_COMPARE(screen->feeGroupDrop()->items().size(), 2);
+    }
+    GridTable* table() { return screen->findChild<GridTable*>(); }
+    void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "fees/groups", FakeReply::json(200, kGroups));
+        f.server->onAdmin("GET", "fees/class-groups", FakeReply::json(200, links()));
+        f.server->onAdmin("POST", "fees/class-groups", FakeReply::empty(200));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void onlyACampusChangeLoadsTheLinks()
+    {
+        open();
+        QCOMPARE(f.sent("GET", "fees/class-groups").size(), 1);
+        QCOMPARE(f.sent("GET", "fees/class-groups").at(0).queryValue("campusId"), std::optional<QString>("1"));
+        choose(screen->picker()->classDrop(), "Class 4");
+        choose(screen->picker()->classDrop(), "Class 1");
+        f.settle();
+        QCOMPARE(f.sent("GET", "fees/class-groups").size(), 1);
+        choose(screen->picker()->campusDrop(), "City");
+        QTRY_COMPARE(f.sent("GET", "fees/class-groups").size(), 2);
+        QCOMPARE(f.sent("GET", "fees/class-groups").at(1).queryValue("campusId"), std::optional<QString>("2"));
+    }
+
+    void theListShowsEachLinkWithItsAmount()
+    {
+        open();
+        QCOMPARE(table()->headers(), (QStringList{"Class", "Fee Group", "Amount", "Action"}));
+        QCOMPARE(columnTexts(table(), 0), (QStringList{"Class 1", "Class 4", "Class 5"}));
+        QCOMPARE(columnTexts(table(), 2), (QStringList{"4,500", "12.50", "0"}));
+        QCOMPARE(actionTips(table(), 0, 3), (QStringList{"Delete", "Fee Structure", "Fee Structure by group"}));
+    }
+
+    void missingChoicesAreReportedBeforeAnythingIsSent()
+    {
+        open();
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Select the class."});
+        choose(screen->picker()->classDrop(), "Class 4");
+        pressSave();
+        QTRY_COMPARE(f.snacks, (QStringList{"error: Select the class.", "error: Select the fee group."}));
+        QVERIFY(f.sentWith("POST").isEmpty());
+    }
+
+    void aSaveSendsTheLinkAndASecondSendsItAgain()
+    {
+        open();
+        choose(screen->picker()->classDrop(), "Class 4");
+        choose(screen->feeGroupDrop(), "Senior");
+        pressSave();
+        QTRY_COMPARE(f.sent("GET", "fees/class-groups").size(), 2);
+        QCOMPARE(bodyText(f.sent("POST", "fees/class-groups").at(0)),
+                 QString(R"({"campusId":1,"classId":4,"feeGroupId":2})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QCOMPARE(screen->picker()->classDrop()->shownValue(), std::optional<qint64>(4));
+        QCOMPARE(screen->feeGroupDrop()->shownValue(), std::optional<qint64>(2));
+        QTRY_VERIFY(buttonOf(screen, "Save")->isEnabled());
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/class-groups").size(), 2);
+        QCOMPARE(bodyText(f.sent("POST", "fees/class-groups").at(1)),
+                 QString(R"({"campusId":1,"classId":4,"feeGroupId":2})"));
+    }
+
+    void aFailedLoadKeepsWhatWasShown()
+    {
+        f.server->onAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
+        screen = f.open(new ClassFeeScreen);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Links are down."});
+        QVERIFY(!table()->isVisible());
+        bool shown = false;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            shown = shown || (label->text() == "Select a campus." && label->isVisible());
+        QVERIFY(shown);
+    }
+
+    void deleteNamesClassAndGroup()
+    {
+        f.server->onAdmin("DELETE", "fees/class-groups/14", FakeReply::empty(200));
+        open();
+        pressAction(table(), 1, 3, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Class 4 - Senior"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "fees/class-groups").size(), 2);
+        QCOMPARE(f.sent("DELETE", "fees/class-groups/14").size(), 1);
+    }
+
+    // A deleted link can be added again: the demo school adds a link for a class without one.
+    void theDemoSchoolKeepsTheLinks()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new ClassFeeScreen);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        QTRY_COMPARE(screen->feeGroupDrop()->items().size(), 2);
+        QCOMPARE(columnTexts(table(), 0), (QStringList{"Nursery", "Grade 1", "Grade 3", "Grade 5", "Grade 7"}));
+        pressAction(table(), 2, 3, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(table()->rowCount(), 4);
+
+        choose(screen->picker()->classDrop(), "Grade 3");
+        choose(screen->feeGroupDrop(), "Senior");
+        pressSave();
+        QTRY_COMPARE(table()->rowCount(), 5);
+        QCOMPARE(cellText(table(), 4, 0), QString("Grade 3"));
+        QCOMPARE(cellText(table(), 4, 1), QString("Senior"));
+    }
+
+    // The links carry the row's values as text; the screens they open load at once.
+    void structureLinksOpenTheirScreens_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QByteArray>("loads");
+        QTest::addColumn<QString>("query");
+
+        QTest::newRow("class structure") << 1 << 1 << "/fees/structure?campusId=1&classId=4"
+                                         << QByteArray("fees/structure/class") << "campusId=1&classId=4";
+        QTest::newRow("group structure") << 1 << 2 << "/fees/structure-group?campusId=1&feeGroupId=2"
+                                         << QByteArray("fees/structure/group") << "campusId=1&feeGroupId=2";
+        QTest::newRow("class structure without a class") << 2 << 1 << "/fees/structure?campusId=1&classId="
+                                                         << QByteArray() << "";
+    }
+    void structureLinksOpenTheirScreens()
+    {
+        QFETCH(int, row);
+        QFETCH(int, action);
+        QFETCH(QString, location);
+        QFETCH(QByteArray, loads);
+        QFETCH(QString, query);
+        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", Json::array()}}));
+        f.server->onAdmin("GET", "fees/structure/group", FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", Json::array()}}));
+        open();
+        pressAction(table(), row, 3, action);
+        QCOMPARE(f.router->location().toString(), location);
+
+        const std::optional<RouteMatch> match = f.router->match(f.router->location());
+        QVERIFY(match && match->screen.make);
+        QWidget* next = match->screen.make();
+        f.stop();
+        f.start();
+        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", Json::array()}}));
+        f.server->onAdmin("GET", "fees/structure/group", FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", Json::array()}}));
+        f.open(next);
+        if (loads.isEmpty()) {
+            f.settle();
+            QVERIFY(f.sent("GET", "fees/structure/class").isEmpty());
+            QCOMPARE(qobject_cast<FeeStructureScreen*>(next)->classId(), std::nullopt);
+            return;
+        }
+        QTRY_COMPARE(f.sent("GET", loads).size(), 1);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", loads).at(0).rawQuery), query);
+    }
+};
+
+QTEST_MAIN(ClassFeeScreenTest)
+#include "tst_class_fee_screen.moc"

@@ -1,0 +1,340 @@
+// The fee structure of a class: when it loads, how amounts are shown and sent, an amount that
+// is not a number, the reply of an earlier class arriving late, the save's message and the
+// reload under the busy flag, and the picker starting afresh for another campus.
+#include "fee_setup_fixture.h"
+
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+using Opt = std::optional<qint64>;
+
+Json line(int id, const char* name, Json amount)
+{
+    return Json{{"feeTypeId", id}, {"typeName", name}, {"amount", std::move(amount)}};
+}
+
+// Class 1 and class 4 of campus 1 have structures of their own; class 1's answer can be held
+// back.
+struct Structures {
+    int class1Delay = 0;
+    Json answerFor(int classId) const
+    {
+        if (classId == 1)
+            return Json{{"feeGroupName", "Junior"}, {"lines", Json::array({line(1, "Tuition Fee", 4500)})}};
+        return Json{{"feeGroupName", "Senior"},
+                    {"lines", Json::array({line(1, "Tuition Fee", 6500), line(3, "Exam Fee", 12.5),
+                                           line(5, "Computer Lab", 0), line(7, "Building", "1234567")})}};
+    }
+};
+
+}  // namespace
+
+class FeeStructureScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    Structures structures;
+    FeeStructureScreen* screen = nullptr;
+
+    FeeStructureScreen* open(Opt campus, Opt classId)
+    {
+        screen = f.open(new FeeStructureScreen(campus, classId));
+        return screen;
+    }
+    QList<RecordedRequest> loads() { return f.sent("GET", "fees/structure/class"); }
+    QList<RecordedRequest> saves() { return f.sent("POST", "fees/structure/class"); }
+    AppTextField* name() { return screen->findChild<AppTextField*>("feeGroupName"); }
+    QLineEdit* amountAt(int row)
+    {
+        QWidget* cell = screen->table()->table()->tableView()->cellWidget(row, 1);
+        return cell ? cell->findChild<QLineEdit*>("amount") : nullptr;
+    }
+    QStringList amounts()
+    {
+        QStringList texts;
+        for (int row = 0; row < screen->table()->rowCount(); ++row)
+            texts << (amountAt(row) ? amountAt(row)->text() : "<none>");
+        return texts;
+    }
+    void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        structures = Structures();
+        f.server->onAdmin("GET", "fees/structure/class", [this](const RecordedRequest& r) {
+            const int classId = r.queryValue("classId").value_or("0").toInt();
+            FakeReply reply = FakeReply::json(200, structures.answerFor(classId));
+            return classId == 1 ? reply.withDelay(structures.class1Delay) : reply;
+        });
+        f.server->onAdmin("POST", "fees/structure/class", FakeReply::json(200, Json{{"message", "Structure saved."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void loadsAtOnceOnlyWithCampusAndClass_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("loadsAtOnce");
+        QTest::newRow("campus and class") << "/fees/structure?campusId=1&classId=4" << true;
+        QTest::newRow("campus only") << "/fees/structure?campusId=1" << false;
+        QTest::newRow("the fee area's root") << "/fees" << false;
+    }
+    void loadsAtOnceOnlyWithCampusAndClass()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, loadsAtOnce);
+        const std::optional<RouteMatch> match = f.router->match(Location::parse(location));
+        QVERIFY(match && match->screen.make);
+        screen = qobject_cast<FeeStructureScreen*>(f.open(match->screen.make()));
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->picker() && screen->picker()->lookups().has_value());
+        f.settle();
+        QCOMPARE(loads().size(), loadsAtOnce ? 1 : 0);
+        QCOMPARE(screen->campus(), Opt(1));
+        if (loadsAtOnce) {
+            QTRY_VERIFY(screen->isLoaded());
+            return;
+        }
+        QVERIFY(!screen->table()->isVisible());
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_COMPARE(loads().size(), 1);
+        QCOMPARE(QString::fromUtf8(loads().at(0).rawQuery), QString("campusId=1&classId=4"));
+        QTRY_VERIFY(screen->isLoaded());
+    }
+
+    void amountsAreShownWithoutSeparators()
+    {
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(columnTexts(screen->table(), 0), (QStringList{"Tuition Fee", "Exam Fee", "Computer Lab", "Building"}));
+        QTRY_COMPARE(amounts(), (QStringList{"6500", "12.50", "0", "1234567"}));
+        QCOMPARE(name()->text(), QString("Senior"));
+    }
+
+    void saveSendsTheStructure_data()
+    {
+        QTest::addColumn<Json>("answer");
+        QTest::addColumn<QStringList>("typed");  // per row; "" keeps what is there
+        QTest::addColumn<QString>("structureName");
+        QTest::addColumn<QString>("body");
+
+        const Json two = Json{{"feeGroupName", "Senior"},
+                              {"lines", Json::array({line(1, "Tuition Fee", 6500), line(3, "Exam Fee", 12.5)})}};
+        QTest::newRow("thousands separators and an empty amount")
+            << two << QStringList{"1,500", "<empty>"} << "  Senior 2 "
+            << R"({"campusId":1,"classId":4,"feeGroupName":"  Senior 2 ","lines":[{"feeTypeId":1,"amount":1500.0},{"feeTypeId":3,"amount":0.0}]})";
+        QTest::newRow("amounts as loaded") << two << QStringList{"", ""} << "Senior"
+                                           << R"({"campusId":1,"classId":4,"feeGroupName":"Senior","lines":[{"feeTypeId":1,"amount":6500.0},{"feeTypeId":3,"amount":12.5}]})";
+        QTest::newRow("an answer without lines") << Json{{"feeGroupName", "Senior"}} << QStringList{} << "Senior"
+                                                 << R"({"campusId":1,"classId":4,"feeGroupName":"Senior","lines":[]})";
+    }
+    void saveSendsTheStructure()
+    {
+        QFETCH(Json, answer);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, structureName);
+        QFETCH(QString, body);
+        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(200, answer));
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        if (typed.isEmpty())
+            QVERIFY(screen->table()->showsEmptyText());
+        for (int row = 0; row < typed.size(); ++row) {
+            if (typed[row].isEmpty())
+                continue;
+            QTRY_VERIFY(amountAt(row));
+            amountAt(row)->selectAll();
+            if (typed[row] == "<empty>")
+                QTest::keyClick(amountAt(row), Qt::Key_Backspace);
+            else
+                QTest::keyClicks(amountAt(row), typed[row]);
+        }
+        name()->lineEdit()->setText(structureName);
+        pressSave();
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(bodyText(saves().at(0)), body);
+    }
+
+    void anAmountThatIsNotANumberIsRefused()
+    {
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_VERIFY(amountAt(1));
+        amountAt(1)->selectAll();
+        QTest::keyClicks(amountAt(1), "12x");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Enter a number"});
+        QVERIFY(saves().isEmpty());
+        QTRY_VERIFY(amountAt(1));
+        QCOMPARE(amountAt(1)->text(), QString("12x"));
+        bool shown = false;
+        for (QLabel* label : screen->table()->table()->tableView()->cellWidget(1, 1)->findChildren<QLabel*>())
+            shown = shown || label->text() == "Enter a number";
+        QVERIFY(shown);
+        QCOMPARE(screen->table()->table()->tableView()->cellWidget(0, 1)->findChildren<QLabel*>().size(), 0);
+
+        // Put right, it is sent.
+        amountAt(1)->selectAll();
+        QTest::keyClicks(amountAt(1), "12");
+        pressSave();
+        QTRY_COMPARE(saves().size(), 1);
+    }
+
+    // Class 1's answer arrives after class 4 was chosen and loaded: it is dropped, and the
+    // save sends class 4's amounts with class 4.
+    void onlyTheLatestClassCounts()
+    {
+        structures.class1Delay = 500;
+        open(1, 1);
+        QTRY_COMPARE(loads().size(), 1);
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(amounts().size(), 4);
+        f.settle(700);  // class 1's answer has come meanwhile
+        QCOMPARE(screen->classId(), Opt(4));
+        QCOMPARE(name()->text(), QString("Senior"));
+        QCOMPARE(amounts(), (QStringList{"6500", "12.50", "0", "1234567"}));
+        pressSave();
+        QTRY_COMPARE(saves().size(), 1);
+        const Json sent = saves().at(0).json();
+        QCOMPARE(sent["classId"], Json(4));
+        QCOMPARE(sent["lines"].size(), std::size_t(4));
+        QCOMPARE(sent["lines"][0]["amount"], Json(6500.0));
+    }
+
+    void theSnackIsTheServersMessageAndTheReloadRunsUnderBusy_data()
+    {
+        QTest::addColumn<Json>("reply");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("a message") << Json{{"message", "Structure saved."}} << "Structure saved.";
+        QTest::newRow("no message") << Json::object() << "";
+    }
+    void theSnackIsTheServersMessageAndTheReloadRunsUnderBusy()
+    {
+        QFETCH(Json, reply);
+        QFETCH(QString, snack);
+        f.server->onAdmin("POST", "fees/structure/class", FakeReply::json(200, reply));
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        f.server->onAdmin("GET", "fees/structure/class",
+                          FakeReply::json(200, structures.answerFor(4)).withDelay(300));
+        pressSave();
+        QTRY_COMPARE(saves().size(), 1);
+        QTRY_COMPARE(f.snacks, QStringList{snack});
+        QVERIFY(screen->isBusy());
+        QVERIFY(!buttonOf(screen, "Save")->isEnabled());
+        QTRY_COMPARE(loads().size(), 2);
+        QTRY_VERIFY(!screen->isBusy());
+        QVERIFY(buttonOf(screen, "Save")->isEnabled());
+        QCOMPARE(f.snacks, QStringList{snack});
+    }
+
+    void fieldErrorsStandUnderTheNameAndBelowIt()
+    {
+        f.server->onAdmin("POST", "fees/structure/class",
+                          FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                                    {"errors", {{"feeGroupName", Json::array({"Name it."})},
+                                                                {"classId", Json::array({"No such class."})}}}}));
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        pressSave();
+        QTRY_COMPARE(name()->errorText(), std::optional<QString>("Name it."));
+        auto* classError = screen->findChild<FieldErrorText*>();
+        QVERIFY(classError->isVisible());
+        QCOMPARE(classError->text(), QString("No such class."));
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
+    }
+
+    // Nothing is sent without a class, nor while the chosen class's structure is not on
+    // screen (a failed load leaves the choice without one).
+    void withoutAClassOrItsStructureNothingIsSent()
+    {
+        open(1, std::nullopt);
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please select a class before continue."});
+
+        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(500, Json{{"error", "Structures are down."}}));
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_COMPARE(f.snacks.size(), 2);
+        QCOMPARE(f.snacks.last(), QString("error: Structures are down."));
+        QVERIFY(!screen->isLoaded());
+        pressSave();
+        QTRY_COMPARE(f.snacks.size(), 3);
+        QCOMPARE(f.snacks.last(), QString("error: Please select a class before continue."));
+        QVERIFY(saves().isEmpty());
+    }
+
+    void theDemoSchoolKeepsASavedStructure()
+    {
+        f.stop();
+        f.startDemo();
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(amounts(), (QStringList{"6500", "1200", "800"}));
+        amountAt(0)->selectAll();
+        QTest::keyClicks(amountAt(0), "7,250.5");
+        name()->lineEdit()->setText("Senior Plus");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"Fee structure saved."});
+        QTRY_VERIFY(!screen->isBusy());
+
+        // A fresh screen reads it back.
+        screen = f.open(new FeeStructureScreen(1, 4));
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_COMPARE(amounts(), (QStringList{"7250.50", "1200", "800"}));
+        QCOMPARE(name()->text(), QString("Senior Plus"));
+    }
+
+    void aReplyAfterTheScreenClosedIsIgnored()
+    {
+        structures.class1Delay = 300;
+        open(1, 1);
+        QTRY_COMPARE(loads().size(), 1);
+        f.window.reset();  // closes the screen before its structure arrives
+        f.settle(400);
+        QVERIFY(f.snacks.isEmpty());
+    }
+
+    void anotherCampusStartsThePickerAfresh()
+    {
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        const QPointer<CampusClassPicker> first = screen->picker();
+        QCOMPARE(f.sent("GET", "lookups/classes").size(), 1);
+        choose(first->campusDrop(), "City");
+        QVERIFY(!screen->isLoaded());
+        QVERIFY(!screen->table()->isVisible());
+        QCOMPARE(screen->classId(), std::nullopt);
+        QVERIFY(screen->picker() != first.data());
+        QTRY_COMPARE(f.sent("GET", "lookups/classes").size(), 2);
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        QCOMPARE(screen->picker()->campusDrop()->shownValue(), Opt(2));
+        choose(screen->picker()->classDrop(), "Class 2");
+        QTRY_COMPARE(loads().size(), 2);
+        QCOMPARE(QString::fromUtf8(loads().at(1).rawQuery), QString("campusId=2&classId=2"));
+    }
+};
+
+QTEST_MAIN(FeeStructureScreenTest)
+#include "tst_fee_structure_screen.moc"
