@@ -919,20 +919,16 @@ int CellTableView::sizeHintForColumn(int viewColumn) const
         distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size()}, logical);
     }
 
-    // Plain texts whose estimate falls short of another's by more than its error cannot be the
-    // widest.
+    // Plain texts in the view's font whose estimate falls short of another's by more than its
+    // error cannot be the widest. Bold cells, pills and icon buttons are always measured.
     constexpr qreal kSlack = 0.5;
-    const QFont normal = font();
-    QFont bold = styleFont(TextRole::BodyMedium);
-    bold.setWeight(QFont::Bold);
-    AdvanceTable& plain = AdvanceTable::of(normal);
-    AdvanceTable& strong = AdvanceTable::of(bold);
+    AdvanceTable& plain = AdvanceTable::of(font());
     std::vector<std::pair<qreal, int>> estimated;
     std::vector<int> measure;
     qreal floor = -1;
     for (const auto& [key, logical] : distinct) {
-        const qreal width = key.pill || key.actions || key.text.isEmpty() ? -1
-                                                                          : (key.strong ? strong : plain).width(key.text);
+        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty();
+        const qreal width = estimable ? plain.width(key.text) : -1;
         if (width < 0) {
             measure.push_back(logical);
             continue;
