@@ -16,8 +16,8 @@
 // the repetitions (six by default, interleaved) for each pair and the ratios against the goals:
 //   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
 //   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
-// It exits 1 when a held goal is missed (the scroll steps). The start-up and fill goals are not
-// reached yet: they are printed as "not yet" and do not fail the run until they are.
+// It exits 1 when a held goal is missed (the fills and the scroll steps). The start-up goal is
+// not reached yet: it is printed as "not yet" and does not fail the run until it is.
 // --no-check prints the figures without judging them. Any --benchmark_* option may be added.
 
 #include "engine_project.h"
@@ -517,9 +517,9 @@ int main(int argc, char** argv)
     };
     const Ratio ratios[] = {
         {"start-up to the first frame", "BM_Startup", 1.3, 0, false},
-        {"100-row page", "BM_Page100", 1.5, 16, false},
-        {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0, false},
-        {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0, false},
+        {"100-row page", "BM_Page100", 1.5, 16, true},
+        {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0, true},
+        {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0, true},
     };
     for (const Ratio& r : ratios) {
         const bool app = r.name == "BM_Startup";

@@ -3,11 +3,11 @@
 # Fails when
 # - the client's decoding of a large list reply costs more than 1.5 times nlohmann's bare parse
 #   of the same bytes, measured in the same run (bench_reply);
-# - a scroll step of the list kit over 10,000 rows takes 16 ms or more, at desktop or phone
-#   width (bench_ui, offscreen, the median of interleaved repetitions). bench_ui also prints
-#   start-up and the fills against bare Qt, side by side, with their goals (start-up at most 1.3
-#   times a bare window, a 100-row page at most 1.5 times a bare QTableView and under 16 ms,
-#   10,000 rows filled at most 1.5 times the bare table); those are not reached yet and do not
+# - the list kit is slower than bare Qt doing the same, side by side in one run (bench_ui,
+#   offscreen, the median of interleaved repetitions): a 100-row page more than 1.5 times a bare
+#   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
+#   desktop or phone width; a scroll step over them 16 ms or more. bench_ui also prints start-up
+#   against a bare window with its goal (at most 1.3 times); that is not reached yet and does not
 #   fail the run.
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -16,6 +17,12 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <tuple>
 
 namespace zorvane {
 
@@ -105,6 +112,118 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
                 width = std::min(bounds.width(), room);
                 height = std::max(bounds.height(), metrics.height());
             }
+        }
+    }
+    if (actionsWidth) {
+        width += (width ? kInlineGap : 0) + actionsWidth;
+        height = std::max(height, iconBox());
+    }
+    return {std::min(width, maxWidth), height};
+}
+
+// The widths of short plain texts in one font without shaping each text: the advances of its
+// characters plus, for each neighbouring pair, what shaping the pair alone adds or takes away
+// (kerning). For the Latin texts of lists this agrees with the shaped width to a small
+// fraction of a pixel; it decides what needs measuring, never what is drawn. Shared by every
+// table and kept for the life of the program.
+class AdvanceTable {
+public:
+    // The table of a font, made on first use.
+    static AdvanceTable& of(const QFont& font)
+    {
+        // Never destroyed: fonts must not outlive the application object.
+        static auto* tables = new std::map<QString, std::unique_ptr<AdvanceTable>>;
+        auto& table = (*tables)[font.key()];
+        if (!table)
+            table = std::make_unique<AdvanceTable>(font);
+        return *table;
+    }
+
+    explicit AdvanceTable(const QFont& font) : font_(font), metrics_(font), height_(QFontMetrics(font).height())
+    {
+        slot_.fill(kNone);
+    }
+    const QFont& font() const { return font_; }
+    int height() const { return height_; }
+
+    // The width of a line of text, or -1 when a character may need shaping, is a control, or
+    // the table is full.
+    qreal width(const QString& text)
+    {
+        qreal sum = 0;
+        int previous = -1;
+        for (const QChar c : text) {
+            const int index = slotOf(c.unicode());
+            if (index < 0)
+                return -1;
+            sum += advance_[std::size_t(index)];
+            if (previous >= 0) {
+                float& pair = pairs_[std::size_t(previous * kSlots + index)];
+                if (std::isnan(pair)) {
+                    const QChar both[] = {chars_[std::size_t(previous)], c};
+                    pair = float(metrics_.horizontalAdvance(QString(both, 2)) - advance_[std::size_t(previous)]
+                                 - advance_[std::size_t(index)]);
+                }
+                sum += pair;
+            }
+            previous = index;
+        }
+        return sum;
+    }
+
+private:
+    static constexpr int kSlots = 128;  // distinct characters per font
+    static constexpr std::uint8_t kNone = 0xff;
+    static constexpr char16_t kRange = 0x250;  // Latin scripts
+
+    int slotOf(char16_t u)
+    {
+        if (u >= kRange || u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad)
+            return -1;
+        std::uint8_t& slot = slot_[u];
+        if (slot == kNone) {
+            if (used_ == kSlots)
+                return -1;
+            slot = std::uint8_t(used_++);
+            chars_[slot] = QChar(u);
+            advance_[slot] = metrics_.horizontalAdvance(QChar(u));
+            if (pairs_.empty())
+                pairs_.assign(std::size_t(kSlots * kSlots), std::numeric_limits<float>::quiet_NaN());
+        }
+        return slot;
+    }
+
+    QFont font_;
+    QFontMetricsF metrics_;
+    int height_;
+    std::array<std::uint8_t, kRange> slot_{};
+    int used_ = 0;
+    std::array<QChar, kSlots> chars_{};
+    std::array<qreal, kSlots> advance_{};
+    std::vector<float> pairs_;  // kSlots x kSlots, NaN: not measured yet
+};
+
+// measureContent (wrapping) from the advances of the characters; texts that wrap or may need
+// shaping are measured as measureContent does.
+QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, const QWidget* control)
+{
+    const qreal measured = control ? -1 : table.width(cell.text);
+    const int advance = qRound(measured);
+    if (measured < 0)
+        return measureContent(cell, table.font(), maxWidth, true, control);
+    int width = 0;
+    int height = 0;
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    if (!cell.text.isEmpty()) {
+        const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
+        if (cell.pill) {
+            width = std::min(advance + 2 * kPillPadH, room);
+            height = table.height() + 2 * kPillPadV;
+        } else if (advance <= room) {
+            width = advance;
+            height = table.height();
+        } else {
+            return measureContent(cell, table.font(), maxWidth, true, control);
         }
     }
     if (actionsWidth) {
@@ -695,7 +814,8 @@ void CellTableView::rebuild()
     const TableData& data = model_->tableData();
     const int base = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(base);
+    if (verticalHeader()->defaultSectionSize() != base)
+        verticalHeader()->setDefaultSectionSize(base);
     if (!headingHeight_)
         header_->setMinimumHeight(Metrics::tableHeadingHeight);
 
@@ -723,8 +843,109 @@ void CellTableView::rebuild()
         if (tall)
             verticalHeader()->resizeSection(row, rowHeightFor(row));
     }
+    // The view would repaint the resized columns once more after the next frame; the widths
+    // are in place before that frame, so it repaints them once, then.
+    const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     resizeColumnsToContents();
+    if (wasConnected) {
+        updateGeometries();  // the header stretches its last section here, still unheard
+        viewport()->update();
+        connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    }
     fitHeight();
+}
+
+int CellTableView::sizeHintForColumn(int viewColumn) const
+{
+    // As QTableView: the widest of the rows in view and then of those around them, up to the
+    // header's precision. Cells that would measure alike are measured once, and of the plain
+    // texts only those that may be the widest: the others are narrower by their estimate.
+    const int column = model_->cellColumn(viewColumn);
+    const int rows = model_->rowCount();
+    if (column < 0 || rows == 0)
+        return QTableView::sizeHintForColumn(viewColumn);
+    ensurePolished();
+    const QHeaderView* vertical = verticalHeader();
+    const int precision = vertical->resizeContentsPrecision();
+    const int top = std::max(0, vertical->visualIndexAt(0));
+    int bottom = vertical->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = rows - 1;
+    const int limit = precision > 0 ? precision : std::numeric_limits<int>::max();  // 0 and -1: every row in view
+    std::vector<int> chosen;
+    int row = top;
+    for (; row <= bottom && int(chosen.size()) != limit; ++row)
+        if (!vertical->isSectionHidden(vertical->logicalIndex(row)))
+            chosen.push_back(vertical->logicalIndex(row));
+    int above = top;
+    int below = row - 1;
+    while (precision != 0 && int(chosen.size()) != precision && (above > 0 || below < rows - 1)) {
+        int logical = -1;
+        if ((chosen.size() % 2 && above > 0) || below == rows - 1) {
+            while (above > 0) {
+                logical = vertical->logicalIndex(--above);
+                if (!vertical->isSectionHidden(logical))
+                    break;
+                logical = -1;
+            }
+        } else {
+            while (below < rows - 1) {
+                logical = vertical->logicalIndex(++below);
+                if (!vertical->isSectionHidden(logical))
+                    break;
+                logical = -1;
+            }
+        }
+        if (logical >= 0)
+            chosen.push_back(logical);
+    }
+
+    struct Key {
+        QString text;
+        bool strong;
+        bool pill;
+        std::size_t actions;
+        bool operator<(const Key& other) const
+        {
+            return std::tie(text, strong, pill, actions) < std::tie(other.text, other.strong, other.pill, other.actions);
+        }
+    };
+    std::map<Key, int> distinct;  // a row of each kind of cell
+    const TableData& data = model_->tableData();
+    for (int logical : chosen) {
+        const TableCell& cell = data.cell(logical, column);
+        if (cell.widget || indexWidget(model_->index(logical, viewColumn)))
+            return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
+        distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size()}, logical);
+    }
+
+    // Plain texts in the view's font whose estimate falls short of another's by more than its
+    // error cannot be the widest. Bold cells, pills and icon buttons are always measured.
+    constexpr qreal kSlack = 0.5;
+    AdvanceTable& plain = AdvanceTable::of(font());
+    std::vector<std::pair<qreal, int>> estimated;
+    std::vector<int> measure;
+    qreal floor = -1;
+    for (const auto& [key, logical] : distinct) {
+        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty();
+        const qreal width = estimable ? plain.width(key.text) : -1;
+        if (width < 0) {
+            measure.push_back(logical);
+            continue;
+        }
+        estimated.emplace_back(width, logical);
+        floor = std::max(floor, width - kSlack);
+    }
+    for (const auto& [width, logical] : estimated)
+        if (width + kSlack >= floor)
+            measure.push_back(logical);
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (int logical : measure)
+        hint = std::max(hint, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
+    return showGrid() ? hint + 1 : hint;
 }
 
 QWidget* CellTableView::cellWidget(int row, int cellColumn) const
@@ -958,6 +1179,13 @@ CardGeometry layoutCard(const CardPlan& plan, int width, const CardMeasures& mea
     return geometry;
 }
 
+struct CardDelegate::Advances {
+    AdvanceTable* value;
+    AdvanceTable* valueStrong;
+    AdvanceTable* title;
+    AdvanceTable* titleStrong;
+};
+
 CardDelegate::CardDelegate(CellTableModel* model, QListView* view)
     : QStyledItemDelegate(view), model_(model), view_(view)
 {
@@ -971,7 +1199,12 @@ void CardDelegate::invalidate()
     titleFont_ = styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize);
     valueFont_ = styleFont(TextRole::BodyMedium, kPairValueWeight);
     labelFont_ = styleFont(TextRole::BodySmall);
+    TableCell strong;
+    strong.strong = true;
+    advances_ = std::make_shared<Advances>(Advances{&AdvanceTable::of(valueFont_), &AdvanceTable::of(cellFont(valueFont_, strong)),
+                                                    &AdvanceTable::of(titleFont_), &AdvanceTable::of(cellFont(titleFont_, strong))});
     cache_.clear();
+    heights_.clear();
     labelCache_.clear();
     cacheWidth_ = -1;
 }
@@ -1008,28 +1241,90 @@ CardMeasures CardDelegate::measuresFor(int row) const
     return measures;
 }
 
+CardMeasures CardDelegate::estimatesFor(int row) const
+{
+    CardMeasures measures = measuresFor(row);  // the same emptiness and labels
+    const TableData& data = model_->tableData();
+    auto* list = static_cast<CardListView*>(view_);
+    Advances* advances = advances_.get();
+    measures.cell = [&data, row, advances, list](int column, int maxWidth) {
+        const TableCell& cell = data.cell(row, column);
+        return estimateContent(cell, cell.strong ? *advances->valueStrong : *advances->value, maxWidth,
+                               list->cellWidget(row, column));
+    };
+    const std::optional<int> title = plan_.title;
+    measures.title = [&data, row, title, advances, list](int maxWidth) {
+        if (!title)
+            return QSize(0, 0);
+        const TableCell& cell = data.cell(row, *title);
+        return estimateContent(cell, cell.strong ? *advances->titleStrong : *advances->title, maxWidth,
+                               list->cellWidget(row, *title));
+    };
+    return measures;
+}
+
+void CardDelegate::checkWidth(int width) const
+{
+    const auto rows = std::size_t(model_->rowCount());
+    if (width == cacheWidth_ && cache_.size() == rows)
+        return;
+    cache_.assign(rows, std::nullopt);
+    heights_.assign(rows, 0);
+    exactPrefix_ = 0;
+    exactPrefixHeight_ = 0;
+    cacheWidth_ = width;
+}
+
 const CardGeometry& CardDelegate::geometry(int row, int width) const
 {
+    const int before = row >= 0 && std::size_t(row) < heights_.size() && width == cacheWidth_ ? heights_[std::size_t(row)] : 0;
+    if (settle(row, width) && before != 0)
+        static_cast<CardListView*>(view_)->heightSettled();
     static const CardGeometry none;
-    if (width != cacheWidth_) {
-        cache_.clear();
-        cacheWidth_ = width;
-    }
+    return row >= 0 && row < model_->rowCount() ? *cache_[std::size_t(row)] : none;
+}
+
+bool CardDelegate::settle(int row, int width) const
+{
+    checkWidth(width);
     if (row < 0 || row >= model_->rowCount())
-        return none;
-    if (cache_.size() != std::size_t(model_->rowCount()))
-        cache_.assign(std::size_t(model_->rowCount()), std::nullopt);
+        return false;
     auto& slot = cache_[std::size_t(row)];
-    if (!slot)
-        slot = layoutCard(plan_, width, measuresFor(row));
-    return *slot;
+    if (slot)
+        return false;
+    slot = layoutCard(plan_, width, measuresFor(row));
+    int& height = heights_[std::size_t(row)];
+    const bool changed = height != 0 && height != slot->height;
+    height = slot->height;
+    return changed;
+}
+
+int CardDelegate::cardHeight(int row, int width) const
+{
+    checkWidth(width);
+    if (row < 0 || row >= model_->rowCount())
+        return 0;
+    if (const int known = heights_[std::size_t(row)])
+        return known;
+    // The cards of the first window height are seen first (and shown by the first frame).
+    const int leading = std::max(view_->window()->height(), 1080);
+    if (model_->rowCount() <= kExactRows || (row == exactPrefix_ && exactPrefixHeight_ < leading)) {
+        settle(row, width);
+        if (row == exactPrefix_) {
+            ++exactPrefix_;
+            exactPrefixHeight_ += heights_[std::size_t(row)] + kPhoneCardGap;
+        }
+    } else {
+        heights_[std::size_t(row)] = layoutCard(plan_, width, estimatesFor(row)).height;
+    }
+    return heights_[std::size_t(row)];
 }
 
 QSize CardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int width = view_->viewport()->width();
     const bool last = index.row() == model_->rowCount() - 1;
-    return {width, geometry(index.row(), width).height + (last ? 0 : kPhoneCardGap)};
+    return {width, cardHeight(index.row(), width) + (last ? 0 : kPhoneCardGap)};
 }
 
 void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -1210,8 +1505,42 @@ QSize CardListView::minimumSizeHint() const { return {0, fittedHeight()}; }
 void CardListView::updateGeometries()
 {
     QListView::updateGeometries();
+    if (deferFit_)
+        return;
     fitHeight();
     placeWidgets();
+}
+
+void CardListView::heightSettled() { scheduleDelayedItemsLayout(); }
+
+void CardListView::paintEvent(QPaintEvent* event)
+{
+    // Cards laid out from an estimate are measured as they come into view. Should one turn out
+    // taller or shorter, the cards are laid out again before they are painted; the list's own
+    // height follows after this paint.
+    const QRect area = event->rect();
+    const int width = viewport()->width();
+    for (int pass = 0; pass < 4; ++pass) {
+        bool changed = false;
+        for (int row = indexAt(QPoint(0, area.top())).row(); row >= 0 && row < model_->rowCount(); ++row) {
+            if (visualRect(model_->index(row, 0)).top() > area.bottom())
+                break;
+            changed = delegate_->settle(row, width) || changed;
+        }
+        if (!changed)
+            break;
+        deferFit_ = true;
+        doItemsLayout();
+        deferFit_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                fitHeight();
+                placeWidgets();
+            },
+            Qt::QueuedConnection);
+    }
+    QListView::paintEvent(event);
 }
 
 void CardListView::resizeEvent(QResizeEvent* event)

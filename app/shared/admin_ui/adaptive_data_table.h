@@ -200,6 +200,7 @@ public:
     int fittedHeight() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int sizeHintForColumn(int column) const override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -284,12 +285,25 @@ public:
     void setTappable(std::function<bool(int row)> tappable) { tappable_ = std::move(tappable); }
     bool isTappable(int row) const { return tappable_ && tappable_(row); }
 
+    // The card measured exactly (what is painted and tapped).
     const CardGeometry& geometry(int row, int width) const;
+    // Measures a card exactly if it was laid out from an estimate; true when its height
+    // turned out different, so the list must be laid out again.
+    bool settle(int row, int width) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // Lists up to this many rows measure every card exactly. Longer lists measure exactly the
+    // cards of the first window height and those that come into view; the others are laid out
+    // with heights estimated from character advances (no text shaping), which are almost
+    // always the exact ones.
+    static constexpr int kExactRows = 200;
+
 private:
     CardMeasures measuresFor(int row) const;
+    CardMeasures estimatesFor(int row) const;
+    void checkWidth(int width) const;
+    int cardHeight(int row, int width) const;
     CellTableModel* model_;
     QListView* view_;
     CardPlan plan_;
@@ -300,8 +314,15 @@ private:
     // Cards measured at cacheWidth_, by row: a list of thousands lays out without measuring
     // a card twice.
     mutable std::vector<std::optional<CardGeometry>> cache_;
+    // The height each row was laid out with (0: not yet), exact or estimated.
+    mutable std::vector<int> heights_;
+    // Rows 0..exactPrefix_-1 are measured exactly; together they are exactPrefixHeight_ tall.
+    mutable int exactPrefix_ = 0;
+    mutable int exactPrefixHeight_ = 0;
     mutable int cacheWidth_ = -1;
     mutable std::map<std::pair<int, int>, QSize> labelCache_;
+    struct Advances;
+    std::shared_ptr<Advances> advances_;  // per font: the advances of Latin characters
 };
 
 // The phone cards: as tall as its cards, no scrolling of its own.
@@ -333,8 +354,12 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend class CardDelegate;
+    // A card's height turned out different from its estimate: lay the list out again soon.
+    void heightSettled();
     void placeWidgets();
     void fitHeight();
     void activate(int row, const QPoint& pointInViewport);
@@ -345,6 +370,7 @@ private:
     std::function<void(int, bool)> onCheck_;
     std::map<std::pair<int, int>, QPointer<QWidget>> widgets_;
     QPersistentModelIndex pressed_;
+    bool deferFit_ = false;
 };
 
 }  // namespace tables

@@ -8,8 +8,8 @@ namespace zorvane {
 
 namespace {
 
-// Waits for the first paint of the widget or of anything inside it (children that cover the
-// whole widget may leave it nothing to paint itself).
+// Waits for the first paint on screen of the widget or of anything inside it (children that
+// cover the whole widget may leave it nothing to paint itself).
 class FirstPaintWatch : public QObject {
 public:
     FirstPaintWatch(QWidget* widget, std::function<void()> action)
@@ -27,6 +27,10 @@ protected:
             for (QWidget* child : widget_->findChildren<QWidget*>())
                 watch(child);
         } else if (event->type() == QEvent::Paint) {
+            // A hidden widget drawn off screen (the host draws the first frame before it
+            // shows the window) is not on screen yet.
+            if (!widget_->isVisible())
+                return false;
             done_ = true;
             for (const QPointer<QObject>& object : watched_)
                 if (object)

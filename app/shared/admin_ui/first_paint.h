@@ -8,8 +8,9 @@
 
 namespace zorvane {
 
-// Runs `action` once, from the event loop, after `widget` has been painted for the first
-// time. Nothing runs when the widget is destroyed before.
+// Runs `action` once, from the event loop, after `widget` has been painted on screen for the
+// first time (drawing it off screen while hidden does not count). Nothing runs when the
+// widget is destroyed before.
 void runAfterFirstPaint(QWidget* widget, std::function<void()> action);
 
 }  // namespace zorvane

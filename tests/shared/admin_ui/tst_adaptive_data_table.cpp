@@ -344,6 +344,104 @@ private slots:
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit, Delete"));
     }
 
+    // The table measures a column only on the rows that may be the widest; its widths must be
+    // those QTableView itself finds over every row it looks at (the first 1000 of a long list).
+    void columnWidthsAsTheViewFindsThem_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("a page") << 60;
+        QTest::newRow("more rows than the view looks at") << 1400;
+    }
+    void columnWidthsAsTheViewFindsThem()
+    {
+        QFETCH(int, rows);
+        struct PlainView : QTableView {
+            using QTableView::sizeHintForColumn;
+        };
+        const QStringList texts{"Ayesha Tariq", "Wajid Younas", "AVAVAV Ty To", "Office affairs", "0300-1234567",
+                                "R-2015-00001", "12,500.00", "Yo Yo", QString::fromUtf8("\u0645\u062d\u0645\u062f"),
+                                "Zo\u00eb", "a\tb", "two\nlines", "P.r.", ""};
+        auto data = std::make_shared<tables::TableData>();
+        data->columns = columnsOf({"Name", "Code", "Status", "Action"});
+        for (int i = 0; i < rows; ++i) {
+            AdaptiveRow row;
+            TableCell name(texts[i % texts.size()] + QString(i % 7, QChar('W')));
+            name.strong = i % 4 == 0;
+            row.cells = {name, TableCell(texts[(i * 5) % texts.size()]),
+                         TableCell::pillOf(i % 3 ? "Active" : "Left", Tone::Success),
+                         TableCell::actionsOf({{"edit_outlined", "Edit", [] {}}})};
+            data->rows.push_back(std::move(row));
+        }
+        // The widest text of all stands after the rows the view looks at, in long lists.
+        data->rows[std::size_t(rows - 1)].cells[0] = TableCell(QString(80, QChar('W')));
+        tables::CellTableModel model;
+        model.setTableData(data);
+        tables::CellTableView view(&model);
+        view.ensurePolished();
+        PlainView plain;
+        plain.setModel(&model);
+        plain.setItemDelegate(new tables::CellDelegate(&model, &plain));
+        plain.setFont(view.font());
+        plain.setWordWrap(false);
+        plain.setShowGrid(false);
+        for (int column = 0; column < model.columnCount(); ++column)
+            QCOMPARE(view.sizeHintForColumn(column), plain.sizeHintForColumn(column));
+    }
+
+    // A long list lays its cards out from estimated heights and measures each card as it comes
+    // into view: scrolled through, every card stands where its measured height puts it, and
+    // the list is as tall as the measured cards (the estimates were right for these texts).
+    void longCardListMatchesMeasuredCards()
+    {
+        QScrollArea window;
+        window.resize(390, 800);
+        window.setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        auto* table = new AdaptiveDataTable;
+        column->addWidget(table);
+        column->addStretch();
+        window.setWidget(page);
+        window.show();
+
+        const QStringList names{"Ayesha Tariq", "Wajid Younas", "Yousaf Awan", "AVAVAV WAWAWA To Ty Va",
+                                QString::fromUtf8("\u0645\u062d\u0645\u062f \u0639\u0644\u06cc"), "Zo\u00eb L\u00f6we",
+                                "A name long enough to wrap onto a second line on a card of a phone"};
+        const int count = tables::CardDelegate::kExactRows * 3;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < count; ++i) {
+            AdaptiveRow row;
+            TableCell name(names[i % names.size()]);
+            name.strong = i % 5 == 0;
+            row.cells = {name, TableCell(QStringLiteral("Grade %1").arg(i % 12)),
+                         i % 3 ? TableCell::pillOf("Active", Tone::Success) : TableCell::pillOf("Left", Tone::Danger),
+                         TableCell(i % 4 ? QStringLiteral("R-%1").arg(i) : names[(i + 3) % names.size()]),
+                         TableCell::actionsOf({{"edit_outlined", "Edit", [] {}}}),
+                         i % 2 ? TableCell() : TableCell::actionsOf({{"delete_outline", "Delete", [] {}}})};
+            rows.push_back(std::move(row));
+        }
+        table->setContent(columnsOf({"Name", "Class", "Status", "Reg. no", "Action", ""}), std::move(rows));
+        QCoreApplication::processEvents();
+        auto* cards = table->cardView();
+        const int estimated = cards->fittedHeight();
+
+        QScrollBar* bar = window.verticalScrollBar();
+        for (int value = 0; value <= bar->maximum(); value += bar->pageStep() / 2) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+        int expectedTop = cards->cardRect(0).top();
+        for (int row = 0; row < count; ++row) {
+            const QRect card = cards->cardRect(row);
+            QCOMPARE(card.height(), cards->cardGeometry(row).height);
+            QCOMPARE(card.top(), expectedTop);
+            expectedTop = card.bottom() + 1 + 8;  // the gap between cards
+        }
+        QCOMPARE(cards->height(), cards->cardRect(count - 1).bottom() + 1);
+        QCOMPARE(estimated, cards->height());
+    }
+
     // Not a timed test: how long a large client-side table takes to fill, both ways.
     void benchmarkTenThousandRows()
     {
