@@ -1,6 +1,9 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/fees/notices_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
+#include "features/admin/fees/receive_fee_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -180,9 +183,9 @@ QList<QPair<QString, Row>> buildRows()
         {"/fees/advance", fixed("AdvanceFeeScreen")},
         {"/fees/receive",
          [](const RouteState& s) {
-             return placeholder(s, "ReceiveFeeScreen", {{"registrationNo", arg(s.queryValue("reg"))}});
+             return made([reg = s.queryValue("reg")]() -> QWidget* { return new ReceiveFeeScreen(reg); });
          }},
-        {"/fees/receive-student", fixed("ReceiveByStudentScreen")},
+        {"/fees/receive-student", screen<ReceiveByStudentScreen>()},
         {"/fees/payment-methods", fixed("PaymentMethodsScreen")},
         {"/fees/types", fixed("FeeTypesScreen")},
         {"/fees/groups", fixed("FeeGroupsScreen")},
@@ -192,7 +195,7 @@ QList<QPair<QString, Row>> buildRows()
                                 {{"campusId", queryInt(s, "campusId").value_or(0)},
                                  {"feeGroupId", queryInt(s, "feeGroupId").value_or(0)}});
          }},
-        {"/notices", fixed("NoticesScreen")},
+        {"/notices", screen<NoticesScreen>()},
         {"/reports", fixed("ReportsScreen")},
         {"/reports/group/:id",
          [](const RouteState& s) { return placeholder(s, "ReportGroupScreen", {{"groupId", s.param("id")}}); }},
