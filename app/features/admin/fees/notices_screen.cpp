@@ -54,7 +54,7 @@ QString noticeDateText(const std::optional<QDateTime>& sentOn)
         return {};
     // The date and time as they stand in the value, never turned into the local clock.
     return QLocale(QLocale::English, QLocale::UnitedStates)
-        .toString(QDateTime(sentOn->date(), sentOn->time()), QStringLiteral("dd MMM yyyy HH:mm"));
+        .toString(QDateTime(sentOn->date(), sentOn->time(), Qt::UTC), QStringLiteral("dd MMM yyyy HH:mm"));
 }
 
 NoticesScreen::NoticesScreen(QWidget* parent)

@@ -1,5 +1,9 @@
 // One student's unpaid slips paid at the desk: spreading an amount, ticking slips, late fees,
 // the save with its receipt and the lookup after it, and lookups overtaken by others.
+#include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
 #include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/finance/fee_widgets.h"
@@ -365,6 +369,33 @@ private slots:
         settle();
         QCOMPARE(screen->slips().size(), 3);
         QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Omar Farooq"));
+    }
+
+    // ---- The demo school ---------------------------------------------------------------
+
+    void demoSchoolKeepsWhatWasReceived()
+    {
+        demo::DemoSchool school(*server);
+        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        FeeSetupApi fees = api.feeSetup();
+        // Every third student owes a late month as well.
+        QString number;
+        for (const demo::DemoStudent& s : demo::studentList()) {
+            if (s.id % 3 == 0 && number.isEmpty())
+                number = QString::fromUtf8(s.registrationNo);
+        }
+        const JsonRows before = rowsOf(*runTask(fees.receivables(number)).value);
+        QCOMPARE(before.size(), std::size_t(2));
+        const double firstDue = asNum(member(before[0], "balance")) + asNum(member(before[0], "lateFee"));
+        Json line{{"slipId", member(before[0], "id")}, {"received", firstDue}, {"lateFee", member(before[0], "lateFee")}};
+        Json part{{"slipId", member(before[1], "id")}, {"received", 100.0}, {"lateFee", 0.0}};
+        Json body{{"registrationNo", number.toStdString()}, {"receivedOn", "2026-12-14"}, {"sendMessage", false},
+                  {"lines", Json::array({line, part})}};
+        QVERIFY(runTask(fees.receiveStudent(body)).ok());
+        const JsonRows after = rowsOf(*runTask(fees.receivables(number)).value);
+        QCOMPARE(after.size(), std::size_t(1));
+        QCOMPARE(member(after[0], "id"), member(before[1], "id"));
+        QCOMPARE(asNum(member(after[0], "balance")), asNum(member(before[1], "balance")) - 100);
     }
 };
 

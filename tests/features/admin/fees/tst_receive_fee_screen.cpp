@@ -6,6 +6,8 @@
 #include "fake_server/demo/roster.h"
 #include "features/admin/fees/fee_screen_fixture.h"
 #include "features/admin/fees/receive_fee_screen.h"
+#include "features/admin/route_table.h"
+#include "features/admin/router.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -274,6 +276,19 @@ private slots:
         if (lookups)
             QCOMPARE(amount()->text(), QString("1000"));
         QCOMPARE(server->requestsTo("GET", kCardPath).size(), lookups);
+    }
+
+    void routeHandsOverTheNumber()
+    {
+        Router router(adminPages());
+        const std::optional<RouteMatch> match = router.match(Location::parse("/fees/receive?reg=R-1"));
+        QVERIFY(match);
+        auto* made = qobject_cast<ReceiveFeeScreen*>(match->screen.make());
+        QVERIFY(made);
+        screen = window.show(shell.get(), made);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(server->requestsTo("GET", kCardPath).at(0).queryValue("regNo"), std::optional<QString>("R-1"));
+        QCOMPARE(reg()->text(), QString("R-1"));
     }
 
     // ---- The list ----------------------------------------------------------------------
