@@ -19,6 +19,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <ctime>
@@ -298,6 +299,15 @@ private slots:
         open();
         QTRY_COMPARE(list()->body(), PagedDataTable::Body::Empty);
         QVERIFY(list()->emptyState()->titleLabel()->text() == QString("No notices sent yet."));
+    }
+
+    void narrowDarkWindowShowsCards()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = window.show(shell.get(), new NoticesScreen, 420);
+        QTRY_COMPARE(list()->body(), PagedDataTable::Body::Cards);
+        QCOMPARE(screen->table()->rowCount(), 2);
     }
 
     void editSendsTheTextsAsTyped()

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace zorvane;
@@ -369,6 +370,22 @@ private slots:
         settle();
         QCOMPARE(screen->slips().size(), 3);
         QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Omar Farooq"));
+    }
+
+    // On a phone-wide window in the dark the slips are cards whose controls still work.
+    void narrowDarkWindow()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = window.show(shell.get(), new ReceiveByStudentScreen, 420);
+        lookUp("S-1");
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        auto* cards = table()->table()->cardView();
+        QCheckBox* second = nullptr;
+        QTRY_VERIFY((second = qobject_cast<QCheckBox*>(cards->cellWidget(1, 0))));
+        toggle(second);
+        QCOMPARE(booked(), (QList<double>{0, 1500}));
+        QCOMPARE(qobject_cast<QLabel*>(cards->cellWidget(1, 4))->text(), QString("1,500"));
     }
 
     // ---- The demo school ---------------------------------------------------------------
