@@ -6,7 +6,10 @@
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/fee_types_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
+#include "features/admin/fees/notices_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
+#include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/students_screen.h"
@@ -190,9 +193,9 @@ QList<QPair<QString, Row>> buildRows()
         {"/fees/advance", fixed("AdvanceFeeScreen")},
         {"/fees/receive",
          [](const RouteState& s) {
-             return placeholder(s, "ReceiveFeeScreen", {{"registrationNo", arg(s.queryValue("reg"))}});
+             return made([reg = s.queryValue("reg")]() -> QWidget* { return new ReceiveFeeScreen(reg); });
          }},
-        {"/fees/receive-student", fixed("ReceiveByStudentScreen")},
+        {"/fees/receive-student", screen<ReceiveByStudentScreen>()},
         {"/fees/payment-methods", screen<PaymentMethodsScreen>()},
         {"/fees/types", screen<FeeTypesScreen>()},
         {"/fees/groups", screen<FeeGroupsScreen>()},
@@ -202,7 +205,7 @@ QList<QPair<QString, Row>> buildRows()
              const qint64 feeGroup = queryInt(s, "feeGroupId").value_or(0);
              return made([=]() -> QWidget* { return new GroupStructureScreen(campus, feeGroup); });
          }},
-        {"/notices", fixed("NoticesScreen")},
+        {"/notices", screen<NoticesScreen>()},
         {"/reports", fixed("ReportsScreen")},
         {"/reports/group/:id",
          [](const RouteState& s) { return placeholder(s, "ReportGroupScreen", {{"groupId", s.param("id")}}); }},

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace zorvane::demo {
@@ -434,32 +436,87 @@ void installFees(DemoSchool& school)
                                          {"campusName", campusName(cs->campusId).toStdString()},
                                          {"months", months}});
     });
-    route(school, "GET", "fees/receivables", [](const RecordedRequest& request) {
+    // What was received on each slip (late fee first) and the late fees set while receiving,
+    // so that a second lookup shows what is left.
+    struct Received {
+        QHash<int, double> paid;
+        QHash<int, double> lateFees;
+    };
+    auto received = std::make_shared<Received>();
+    struct OpenSlip {
+        int id;
+        int offset;
+        double balance;
+        double lateFee;
+    };
+    // The student's slips with something left to pay, oldest first: this month's, and the
+    // one before it as well (late) for every third student.
+    auto openSlips = [received](const DemoStudent& s) {
+        QList<OpenSlip> slips;
+        for (int offset = s.id % 3 == 0 ? -1 : 0; offset <= 0; ++offset) {
+            const int id = slipId(s, offset);
+            const double late = received->lateFees.value(id, offset < 0 ? 300.0 : 0.0);
+            const double paid = received->paid.value(id);
+            const double balance = slipAmount(s) - std::max(paid - late, 0.0);
+            const double lateLeft = std::max(late - paid, 0.0);
+            if (balance + lateLeft > 0)
+                slips.append({id, offset, balance, lateLeft});
+        }
+        return slips;
+    };
+    route(school, "GET", "fees/receivables", [openSlips](const RecordedRequest& request) {
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
         if (!s)
             return unknownStudent();
-        // This month's slip is unpaid; the one before it late as well for every third student.
         Json items = Json::array();
         double balance = 0;
         double lateFee = 0;
-        for (int offset = s->id % 3 == 0 ? -1 : 0; offset <= 0; ++offset) {
-            const double late = offset < 0 ? 300.0 : 0.0;
-            items.push_back({{"id", slipId(*s, offset)},
-                             {"forMonth", monthStart(offset).toStdString()},
-                             {"balance", slipAmount(*s)},
-                             {"lateFee", late}});
-            balance += slipAmount(*s);
-            lateFee += late;
+        for (const OpenSlip& slip : openSlips(*s)) {
+            items.push_back({{"id", slip.id},
+                             {"forMonth", monthStart(slip.offset).toStdString()},
+                             {"balance", slip.balance},
+                             {"lateFee", slip.lateFee}});
+            balance += slip.balance;
+            lateFee += slip.lateFee;
         }
         return FakeReply::json(200, Json{{"balance", balance}, {"lateFee", lateFee}, {"items", items}});
     });
-    route(school, "POST", "fees/receive/list", [](const RecordedRequest& request) {
-        const qsizetype count = qsizetype(bodyOf(request).value("items", Json::array()).size());
-        return messageReply(QStringLiteral("Fee received from %1 students.").arg(count));
+    route(school, "POST", "fees/receive/list", [received, openSlips](const RecordedRequest& request) {
+        const Json items = bodyOf(request).value("items", Json::array());
+        for (const Json& item : items) {
+            if (!studentByRegNo(QString::fromStdString(item.value("registrationNo", ""))))
+                return unknownStudent();
+        }
+        // Each amount pays the student's slips in order; what is over the dues is booked nowhere.
+        for (const Json& item : items) {
+            const DemoStudent* s = studentByRegNo(QString::fromStdString(item.value("registrationNo", "")));
+            double rest = item.value("received", 0.0);
+            for (const OpenSlip& slip : openSlips(*s)) {
+                const double part = std::min(rest, slip.balance + slip.lateFee);
+                if (part <= 0)
+                    break;
+                received->paid[slip.id] += part;
+                rest -= part;
+            }
+        }
+        return messageReply(QStringLiteral("Fee received from %1 students.").arg(qsizetype(items.size())));
     });
-    route(school, "POST", "fees/receive/student", [](const RecordedRequest& request) {
-        if (!studentByRegNo(QString::fromStdString(bodyOf(request).value("registrationNo", ""))))
+    route(school, "POST", "fees/receive/student", [received](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const DemoStudent* s = studentByRegNo(QString::fromStdString(body.value("registrationNo", "")));
+        if (!s)
             return unknownStudent();
+        for (const Json& line : body.value("lines", Json::array())) {
+            const int id = line.value("slipId", 0);
+            const DemoStudent* owner = studentOfSlip(id);
+            if (!owner || owner->id != s->id || monthOfSlip(id) > 0)
+                continue;
+            // The late fee as the desk set it, counting what was paid on it before.
+            const double paidBefore = received->paid.value(id);
+            const double lateBefore = received->lateFees.value(id, monthOfSlip(id) < 0 ? 300.0 : 0.0);
+            received->lateFees[id] = line.value("lateFee", 0.0) + std::min(paidBefore, lateBefore);
+            received->paid[id] += line.value("received", 0.0);
+        }
         return messageReply(QStringLiteral("Fee received."));
     });
 }

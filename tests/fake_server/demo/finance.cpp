@@ -1,5 +1,5 @@
 // Finance: the cash, bank and fee-collection summary of the accounts page, and the notices
-// (kept per server, so that a sent notice shows in the list).
+// (kept per server in one store, so that a sent, edited or deleted notice shows in the list).
 #include "roster.h"
 
 #include <QDateTime>
@@ -82,6 +82,37 @@ void installFinance(DemoSchool& school)
         }
         state->notices.prepend(notice(*state, title, text, audience, QDateTime::currentDateTime()));
         return messageReply(QStringLiteral("Notice sent."));
+    });
+
+    // "notices/<id>": the id of the notice, or none.
+    auto noticeAt = [state](const RecordedRequest& request) -> Json* {
+        const QStringList parts = endpointParts(request);
+        bool ok = false;
+        const qint64 id = parts.size() == 2 ? parts.at(1).toLongLong(&ok) : 0;
+        for (Json& notice : state->notices) {
+            if (ok && notice.value("id", qint64(0)) == id)
+                return &notice;
+        }
+        return nullptr;
+    };
+    onAdminPrefix(school, "PUT", "notices/", [noticeAt](const RecordedRequest& request) {
+        Json* notice = noticeAt(request);
+        if (!notice)
+            return DemoSchool::error(404, QStringLiteral("The notice was not found."));
+        const Json body = bodyOf(request);
+        if (QString::fromStdString(body.value("title", "")).trimmed().isEmpty())
+            return FakeReply::json(422, Json{{"errors", {{"title", Json::array({"Enter a title."})}}}});
+        (*notice)["title"] = body.value("title", "");
+        (*notice)["body"] = body.value("body", "");
+        return messageReply(QStringLiteral("Notice saved."));
+    });
+    onAdminPrefix(school, "DELETE", "notices/", [state, noticeAt](const RecordedRequest& request) {
+        const Json* notice = noticeAt(request);
+        if (!notice)
+            return DemoSchool::error(404, QStringLiteral("The notice was not found."));
+        const Json id = (*notice)["id"];
+        state->notices.removeIf([&id](const Json& n) { return n["id"] == id; });
+        return messageReply(QStringLiteral("Notice deleted."));
     });
 }
 

@@ -1,5 +1,5 @@
 // Text messages: the students, staff and public pages, attendance, results, date sheets,
-// issued and received fees, complaints, history and subscriptions; and notices.
+// issued and received fees, complaints, history and subscriptions. (Notices are in finance.cpp.)
 #include "record_store.h"
 #include "roster.h"
 
@@ -52,7 +52,6 @@ struct Outbox {
     std::shared_ptr<RecordStore> history;
     std::shared_ptr<RecordStore> contacts;
     QHash<qint64, Subscription> subscriptions;
-    QHash<qint64, Json> notices;
 };
 
 // The students of a campus, class and section; -1 or a missing key takes all.
@@ -135,8 +134,6 @@ void installMessages(DemoSchool& school)
                      {"remark", ""}},
                     {{"name", "Rescue 1122"}, {"mobileNo", "1122"}, {"address", ""}, {"group", "Emergency"}, {"remark", ""}}},
         QList<const char*>{"name"}, QList<const char*>{"name", "mobileNo"});
-    outbox->notices.insert(1, Json{{"id", 1}, {"title", "Spring break"}, {"body", "The school stays closed next week."}});
-    outbox->notices.insert(2, Json{{"id", 2}, {"title", "Parents' meeting"}, {"body", "Saturday at 10 am."}});
 
     school.onAdmin("GET", "messages/students", [](const RecordedRequest& request) {
         const QString regNo = request.queryValue("regNo").value_or(QString()).trimmed();
@@ -395,23 +392,6 @@ void installMessages(DemoSchool& school)
             ++count;
         }
         return message(QStringLiteral("Subscriptions saved for %1 students.").arg(count));
-    });
-
-    onAdminUnder(school, "PUT", "notices", [outbox](const RecordedRequest& request) {
-        const auto id = lastId(request);
-        const auto body = bodyObject(request);
-        if (!body)
-            return badBody();
-        if (!id || !outbox->notices.contains(*id))
-            return notFound();
-        if (textOf(*body, "title").trimmed().isEmpty())
-            return fieldError(QStringLiteral("title"), QStringLiteral("Enter a title."));
-        outbox->notices[*id].update(*body);
-        return message(QStringLiteral("Notice saved."));
-    });
-    onAdminUnder(school, "DELETE", "notices", [outbox](const RecordedRequest& request) {
-        const auto id = lastId(request);
-        return id && outbox->notices.remove(*id) ? message(QStringLiteral("Notice deleted.")) : notFound();
     });
 }
 

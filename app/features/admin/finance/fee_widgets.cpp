@@ -302,7 +302,10 @@ QCoro::Task<void> showFeeReceipt(QWidget* context, ReceiptLines lines)
                 waiting.resume();
         });
     });
-    co_await ClosedAwaiter{state};
+    // A named awaiter: a temporary holding the shared state inside the co_await expression is
+    // destroyed twice by our compiler, which frees the state while the timer still holds it.
+    ClosedAwaiter closed{state};
+    co_await closed;
 }
 
 // ---- MonthField ----------------------------------------------------------------------------------

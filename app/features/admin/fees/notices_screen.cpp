@@ -1,0 +1,309 @@
+#include "features/admin/fees/notices_screen.h"
+
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/class_picker.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+#include "theme/icons.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+
+namespace zorvane {
+
+namespace {
+namespace notices_parts {
+
+constexpr int kButtonIcon = 18;
+constexpr int kFieldGap = 12;
+constexpr int kErrorGap = 6;
+constexpr int kNoteGap = 8;
+constexpr int kNoteSize = 12;
+constexpr double kTextWidth = 520;
+constexpr double kSendToWidth = 260;
+constexpr double kClassWidth = 320;
+constexpr double kDialogFieldWidth = 480;
+
+const QString kRequired = QStringLiteral("Title and message are required.");
+
+AppTextField* textFieldOf(FieldBox* box) { return static_cast<AppTextField*>(box->child()); }
+
+}  // namespace notices_parts
+}  // namespace
+
+namespace nt = notices_parts;
+
+QString noticeDateText(const std::optional<QDateTime>& sentOn)
+{
+    if (!sentOn || !sentOn->isValid())
+        return {};
+    // The date and time as they stand in the value, never turned into the local clock.
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(QDateTime(sentOn->date(), sentOn->time(), Qt::UTC), QStringLiteral("dd MMM yyyy HH:mm"));
+}
+
+NoticesScreen::NoticesScreen(QWidget* parent)
+    : QWidget(parent), title_(new TextController({}, this)), message_(new TextController({}, this))
+{
+    auto* formBody = new QWidget;
+    auto* formColumn = new QVBoxLayout(formBody);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    formColumn->setSpacing(0);
+    FieldBox* titleBox = hrText(title_, QStringLiteral("Title"), {.width = nt::kTextWidth});
+    titleField_ = nt::textFieldOf(titleBox);
+    titleField_->setObjectName(QStringLiteral("title"));
+    FieldBox* messageBox = hrText(message_, QStringLiteral("Message"), {.lines = 4, .width = nt::kTextWidth});
+    messageField_ = nt::textFieldOf(messageBox);
+    messageField_->setObjectName(QStringLiteral("message"));
+    formColumn->addWidget(titleBox);
+    formColumn->addSpacing(nt::kFieldGap);
+    formColumn->addWidget(messageBox);
+    formColumn->addSpacing(nt::kFieldGap);
+
+    auto* audience = new QWidget;
+    audienceRow_ = new FlowLayout(audience, nt::kFieldGap, nt::kFieldGap);
+    sendTo_ = new PickDropdown(QStringLiteral("Send to"), nt::kSendToWidth);
+    sendTo_->setObjectName(QStringLiteral("sendTo"));
+    sendTo_->setItems({{0, QStringLiteral("All parents and students")}, {1, QStringLiteral("A class / section")}});
+    sendTo_->setValue(0);
+    connect(sendTo_, &PickDropdown::changed, this, [this](qint64 id) { setClassFlag(id == 1); });
+    audienceRow_->addWidget(sendTo_);
+    formColumn->addWidget(audience);
+
+    classError_ = new FieldErrorText(QStringLiteral("classSectionId"));
+    classError_->setObjectName(QStringLiteral("classError"));
+    kit::setText(classError_, TextRole::BodySmall, ColorRole::Error, 0, nt::kNoteSize);
+    classError_->setContentsMargins(0, nt::kErrorGap, 0, 0);
+    formColumn->addWidget(classError_);
+    formColumn->addSpacing(nt::kNoteGap);
+    QLabel* note = kit::plainLabel(QStringLiteral("Parents see it in the app; phones with the app get an alert."), nullptr);
+    kit::setText(note, TextRole::BodySmall, ColorRole::Muted, 0, nt::kNoteSize);
+    formColumn->addWidget(note);
+
+    send_ = new QPushButton(QStringLiteral("Send"));
+    send_->setObjectName(QStringLiteral("send"));
+    setButtonKind(send_, ButtonKind::Filled);
+    send_->setIcon(materialIcon(QStringLiteral("send_outlined"), ColorRole::OnPrimary, nt::kButtonIcon));
+    send_->setIconSize(QSize(nt::kButtonIcon, nt::kButtonIcon));
+    send_->setAutoDefault(false);
+    connect(send_, &QPushButton::clicked, this, [this] { runDetached(send()); });
+
+    // The list joins once the shell's API is known.
+    auto* listBody = new QWidget;
+    listColumn_ = new QVBoxLayout(listBody);
+    listColumn_->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new SectionPage(QStringLiteral("Notices"), {new SectionCard(QStringLiteral("Notices"), formBody, send_),
+                                                             new SectionCard(QStringLiteral("Recently sent"), listBody)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    refresh();
+}
+
+NoticesScreen::~NoticesScreen()
+{
+    if (table_)
+        table_->dispose();
+}
+
+void NoticesScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (api_)
+        return;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    const AdminApi api = *api_;
+    table_ = new PagedTableController<NoticeItem>(
+        [api](PageQuery query) -> QCoro::Task<PagedResult<NoticeItem>> {
+            AdminApi own = api;
+            FinanceApi finance = own.finance();
+            co_return co_await finance.notices(std::move(query));
+        },
+        this);
+    std::vector<TableColumn<NoticeItem>> columns{
+        {QStringLiteral("Date"), [](const NoticeItem& n) { return TableCell(noticeDateText(n.sentOn)); }, std::nullopt},
+        {QStringLiteral("Title"),
+         [](const NoticeItem& n) {
+             TableCell cell(n.title);
+             cell.strong = true;
+             return cell;
+         },
+         std::nullopt},
+        {QStringLiteral("Audience"), [](const NoticeItem& n) { return TableCell(n.audience); }, std::nullopt},
+        {QStringLiteral("By"), [](const NoticeItem& n) { return TableCell(n.sentBy); }, std::nullopt},
+        {QStringLiteral("Action"),
+         [this](const NoticeItem& n) {
+             return editDelete([this, n] { runDetached(edit(n)); }, QString(), [this, n] { runDetached(remove(n)); });
+         },
+         std::nullopt},
+    };
+    list_ = new PagedDataTable(table_, std::move(columns), QStringLiteral("No notices sent yet."));
+    listColumn_->addWidget(list_);
+    runDetached(table_->load());
+}
+
+void NoticesScreen::setClassFlag(bool toClass)
+{
+    classFlag_ = toClass;
+    if (toClass && !classPicker_ && api_) {
+        classPicker_ = new ClassSectionPicker(
+            *api_, classSection_,
+            [this](std::optional<ClassSectionOption> option) {
+                classSection_ = std::move(option);
+                classPicker_->setValue(classSection_);
+            },
+            QStringLiteral("Class"), nt::kClassWidth);
+        classPicker_->setObjectName(QStringLiteral("classPicker"));
+        audienceRow_->addWidget(classPicker_);
+    }
+    refresh();
+}
+
+QCoro::Task<void> NoticesScreen::send()
+{
+    if (busy_ || !api_)
+        co_return;
+    errors_.clear();
+    if (title_->text().trimmed().isEmpty())
+        errors_.append({QStringLiteral("title"), nt::kRequired});
+    if (message_->text().trimmed().isEmpty())
+        errors_.append({QStringLiteral("body"), nt::kRequired});
+    if (classFlag_ && !classSection_)
+        errors_.append({QStringLiteral("classSectionId"), QStringLiteral("Choose a class.")});
+    refresh();
+    if (!errors_.isEmpty())
+        co_return;
+
+    const QString title = title_->text();
+    const QString body = message_->text();
+    // A class chosen earlier goes out only while the notice is addressed to a class.
+    const std::optional<qint64> classSectionId =
+        classFlag_ && classSection_ ? std::optional<qint64>(classSection_->id) : std::nullopt;
+    AdminApi api = *api_;
+    FinanceApi finance = api.finance();
+    Alive<NoticesScreen> alive(this);
+    setBusy(true);
+    std::optional<QString> answer;
+    FieldErrors fieldErrors;
+    QString failure;
+    try {
+        answer = co_await finance.sendNotice(title, body, classSectionId);
+    } catch (const ApiException& e) {
+        fieldErrors = e.fieldErrors();
+        failure = e.message();
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!alive)
+        co_return;
+    if (answer) {
+        showSnack(this, answer->isEmpty() ? QStringLiteral("Notice sent.") : *answer);
+        title_->setText(QString());
+        message_->setText(QString());
+        runDetached(table_->load());
+    } else {
+        errors_ = fieldErrors;
+        showSnack(this, failure, true);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
+{
+    if (!api_)
+        co_return;
+    const AdminApi api = *api_;
+    const qint64 id = item.id;
+    Json values = Json::object();
+    values["title"] = item.title.toStdString();
+    values["body"] = item.body.toStdString();
+    FieldsBuilder fields = [](const Json&) {
+        return QList<FieldSpec>{
+            {.key = QStringLiteral("title"), .label = QStringLiteral("Title"), .kind = FieldKind::Text,
+             .width = nt::kDialogFieldWidth, .required = true},
+            {.key = QStringLiteral("body"), .label = QStringLiteral("Message"), .kind = FieldKind::Multiline,
+             .width = nt::kDialogFieldWidth, .required = true},
+        };
+    };
+    // The texts go out as edited, blanks included.
+    FormSave save = [api, id](Json edited) -> QCoro::Task<void> {
+        AdminApi own = api;
+        const qint64 noticeId = id;
+        MessageMenuApi messages = own.messageMenu();
+        const QString title = asText(member(edited, "title"));
+        const QString body = asText(member(edited, "body"));
+        co_await messages.updateNotice(noticeId, title, body);
+    };
+    Alive<NoticesScreen> alive(this);
+    const QString dialogTitle = QStringLiteral("Edit Notice");
+    const QString done = QStringLiteral("Notice updated.");
+    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done);
+    if (saved && alive)
+        runDetached(table_->load());
+}
+
+QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
+{
+    if (!api_)
+        co_return;
+    AdminApi api = *api_;
+    const qint64 id = item.id;
+    Alive<NoticesScreen> alive(this);
+    ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), item.title, QStringLiteral("Delete"),
+                           true};
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !alive)
+        co_return;
+    ServerAction action = [api, id]() -> QCoro::Task<void> {
+        AdminApi own = api;
+        const qint64 noticeId = id;
+        MessageMenuApi messages = own.messageMenu();
+        co_await messages.deleteNotice(noticeId);
+    };
+    const std::optional<QString> done = QStringLiteral("Notice deleted.");
+    const bool deleted = co_await runAction(this, action, done);
+    if (deleted && alive)
+        runDetached(table_->load());
+}
+
+void NoticesScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void NoticesScreen::refresh()
+{
+    const auto errorOf = [this](const QString& key) -> std::optional<QString> {
+        const QString message = fieldErrorFor(errors_, key);
+        return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    };
+    titleField_->setErrorText(errorOf(QStringLiteral("title")));
+    messageField_->setErrorText(errorOf(QStringLiteral("body")));
+    classError_->setErrors(errors_);
+    sendTo_->setValue(classFlag_ ? 1 : 0);
+    if (classPicker_)
+        classPicker_->setVisible(classFlag_);
+    send_->setEnabled(!busy_);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,78 @@
+#pragma once
+// The screen at "/notices": a notice (title and message) to every family or to one
+// class-section, and the paged list of notices sent, each of which can be edited or deleted.
+
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/finance_api.h"
+#include "core/http/errors.h"
+#include "core/models/student_models.h"
+#include "shared/admin_ui/paged_table_controller.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class ClassSectionPicker;
+class FieldErrorText;
+class FlowLayout;
+class PagedDataTable;
+class PickDropdown;
+class TextController;
+
+// "dd MMM yyyy HH:mm" in English with the clock the server sent: a time with a zone shows
+// its UTC clock, one without its own; "" without a time.
+QString noticeDateText(const std::optional<QDateTime>& sentOn);
+
+class NoticesScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoticesScreen(QWidget* parent = nullptr);
+    ~NoticesScreen() override;
+
+    PagedTableController<NoticeItem>* table() const { return table_; }
+    const FieldErrors& errors() const { return errors_; }
+    bool isBusy() const { return busy_; }
+    bool toClass() const { return classFlag_; }
+    const std::optional<ClassSectionOption>& classSection() const { return classSection_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> send();
+    QCoro::Task<void> edit(NoticeItem item);
+    QCoro::Task<void> remove(NoticeItem item);
+    void setClassFlag(bool toClass);
+    void setBusy(bool busy);
+    void refresh();
+
+    std::optional<AdminApi> api_;
+    TextController* title_;
+    TextController* message_;
+    bool classFlag_ = false;
+    std::optional<ClassSectionOption> classSection_;
+    bool busy_ = false;
+    FieldErrors errors_;
+
+    AppTextField* titleField_;
+    AppTextField* messageField_;
+    PickDropdown* sendTo_;
+    FlowLayout* audienceRow_;
+    ClassSectionPicker* classPicker_ = nullptr;
+    FieldErrorText* classError_;
+    QPushButton* send_;
+    QVBoxLayout* listColumn_;
+    PagedTableController<NoticeItem>* table_ = nullptr;
+    PagedDataTable* list_ = nullptr;
+};
+
+}  // namespace zorvane

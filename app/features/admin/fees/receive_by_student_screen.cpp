@@ -1,0 +1,413 @@
+#include "features/admin/fees/receive_by_student_screen.h"
+
+#include "core/endpoints/fee_setup_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+namespace receive_student {
+
+constexpr int kBoxWidth = 220;
+constexpr int kBoxPadding = 12;
+constexpr int kRowGap = 12;
+constexpr int kAboveTotals = 8;
+constexpr double kLateFeeWidth = 90;
+
+const QString kNotANumber = QStringLiteral("Enter a number");
+
+QLabel* plain(const QString& text = {})
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// A framed figure: its caption, and the amount on the next line.
+QLabel* framedBox(const QString& objectName)
+{
+    QLabel* box = plain();
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_StyledBackground);
+    setSurface(box, Surface::Field);
+    box->setMargin(kBoxPadding);
+    box->setFixedWidth(kBoxWidth);
+    kit::setText(box, TextRole::BodyMedium, ColorRole::OnSurface, 600);
+    return box;
+}
+
+QString typedAmount(double amount) { return amountText(amount).remove(QLatin1Char(',')); }
+
+// A non-empty text that does not read as an amount.
+bool unreadable(const QString& text)
+{
+    QString trimmed = text.trimmed();
+    trimmed.remove(QLatin1Char(','));
+    return !trimmed.isEmpty() && !realFromText(trimmed.toStdString());
+}
+
+}  // namespace receive_student
+}  // namespace
+
+namespace rs = receive_student;
+
+void spreadAmount(double amount, QList<SlipDue>& slips)
+{
+    double rest = amount;
+    for (SlipDue& slip : slips) {
+        slip.received = 0;
+        if (slip.due <= 0 || rest <= 0)
+            continue;
+        slip.received = rest >= slip.due ? slip.due : rest;
+        rest -= slip.received;
+    }
+}
+
+double ReceiveByStudentScreen::Slip::late() const { return lateFee ? numOf(lateFee->text()) : 0.0; }
+
+ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent), receivedOn_(FieldClock::today())
+{
+    auto* formBody = new QWidget;
+    auto* form = new FormGrid(formBody);
+    auto* date = new DateBox(QStringLiteral("Received on"), 200);
+    date->setObjectName(QStringLiteral("receivedOn"));
+    date->setValue(receivedOn_);
+    date->setLastDate(FieldClock::today());
+    connect(date, &DateBox::changed, this, [this](QDate day) { receivedOn_ = day; });
+    form->addWidget(date, FormSpan::Normal);
+    reg_ = new AppTextField(QStringLiteral("Registration No"));
+    reg_->setObjectName(QStringLiteral("registrationNo"));
+    connect(reg_, &AppTextField::submitted, this, [this] { runDetached(lookup(reg_->text().trimmed())); });
+    form->addWidget(new FieldBox(220, reg_));
+
+    cardBox_ = new StudentCardBox;
+
+    auto* detailBody = new QWidget;
+    auto* detailColumn = new QVBoxLayout(detailBody);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->setSpacing(0);
+    table_ = new GridTable({QStringLiteral("Select"), QStringLiteral("Month"), QStringLiteral("Receiveable"),
+                            QStringLiteral("Late Fee"), QStringLiteral("Received"), QStringLiteral("Balance")},
+                           QStringLiteral("No record found."));
+    detailColumn->addWidget(table_);
+    sendBox_ = new QCheckBox(QStringLiteral("Sent mobile Message to parent after save"));
+    sendBox_->setObjectName(QStringLiteral("sendMessage"));
+    connect(sendBox_, &QCheckBox::toggled, this, [this](bool on) { sendMessage_ = on; });
+    detailColumn->addWidget(sendBox_);
+    detailColumn->addSpacing(rs::kAboveTotals);
+    auto* totals = new QWidget;
+    auto* flow = new FlowLayout(totals, rs::kRowGap, rs::kRowGap);
+    receivableBox_ = rs::framedBox(QStringLiteral("totalReceivable"));
+    amount_ = new AppTextField(QStringLiteral("Recieved Amount"));
+    amount_->setObjectName(QStringLiteral("receivedAmount"));
+    amount_->setKeyboardKind(KeyboardKind::Number);
+    amount_->setText(QStringLiteral("0"));
+    connect(amount_, &AppTextField::textEdited, this, [this] { distribute(); });
+    auto* amountBox = new FieldBox(rs::kBoxWidth, amount_);
+    amountBox->setFixedWidth(rs::kBoxWidth);
+    balanceBox_ = rs::framedBox(QStringLiteral("balance"));
+    flow->addWidget(receivableBox_);
+    flow->addWidget(amountBox);
+    flow->addWidget(balanceBox_);
+    detailColumn->addWidget(totals);
+
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+
+    auto* page = new SectionPage(
+        QStringLiteral("Recieve Fee By Individual Student"),
+        {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), cardBox_,
+         new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    rebuildTable();
+    refresh();
+}
+
+void ReceiveByStudentScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!api_) {
+        if (AdminApi* api = apiOf(this))
+            api_ = *api;
+    }
+}
+
+double ReceiveByStudentScreen::totalReceivable() const
+{
+    double total = 0;
+    for (const Slip& slip : slips_)
+        total += slip.due();
+    return total;
+}
+
+double ReceiveByStudentScreen::totalReceived() const
+{
+    double total = 0;
+    for (const Slip& slip : slips_)
+        total += slip.received;
+    return total;
+}
+
+QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
+{
+    regError_.reset();
+    refresh();
+    if (reg.isEmpty() || !api_)
+        co_return;
+    const auto ticket = lookups_.next();
+
+    AdminApi api = *api_;
+    FeeSetupApi fees = api.feeSetup();
+    Alive<ReceiveByStudentScreen> alive(this);
+    Json card;
+    Json receivable;
+    std::optional<QString> failure;
+    try {
+        card = co_await fees.studentCard(reg);
+        receivable = co_await fees.receivables(reg);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    // A later lookup has the say: the slips on screen are the ones the save books.
+    if (!alive || !lookups_.isLatest(ticket))
+        co_return;
+
+    for (Slip& slip : slips_)
+        delete slip.lateFee;
+    slips_.clear();
+    if (failure) {
+        card_.reset();
+        cardRegNo_.clear();
+        regError_ = failure;
+    } else {
+        card_ = card;
+        cardRegNo_ = reg;
+        for (const Json& item : rowsOf(receivable, "items")) {
+            Slip slip;
+            slip.id = asInt(member(item, "id"));
+            if (const auto month = parseDate(member(item, "forMonth")))
+                slip.month = month->date();
+            slip.balance = asNum(member(item, "balance"));
+            slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
+            slips_.append(slip);
+        }
+        if (slips_.isEmpty())
+            regError_ = QStringLiteral("This student has no unpaid fee.");
+    }
+    amount_->setText(QStringLiteral("0"));
+    amountError_.reset();
+    rebuildTable();
+    refresh();
+}
+
+void ReceiveByStudentScreen::distribute()
+{
+    if (amountError_ && !rs::unreadable(amount_->text()))
+        amountError_.reset();
+    QList<SlipDue> dues;
+    for (const Slip& slip : slips_)
+        dues.append({slip.due(), 0});
+    spreadAmount(numOf(amount_->text()), dues);
+    for (int i = 0; i < slips_.size(); ++i) {
+        slips_[i].received = dues[i].received;
+        refreshLine(i);
+    }
+    refresh();
+}
+
+void ReceiveByStudentScreen::toggle(int index, bool ticked)
+{
+    if (index < 0 || index >= slips_.size())
+        return;
+    // A slip with nothing due takes nothing, ticked or not.
+    slips_[index].received = ticked ? std::max(slips_[index].due(), 0.0) : 0.0;
+    amount_->setText(rs::typedAmount(totalReceived()));
+    amountError_.reset();
+    refreshLine(index);
+    refresh();
+}
+
+QCoro::Task<void> ReceiveByStudentScreen::save()
+{
+    if (busy_ || !api_)
+        co_return;
+    // Amounts that do not read as numbers are refused where they were typed.
+    bool refused = false;
+    amountError_ = rs::unreadable(amount_->text()) ? std::optional<QString>(rs::kNotANumber) : std::nullopt;
+    refused = amountError_.has_value();
+    for (int i = 0; i < slips_.size(); ++i) {
+        Slip& slip = slips_[i];
+        slip.lateError = slip.received > 0 && rs::unreadable(slip.lateFee->text()) ? std::optional<QString>(rs::kNotANumber)
+                                                                                : std::nullopt;
+        refused = refused || slip.lateError.has_value();
+        refreshLine(i);
+    }
+    refresh();
+    if (refused)
+        co_return;
+
+    Json lines = Json::array();
+    ReceiptLines slipLines;
+    for (const Slip& slip : slips_) {
+        if (slip.received <= 0)
+            continue;
+        lines.push_back(Json{{"slipId", slip.id}, {"received", slip.received}, {"lateFee", slip.late()}});
+        slipLines.append({slip.month ? monthLong(*slip.month) : QString(), amountText(slip.received)});
+    }
+    if (lines.empty()) {
+        showSnack(this, QStringLiteral("No record selected"), true);
+        co_return;
+    }
+    const QString reg = cardRegNo_;
+    const QString name = card_ ? asText(member(*card_, "name")) : QString();
+    const double total = totalReceived();
+    Json body = Json::object();
+    body["registrationNo"] = reg.toStdString();
+    body["receivedOn"] = ymd(receivedOn_).toStdString();
+    body["sendMessage"] = sendMessage_;
+    body["lines"] = std::move(lines);
+
+    AdminApi api = *api_;
+    Alive<ReceiveByStudentScreen> alive(this);
+    // Everything handed to the wrapper is a local: temporaries inside a co_await expression
+    // are not safe with our compiler.
+    ServerAction action = [api, body]() -> QCoro::Task<void> {
+        AdminApi own = api;
+        const Json sent = body;
+        FeeSetupApi fees = own.feeSetup();
+        co_await fees.receiveStudent(sent);
+    };
+    std::function<void(bool)> busy = [self = QPointer<ReceiveByStudentScreen>(this)](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Information added to database successfully.");
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !alive)
+        co_return;
+
+    ReceiptLines receipt{{QStringLiteral("Student"), reg + QStringLiteral(" ") + name},
+                         {QStringLiteral("Received on"), dmy(receivedOn_)}};
+    receipt.append(slipLines);
+    receipt.append({QStringLiteral("Total"), amountText(total)});
+    co_await showFeeReceipt(this, receipt);
+    if (!alive)
+        co_return;
+    // What is left unpaid of the student the payment went to.
+    co_await lookup(reg);
+}
+
+void ReceiveByStudentScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void ReceiveByStudentScreen::rebuildTable()
+{
+    views_.clear();
+    views_.resize(slips_.size());
+    std::vector<GridTable::Row> rows;
+    for (int i = 0; i < slips_.size(); ++i) {
+        const Slip& slip = slips_[i];
+        const QString month = slip.month ? monthLong(*slip.month) : QString();
+        // The controls are made again whenever the table lays itself out anew; the screen
+        // keeps the values and updates the controls of the last build in place.
+        TableCell select = TableCell::control([this, i, month] {
+            auto* box = new QCheckBox;
+            box->setAccessibleName(QStringLiteral("Select ") + month);
+            views_[i].select = box;
+            refreshLine(i);
+            connect(box, &QCheckBox::toggled, this, [this, i](bool ticked) { toggle(i, ticked); });
+            return box;
+        });
+        TableCell lateFee = TableCell::control([this, i, month] {
+            auto* field = new AppTextField(QString());
+            field->setKeyboardKind(KeyboardKind::Number);
+            field->lineEdit()->setAccessibleName(QStringLiteral("Late Fee ") + month);
+            bindText(field->lineEdit(), slips_[i].lateFee);
+            // The due follows the late fee at once; what was booked changes only with the amount.
+            connect(slips_[i].lateFee, &TextController::textChanged, field, [this, i] {
+                if (slips_[i].lateError && !rs::unreadable(slips_[i].lateFee->text()))
+                    slips_[i].lateError.reset();
+                refreshLine(i);
+                refresh();
+            });
+            views_[i].lateFee = field;
+            refreshLine(i);
+            return new FieldBox(rs::kLateFeeWidth, field);
+        });
+        TableCell received = TableCell::control([this, i] {
+            QLabel* label = rs::plain();
+            views_[i].received = label;
+            refreshLine(i);
+            return label;
+        });
+        TableCell balance = TableCell::control([this, i] {
+            QLabel* label = rs::plain();
+            views_[i].balance = label;
+            refreshLine(i);
+            return label;
+        });
+        rows.push_back({select, month, amountText(slip.balance), lateFee, received, balance});
+    }
+    table_->setRows(std::move(rows));
+}
+
+void ReceiveByStudentScreen::refreshLine(int index)
+{
+    if (index < 0 || index >= slips_.size() || index >= views_.size())
+        return;
+    const Slip& slip = slips_[index];
+    const LineViews& views = views_[index];
+    if (views.select) {
+        const QSignalBlocker quiet(views.select);
+        views.select->setChecked(slip.received > 0);
+    }
+    if (views.lateFee)
+        views.lateFee->setErrorText(slip.lateError);
+    if (views.received)
+        views.received->setText(amountText(slip.received));
+    if (views.balance)
+        views.balance->setText(amountText(slip.due() - slip.received));
+}
+
+void ReceiveByStudentScreen::refresh()
+{
+    reg_->setErrorText(regError_);
+    amount_->setErrorText(amountError_);
+    cardBox_->setStudent(card_);
+    save_->setEnabled(!busy_);
+    const double receivable = totalReceivable();
+    receivableBox_->setText(QStringLiteral("Total Recieveable Amount\n") + amountText(receivable));
+    balanceBox_->setText(QStringLiteral("Balance\n") + amountText(receivable - std::max(numOf(amount_->text()), 0.0)));
+}
+
+}  // namespace zorvane

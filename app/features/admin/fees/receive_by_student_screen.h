@@ -1,0 +1,107 @@
+#pragma once
+// The screen at "/fees/receive-student": one student's unpaid fee slips, paid by spreading an
+// amount over them in the server's order or by ticking whole slips; after the save a receipt
+// shows and the slips that are left load again.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class StudentCardBox;
+class TextController;
+
+// One unpaid slip as the spreading sees it: what is due on it and what it takes.
+struct SlipDue {
+    double due = 0;
+    double received = 0;
+};
+
+// Pays the slips in order, each in full while the amount lasts; the slip on which it runs
+// out takes the rest, later ones nothing. A slip with nothing due takes nothing. Whatever is
+// left after the last slip is booked on none.
+void spreadAmount(double amount, QList<SlipDue>& slips);
+
+class ReceiveByStudentScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Slip {
+        qint64 id = 0;
+        std::optional<QDate> month;
+        double balance = 0;
+        TextController* lateFee = nullptr;  // owned by the screen
+        double received = 0;
+        std::optional<QString> lateError;
+        double late() const;
+        double due() const { return balance + late(); }
+    };
+
+    explicit ReceiveByStudentScreen(QWidget* parent = nullptr);
+
+    const QList<Slip>& slips() const { return slips_; }
+    const std::optional<Json>& card() const { return card_; }
+    bool isBusy() const { return busy_; }
+    double totalReceivable() const;
+    double totalReceived() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The controls of a slip's line in the table as made last.
+    struct LineViews {
+        QPointer<QCheckBox> select;
+        QPointer<AppTextField> lateFee;
+        QPointer<QLabel> received;
+        QPointer<QLabel> balance;
+    };
+
+    QCoro::Task<void> lookup(QString reg);
+    void distribute();
+    void toggle(int index, bool ticked);
+    QCoro::Task<void> save();
+    void setBusy(bool busy);
+    void rebuildTable();
+    void refresh();
+    void refreshLine(int index);
+
+    std::optional<AdminApi> api_;
+    QDate receivedOn_;
+    std::optional<Json> card_;
+    // The number the card and slips on screen were looked up with: the save goes to it.
+    QString cardRegNo_;
+    QList<Slip> slips_;
+    QList<LineViews> views_;
+    bool sendMessage_ = false;
+    bool busy_ = false;
+    std::optional<QString> regError_;
+    std::optional<QString> amountError_;
+    RequestSerial lookups_;
+
+    AppTextField* reg_;
+    StudentCardBox* cardBox_;
+    GridTable* table_;
+    QCheckBox* sendBox_;
+    QLabel* receivableBox_;
+    AppTextField* amount_;
+    QLabel* balanceBox_;
+    QPushButton* save_;
+};
+
+}  // namespace zorvane

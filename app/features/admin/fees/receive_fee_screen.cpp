@@ -1,0 +1,397 @@
+#include "features/admin/fees/receive_fee_screen.h"
+
+#include "core/endpoints/fee_setup_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "theme/icons.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace zorvane {
+
+namespace {
+namespace receive_list {
+
+constexpr int kButtonIcon = 18;
+constexpr int kBoxGap = 8;
+constexpr int kBoxPadding = 12;
+constexpr int kTotalsGap = 10;
+
+const QString kAlreadyAdded = QStringLiteral("Student already added.");
+const QString kNoUnpaidFee = QStringLiteral("This student has no unpaid fee.");
+
+QLabel* plain(const QString& text = {})
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// One of the two highlighted figures under the card.
+QLabel* figureBox()
+{
+    QLabel* box = plain();
+    box->setAttribute(Qt::WA_StyledBackground);
+    setSurface(box, Surface::Highest);
+    box->setMargin(kBoxPadding);
+    box->setAlignment(Qt::AlignCenter);
+    kit::setText(box, TextRole::TitleSmall, ColorRole::OnSurface, 700);
+    return box;
+}
+
+// The whole receivable offered as typed text: no thousands separators.
+QString offeredAmount(double amount) { return amountText(amount).remove(QLatin1Char(',')); }
+
+}  // namespace receive_list
+}  // namespace
+
+namespace rl = receive_list;
+
+ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidget* parent)
+    : QWidget(parent), receivedOn_(FieldClock::today())
+{
+    // The form card.
+    auto* formBody = new QWidget;
+    form_ = new FormGrid(formBody);
+    date_ = new DateBox(QStringLiteral("Received on"), 200);
+    date_->setObjectName(QStringLiteral("receivedOn"));
+    date_->setValue(receivedOn_);
+    date_->setLastDate(FieldClock::today());
+    connect(date_, &DateBox::changed, this, [this](QDate day) { receivedOn_ = day; });
+    form_->addWidget(date_, FormSpan::Normal);
+    // The campus drop-down needs the shell: it moves in when the screen is first shown.
+    campusHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(campusHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    form_->addWidget(campusHolder_, FormSpan::Normal);
+
+    reg_ = new AppTextField(QStringLiteral("Registration No *"));
+    reg_->setObjectName(QStringLiteral("registrationNo"));
+    reg_->setText(registrationNo.value_or(QString()));
+    connect(reg_, &AppTextField::submitted, this, [this] { runDetached(lookup()); });
+    form_->addWidget(new FieldBox(200, reg_));
+
+    amount_ = new AppTextField(QStringLiteral("Receive Amount *"));
+    amount_->setObjectName(QStringLiteral("receiveAmount"));
+    amount_->setKeyboardKind(KeyboardKind::Number);
+    connect(amount_, &AppTextField::submitted, this, [this] { add(); });
+    form_->addWidget(new FieldBox(180, amount_));
+
+    add_ = new QPushButton(QStringLiteral("Add"));
+    add_->setObjectName(QStringLiteral("add"));
+    setButtonKind(add_, ButtonKind::Filled);
+    add_->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnPrimary, rl::kButtonIcon));
+    add_->setIconSize(QSize(rl::kButtonIcon, rl::kButtonIcon));
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, [this] { add(); });
+
+    // The student and the two figures.
+    cardBox_ = new StudentCardBox;
+    auto* figures = new QWidget;
+    auto* figureRow = new QHBoxLayout(figures);
+    figureRow->setContentsMargins(0, 0, 0, 0);
+    figureRow->setSpacing(rl::kBoxGap);
+    amountBox_ = rl::figureBox();
+    amountBox_->setObjectName(QStringLiteral("amountBox"));
+    lateFeeBox_ = rl::figureBox();
+    lateFeeBox_->setObjectName(QStringLiteral("lateFeeBox"));
+    figureRow->addWidget(amountBox_, 1);
+    figureRow->addWidget(lateFeeBox_, 1);
+
+    // The list card.
+    auto* listBody = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBody);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    table_ = new GridTable({QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Class"),
+                            QStringLiteral("Receiveable"), QStringLiteral("Late Fee"), QStringLiteral("Total"),
+                            QStringLiteral("Received"), QStringLiteral("Balance"), QStringLiteral("Action")},
+                           QStringLiteral("No record found."));
+    listColumn->addWidget(table_);
+    listColumn->addSpacing(rl::kTotalsGap);
+    totalStudents_ = rl::plain();
+    totalStudents_->setObjectName(QStringLiteral("totalStudents"));
+    totalAmount_ = rl::plain();
+    totalAmount_->setObjectName(QStringLiteral("totalAmount"));
+    listColumn->addWidget(totalStudents_);
+    listColumn->addWidget(totalAmount_);
+    sendBox_ = new QCheckBox(QStringLiteral("Sent mobile Message to parent afer save"));
+    sendBox_->setObjectName(QStringLiteral("sendMessage"));
+    connect(sendBox_, &QCheckBox::toggled, this, [this](bool on) { sendMessage_ = on; });
+    listColumn->addWidget(sendBox_);
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+
+    auto* page = new SectionPage(QStringLiteral("Recieve Fee"),
+                                 {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), cardBox_, figures,
+                                  new SectionCard(QStringLiteral("Students"), listBody, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    refresh();
+    refreshRows();
+}
+
+void ReceiveFeeScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* api = apiOf(this))
+        api_ = *api;
+    if (api_) {
+        // The campus stays on this screen: requests carry the shell's campus.
+        campus_ = new CampusClassPicker(
+            *api_, campusesOf(this), std::nullopt, std::nullopt,
+            [this](std::optional<qint64> campusId, std::optional<qint64>) { campusId_ = campusId; }, false, false);
+        campusHolder_->layout()->addWidget(campus_);
+    }
+    if (!reg_->text().trimmed().isEmpty())
+        runDetached(lookup());
+}
+
+QCoro::Task<void> ReceiveFeeScreen::lookup()
+{
+    const QString reg = reg_->text().trimmed();
+    const auto ticket = lookups_.next();
+    regError_.reset();
+    if (reg.isEmpty()) {
+        clearCard();
+        refresh();
+        co_return;
+    }
+    if (listed(reg)) {
+        regError_ = rl::kAlreadyAdded;
+        clearCard();
+        refresh();
+        co_return;
+    }
+    refresh();
+    if (!api_)
+        co_return;
+
+    AdminApi api = *api_;
+    FeeSetupApi fees = api.feeSetup();
+    Alive<ReceiveFeeScreen> alive(this);
+    Json card;
+    Json receivable;
+    std::optional<QString> failure;
+    try {
+        card = co_await fees.studentCard(reg);
+        receivable = co_await fees.receivables(reg);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    // A later lookup has the say: its answer, not this one, is the card the rows go to.
+    if (!alive || !lookups_.isLatest(ticket))
+        co_return;
+
+    if (failure) {
+        clearCard();
+        regError_ = failure;
+        refresh();
+        co_return;
+    }
+    const double balance = asNum(member(receivable, "balance"));
+    const double lateFee = asNum(member(receivable, "lateFee"));
+    card_ = card;
+    cardRegNo_ = reg;
+    if (balance > 0) {
+        balance_ = balance;
+        lateFee_ = lateFee;
+        loaded_ = true;
+        amount_->setText(rl::offeredAmount(balance + lateFee));
+    } else {
+        balance_ = 0;
+        lateFee_ = 0;
+        loaded_ = false;
+        amount_->setText(QStringLiteral("0"));
+        regError_ = rl::kNoUnpaidFee;
+    }
+    refresh();
+}
+
+void ReceiveFeeScreen::clearCard()
+{
+    card_.reset();
+    cardRegNo_.clear();
+    balance_ = 0;
+    lateFee_ = 0;
+    loaded_ = false;
+    amount_->setText(QStringLiteral("0"));
+}
+
+bool ReceiveFeeScreen::listed(const QString& registrationNo) const
+{
+    for (const Row& row : rows_) {
+        if (row.registrationNo == registrationNo)
+            return true;
+    }
+    return false;
+}
+
+void ReceiveFeeScreen::add()
+{
+    // The payment goes to the student on the card, whatever the input holds by now.
+    const QString reg = loaded_ ? cardRegNo_ : reg_->text().trimmed();
+    regError_ = reg.isEmpty() ? std::optional<QString>(QStringLiteral("Please enter the registration no."))
+                              : std::nullopt;
+    amountError_ = amount_->text().trimmed().isEmpty() ? std::optional<QString>(QStringLiteral("Enter received amount."))
+                                                       : std::nullopt;
+    if (regError_ || amountError_) {
+        refresh();
+        return;
+    }
+    if (listed(reg)) {
+        regError_ = rl::kAlreadyAdded;
+        refresh();
+        return;
+    }
+    const double amount = numOf(amount_->text());
+    const double receivable = balance_ + lateFee_;
+    if (amount > receivable) {
+        amountError_ = QStringLiteral("The received amount is more than the receivable amount (") +
+                       amountText(receivable) + QStringLiteral(").");
+        refresh();
+        return;
+    }
+    if (receivable > 0 && amount > 0) {
+        rows_.prepend(Row{nextKey_++, reg, card_ ? asText(member(*card_, "name")) : QString(),
+                          card_ ? asText(member(*card_, "className")) : QString(), balance_, lateFee_, amount});
+        reg_->setText(QString());
+        clearCard();
+        refreshRows();
+    }
+    refresh();
+}
+
+QCoro::Task<void> ReceiveFeeScreen::remove(qint64 key)
+{
+    QString name;
+    for (const Row& row : rows_) {
+        if (row.key == key)
+            name = row.name;
+    }
+    Alive<ReceiveFeeScreen> alive(this);
+    ConfirmRequest request{QStringLiteral("Are you sure to remove selected record?"), name, QStringLiteral("Yes")};
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !alive)
+        co_return;
+    // By key: a save may have changed the list while the question was open.
+    rows_.removeIf([key](const Row& row) { return row.key == key; });
+    refreshRows();
+}
+
+QCoro::Task<void> ReceiveFeeScreen::save()
+{
+    if (busy_)
+        co_return;
+    if (rows_.isEmpty()) {
+        showSnack(this, QStringLiteral("Add at least one student."), true);
+        co_return;
+    }
+    if (!api_)
+        co_return;
+    const QList<Row> sent = rows_;
+    Json items = Json::array();
+    for (const Row& row : sent)
+        items.push_back(Json{{"registrationNo", row.registrationNo.toStdString()}, {"received", row.received}});
+    Json body = Json::object();
+    body["receivedOn"] = ymd(receivedOn_).toStdString();
+    body["sendMessage"] = sendMessage_;
+    body["items"] = std::move(items);
+
+    AdminApi api = *api_;
+    Alive<ReceiveFeeScreen> alive(this);
+    // Everything handed to the wrapper is a local: temporaries inside a co_await expression
+    // are not safe with our compiler.
+    ServerAction action = [api, body]() -> QCoro::Task<void> {
+        AdminApi own = api;
+        const Json sent = body;
+        FeeSetupApi fees = own.feeSetup();
+        co_await fees.receiveList(sent);
+    };
+    std::function<void(bool)> busy = [self = QPointer<ReceiveFeeScreen>(this)](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Information added to database successfully.");
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !alive)
+        co_return;
+
+    // The rows that went out leave the list; one added while the save ran stays.
+    rows_.removeIf([&sent](const Row& row) {
+        return std::any_of(sent.begin(), sent.end(), [&row](const Row& s) { return s.key == row.key; });
+    });
+    refreshRows();
+
+    ReceiptLines lines{{QStringLiteral("Received on"), dmy(receivedOn_)}};
+    double total = 0;
+    for (const Row& row : sent) {
+        lines.append({row.registrationNo + QStringLiteral(" ") + row.name, amountText(row.received)});
+        total += row.received;
+    }
+    lines.append({QStringLiteral("Total"), amountText(total)});
+    openFeeReceipt(this, lines);
+}
+
+void ReceiveFeeScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+void ReceiveFeeScreen::refresh()
+{
+    reg_->setErrorText(regError_);
+    amount_->setErrorText(amountError_);
+    amount_->setEnabled(loaded_);
+    add_->setEnabled(loaded_);
+    save_->setEnabled(!busy_);
+    cardBox_->setStudent(card_);
+    amountBox_->setText(QStringLiteral("Amount  ") + amountText(balance_));
+    lateFeeBox_->setText(QStringLiteral("Late Fee  ") + amountText(lateFee_));
+}
+
+void ReceiveFeeScreen::refreshRows()
+{
+    std::vector<GridTable::Row> cells;
+    double total = 0;
+    for (const Row& row : rows_) {
+        const qint64 key = row.key;
+        CellAction remove{QStringLiteral("delete"), QStringLiteral("Remove"),
+                          [this, key] { runDetached(this->remove(key)); }, ColorRole::Error};
+        cells.push_back({row.registrationNo, row.name, row.className, amountText(row.balance), amountText(row.lateFee),
+                         amountText(row.balance + row.lateFee), amountText(row.received),
+                         amountText(row.balance + row.lateFee - row.received), TableCell::actionsOf({remove})});
+        total += row.received;
+    }
+    table_->setRows(std::move(cells));
+    totalStudents_->setText(QStringLiteral("Total Student   ") + QString::number(rows_.size()));
+    totalAmount_->setText(QStringLiteral("Total Amount   ") + amountText(total));
+}
+
+}  // namespace zorvane

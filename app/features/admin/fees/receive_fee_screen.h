@@ -1,0 +1,102 @@
+#pragma once
+// The collection desk at "/fees/receive": students are looked up by registration number, each
+// is added to a list with the amount received, and the whole list is saved in one request,
+// after which a receipt can be copied.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+class AppTextField;
+class CampusClassPicker;
+class DateBox;
+class FormGrid;
+class GridTable;
+class StudentCardBox;
+
+class ReceiveFeeScreen : public QWidget {
+    Q_OBJECT
+public:
+    // One student to be received, fixed once added.
+    struct Row {
+        qint64 key = 0;  // tells rows apart while a save or a removal question is open
+        QString registrationNo;
+        QString name;
+        QString className;
+        double balance = 0;
+        double lateFee = 0;
+        double received = 0;
+    };
+
+    // `registrationNo`: looked up as soon as the screen is first shown, unless blank.
+    explicit ReceiveFeeScreen(std::optional<QString> registrationNo = std::nullopt, QWidget* parent = nullptr);
+
+    const QList<Row>& rows() const { return rows_; }
+    const std::optional<Json>& card() const { return card_; }
+    bool isLoaded() const { return loaded_; }
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> lookup();
+    void add();
+    QCoro::Task<void> remove(qint64 key);
+    QCoro::Task<void> save();
+    void clearCard();
+    bool listed(const QString& registrationNo) const;
+    void setBusy(bool busy);
+    void refresh();
+    void refreshRows();
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    QDate receivedOn_;
+    std::optional<qint64> campusId_;
+    std::optional<Json> card_;
+    // The number the card on screen was looked up with: rows are booked to it.
+    QString cardRegNo_;
+    double balance_ = 0;
+    double lateFee_ = 0;
+    bool loaded_ = false;
+    bool sendMessage_ = false;
+    bool busy_ = false;
+    std::optional<QString> regError_;
+    std::optional<QString> amountError_;
+    QList<Row> rows_;  // newest first
+    qint64 nextKey_ = 1;
+    RequestSerial lookups_;
+
+    FormGrid* form_;
+    DateBox* date_;
+    QWidget* campusHolder_;
+    CampusClassPicker* campus_ = nullptr;
+    AppTextField* reg_;
+    AppTextField* amount_;
+    QPushButton* add_;
+    StudentCardBox* cardBox_;
+    QLabel* amountBox_;
+    QLabel* lateFeeBox_;
+    GridTable* table_;
+    QLabel* totalStudents_;
+    QLabel* totalAmount_;
+    QCheckBox* sendBox_;
+    QPushButton* save_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,393 @@
+// Notices as the office meets them: sending to everybody or to one class-section, the local
+// and server checks, the list with its dates, editing and deleting, and the demo school's
+// one store behind list, edit and delete.
+#include "core/endpoints/finance_api.h"
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "fake_server/demo/demo_school.h"
+#include "features/admin/fees/fee_screen_fixture.h"
+#include "features/admin/fees/notices_screen.h"
+#include "shared/admin_ui/class_picker.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "support/task_result.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <ctime>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using namespace zorvane::testing;
+
+Q_DECLARE_METATYPE(zorvane::Json)
+
+namespace {
+
+const QByteArray kNoticesPath = "/api/admin/notices";
+
+const Json kBlue = {{"id", 7}, {"classId", 10}, {"className", "Class 5"}, {"sectionId", 100},
+                    {"sectionName", "Blue"}, {"campusId", 1}};
+
+// The notices of the fake school, newest first.
+struct NoticeStore {
+    QList<Json> notices;
+    std::string sendMessage = "Notice sent to 40 families.";
+
+    void install(FakeServer& server)
+    {
+        server.onAdmin("GET", "notices", [this](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            const int size = r.queryValue("pageSize").value_or("20").toInt();
+            Json items = Json::array();
+            for (int i = (page - 1) * size; i < std::min<int>(page * size, int(notices.size())); ++i)
+                items.push_back(notices[i]);
+            return FakeReply::json(200, Json{{"items", items}, {"total", notices.size()}});
+        });
+        server.onAdmin("POST", "notices", [this](const RecordedRequest& r) {
+            Json notice = r.json();
+            notice["id"] = 100 + notices.size();
+            notices.prepend(notice);
+            return FakeReply::json(200, sendMessage.empty() ? Json::object() : Json{{"message", sendMessage}});
+        });
+        server.onPrefix("PUT", "/api/admin/notices/", FakeReply::json(200, Json{{"message", "Notice saved."}}));
+        server.onPrefix("DELETE", "/api/admin/notices/", FakeReply::empty(204));
+    }
+};
+
+Json notice(int id, const char* title, Json sentOn)
+{
+    return Json{{"id", id}, {"title", title}, {"body", std::string(title) + " body"}, {"audience", "all"},
+                {"sentBy", "Sara Ahmed"}, {"sentOn", std::move(sentOn)}};
+}
+
+}  // namespace
+
+class NoticesScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FeeShell> shell;
+    ScreenWindow window;
+    NoticeStore store;
+    NoticesScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = window.show(shell.get(), new NoticesScreen);
+        QTRY_VERIFY(screen->table() && !screen->table()->loading());
+    }
+
+    AppTextField* title() const { return screen->findChild<AppTextField*>("title"); }
+    AppTextField* message() const { return screen->findChild<AppTextField*>("message"); }
+    QPushButton* sendButton() const { return screen->findChild<QPushButton*>("send"); }
+    PickDropdown* sendTo() const { return screen->findChild<PickDropdown*>("sendTo"); }
+    ClassSectionPicker* classPicker() const { return screen->findChild<ClassSectionPicker*>("classPicker"); }
+    FieldErrorText* classError() const { return screen->findChild<FieldErrorText*>("classError"); }
+    PagedDataTable* list() const { return screen->findChild<PagedDataTable*>(); }
+    QList<RecordedRequest> sent() const { return server->requestsTo("POST", kNoticesPath); }
+    QList<RecordedRequest> listLoads() const { return server->requestsTo("GET", kNoticesPath); }
+
+    void chooseAudience(int index)
+    {
+        FieldComboBox* combo = sendTo()->comboBox();
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    void chooseClass(const QString& entry)
+    {
+        QTRY_VERIFY(classPicker() && classPicker()->lookups());
+        FieldComboBox* combo = classPicker()->dropdown()->comboBox();
+        const int index = combo->findText(entry);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    void write(const QString& titleText, const QString& messageText)
+    {
+        retype(title(), titleText);
+        QPlainTextEdit* edit = message()->textEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        if (!messageText.isEmpty())
+            QTest::keyClicks(edit, messageText);
+    }
+
+    void press(int row, int action)
+    {
+        auto* view = list()->tableView();
+        QTRY_VERIFY(!view->actionRect(row, 4, action).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 4, action).center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quickSnacks();
+        // A clock far from UTC, so that a conversion to local time would show.
+        qputenv("TZ", "Asia/Tokyo");
+        tzset();
+    }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        store = NoticeStore();
+        store.notices = {notice(5, "Sports week", "2026-12-14T09:30:00Z"), notice(4, "Fee reminder", nullptr)};
+        store.install(*server);
+        server->onAdmin("GET", "lookups/classes",
+                        FakeReply::json(200, Json{{"sessions", Json::array()}, {"classSections", Json::array({kBlue})}}));
+    }
+
+    void cleanup()
+    {
+        window.window.reset();
+        window.snacks.clear();
+        screen = nullptr;
+        shell.reset();
+        server.reset();
+    }
+
+    // ---- Sending -----------------------------------------------------------------------
+
+    void blankInputsAreRefused_data()
+    {
+        QTest::addColumn<QString>("titleText");
+        QTest::addColumn<QString>("messageText");
+        QTest::addColumn<bool>("titleRefused");
+        QTest::addColumn<bool>("messageRefused");
+        QTest::newRow("both blank") << "" << "  " << true << true;
+        QTest::newRow("message blank") << "Holiday" << "" << false << true;
+        QTest::newRow("title blank") << "   " << "Closed on Monday" << true << false;
+    }
+    void blankInputsAreRefused()
+    {
+        QFETCH(QString, titleText);
+        QFETCH(QString, messageText);
+        QFETCH(bool, titleRefused);
+        QFETCH(bool, messageRefused);
+        open();
+        write(titleText, messageText);
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        const std::optional<QString> required("Title and message are required.");
+        QCOMPARE(title()->errorText(), titleRefused ? required : std::nullopt);
+        QCOMPARE(message()->errorText(), messageRefused ? required : std::nullopt);
+        QCoreApplication::processEvents();
+        QCOMPARE(sent().size(), 0);
+    }
+
+    void audienceSwitching()
+    {
+        open();
+        write("Trip", "Bring lunch.");
+        chooseAudience(1);
+        QVERIFY(screen->toClass());
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QCOMPARE(classError()->text(), QString("Choose a class."));
+        QVERIFY(classError()->isVisibleTo(screen));
+        QCOMPARE(sent().size(), 0);
+
+        // A class chosen, then everybody again: the class is not sent.
+        chooseClass("Class 5 - Blue");
+        chooseAudience(0);
+        QVERIFY(!classPicker()->isVisibleTo(screen));
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent().size(), 1);
+        QCOMPARE(QString::fromStdString(sent().at(0).json().dump()),
+                 QString(R"({"title":"Trip","body":"Bring lunch.","audience":"all"})"));
+        QVERIFY(!classError()->isVisibleTo(screen));
+
+        // The choice and the class stay after a send.
+        QTRY_VERIFY(sendButton()->isEnabled());
+        QCOMPARE(sendTo()->value(), std::optional<qint64>(0));
+        chooseAudience(1);
+        QCOMPARE(classPicker()->value()->id, 7);
+        write("Trip", "Bring lunch.");
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent().size(), 2);
+        QCOMPARE(QString::fromStdString(sent().at(1).json().dump()),
+                 QString(R"({"title":"Trip","body":"Bring lunch.","audience":"class","classSectionId":7})"));
+        QTRY_VERIFY(sendButton()->isEnabled());
+        QCOMPARE(sendTo()->value(), std::optional<qint64>(1));
+        QVERIFY(classPicker()->isVisibleTo(screen));
+    }
+
+    void sentNoticeEmptiesTheForm_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("server's message") << "Notice sent to 40 families." << "Notice sent to 40 families.";
+        QTest::newRow("no message") << "" << "Notice sent.";
+    }
+    void sentNoticeEmptiesTheForm()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, snack);
+        store.sendMessage = answer.toStdString();
+        open();
+        QCOMPARE(listLoads().size(), 1);
+        write("  Exams  ", "  Start on Monday. ");
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{snack});
+        QCOMPARE(QString::fromStdString(sent().at(0).json().dump()),
+                 QString(R"({"title":"Exams","body":"Start on Monday.","audience":"all"})"));
+        QCOMPARE(title()->text(), QString());
+        QCOMPARE(message()->text(), QString());
+        QTRY_COMPARE(listLoads().size(), 2);
+        QCOMPARE(listLoads().last().queryValue("page"), std::optional<QString>("1"));
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        QCOMPARE(screen->table()->rows().front().title, QString("Exams"));
+    }
+
+    void refusedSendKeepsTheTexts()
+    {
+        server->onAdmin("POST", "notices",
+                        FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                                  {"errors", {{"classSectionId", Json::array({"That class has left."})},
+                                                              {"title", Json::array({"Too long."})}}}}));
+        open();
+        write("A long title", "Text");
+        QTest::mouseClick(sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: Please correct the form."});
+        QCOMPARE(title()->errorText(), std::optional<QString>("Too long."));
+        QCOMPARE(classError()->text(), QString("That class has left."));
+        QCOMPARE(title()->text(), QString("A long title"));
+        QCOMPARE(message()->text(), QString("Text"));
+        QTRY_VERIFY(sendButton()->isEnabled());
+        QCOMPARE(listLoads().size(), 1);
+    }
+
+    // ---- The list ----------------------------------------------------------------------
+
+    void dateShowsTheClockThatWasSent_data()
+    {
+        QTest::addColumn<Json>("sentOn");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Z") << Json("2026-12-14T09:30:00Z") << "14 Dec 2026 09:30";
+        QTest::newRow("+05:00") << Json("2026-12-14T09:30:00+05:00") << "14 Dec 2026 04:30";
+        QTest::newRow("offset over midnight") << Json("2026-03-01T02:15:00+05:00") << "28 Feb 2026 21:15";
+        QTest::newRow("unzoned") << Json("2026-12-14T09:30:00") << "14 Dec 2026 09:30";
+        QTest::newRow("none") << Json() << "";
+        QTest::newRow("not a date") << Json("soon") << "";
+    }
+    void dateShowsTheClockThatWasSent()
+    {
+        QFETCH(Json, sentOn);
+        QFETCH(QString, shown);
+        store.notices = {notice(9, "Any", sentOn)};
+        open();
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(noticeDateText(screen->table()->rows().front().sentOn), shown);
+        QCOMPARE(list()->tableView()->model()->index(0, 0).data().toString(), shown);
+    }
+
+    void emptyList()
+    {
+        store.notices.clear();
+        open();
+        QTRY_COMPARE(list()->body(), PagedDataTable::Body::Empty);
+        QVERIFY(list()->emptyState()->titleLabel()->text() == QString("No notices sent yet."));
+    }
+
+    void narrowDarkWindowShowsCards()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = window.show(shell.get(), new NoticesScreen, 420);
+        QTRY_COMPARE(list()->body(), PagedDataTable::Body::Cards);
+        QCOMPARE(screen->table()->rowCount(), 2);
+    }
+
+    void editSendsTheTextsAsTyped()
+    {
+        open();
+        press(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        QCOMPARE(dialog->titleLabel()->text(), QString("Edit Notice"));
+        QCOMPARE(dialog->fields()->textField("title")->text(), QString("Sports week"));
+        QLineEdit* titleEdit = dialog->fields()->textField("title")->lineEdit();
+        titleEdit->selectAll();
+        QTest::keyClicks(titleEdit, " Sports day ");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+                 QString(R"({"title":" Sports day ","body":"Sports week body"})"));
+        QTRY_COMPARE(listLoads().size(), 2);
+        QTRY_COMPARE(window.snacks, QStringList{"Notice updated."});
+    }
+
+    void deleteAsksFirst()
+    {
+        open();
+        press(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to delete this record?"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Sports week"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.window->findChild<ConfirmPrompt*>());
+        QCoreApplication::processEvents();
+        QCOMPARE(server->requestsTo("DELETE", "/api/admin/notices/5").size(), 0);
+
+        press(0, 1);
+        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Delete"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/notices/5").size(), 1);
+        QTRY_COMPARE(window.snacks, QStringList{"Notice deleted."});
+        QTRY_COMPARE(listLoads().size(), 2);
+    }
+
+    void failedDeleteDoesNotReload()
+    {
+        server->onPrefix("DELETE", "/api/admin/notices/", FakeReply::json(409, Json{{"error", "Already read."}}));
+        open();
+        press(1, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: Already read."});
+        QCOMPARE(server->requestsTo("DELETE", "/api/admin/notices/4").size(), 1);
+        QCOMPARE(listLoads().size(), 1);
+    }
+
+    // ---- The demo school ---------------------------------------------------------------
+
+    void demoSchoolListsEditsAndDeletesOneStore()
+    {
+        demo::DemoSchool school(*server);
+        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        FinanceApi finance = api.finance();
+        MessageMenuApi messages = api.messageMenu();
+        QVERIFY(runTask(finance.sendNotice("Picnic", "On Friday.", std::nullopt)).ok());
+        const PagedResult<NoticeItem> before = *runTask(finance.notices(PageQuery{})).value;
+        const NoticeItem first = before.items.front();
+        QCOMPARE(first.title, QString("Picnic"));
+
+        QVERIFY(runTask(messages.updateNotice(first.id, "Picnic moved", "On Saturday.")).ok());
+        const PagedResult<NoticeItem> edited = *runTask(finance.notices(PageQuery{})).value;
+        QCOMPARE(edited.items.front().title, QString("Picnic moved"));
+        QCOMPARE(edited.items.front().body, QString("On Saturday."));
+
+        for (const NoticeItem& item : before.items)
+            QVERIFY2(runTask(messages.deleteNotice(item.id)).ok(), qPrintable(item.title));
+        QCOMPARE(runTask(finance.notices(PageQuery{})).value->total, 0);
+        QCOMPARE(runTask(messages.deleteNotice(first.id)).apiMessage(), QString("The notice was not found."));
+    }
+};
+
+QTEST_MAIN(NoticesScreenTest)
+#include "tst_notices_screen.moc"

@@ -1,0 +1,420 @@
+// One student's unpaid slips paid at the desk: spreading an amount, ticking slips, late fees,
+// the save with its receipt and the lookup after it, and lookups overtaken by others.
+#include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
+#include "features/admin/fees/fee_screen_fixture.h"
+#include "features/admin/fees/receive_by_student_screen.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "support/fake_clipboard.h"
+#include "support/task_result.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using namespace zorvane::testing;
+
+Q_DECLARE_METATYPE(QList<double>)
+
+namespace {
+
+const QByteArray kReceivablesPath = "/api/admin/fees/receivables";
+const QByteArray kSavePath = "/api/admin/fees/receive/student";
+
+Json slip(int id, const char* month, Json balance, Json lateFee)
+{
+    return Json{{"id", id}, {"forMonth", month}, {"balance", std::move(balance)}, {"lateFee", std::move(lateFee)}};
+}
+
+// The unpaid slips of the school's students, in the server's order.
+const QHash<QString, std::pair<const char*, Json>>& students()
+{
+    static const QHash<QString, std::pair<const char*, Json>> all{
+        {"S-0", {"Nida Aslam", Json::array()}},
+        {"S-1", {"Hamza Ali", Json::array({slip(11, "2026-10-01", 1000, 0), slip(12, "2026-11-01", "1500", nullptr)})}},
+        {"S-3",
+         {"Omar Farooq", Json::array({slip(31, "2026-10-01", 1000, 0), slip(32, "2026-11-01", 1500, 0),
+                                      slip(33, "2026-12-01T00:00:00", 700, 50)})}},
+    };
+    return all;
+}
+
+}  // namespace
+
+class ReceiveByStudentScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FeeShell> shell;
+    ScreenWindow window;
+    ReceiveByStudentScreen* screen = nullptr;
+    QHash<QString, int> delays;
+
+    void open() { screen = window.show(shell.get(), new ReceiveByStudentScreen); }
+
+    AppTextField* reg() const { return screen->findChild<AppTextField*>("registrationNo"); }
+    AppTextField* amount() const { return screen->findChild<AppTextField*>("receivedAmount"); }
+    QPushButton* saveButton() const { return screen->findChild<QPushButton*>("save"); }
+    GridTable* table() const { return screen->findChild<GridTable*>(); }
+    QString label(const char* name) const { return screen->findChild<QLabel*>(name)->text(); }
+    QWidget* control(int row, int column) const
+    {
+        return table()->table()->tableView()->cellWidget(row, column);
+    }
+    QCheckBox* select(int row) const { return qobject_cast<QCheckBox*>(control(row, 0)); }
+    AppTextField* lateFee(int row) const { return control(row, 3)->findChild<AppTextField*>(); }
+    QString lineBalance(int row) const { return qobject_cast<QLabel*>(control(row, 5))->text(); }
+
+    QList<double> booked() const
+    {
+        QList<double> amounts;
+        for (const auto& s : screen->slips())
+            amounts << s.received;
+        return amounts;
+    }
+
+    void settle()
+    {
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
+        AdminApi api = shell->api();
+        QVERIFY(runTask(api.getMap("ping")).ok());
+        QCoreApplication::processEvents();
+    }
+
+    void lookUp(const QString& number)
+    {
+        const int cards = server->requestsTo("GET", "/api/admin/fees/student-card").size();
+        const int receivables = server->requestsTo("GET", kReceivablesPath).size();
+        retype(reg(), number);
+        enter(reg());
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/fees/student-card").size(), cards + 1);
+        if (students().contains(number))
+            QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
+        settle();
+    }
+
+    void typeAmount(const QString& text) { retype(amount(), text); }
+
+private slots:
+    void initTestCase()
+    {
+        quickSnacks();
+        FieldClock::setToday([] { return QDate(2026, 12, 14); });
+    }
+    void cleanupTestCase() { FieldClock::setToday({}); }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        delays.clear();
+        server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
+            const QString number = r.queryValue("regNo").value_or("");
+            if (!students().contains(number))
+                return FakeReply::json(404, Json{{"error", "No student has that registration number."}});
+            return FakeReply::json(200, Json{{"name", students()[number].first}, {"className", "Grade 4"}})
+                .withDelay(delays.value(number));
+        });
+        server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
+            const QString number = r.queryValue("regNo").value_or("");
+            if (!students().contains(number))
+                return FakeReply::json(404, Json{{"error", "No student has that registration number."}});
+            return FakeReply::json(200, Json{{"items", students()[number].second}});
+        });
+        server->onAdmin("POST", "fees/receive/student", FakeReply::json(200, Json{{"message", "Fee received."}}));
+    }
+
+    void cleanup()
+    {
+        window.window.reset();
+        window.snacks.clear();
+        screen = nullptr;
+        shell.reset();
+        server.reset();
+    }
+
+    // ---- Spreading ---------------------------------------------------------------------
+
+    void spreadAmount_data()
+    {
+        QTest::addColumn<QList<double>>("dues");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QList<double>>("received");
+        QTest::newRow("runs out on the second") << QList<double>{1000, 1500} << 1800.0 << QList<double>{1000, 800};
+        QTest::newRow("exactly all") << QList<double>{1000, 1500} << 2500.0 << QList<double>{1000, 1500};
+        QTest::newRow("more than all") << QList<double>{1000, 1500} << 3000.0 << QList<double>{1000, 1500};
+        QTest::newRow("nothing") << QList<double>{1000, 1500} << 0.0 << QList<double>{0, 0};
+        QTest::newRow("negative") << QList<double>{1000, 1500} << -50.0 << QList<double>{0, 0};
+        QTest::newRow("nothing due on the first") << QList<double>{0, 500} << 300.0 << QList<double>{0, 300};
+        QTest::newRow("less than nothing due") << QList<double>{-200, 500} << 600.0 << QList<double>{0, 500};
+    }
+    void spreadAmount()
+    {
+        QFETCH(QList<double>, dues);
+        QFETCH(double, amount);
+        QFETCH(QList<double>, received);
+        QList<SlipDue> slips;
+        for (double due : dues)
+            slips.append({due, 99});
+        zorvane::spreadAmount(amount, slips);
+        QList<double> booked;
+        for (const SlipDue& s : slips)
+            booked << s.received;
+        QCOMPARE(booked, received);
+    }
+
+    void typedAmountIsSpread_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("received");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("1800") << "1800" << QList<double>{1000, 800} << "700";
+        QTest::newRow("2500") << "2500" << QList<double>{1000, 1500} << "0";
+        QTest::newRow("3000") << "3000" << QList<double>{1000, 1500} << "-500";
+        QTest::newRow("0") << "0" << QList<double>{0, 0} << "2,500";
+        QTest::newRow("cleared") << "" << QList<double>{0, 0} << "2,500";
+        QTest::newRow("abc") << "abc" << QList<double>{0, 0} << "2,500";
+    }
+    void typedAmountIsSpread()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, received);
+        QFETCH(QString, balance);
+        open();
+        lookUp("S-1");
+        QCOMPARE(amount()->text(), QString("0"));
+        QCOMPARE(label("totalReceivable"), QString("Total Recieveable Amount\n2,500"));
+        typeAmount("900");
+        typeAmount(typed);
+        QCOMPARE(booked(), received);
+        QCOMPARE(label("balance"), "Balance\n" + balance);
+        QCOMPARE(select(0)->isChecked(), received[0] > 0);
+        QCOMPARE(select(1)->isChecked(), received[1] > 0);
+        QCOMPARE(lineBalance(1), amountText(1500 - received[1]));
+    }
+
+    void tickingBooksWholeSlips()
+    {
+        open();
+        lookUp("S-1");
+        toggle(select(1));
+        QCOMPARE(booked(), (QList<double>{0, 1500}));
+        QCOMPARE(amount()->text(), QString("1500"));
+        QVERIFY(!select(0)->isChecked());
+        QVERIFY(select(1)->isChecked());
+        toggle(select(1));
+        QCOMPARE(booked(), (QList<double>{0, 0}));
+        QCOMPARE(amount()->text(), QString("0"));
+    }
+
+    void lateFeeMovesTheBalanceNotTheBooking()
+    {
+        open();
+        lookUp("S-1");
+        QCOMPARE(lateFee(0)->text(), QString("0"));
+        typeAmount("1800");
+        retype(lateFee(0), "100");
+        QCOMPARE(booked(), (QList<double>{1000, 800}));
+        QCOMPARE(lineBalance(0), QString("100"));
+        QCOMPARE(label("totalReceivable"), QString("Total Recieveable Amount\n2,600"));
+        QCOMPARE(label("balance"), QString("Balance\n800"));
+        // The next change of the amount spreads over the new dues.
+        typeAmount("1100");
+        QCOMPARE(booked(), (QList<double>{1100, 0}));
+    }
+
+    void studentWithoutUnpaidSlips()
+    {
+        open();
+        lookUp("S-0");
+        QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Nida Aslam"));
+        QVERIFY(table()->showsEmptyText());
+        QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+        QCOMPARE(reg()->errorText(), std::optional<QString>("This student has no unpaid fee."));
+
+        // Enter on an empty input only clears the message.
+        retype(reg(), "");
+        enter(reg());
+        QCOMPARE(reg()->errorText(), std::nullopt);
+        QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Nida Aslam"));
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+    }
+
+    void lookupFailureClearsTheStudent()
+    {
+        open();
+        lookUp("S-1");
+        lookUp("S-9");
+        QCOMPARE(reg()->errorText(), std::optional<QString>("No student has that registration number."));
+        QVERIFY(!screen->card());
+        QVERIFY(screen->slips().isEmpty());
+    }
+
+    // ---- Saving ------------------------------------------------------------------------
+
+    void saveSendsBookedSlipsThenLooksUpAgain()
+    {
+        auto clipboard = FakeClipboard::install();
+        open();
+        lookUp("S-3");
+        toggle(select(0));
+        toggle(select(2));
+        QCOMPARE(amount()->text(), QString("1750"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(QString::fromStdString(server->requestsTo("POST", kSavePath).at(0).json().dump()),
+                 QString(R"({"registrationNo":"S-3","receivedOn":"2026-12-14","sendMessage":false,"lines":[)"
+                         R"({"slipId":31,"received":1000.0,"lateFee":0.0},{"slipId":33,"received":750.0,"lateFee":50.0}]})"));
+        FeeReceiptDialog* receipt = nullptr;
+        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
+        QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nStudent: S-3 Omar Farooq\nReceived on: 14/12/2026\n"
+                                                 "October, 2026: 1,000\nDecember, 2026: 750\nTotal: 1,750"});
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        typeAmount("5");  // the slips on screen are replaced after the receipt
+        QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-3"));
+        settle();
+        QCOMPARE(amount()->text(), QString("0"));
+        QCOMPARE(booked(), (QList<double>{0, 0, 0}));
+        QCOMPARE(window.snacks, QStringList{"Information added to database successfully."});
+        Clipboard::install(nullptr);
+    }
+
+    void nothingBookedIsNotSent()
+    {
+        open();
+        lookUp("S-1");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: No record selected"});
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+    }
+
+    void unreadableNumbersAreRefused()
+    {
+        open();
+        lookUp("S-1");
+        typeAmount("12x");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(amount()->errorText(), std::optional<QString>("Enter a number"));
+
+        typeAmount("1200");
+        QCOMPARE(amount()->errorText(), std::nullopt);
+        retype(lateFee(1), "fifty");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(lateFee(1)->errorText(), std::optional<QString>("Enter a number"));
+        QCoreApplication::processEvents();
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+        QVERIFY(window.snacks.isEmpty());
+    }
+
+    void failedSaveKeepsEverything()
+    {
+        server->onAdmin("POST", "fees/receive/student", FakeReply::json(409, Json{{"error", "Slip is closed."}}));
+        open();
+        lookUp("S-1");
+        typeAmount("1800");
+        retype(lateFee(1), "20");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: Slip is closed."});
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QCOMPARE(booked(), (QList<double>{1000, 800}));
+        QCOMPARE(lateFee(1)->text(), QString("20"));
+        QCOMPARE(amount()->text(), QString("1800"));
+        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+    }
+
+    // ---- Lookups overtaken ---------------------------------------------------------------
+
+    // The save goes to the student whose slips are shown, and so do the receipt and the
+    // lookup after it.
+    void inputEditedAfterTheLookup()
+    {
+        open();
+        lookUp("S-1");
+        retype(reg(), "S-3");
+        toggle(select(0));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(server->requestsTo("POST", kSavePath).at(0).json()["registrationNo"], Json("S-1"));
+        FeeReceiptDialog* receipt = nullptr;
+        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QCOMPARE(receipt->lines().first(), (std::pair<QString, QString>{"Student", "S-1 Hamza Ali"}));
+        QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).last().queryValue("regNo"), std::optional<QString>("S-1"));
+    }
+
+    void onlyTheLatestLookupCounts()
+    {
+        delays["S-1"] = 400;
+        open();
+        retype(reg(), "S-1");
+        enter(reg());
+        QVERIFY(server->waitForRequests(1));
+        lookUp("S-3");
+        QCOMPARE(screen->slips().size(), 3);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        settle();
+        QCOMPARE(screen->slips().size(), 3);
+        QCOMPARE(screen->findChild<StudentCardBox*>()->nameLabel()->text(), QString("Omar Farooq"));
+    }
+
+    // On a phone-wide window in the dark the slips are cards whose controls still work.
+    void narrowDarkWindow()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = window.show(shell.get(), new ReceiveByStudentScreen, 420);
+        lookUp("S-1");
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        auto* cards = table()->table()->cardView();
+        QCheckBox* second = nullptr;
+        QTRY_VERIFY((second = qobject_cast<QCheckBox*>(cards->cellWidget(1, 0))));
+        toggle(second);
+        QCOMPARE(booked(), (QList<double>{0, 1500}));
+        QCOMPARE(qobject_cast<QLabel*>(cards->cellWidget(1, 4))->text(), QString("1,500"));
+    }
+
+    // ---- The demo school ---------------------------------------------------------------
+
+    void demoSchoolKeepsWhatWasReceived()
+    {
+        demo::DemoSchool school(*server);
+        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        FeeSetupApi fees = api.feeSetup();
+        // Every third student owes a late month as well.
+        QString number;
+        for (const demo::DemoStudent& s : demo::studentList()) {
+            if (s.id % 3 == 0 && number.isEmpty())
+                number = QString::fromUtf8(s.registrationNo);
+        }
+        const JsonRows before = rowsOf(*runTask(fees.receivables(number)).value);
+        QCOMPARE(before.size(), std::size_t(2));
+        const double firstDue = asNum(member(before[0], "balance")) + asNum(member(before[0], "lateFee"));
+        Json line{{"slipId", member(before[0], "id")}, {"received", firstDue}, {"lateFee", member(before[0], "lateFee")}};
+        Json part{{"slipId", member(before[1], "id")}, {"received", 100.0}, {"lateFee", 0.0}};
+        Json body{{"registrationNo", number.toStdString()}, {"receivedOn", "2026-12-14"}, {"sendMessage", false},
+                  {"lines", Json::array({line, part})}};
+        QVERIFY(runTask(fees.receiveStudent(body)).ok());
+        const JsonRows after = rowsOf(*runTask(fees.receivables(number)).value);
+        QCOMPARE(after.size(), std::size_t(1));
+        QCOMPARE(member(after[0], "id"), member(before[1], "id"));
+        QCOMPARE(asNum(member(after[0], "balance")), asNum(member(before[1], "balance")) - 100);
+    }
+};
+
+QTEST_MAIN(ReceiveByStudentScreenTest)
+#include "tst_receive_by_student_screen.moc"

@@ -1,0 +1,475 @@
+// The collection desk as the office meets it: lookups and adds against the fake server, the
+// list, its save and receipt, and lookups that are overtaken or outlived.
+#include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
+#include "features/admin/fees/fee_screen_fixture.h"
+#include "features/admin/fees/receive_fee_screen.h"
+#include "features/admin/route_table.h"
+#include "features/admin/router.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "support/fake_clipboard.h"
+#include "support/task_result.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using namespace zorvane::testing;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QByteArray kCardPath = "/api/admin/fees/student-card";
+const QByteArray kReceivablesPath = "/api/admin/fees/receivables";
+const QByteArray kSavePath = "/api/admin/fees/receive/list";
+
+struct Student {
+    const char* name;
+    const char* className;
+    Json balance;
+    Json lateFee;
+};
+
+// The school's students by registration number.
+const QHash<QString, Student>& students()
+{
+    static const QHash<QString, Student> all{
+        {"R-1", {"Ali Raza", "Grade 5", 1200, 300}},
+        {"R-2", {"Bilal Khan", "Grade 3", 0, 200}},
+        {"R-3", {"Sara Khan", "Grade 1", 1000.0, 0}},
+        {"R-4", {"Hina Ali", "Grade 2", "62.5", nullptr}},
+    };
+    return all;
+}
+
+FakeReply unknown() { return FakeReply::json(404, Json{{"error", "No student has that registration number."}}); }
+
+}  // namespace
+
+class ReceiveFeeScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FeeShell> shell;
+    ScreenWindow window;
+    ReceiveFeeScreen* screen = nullptr;
+    QHash<QString, int> delays;  // registration number -> delay of its card, in ms
+
+    ReceiveFeeScreen* open(std::optional<QString> reg = std::nullopt, int width = 1280)
+    {
+        screen = window.show(shell.get(), new ReceiveFeeScreen(reg), width);
+        return screen;
+    }
+
+    AppTextField* reg() const { return screen->findChild<AppTextField*>("registrationNo"); }
+    AppTextField* amount() const { return screen->findChild<AppTextField*>("receiveAmount"); }
+    QPushButton* addButton() const { return screen->findChild<QPushButton*>("add"); }
+    QPushButton* saveButton() const { return screen->findChild<QPushButton*>("save"); }
+    GridTable* table() const { return screen->findChild<GridTable*>(); }
+    StudentCardBox* card() const { return screen->findChild<StudentCardBox*>(); }
+    QString label(const char* name) const { return screen->findChild<QLabel*>(name)->text(); }
+
+    // Looks a number up and waits for both answers.
+    void lookUp(const QString& number)
+    {
+        const int cards = server->requestsTo("GET", kCardPath).size();
+        const int receivables = server->requestsTo("GET", kReceivablesPath).size();
+        retype(reg(), number);
+        enter(reg());
+        QTRY_COMPARE(server->requestsTo("GET", kCardPath).size(), cards + 1);
+        if (students().contains(number.trimmed()))
+            QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), receivables + 1);
+        settle();
+    }
+
+    // Every reply sent so far has been taken in.
+    void settle()
+    {
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()));
+        AdminApi api = shell->api();
+        QVERIFY(runTask(api.getMap("ping")).ok());
+        QCoreApplication::processEvents();
+    }
+
+    QString cell(int row, int column) const
+    {
+        return table()->table()->rows().at(std::size_t(row)).cells.at(std::size_t(column)).text;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        quickSnacks();
+        FieldClock::setToday([] { return QDate(2026, 12, 14); });
+    }
+    void cleanupTestCase() { FieldClock::setToday({}); }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FeeShell>(server->baseUrl().toString());
+        delays.clear();
+        server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
+            const QString number = r.queryValue("regNo").value_or("");
+            if (!students().contains(number))
+                return unknown();
+            const Student& s = students()[number];
+            return FakeReply::json(200, Json{{"name", s.name}, {"className", s.className}, {"sectionName", "A"},
+                                             {"campusName", "Main"}})
+                .withDelay(delays.value(number));
+        });
+        server->onAdmin("GET", "fees/receivables", [](const RecordedRequest& r) {
+            const QString number = r.queryValue("regNo").value_or("");
+            if (!students().contains(number))
+                return unknown();
+            const Student& s = students()[number];
+            return FakeReply::json(200, Json{{"balance", s.balance}, {"lateFee", s.lateFee}});
+        });
+        server->onAdmin("POST", "fees/receive/list", FakeReply::json(200, Json{{"message", "Fee received."}}));
+    }
+
+    void cleanup()
+    {
+        window.window.reset();
+        window.snacks.clear();
+        screen = nullptr;
+        shell.reset();
+        server.reset();
+    }
+
+    // ---- Lookups and adds --------------------------------------------------------------
+
+    void lookupThenAdd_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("offered");     // the amount the lookup fills in
+        QTest::addColumn<QString>("typed");       // "<keep>": the offered amount stays
+        QTest::addColumn<QString>("regError");
+        QTest::addColumn<QString>("amountError");
+        QTest::addColumn<QString>("received");    // "": no row added
+        QTest::newRow("balance and late fee offered") << "R-1" << "1500" << "<keep>" << "" << "" << "1,500";
+        QTest::newRow("less than offered") << "R-1" << "1500" << "200" << "" << "" << "200";
+        QTest::newRow("1600 over 1,500") << "R-1" << "1500" << "1600" << ""
+                                          << "The received amount is more than the receivable amount (1,500)." << "";
+        QTest::newRow("separators typed") << "R-1" << "1500" << "1,499.50" << "" << "" << "1,499.50";
+        QTest::newRow("zero adds nothing") << "R-1" << "1500" << "0" << "" << "" << "";
+        QTest::newRow("negative adds nothing") << "R-1" << "1500" << "-20" << "" << "" << "";
+        QTest::newRow("abc adds nothing") << "R-1" << "1500" << "abc" << "" << "" << "";
+        QTest::newRow("blank amount") << "R-1" << "1500" << "  " << "" << "Enter received amount." << "";
+        QTest::newRow("balance as text") << "R-4" << "62.50" << "<keep>" << "" << "" << "62.50";
+        QTest::newRow("balance 0 with a late fee") << "R-2" << "0" << "<keep>" << "This student has no unpaid fee."
+                                                   << "" << "";
+        QTest::newRow("unknown student") << "R-9" << "0" << "<keep>" << "No student has that registration number."
+                                         << "" << "";
+    }
+    void lookupThenAdd()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, offered);
+        QFETCH(QString, typed);
+        QFETCH(QString, regError);
+        QFETCH(QString, amountError);
+        QFETCH(QString, received);
+
+        open();
+        lookUp(" " + number + " ");
+        QCOMPARE(server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>(number));
+        QCOMPARE(amount()->text(), offered);
+        QCOMPARE(reg()->errorText().value_or(""), regError);
+        const bool unpaid = regError.isEmpty();
+        QCOMPARE(addButton()->isEnabled(), unpaid);
+        QCOMPARE(amount()->isEnabled(), unpaid);
+        if (!unpaid)
+            return;
+        QCOMPARE(card()->nameLabel()->text(), QString(students()[number].name));
+
+        if (typed != "<keep>")
+            retype(amount(), typed);
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(amount()->errorText().value_or(""), amountError);
+        QCOMPARE(reg()->errorText().value_or(""), QString());
+        if (received.isEmpty()) {
+            QCOMPARE(table()->rowCount(), 0);
+            QVERIFY(table()->showsEmptyText());
+            QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+            QVERIFY(screen->isLoaded());
+            return;
+        }
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(cell(0, 0), number);
+        QCOMPARE(cell(0, 1), QString(students()[number].name));
+        QCOMPARE(cell(0, 6), received);
+        // The desk is ready for the next student.
+        QCOMPARE(reg()->text(), QString());
+        QCOMPARE(amount()->text(), QString("0"));
+        QVERIFY(!addButton()->isEnabled());
+        QVERIFY(!screen->card());
+        QCOMPARE(label("amountBox"), QString("Amount  0"));
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+    }
+
+    void lookupShowsTheFigures()
+    {
+        open();
+        QCOMPARE(label("amountBox"), QString("Amount  0"));
+        QCOMPARE(card()->nameLabel()->text(), QString("......."));
+        lookUp("R-1");
+        QCOMPARE(label("amountBox"), QString("Amount  1,200"));
+        QCOMPARE(label("lateFeeBox"), QString("Late Fee  300"));
+        QCOMPARE(card()->valueText("Class"), QString("Grade 5"));
+
+        // Enter on an empty input clears the card without a word.
+        retype(reg(), "");
+        enter(reg());
+        QVERIFY(!screen->card());
+        QCOMPARE(amount()->text(), QString("0"));
+        QVERIFY(!amount()->isEnabled());
+        QCOMPARE(reg()->errorText(), std::nullopt);
+        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
+    }
+
+    void listedNumberIsRefusedWithoutARequest()
+    {
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(table()->rowCount(), 1);
+
+        retype(reg(), "  R-1 ");
+        enter(reg());
+        QCOMPARE(reg()->errorText(), std::optional<QString>("Student already added."));
+        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
+        // Another number is looked up as usual.
+        lookUp("R-3");
+        QCOMPARE(reg()->errorText(), std::nullopt);
+        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 2);
+    }
+
+    void openedWithANumber_data()
+    {
+        QTest::addColumn<std::optional<QString>>("reg");
+        QTest::addColumn<int>("lookups");
+        QTest::newRow("number") << std::optional<QString>(" R-3 ") << 1;
+        QTest::newRow("blank") << std::optional<QString>("   ") << 0;
+        QTest::newRow("none") << std::optional<QString>() << 0;
+    }
+    void openedWithANumber()
+    {
+        QFETCH(std::optional<QString>, reg);
+        QFETCH(int, lookups);
+        open(reg);
+        settle();
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), lookups);
+        settle();
+        QCOMPARE(this->reg()->text(), reg.value_or(""));
+        if (lookups)
+            QCOMPARE(amount()->text(), QString("1000"));
+        QCOMPARE(server->requestsTo("GET", kCardPath).size(), lookups);
+    }
+
+    void routeHandsOverTheNumber()
+    {
+        Router router(adminPages());
+        const std::optional<RouteMatch> match = router.match(Location::parse("/fees/receive?reg=R-1"));
+        QVERIFY(match);
+        auto* made = qobject_cast<ReceiveFeeScreen*>(match->screen.make());
+        QVERIFY(made);
+        screen = window.show(shell.get(), made);
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        QCOMPARE(server->requestsTo("GET", kCardPath).at(0).queryValue("regNo"), std::optional<QString>("R-1"));
+        QCOMPARE(reg()->text(), QString("R-1"));
+    }
+
+    // ---- The list ----------------------------------------------------------------------
+
+    void rowsNewestFirstWithTotals()
+    {
+        open();
+        for (const char* number : {"R-1", "R-3", "R-4"}) {
+            lookUp(number);
+            QTest::mouseClick(addButton(), Qt::LeftButton);
+        }
+        QCOMPARE(table()->rowCount(), 3);
+        QCOMPARE(cell(0, 0), QString("R-4"));
+        QCOMPARE(cell(1, 0), QString("R-3"));
+        QCOMPARE(cell(2, 0), QString("R-1"));
+        const QStringList r1{cell(2, 0), cell(2, 1), cell(2, 2), cell(2, 3), cell(2, 4), cell(2, 5), cell(2, 6), cell(2, 7)};
+        QCOMPARE(r1, (QStringList{"R-1", "Ali Raza", "Grade 5", "1,200", "300", "1,500", "1,500", "0"}));
+        QCOMPARE(label("totalStudents"), QString("Total Student   3"));
+        QCOMPARE(label("totalAmount"), QString("Total Amount   2,562.50"));
+    }
+
+    void removeAsksFirst()
+    {
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        auto* view = table()->table()->tableView();
+        const auto press = [&] {
+            QTRY_VERIFY(!view->actionRect(0, 8, 0).isNull());
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 8, 0).center());
+        };
+        press();
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to remove selected record?"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Ali Raza"));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Yes"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.window->findChild<ConfirmPrompt*>());
+        QCoreApplication::processEvents();
+        QCOMPARE(table()->rowCount(), 1);
+
+        press();
+        QTRY_VERIFY((prompt = window.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(table()->rowCount(), 0);
+        QCOMPARE(label("totalStudents"), QString("Total Student   0"));
+        QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+    }
+
+    void saveSendsTheListAndShowsTheReceipt()
+    {
+        auto clipboard = FakeClipboard::install();
+        open();
+        for (const char* number : {"R-1", "R-3"}) {
+            lookUp(number);
+            QTest::mouseClick(addButton(), Qt::LeftButton);
+        }
+        toggle(screen->findChild<QCheckBox*>("sendMessage"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(QString::fromStdString(server->requestsTo("POST", kSavePath).at(0).json().dump()),
+                 QString(R"({"receivedOn":"2026-12-14","sendMessage":true,"items":[)"
+                         R"({"registrationNo":"R-3","received":1000.0},{"registrationNo":"R-1","received":1500.0}]})"));
+
+        FeeReceiptDialog* receipt = nullptr;
+        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QCOMPARE(table()->rowCount(), 0);
+        QTRY_COMPARE(window.snacks, QStringList{"Information added to database successfully."});
+        QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
+        QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nReceived on: 14/12/2026\nR-3 Sara Khan: 1,000\n"
+                                                 "R-1 Ali Raza: 1,500\nTotal: 2,500"});
+        QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.window->findChild<FeeReceiptDialog*>());
+        // The flag stays for the next list.
+        QVERIFY(screen->findChild<QCheckBox*>("sendMessage")->isChecked());
+        Clipboard::install(nullptr);
+    }
+
+    void failedSaveKeepsTheRows()
+    {
+        server->onAdmin("POST", "fees/receive/list", FakeReply::json(500, Json{{"error", "The ledger is locked."}}));
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: The ledger is locked."});
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QCOMPARE(table()->rowCount(), 1);
+        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+    }
+
+    void emptyListIsNotSent()
+    {
+        open();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(window.snacks, QStringList{"error: Add at least one student."});
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+    }
+
+    // ---- Lookups overtaken and outlived -------------------------------------------------
+
+    // The row goes to the student on the card, not to whatever the input holds by now.
+    void inputEditedAfterTheLookup()
+    {
+        open();
+        lookUp("R-1");
+        retype(reg(), "R-3");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(cell(0, 0), QString("R-1"));
+        QCOMPARE(cell(0, 1), QString("Ali Raza"));
+        // And the duplicate check takes that number too.
+        lookUp("R-3");
+        retype(reg(), "R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(table()->rowCount(), 2);
+        QCOMPARE(cell(0, 0), QString("R-3"));
+    }
+
+    void onlyTheLatestLookupCounts()
+    {
+        delays["R-1"] = 400;
+        open();
+        retype(reg(), "R-1");
+        enter(reg());
+        QVERIFY(server->waitForRequests(1));
+        lookUp("R-3");
+        QCOMPARE(card()->nameLabel()->text(), QString("Sara Khan"));
+        // The first lookup answers last and is dropped.
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 2);
+        settle();
+        QCOMPARE(card()->nameLabel()->text(), QString("Sara Khan"));
+        QCOMPARE(amount()->text(), QString("1000"));
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(cell(0, 0), QString("R-3"));
+        QCOMPARE(cell(0, 6), QString("1,000"));
+    }
+
+    void replyAfterTheScreenClosedIsIgnored()
+    {
+        delays["R-1"] = 200;
+        open();
+        retype(reg(), "R-1");
+        enter(reg());
+        QVERIFY(server->waitForRequests(1));
+        window.window.reset();
+        QTRY_COMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
+        settle();
+    }
+
+    void narrowDarkWindow()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        open(std::nullopt, 420);
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QVERIFY(table()->table()->isPhoneLayout());
+        QCOMPARE(table()->rowCount(), 1);
+    }
+
+    // ---- The demo school ---------------------------------------------------------------
+
+    void demoSchoolKeepsWhatWasReceived()
+    {
+        demo::DemoSchool school(*server);
+        AdminApi api(ApiClient::create(server->baseUrl().toString(), school.signIn()));
+        const QString number = QString::fromUtf8(demo::studentList().first().registrationNo);
+        FeeSetupApi fees = api.feeSetup();
+        const Json before = *runTask(fees.receivables(number)).value;
+        const double due = asNum(member(before, "balance")) + asNum(member(before, "lateFee"));
+        QVERIFY(due > 1000);
+        Json body = Json{{"receivedOn", "2026-12-14"}, {"sendMessage", false},
+                         {"items", Json::array({Json{{"registrationNo", number.toStdString()}, {"received", 1000.0}}})}};
+        QVERIFY(runTask(fees.receiveList(body)).ok());
+        const Json after = *runTask(fees.receivables(number)).value;
+        QCOMPARE(asNum(member(after, "balance")) + asNum(member(after, "lateFee")), due - 1000);
+    }
+};
+
+QTEST_MAIN(ReceiveFeeScreenTest)
+#include "tst_receive_fee_screen.moc"
