@@ -5,7 +5,9 @@
 // local variables first and then await; never write
 //   co_await f(Json{{"key", "text"}})   (a braced list of string literals: does not compile),
 //   co_await f(flag ? a : b)            (the temporary is destroyed twice),
-//   flag ? co_await f() : g()           (crashes).
+//   flag ? co_await f() : g()           (crashes),
+//   co_await f([..] { .. })             (a lambda turned into a temporary std::function, or a
+//                                        temporary awaiter: destroyed twice).
 
 #include <QPointer>
 #include <QString>

@@ -2,13 +2,14 @@
 // The standard wrapper around a screen's save or delete request, and the small widgets that
 // show its outcome beside the form: a field's server error and the yes/no tick of tables.
 //
-// How a screen saves:
+// How a screen saves (every argument a local: see core/support/async.h):
 //   fieldErrors_.clear();   // earlier errors vanish
-//   const bool saved = co_await guarded(this,
-//       [self = QPointer(this)](bool busy) { if (self) self->setBusy(busy); },
-//       [api, body]() -> QCoro::Task<void> { co_await api.fees().saveType(body); },
-//       {.done = QStringLiteral("Information added to database successfully."),
-//        .onFieldErrors = [self = QPointer(this)](const FieldErrors& e) { if (self) self->showErrors(e); }});
+//   const QPointer self(this);
+//   const auto setBusy = [self](bool busy) { if (self) self->setBusy(busy); };
+//   const ServerAction save = [api, body]() -> QCoro::Task<void> { co_await api.fees().saveType(body); };
+//   GuardOptions options{.done = QStringLiteral("Information added to database successfully."),
+//                        .onFieldErrors = [self](const FieldErrors& e) { if (self) self->showErrors(e); }};
+//   const bool saved = co_await guarded(this, setBusy, save, options);
 
 #include "core/http/errors.h"
 #include "shared/admin_ui/kit_style.h"
