@@ -2,6 +2,7 @@
 
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/students/classes_screen.h"
+#include "features/admin/students/student_form_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -63,14 +64,6 @@ Row fixed(const QString& screenClass, const QVariantMap& arguments = {})
 
 std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(state.param("id")); }
 
-QVariant prefillArg(const QList<QPair<QString, QString>>& prefill)
-{
-    QVariantList list;
-    for (const auto& [key, value] : prefill)
-        list.append(QStringList{key, value});
-    return list;
-}
-
 Row scanAttendance(const QString& title, const QString& idLabel, bool staff, bool pickType)
 {
     return fixed("ScanAttendanceScreen",
@@ -111,10 +104,9 @@ QList<QPair<QString, Row>> buildRows()
         {"/students", fixed("StudentsScreen")},
         {"/students/new",
          [](const RouteState& s) {
-             return placeholder(s, "StudentFormScreen",
-                                {{"id", QVariant()},
-                                 {"prefill", prefillArg(studentPrefill(s))},
-                                 {"applicationId", arg(queryInt(s, "app"))}});
+             const auto prefill = studentPrefill(s);
+             const auto app = queryInt(s, "app");
+             return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
          }},
         {"/students/applications", fixed("ApplicationsScreen")},
         {"/students/contact", fixed("ContactSearchScreen")},
@@ -124,8 +116,7 @@ QList<QPair<QString, Row>> buildRows()
              const auto id = pathId(s);
              if (!id)
                  return {};
-             return placeholder(s, "StudentFormScreen",
-                                {{"id", *id}, {"prefill", QVariantList()}, {"applicationId", QVariant()}});
+             return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); });
          }},
         {"/classes", screen<ClassesScreen>()},
         {"/parents", fixed("ParentsScreen")},
