@@ -1,6 +1,7 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
 
@@ -108,7 +109,7 @@ QList<QPair<QString, Row>> buildRows()
              const auto app = queryInt(s, "app");
              return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
          }},
-        {"/students/applications", fixed("ApplicationsScreen")},
+        {"/students/applications", screen<ApplicationsScreen>()},
         {"/students/contact", fixed("ContactSearchScreen")},
         {"/students/:id", byId("StudentDetailScreen", noIdentity)},
         {"/students/:id/edit",
