@@ -897,10 +897,17 @@ QCoro::Task<void> StudentForm::save()
     serverErrors_.clear();
     showServerErrors();
     bool ok = true;
-    for (AppTextField* field : fields_)
-        ok = field->validate() && ok;
-    for (AppTextField* field : discountFields_)
-        if (discountBox_->isVisible() || (discounts_ && !free_))
+    // Fields that are not on the form just now (transport off, not free) are not checked.
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        if ((!transport_ && it.key().startsWith(QStringLiteral("transport."))) ||
+            (!free_ && it.key() == QStringLiteral("freeReason"))) {
+            it.value()->setErrorText(std::nullopt);
+            continue;
+        }
+        ok = it.value()->validate() && ok;
+    }
+    if (discounts_ && !free_ && !s_.formLookups.feeTypes.isEmpty())
+        for (AppTextField* field : discountFields_)
             ok = field->validate() && ok;
     ok = gender_drop_->validate() && ok;
     ok = classSection_->validate() && ok;

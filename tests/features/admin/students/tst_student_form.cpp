@@ -4,6 +4,7 @@
 // leaving with or without edits.
 #include "core/http/api_client.h"
 #include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/students/student_form_screen.h"
@@ -19,7 +20,9 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -342,7 +345,7 @@ private slots:
             type(form->field("previousEducation.grade"), "A");
         } else if (setup == "transport off") {
             box(form, "allowTransport")->setChecked(true);
-            type(form->field("transport.fare"), "300");
+            type(form->field("transport.fare"), "not a fare");  // hidden again, so not checked
             box(form, "allowTransport")->setChecked(false);
         } else if (setup == "transport") {
             box(form, "allowTransport")->setChecked(true);
@@ -598,6 +601,51 @@ private slots:
         QCOMPARE(sent[0]["isDefault"], Json(true));
         QCOMPARE(sent[6], mobile("3006", false));
         QCOMPARE(sent[7], mobile("3007", false));
+    }
+
+    void theDemoSchoolKeepsWhatTheFormSaves()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        const QString token = school.signIn();
+        const auto openDemo = [&]() -> StudentForm* {
+            context = std::make_unique<AdminContext>(AdminApi(ApiClient::create(server->baseUrl().toString(), token)),
+                                                     "Sara Ahmed", std::make_shared<MemoryStore>());
+            runTask(context->load());
+            host = std::make_unique<QWidget>();
+            host->resize(1100, 900);
+            context->provideTo(host.get());
+            screen = new StudentFormScreen(1, {}, std::nullopt);
+            (new QVBoxLayout(host.get()))->addWidget(screen);
+            host->show();
+            StudentForm* form = nullptr;
+            [&] { QTRY_VERIFY((form = screen->form())); }();
+            return form;
+        };
+        StudentForm* form = openDemo();
+        QVERIFY(box(form, "allowTransport")->isChecked());
+        QCOMPARE(form->findChild<AppDateField*>("transport-started")->value(), QDate(2023, 9, 5));
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        type(form->field("transport.tripNumber"), "5");
+        type(form->mobileField(1, 2), "03339998887");
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files->answerOpen("photo.png", png);
+        QTest::mouseClick(form->findChild<QPushButton*>("choose-photo"), Qt::LeftButton);
+        QTRY_COMPARE(form->findChild<QPushButton*>("choose-photo")->text(), QString("Change"));
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        save(form);
+        QTRY_COMPARE(closed.size(), 1);
+
+        form = openDemo();
+        QCOMPARE(form->field("transport.tripNumber")->text(), QString("5"));
+        QCOMPARE(form->mobileField(1, 2)->text(), QString("03339998887"));
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QTRY_VERIFY(form->findChild<PictureView*>("picture-photo")->hasPicture());
     }
 
     // ---- Leaving ---------------------------------------------------------------------------
