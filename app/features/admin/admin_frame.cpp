@@ -522,7 +522,7 @@ void AdminFrame::buildAppBar()
     setButtonKind(leading_, ButtonKind::Icon);
     connect(leading_, &QToolButton::clicked, this, [this] {
         if (router_ && router_->canPop())
-            router_->pop();
+            router_->back();
         else if (layout_ == Layout::Medium)
             openDrawer();
     });

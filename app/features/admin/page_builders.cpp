@@ -11,7 +11,9 @@
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
+#include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/students_screen.h"
 
 #include "core/endpoints/accounts_api.h"
@@ -74,14 +76,6 @@ Row fixed(const QString& screenClass, const QVariantMap& arguments = {})
 
 std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(state.param("id")); }
 
-QVariant prefillArg(const QList<QPair<QString, QString>>& prefill)
-{
-    QVariantList list;
-    for (const auto& [key, value] : prefill)
-        list.append(QStringList{key, value});
-    return list;
-}
-
 Row scanAttendance(const QString& title, const QString& idLabel, bool staff, bool pickType)
 {
     return fixed("ScanAttendanceScreen",
@@ -122,12 +116,11 @@ QList<QPair<QString, Row>> buildRows()
         {"/students", screen<StudentsScreen>()},
         {"/students/new",
          [](const RouteState& s) {
-             return placeholder(s, "StudentFormScreen",
-                                {{"id", QVariant()},
-                                 {"prefill", prefillArg(studentPrefill(s))},
-                                 {"applicationId", arg(queryInt(s, "app"))}});
+             const auto prefill = studentPrefill(s);
+             const auto app = queryInt(s, "app");
+             return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
          }},
-        {"/students/applications", fixed("ApplicationsScreen")},
+        {"/students/applications", screen<ApplicationsScreen>()},
         {"/students/contact", fixed("ContactSearchScreen")},
         {"/students/:id", byId("StudentDetailScreen", noIdentity)},
         {"/students/:id/edit",
@@ -135,8 +128,7 @@ QList<QPair<QString, Row>> buildRows()
              const auto id = pathId(s);
              if (!id)
                  return {};
-             return placeholder(s, "StudentFormScreen",
-                                {{"id", *id}, {"prefill", QVariantList()}, {"applicationId", QVariant()}});
+             return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); });
          }},
         {"/classes", screen<ClassesScreen>()},
         {"/parents", fixed("ParentsScreen")},

@@ -120,6 +120,7 @@ Router::Router(const QList<AdminPage>& pages, QObject* parent) : QObject(parent)
 {
     stack_.append(Location::parse(QStringLiteral("/")));
     onPopped_.append(nullptr);
+    holds_.append(BackHold{});
 }
 
 const Location& Router::location() const { return stack_.last(); }
@@ -163,6 +164,7 @@ void Router::go(const QString& location)
 {
     stack_ = {Location::parse(location)};
     onPopped_ = {nullptr};
+    holds_ = {BackHold{}};
     Q_EMIT changed();
 }
 
@@ -170,6 +172,7 @@ void Router::push(const QString& location, std::function<void(const QVariant&)> 
 {
     stack_.append(Location::parse(location));
     onPopped_.append(std::move(onPopped));
+    holds_.append(BackHold{});
     Q_EMIT changed();
 }
 
@@ -178,11 +181,24 @@ void Router::pop(const QVariant& result)
     if (!canPop())
         return;
     stack_.removeLast();
+    holds_.removeLast();
     const std::function<void(const QVariant&)> onPopped = onPopped_.takeLast();
     Q_EMIT changed();
     if (onPopped)
         onPopped(result);
 }
+
+void Router::back()
+{
+    if (!canPop())
+        return;
+    const BackHold top = holds_.last();
+    if (top.owner && top.hold && top.hold())
+        return;
+    pop();
+}
+
+void Router::holdBack(QObject* owner, std::function<bool()> hold) { holds_.last() = BackHold{owner, std::move(hold)}; }
 
 Router* Router::of(const QWidget* widget) { return qobject_cast<Router*>(providedInScope(widget, kRouterProperty)); }
 

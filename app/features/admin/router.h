@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -76,6 +77,12 @@ public:
     void push(const QString& location, std::function<void(const QVariant&)> onPopped = {});
     bool canPop() const { return stack_.size() > 1; }
     void pop(const QVariant& result = {});
+    // The back of the frame: asks the hold of the top location first. A hold that answers
+    // true keeps the page (it asks the user and pops itself when it may); false pops.
+    void back();
+    // Lets the screen of the top location hold back(), for as long as `owner` lives and its
+    // location stays on the stack (a screen with unsaved edits).
+    void holdBack(QObject* owner, std::function<bool()> hold);
 
     // The router a widget is shown under; nullptr outside one.
     static Router* of(const QWidget* widget);
@@ -89,6 +96,11 @@ private:
     QList<AdminPage> pages_;
     QList<Location> stack_;
     QList<std::function<void(const QVariant&)>> onPopped_;
+    struct BackHold {
+        QPointer<QObject> owner;
+        std::function<bool()> hold;
+    };
+    QList<BackHold> holds_;  // one per location of the stack
 };
 
 // Brings a view in line with the router, once more for every change made while it was doing

@@ -15,6 +15,7 @@ struct StudentsState {
     QList<Json> records;  // full student records, as GET "students/<id>" answers them
     QList<Json> applications;
     int nextId = 100;
+    QHash<QString, QByteArray> pictures;  // "<id>/<kind>" to the uploaded bytes
 };
 
 // The names of the record's class-section, kept beside its id.
@@ -49,6 +50,7 @@ Json recordOf(const DemoStudent& s)
         {"dob", std::string(s.dob) + "T00:00:00"},
         {"admissionDate", "2023-04-03T00:00:00"},
         {"sessionId", 2},
+        {"session", 2},  // the form reads the session under this key
         {"feeFree", false},
         {"freeReason", ""},
         {"exemptLateFee", false},
@@ -498,6 +500,7 @@ void save(Json& record, const Json& body)
 {
     for (const auto& [key, value] : body.items())
         record[key] = value;
+    record["session"] = record.value("sessionId", Json());
     placeIn(record, record.value("classSectionId", 0));
 }
 
@@ -568,8 +571,13 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
             return FakeReply::json(200, studentResults(*record));
         if (tail == "expel")
             return record->value("isExpelled", false) ? FakeReply::json(200, expelRecord(*record)) : notFound();
-        if (tail == "photo" || tail.startsWith("documents/"))
-            return FakeReply::empty(404);  // no pictures in the demo
+        if (tail == "photo" || tail.startsWith("documents/")) {
+            const QString kind = tail == "photo" ? tail : tail.mid(QStringLiteral("documents/").size());
+            const auto found = state.pictures.constFind(QString::number(id) + u'/' + kind);
+            if (found == state.pictures.constEnd())
+                return FakeReply::empty(404);  // nothing uploaded yet
+            return FakeReply::bytes(200, *found, "application/octet-stream");
+        }
         return notFound();
     }
     if (method == "PUT" && tail.isEmpty()) {
@@ -595,8 +603,12 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
         placeIn(*record, bodyOf(request).value("classSectionId", record->value("classSectionId", 0)));
         return emptyReply();
     }
-    if (method == "POST" && (tail == "photo" || tail.startsWith("documents/")))
+    if (method == "POST" && (tail == "photo" || tail.startsWith("documents/"))) {
+        const QString kind = tail == "photo" ? tail : tail.mid(QStringLiteral("documents/").size());
+        if (const auto* file = request.part("file"))
+            state.pictures.insert(QString::number(id) + u'/' + kind, file->body);
         return emptyReply();
+    }
     return notFound();
 }
 
@@ -607,6 +619,16 @@ void installStudents(DemoSchool& school)
     auto state = std::make_shared<StudentsState>();
     for (const DemoStudent& s : studentList())
         state->records.append(recordOf(s));
+    if (!state->records.isEmpty()) {
+        // One student who rides the school van and has fee discounts.
+        Json& rider = state->records.first();
+        rider["transport"] = Json{{"driverId", 1}, {"tripNumber", "2"}, {"pickTime", "07:15"}, {"fare", 2500.0},
+                                  {"pickPoint", "Main Boulevard stop"}, {"started", "2023-09-05T00:00:00"},
+                                  {"closed", nullptr}};
+        rider["discounts"] = Json::array({{{"feeTypeId", 1}, {"discount", 500}, {"inAmount", true}},
+                                          {{"feeTypeId", 4}, {"discount", 0}, {"inAmount", false}},
+                                          {{"feeTypeId", 5}, {"discount", 10}, {"inAmount", false}}});
+    }
     state->applications = {
         {{"id", 1}, {"name", "Ali Hassan"}, {"fatherName", "Hassan Raza"}, {"phone", "0300-9876543"},
          {"address", "House 8, Township"}, {"className", "Nursery"}, {"classId", 1},

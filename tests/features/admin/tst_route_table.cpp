@@ -3,6 +3,7 @@
 #include "features/admin/page_builders.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
+#include "features/admin/students/student_form_screen.h"
 
 #include <QtTest>
 
@@ -365,10 +366,14 @@ private slots:
         const auto match = router.match(Location::parse(location));
         QVERIFY(match);
         std::unique_ptr<QWidget> widget(match->screen.make());
-        const QVariantMap arguments = qobject_cast<PlaceholderScreen*>(widget.get())->arguments();
-        QCOMPARE(arguments.value("prefill"), prefill);
-        QCOMPARE(arguments.value("applicationId"), applicationId);
-        QCOMPARE(arguments.value("id"), none);
+        auto* form = qobject_cast<StudentFormScreen*>(widget.get());
+        QVERIFY(form);
+        QVariantList pairs;
+        for (const auto& [key, value] : form->prefill())
+            pairs.append(QStringList{key, value});
+        QCOMPARE(QVariant(pairs), prefill);
+        QCOMPARE(form->applicationId() ? QVariant::fromValue(*form->applicationId()) : none, applicationId);
+        QVERIFY(!form->studentId());
     }
 
     void wholeDecimals_data()

@@ -5,6 +5,7 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/page_builders.h"
 #include "features/admin/router.h"
+#include "features/admin/students/student_form_screen.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -186,6 +187,10 @@ private slots:
         QVERIFY(match);
         QCOMPARE(match->state.param(name), value);
         std::unique_ptr<QWidget> screen(match->screen.make());
+        if (auto* form = qobject_cast<StudentFormScreen*>(screen.get())) {
+            QCOMPARE(form->studentId().value_or(-1), value.toLongLong());
+            return;
+        }
         const QVariantMap arguments = qobject_cast<PlaceholderScreen*>(screen.get())->arguments();
         if (name == "cnic")
             QCOMPARE(arguments.value("cnic").toString(), value);
@@ -381,6 +386,40 @@ private slots:
         QTRY_VERIFY(!detail);
     }
 
+    // The frame's back asks the hold of the page on top; a hold lasts while its page and owner do.
+    void backAsksTheHoldOfTheTopPage()
+    {
+        Router router(adminPages());
+        router.go("/students");
+        router.push("/students/3");
+        auto owner = std::make_unique<QObject>();
+        bool holding = true;
+        int asked = 0;
+        router.holdBack(owner.get(), [&] {
+            ++asked;
+            return holding;
+        });
+        router.back();
+        QCOMPARE(asked, 1);
+        QCOMPARE(router.location().path, QString("/students/3"));
+        holding = false;
+        router.back();
+        QCOMPARE(router.location().path, QString("/students"));
+
+        router.push("/students/4");  // the hold went with its page
+        router.back();
+        QCOMPARE(asked, 2);
+        QCOMPARE(router.location().path, QString("/students"));
+
+        router.push("/students/5");
+        router.holdBack(owner.get(), [] { return true; });
+        owner.reset();  // a hold whose screen is gone holds nothing
+        router.back();
+        QCOMPARE(router.location().path, QString("/students"));
+        router.back();  // nothing below the first page
+        QCOMPARE(router.location().path, QString("/students"));
+    }
+
     void screensAreMadeWhenShown()
     {
         Router router(adminPages());
@@ -389,7 +428,8 @@ private slots:
         router.push("/students/1/edit");
         PageNavigator navigator(&router);
         // Only the top screen is made; those below come when they are shown again.
-        QCOMPARE(navigator.findChildren<PlaceholderScreen*>().size(), 1);
+        QCOMPARE(navigator.findChildren<PlaceholderScreen*>().size(), 0);
+        QCOMPARE(navigator.findChildren<StudentFormScreen*>().size(), 1);
         QCOMPARE(screenClassOf(navigator.currentScreen()), QString("StudentFormScreen"));
         router.pop();
         QCOMPARE(screenClassOf(navigator.currentScreen()), QString("StudentDetailScreen"));

@@ -1,0 +1,243 @@
+#include "features/admin/students/applications_screen.h"
+
+#include "core/endpoints/students_api.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/filter_bar.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kClassFilterWidth = 180;
+constexpr int kHeaderGap = 16;
+
+}  // namespace
+
+ApplicationsScreen::ApplicationsScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
+    const int inset = Dims::of(ScreenClass::Desktop).sectionPadding;
+    column_->setContentsMargins(inset, inset, inset, inset);
+    column_->setSpacing(0);
+    column_->addWidget(new PageHeader(QStringLiteral("Online admission applications")));
+    column_->addSpacing(kHeaderGap);
+    scroller->setWidget(content);
+    outer->addWidget(scroller);
+}
+
+ApplicationsScreen::~ApplicationsScreen()
+{
+    if (table_)
+        table_->dispose();
+}
+
+void ApplicationsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (api_)
+        return;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    const AdminApi api = *api_;
+    table_ = new PagedTableController<ApplicationRow>(
+        [api](PageQuery query) -> QCoro::Task<PagedResult<ApplicationRow>> {
+            AdminApi copy = api;
+            StudentsApi students(copy);
+            PagedResult<ApplicationRow> page = co_await students.applications(std::move(query));
+            co_return page;
+        },
+        this);
+    placeFilterBar();
+    const QPointer<ApplicationsScreen> self(this);
+    std::vector<TableColumn<ApplicationRow>> columns{
+        {QStringLiteral("Date"), [](const ApplicationRow& r) { return TableCell(r.date ? dmy(*r.date) : QString()); }, std::nullopt, false},
+        {QStringLiteral("Name"),
+         [](const ApplicationRow& r) {
+             TableCell cell(r.name);
+             cell.strong = true;
+             return cell;
+         },
+         std::nullopt, false},
+        {QStringLiteral("Father"), [](const ApplicationRow& r) { return TableCell(r.fatherName); }, std::nullopt, false},
+        {QStringLiteral("Class"), [](const ApplicationRow& r) { return TableCell(r.className); }, std::nullopt, false},
+        {QStringLiteral("Phone"), [](const ApplicationRow& r) { return TableCell(r.phone); }, std::nullopt, false},
+        {QStringLiteral("Address"), [](const ApplicationRow& r) { return TableCell(r.address); }, std::nullopt, false},
+        {QString(), [self](const ApplicationRow& r) {
+             return TableCell::control([self, r]() -> QWidget* {
+                 auto* box = new QWidget;
+                 auto* row = new QHBoxLayout(box);
+                 row->setContentsMargins(0, 0, 0, 0);
+                 auto* admit = new QPushButton(QStringLiteral("Admit"), box);
+                 admit->setObjectName(QStringLiteral("admit-%1").arg(r.id));
+                 admit->setAccessibleName(QStringLiteral("Admit ") + r.name);
+                 setButtonKind(admit, ButtonKind::Text);
+                 QObject::connect(admit, &QPushButton::clicked, box, [self, r] {
+                     if (self)
+                         self->admit(r);
+                 });
+                 auto* remove = new QToolButton(box);
+                 remove->setObjectName(QStringLiteral("remove-%1").arg(r.id));
+                 remove->setIcon(materialIcon(QStringLiteral("delete_outline"), ColorRole::OnSurface));
+                 remove->setToolTip(QStringLiteral("Remove"));
+                 remove->setAccessibleName(QStringLiteral("Remove"));
+                 setButtonKind(remove, ButtonKind::Icon);
+                 QObject::connect(remove, &QToolButton::clicked, box, [self, r] {
+                     if (self)
+                         runDetached(self->remove(r));
+                 });
+                 row->addWidget(admit);
+                 row->addWidget(remove);
+                 return box;
+             });
+         },
+         std::nullopt, false}};
+    dataTable_ = new PagedDataTable(table_, std::move(columns), QStringLiteral("No applications."));
+    column_->addWidget(dataTable_);
+    column_->addStretch(1);
+    runDetached(table_->load());
+    runDetached(loadClasses());
+}
+
+void ApplicationsScreen::placeFilterBar()
+{
+    const QPointer<ApplicationsScreen> self(this);
+    FilterBarOptions options;
+    options.hint = QStringLiteral("Search name, father, phone, address");
+    options.onClear = [self] {
+        if (!self)
+            return;
+        self->classId_.reset();
+        if (self->classFilter_)
+            self->classFilter_->setValue(QVariant());
+        runDetached(self->table_->clearFilters());
+    };
+    if (lookups_) {
+        classFilter_ = new AppDropdown(QStringLiteral("Class"));
+        classFilter_->setObjectName(QStringLiteral("class-filter"));
+        classFilter_->comboBox()->setAccessibleName(QStringLiteral("Class"));
+        AppDropdown::Items items{{QVariant(), QStringLiteral("All classes")}};
+        for (const auto& [id, name] : lookups_->classes())
+            items.append({QVariant::fromValue<qint64>(id), name});
+        classFilter_->setItems(items);
+        classFilter_->setValue(QVariant());
+        connect(classFilter_, &AppDropdown::changed, this, [self](const QVariant& value) {
+            if (!self)
+                return;
+            if (value.isValid())
+                self->classId_ = value.toLongLong();
+            else
+                self->classId_.reset();
+            const std::optional<QString> text =
+                self->classId_ ? std::optional<QString>(QString::number(*self->classId_)) : std::nullopt;
+            runDetached(self->table_->setFilter(QStringLiteral("classId"), text));
+        });
+        options.filters << new FieldBox(kClassFilterWidth, classFilter_);
+    }
+    QString searchText;
+    if (filterBar_)
+        searchText = filterBar_->searchField()->text();
+    options.initial = searchText;
+    auto* bar = new FilterBar(
+        [self](QString text) {
+            if (self)
+                runDetached(self->table_->setSearch(std::move(text)));
+        },
+        std::move(options));
+    bar->setObjectName(QStringLiteral("applications-filters"));
+    if (filterBar_) {
+        column_->replaceWidget(filterBar_, bar);
+        filterBar_->deleteLater();
+    } else {
+        column_->addWidget(bar);
+    }
+    filterBar_ = bar;
+}
+
+QCoro::Task<void> ApplicationsScreen::loadClasses()
+{
+    QPointer<ApplicationsScreen> self(this);
+    AdminApi api = *api_;
+    StudentsApi students(api);
+    ClassLookups lookups;
+    try {
+        lookups = co_await students.classLookups();
+    } catch (const std::exception&) {
+        co_return;  // no class filter then
+    }
+    if (!self)
+        co_return;
+    lookups_ = lookups;
+    placeFilterBar();
+}
+
+void ApplicationsScreen::admit(const ApplicationRow& row)
+{
+    Router* router = Router::of(this);
+    if (!router)
+        return;
+    const QString location = locationWith(QStringLiteral("/students/new"), {{QStringLiteral("app"), QString::number(row.id)},
+                                                                           {QStringLiteral("name"), row.name},
+                                                                           {QStringLiteral("father"), row.fatherName},
+                                                                           {QStringLiteral("phone"), row.phone},
+                                                                           {QStringLiteral("address"), row.address}});
+    const QPointer<ApplicationsScreen> self(this);
+    router->push(location, [self](const QVariant&) {
+        if (self && self->table_)
+            runDetached(self->table_->load());
+    });
+}
+
+QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
+{
+    Alive<ApplicationsScreen> self(this);
+    ConfirmRequest request{QStringLiteral("Remove application?"),
+                           QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
+                           QStringLiteral("Remove"), true};
+    const bool confirmed = co_await confirmDialog(this, request);
+    if (!self || !confirmed)
+        co_return;
+    const AdminApi api = *api_;
+    const qint64 id = row.id;
+    ServerAction action = [api, id]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        co_await students.deleteApplication(id);
+    };
+    const std::optional<QString> done = QStringLiteral("Application removed");
+    const bool removed = co_await runAction(this, action, done);
+    if (!self || !removed)
+        co_return;
+    runDetached(table_->load());
+}
+
+}  // namespace zorvane

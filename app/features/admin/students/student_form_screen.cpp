@@ -1,0 +1,1113 @@
+#include "features/admin/students/student_form_screen.h"
+
+#include "core/endpoints/students_api.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/router.h"
+#include "features/admin/students/student_pictures_block.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <utility>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kMaxFormWidth = 1000;
+constexpr int kMobileMinCell = 150;
+constexpr int kButtonGap = 8;
+constexpr int kSaveIconSize = 16;
+constexpr int kYearDigits = 4;
+constexpr int kFreeGroup = -2;
+
+const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
+
+struct LimitRow {
+    const char* key;
+    const char* label;
+    int min;
+    int max;
+};
+
+// Every text key with a limit of its own; every other key is checked against (0, 1000).
+const LimitRow kLimits[] = {
+    {"name", "Student name", 3, 40},
+    {"domicile", "Domicile", 3, 20},
+    {"studentCnic", "Student's CNIC", 7, 17},
+    {"nationality", "Nationality", 3, 15},
+    {"motherTongue", "Mother Tongue", 3, 15},
+    {"liveWith", "Live with", 3, 15},
+    {"religion", "Religion", 3, 15},
+    {"games", "Games", 3, 50},
+    {"lastInstitution", "Last Institution Attended", 0, 50},
+    {"remarks", "Notes", 0, 50},
+    {"fatherName", "Father's Name", 3, 170},
+    {"cnic", "CNIC No.", 7, 17},
+    {"fatherQualification", "Father Qualification", 0, 50},
+    {"fatherProfession", "Father Profession", 0, 50},
+    {"fatherNatureOfJob", "Father Nature of Job", 0, 30},
+    {"fatherDepartment", "Father Department", 0, 30},
+    {"motherName", "Mother's Name", 3, 30},
+    {"motherQualification", "Mother Qualification", 0, 30},
+    {"motherProfession", "Mother Profession", 0, 30},
+    {"guardianName", "Guardian Name", 0, 40},
+    {"stdRelation", "Student Relation with Guardian", 0, 15},
+    {"postalAddress", "Postal address", 3, 50},
+    {"address", "Permenant address", 3, 50},
+    {"email", "Email", 7, 37},
+    {"transport.tripNumber", "Trip", 0, 10},
+    {"previousEducation.board", "Board Name", 3, 30},
+    {"previousEducation.group", "Group", 2, 30},
+    {"previousEducation.regNo", "Board Reg. No.", 3, 17},
+    {"previousEducation.grade", "Grade", 0, 3},
+    {"previousEducation.rollNo", "Roll No", 0, 10},
+    {"previousEducation.session", "Session", 3, 10},
+};
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+Json dateOrNull(const QDate& date)
+{
+    return date.isValid() ? Json(utf8(formDateTimeText(QDateTime(date, QTime(0, 0))))) : Json(nullptr);
+}
+
+// "dd/MM/yyyy" exactly, else an ISO date or date-time: stored transport dates come both ways.
+QDate transportDate(const Json& value)
+{
+    const QString text = asText(value);
+    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    const auto m = dayFirst.match(text);
+    if (m.hasMatch())
+        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (text.isEmpty())
+        return {};
+    const auto parsed = parseDate(value);
+    return parsed ? parsed->toLocalTime().date() : QDate();
+}
+
+QWidget* whole(QWidget* w, FormGrid* grid)
+{
+    grid->addWidget(w, FormSpan::Full);
+    return w;
+}
+
+QLabel* groupTitle(const QString& text)
+{
+    auto* label = kit::plainLabel(text, nullptr);
+    kit::setText(label, TextRole::TitleMedium, ColorRole::OnSurface, 700);
+    return label;
+}
+
+// Caps typing at a field's maximum, while a longer stored text loads whole and may only get
+// shorter (QLineEdit lets any edit through once its text counts as invalid).
+class CappedLength : public QValidator {
+public:
+    CappedLength(int max, QObject* parent) : QValidator(parent), max_(max), allowed_(max) {}
+    void loaded(const QString& text) { allowed_ = qMax(max_, int(text.size())); }
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() > allowed_)
+            return Invalid;
+        allowed_ = qMax(max_, int(input.size()));
+        return Acceptable;
+    }
+
+private:
+    int max_;
+    mutable int allowed_;
+};
+
+}  // namespace
+
+TextLimit textLimitOf(const QString& key, bool* hasLimit)
+{
+    for (const LimitRow& row : kLimits)
+        if (key == QLatin1String(row.key)) {
+            if (hasLimit)
+                *hasLimit = true;
+            return {QString::fromUtf8(row.label), row.min, row.max};
+        }
+    if (hasLimit)
+        *hasLimit = false;
+    return {};
+}
+
+std::optional<QString> checkLength(const QString& key, const QString& label, const QString& value, bool required)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return required ? std::optional<QString>(Validators::kRequired) : std::nullopt;
+    const TextLimit limit = textLimitOf(key);
+    if (text.size() > limit.max)
+        return label + QStringLiteral(" is too long (%1 characters at most)").arg(limit.max);
+    if (text.size() < limit.min)
+        return label + QStringLiteral(" is too short (%1 characters at least)").arg(limit.min);
+    return std::nullopt;
+}
+
+int tabOfErrorKey(const QString& key)
+{
+    static const QStringList academic{"classSectionId", "sessionId", "freeReason", "discounts", "admissionDate"};
+    static const QStringList parent{"fatherName", "cnic", "fatherQualification", "fatherProfession",
+                                    "fatherNatureOfJob", "fatherDepartment", "motherName", "motherQualification",
+                                    "motherProfession", "guardianName", "stdRelation"};
+    static const QStringList contacts{"postalAddress", "address", "officeTelephone", "residenceTelephone", "email",
+                                      "mobiles"};
+    if (academic.contains(key) || key.startsWith(QStringLiteral("transport.")) ||
+        key.startsWith(QStringLiteral("previousEducation.")))
+        return 1;
+    if (parent.contains(key))
+        return 2;
+    if (contacts.contains(key))
+        return 3;
+    return 0;
+}
+
+QString formDateTimeText(const QDateTime& value)
+{
+    return value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// ---- StudentForm ---------------------------------------------------------------------------------
+
+StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), s_(std::move(setup))
+{
+    editing_ = s_.student.has_value();
+    const Json raw = editing_ ? s_.student->raw : Json::object();
+    if (editing_) {
+        const StudentDetail& st = *s_.student;
+        if (!st.str(QStringLiteral("gender")).isEmpty())
+            gender_ = st.str(QStringLiteral("gender"));
+        if (st.dob)
+            dob_ = st.dob->toLocalTime().date();
+        admitted_ = st.admissionDate ? *st.admissionDate : QDateTime::currentDateTime();
+        if (st.classSectionId != 0)
+            classSectionId_ = st.classSectionId;
+        const Json& session = member(raw, "session");
+        if (!session.is_null())
+            sessionId_ = asInt(session);
+        else
+            sessionId_ = s_.classLookups.currentSessionId;
+        const Json& alive = member(raw, "fatherAlive");
+        fatherAlive_ = !(alive.is_boolean() && !alive.get<bool>());
+        const Json& feeFree = member(raw, "feeFree");
+        free_ = feeFree.is_boolean() && feeFree.get<bool>();
+        const Json& exempt = member(raw, "exemptLateFee");
+        exempt_ = exempt.is_boolean() && exempt.get<bool>();
+        const Json& stored = member(raw, "discounts");
+        discounts_ = stored.is_array() && !stored.empty();
+        const Json& transport = member(raw, "transport");
+        transport_ = !transport.is_null();
+        if (transport.is_object()) {
+            const std::int64_t driver = asInt(member(transport, "driverId"));
+            if (driver != 0)
+                driverId_ = driver;
+            tStarted_ = transportDate(member(transport, "started"));
+            tClosed_ = transportDate(member(transport, "closed"));
+        }
+        const auto prev = parseDate(member(member(raw, "previousEducation"), "admissionDate"));
+        if (prev)
+            prevAdmission_ = prev->toLocalTime().date();
+        for (int i = 0; i < st.mobiles.size() && i < 6; ++i)
+            if (st.mobiles[i].isDefault)
+                defaultMobile_ = i;
+    } else {
+        admitted_ = QDateTime::currentDateTime();
+        sessionId_ = s_.classLookups.currentSessionId;
+    }
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const int inset = Dims::of(ScreenClass::Desktop).sectionPadding;
+
+    auto* title = kit::plainLabel(editing_ ? QStringLiteral("Edit student") : QStringLiteral("Add student"), this);
+    title->setObjectName(QStringLiteral("form-title"));
+    setTextStyle(title, TextRole::HeadlineSmall);
+    title->setContentsMargins(inset, inset, inset, 0);
+    column->addWidget(title);
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("student-tabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setUsesScrollButtons(true);
+    tabs_->tabBar()->setExpanding(false);
+    const QList<std::pair<QString, QWidget*>> pages{
+        {QStringLiteral("Student Information"), studentTab()},
+        {QStringLiteral("Academic Information"), academicTab()},
+        {QStringLiteral("Parent Informations"), parentTab()},
+        {QStringLiteral("Contacts"), contactsTab()},
+    };
+    for (const auto& [name, page] : pages) {
+        page->setMaximumWidth(kMaxFormWidth);
+        auto* holder = new QWidget;
+        auto* centre = new QHBoxLayout(holder);
+        centre->setContentsMargins(inset, inset, inset, inset);
+        centre->addWidget(page, 1, Qt::AlignTop | Qt::AlignHCenter);
+        auto* scroller = new QScrollArea;
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setWidgetResizable(true);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setWidget(holder);
+        tabs_->addTab(scroller, name);
+    }
+    column->addWidget(tabs_, 1);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(inset, inset / 2, inset, inset / 2);
+    bar->addStretch(1);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    setButtonKind(cancel_, ButtonKind::Text);
+    cancel_->setAutoDefault(false);
+    save_ = new QPushButton(editing_ ? QStringLiteral("Save changes") : QStringLiteral("Add student"), this);
+    save_->setObjectName(QStringLiteral("save"));
+    setButtonKind(save_, ButtonKind::Filled);
+    save_->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kSaveIconSize));
+    save_->setAutoDefault(false);
+    bar->addWidget(cancel_);
+    bar->addSpacing(kButtonGap);
+    bar->addWidget(save_);
+    column->addLayout(bar);
+
+    const QPointer<StudentForm> self(this);
+    connect(cancel_, &QPushButton::clicked, this, [self] {
+        if (self)
+            runDetached(self->leave());
+    });
+    connect(save_, &QPushButton::clicked, this, [self] {
+        if (self && !self->saving_)
+            runDetached(self->save());
+    });
+    refreshAcademic();
+}
+
+QString StudentForm::initialText(const QString& key) const
+{
+    if (key == QStringLiteral("photoYear"))
+        return {};
+    if (!editing_) {
+        for (const auto& [k, value] : s_.prefill) {
+            if ((key == QStringLiteral("name") && k == QStringLiteral("name")) ||
+                (key == QStringLiteral("fatherName") && k == QStringLiteral("father")) ||
+                (key == QStringLiteral("address") && k == QStringLiteral("address")))
+                return value;
+        }
+        return {};
+    }
+    for (const char* nested : {"transport", "previousEducation"}) {
+        const QString prefix = QString::fromLatin1(nested) + QLatin1Char('.');
+        if (key.startsWith(prefix)) {
+            const QString text = asText(member(member(s_.student->raw, nested), utf8(key.mid(prefix.size()))));
+            return text == QStringLiteral("0") ? QString() : text;
+        }
+    }
+    return s_.student->str(key);
+}
+
+AppTextField* StudentForm::text(const QString& key, const QString& label, TextOptions options)
+{
+    auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
+    field->setObjectName(QStringLiteral("field-") + key);
+    field->lineEdit()->setAccessibleName(label);
+    if (options.keyboard)
+        field->setKeyboardKind(*options.keyboard);
+    bool limited = false;
+    const TextLimit limit = textLimitOf(key, &limited);
+    const QString initial = initialText(key);
+    if (options.digits) {
+        field->setInputValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*"))));
+    } else if (limited) {
+        auto* capped = new CappedLength(limit.max, field);
+        capped->loaded(initial);
+        field->setInputValidator(capped);
+    }
+    field->setText(initial);
+    const bool required = options.required;
+    auto extra = options.extra;
+    field->setCheck([key, label, required, extra](const std::optional<QString>& value) -> std::optional<QString> {
+        const QString v = value.value_or(QString());
+        if (auto failed = checkLength(key, label, v, required))
+            return failed;
+        return extra ? extra(v) : std::nullopt;
+    });
+    connect(field, &AppTextField::textEdited, this, [this] { markChanged(); });
+    fields_.insert(key, field);
+    return field;
+}
+
+QString StudentForm::trimmed(const QString& key) const
+{
+    AppTextField* field = fields_.value(key);
+    return field ? field->text().trimmed() : QString();
+}
+
+QWidget* StudentForm::errorLine(const QString& key)
+{
+    auto* line = new FieldErrorText(key);
+    line->setObjectName(QStringLiteral("error-") + key);
+    errorLines_ << line;
+    return line;
+}
+
+AppTextField* StudentForm::mobileField(int row, int column) const
+{
+    if (row < 0 || row >= mobiles_.size() || column < 0 || column > 2)
+        return nullptr;
+    return mobiles_[row][column];
+}
+
+std::optional<ClassSectionOption> StudentForm::chosenSection() const
+{
+    if (!classSectionId_)
+        return std::nullopt;
+    for (const ClassSectionOption& option : s_.classLookups.classSections)
+        if (option.id == *classSectionId_)
+            return option;
+    return std::nullopt;
+}
+
+QWidget* StudentForm::studentTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new FormGrid(page);
+    whole(groupTitle(QStringLiteral("Student Information")), grid);
+    auto* year = new AppTextField(QStringLiteral("Photo year"));
+    year->setObjectName(QStringLiteral("field-photoYear"));
+    year->lineEdit()->setAccessibleName(QStringLiteral("Photo year"));
+    year->setKeyboardKind(KeyboardKind::Number);
+    year->setInputValidator(new LengthValidator(kYearDigits));
+    fields_.insert(QStringLiteral("photoYear"), year);
+    const std::optional<qint64> id = editing_ ? std::optional<qint64>(s_.student->id) : std::nullopt;
+    photoBlock_ = new StudentPicturesBlock(api_, {QStringLiteral("photo")}, id, &files_, year);
+    whole(photoBlock_, grid);
+    grid->addWidget(text(QStringLiteral("registrationNo"), QStringLiteral("Registration No."), {.required = true}));
+    grid->addWidget(text(QStringLiteral("name"), QStringLiteral("Student name"), {.required = true}));
+    gender_drop_ = new AppDropdown(QStringLiteral("Gender *"));
+    gender_drop_->setObjectName(QStringLiteral("gender"));
+    gender_drop_->comboBox()->setAccessibleName(QStringLiteral("Gender"));
+    gender_drop_->setItems({{QStringLiteral("Male"), QStringLiteral("Male")},
+                            {QStringLiteral("Female"), QStringLiteral("Female")}});
+    if (gender_)
+        gender_drop_->setValue(QVariant(*gender_));
+    gender_drop_->setCheck([](const std::optional<QVariant>& v) -> std::optional<QString> {
+        if (!v)
+            return QStringLiteral("Choose a gender");
+        return std::nullopt;
+    });
+    connect(gender_drop_, &AppDropdown::changed, this, [this](const QVariant& v) {
+        gender_ = v.toString();
+        markChanged();
+    });
+    grid->addWidget(gender_drop_);
+    dobField_ = new AppDateField(QStringLiteral("Date of birth *"), QDate(1950, 1, 1), FieldClock::today());
+    dobField_->setObjectName(QStringLiteral("dob"));
+    dobField_->box()->setAccessibleName(QStringLiteral("Date of birth"));
+    dobField_->setValue(dob_);
+    grid->addWidget(dobField_);
+    auto* dobError = errorLine(QStringLiteral("dob"));
+    whole(dobError, grid);
+    connect(dobField_, &AppDateField::changed, this, [this, dobError](QDate d) {
+        dob_ = d;
+        dobError->setVisible(!dob_.isValid() && !fieldErrorFor(serverErrors_, QStringLiteral("dob")).isEmpty());
+    });
+    const QList<std::pair<const char*, const char*>> rest{
+        {"domicile", "Domicile"},         {"missingDocuments", "Missing Documents"},
+        {"studentCnic", "Student's CNIC"}, {"nationality", "Nationality"},
+        {"motherTongue", "Mother Tongue"}, {"liveWith", "Live with"},
+        {"religion", "Religion"},         {"games", "Games"},
+        {"lastInstitution", "Last Institution Attended"}, {"remarks", "Notes"}};
+    for (const auto& [key, label] : rest)
+        grid->addWidget(text(QString::fromUtf8(key), QString::fromUtf8(label)));
+    return page;
+}
+
+QWidget* StudentForm::academicTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new FormGrid(page);
+    whole(groupTitle(QStringLiteral("Academic Information")), grid);
+    auto* admitted = new AppDateField(QStringLiteral("Admission date"), QDate(1950, 1, 1));
+    admitted->setObjectName(QStringLiteral("admissionDate"));
+    admitted->box()->setAccessibleName(QStringLiteral("Admission date"));
+    admitted->setValue(admitted_.date());
+    connect(admitted, &AppDateField::changed, this, [this](QDate d) {
+        admitted_ = d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    });
+    grid->addWidget(admitted);
+    whole(errorLine(QStringLiteral("admissionDate")), grid);
+    if (!s_.classLookups.sessions.isEmpty()) {
+        auto* session = new AppDropdown(QStringLiteral("Session"));
+        session->setObjectName(QStringLiteral("session"));
+        session->comboBox()->setAccessibleName(QStringLiteral("Session"));
+        AppDropdown::Items items;
+        for (const auto& [sid, label] : s_.classLookups.sessions)
+            items.append({QVariant::fromValue<qint64>(sid), label});
+        session->setItems(items);
+        if (sessionId_)
+            session->setValue(QVariant::fromValue<qint64>(*sessionId_));
+        connect(session, &AppDropdown::changed, this, [this](const QVariant& v) {
+            sessionId_ = v.toLongLong();
+            markChanged();
+        });
+        grid->addWidget(session);
+    }
+    classSection_ = new AppDropdown(QStringLiteral("Class and section *"));
+    classSection_->setObjectName(QStringLiteral("classSection"));
+    classSection_->comboBox()->setAccessibleName(QStringLiteral("Class and section"));
+    AppDropdown::Items sections;
+    for (const ClassSectionOption& option : s_.classLookups.classSections)
+        sections.append({QVariant::fromValue<qint64>(option.id), option.className + QStringLiteral(" - ") + option.sectionName});
+    classSection_->setItems(sections);
+    if (classSectionId_)
+        classSection_->setValue(QVariant::fromValue<qint64>(*classSectionId_));
+    classSection_->setCheck([](const std::optional<QVariant>& v) -> std::optional<QString> {
+        if (!v)
+            return QStringLiteral("Choose a class and section");
+        return std::nullopt;
+    });
+    connect(classSection_, &AppDropdown::changed, this, [this](const QVariant& v) {
+        classSectionId_ = v.toLongLong();
+        driverId_.reset();
+        markChanged();
+        refreshAcademic();
+    });
+    grid->addWidget(classSection_);
+    whole(errorLine(QStringLiteral("classSectionId")), grid);
+
+    feeGroup_ = new AppDropdown(QStringLiteral("Fee group"));
+    feeGroup_->setObjectName(QStringLiteral("feeGroup"));
+    feeGroup_->comboBox()->setAccessibleName(QStringLiteral("Fee group"));
+    connect(feeGroup_, &AppDropdown::changed, this, [this](const QVariant& v) {
+        free_ = v.toLongLong() == kFreeGroup;
+        markChanged();
+        refreshAcademic();
+    });
+    grid->addWidget(feeGroup_);
+    freeReasonCell_ = text(QStringLiteral("freeReason"), QStringLiteral("Free reason"));
+    grid->addWidget(freeReasonCell_);
+    auto* exempt = new QCheckBox(QStringLiteral("Exempt from late fee"));
+    exempt->setObjectName(QStringLiteral("exempt"));
+    exempt->setChecked(exempt_);
+    connect(exempt, &QCheckBox::toggled, this, [this](bool on) { exempt_ = on; });
+    grid->addWidget(exempt, FormSpan::Normal);
+    discountBox_ = new QCheckBox(QStringLiteral("Discount Fee"));
+    discountBox_->setObjectName(QStringLiteral("discountFee"));
+    discountBox_->setChecked(discounts_);
+    connect(discountBox_, &QCheckBox::toggled, this, [this](bool on) {
+        discounts_ = on;
+        refreshAcademic();
+    });
+    grid->addWidget(discountBox_, FormSpan::Normal);
+
+    discountRows_ = new QWidget;
+    auto* rows = new QVBoxLayout(discountRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    const Json stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
+    for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
+        QString discount = QStringLiteral("0");
+        bool inAmount = false;
+        if (stored.is_array())
+            for (const Json& d : stored)
+                if (d.is_object() && asInt(member(d, "feeTypeId")) == feeTypeId) {
+                    discount = asText(member(d, "discount"));
+                    const Json& flag = member(d, "inAmount");
+                    inAmount = flag.is_boolean() && flag.get<bool>();
+                }
+        auto* row = new QHBoxLayout;
+        auto* name = kit::plainLabel(feeName, discountRows_);
+        row->addWidget(name, 3);
+        auto* amount = new AppTextField(QStringLiteral("Discount"));
+        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
+        amount->lineEdit()->setAccessibleName(feeName + QStringLiteral(" discount"));
+        amount->setKeyboardKind(KeyboardKind::Number);
+        amount->setText(discount);
+        amount->setCheck(&Validators::number);
+        connect(amount, &AppTextField::textEdited, this, [this] { markChanged(); });
+        row->addWidget(amount, 2);
+        row->addSpacing(kButtonGap);
+        auto* box = new QCheckBox(QStringLiteral("In Amount"));
+        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
+        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
+        box->setChecked(inAmount);
+        row->addWidget(box, 2);
+        rows->addLayout(row);
+        discountFields_.insert(feeTypeId, amount);
+        inAmount_.insert(feeTypeId, box);
+    }
+    whole(discountRows_, grid);
+    discountLine_ = whole(errorLine(QStringLiteral("discounts")), grid);
+
+    auto* transport = new QCheckBox(QStringLiteral("Allow Transport"));
+    transport->setObjectName(QStringLiteral("allowTransport"));
+    transport->setChecked(transport_);
+    connect(transport, &QCheckBox::toggled, this, [this](bool on) {
+        transport_ = on;
+        refreshAcademic();
+    });
+    grid->addWidget(transport, FormSpan::Normal);
+
+    transportBox_ = new QWidget;
+    auto* tgrid = new FormGrid(transportBox_);
+    whole(groupTitle(QStringLiteral("Transportation Records")), tgrid);
+    driver_ = new AppDropdown(QStringLiteral("Driver"));
+    driver_->setObjectName(QStringLiteral("driver"));
+    driver_->comboBox()->setAccessibleName(QStringLiteral("Driver"));
+    connect(driver_, &AppDropdown::changed, this, [this](const QVariant& v) {
+        driverId_ = v.toLongLong();
+        markChanged();
+    });
+    tgrid->addWidget(driver_);
+    whole(errorLine(QStringLiteral("transport.driverId")), tgrid);
+    tgrid->addWidget(text(QStringLiteral("transport.tripNumber"), QStringLiteral("Trip")));
+    tgrid->addWidget(text(QStringLiteral("transport.pickTime"), QStringLiteral("Pick time")));
+    tgrid->addWidget(text(QStringLiteral("transport.fare"), QStringLiteral("Fare"),
+                          {.extra = [](const QString& v) { return Validators::number(v); },
+                           .keyboard = KeyboardKind::Number}));
+    tgrid->addWidget(text(QStringLiteral("transport.pickPoint"), QStringLiteral("Pick point")));
+    const QList<std::tuple<QString, QString, QDate*>> dates{
+        {QStringLiteral("started"), QStringLiteral("Started"), &tStarted_},
+        {QStringLiteral("closed"), QStringLiteral("Closed"), &tClosed_}};
+    for (const auto& [name, label, target] : dates) {
+        auto* field = new AppDateField(label, QDate(2000, 1, 1));
+        field->setObjectName(QStringLiteral("transport-") + name);
+        field->box()->setAccessibleName(label);
+        field->setValue(*target);
+        QDate* t = target;
+        connect(field, &AppDateField::changed, this, [t](QDate d) { *t = d; });
+        tgrid->addWidget(field);
+    }
+    whole(errorLine(QStringLiteral("transport.closed")), tgrid);
+    whole(transportBox_, grid);
+
+    whole(groupTitle(QStringLiteral("Previous Board Examination Records")), grid);
+    grid->addWidget(text(QStringLiteral("previousEducation.board"), QStringLiteral("Board Name")));
+    grid->addWidget(text(QStringLiteral("previousEducation.yearOfPassing"), QStringLiteral("Passing year"),
+                         {.digits = true, .extra = [](const QString& v) -> std::optional<QString> {
+                              const QString t = v.trimmed();
+                              if (t.isEmpty())
+                                  return std::nullopt;
+                              bool ok = false;
+                              const qint64 year = t.toLongLong(&ok);
+                              if (!ok || year < 1950)
+                                  return QStringLiteral("Passing year is invalid");
+                              return std::nullopt;
+                          }}));
+    grid->addWidget(text(QStringLiteral("previousEducation.obtainedMarks"), QStringLiteral("Obtained marks"),
+                         {.digits = true}));
+    const QList<std::pair<const char*, const char*>> prev{{"group", "Group"},   {"regNo", "Board Reg. No."},
+                                                          {"grade", "Grade"},   {"rollNo", "Roll No"},
+                                                          {"session", "Session"}};
+    for (const auto& [key, label] : prev)
+        grid->addWidget(
+            text(QStringLiteral("previousEducation.") + QString::fromUtf8(key), QString::fromUtf8(label)));
+    auto* prevDate = new AppDateField(QStringLiteral("Admission date (previous school)"), QDate(1950, 1, 1));
+    prevDate->setObjectName(QStringLiteral("previousAdmission"));
+    prevDate->box()->setAccessibleName(QStringLiteral("Admission date (previous school)"));
+    prevDate->setValue(prevAdmission_);
+    connect(prevDate, &AppDateField::changed, this, [this](QDate d) { prevAdmission_ = d; });
+    grid->addWidget(prevDate);
+    return page;
+}
+
+void StudentForm::refreshAcademic()
+{
+    const auto section = chosenSection();
+    AppDropdown::Items groups;
+    if (section)
+        for (const FeeGroupOption& g : s_.formLookups.feeGroups)
+            if (g.classId == section->classId && g.campusId == section->campusId)
+                groups.append({QVariant::fromValue<qint64>(g.id), g.name});
+    groups.append({QVariant::fromValue<qint64>(kFreeGroup), QStringLiteral("F (Free)")});
+    feeGroup_->setItems(groups);
+    if (free_)
+        feeGroup_->setValue(QVariant::fromValue<qint64>(kFreeGroup));
+    else if (groups.size() > 1)
+        feeGroup_->setValue(groups.first().first);
+    else
+        feeGroup_->setValue(std::nullopt);
+    freeReasonCell_->setVisible(free_);
+    const bool discountShown = !free_ && !s_.formLookups.feeTypes.isEmpty();
+    discountBox_->setVisible(discountShown);
+    discountRows_->setVisible(discountShown && discounts_);
+    discountLine_->setVisible(discountShown && !fieldErrorFor(serverErrors_, QStringLiteral("discounts")).isEmpty());
+
+    AppDropdown::Items drivers;
+    for (const DriverOption& d : s_.formLookups.drivers)
+        if (!section || d.campusId == section->campusId)
+            drivers.append({QVariant::fromValue<qint64>(d.id), d.name});
+    driver_->setItems(drivers);
+    driver_->setValue(driverId_ ? std::optional<QVariant>(QVariant::fromValue<qint64>(*driverId_)) : std::nullopt);
+    transportBox_->setVisible(transport_);
+}
+
+QWidget* StudentForm::parentTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new FormGrid(page);
+    whole(groupTitle(QStringLiteral("Parent Information")), grid);
+    grid->addWidget(text(QStringLiteral("fatherName"), QStringLiteral("Father's Name"), {.required = true}));
+    auto* alive = new AppDropdown(QStringLiteral("Alive"));
+    alive->setObjectName(QStringLiteral("fatherAlive"));
+    alive->comboBox()->setAccessibleName(QStringLiteral("Alive"));
+    alive->setItems({{QVariant(true), QStringLiteral("Yes")}, {QVariant(false), QStringLiteral("No")}});
+    alive->setValue(QVariant(fatherAlive_));
+    connect(alive, &AppDropdown::changed, this, [this](const QVariant& v) {
+        fatherAlive_ = v.toBool();
+        markChanged();
+    });
+    grid->addWidget(alive);
+    const QList<std::pair<const char*, const char*>> rows{
+        {"cnic", "CNIC No."},
+        {"fatherQualification", "Father Qualification"},
+        {"fatherProfession", "Father Profession"},
+        {"fatherNatureOfJob", "Father Nature of Job"},
+        {"fatherDepartment", "Father Department"},
+        {"motherName", "Mother's Name"},
+        {"motherQualification", "Mother Qualification"},
+        {"motherProfession", "Mother Profession"},
+        {"guardianName", "Guardian Name"},
+        {"stdRelation", "Student Relation with Guardian"}};
+    for (const auto& [key, label] : rows)
+        grid->addWidget(text(QString::fromUtf8(key), QString::fromUtf8(label)));
+    whole(groupTitle(QStringLiteral("Father's photo and signatures")), grid);
+    const std::optional<qint64> id = editing_ ? std::optional<qint64>(s_.student->id) : std::nullopt;
+    parentBlock_ = new StudentPicturesBlock(api_, {kFatherPhoto, kFatherSign, kGuardianSign}, id, &files_, nullptr);
+    whole(parentBlock_, grid);
+    return page;
+}
+
+QWidget* StudentForm::contactsTab()
+{
+    auto* page = new QWidget;
+    auto* grid = new FormGrid(page);
+    whole(groupTitle(QStringLiteral("Contact Information")), grid);
+    grid->addWidget(text(QStringLiteral("postalAddress"), QStringLiteral("Postal address")));
+    grid->addWidget(text(QStringLiteral("address"), QStringLiteral("Permenant address")));
+    grid->addWidget(text(QStringLiteral("officeTelephone"), QStringLiteral("Office telephone"),
+                         {.digits = true, .keyboard = KeyboardKind::Phone}));
+    grid->addWidget(text(QStringLiteral("residenceTelephone"), QStringLiteral("Residance telephone"),
+                         {.digits = true, .keyboard = KeyboardKind::Phone}));
+    grid->addWidget(text(QStringLiteral("email"), QStringLiteral("Email"),
+                         {.extra = [](const QString& v) { return Validators::email(v); },
+                          .keyboard = KeyboardKind::Email}));
+    whole(groupTitle(QStringLiteral("Mobile Contacts Detail")), grid);
+    const QList<MobileEntry> stored = editing_ ? s_.student->mobiles : QList<MobileEntry>();
+    for (int i = 0; i < 6; ++i) {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* button = new QToolButton(row);
+        button->setObjectName(QStringLiteral("default-%1").arg(i));
+        button->setToolTip(QStringLiteral("Default number"));
+        button->setAccessibleName(QStringLiteral("Default number %1").arg(i + 1));
+        button->setCheckable(true);
+        setButtonKind(button, ButtonKind::Icon);
+        connect(button, &QToolButton::clicked, this, [this, i] {
+            defaultMobile_ = i;
+            for (int b = 0; b < defaultButtons_.size(); ++b) {
+                defaultButtons_[b]->setChecked(b == i);
+                defaultButtons_[b]->setIcon(materialIcon(
+                    b == i ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+                    ColorRole::Primary));
+            }
+        });
+        defaultButtons_ << button;
+        line->addWidget(button, 0, Qt::AlignTop);
+        auto* inner = new QWidget(row);
+        auto* innerGrid = new FormGrid(inner);
+        innerGrid->setMinCellWidth(kMobileMinCell);
+        const MobileEntry entry = i < stored.size() ? stored[i] : MobileEntry{};
+        QList<AppTextField*> cells;
+        const QList<std::pair<QString, QString>> parts{{QStringLiteral("Mobile Holder"), entry.holder},
+                                                       {QStringLiteral("Relation with student"), entry.relation},
+                                                       {QStringLiteral("Mobile No"), entry.number}};
+        for (const auto& [label, value] : parts) {
+            auto* f = new AppTextField(label);
+            f->lineEdit()->setAccessibleName(label + QStringLiteral(" %1").arg(i + 1));
+            f->setText(value);
+            connect(f, &AppTextField::textEdited, this, [this] { markChanged(); });
+            innerGrid->addWidget(f);
+            cells << f;
+        }
+        AppTextField* number = cells[2];
+        number->setObjectName(QStringLiteral("mobile-%1").arg(i));
+        number->setKeyboardKind(KeyboardKind::Phone);
+        number->setInputValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*"))));
+        if (!editing_ && i == 0)
+            for (const auto& [k, v] : s_.prefill)
+                if (k == QStringLiteral("phone"))
+                    number->setText(v);
+        line->addWidget(inner, 1);
+        mobiles_ << cells;
+        whole(row, grid);
+    }
+    for (int b = 0; b < defaultButtons_.size(); ++b) {
+        defaultButtons_[b]->setChecked(b == defaultMobile_);
+        defaultButtons_[b]->setIcon(materialIcon(
+            b == defaultMobile_ ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
+            ColorRole::Primary));
+    }
+    return page;
+}
+
+Json StudentForm::body()
+{
+    const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
+    Json discounts = Json::array();
+    if (s_.formLookupsFailed) {
+        // Without the fee types the form cannot show the discounts: keep the stored ones.
+        const Json& stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
+        if (!free_ && stored.is_array())
+            discounts = stored;
+    } else if (discounts_ && !free_) {
+        for (const auto& [feeTypeId, name] : s_.formLookups.feeTypes) {
+            const std::string typed = utf8(discountFields_.value(feeTypeId)->text().trimmed());
+            Json value = 0;
+            if (auto whole = intFromText(typed))
+                value = *whole;
+            else if (auto real = realFromText(typed))
+                value = *real;
+            discounts.push_back(Json{{"feeTypeId", feeTypeId},
+                                     {"discount", value},
+                                     {"inAmount", inAmount_.value(feeTypeId)->isChecked()}});
+        }
+    }
+    Json transport = nullptr;
+    if (transport_) {
+        const double fare = realFromText(t("transport.fare")).value_or(0.0);
+        transport = Json{{"driverId", driverId_.value_or(0)},
+                         {"tripNumber", t("transport.tripNumber")},
+                         {"pickTime", t("transport.pickTime")},
+                         {"fare", fare},
+                         {"pickPoint", t("transport.pickPoint")},
+                         {"started", dateOrNull(tStarted_)},
+                         {"closed", dateOrNull(tClosed_)}};
+    }
+    Json previous = nullptr;
+    if (!trimmed(QStringLiteral("previousEducation.board")).isEmpty()) {
+        previous = Json{{"board", t("previousEducation.board")},
+                        {"yearOfPassing", intFromText(t("previousEducation.yearOfPassing")).value_or(0)},
+                        {"obtainedMarks", t("previousEducation.obtainedMarks")},
+                        {"group", t("previousEducation.group")},
+                        {"regNo", t("previousEducation.regNo")},
+                        {"grade", t("previousEducation.grade")},
+                        {"rollNo", t("previousEducation.rollNo")},
+                        {"session", t("previousEducation.session")},
+                        {"admissionDate", dateOrNull(prevAdmission_)}};
+    }
+    Json mobiles = Json::array();
+    for (int i = 0; i < mobiles_.size(); ++i) {
+        const QString number = mobiles_[i][2]->text().trimmed();
+        if (number.isEmpty())
+            continue;
+        mobiles.push_back(Json{{"number", utf8(number)},
+                               {"holder", utf8(mobiles_[i][0]->text().trimmed())},
+                               {"relation", utf8(mobiles_[i][1]->text().trimmed())},
+                               {"isDefault", i == defaultMobile_}});
+    }
+    if (editing_) {
+        // The form shows six rows; stored numbers beyond them go back as they were.
+        const QList<MobileEntry>& stored = s_.student->mobiles;
+        for (int i = 6; i < stored.size(); ++i) {
+            MobileEntry kept = stored[i];
+            kept.isDefault = false;
+            mobiles.push_back(kept.toJson());
+        }
+    }
+    Json body = Json::object();
+    for (const char* key : {"registrationNo", "name"})
+        body[key] = t(key);
+    body["gender"] = utf8(gender_.value_or(QString()));
+    for (const char* key : {"domicile", "missingDocuments", "studentCnic", "nationality", "motherTongue", "liveWith",
+                            "religion", "games", "lastInstitution", "remarks"})
+        body[key] = t(key);
+    body["dob"] = dateOrNull(dob_);
+    body["admissionDate"] = admitted_.isValid() ? Json(utf8(formDateTimeText(admitted_))) : Json(nullptr);
+    body["classSectionId"] = classSectionId_.value_or(0);
+    body["sessionId"] = sessionId_ ? Json(*sessionId_) : Json(nullptr);
+    body["feeFree"] = free_;
+    body["freeReason"] = t("freeReason");
+    body["exemptLateFee"] = exempt_;
+    body["discounts"] = discounts;
+    body["transport"] = transport;
+    body["previousEducation"] = previous;
+    body["fatherName"] = t("fatherName");
+    body["fatherAlive"] = fatherAlive_;
+    for (const char* key : {"cnic", "fatherQualification", "fatherProfession", "fatherNatureOfJob", "fatherDepartment",
+                            "motherName", "motherQualification", "motherProfession", "guardianName", "stdRelation",
+                            "postalAddress", "address", "officeTelephone", "residenceTelephone", "email"})
+        body[key] = t(key);
+    body["mobiles"] = mobiles;
+    return body;
+}
+
+void StudentForm::setSaving(bool saving)
+{
+    saving_ = saving;
+    save_->setEnabled(!saving);
+    cancel_->setEnabled(!saving);
+}
+
+void StudentForm::showServerErrors()
+{
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        const QString message = fieldErrorFor(serverErrors_, it.key());
+        it.value()->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    }
+    for (FieldErrorText* line : errorLines_)
+        line->setErrors(serverErrors_);
+    for (FieldErrorText* line : errorLines_)
+        if (line->key() == QStringLiteral("dob") && dob_.isValid())
+            line->hide();
+    refreshAcademic();
+}
+
+QCoro::Task<void> StudentForm::save()
+{
+    if (saving_)
+        co_return;
+    serverErrors_.clear();
+    showServerErrors();
+    bool ok = true;
+    // Fields that are not on the form just now (transport off, not free) are not checked.
+    for (auto it = fields_.begin(); it != fields_.end(); ++it) {
+        if ((!transport_ && it.key().startsWith(QStringLiteral("transport."))) ||
+            (!free_ && it.key() == QStringLiteral("freeReason"))) {
+            it.value()->setErrorText(std::nullopt);
+            continue;
+        }
+        ok = it.value()->validate() && ok;
+    }
+    if (discounts_ && !free_ && !s_.formLookups.feeTypes.isEmpty())
+        for (AppTextField* field : discountFields_)
+            ok = field->validate() && ok;
+    ok = gender_drop_->validate() && ok;
+    ok = classSection_->validate() && ok;
+    if (!ok || !dob_.isValid() || !classSectionId_) {
+        QList<int> collect;
+        if (trimmed(QStringLiteral("registrationNo")).isEmpty() || trimmed(QStringLiteral("name")).isEmpty() ||
+            !gender_ || !dob_.isValid())
+            collect << 0;
+        if (!classSectionId_)
+            collect << 1;
+        if (trimmed(QStringLiteral("fatherName")).isEmpty())
+            collect << 2;
+        if (!collect.isEmpty() && !collect.contains(tabs_->currentIndex()))
+            tabs_->setCurrentIndex(collect.first());
+        co_return;
+    }
+
+    Alive<StudentForm> self(this);
+    const Json record = body();
+    AdminApi api = api_;
+    const bool editing = editing_;
+    const qint64 editedId = editing ? s_.student->id : 0;
+    auto savedId = std::make_shared<qint64>(editedId);
+    setSaving(true);
+    const QPointer<StudentForm> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard && on)
+            guard->setSaving(true);
+    };
+    ServerAction action = [api, record, editing, editedId, savedId]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        if (editing) {
+            co_await students.updateStudent(editedId, record);
+        } else {
+            *savedId = co_await students.createStudentReturningId(record);
+        }
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->serverErrors_ = errors;
+        guard->showServerErrors();
+        if (!errors.isEmpty())
+            guard->tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!self)
+        co_return;
+    if (!saved) {
+        setSaving(false);
+        co_return;
+    }
+    QStringList failed;
+    const PickedPictures files = files_;
+    if (*savedId == 0) {
+        // No id came back: the pictures have nowhere to go.
+        for (const auto& entry : files)
+            failed << entry.first;
+    } else if (!files.isEmpty()) {
+        const QString year = trimmed(QStringLiteral("photoYear"));
+        failed = co_await uploadStudentPictures(api, *savedId, files, year);
+    }
+    if (!self)
+        co_return;
+    if (!failed.isEmpty())
+        showSnack(this,
+                  QStringLiteral("Saved, but these files were not uploaded: ") + failed.join(QStringLiteral(", ")) +
+                      QStringLiteral(". Open the student and add them again."),
+                  true);
+    else
+        showSnack(this, editing ? QStringLiteral("Student record updated successfully.")
+                                : QStringLiteral("Student information has been saved successfully."));
+    changed_ = false;
+    if (s_.onSaved)
+        s_.onSaved();
+    else
+        Q_EMIT closeRequested();
+    if (self)
+        setSaving(false);
+}
+
+QCoro::Task<void> StudentForm::leave()
+{
+    if (!changed_) {
+        Q_EMIT closeRequested();
+        co_return;
+    }
+    Alive<StudentForm> self(this);
+    ConfirmRequest request{QStringLiteral("Discard changes?"),
+                           QStringLiteral("What you entered on this form has not been saved."),
+                           QStringLiteral("Discard"), true};
+    const bool discard = co_await confirmDialog(this, request);
+    if (!self || !discard)
+        co_return;
+    changed_ = false;
+    Q_EMIT closeRequested();
+}
+
+// ---- StudentFormScreen ---------------------------------------------------------------------------
+
+namespace {
+
+struct FormLoad {
+    ClassLookups classLookups;
+    std::optional<StudentDetail> student;
+    StudentFormLookups formLookups;
+    bool formLookupsFailed = false;
+};
+
+}  // namespace
+
+StudentFormScreen::StudentFormScreen(std::optional<qint64> id, QList<QPair<QString, QString>> prefill,
+                                     std::optional<qint64> applicationId, QWidget* parent)
+    : QWidget(parent), id_(id), prefill_(std::move(prefill)), applicationId_(applicationId),
+      layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+StudentForm* StudentFormScreen::form() const
+{
+    return view_ ? qobject_cast<StudentForm*>(view_->content()) : nullptr;
+}
+
+void StudentFormScreen::close()
+{
+    Router* router = Router::of(this);
+    if (router && router->canPop())
+        router->pop();
+    else
+        Q_EMIT closed();
+}
+
+void StudentFormScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (Router* router = Router::of(this)) {
+        const QPointer<StudentFormScreen> self(this);
+        router->holdBack(this, [self]() -> bool {
+            StudentForm* form = self ? self->form() : nullptr;
+            if (!form || !form->isChanged() || form->isSaving())
+                return false;
+            runDetached(form->leave());
+            return true;
+        });
+    }
+    if (view_)
+        return;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    const AdminApi api = *shellApi;
+    const std::optional<qint64> id = id_;
+    const QList<QPair<QString, QString>> prefill = prefill_;
+    const std::optional<qint64> applicationId = applicationId_;
+    const QPointer<StudentFormScreen> self(this);
+    view_ = new AsyncView(
+        [api, id]() -> QCoro::Task<FormLoad> {
+            AdminApi copy = api;
+            StudentsApi students(copy);
+            FormLoad load;
+            load.classLookups = co_await students.classLookups();
+            if (id)
+                load.student = co_await students.student(*id);
+            try {
+                load.formLookups = co_await students.studentFormLookups();
+            } catch (const std::exception&) {
+                load.formLookupsFailed = true;  // the form opens without fee types and drivers
+            }
+            co_return load;
+        },
+        [api, prefill, applicationId, self](const FormLoad& load) -> QWidget* {
+            StudentForm::Setup setup{load.classLookups, load.student, prefill, load.formLookups,
+                                     load.formLookupsFailed, {}};
+            if (applicationId) {
+                const qint64 appId = *applicationId;
+                setup.onSaved = [api, appId, self] {
+                    runDetached([](AdminApi api, qint64 appId, QPointer<StudentFormScreen> self) -> QCoro::Task<void> {
+                        StudentsApi students(api);
+                        try {
+                            co_await students.deleteApplication(appId);
+                        } catch (const std::exception&) {
+                            // The student is saved; a leftover application can be removed by hand.
+                        }
+                        if (self)
+                            self->close();
+                    }(api, appId, self));
+                };
+            }
+            auto* form = new StudentForm(api, std::move(setup));
+            QObject::connect(form, &StudentForm::closeRequested, form, [self] {
+                if (self)
+                    self->close();
+            });
+            return form;
+        });
+    layout_->addWidget(view_);
+    view_->show();
+}
+
+}  // namespace zorvane

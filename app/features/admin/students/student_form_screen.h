@@ -1,0 +1,189 @@
+#pragma once
+// The student form at "/students/new" and "/students/<id>/edit": every field of a student's
+// record in four tabs, with the student's photo and the parent pictures. It saves the whole
+// record at once and uploads the newly picked pictures after it; leaving with unsaved edits
+// asks first.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/student_models.h"
+#include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AsyncView;
+class FieldErrorText;
+class StudentPicturesBlock;
+
+// The labels and length bounds of the form's text keys.
+struct TextLimit {
+    QString label;
+    int min = 0;
+    int max = 1000;
+};
+// The bounds of a key; keys without a row of their own are checked with (0, 1000) and their
+// typing is not limited (hasLimit false).
+TextLimit textLimitOf(const QString& key, bool* hasLimit = nullptr);
+// The length check of a text field: trimmed; empty passes unless required; otherwise its
+// bounds. The label is the plain one, without " *".
+std::optional<QString> checkLength(const QString& key, const QString& label, const QString& value, bool required);
+// The tab (0 Student, 1 Academic, 2 Parent, 3 Contacts) where the field of a server error
+// key lives.
+int tabOfErrorKey(const QString& key);
+// A date chosen on the form as the server reads it: local time, "yyyy-MM-ddTHH:mm:ss.zzz".
+QString formDateTimeText(const QDateTime& value);
+
+// The picture kinds of a student, in the order the form shows them.
+inline const QString kStudentPhotoKind = QStringLiteral("photo");
+
+// The loaded form: four tabs, the save bar, the pictures picked so far.
+class StudentForm : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        ClassLookups classLookups;
+        std::optional<StudentDetail> student;
+        QList<QPair<QString, QString>> prefill;  // "name", "father", "phone", "address"
+        StudentFormLookups formLookups;
+        bool formLookupsFailed = false;  // the stored discounts then go back unchanged
+        // Run after a save instead of closing (the admitted application is removed by it).
+        std::function<void()> onSaved;
+    };
+
+    StudentForm(AdminApi api, Setup setup, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabs_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    // The text field of a key ("name", "transport.fare"), made on first use.
+    AppTextField* field(const QString& key) const { return fields_.value(key); }
+    // Mobile rows: holder, relation, number.
+    AppTextField* mobileField(int row, int column) const;
+    bool isChanged() const { return changed_; }
+    bool isSaving() const { return saving_; }
+
+    // The request body of a save, as it would go out now.
+    Json body();
+    // Cancel and the frame's back: closes at once without edits, else asks first.
+    QCoro::Task<void> leave();
+    QCoro::Task<void> save();
+
+Q_SIGNALS:
+    // The form wants its screen closed.
+    void closeRequested();
+
+private:
+    struct TextOptions {
+        bool digits = false;
+        bool required = false;
+        std::function<std::optional<QString>(const QString&)> extra{};
+        std::optional<KeyboardKind> keyboard{};
+    };
+    AppTextField* text(const QString& key, const QString& label, TextOptions options);
+    AppTextField* text(const QString& key, const QString& label) { return text(key, label, TextOptions()); }
+    QString initialText(const QString& key) const;
+    QString trimmed(const QString& key) const;
+    void markChanged() { changed_ = true; }
+    void setSaving(bool saving);
+    void showServerErrors();
+    void refreshAcademic();
+    std::optional<ClassSectionOption> chosenSection() const;
+
+    QWidget* studentTab();
+    QWidget* academicTab();
+    QWidget* parentTab();
+    QWidget* contactsTab();
+    QWidget* errorLine(const QString& key);
+
+    AdminApi api_;
+    Setup s_;
+    QTabWidget* tabs_;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QMap<QString, AppTextField*> fields_;
+    QList<FieldErrorText*> errorLines_;
+    QList<std::pair<QString, PickedFile>> files_;  // in first-pick order
+    std::optional<QString> gender_;
+    QDate dob_;
+    QDateTime admitted_;
+    std::optional<qint64> classSectionId_;
+    std::optional<qint64> sessionId_;
+    bool fatherAlive_ = true;
+    bool free_ = false;
+    bool exempt_ = false;
+    bool discounts_ = false;
+    bool transport_ = false;
+    std::optional<qint64> driverId_;
+    QDate tStarted_, tClosed_, prevAdmission_;
+    QMap<qint64, AppTextField*> discountFields_;
+    QMap<qint64, QCheckBox*> inAmount_;
+    QList<QList<AppTextField*>> mobiles_;
+    QList<QToolButton*> defaultButtons_;
+    int defaultMobile_ = 0;
+    FieldErrors serverErrors_;
+    bool saving_ = false;
+    bool changed_ = false;
+    bool editing_ = false;
+    // Academic tab pieces that come and go with the choices.
+    AppDropdown* feeGroup_ = nullptr;
+    AppDropdown* driver_ = nullptr;
+    AppDropdown* gender_drop_ = nullptr;
+    AppDropdown* classSection_ = nullptr;
+    AppDateField* dobField_ = nullptr;
+    QCheckBox* discountBox_ = nullptr;
+    QWidget* discountRows_ = nullptr;
+    QWidget* transportBox_ = nullptr;
+    QWidget* freeReasonCell_ = nullptr;
+    QWidget* discountLine_ = nullptr;
+    StudentPicturesBlock* photoBlock_ = nullptr;
+    StudentPicturesBlock* parentBlock_ = nullptr;
+};
+
+class StudentFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    StudentFormScreen(std::optional<qint64> id, QList<QPair<QString, QString>> prefill,
+                      std::optional<qint64> applicationId, QWidget* parent = nullptr);
+
+    std::optional<qint64> studentId() const { return id_; }
+    const QList<QPair<QString, QString>>& prefill() const { return prefill_; }
+    std::optional<qint64> applicationId() const { return applicationId_; }
+    AsyncView* view() const { return view_; }
+    StudentForm* form() const;
+
+Q_SIGNALS:
+    // The screen closed itself outside a router (tests).
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void close();
+
+    std::optional<qint64> id_;
+    QList<QPair<QString, QString>> prefill_;
+    std::optional<qint64> applicationId_;
+    QVBoxLayout* layout_;
+    AsyncView* view_ = nullptr;
+};
+
+}  // namespace zorvane

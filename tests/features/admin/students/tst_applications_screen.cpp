@@ -1,0 +1,262 @@
+// The online applications as office staff meet them: the list with its class filter, removing
+// an application after a question, and admitting one into a prefilled student form that
+// removes the application once the student is saved.
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/router.h"
+#include "features/admin/students/applications_screen.h"
+#include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/filter_bar.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "support/task_result.h"
+#include "support/test_theme.h"
+
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::FakePicker;
+using zorvane::testing::runTask;
+
+namespace {
+
+const QByteArray kApplications = "/api/admin/students/applications";
+
+Json applications()
+{
+    return Json{{"items", Json::array({
+                              Json{{"id", 4}, {"name", "Ali & Sons #1"}, {"fatherName", "Raza + Co"},
+                                   {"phone", "0300"}, {"address", "Street 5"}, {"className", "Nursery"},
+                                   {"date", "2024-05-02"}},
+                              Json{{"id", 5}, {"name", "Minahil"}, {"fatherName", "Zafar"}, {"phone", ""},
+                                   {"address", ""}, {"className", "Grade 1"}, {"date", nullptr}},
+                          })},
+                {"total", 2}};
+}
+
+Json classLookups()
+{
+    return Json{{"classSections", Json::array({Json{{"id", 11}, {"classId", 1}, {"sectionId", 1}, {"campusId", 1},
+                                                    {"className", "Nursery"}, {"sectionName", "A"}},
+                                               Json{{"id", 12}, {"classId", 2}, {"sectionId", 1}, {"campusId", 1},
+                                                    {"className", "Grade 1"}, {"sectionName", "A"}}})},
+                {"sessions", Json::array()}};
+}
+
+void choose(AppDropdown* drop, const QString& text)
+{
+    QVERIFY(drop);
+    const int index = drop->comboBox()->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+}
+
+}  // namespace
+
+class ApplicationsScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<AdminContext> context;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> host;
+    PageNavigator* navigator = nullptr;
+
+    AdminApi api() { return AdminApi(ApiClient::create(server->baseUrl().toString(), QString("t"))); }
+
+    ApplicationsScreen* open()
+    {
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "Sara Ahmed"}}));
+        context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        runTask(context->load());
+        router = std::make_unique<Router>(adminPages());
+        router->go("/students/applications");
+        host = std::make_unique<QWidget>();
+        host->resize(1200, 900);
+        context->provideTo(host.get());
+        navigator = new PageNavigator(router.get());
+        (new QVBoxLayout(host.get()))->addWidget(navigator);
+        host->show();
+        auto* screen = qobject_cast<ApplicationsScreen*>(navigator->currentScreen());
+        [&] {
+            QVERIFY(screen);
+            QTRY_COMPARE(screen->table()->rowCount(), 2);
+        }();
+        return screen;
+    }
+
+    template <typename B>
+    B* button(ApplicationsScreen* screen, const QString& name)
+    {
+        B* found = nullptr;
+        [&] { QTRY_VERIFY((found = screen->findChild<B*>(name))); }();
+        return found;
+    }
+
+    QString snack() const
+    {
+        SnackBar* bar = SnackHost::of(host.get())->current();
+        return bar ? bar->message() : QString();
+    }
+
+    ConfirmPrompt* prompt() const
+    {
+        ConfirmPrompt* found = nullptr;
+        [&] { QTRY_VERIFY((found = host->window()->findChild<ConfirmPrompt*>())); }();
+        return found;
+    }
+
+    int listLoads() const { return int(server->requestsTo("GET", kApplications).size()); }
+
+private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        server->onAdmin("GET", "students/applications", FakeReply::json(200, applications()));
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, classLookups()));
+    }
+    void cleanup()
+    {
+        host.reset();
+        router.reset();
+        context.reset();
+        server.reset();
+        DateTimePicker::install(nullptr);
+    }
+
+    void theListShowsItsColumnsAndFirstPage()
+    {
+        ApplicationsScreen* screen = open();
+        const RecordedRequest first = server->requestsTo("GET", kApplications).first();
+        QCOMPARE(first.queryValue("page"), std::optional<QString>("1"));
+        QCOMPARE(first.queryValue("pageSize"), std::optional<QString>("20"));
+        QTRY_VERIFY(screen->dataTable()->tableView());
+        QAbstractItemModel* model = screen->dataTable()->tableView()->model();
+        QStringList headers;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers.mid(0, 6), (QStringList{"Date", "Name", "Father", "Class", "Phone", "Address"}));
+        QCOMPARE(model->index(0, 0).data().toString(), QString("02/05/2024"));
+        QCOMPARE(model->index(1, 0).data().toString(), QString());
+    }
+
+    void theClassFilterNarrowsAndAllClassesWidens()
+    {
+        ApplicationsScreen* screen = open();
+        QTRY_VERIFY(screen->classFilter());
+        choose(screen->classFilter(), "Grade 1");
+        QTRY_COMPARE(listLoads(), 2);
+        QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("classId"), std::optional<QString>("2"));
+        choose(screen->classFilter(), "All classes");
+        QTRY_COMPARE(listLoads(), 3);
+        QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("classId"), std::nullopt);
+    }
+
+    void withoutClassesThereIsNoClassFilter()
+    {
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Down."}}));
+        ApplicationsScreen* screen = open();
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/lookups/classes").size(), 1);
+        QTest::qWait(50);
+        QVERIFY(!screen->classFilter());
+        QVERIFY(snack().isEmpty());
+    }
+
+    void removingAsksFirst_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << false << 204 << "";
+        QTest::newRow("removed") << true << 204 << "Application removed";
+        QTest::newRow("refused") << true << 409 << "Already admitted.";
+    }
+    void removingAsksFirst()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        server->onAdmin("DELETE", "students/applications/4",
+                        status == 204 ? FakeReply::empty(204) : FakeReply::json(status, Json{{"error", "Already admitted."}}));
+        ApplicationsScreen* screen = open();
+        QTest::mouseClick(button<QToolButton>(screen, "remove-4"), Qt::LeftButton);
+        ConfirmPrompt* question = prompt();
+        QCOMPARE(question->titleLabel()->text(), QString("Remove application?"));
+        QCOMPARE(question->messageLabel()->text(), QString("Remove the application of Ali & Sons #1?"));
+        QCOMPARE(question->confirmButton()->text(), QString("Remove"));
+        QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
+        if (!confirm) {
+            QTest::qWait(50);
+            QVERIFY(server->requestsTo("DELETE", kApplications + "/4").isEmpty());
+            return;
+        }
+        QTRY_COMPARE(snack(), message);
+        QCOMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
+        QTRY_COMPARE(listLoads(), status == 204 ? 2 : 1);
+    }
+
+    void admittingOpensTheFormAndRemovesTheApplicationAfterTheSave()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 70}}));
+        server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204));
+        auto picker = FakePicker::install();
+        ApplicationsScreen* screen = open();
+        QTest::mouseClick(button<QPushButton>(screen, "admit-4"), Qt::LeftButton);
+        const Location at = router->location();
+        QCOMPARE(at.path, QString("/students/new"));
+        QCOMPARE(at.queryValue("app"), std::optional<QString>("4"));
+        QCOMPARE(at.queryValue("name"), std::optional<QString>("Ali & Sons #1"));
+        QCOMPARE(at.queryValue("father"), std::optional<QString>("Raza + Co"));
+        auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
+        QVERIFY(formScreen);
+        StudentForm* form = nullptr;
+        QTRY_VERIFY((form = formScreen->form()));
+        QCOMPARE(form->field("name")->text(), QString("Ali & Sons #1"));
+        QCOMPARE(form->field("fatherName")->text(), QString("Raza + Co"));
+        QTest::keyClicks(form->field("registrationNo")->lineEdit(), "R-9");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker->answerDate(QDate(2017, 1, 2));
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(router->location().path, QString("/students/applications"));
+        QCOMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
+        QTRY_COMPARE(listLoads(), 2);
+    }
+
+    void backWithEditsAsksAndKeepsTheApplication()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        ApplicationsScreen* screen = open();
+        QTest::mouseClick(button<QPushButton>(screen, "admit-5"), Qt::LeftButton);
+        auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
+        StudentForm* form = nullptr;
+        QTRY_VERIFY((form = formScreen->form()));
+        QCOMPARE(form->mobileField(0, 2)->text(), QString());  // an empty phone stays empty
+        QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+        router->back();  // the frame's back button
+        QCOMPARE(router->location().path, QString("/students/new"));
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(router->location().path, QString("/students/applications"));
+        QTRY_COMPARE(listLoads(), 2);
+        QVERIFY(server->requestsTo("DELETE", kApplications + "/5").isEmpty());
+    }
+};
+
+QTEST_MAIN(ApplicationsScreenTest)
+#include "tst_applications_screen.moc"

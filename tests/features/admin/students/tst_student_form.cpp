@@ -1,0 +1,698 @@
+// The student form as office staff meet it: a new student prefilled from an application, a
+// stored record loaded into the four tabs, the body the save sends, the local checks with the
+// tab they bring forward, the server's refusals, the pictures uploaded after the record, and
+// leaving with or without edits.
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/students/student_form_screen.h"
+#include "features/admin/students/student_pictures_block.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/picture_view.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "support/fake_file_dialogs.h"
+#include "support/task_result.h"
+#include "support/test_theme.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::FakeFileDialogs;
+using zorvane::testing::FakePicker;
+using zorvane::testing::runTask;
+
+namespace {
+
+const QByteArray kStudents = "/api/admin/students";
+const QByteArray kStudent7 = "/api/admin/students/7";
+
+Json classLookups()
+{
+    return Json{{"classSections", Json::array({
+                                      Json{{"id", 11}, {"classId", 1}, {"sectionId", 1}, {"campusId", 1},
+                                           {"className", "Nursery"}, {"sectionName", "A"}},
+                                      Json{{"id", 12}, {"classId", 2}, {"sectionId", 1}, {"campusId", 2},
+                                           {"className", "Grade 1"}, {"sectionName", "Blue"}},
+                                  })},
+                {"sessions", Json::array({
+                                 Json{{"id", 1}, {"from", "2023-04-01"}, {"to", "2024-03-31"}},
+                                 Json{{"id", 2}, {"from", "2024-04-01"}, {"to", "2025-03-31"}, {"current", true}},
+                             })}};
+}
+
+Json formLookups()
+{
+    return Json{{"feeTypes", Json::array({Json{{"id", 1}, {"name", "Tuition Fee"}},
+                                          Json{{"id", 4}, {"name", "Transport Fee"}},
+                                          Json{{"id", 5}, {"name", "Computer Lab"}}})},
+                {"drivers", Json::array({Json{{"id", 1}, {"name", "Muhammad Aslam"}, {"campusId", 1}},
+                                         Json{{"id", 3}, {"name", "Shahid Iqbal"}, {"campusId", 2}}})},
+                {"feeGroups", Json::array({Json{{"id", 1}, {"name", "Junior"}, {"classId", 1}, {"campusId", 1}}})}};
+}
+
+Json mobile(const char* number, bool isDefault)
+{
+    return Json{{"number", number}, {"holder", "Umar"}, {"relation", "Father"}, {"isDefault", isDefault}};
+}
+
+// A stored student with transport, discounts and two default-marked mobiles.
+Json storedStudent()
+{
+    return Json{{"id", 7},
+                {"registrationNo", "R-7"},
+                {"name", "Ayesha Umar"},
+                {"gender", "Female"},
+                {"domicile", "Punjab"},
+                {"dob", "2015-06-01T00:00:00"},
+                {"admissionDate", "2023-04-03T00:00:00"},
+                {"classSectionId", 11},
+                {"sessionId", 2},
+                {"session", 1},
+                {"feeFree", false},
+                {"exemptLateFee", true},
+                {"discounts", Json::array({Json{{"feeTypeId", 1}, {"discount", 500}, {"inAmount", true}}})},
+                {"transport", Json{{"driverId", 0}, {"tripNumber", 0}, {"pickTime", "07:15"}, {"fare", 2500.0},
+                                   {"pickPoint", "Gate"}, {"started", "2023-09-05"}, {"closed", "05/10/2023"}}},
+                {"previousEducation", nullptr},
+                {"fatherName", "Umar Farooq"},
+                {"fatherAlive", false},
+                {"address", "House 1, Street 2"},
+                {"postalAddress", "House 1, Street 2"},
+                {"mobiles", Json::array({mobile("0300", true), mobile("0301", true)})}};
+}
+
+void choose(AppDropdown* drop, const QString& text)
+{
+    QVERIFY(drop);
+    const int index = drop->comboBox()->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+}
+
+void type(AppTextField* field, const QString& text)
+{
+    QVERIFY(field);
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+QString errorOf(AppTextField* field) { return field && field->errorText() ? *field->errorText() : QString(); }
+
+QStringList keysOf(const Json& object)
+{
+    QStringList keys;
+    for (const auto& [key, value] : object.items())
+        keys << QString::fromStdString(key);
+    return keys;
+}
+
+}  // namespace
+
+class StudentFormTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<AdminContext> context;
+    std::unique_ptr<QWidget> host;
+    std::shared_ptr<FakePicker> picker;
+    std::shared_ptr<FakeFileDialogs> files;
+    StudentFormScreen* screen = nullptr;
+
+    AdminApi api() { return AdminApi(ApiClient::create(server->baseUrl().toString(), QString("t"))); }
+
+    StudentForm* open(std::optional<qint64> id, QList<QPair<QString, QString>> prefill = {},
+                      std::optional<qint64> app = std::nullopt)
+    {
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "Sara Ahmed"}}));
+        context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        runTask(context->load());
+        host = std::make_unique<QWidget>();
+        host->resize(1100, 900);
+        context->provideTo(host.get());
+        screen = new StudentFormScreen(id, std::move(prefill), app);
+        auto* layout = new QVBoxLayout(host.get());
+        layout->addWidget(screen);
+        host->show();
+        StudentForm* form = nullptr;
+        [&] { QTRY_VERIFY((form = screen->form())); }();
+        return form;
+    }
+
+    // A new student with every required choice made.
+    StudentForm* openFilledNew()
+    {
+        StudentForm* form = open(std::nullopt);
+        type(form->field("registrationNo"), "R-1");
+        type(form->field("name"), "Ali Raza");
+        type(form->field("fatherName"), "Raza Khan");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker->answerDate(QDate(2016, 3, 9));
+        return form;
+    }
+
+    AppDropdown* drop(StudentForm* form, const char* name) { return form->findChild<AppDropdown*>(name); }
+    QCheckBox* box(StudentForm* form, const QString& name) { return form->findChild<QCheckBox*>(name); }
+
+    QString snack() const
+    {
+        SnackBar* bar = SnackHost::of(host.get())->current();
+        return bar ? bar->message() : QString();
+    }
+
+    Json sentBody(const QByteArray& method, const QByteArray& path)
+    {
+        [&] { QTRY_COMPARE(server->requestsTo(method, path).size(), 1); }();
+        return server->requestsTo(method, path).first().json();
+    }
+
+    void save(StudentForm* form) { QTest::mouseClick(form->saveButton(), Qt::LeftButton); }
+
+private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, classLookups()));
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, formLookups()));
+        server->onAdmin("GET", "students/7", FakeReply::json(200, storedStudent()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 55}}));
+        server->onAdmin("PUT", "students/7", FakeReply::json(200, Json::object()));
+        server->onPrefix("GET", "/api/admin/students/7/", FakeReply::empty(404));
+        picker = FakePicker::install();
+        files = FakeFileDialogs::install();
+    }
+    void cleanup()
+    {
+        host.reset();
+        context.reset();
+        server.reset();
+        DateTimePicker::install(nullptr);
+        FileDialogs::install(nullptr);
+    }
+
+    // ---- Loading and initial values ---------------------------------------------------------
+
+    void aNewStudentTakesTheApplicationsValues()
+    {
+        StudentForm* form = open(std::nullopt, {{"name", "Ali & Sons #1"}, {"father", "Raza"}, {"phone", "0300"},
+                                                {"address", "Street 5"}});
+        QCOMPARE(form->findChild<QLabel*>("form-title")->text(), QString("Add student"));
+        QCOMPARE(form->saveButton()->text(), QString("Add student"));
+        QCOMPARE(form->field("name")->text(), QString("Ali & Sons #1"));
+        QCOMPARE(form->field("fatherName")->text(), QString("Raza"));
+        QCOMPARE(form->field("address")->text(), QString("Street 5"));
+        QCOMPARE(form->mobileField(0, 2)->text(), QString("0300"));
+        QCOMPARE(form->field("postalAddress")->text(), QString());
+        QCOMPARE(drop(form, "session")->comboBox()->currentText(), QString("2024-2025"));
+        QCOMPARE(form->findChild<AppDateField*>("admissionDate")->value(), QDate::currentDate());
+        QStringList tabs;
+        for (int i = 0; i < form->tabs()->count(); ++i)
+            tabs << form->tabs()->tabText(i);
+        QCOMPARE(tabs, (QStringList{"Student Information", "Academic Information", "Parent Informations", "Contacts"}));
+        QVERIFY(server->requestsTo("GET", "/api/admin/students/7").isEmpty());
+    }
+
+    void aStoredStudentShowsItsRecord()
+    {
+        StudentForm* form = open(7);
+        QCOMPARE(form->findChild<QLabel*>("form-title")->text(), QString("Edit student"));
+        QCOMPARE(form->saveButton()->text(), QString("Save changes"));
+        QCOMPARE(drop(form, "gender")->comboBox()->currentText(), QString("Female"));
+        // The session comes from "session", not "sessionId".
+        QCOMPARE(drop(form, "session")->comboBox()->currentText(), QString("2023-2024"));
+        QCOMPARE(drop(form, "classSection")->comboBox()->currentText(), QString("Nursery - A"));
+        QCOMPARE(drop(form, "fatherAlive")->comboBox()->currentText(), QString("No"));
+        QVERIFY(box(form, "exempt")->isChecked());
+        QVERIFY(box(form, "discountFee")->isChecked());
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(form->findChild<AppTextField*>("discount-4")->text(), QString("0"));
+        QVERIFY(form->findChild<QCheckBox*>("inAmount-1")->isChecked());
+        QVERIFY(box(form, "allowTransport")->isChecked());
+        // "0" stored under transport shows empty; no driver 0 is chosen.
+        QCOMPARE(form->field("transport.tripNumber")->text(), QString());
+        QCOMPARE(form->field("transport.fare")->text(), QString("2500.0"));
+        QCOMPARE(drop(form, "driver")->value(), std::nullopt);
+        // Transport dates are read day first and year first alike.
+        QCOMPARE(form->findChild<AppDateField*>("transport-started")->value(), QDate(2023, 9, 5));
+        QCOMPARE(form->findChild<AppDateField*>("transport-closed")->value(), QDate(2023, 10, 5));
+        // Of two stored defaults, the later row is the default.
+        QVERIFY(!form->findChild<QToolButton*>("default-0")->isChecked());
+        QVERIFY(form->findChild<QToolButton*>("default-1")->isChecked());
+        QCOMPARE(form->mobileField(1, 2)->text(), QString("0301"));
+        QCOMPARE(form->mobileField(2, 2)->text(), QString());
+    }
+
+    void aFailedStudentLoadShowsTheErrorBox()
+    {
+        server->onAdmin("GET", "students/7", FakeReply::json(404, Json{{"error", "No such student."}}));
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "Sara Ahmed"}}));
+        context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        runTask(context->load());
+        host = std::make_unique<QWidget>();
+        context->provideTo(host.get());
+        screen = new StudentFormScreen(7, {}, std::nullopt);
+        (new QVBoxLayout(host.get()))->addWidget(screen);
+        host->show();
+        QTRY_VERIFY(screen->view() && screen->view()->state() == AsyncView::State::Failed);
+        QVERIFY(!screen->form());
+    }
+
+    // ---- The body --------------------------------------------------------------------------
+
+    void theBodyKeepsItsKeysAndFormats()
+    {
+        StudentForm* form = openFilledNew();
+        type(form->field("domicile"), "  Punjab  ");
+        save(form);
+        const Json body = sentBody("POST", kStudents);
+        QCOMPARE(keysOf(body),
+                 (QStringList{"registrationNo", "name", "gender", "domicile", "missingDocuments", "studentCnic",
+                              "nationality", "motherTongue", "liveWith", "religion", "games", "lastInstitution",
+                              "remarks", "dob", "admissionDate", "classSectionId", "sessionId", "feeFree",
+                              "freeReason", "exemptLateFee", "discounts", "transport", "previousEducation",
+                              "fatherName", "fatherAlive", "cnic", "fatherQualification", "fatherProfession",
+                              "fatherNatureOfJob", "fatherDepartment", "motherName", "motherQualification",
+                              "motherProfession", "guardianName", "stdRelation", "postalAddress", "address",
+                              "officeTelephone", "residenceTelephone", "email", "mobiles"}));
+        QCOMPARE(body["domicile"], Json("Punjab"));
+        QCOMPARE(body["dob"], Json("2016-03-09T00:00:00.000"));
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
+                    .match(QString::fromStdString(body["admissionDate"].get<std::string>()))
+                    .hasMatch());
+        QCOMPARE(body["classSectionId"], Json(11));
+        QCOMPARE(body["sessionId"], Json(2));
+        QCOMPARE(body["fatherAlive"], Json(true));
+        QTRY_COMPARE(snack(), QString("Student information has been saved successfully."));
+    }
+
+    void bodyFragments_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sent");  // the value as it goes out on the wire
+        QTest::newRow("blank board leaves previous education out") << "board blank" << "previousEducation" << "null";
+        QTest::newRow("a board sends the record")
+            << "board" << "previousEducation"
+            << R"({"board":"BISE Lahore","yearOfPassing":2020,"obtainedMarks":"880","group":"","regNo":"","grade":"A","rollNo":"","session":"","admissionDate":null})";
+        QTest::newRow("transport off") << "transport off" << "transport" << "null";
+        QTest::newRow("empty fare is a real zero")
+            << "transport" << "transport"
+            << R"({"driverId":1,"tripNumber":"","pickTime":"","fare":0.0,"pickPoint":"","started":null,"closed":null})";
+        QTest::newRow("whole fare is a real") << "fare 12" << "transport"
+            << R"({"driverId":0,"tripNumber":"","pickTime":"","fare":12.0,"pickPoint":"","started":null,"closed":null})";
+        QTest::newRow("three fee types, one discount")
+            << "discount" << "discounts"
+            << R"([{"feeTypeId":1,"discount":0,"inAmount":false},{"feeTypeId":4,"discount":250.5,"inAmount":true},{"feeTypeId":5,"discount":0,"inAmount":false}])";
+        QTest::newRow("free drops the discounts") << "free" << "discounts" << "[]";
+        QTest::newRow("mobiles 0 and 2, default on 1")
+            << "mobiles" << "mobiles"
+            << R"([{"number":"0300","holder":"Umar","relation":"Father","isDefault":false},{"number":"0302","holder":"","relation":"","isDefault":false}])";
+    }
+    void bodyFragments()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, key);
+        QFETCH(QString, sent);
+        StudentForm* form = openFilledNew();
+        if (setup.startsWith("board")) {
+            if (setup == "board")
+                type(form->field("previousEducation.board"), "BISE Lahore");
+            type(form->field("previousEducation.yearOfPassing"), "2020");
+            type(form->field("previousEducation.obtainedMarks"), "880");
+            type(form->field("previousEducation.grade"), "A");
+        } else if (setup == "transport off") {
+            box(form, "allowTransport")->setChecked(true);
+            type(form->field("transport.fare"), "not a fare");  // hidden again, so not checked
+            box(form, "allowTransport")->setChecked(false);
+        } else if (setup == "transport") {
+            box(form, "allowTransport")->setChecked(true);
+            choose(drop(form, "driver"), "Muhammad Aslam");
+        } else if (setup == "fare 12") {
+            box(form, "allowTransport")->setChecked(true);
+            type(form->field("transport.fare"), "12");
+        } else if (setup == "discount" || setup == "free") {
+            box(form, "discountFee")->setChecked(true);
+            type(form->findChild<AppTextField*>("discount-4"), "250.5");
+            form->findChild<QCheckBox*>("inAmount-4")->setChecked(true);
+            if (setup == "free")
+                choose(drop(form, "feeGroup"), "F (Free)");
+        } else if (setup == "mobiles") {
+            type(form->mobileField(0, 0), "Umar");
+            type(form->mobileField(0, 1), "Father");
+            type(form->mobileField(0, 2), "0300");
+            type(form->mobileField(2, 2), "0302");
+            QTest::mouseClick(form->findChild<QToolButton*>("default-1"), Qt::LeftButton);
+        }
+        save(form);
+        const Json body = sentBody("POST", kStudents);
+        QCOMPARE(QString::fromStdString(body[key.toStdString()].dump()), sent);
+    }
+
+    void aNumberFieldThatIsNotANumberSendsNothing()
+    {
+        StudentForm* form = openFilledNew();
+        box(form, "allowTransport")->setChecked(true);
+        type(form->field("transport.fare"), "12 rupees");
+        save(form);
+        QCOMPARE(errorOf(form->field("transport.fare")), QString("Enter a number"));
+        QCOMPARE(form->tabs()->currentIndex(), 0);
+        QTest::qWait(0);
+        QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    // ---- Local checks ------------------------------------------------------------------------
+
+    void anEmptyFormShowsTheFirstTabThatNeedsWork_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("from Contacts") << 3 << 0;
+        QTest::newRow("from Academic") << 1 << 1;
+    }
+    void anEmptyFormShowsTheFirstTabThatNeedsWork()
+    {
+        QFETCH(int, from);
+        QFETCH(int, shown);
+        StudentForm* form = open(std::nullopt);
+        form->tabs()->setCurrentIndex(from);
+        save(form);
+        QCOMPARE(form->tabs()->currentIndex(), shown);
+        QCOMPARE(errorOf(form->field("registrationNo")), QString("This field is required"));
+        QCOMPARE(errorOf(form->field("name")), QString("This field is required"));
+        QCOMPARE(errorOf(form->field("fatherName")), QString("This field is required"));
+        QCOMPARE(drop(form, "gender")->errorText().value_or(QString()), QString("Choose a gender"));
+        QCOMPARE(drop(form, "classSection")->errorText().value_or(QString()), QString("Choose a class and section"));
+        QCOMPARE(snack(), QString());
+        QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    void onlyAFailingEmailKeepsTheTab()
+    {
+        StudentForm* form = openFilledNew();
+        type(form->field("email"), "ali@school");
+        save(form);
+        QCOMPARE(form->tabs()->currentIndex(), 0);
+        QCOMPARE(errorOf(form->field("email")), QString("Enter a valid email address"));
+        QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    void lengthsAreCheckedOnTrimmedText_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("two-letter domicile") << "domicile" << "ab" << "Domicile is too short (3 characters at least)";
+        QTest::newRow("empty domicile passes") << "domicile" << "   " << "";
+        QTest::newRow("father's name up to 170")
+            << "fatherName" << QString(170, 'a') << "";
+        QTest::newRow("passing year 1949") << "previousEducation.yearOfPassing" << "1949" << "Passing year is invalid";
+        QTest::newRow("passing year 1950") << "previousEducation.yearOfPassing" << "1950" << "";
+        QTest::newRow("one-letter group") << "previousEducation.group" << "A" << "Group is too short (2 characters at least)";
+    }
+    void lengthsAreCheckedOnTrimmedText()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        StudentForm* form = openFilledNew();
+        form->field(key)->setText(text);
+        save(form);
+        QCOMPARE(errorOf(form->field(key)), message);
+        QTRY_COMPARE(server->requestsTo("POST", kStudents).size(), message.isEmpty() ? 1 : 0);
+    }
+
+    void aLongerStoredNameLoadsWholeButTypingStops()
+    {
+        Json record = storedStudent();
+        record["name"] = std::string(45, 'n');
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        QCOMPARE(form->field("name")->text().size(), 45);
+        form->field("name")->lineEdit()->end(false);
+        QTest::keyClicks(form->field("name")->lineEdit(), "x");
+        QCOMPARE(form->field("name")->text().size(), 45);
+        save(form);
+        QCOMPARE(errorOf(form->field("name")), QString("Student name is too long (40 characters at most)"));
+        QVERIFY(server->requestsTo("PUT", kStudent7).isEmpty());
+    }
+
+    // ---- Refusals ---------------------------------------------------------------------------
+
+    void aRefusalShowsTheErrorsWhereTheyBelong_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("underField");
+        QTest::newRow("fare") << "transport.fare" << 1 << true;
+        QTest::newRow("mobiles") << "mobiles" << 3 << false;
+        QTest::newRow("registration") << "registrationNo" << 0 << true;
+    }
+    void aRefusalShowsTheErrorsWhereTheyBelong()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, tab);
+        QFETCH(bool, underField);
+        server->onAdmin("PUT", "students/7",
+                        FakeReply::json(422, Json{{"errors", Json{{key.toStdString(), Json::array({"Not right."})}}}}));
+        StudentForm* form = open(7);
+        files->answerOpen("sign.png", QByteArray("PNG"));
+        QTest::mouseClick(form->findChild<QPushButton*>("choose-father-sign"), Qt::LeftButton);
+        QTRY_COMPARE(form->findChild<QPushButton*>("choose-father-sign")->text(), QString("Change"));
+        form->tabs()->setCurrentIndex(2);
+        save(form);
+        QTRY_COMPARE(form->tabs()->currentIndex(), tab);
+        QTRY_VERIFY(!snack().isEmpty());
+        if (underField)
+            QCOMPARE(errorOf(form->field(key)), QString("Not right."));
+        QVERIFY(form->saveButton()->isEnabled());
+        QVERIFY(!form->isSaving());
+        // Nothing was uploaded; the pick stays for the next save.
+        QVERIFY(server->requestsTo("POST", "/api/admin/students/7/documents/father-sign").isEmpty());
+        QCOMPARE(form->findChild<QPushButton*>("choose-father-sign")->text(), QString("Change"));
+    }
+
+    // ---- Pictures -----------------------------------------------------------------------------
+
+    void picturesFollowTheRecordInPickOrder()
+    {
+        server->onAdmin("POST", "students/55/documents/guardian-sign", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students/55/documents/father-sign", FakeReply::json(500, Json{{"error", "Disk full."}}));
+        server->onAdmin("POST", "students/55/photo", FakeReply::json(200, Json::object()));
+        StudentForm* form = openFilledNew();
+        for (const auto& [kind, name] : QList<std::pair<QString, QString>>{
+                 {"guardian-sign", "g1.png"}, {"photo", "p.png"}, {"father-sign", "f.png"}, {"guardian-sign", "g2.png"}}) {
+            files->answerOpen(name, name.toUtf8());
+            QTest::mouseClick(form->findChild<QPushButton*>("choose-" + kind), Qt::LeftButton);
+            QTRY_COMPARE(int(files->openAnswers.size()), 0);
+        }
+        QCOMPARE(files->opened.first(), FileFilter::images());
+        type(form->field("photoYear"), "  ");
+        save(form);
+        QTRY_COMPARE(snack(), QString("Saved, but these files were not uploaded: father-sign. Open the student and add them again."));
+        QStringList order;
+        for (const RecordedRequest& r : server->requests())
+            if (r.method == "POST" && r.isMultipart)
+                order << r.path();
+        QCOMPARE(order, (QStringList{"/api/admin/students/55/documents/guardian-sign", "/api/admin/students/55/photo",
+                                     "/api/admin/students/55/documents/father-sign"}));
+        const RecordedRequest guardian = server->requestsTo("POST", "/api/admin/students/55/documents/guardian-sign").first();
+        QCOMPARE(guardian.part("file")->body, QByteArray("g2.png"));
+        const RecordedRequest photo = server->requestsTo("POST", "/api/admin/students/55/photo").first();
+        QVERIFY(!photo.part("photoYear"));
+    }
+
+    void aPhotoYearGoesWithTheNewPhoto()
+    {
+        server->onAdmin("POST", "students/7/photo", FakeReply::json(200, Json::object()));
+        StudentForm* form = open(7);
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        files->answerOpen("p.png", QByteArray("P"));
+        QTest::mouseClick(form->findChild<QPushButton*>("choose-photo"), Qt::LeftButton);
+        QTRY_COMPARE(form->findChild<QPushButton*>("choose-photo")->text(), QString("Change"));
+        type(form->field("photoYear"), "2024");
+        save(form);
+        QTRY_COMPARE(snack(), QString("Student record updated successfully."));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/7/photo").first().part("photoYear")->body,
+                 QByteArray("2024"));
+        QTRY_COMPARE(closed.size(), 1);
+    }
+
+    void aCreateAnswerWithoutIdUploadsNothing()
+    {
+        server->onAdmin("POST", "students", FakeReply::json(200, Json::object()));
+        StudentForm* form = openFilledNew();
+        for (const QString kind : {"father-photo", "photo"}) {
+            files->answerOpen("x.png", QByteArray("X"));
+            QTest::mouseClick(form->findChild<QPushButton*>("choose-" + kind), Qt::LeftButton);
+            QTRY_COMPARE(form->findChild<QPushButton*>("choose-" + kind)->text(), QString("Change"));
+        }
+        save(form);
+        QTRY_COMPARE(snack(), QString("Saved, but these files were not uploaded: father-photo, photo. Open the student and add them again."));
+        for (const RecordedRequest& r : server->requests())
+            QVERIFY2(!r.isMultipart, r.target.constData());
+    }
+
+    void storedPicturesShowAndMissingOnesKeepThePlaceholder()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        server->onAdmin("GET", "students/7/photo", FakeReply::bytes(200, png, "image/png"));
+        StudentForm* form = open(7);
+        QTRY_VERIFY(form->findChild<PictureView*>("picture-photo")->hasPicture());
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/students/7/documents/father-sign").size(), 1);
+        QVERIFY(!form->findChild<PictureView*>("picture-father-sign")->hasPicture());
+        QCOMPARE(form->findChild<QPushButton*>("choose-father-sign")->text(), QString("Choose"));
+    }
+
+    // ---- Mends of stored data ----------------------------------------------------------------------
+
+    void withoutFeeTypesTheStoredDiscountsGoBack()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(500, Json{{"error", "Down."}}));
+        StudentForm* form = open(7);
+        QVERIFY(!box(form, "discountFee")->isVisible());
+        save(form);
+        const Json body = sentBody("PUT", kStudent7);
+        QCOMPARE(body["discounts"], storedStudent()["discounts"]);
+        QCOMPARE(body["transport"]["started"], Json("2023-09-05T00:00:00.000"));
+        QCOMPARE(body["sessionId"], Json(1));
+    }
+
+    void mobilesBeyondTheSixthAreKept()
+    {
+        Json record = storedStudent();
+        Json mobiles = Json::array();
+        for (int i = 0; i < 8; ++i)
+            mobiles.push_back(mobile(QByteArray::number(3000 + i).constData(), i == 7));
+        record["mobiles"] = mobiles;
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        QVERIFY(form->findChild<QToolButton*>("default-0")->isChecked());
+        save(form);
+        const Json sent = sentBody("PUT", kStudent7)["mobiles"];
+        QCOMPARE(int(sent.size()), 8);
+        QCOMPARE(sent[0]["isDefault"], Json(true));
+        QCOMPARE(sent[6], mobile("3006", false));
+        QCOMPARE(sent[7], mobile("3007", false));
+    }
+
+    void theDemoSchoolKeepsWhatTheFormSaves()
+    {
+        server = std::make_unique<FakeServer>();
+        demo::DemoSchool school(*server);
+        const QString token = school.signIn();
+        const auto openDemo = [&]() -> StudentForm* {
+            context = std::make_unique<AdminContext>(AdminApi(ApiClient::create(server->baseUrl().toString(), token)),
+                                                     "Sara Ahmed", std::make_shared<MemoryStore>());
+            runTask(context->load());
+            host = std::make_unique<QWidget>();
+            host->resize(1100, 900);
+            context->provideTo(host.get());
+            screen = new StudentFormScreen(1, {}, std::nullopt);
+            (new QVBoxLayout(host.get()))->addWidget(screen);
+            host->show();
+            StudentForm* form = nullptr;
+            [&] { QTRY_VERIFY((form = screen->form())); }();
+            return form;
+        };
+        StudentForm* form = openDemo();
+        QVERIFY(box(form, "allowTransport")->isChecked());
+        QCOMPARE(form->findChild<AppDateField*>("transport-started")->value(), QDate(2023, 9, 5));
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        type(form->field("transport.tripNumber"), "5");
+        type(form->mobileField(1, 2), "03339998887");
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        files->answerOpen("photo.png", png);
+        QTest::mouseClick(form->findChild<QPushButton*>("choose-photo"), Qt::LeftButton);
+        QTRY_COMPARE(form->findChild<QPushButton*>("choose-photo")->text(), QString("Change"));
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        save(form);
+        QTRY_COMPARE(closed.size(), 1);
+
+        form = openDemo();
+        QCOMPARE(form->field("transport.tripNumber")->text(), QString("5"));
+        QCOMPARE(form->mobileField(1, 2)->text(), QString("03339998887"));
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QTRY_VERIFY(form->findChild<PictureView*>("picture-photo")->hasPicture());
+    }
+
+    // ---- Leaving ---------------------------------------------------------------------------
+
+    void leavingAsksOnlyAfterTextOrChoiceEdits()
+    {
+        StudentForm* form = open(7);
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        box(form, "allowTransport")->setChecked(false);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(closed.size(), 1);
+
+        QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("What you entered on this form has not been saved."));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Discard"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTest::qWait(0);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(form->isChanged());
+
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(closed.size(), 2);
+        QVERIFY(!form->isChanged());
+    }
+
+    void anAdmittedApplicationIsRemovedAfterTheSave()
+    {
+        server->onAdmin("DELETE", "students/applications/9", FakeReply::empty(204));
+        StudentForm* form = open(std::nullopt, {{"name", "Ali Raza"}}, 9);
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        type(form->field("registrationNo"), "R-1");
+        type(form->field("fatherName"), "Raza Khan");
+        choose(drop(form, "gender"), "Male");
+        choose(drop(form, "classSection"), "Nursery - A");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker->answerDate(QDate(2016, 3, 9));
+        save(form);
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(server->requestsTo("DELETE", "/api/admin/students/applications/9").size(), 1);
+    }
+};
+
+QTEST_MAIN(StudentFormTest)
+#include "tst_student_form.moc"
