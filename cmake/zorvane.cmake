@@ -70,6 +70,9 @@ endfunction()
 #   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
 #   EXCLUDE      a regular expression for test files of these directories that are not part of it
 #   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
+option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
+set(ZORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+
 function(zorvane_test_program name)
   cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES" ${ARGN})
   set(tests)
@@ -80,8 +83,31 @@ function(zorvane_test_program name)
   if(T_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "${T_EXCLUDE}")
   endif()
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp ${tests})
+  set(compiled ${tests})
+  if(ZORVANE_TEST_UNITY)
+    # Each file is compiled as a copy whose declarations sit in a namespace named after it
+    # (test_unity_wrap.awk), so no two files of a batch can clash on a name; the originals stay
+    # in the target for automoc, which makes their moc output, and for IDEs.
+    set(compiled)
+    set(wrap ${PROJECT_SOURCE_DIR}/cmake/test_unity_wrap.awk)
+    foreach(src ${tests})
+      get_filename_component(test ${src} NAME_WE)
+      set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity/${test}.cpp)
+      add_custom_command(OUTPUT ${copy}
+        COMMAND awk -v src=${src} -v ns=zorvane_test_${test} -v out=${copy} -f ${wrap} ${src}
+        DEPENDS ${src} ${wrap} VERBATIM)
+      set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+      set_source_files_properties(${copy} PROPERTIES SKIP_AUTOGEN ON)
+      list(APPEND compiled ${copy})
+    endforeach()
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity)
+  endif()
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp ${tests} ${compiled})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ZORVANE_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${ZORVANE_TEST_UNITY_BATCH})
+  endif()
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
   if(NOT T_QT_ONLY)
