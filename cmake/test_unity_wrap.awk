@@ -6,7 +6,10 @@
 # Inside the namespace:
 # - an #include other than the file's own moc output is placed outside it again;
 # - Q_DECLARE_METATYPE is empty: Qt 6 registers a type on its first use, and a specialization of
-#   Qt's template cannot be written in another namespace.
+#   Qt's template cannot be written in another namespace;
+# - the file's own macros are undefined after it;
+# - a declaration in the project's, Qt's or the standard namespaces and an explicit specialization
+#   at the top level stop the build with a message saying so.
 function emit(text) { print text > out }
 function at_line(n) { emit(sprintf("#line %d \"%s\"", n, src)) }
 function exists(path,    probe, found) {
@@ -42,6 +45,13 @@ BEGIN {
     body = 0; comment = 0; cont = 0; depth = 0
     at_line(1)
 }
+# A macro of the file ends with it, so the next file of the batch does not see it.
+/^[ \t]*#[ \t]*define[ \t]+[A-Za-z_]/ {
+    name = $0
+    sub(/^[ \t]*#[ \t]*define[ \t]+/, "", name)
+    sub(/[^A-Za-z_0-9].*$/, "", name)
+    defined[name] = 1
+}
 # The leading part: comments, blank lines and preprocessor lines stay outside the namespace.
 !body && comment { emit($0); if ($0 ~ /\*\//) comment = 0; next }
 !body && cont { emit($0); cont = ($0 ~ /\\$/); next }
@@ -59,8 +69,11 @@ BEGIN {
         emit("#error \"" src ": the first declaration is inside an #if of the #include lines; close the #if before it\"")
     body = 1
     open_ns(NR)
-    emit($0)
-    next
+}
+# What cannot be written inside another namespace gets a plain message instead of a puzzling one.
+/^(namespace[ \t]+(zorvane|QTest|std)([ \t:{]|$)|template[ \t]*<>)/ {
+    emit("#error \"" src ":" NR ": a test file declares nothing in the project's, Qt's or the standard namespaces; put it in a header of tests/support\"")
+    at_line(NR)
 }
 /^[ \t]*#[ \t]*include/ && !/\.moc"/ {
     close_ns()
@@ -69,4 +82,8 @@ BEGIN {
     next
 }
 { emit($0) }
-END { if (body) close_ns() }
+END {
+    if (body) close_ns()
+    for (name in defined)
+        emit("#undef " name)
+}

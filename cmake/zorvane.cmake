@@ -57,6 +57,11 @@ function(zorvane_area name)
   endif()
 endfunction()
 
+option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
+# Four: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
+# of eight and 1190 s file by file; a change to one test file recompiles its batch.
+set(ZORVANE_TEST_UNITY_BATCH 4 CACHE STRING "Test files per unity batch")
+
 # A test program: every tst_*.cpp below the given test directories is one test class of the
 # program and one ctest test that runs that class alone (`tests_core tst_session`), so a new
 # test file needs no line anywhere. The files keep their ordinary QTEST_MAIN ending:
@@ -64,15 +69,22 @@ endfunction()
 # support/test_main.cpp is the program's main. A few programs instead of one per file: a few
 # links, automoc runs and moc objects where there were dozens.
 #
+# The files are compiled in unity batches (ZORVANE_TEST_UNITY_BATCH files each): what they all
+# include is compiled once per batch instead of once per file. Each file is compiled as a copy
+# with everything after its leading #include lines in a namespace named after the file
+# (test_unity_wrap.awk), so two test files can use the same names for their helpers and test
+# classes; a new file needs nothing of its own for that. What a test file then cannot do, and
+# the build says so: declare something in the project's, Qt's or the standard namespaces, or
+# specialize a template (put such things in a header of tests/support). Its
+# Q_DECLARE_METATYPE lines are ignored, as Qt 6 needs none. -DZORVANE_TEST_UNITY=OFF compiles
+# each file alone, as written.
+#
 # All programs are declared in tests/CMakeLists.txt: Qt Test's macros carry the declaring
 # directory, and only with the same directory can they share one precompiled header.
 #   DIRS         test directories, relative to tests/, searched with their subdirectories
 #   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
 #   EXCLUDE      a regular expression for test files of these directories that are not part of it
 #   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
-option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
-set(ZORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
-
 function(zorvane_test_program name)
   cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES" ${ARGN})
   set(tests)
