@@ -95,12 +95,11 @@ function(zorvane_test_program name)
   if(T_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "${T_EXCLUDE}")
   endif()
-  set(compiled ${tests})
+  set(compiled)
   if(ZORVANE_TEST_UNITY)
     # Each file is compiled as a copy whose declarations sit in a namespace named after it
     # (test_unity_wrap.awk), so no two files of a batch can clash on a name; the originals stay
     # in the target for automoc, which makes their moc output, and for IDEs.
-    set(compiled)
     set(wrap ${PROJECT_SOURCE_DIR}/cmake/test_unity_wrap.awk)
     foreach(src ${tests})
       get_filename_component(test ${src} NAME_WE)
