@@ -57,12 +57,27 @@ function(zorvane_area name)
   endif()
 endfunction()
 
+option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
+# Four: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
+# of eight and 1190 s file by file; a change to one test file recompiles its batch.
+set(ZORVANE_TEST_UNITY_BATCH 4 CACHE STRING "Test files per unity batch")
+
 # A test program: every tst_*.cpp below the given test directories is one test class of the
 # program and one ctest test that runs that class alone (`tests_core tst_session`), so a new
 # test file needs no line anywhere. The files keep their ordinary QTEST_MAIN ending:
 # support/test_main.h, force-included, turns it into a registration under the file's name, and
 # support/test_main.cpp is the program's main. A few programs instead of one per file: a few
 # links, automoc runs and moc objects where there were dozens.
+#
+# The files are compiled in unity batches (ZORVANE_TEST_UNITY_BATCH files each): what they all
+# include is compiled once per batch instead of once per file. Each file is compiled as a copy
+# with everything after its leading #include lines in a namespace named after the file
+# (test_unity_wrap.awk), so two test files can use the same names for their helpers and test
+# classes; a new file needs nothing of its own for that. What a test file then cannot do, and
+# the build says so: declare something in the project's, Qt's or the standard namespaces, or
+# specialize a template (put such things in a header of tests/support). Its
+# Q_DECLARE_METATYPE lines are ignored, as Qt 6 needs none. -DZORVANE_TEST_UNITY=OFF compiles
+# each file alone, as written.
 #
 # All programs are declared in tests/CMakeLists.txt: Qt Test's macros carry the declaring
 # directory, and only with the same directory can they share one precompiled header.
@@ -80,8 +95,30 @@ function(zorvane_test_program name)
   if(T_EXCLUDE)
     list(FILTER tests EXCLUDE REGEX "${T_EXCLUDE}")
   endif()
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp ${tests})
+  set(compiled)
+  if(ZORVANE_TEST_UNITY)
+    # Each file is compiled as a copy whose declarations sit in a namespace named after it
+    # (test_unity_wrap.awk), so no two files of a batch can clash on a name; the originals stay
+    # in the target for automoc, which makes their moc output, and for IDEs.
+    set(wrap ${PROJECT_SOURCE_DIR}/cmake/test_unity_wrap.awk)
+    foreach(src ${tests})
+      get_filename_component(test ${src} NAME_WE)
+      set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity/${test}.cpp)
+      add_custom_command(OUTPUT ${copy}
+        COMMAND awk -v src=${src} -v ns=zorvane_test_${test} -v out=${copy} -f ${wrap} ${src}
+        DEPENDS ${src} ${wrap} VERBATIM)
+      set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+      set_source_files_properties(${copy} PROPERTIES SKIP_AUTOGEN ON)
+      list(APPEND compiled ${copy})
+    endforeach()
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity)
+  endif()
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp ${tests} ${compiled})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(ZORVANE_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${ZORVANE_TEST_UNITY_BATCH})
+  endif()
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
   if(NOT T_QT_ONLY)

@@ -139,6 +139,10 @@ private slots:
                 failed = !runTask(TenantResolver::resolve("SCH1")).ok();
             QVERIFY(failed);
         }
+        // The seventh request gets ample time: on a loaded machine 150 ms may not be enough for
+        // a request that is answered, and one left waiting behind the six would still time out.
+        c->setLimits({std::chrono::seconds(20), std::chrono::seconds(20)});
+        TenantResolver::setTimeLimit(std::chrono::seconds(20));
         if (kind == "lookup") {
             const auto seventh = runTask(TenantResolver::resolve("SCH1"));
             QVERIFY2(seventh.ok(), qPrintable(seventh.apiMessage()));
