@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -451,12 +452,14 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
     auto* dialog = new HeldsNameDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
+    // The dialog deletes itself on closing: its answer is taken as it closes.
+    auto answer = std::make_shared<QString>();
+    connect(dialog, &QDialog::accepted, this, [dialog, answer] { *answer = dialog->name(); });
     dialog->open();
-    const QPointer<HeldsNameDialog> asked(dialog);
     const int result = co_await dialogResult(dialog);
-    if (result != QDialog::Accepted || !self || !asked)
+    if (result != QDialog::Accepted || !self)
         co_return;
-    const QString name = asked->name();
+    const QString name = *answer;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, name]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
