@@ -1,6 +1,10 @@
 #include "features/admin/page_builders.h"
 
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/exams/date_sheet_screen.h"
+#include "features/admin/exams/new_exam_helds_screen.h"
+#include "features/admin/exams/remark_config_screen.h"
+#include "features/admin/exams/result_missing_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/fee_groups_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
@@ -144,15 +148,16 @@ QList<QPair<QString, Row>> buildRows()
         {"/attendance/selected-class", fixed("AttendanceBySelectedClassScreen")},
         {"/attendance/edit-staff", fixed("EditStaffAttendanceScreen")},
         {"/attendance/short-leave", fixed("StaffShortLeaveScreen")},
-        {"/exams", fixed("NewExamHeldsScreen")},
-        {"/exams/helds", fixed("NewExamHeldsScreen")},
+        {"/exams", screen<NewExamHeldsScreen>()},
+        {"/exams/helds", screen<NewExamHeldsScreen>()},
         {"/exams/datesheet",
          [](const RouteState& s) {
-             return placeholder(s, "DateSheetScreen",
-                                {{"examId", arg(queryInt(s, "exam"))}, {"examHeldId", arg(queryInt(s, "held"))}});
+             const std::optional<qint64> exam = queryInt(s, "exam");
+             const std::optional<qint64> held = queryInt(s, "held");
+             return made([exam, held]() -> QWidget* { return new DateSheetScreen(exam, held); });
          }},
-        {"/exams/remarks", fixed("RemarkConfigScreen")},
-        {"/exams/missing", fixed("ResultMissingScreen")},
+        {"/exams/remarks", screen<RemarkConfigScreen>()},
+        {"/exams/missing", screen<ResultMissingScreen>()},
         {"/results", fixed("BulkResultEntryScreen")},
         {"/results/bulk", fixed("BulkResultEntryScreen")},
         {"/results/remarks", fixed("AddExamRemarksScreen")},

@@ -5,6 +5,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
+#include <QMap>
 
 #include <memory>
 
@@ -16,6 +18,9 @@ struct AcademicsState {
     QList<Json> events;
     QList<Json> remarkCodes;
     QList<Json> homework;
+    QList<Json> examNames;
+    QList<Json> helds;
+    QMap<QString, Json> datesheets;  // "held/class/section/campus" to its saved lines
     int nextId = 100;
 };
 
@@ -118,6 +123,39 @@ Json heldDetail(int id)
     return nullptr;
 }
 
+// Exams held of the first demo months carry no campus and show at every campus.
+bool heldAtCampus(const Json& held, int campusId)
+{
+    return !held.contains("campusId") || held.value("campusId", 0) == campusId;
+}
+
+QString monthName(const std::string& isoDate)
+{
+    const QDate date = QDate::fromString(QString::fromStdString(isoDate).left(10), Qt::ISODate);
+    return date.isValid() ? QLocale::c().monthName(date.month()) + QStringLiteral(", ") + QString::number(date.year())
+                          : QString();
+}
+
+// Takes exam, month and rules of a create or an edit into a stored exam held.
+void applyHeld(Json& held, const Json& body, const QList<Json>& examNames)
+{
+    held["examId"] = body.value("examId", 0);
+    held["examName"] = "";
+    for (const Json& exam : examNames)
+        if (exam["id"] == held["examId"])
+            held["examName"] = exam["name"];
+    const QDate month = QDate::fromString(QString::fromStdString(body.value("month", "")), Qt::ISODate);
+    held["entryDate"] = month.toString(Qt::ISODate).toStdString();
+    held["startDate"] = month.toString(Qt::ISODate).toStdString();
+    held["endDate"] = month.addDays(9).toString(Qt::ISODate).toStdString();
+    held["rules"] = body.value("rules", Json::object());
+}
+
+QString datesheetKey(int held, int classId, int sectionId, int campusId)
+{
+    return QStringLiteral("%1/%2/%3/%4").arg(held).arg(classId).arg(sectionId).arg(campusId);
+}
+
 Json marksSheet(int classSectionId, int subjectId)
 {
     Json students = Json::array();
@@ -215,6 +253,11 @@ void installAcademics(DemoSchool& school)
         {{"id", 2}, {"campusId", 0}, {"start", today.addDays(10).toString(Qt::ISODate).toStdString()},
          {"title", "Public holiday"}, {"color", "#e53935"}, {"isHoliday", true}},
     };
+    state->examNames = {{{"id", 1}, {"name", "Mid Term"}}, {{"id", 2}, {"name", "Final Term"}}, {{"id", 3}, {"name", "Monthly Test"}}};
+    for (Json held : heldList()) {
+        held["rules"] = heldDetail(held.value("id", 0))["rules"];
+        state->helds.append(held);
+    }
     state->remarkCodes = {{{"id", 1}, {"code", 1}, {"remarks", "Excellent work, keep it up."}},
                           {{"id", 2}, {"code", 2}, {"remarks", "Good effort; more practice needed."}},
                           {{"id", 3}, {"code", 3}, {"remarks", "Needs attention in class."}}};
@@ -333,26 +376,94 @@ void installAcademics(DemoSchool& school)
     });
 
     // Exams held, exam names, date sheets, remark codes.
-    route(school, "GET", "exams", [](const RecordedRequest&) {
-        return FakeReply::json(200, Json{{"exams", Json::array({{{"id", 1}, {"name", "Mid Term"}},
-                                                                 {{"id", 2}, {"name", "Final Term"}},
-                                                                 {{"id", 3}, {"name", "Monthly Test"}}})}});
+    route(school, "GET", "exams", [state](const RecordedRequest&) {
+        Json list = Json::array();
+        for (const Json& exam : state->examNames)
+            list.push_back(exam);
+        return FakeReply::json(200, Json{{"exams", list}});
     });
-    route(school, "POST", "exams/names", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "exams/held-list", [](const RecordedRequest&) { return rows(heldList()); });
-    route(school, "POST", "exams/held", [](const RecordedRequest&) { return emptyReply(); });
-    onAdminPrefix(school, "GET", "exams/held/", [](const RecordedRequest& request) {
-        const Json detail = heldDetail(endpointParts(request).last().toInt());
-        return detail.is_null() ? DemoSchool::error(404, QStringLiteral("That exam could not be found."))
-                                : FakeReply::json(200, detail);
+    route(school, "POST", "exams/names", [state](const RecordedRequest& request) {
+        state->examNames.append(Json{{"id", state->nextId++}, {"name", bodyOf(request).value("examName", "")}});
+        return emptyReply();
     });
-    onAdminPrefix(school, "PUT", "exams/held/", [](const RecordedRequest&) { return emptyReply(); });
-    onAdminPrefix(school, "DELETE", "exams/held/", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "exams/datesheet", [](const RecordedRequest& request) {
-        return rows(datesheet(queryInt(request, "classId")));
+    route(school, "GET", "exams/held-list", [state](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const Json& held : state->helds)
+            if (heldAtCampus(held, queryInt(request, "campusId")))
+                list.push_back(held);
+        return rows(list);
     });
-    route(school, "PUT", "exams/datesheet", [](const RecordedRequest&) { return messageReply(QStringLiteral("Date sheet saved.")); });
-    onAdminPrefix(school, "DELETE", "exams/datesheet/", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "GET", "exams/held-months", [state](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const Json& held : state->helds)
+            if (held.value("examId", 0) == queryInt(request, "examId") && heldAtCampus(held, queryInt(request, "campusId")))
+                list.push_back({{"id", held["id"]}, {"name", monthName(held.value("entryDate", "")).toStdString()}});
+        return rows(list);
+    });
+    route(school, "GET", "lookups/subjects", [](const RecordedRequest& request) {
+        Json list = Json::array();
+        for (const Json& line : datesheet(queryInt(request, "classId")))
+            list.push_back({{"subjectId", line["subjectId"]}, {"name", line["subject"]}});
+        return rows(list);
+    });
+    route(school, "POST", "exams/held", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        Json held{{"id", state->nextId++}, {"campusId", body.value("campusId", 0)}};
+        applyHeld(held, body, state->examNames);
+        state->helds.append(held);
+        return emptyReply();
+    });
+    onAdminPrefix(school, "GET", "exams/held/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        for (const Json& held : state->helds)
+            if (held.value("id", 0) == id)
+                return FakeReply::json(200, Json{{"id", id}, {"examId", held["examId"]}, {"month", held["entryDate"]},
+                                                 {"rules", held.value("rules", Json::object())}});
+        return DemoSchool::error(404, QStringLiteral("That exam could not be found."));
+    });
+    onAdminPrefix(school, "PUT", "exams/held/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        for (Json& held : state->helds)
+            if (held.value("id", 0) == id)
+                applyHeld(held, bodyOf(request), state->examNames);
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "exams/held/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        state->helds.removeIf([&](const Json& h) { return h.value("id", 0) == id; });
+        return emptyReply();
+    });
+    route(school, "GET", "exams/datesheet", [state](const RecordedRequest& request) {
+        const QString key = datesheetKey(queryInt(request, "examHeldId"), queryInt(request, "classId"),
+                                         queryInt(request, "sectionId"), queryInt(request, "campusId"));
+        return rows(state->datesheets.value(key, datesheet(queryInt(request, "classId"))));
+    });
+    route(school, "PUT", "exams/datesheet", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const int classId = body.value("classId", 0);
+        Json saved = Json::array();
+        for (const Json& entry : body.value("entries", Json::array())) {
+            Json line = entry;
+            const int subjectId = entry.value("subjectId", 0);
+            line["id"] = classId * 100 + subjectId;
+            for (const Json& known : datesheet(classId))
+                if (known["subjectId"] == subjectId)
+                    line["subject"] = known["subject"];
+            saved.push_back(line);
+        }
+        state->datesheets.insert(datesheetKey(body.value("examHeldId", 0), classId, body.value("sectionId", 0),
+                                              body.value("campusId", 0)),
+                                 saved);
+        return messageReply(QStringLiteral("Date sheet saved."));
+    });
+    onAdminPrefix(school, "DELETE", "exams/datesheet/", [state](const RecordedRequest& request) {
+        const int id = endpointParts(request).last().toInt();
+        for (Json& lines : state->datesheets)
+            for (Json& line : lines)
+                if (line.value("id", 0) == id)
+                    line["id"] = 0;
+        return emptyReply();
+    });
     route(school, "GET", "exams/remark-config", [state](const RecordedRequest&) {
         Json list = Json::array();
         for (const Json& code : state->remarkCodes)

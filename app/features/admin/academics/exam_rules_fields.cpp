@@ -5,6 +5,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -186,7 +187,42 @@ QWidget* ExamRulesFields::field(const QString& label, const QString& key, double
     if (TextController* controller = controllers_.value(key))
         bindText(edit, controller);
     inputs_.append(std::make_pair(key, edit));
-    return new FieldBox(width, edit);
+    // The message line under the box takes no room while it is empty.
+    auto* column = new QWidget;
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(new FieldBox(width, edit));
+    auto* error = new FieldErrorText(key, column);
+    errors_.append(error);
+    stack->addWidget(error);
+    return column;
+}
+
+FieldErrors ExamRulesFields::refusal(const ExamRuleControllers& controllers)
+{
+    FieldErrors errors;
+    for (const auto& [key, controller] : controllers.entries()) {
+        const QString text = controller ? controller->text().trimmed() : QString();
+        if (!text.isEmpty() && !readsAsNumber(text))
+            errors.append({key, Validators::kNotANumber});
+    }
+    return errors;
+}
+
+void ExamRulesFields::setErrors(const FieldErrors& errors)
+{
+    for (FieldErrorText* error : errors_)
+        error->setErrors(errors);
+}
+
+FieldErrorText* ExamRulesFields::errorText(const QString& key) const
+{
+    for (FieldErrorText* error : errors_) {
+        if (error->key() == key)
+            return error;
+    }
+    return nullptr;
 }
 
 FieldLineEdit* ExamRulesFields::input(const QString& key) const

@@ -5,6 +5,7 @@
 // from a rules record with make() and read back into one with read() when it saves.
 
 #include "core/endpoints/exams_api.h"
+#include "core/http/errors.h"
 #include "shared/admin_ui/text_controller.h"
 
 #include <QList>
@@ -18,6 +19,7 @@ class QObject;
 
 namespace zorvane {
 
+class FieldErrorText;
 class FieldLineEdit;
 
 // The controllers of the rule keys, in the order of ExamRulesFields::keys().
@@ -55,18 +57,26 @@ public:
     // A new rules record from the trimmed texts; an empty or unreadable text gives 0 (a count
     // of "1.5" among them).
     static ExamRulesForm read(const ExamRuleControllers& controllers);
+    // "Enter a number" under each key whose trimmed text is not empty and is no number at all;
+    // a save refuses such rules rather than send them as 0.
+    static FieldErrors refusal(const ExamRuleControllers& controllers);
 
     explicit ExamRulesFields(ExamRuleControllers controllers, QWidget* parent = nullptr);
 
     const ExamRuleControllers& controllers() const { return controllers_; }
     // The input of a rule key; nullptr for an unknown key.
     FieldLineEdit* input(const QString& key) const;
+    // Shows the messages of `errors` under the inputs of their keys; the others show none.
+    void setErrors(const FieldErrors& errors);
+    // The message line under the input of a rule key; nullptr for an unknown key.
+    FieldErrorText* errorText(const QString& key) const;
 
 private:
     QWidget* field(const QString& label, const QString& key, double width = kGradeWidth);
 
     ExamRuleControllers controllers_;
     QList<std::pair<QString, FieldLineEdit*>> inputs_;
+    QList<FieldErrorText*> errors_;
 };
 
 }  // namespace zorvane

@@ -1,0 +1,95 @@
+#pragma once
+// The exams a campus holds, at "/exams" and "/exams/helds": exam names, a form that creates
+// an exam held with its grading and promotion rules, and the campus's list with the date
+// sheet, edit and delete of each line.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+#include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QDate>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class GridTable;
+
+// A month as the exam lists show it ("March, 2024"): the fee screens' text.
+inline constexpr QString (*monthYear)(QDate) = &monthLong;
+
+// The entries of the "Exam" drop-down: each exam name's "id" (asInt) and "name", in the order
+// received; an id that comes again keeps its first place and takes the later name.
+PickDropdown::Items examHeldsExamItems(const JsonRows& exams);
+
+// What a new exam held starts with: A+ 90 down to E 33, passing at 40, one failed subject fails.
+ExamRulesForm examHeldsDefaultRules();
+
+class NewExamHeldsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit NewExamHeldsScreen(QWidget* parent = nullptr);
+
+    const JsonRows& examNames() const { return exams_; }
+    const std::optional<JsonRows>& lines() const { return lines_; }
+    std::optional<qint64> chosenExam() const { return chosenExam_; }
+    QDate month() const { return month_; }
+    std::optional<qint64> listedCampus() const { return listedCampus_; }
+    CriteriaPicker* picker() const { return picker_; }
+    PickDropdown* examDrop() const { return examDrop_; }
+    MonthBox* monthBox() const { return monthBox_; }
+    ExamRulesFields* rulesFields() const { return rulesFields_; }
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadExams();
+    QCoro::Task<void> loadList();
+    void pickerChanged();
+    void loadListIfNeeded();
+    QCoro::Task<void> newExam();
+    QCoro::Task<void> submit();
+    QCoro::Task<void> edit(Json line);
+    QCoro::Task<void> remove(Json line);
+    void openDateSheet(const Json& line);
+    void setBusy(bool busy);
+    void showError();
+    void showList();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    JsonRows exams_;
+    std::optional<JsonRows> lines_;
+    QDate month_;
+    ExamRuleControllers rules_;
+    std::optional<qint64> chosenExam_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    std::optional<qint64> listedCampus_;
+    RequestSerial examsSerial_;
+    RequestSerial listSerial_;
+
+    QVBoxLayout* pickerBox_;
+    CriteriaPicker* picker_ = nullptr;
+    PickDropdown* examDrop_;
+    MonthBox* monthBox_;
+    ExamRulesFields* rulesFields_;
+    QPushButton* create_;
+    QLabel* errorLabel_;
+    GridTable* table_;
+};
+
+}  // namespace zorvane
