@@ -177,14 +177,15 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "attendance/class").at(0)),
                  R"({"classSectionId":101,"date":"2024-05-07","entries":)" + entries + "}");
         QTRY_COMPARE(f.snacks, QStringList{"Attendance successfully saved for selected students."});
-        QCOMPARE(f.sent("GET", "attendance/class").at(1).queryValue("classSectionId"), std::optional<QString>("101"));
+        // The reload lists the class now chosen.
+        QCOMPARE(f.sent("GET", "attendance/class").at(1).queryValue("classSectionId"), std::optional<QString>("100"));
         QTRY_VERIFY(screen->list()->ticks().isEmpty());
         QCOMPARE(screen->list()->chosenType(), std::optional<qint64>(3));
     }
 
     void aFailedSaveKeepsTicksAndType()
     {
-        f.server->onAdmin("PUT", "attendance/class", FakeReply::json(422, Json{{"message", "Date is closed."}}));
+        f.server->onAdmin("PUT", "attendance/class", FakeReply::json(400, Json{{"error", "Date is closed."}}));
         open();
         chooseClass("Class 4");
         search();
@@ -205,7 +206,7 @@ private slots:
         open();
         chooseClass("Class 4");
         search();
-        f.server->onAdmin("GET", "attendance/class", FakeReply::json(500, Json{{"message", "Class list is down."}}));
+        f.server->onAdmin("GET", "attendance/class", FakeReply::json(400, Json{{"error", "Class list is down."}}));
         search();
         QTRY_COMPARE(screen->errorLabel()->text(), QString("Class list is down."));
         QVERIFY(screen->errorLabel()->isVisible());

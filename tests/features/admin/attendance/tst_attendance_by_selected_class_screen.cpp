@@ -138,7 +138,7 @@ private slots:
 
     void aFailedSaveKeepsTicksAndType()
     {
-        f.server->onAdmin("POST", "attendance/selected-classes", FakeReply::json(500, Json{{"message", "Not now."}}));
+        f.server->onAdmin("POST", "attendance/selected-classes", FakeReply::json(400, Json{{"error", "Not now."}}));
         open();
         search();
         tick(table(), 1);

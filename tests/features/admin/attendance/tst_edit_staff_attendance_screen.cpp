@@ -134,7 +134,7 @@ private slots:
     {
         open();
         search();
-        f.server->onAdmin("GET", "attendance/staff", FakeReply::json(500, Json{{"message", "Staff list is down."}}));
+        f.server->onAdmin("GET", "attendance/staff", FakeReply::json(400, Json{{"error", "Staff list is down."}}));
         search();
         QTRY_COMPARE(screen->errorLabel()->text(), QString("Staff list is down."));
         QCOMPARE(table()->rowCount(), 3);

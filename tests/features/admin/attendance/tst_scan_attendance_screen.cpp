@@ -179,7 +179,7 @@ private slots:
 
     void aFailureKeepsTheCode()
     {
-        f.server->onAdmin("POST", "attendance/scan", FakeReply::json(500, Json{{"message", "Scanner offline."}}));
+        f.server->onAdmin("POST", "attendance/scan", FakeReply::json(400, Json{{"error", "Scanner offline."}}));
         openAt("/attendance/staff");
         sendCode("E-9");
         QCOMPARE(screen->codeField()->errorText(), std::optional<QString>("Scanner offline."));

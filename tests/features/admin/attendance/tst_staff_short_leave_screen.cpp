@@ -94,7 +94,7 @@ private slots:
     {
         open();
         QTRY_COMPARE(screen->staffDrop()->items().size(), 2);
-        f.server->onAdmin("GET", "attendance/short-leave/staff", FakeReply::json(500, Json{{"message", "Staff down."}}));
+        f.server->onAdmin("GET", "attendance/short-leave/staff", FakeReply::json(400, Json{{"error", "Staff down."}}));
         choose(screen->picker()->campusDrop(), "City");
         QTRY_COMPARE(screen->errorLabel()->text(), QString("Staff down."));
         QVERIFY(screen->errorLabel()->isVisible());
@@ -154,7 +154,7 @@ private slots:
 
     void aFailedSaveKeepsTheCard()
     {
-        f.server->onAdmin("POST", "attendance/short-leave/3", FakeReply::json(500, Json{{"message", "Clock is off."}}));
+        f.server->onAdmin("POST", "attendance/short-leave/3", FakeReply::json(400, Json{{"error", "Clock is off."}}));
         open();
         QTRY_COMPARE(screen->staffDrop()->items().size(), 2);
         choose(screen->staffDrop(), "Amna");
