@@ -1,5 +1,10 @@
 #include "features/admin/page_builders.h"
 
+#include "features/admin/attendance/attendance_by_class_screen.h"
+#include "features/admin/attendance/attendance_by_selected_class_screen.h"
+#include "features/admin/attendance/edit_staff_attendance_screen.h"
+#include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
@@ -82,8 +87,7 @@ std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(stat
 
 Row scanAttendance(const QString& title, const QString& idLabel, bool staff, bool pickType)
 {
-    return fixed("ScanAttendanceScreen",
-                 {{"title", title}, {"idLabel", idLabel}, {"staff", staff}, {"pickType", pickType}});
+    return screen<ScanAttendanceScreen>(title, idLabel, staff, pickType);
 }
 
 // A record named by the path id, with the identity `prefix` and the id's text (none: no
@@ -143,11 +147,11 @@ QList<QPair<QString, Row>> buildRows()
         {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},
         {"/attendance/staff", scanAttendance("Staff Attendance", "Staff Name or ID", true, false)},
         {"/attendance/by-staff-codes", scanAttendance("Attendance By Staff Codes", "Code No.", true, true)},
-        {"/attendance/by-class", fixed("AttendanceByClassScreen", {{"edit", false}})},
-        {"/attendance/edit-student", fixed("AttendanceByClassScreen", {{"edit", true}})},
-        {"/attendance/selected-class", fixed("AttendanceBySelectedClassScreen")},
-        {"/attendance/edit-staff", fixed("EditStaffAttendanceScreen")},
-        {"/attendance/short-leave", fixed("StaffShortLeaveScreen")},
+        {"/attendance/by-class", screen<AttendanceByClassScreen>(false)},
+        {"/attendance/edit-student", screen<AttendanceByClassScreen>(true)},
+        {"/attendance/selected-class", screen<AttendanceBySelectedClassScreen>()},
+        {"/attendance/edit-staff", screen<EditStaffAttendanceScreen>()},
+        {"/attendance/short-leave", screen<StaffShortLeaveScreen>()},
         {"/exams", screen<NewExamHeldsScreen>()},
         {"/exams/helds", screen<NewExamHeldsScreen>()},
         {"/exams/datesheet",

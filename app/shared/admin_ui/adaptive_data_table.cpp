@@ -304,7 +304,7 @@ void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, c
         } else {
             painter->save();
             painter->setFont(font);
-            painter->setPen(textColor);
+            painter->setPen(cell.color ? colorOf(*cell.color) : textColor);
             const QFontMetrics metrics(font);
             const int flags = int(alignment) | (wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
             const QString shown = wrap ? cell.text : metrics.elidedText(cell.text, Qt::ElideRight, textArea.width());
@@ -494,6 +494,10 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
             font.setWeight(QFont::Bold);
             return font;
         }
+        return {};
+    case Qt::ForegroundRole:
+        if (cell.color && !cell.pill)
+            return QBrush(colorOf(*cell.color));
         return {};
     case Qt::BackgroundRole:
         if (row.selected) {

@@ -47,6 +47,7 @@ struct TableCell {
     QString text;                      // always drawn as plain text
     std::optional<Tone> pill;          // the text in a small pill of the tone's colours
     bool strong = false;               // bold text
+    std::optional<ColorRole> color;    // the text in this theme colour (not a pill's)
     std::vector<CellAction> actions;   // icon buttons, in order
     std::function<QWidget*()> widget;  // a live control; made again on every rebuild
 

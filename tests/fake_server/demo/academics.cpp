@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMap>
+#include <QSet>
 
 #include <memory>
 
@@ -22,6 +23,11 @@ struct AcademicsState {
     QList<Json> helds;
     QMap<QString, Json> datesheets;  // "held/class/section/campus" to its saved lines
     int nextId = 100;
+    // Attendance saved by the office: student type by (admission, date), staff type by
+    // (staff member, date), and the staff out on short leave now.
+    QMap<QPair<int, QString>, int> studentMarks;
+    QMap<QPair<int, QString>, int> staffMarks;
+    QSet<int> outNow;
 };
 
 const Json studentTypes = Json::array({{{"id", 1}, {"name", "Present"}},
@@ -273,36 +279,77 @@ void installAcademics(DemoSchool& school)
     route(school, "POST", "attendance/scan", [](const RecordedRequest& request) {
         return FakeReply::json(200, scanAnswer(bodyOf(request)));
     });
-    route(school, "GET", "attendance/class", [](const RecordedRequest& request) {
+    route(school, "GET", "attendance/class", [state](const RecordedRequest& request) {
+        const QString date = queryText(request, "date");
         Json list = Json::array();
-        for (const DemoStudent* s : studentsOf(queryInt(request, "classSectionId")))
+        for (const DemoStudent* s : studentsOf(queryInt(request, "classSectionId"))) {
+            const auto saved = state->studentMarks.constFind({s->id, date});
+            const Json type = saved != state->studentMarks.constEnd() ? Json(*saved)
+                                                                       : (s->id % 5 == 0 ? Json() : Json(1));
             list.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
-                            {"fatherName", s->fatherName}, {"typeId", s->id % 5 == 0 ? Json() : Json(1)}});
+                            {"fatherName", s->fatherName}, {"typeId", type}});
+        }
         return rows(list);
     });
-    route(school, "PUT", "attendance/class", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "attendance/selected-classes", [](const RecordedRequest& request) {
+    route(school, "PUT", "attendance/class", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const QString date = QString::fromStdString(body.value("date", std::string()));
+        for (const Json& entry : body.value("entries", Json::array()))
+            state->studentMarks[{entry.value("admissionId", 0), date}] = entry.value("typeId", 0);
+        return emptyReply();
+    });
+    route(school, "GET", "attendance/selected-classes", [state](const RecordedRequest& request) {
+        const QString date = queryText(request, "date");
         Json list = Json::array();
         for (const DemoClassSection& cs : classSections()) {
             if (cs.campusId != queryInt(request, "campusId"))
                 continue;
+            int counts[5] = {};  // present, absent, leave, late, none
+            for (const DemoStudent* s : studentsOf(cs.id)) {
+                const int type = state->studentMarks.value({s->id, date}, s->id % 5 == 0 ? 0 : 1);
+                ++counts[type >= 1 && type <= 4 ? type - 1 : 4];
+            }
             const int total = int(studentsOf(cs.id).size());
             list.push_back({{"id", cs.id}, {"className", className(cs.classId).toStdString()},
                             {"sectionName", sectionName(cs.sectionId).toStdString()}, {"total", total},
-                            {"present", total}, {"absent", 0}, {"leave", 0}, {"late", 0}, {"noAttendance", 0}});
+                            {"present", counts[0]}, {"absent", counts[1]}, {"leave", counts[2]}, {"late", counts[3]},
+                            {"noAttendance", counts[4]}});
         }
         return rows(list);
     });
-    route(school, "POST", "attendance/selected-classes", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "attendance/staff", [](const RecordedRequest& request) {
+    route(school, "POST", "attendance/selected-classes", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const QString date = QString::fromStdString(body.value("date", std::string()));
+        const int type = body.value("typeId", 0);
+        for (const Json& id : body.value("classSectionIds", Json::array()))
+            for (const DemoStudent* s : studentsOf(id.get<int>()))
+                state->studentMarks[{s->id, date}] = type;
+        return emptyReply();
+    });
+    route(school, "GET", "attendance/staff", [state](const RecordedRequest& request) {
+        const QString date = queryText(request, "date");
         Json list = Json::array();
-        for (const DemoStaff& s : staffList())
-            if (s.campusId == queryInt(request, "campusId"))
-                list.push_back({{"id", s.id}, {"code", QString::number(s.id).toStdString()}, {"name", s.name},
-                                {"designation", s.designation}, {"status", s.id == 4 ? "Leave" : "Present"}});
+        for (const DemoStaff& s : staffList()) {
+            if (s.campusId != queryInt(request, "campusId"))
+                continue;
+            QString status = s.id == 4 ? QStringLiteral("Leave") : QStringLiteral("Present");
+            const auto saved = state->staffMarks.constFind({s.id, date});
+            if (saved != state->staffMarks.constEnd())
+                for (const Json& type : staffTypes)
+                    if (type.value("id", 0) == *saved)
+                        status = QString::fromStdString(type.value("name", std::string()));
+            list.push_back({{"id", s.id}, {"code", QString::number(s.id).toStdString()}, {"name", s.name},
+                            {"designation", s.designation}, {"status", status.toStdString()}});
+        }
         return rows(list);
     });
-    route(school, "PUT", "attendance/staff", [](const RecordedRequest&) { return emptyReply(); });
+    route(school, "PUT", "attendance/staff", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const QString date = QString::fromStdString(body.value("date", std::string()));
+        for (const Json& id : body.value("staffIds", Json::array()))
+            state->staffMarks[{id.get<int>(), date}] = body.value("typeId", 0);
+        return emptyReply();
+    });
     route(school, "GET", "attendance/short-leave/staff", [](const RecordedRequest& request) {
         Json list = Json::array();
         for (const DemoStaff& s : staffList())
@@ -310,16 +357,23 @@ void installAcademics(DemoSchool& school)
                 list.push_back({{"id", s.id}, {"name", s.name}});
         return rows(list);
     });
-    onAdminPrefix(school, "GET", "attendance/short-leave/", [](const RecordedRequest& request) {
+    onAdminPrefix(school, "GET", "attendance/short-leave/", [state](const RecordedRequest& request) {
         const DemoStaff* s = staffById(endpointParts(request).last().toInt());
         if (!s)
             return DemoSchool::error(404, QStringLiteral("No employee has this id."));
         return FakeReply::json(200, Json{{"name", s->name}, {"fatherName", "-"}, {"cnic", "35202-0000000-0"},
                                          {"address", campusName(s->campusId).toStdString()},
-                                         {"designation", s->designation}, {"outToday", false}});
+                                         {"designation", s->designation}, {"outToday", state->outNow.contains(s->id)}});
     });
-    onAdminPrefix(school, "POST", "attendance/short-leave/", [](const RecordedRequest&) {
-        return messageReply(QStringLiteral("Short leave recorded."));
+    // Each save flips the staff member between out and in.
+    onAdminPrefix(school, "POST", "attendance/short-leave/", [state](const RecordedRequest& request) {
+        const DemoStaff* s = staffById(endpointParts(request).last().toInt());
+        if (!s)
+            return DemoSchool::error(404, QStringLiteral("No employee has this id."));
+        if (state->outNow.remove(s->id))
+            return messageReply(QStringLiteral("Time in recorded."));
+        state->outNow.insert(s->id);
+        return messageReply(QStringLiteral("Time out recorded."));
     });
 
     // Calendar, holidays and leave applications.

@@ -129,6 +129,37 @@ private slots:
         QCOMPARE(allCalls, QList<bool>{false});
     }
 
+    // A coloured text cell is drawn in its theme colour on wide windows and on phone cards;
+    // other cells keep the table's text colour.
+    void colouredTextCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("table") << 1000;
+        QTest::newRow("cards") << 500;
+    }
+    void colouredTextCells()
+    {
+        QFETCH(int, width);
+        Window w(width);
+        auto* grid = w.add(new GridTable({"Code", "Status"}));
+        TableCell status(QStringLiteral("WWWWWWWWWWWW"));
+        status.strong = true;
+        status.color = ColorRole::Error;
+        grid->setRows({{TableCell("R-1"), status}});
+        const QAbstractItemModel* model = grid->table()->tableView()->model();
+        QCOMPARE(model->index(0, 1).data(Qt::ForegroundRole).value<QBrush>().color(), colorOf(ColorRole::Error));
+        QVERIFY(!model->index(0, 0).data(Qt::ForegroundRole).isValid());
+        QWidget* view = width < 640 ? static_cast<QWidget*>(grid->table()->cardView())
+                                    : static_cast<QWidget*>(grid->table()->tableView());
+        QTRY_VERIFY(view->isVisible());
+        const QImage image = view->grab().toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = image.pixelColor(x, y) == colorOf(ColorRole::Error);
+        QVERIFY(drawn);
+    }
+
     void pagerText_data()
     {
         QTest::addColumn<int>("page");

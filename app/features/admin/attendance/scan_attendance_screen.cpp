@@ -1,0 +1,268 @@
+#include "features/admin/attendance/scan_attendance_screen.h"
+
+#include "core/endpoints/attendance_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kScanTypeWidth = 220;
+constexpr double kScanCodeWidth = 240;
+
+bool scanFound(const Json& answer) { return member(answer, "found") == Json(true); }
+
+QLabel* scanText(const QString& text, bool bold = false)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+}  // namespace
+
+QString scanTimeText(const Json& value)
+{
+    QString text = asText(value).trimmed();
+    // Date and time may be parted by a blank instead of "T".
+    static const QRegularExpression blankParted(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
+    text.replace(blankParted, QStringLiteral("\\1T\\2"));
+    static const QRegularExpression withDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T"));
+    if (!withDate.match(text).hasMatch())
+        return {};
+    QDateTime moment = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        return {};
+    // A named zone is read in UTC; a time without one is taken as written, never as local time.
+    const QTime time = moment.timeSpec() == Qt::LocalTime ? moment.time() : moment.toUTC().time();
+    const int hour = time.hour() % 12 == 0 ? 12 : time.hour() % 12;
+    return two(hour) + QStringLiteral(":") + two(time.minute()) +
+           (time.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
+ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool staff, bool pickType, QWidget* parent)
+    : QWidget(parent), idLabel_(std::move(idLabel)), staff_(staff), pickType_(pickType)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(std::move(title));
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    auto* pickerBox = new QWidget;
+    pickerHolder_ = new QVBoxLayout(pickerBox);
+    pickerHolder_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(pickerBox, FormSpan::Full);
+    if (pickType_) {
+        typeDrop_ = new PickDropdown(QStringLiteral("Attendance"), kScanTypeWidth);
+        connect(typeDrop_, &PickDropdown::changed, this, [this](qint64 id) {
+            type_ = id;
+            typeDrop_->setValue(id);
+        });
+        typeDrop_->setItems({{0, QStringLiteral("Auto (Present / Late coming)")}});
+        typeDrop_->setValue(0);
+        grid->addWidget(typeDrop_);
+    }
+    code_ = new AppTextField(idLabel_ + QStringLiteral(" *"));
+    code_->lineEdit()->setLeadingIcon(QStringLiteral("person_outline"));
+    connect(code_, &AppTextField::submitted, this, [this] { runDetached(send()); });
+    grid->addWidget(new FieldBox(kScanCodeWidth, code_));
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(send()); });
+    grid->addWidget(save_);
+    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form));
+
+    auto* answerBox = new QWidget;
+    answerHolder_ = new QVBoxLayout(answerBox);
+    answerHolder_->setContentsMargins(0, 0, 0, 0);
+    page->addChild(answerBox);
+
+    QStringList headers;
+    if (!staff_)
+        headers = {QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
+                   QStringLiteral("Class"), QStringLiteral("Time"), QStringLiteral("Status")};
+    else if (!pickType_)
+        headers = {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
+                   QStringLiteral("Designation"), QStringLiteral("Time"), QStringLiteral("Status")};
+    else
+        headers = {QStringLiteral("Code No"), QStringLiteral("Name"), QStringLiteral("Time"), QStringLiteral("Status")};
+    table_ = new GridTable(headers, QStringLiteral("No attendance entered yet."));
+    page->addChild(new SectionCard(staff_ ? QStringLiteral("Staff Attendance List")
+                                          : QStringLiteral("Student Attendances List"),
+                                   table_));
+}
+
+void ScanAttendanceScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    code_->lineEdit()->setFocus();
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
+    pickerHolder_->addWidget(picker_);
+    if (pickType_)
+        runDetached(loadTypes());
+}
+
+QCoro::Task<void> ScanAttendanceScreen::loadTypes()
+{
+    Alive<ScanAttendanceScreen> self(this);
+    AdminApi api = *api_;
+    JsonRows types;
+    std::optional<QString> failure;
+    try {
+        if (staff_)
+            types = co_await api.attendance().staffAttendanceTypes();
+        else
+            types = co_await api.attendance().studentAttendanceTypes();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        code_->setErrorText(failure);
+        co_return;
+    }
+    PickDropdown::Items items{{0, QStringLiteral("Auto (Present / Late coming)")}};
+    for (const Json& type : types)
+        items.append({asInt(member(type, "id")), asText(member(type, "name"))});
+    typeDrop_->setItems(items);
+    typeDrop_->setValue(type_);
+}
+
+void ScanAttendanceScreen::setBusy(bool on)
+{
+    busy_ = on;
+    code_->setEnabled(!on);
+    save_->setEnabled(!on);
+}
+
+QCoro::Task<void> ScanAttendanceScreen::send()
+{
+    if (!api_ || busy_)
+        co_return;
+    const QString code = code_->text().trimmed();
+    if (code.isEmpty()) {
+        code_->setErrorText(QStringLiteral("This field is required"));
+        co_return;
+    }
+    setBusy(true);
+    code_->setErrorText(std::nullopt);
+    Alive<ScanAttendanceScreen> self(this);
+    AdminApi api = *api_;
+    const std::optional<qint64> campus = criteria_.campusId;
+    const bool staff = staff_;
+    const qint64 type = pickType_ ? type_ : 0;
+    Json answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await api.attendance().scanAttendance(code, campus, staff, type);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        code_->setErrorText(failure);
+    } else {
+        Json entry = answer;
+        if (scanFound(answer))
+            entry["code"] = member(answer, staff_ ? "code" : "registrationNo");
+        else
+            entry["code"] = code.toStdString();
+        last_ = answer;
+        entries_.insert(entries_.begin(), entry);
+        code_->setText(QString());
+        showAnswer();
+        showEntries();
+    }
+    setBusy(false);
+    code_->lineEdit()->setFocus();
+}
+
+void ScanAttendanceScreen::showAnswer()
+{
+    if (answerCard_)
+        answerCard_->deleteLater();
+    answerCard_ = nullptr;
+    if (!last_)
+        return;
+    const Json& answer = *last_;
+    auto* body = new QWidget;
+    auto* row = new FlowLayout(body);
+    const auto pair = [&](const QString& caption, const char* key, bool bold = false) {
+        row->addWidget(scanText(caption + asText(member(answer, key)), bold));
+    };
+    QString title;
+    if (scanFound(answer)) {
+        title = asText(member(answer, staff_ ? "name" : "registrationNo"));
+        pair(QStringLiteral("Name: "), "name");
+        if (!staff_)
+            pair(QStringLiteral("Address: "), "address");
+        pair(QStringLiteral("Campus: "), "campus");
+        if (!staff_) {
+            pair(QStringLiteral("Class: "), "className");
+            pair(QStringLiteral("Section: "), "section");
+        } else {
+            pair(QStringLiteral("Designation: "), "designation");
+        }
+        pair(QStringLiteral("Status: "), "status", true);
+    } else {
+        title = QStringLiteral("Not Found");
+        row->addWidget(scanText(asText(member(answer, "code")) + QStringLiteral(": ") + asText(member(answer, "status"))));
+    }
+    answerCard_ = new SectionCard(title, body);
+    answerHolder_->addWidget(answerCard_);
+}
+
+void ScanAttendanceScreen::showEntries()
+{
+    std::vector<GridTable::Row> lines;
+    for (const Json& entry : entries_) {
+        TableCell status(asText(member(entry, "status")));
+        status.strong = true;
+        if (!scanFound(entry) || member(entry, "status") == Json("Error"))
+            status.color = ColorRole::Error;
+        GridTable::Row line{asText(member(entry, "code")), asText(member(entry, "name"))};
+        if (!(staff_ && pickType_)) {
+            line.push_back(asText(member(entry, "fatherName")));
+            line.push_back(asText(member(entry, staff_ ? "designation" : "className")));
+        }
+        line.push_back(scanTimeText(member(entry, "time")));
+        line.push_back(status);
+        lines.push_back(std::move(line));
+    }
+    table_->setRows(std::move(lines));
+}
+
+}  // namespace zorvane

@@ -1,0 +1,74 @@
+#pragma once
+// Attendance one person at a time, by a typed or scanned registration number or staff code:
+// each code goes to the server at once, its answer shows in a card and heads the running
+// list of everything entered since the screen opened.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class PickDropdown;
+class SectionCard;
+
+// The time of an answer as "hh:mm AM": the date-time's own clock, or UTC when it names a zone;
+// "" when the text is no date-time with a date.
+QString scanTimeText(const Json& value);
+
+class ScanAttendanceScreen : public QWidget {
+    Q_OBJECT
+public:
+    ScanAttendanceScreen(QString title, QString idLabel, bool staff, bool pickType, QWidget* parent = nullptr);
+
+    CriteriaPicker* picker() const { return picker_; }
+    PickDropdown* typeDrop() const { return typeDrop_; }
+    AppTextField* codeField() const { return code_; }
+    QPushButton* saveButton() const { return save_; }
+    GridTable* table() const { return table_; }
+    SectionCard* answerCard() const { return answerCard_; }
+    const JsonRows& entries() const { return entries_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadTypes();
+    QCoro::Task<void> send();
+    void setBusy(bool on);
+    void showAnswer();
+    void showEntries();
+
+    QString idLabel_;
+    bool staff_;
+    bool pickType_;
+    bool started_ = false;
+    bool busy_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    qint64 type_ = 0;
+    JsonRows entries_;
+    std::optional<Json> last_;
+
+    QVBoxLayout* pickerHolder_;
+    CriteriaPicker* picker_ = nullptr;
+    PickDropdown* typeDrop_ = nullptr;
+    AppTextField* code_;
+    QPushButton* save_;
+    QVBoxLayout* answerHolder_;
+    SectionCard* answerCard_ = nullptr;
+    GridTable* table_;
+};
+
+}  // namespace zorvane
