@@ -239,6 +239,30 @@ private slots:
         QVERIFY(f.snacks.contains("Fee Slip has been deleted."));
     }
 
+    // The demo school keeps line and slip deletes; last month's slip of its first student was
+    // paid in two parts, one by a method it no longer lists.
+    void theDemoSchoolKeepsTheChanges()
+    {
+        f.startDemo();
+        screen = f.open(new EditFeeScreen(149));
+        QTRY_VERIFY(screen->slip().has_value());
+        QCOMPARE(screen->selectedSlip(), std::optional<qint64>(149));
+        QTRY_COMPARE(receipts()->rowCount(), 2);
+        QCOMPARE(columnTexts(receipts(), 1), (QStringList{"Cash", "Cheque"}));
+        const int lineCount = lines()->rowCount();
+        pressAction(lines(), 0, 4, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines()->rowCount(), lineCount - 1);
+
+        QTest::mouseClick(screen->findChild<QPushButton*>("deleteSlip"), Qt::LeftButton);
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->findChild<PickDropdown*>("forMonth")->items().size(), 3);
+        QTRY_COMPARE(screen->selectedSlip(), std::optional<qint64>(150));
+    }
+
     void routeReadsTheSlip()
     {
         f.start();
