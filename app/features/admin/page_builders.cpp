@@ -10,8 +10,12 @@
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/exams/remark_config_screen.h"
 #include "features/admin/exams/result_missing_screen.h"
+#include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
+#include "features/admin/fees/edit_fee_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_groups_screen.h"
+#include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/fee_types_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
@@ -186,12 +190,15 @@ QList<QPair<QString, Row>> buildRows()
              return made([=]() -> QWidget* { return new FeeStructureScreen(campus, classId); });
          }},
         {"/fees/class", screen<ClassFeeScreen>()},
-        {"/fees/slips", fixed("FeeSlipScreen")},
-        {"/fees/extra", fixed("ExtraFeeScreen")},
+        {"/fees/slips", screen<FeeSlipScreen>()},
+        {"/fees/extra", screen<ExtraFeeScreen>()},
         {"/fees/transport", screen<TransportFeeScreen>()},
         {"/fees/edit",
-         [](const RouteState& s) { return placeholder(s, "EditFeeScreen", {{"slipId", arg(queryInt(s, "slip"))}}); }},
-        {"/fees/advance", fixed("AdvanceFeeScreen")},
+         [](const RouteState& s) {
+             const std::optional<qint64> slip = queryInt(s, "slip");
+             return made([=]() -> QWidget* { return new EditFeeScreen(slip); });
+         }},
+        {"/fees/advance", screen<AdvanceFeeScreen>()},
         {"/fees/receive",
          [](const RouteState& s) {
              return made([reg = s.queryValue("reg")]() -> QWidget* { return new ReceiveFeeScreen(reg); });

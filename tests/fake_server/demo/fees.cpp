@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 #include <algorithm>
 
@@ -118,21 +119,89 @@ bool inClass(const DemoStudent& s, int campusId, int classId)
     return cs && !s.expelled && (campusId <= 0 || cs->campusId == campusId) && (classId <= 0 || cs->classId == classId);
 }
 
-Json slipDetail(const DemoStudent& s, int monthOffset)
+// What staff changed on the slips, per server: edited and deleted lines and payments,
+// deleted slips and the slips booked ahead (by student, the month offsets).
+struct SlipEdits {
+    QHash<int, Json> lines;
+    QSet<int> deletedLines;
+    QHash<int, Json> receipts;
+    QSet<int> deletedReceipts;
+    QSet<int> deletedSlips;
+    QHash<int, QSet<int>> ahead;
+
+    // A slip that exists: one of the last months or one booked ahead, and not deleted.
+    bool exists(const DemoStudent& s, int monthOffset) const
+    {
+        if (deletedSlips.contains(slipId(s, monthOffset)))
+            return false;
+        return monthOffset <= 0 ? monthOffset > -4 : ahead.value(s.id).contains(monthOffset);
+    }
+    // The student's slips, newest last.
+    QList<int> offsetsOf(const DemoStudent& s) const
+    {
+        QList<int> offsets;
+        for (int offset = -3; offset <= 0; ++offset)
+            if (exists(s, offset))
+                offsets.append(offset);
+        QList<int> later = ahead.value(s.id).values();
+        std::sort(later.begin(), later.end());
+        for (int offset : later)
+            if (exists(s, offset))
+                offsets.append(offset);
+        return offsets;
+    }
+};
+
+// The first student paid last month's slip in two parts, one by a method no longer listed.
+bool paidInTwoParts(const DemoStudent& s, int monthOffset)
+{
+    return monthOffset == -1 && !studentList().isEmpty() && studentList().first().id == s.id;
+}
+
+Json slipDetail(const DemoStudent& s, int monthOffset, const SlipEdits& edits)
 {
     Json lines = Json::array();
     int lineId = slipId(s, monthOffset) * 10;
-    for (const auto& [name, amount] : slipLines(s))
-        lines.push_back({{"id", ++lineId}, {"feeType", name.toStdString()}, {"amount", amount}, {"discount", 0},
-                         {"discountInAmount", false}});
+    for (const auto& [name, amount] : slipLines(s)) {
+        Json line{{"id", ++lineId}, {"feeType", name.toStdString()}, {"amount", amount}, {"discount", 0},
+                  {"discountInAmount", false}};
+        if (edits.deletedLines.contains(lineId))
+            continue;
+        if (edits.lines.contains(lineId))
+            line.update(edits.lines.value(lineId));
+        lines.push_back(line);
+    }
     Json receipts = Json::array();
     if (isPaid(monthOffset)) {
         const QDate paidOn = QDate::fromString(monthStart(monthOffset), Qt::ISODate).addDays(6);
-        receipts.push_back({{"id", slipId(s, monthOffset)},
-                            {"date", paidOn.toString(Qt::ISODate).toStdString()},
-                            {"method", "Cash"},
-                            {"amount", slipAmount(s)},
-                            {"paymentMethodId", 1}});
+        QList<Json> paid;
+        if (paidInTwoParts(s, monthOffset)) {
+            const double cheque = 1000;
+            paid.append(Json{{"id", slipId(s, monthOffset)},
+                         {"date", paidOn.toString(Qt::ISODate).toStdString()},
+                         {"method", "Cash"},
+                         {"amount", slipAmount(s) - cheque},
+                         {"paymentMethodId", 1}});
+            paid.append(Json{{"id", slipId(s, monthOffset) * 10 + 2},
+                         {"date", paidOn.addDays(3).toString(Qt::ISODate).toStdString()},
+                         {"method", "Cheque"},
+                         {"amount", cheque},
+                         {"paymentMethodId", 9}});
+        } else {
+            paid.append(Json{{"id", slipId(s, monthOffset)},
+                         {"date", paidOn.toString(Qt::ISODate).toStdString()},
+                         {"method", "Cash"},
+                         {"amount", slipAmount(s)},
+                         {"paymentMethodId", 1}});
+        }
+        for (Json receipt : paid) {
+            const int id = receipt["id"].get<int>();
+            if (edits.deletedReceipts.contains(id))
+                continue;
+            if (edits.receipts.contains(id))
+                receipt.update(edits.receipts.value(id));
+            receipts.push_back(receipt);
+        }
     }
     return {{"registrationNo", s.registrationNo}, {"forMonth", monthStart(monthOffset).toStdString()},
             {"lines", lines}, {"receipts", receipts}};
@@ -198,6 +267,7 @@ void installList(DemoSchool& school, std::shared_ptr<FeesState> state, QList<Jso
 void installFees(DemoSchool& school)
 {
     auto state = std::make_shared<FeesState>();
+    auto edits = std::make_shared<SlipEdits>();
     state->types = {
         {{"id", 1}, {"typeName", "Tuition Fee"}, {"sortOrder", 1}, {"notes", "Every month"}, {"allowDiscount", true}, {"isOptional", false}, {"allowEdit", true}},
         {{"id", 2}, {"typeName", "Admission Fee"}, {"sortOrder", 2}, {"notes", "Once, on admission"}, {"allowDiscount", false}, {"isOptional", true}, {"allowEdit", true}},
@@ -348,32 +418,60 @@ void installFees(DemoSchool& school)
             count += inClass(s, body.value("campusId", 0), body.value("classId", 0));
         return messageReply(QStringLiteral("Fee slips generated for %1 students.").arg(count));
     });
-    route(school, "GET", "fees/slips/monthly", [](const RecordedRequest& request) {
+    route(school, "GET", "fees/slips/monthly", [edits](const RecordedRequest& request) {
         const std::optional<int> offset = offsetOfMonth(queryText(request, "month"));
         QList<Json> rows;
         for (const DemoStudent& s : studentList())
-            if (offset && *offset <= 0 && inClass(s, queryInt(request, "campusId"), queryInt(request, "classId")))
+            if (offset && edits->exists(s, *offset) && inClass(s, queryInt(request, "campusId"), queryInt(request, "classId")))
                 rows.append(slipRow(s, *offset));
         return FakeReply::json(200, pageOf(request, rows));
     });
-    route(school, "GET", "fees/slips/student", [](const RecordedRequest& request) {
+    route(school, "GET", "fees/slips/student", [edits](const RecordedRequest& request) {
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
         Json items = Json::array();
-        for (int offset = 0; s && offset > -4; --offset)
+        for (int offset : s ? edits->offsetsOf(*s) : QList<int>())
             items.push_back(slipRow(*s, offset));
         return FakeReply::json(200, Json{{"items", items}});
     });
-    onAdminPrefix(school, "GET", "fees/slips/", [](const RecordedRequest& request) {
+    onAdminPrefix(school, "GET", "fees/slips/", [edits](const RecordedRequest& request) {
         const int id = endpointParts(request).last().toInt();
         const DemoStudent* s = studentOfSlip(id);
-        if (!s)
+        if (!s || !edits->exists(*s, monthOfSlip(id)))
             return DemoSchool::error(404, QStringLiteral("That fee slip could not be found."));
-        return FakeReply::json(200, slipDetail(*s, monthOfSlip(id)));
+        return FakeReply::json(200, slipDetail(*s, monthOfSlip(id), *edits));
     });
-    for (const QByteArray prefix : {"fees/slips/", "fees/lines/", "fees/receipts/"})
-        onAdminPrefix(school, "DELETE", prefix, [](const RecordedRequest&) { return emptyReply(); });
-    for (const QByteArray prefix : {"fees/lines/", "fees/receipts/"})
-        onAdminPrefix(school, "PUT", prefix, [](const RecordedRequest&) { return emptyReply(); });
+    onAdminPrefix(school, "DELETE", "fees/slips/", [edits](const RecordedRequest& request) {
+        edits->deletedSlips.insert(endpointParts(request).last().toInt());
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "fees/lines/", [edits](const RecordedRequest& request) {
+        edits->deletedLines.insert(endpointParts(request).last().toInt());
+        return emptyReply();
+    });
+    onAdminPrefix(school, "DELETE", "fees/receipts/", [edits](const RecordedRequest& request) {
+        edits->deletedReceipts.insert(endpointParts(request).last().toInt());
+        return emptyReply();
+    });
+    onAdminPrefix(school, "PUT", "fees/lines/", [edits](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        edits->lines.insert(endpointParts(request).last().toInt(),
+                            Json{{"amount", body.value("amount", 0.0)}, {"discountInAmount", body.value("discountInAmount", false)}});
+        return emptyReply();
+    });
+    onAdminPrefix(school, "PUT", "fees/receipts/", [state, edits](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        Json change{{"amount", body.value("amount", 0.0)}};
+        const Json method = body.value("paymentMethodId", Json());
+        change["paymentMethodId"] = method.is_number() ? method : Json(0);
+        // The name of a listed method; an unlisted one keeps the name it had.
+        for (const Json& listed : state->paymentMethods)
+            if (method.is_number() && listed.value("id", 0) == method.get<int>())
+                change["method"] = listed["paymentMethodName"];
+        if (method.is_null())
+            change["method"] = "";
+        edits->receipts.insert(endpointParts(request).last().toInt(), change);
+        return emptyReply();
+    });
 
     // Extra and advance fees.
     route(school, "GET", "fees/extra", [](const RecordedRequest& request) {
@@ -412,23 +510,33 @@ void installFees(DemoSchool& school)
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
         return FakeReply::json(200, Json{{"amount", s ? slipAmount(*s) * queryInt(request, "months") : 0.0}});
     });
-    route(school, "POST", "fees/advance", [](const RecordedRequest& request) {
+    route(school, "POST", "fees/advance", [edits](const RecordedRequest& request) {
         const Json body = bodyOf(request);
-        if (!studentByRegNo(QString::fromStdString(body.value("regNo", ""))))
+        const DemoStudent* s = studentByRegNo(QString::fromStdString(body.value("regNo", "")));
+        if (!s)
             return FakeReply::json(422, Json{{"errors", {{"regNo", Json::array({"No student has that registration number."})}}}});
         if (body.value("months", Json::array()).empty())
             return FakeReply::json(422, Json{{"errors", {{"months", Json::array({"Choose at least one month."})}}}});
+        const QDate now = QDate::currentDate();
+        const int year = body.value("year", now.year());
+        for (const Json& month : body["months"]) {
+            const int offset = (year - now.year()) * 12 + month.get<int>() - now.month();
+            if (offset > 0 && offset < 50) {
+                edits->ahead[s->id].insert(offset);
+                edits->deletedSlips.remove(slipId(*s, offset));
+            }
+        }
         return emptyReply();
     });
 
     // Receiving fees.
-    route(school, "GET", "fees/student-card", [](const RecordedRequest& request) {
+    route(school, "GET", "fees/student-card", [edits](const RecordedRequest& request) {
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
         if (!s)
             return unknownStudent();
         const DemoClassSection* cs = classSection(s->classSectionId);
         Json months = Json::array();
-        for (int offset = 0; offset > -4; --offset)
+        for (int offset : edits->offsetsOf(*s))
             months.push_back({{"id", slipId(*s, offset)}, {"text", monthLabel(offset).toStdString()}});
         return FakeReply::json(200, Json{{"name", s->name},
                                          {"className", className(cs->classId).toStdString()},

@@ -1,0 +1,78 @@
+#pragma once
+// The screen at "/fees/edit": one student's fee slip of a chosen month with its fee lines and
+// payments. A line's amount and discount flag, a payment's amount and method, and the deletion
+// of a line, a payment or the whole slip go to the server at once; the slip is read again
+// afterwards.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPushButton;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class PickDropdown;
+class StudentCardBox;
+
+// A stored amount as the edit dialogs show it: at least one digit after the point ("150.0").
+QString editableAmount(double amount);
+
+class EditFeeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditFeeScreen(std::optional<qint64> slipId = std::nullopt, QWidget* parent = nullptr);
+
+    std::optional<qint64> slipId() const { return slipId_; }
+    const std::optional<Json>& student() const { return student_; }
+    const std::optional<Json>& slip() const { return slip_; }
+    std::optional<qint64> selectedSlip() const { return selected_; }
+    bool isBusy() const { return busy_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadMethods();
+    QCoro::Task<void> prefill(qint64 slipId);
+    QCoro::Task<void> search(std::optional<qint64> choose);
+    QCoro::Task<void> loadSlip();
+    QCoro::Task<void> editLine(Json line);
+    QCoro::Task<void> editReceipt(Json receipt);
+    QCoro::Task<void> deleteLine(Json line);
+    QCoro::Task<void> deleteReceipt(Json receipt);
+    QCoro::Task<void> deleteSlip();
+    void setBusy(bool busy);
+    void refresh();
+
+    std::optional<qint64> slipId_;
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    std::optional<Json> student_;
+    JsonRows months_;
+    std::optional<qint64> selected_;
+    std::optional<Json> slip_;
+    QList<QPair<qint64, QString>> methods_;
+    bool busy_ = false;
+    RequestSerial searches_;
+    RequestSerial slipLoads_;
+
+    AppTextField* reg_;
+    PickDropdown* monthDrop_;
+    QPushButton* search_;
+    StudentCardBox* cardBox_;
+    QPushButton* deleteSlip_;
+    GridTable* lines_;
+    GridTable* receipts_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,84 @@
+#pragma once
+// The screen at "/fees/extra": one amount of one fee type for each ticked fee slip of a class
+// and month (a discount or a fine), sent in one request that the server applies to the slips.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class CampusClassPicker;
+class GridTable;
+class MonthField;
+class PickDropdown;
+class SearchButton;
+class TextController;
+
+class ExtraFeeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExtraFeeScreen(QWidget* parent = nullptr);
+
+    const std::optional<JsonRows>& rows() const { return rows_; }
+    // The ticked row positions, in the order they were ticked.
+    const QList<int>& selected() const { return selected_; }
+    bool isBusy() const { return busy_; }
+    CampusClassPicker* picker() const { return picker_; }
+    GridTable* table() const { return table_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Line {
+        TextController* amount = nullptr;  // owned by the screen
+        std::optional<QString> error;
+        QPointer<AppTextField> field;
+    };
+
+    QCoro::Task<void> loadTypes();
+    QCoro::Task<void> search();
+    QCoro::Task<void> save();
+    void tick(int index, bool on);
+    void tickAll(bool on);
+    void setBusy(bool busy);
+    void showRows();
+    void showSelection();
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    QDate month_;
+    std::optional<qint64> campus_;
+    std::optional<qint64> class_;
+    std::optional<qint64> feeType_;
+    std::optional<JsonRows> rows_;
+    QList<Line> lines_;
+    QList<int> selected_;
+    bool busy_ = false;
+
+    MonthField* monthField_;
+    QVBoxLayout* pickerHolder_;
+    CampusClassPicker* picker_ = nullptr;
+    PickDropdown* typeDrop_;
+    AppTextField* defaultAmount_;
+    SearchButton* search_;
+    QLabel* prompt_;
+    GridTable* table_;
+    QPushButton* save_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,227 @@
+// Advance fee slips: the lookup in sequence, the total for the number of chosen months (only
+// the latest answer counts), the save's body and the student it goes to, and the refusals.
+#include "features/admin/fees/advance_fee_screen.h"
+#include "features/admin/fees/fee_setup_fixture.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+class AdvanceFeeScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    AdvanceFeeScreen* screen = nullptr;
+    int slowTotalFor = -1;
+
+    void open()
+    {
+        f.start();
+        slowTotalFor = -1;
+        f.server->onAdmin("GET", "fees/optional",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"typeName", "Lab"}}})}}));
+        f.server->onAdmin("GET", "fees/student-card", [](const RecordedRequest& r) {
+            const QString reg = r.queryValue("regNo").value_or(QString());
+            if (reg != "R-1" && reg != "R-2")
+                return FakeReply::json(404, Json{{"error", "No such student."}});
+            return FakeReply::json(200, Json{{"name", reg == "R-1" ? "Hamza Ali" : "Sara Khan"}, {"className", "Grade 1"},
+                                             {"sectionName", "A"}});
+        });
+        f.server->onAdmin("GET", "fees/advance/months", [](const RecordedRequest& r) {
+            const std::string year = r.queryValue("year").value_or(QString()).toStdString();
+            return FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"text", "January " + year}},
+                                                                    Json{{"id", 2}, {"text", "February " + year}},
+                                                                    Json{{"id", 3}, {"text", "March " + year}}})}});
+        });
+        f.server->onAdmin("GET", "fees/slips/student",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 9}, {"registrationNo", "R-1"},
+                                                                                {"studentName", "Hamza Ali"},
+                                                                                {"forMonth", "2024-12-01"},
+                                                                                {"amount", 1000}}})}}));
+        f.server->onAdmin("GET", "fees/advance/amount", [this](const RecordedRequest& r) {
+            const int months = r.queryValue("months").value_or(QString()).toInt();
+            FakeReply reply = FakeReply::json(200, Json{{"amount", months * 1000}});
+            return months == slowTotalFor ? reply.withDelay(400) : reply;
+        });
+        f.server->onAdmin("POST", "fees/advance", FakeReply::empty(200));
+        screen = f.open(new AdvanceFeeScreen);
+    }
+
+    AppTextField* reg() const { return screen->findChild<AppTextField*>("regNo"); }
+    void type(const QString& text)
+    {
+        reg()->lineEdit()->setFocus();
+        reg()->lineEdit()->selectAll();
+        QTest::keyClicks(reg()->lineEdit(), text);
+    }
+    void lookUp(const QString& text)
+    {
+        const int slips = f.sent("GET", "fees/slips/student").size();
+        type(text);
+        QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f.sent("GET", "fees/slips/student").size(), slips + 1);
+        QTRY_COMPARE(int(screen->months().size()), 3);
+    }
+    void tickMonth(int id)
+    {
+        QPushButton* chip = nullptr;
+        QTRY_VERIFY((chip = screen->findChild<QPushButton*>("month-" + QString::number(id))));
+        QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QString totalText() const { return screen->findChild<QLabel*>("total")->text(); }
+    void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("save"), Qt::LeftButton); }
+
+private slots:
+    void initTestCase()
+    {
+        fastSnacks();
+        FieldClock::setToday([] { return QDate(2024, 12, 14); });
+    }
+    void cleanupTestCase() { FieldClock::setToday({}); }
+    void cleanup() { f.stop(); }
+
+    // The total asks for the count of months; the save sends their ids ascending.
+    void monthsCountAndOrder()
+    {
+        open();
+        lookUp(" R-1 ");
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/months").at(0).rawQuery), QString("regNo=R-1&year=2024"));
+        QCOMPARE(screen->findChild<QLabel*>("student")->text(), QString("Hamza Ali - Grade 1 A"));
+        tickMonth(3);
+        tickMonth(1);
+        tickMonth(2);
+        QTRY_COMPARE(totalText(), QString("Total Amount: 3,000"));
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/amount").last().rawQuery), QString("regNo=R-1&months=3"));
+        auto* send = screen->findChild<QCheckBox*>("sendMessage");
+        send->setFocus();
+        QTest::keyClick(send, Qt::Key_Space);
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/advance").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "fees/advance").at(0)),
+                 QString(R"({"regNo":"R-1","year":2024,"months":[1,2,3],"dueDate":"2024-12-14","overWrite":true,)"
+                         R"("addTransport":false,"addSmsCharges":false,"sendMessage":true,"fee":[]})"));
+        QTRY_VERIFY(f.snacks.contains("Information added to database successfully."));
+        // The save ends with a lookup that clears the chosen months.
+        QTRY_COMPARE(f.sent("GET", "fees/slips/student").size(), 2);
+        QTRY_VERIFY(screen->chosen().empty());
+    }
+
+    void clearingTheLastMonthSetsZeroWithoutAsking()
+    {
+        open();
+        lookUp("R-1");
+        tickMonth(2);
+        QTRY_COMPARE(totalText(), QString("Total Amount: 1,000"));
+        const int asked = f.sent("GET", "fees/advance/amount").size();
+        tickMonth(2);
+        QCOMPARE(totalText(), QString("Total Amount: 0"));
+        f.settle();
+        QCOMPARE(f.sent("GET", "fees/advance/amount").size(), asked);
+    }
+
+    // An answer for an earlier count arriving last must not set the total.
+    void aDelayedTotalIsDropped()
+    {
+        open();
+        lookUp("R-1");
+        slowTotalFor = 1;
+        tickMonth(1);
+        tickMonth(2);
+        QTRY_COMPARE(totalText(), QString("Total Amount: 2,000"));
+        f.settle(600);
+        QCOMPARE(totalText(), QString("Total Amount: 2,000"));
+    }
+
+    // The months on screen were looked up for R-1: an edit of the input does not move them.
+    void anInputEditedAfterALookupKeepsTheStudent()
+    {
+        open();
+        lookUp("R-1");
+        tickMonth(1);
+        type("R-2");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/advance").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sent("POST", "fees/advance").at(0).json()["regNo"].get<std::string>()),
+                 QString("R-1"));
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/amount").last().rawQuery), QString("regNo=R-1&months=1"));
+    }
+
+    void aYearChangeLooksUpAgain()
+    {
+        open();
+        choose(screen->findChild<PickDropdown*>("year"), "2026");
+        QCOMPARE(screen->year(), 2026);
+        f.settle();
+        QVERIFY(f.sent("GET", "fees/student-card").isEmpty());
+        QCOMPARE(screen->findChild<PickDropdown*>("year")->items().size(), 6);
+
+        lookUp("R-1");
+        tickMonth(1);
+        choose(screen->findChild<PickDropdown*>("year"), "2027");
+        QTRY_COMPARE(f.sent("GET", "fees/advance/months").size(), 2);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/months").last().rawQuery), QString("regNo=R-1&year=2027"));
+        QTRY_VERIFY(screen->chosen().empty());
+    }
+
+    // Only the latest lookup's student stays.
+    void aStaleLookupIsDropped()
+    {
+        open();
+        f.server->onAdmin("GET", "fees/student-card", [](const RecordedRequest& r) {
+            const bool first = r.queryValue("regNo") == QString("R-1");
+            FakeReply reply = FakeReply::json(200, Json{{"name", first ? "Hamza Ali" : "Sara Khan"}});
+            return first ? reply.withDelay(400) : reply;
+        });
+        type("R-1");
+        QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        type("R-2");
+        QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(screen->student().has_value());
+        f.settle(800);
+        QCOMPARE(screen->saveRegNo(), QString("R-2"));
+        QVERIFY(screen->findChild<QLabel*>("student")->text().startsWith("Sara Khan"));
+    }
+
+    void anUnreadableFeeAmountIsRefused()
+    {
+        open();
+        lookUp("R-1");
+        OptionalFeeGrid* grid = screen->feeGrid();
+        QTRY_COMPARE(grid->table()->rowCount(), 1);
+        QCheckBox* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QCheckBox*>(grid->table()->table()->tableView()->cellWidget(0, 0))));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        auto* amount = grid->table()->table()->tableView()->cellWidget(0, 2)->findChild<AppTextField*>();
+        amount->lineEdit()->selectAll();
+        QTest::keyClicks(amount->lineEdit(), "1..5");
+        pressSave();
+        QTRY_COMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
+        f.settle();
+        QVERIFY(f.sent("POST", "fees/advance").isEmpty());
+    }
+
+    void aRefusedSaveShowsFieldErrors()
+    {
+        open();
+        f.server->onAdmin("POST", "fees/advance",
+                          FakeReply::json(422, Json{{"error", "Check the form."},
+                                                    {"errors", Json{{"months", Json::array({"Choose at least one month."})}}}}));
+        lookUp("R-1");
+        pressSave();
+        QTRY_VERIFY(f.snacks.contains("error: Check the form."));
+        bool shown = false;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            shown = shown || (label->text() == "Choose at least one month." && label->isVisible());
+        QVERIFY(shown);
+    }
+};
+
+QTEST_MAIN(AdvanceFeeScreenTest)
+#include "tst_advance_fee_screen.moc"

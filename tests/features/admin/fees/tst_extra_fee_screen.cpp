@@ -1,0 +1,173 @@
+// A discount or fine on ticked slips: nothing loads before Search, rows start at the amount
+// of the criteria, rows go in tick order, and the refusals before anything is sent.
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_setup_fixture.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+Json extraRow(int id, const char* reg)
+{
+    return Json{{"id", id}, {"registrationNo", reg}, {"studentName", std::string("Student ") + reg},
+                {"fName", "Father"}, {"className", "Grade 1 - A"}};
+}
+
+}  // namespace
+
+class ExtraFeeScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    ExtraFeeScreen* screen = nullptr;
+
+    void open()
+    {
+        f.start();
+        f.server->onAdmin("GET", "fees/types",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 3}, {"typeName", "Fine"}},
+                                                                           Json{{"id", 4}, {"typeName", "Discount"}}})}}));
+        f.server->onAdmin("GET", "fees/extra",
+                          FakeReply::json(200, Json{{"items", Json::array({extraRow(71, "R-1"), extraRow(72, "R-2"),
+                                                                           extraRow(73, "R-3")})}}));
+        f.server->onAdmin("POST", "fees/extra", FakeReply::json(200, Json{{"message", "Extra fee added."}}));
+        screen = f.open(new ExtraFeeScreen);
+        QTRY_VERIFY(screen->picker()->campusId().has_value());
+        QTRY_COMPARE(screen->findChild<PickDropdown*>("feeTypeId")->items().size(), 2);
+    }
+
+    void pressSearch() { QTest::mouseClick(screen->findChild<QPushButton*>("search"), Qt::LeftButton); }
+    void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("save"), Qt::LeftButton); }
+    void searchRows()
+    {
+        pressSearch();
+        QTRY_VERIFY(screen->rows().has_value());
+    }
+    void tick(int row)
+    {
+        auto* model = screen->table()->table()->tableView()->model();
+        model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+    AppTextField* rowAmount(int row) const
+    {
+        // The amount is the row's only input, whichever column the check boxes take.
+        auto* view = screen->table()->table()->tableView();
+        for (int column = 0; column < view->model()->columnCount(); ++column)
+            if (QWidget* cell = view->cellWidget(row, column))
+                if (auto* field = cell->findChild<AppTextField*>())
+                    return field;
+        return nullptr;
+    }
+    void retype(AppTextField* field, const QString& text)
+    {
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void cleanup() { f.stop(); }
+
+    void searchSendsTheChoiceAndCopiesTheAmount()
+    {
+        open();
+        f.settle();
+        QVERIFY(f.sent("GET", "fees/extra").isEmpty());
+        retype(screen->findChild<AppTextField*>("amount"), "500");
+        searchRows();
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/extra").at(0).rawQuery),
+                 QString("campusId=1&classId=-1&month=%1&pageSize=200").arg(QDate::currentDate().toString("yyyy-MM")));
+        QTRY_VERIFY(rowAmount(0));
+        QCOMPARE(rowAmount(0)->text(), QString("500"));
+        // A later change of the criteria's amount leaves the listed rows alone.
+        retype(screen->findChild<AppTextField*>("amount"), "700");
+        QCOMPARE(rowAmount(2)->text(), QString("500"));
+    }
+
+    // Rows go in the order they were ticked; ticking all puts them in table order.
+    void rowsGoInTickOrder_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("third then first") << false
+                                          << R"({"feeTypeId":3,"rows":[{"slipId":73,"amount":0.0},{"slipId":71,"amount":1250.0}]})";
+        QTest::newRow("all") << true
+                             << R"({"feeTypeId":3,"rows":[{"slipId":71,"amount":1250.0},{"slipId":72,"amount":0.0},{"slipId":73,"amount":0.0}]})";
+    }
+    void rowsGoInTickOrder()
+    {
+        QFETCH(bool, all);
+        QFETCH(QString, body);
+        open();
+        choose(screen->findChild<PickDropdown*>("feeTypeId"), "Fine");
+        searchRows();
+        QTRY_VERIFY(rowAmount(0));
+        retype(rowAmount(0), "1,250");
+        if (all) {
+            tick(2);
+            // The header's box ticks every row, in table order.
+            screen->table()->table()->tableView()->header()->toggleCheckBox();
+        } else {
+            tick(2);
+            tick(0);
+        }
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/extra").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "fees/extra").at(0)), body);
+        QTRY_VERIFY(f.snacks.contains("Extra fee added."));
+    }
+
+    void refusalsSendNothing_data()
+    {
+        QTest::addColumn<bool>("type");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("no row ticked") << true << false << "0" << "error: Plaese select atleast one student before continue";
+        QTest::newRow("no fee type") << false << true << "0" << "error: Select the fee type.";
+        QTest::newRow("unreadable amount") << true << true << "12a" << "";
+    }
+    void refusalsSendNothing()
+    {
+        QFETCH(bool, type);
+        QFETCH(bool, ticked);
+        QFETCH(QString, amount);
+        QFETCH(QString, snack);
+        open();
+        if (type)
+            choose(screen->findChild<PickDropdown*>("feeTypeId"), "Discount");
+        searchRows();
+        QTRY_VERIFY(rowAmount(1));
+        retype(rowAmount(1), amount);
+        if (ticked)
+            tick(1);
+        pressSave();
+        if (snack.isEmpty())
+            QTRY_COMPARE(rowAmount(1)->errorText(), std::optional<QString>("Enter a number"));
+        else
+            QTRY_COMPARE(f.snacks, QStringList{snack});
+        f.settle();
+        QVERIFY(f.sent("POST", "fees/extra").isEmpty());
+        QCOMPARE(rowAmount(1)->text(), amount);
+    }
+
+    void anEmptyListHasNoSave()
+    {
+        open();
+        f.server->onAdmin("GET", "fees/extra", FakeReply::json(200, Json{{"items", Json::array()}}));
+        searchRows();
+        QVERIFY(screen->table()->showsEmptyText());
+        QVERIFY(!screen->findChild<QPushButton*>("save")->isVisible());
+    }
+};
+
+QTEST_MAIN(ExtraFeeScreenTest)
+#include "tst_extra_fee_screen.moc"
