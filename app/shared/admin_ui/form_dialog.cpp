@@ -229,9 +229,15 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, context);
     dialog->open();
+    const int result = co_await dialogResult(dialog);
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<int> dialogResult(QDialog* dialog)
+{
     DialogAwaiter finished(dialog);  // a local: GCC 12 destroys a temporary awaiter twice
     const int result = co_await finished;
-    co_return result == QDialog::Accepted;
+    co_return result;
 }
 
 }  // namespace zorvane

@@ -76,6 +76,10 @@ private:
 
 // Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
 // answers true only when the form was saved. The dialog closes when `context` is destroyed.
+// Completes with the dialog's result once it has finished (rejected when it is destroyed
+// first). The caller opens the dialog.
+QCoro::Task<int> dialogResult(QDialog* dialog);
+
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
                                  FormSave save, QString successMessage);
 

@@ -26,37 +26,6 @@ namespace {
 constexpr int kFeeActionIconSize = 18;
 constexpr int kFeeActionGap = 8;
 
-// Answers when a dialog has finished (rejected when it is destroyed without finishing).
-class FinishedAwaiter {
-public:
-    explicit FinishedAwaiter(QDialog* dialog) : dialog_(dialog) {}
-    bool await_ready() const noexcept { return dialog_.isNull(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto state = state_;
-        state->waiting = waiting;
-        const auto finish = [state](int result) {
-            auto resume = std::exchange(state->waiting, nullptr);
-            if (!resume)
-                return;
-            state->result = result;
-            // Resume from the event loop, once the dialog has finished closing.
-            QTimer::singleShot(0, [resume] { resume.resume(); });
-        };
-        QObject::connect(dialog_, &QDialog::finished, finish);
-        QObject::connect(dialog_, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
-    }
-    int await_resume() const noexcept { return state_->result; }
-
-private:
-    struct State {
-        std::coroutine_handle<> waiting;
-        int result = QDialog::Rejected;
-    };
-    QPointer<QDialog> dialog_;
-    std::shared_ptr<State> state_ = std::make_shared<State>();
-};
-
 }  // namespace
 
 AdminApi& usableApi(std::optional<AdminApi>& api)
@@ -144,11 +113,5 @@ int dialogContentWidth(const QWidget* over, int preferred)
     return std::max(0, std::min(preferred, room));
 }
 
-QCoro::Task<int> dialogResult(QDialog* dialog)
-{
-    FinishedAwaiter finished(dialog);  // a local: GCC 12 destroys a temporary awaiter twice
-    const int result = co_await finished;
-    co_return result;
-}
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "theme/theme.h"
 
 #include <QString>
@@ -59,8 +60,5 @@ QWidget* actionRow(std::initializer_list<QWidget*> buttons);
 // The width of a dialog's content: `preferred`, or less on a window too narrow for it.
 int dialogContentWidth(const QWidget* over, int preferred);
 
-// Completes with the dialog's result once it has finished (rejected when it is destroyed
-// first). The caller opens the dialog.
-QCoro::Task<int> dialogResult(QDialog* dialog);
 
 }  // namespace zorvane
