@@ -817,8 +817,9 @@ void Skeleton::paintEvent(QPaintEvent*)
 
 // --- SearchButton ---------------------------------------------------------------------------
 
-SearchButton::SearchButton(QString label, std::function<void()> onPressed, QWidget* parent)
-    : QPushButton(std::move(label), parent), onPressed_(std::move(onPressed)), spin_(new QVariantAnimation(this))
+SpinnerButton::SpinnerButton(QString label, QString iconName, std::function<void()> onPressed, QWidget* parent)
+    : QPushButton(std::move(label), parent), iconName_(std::move(iconName)), onPressed_(std::move(onPressed)),
+      spin_(new QVariantAnimation(this))
 {
     setButtonKind(this, ButtonKind::Filled);
     spin_->setStartValue(0);
@@ -837,13 +838,13 @@ SearchButton::SearchButton(QString label, std::function<void()> onPressed, QWidg
     refresh();
 }
 
-void SearchButton::setOnPressed(std::function<void()> onPressed)
+void SpinnerButton::setOnPressed(std::function<void()> onPressed)
 {
     onPressed_ = std::move(onPressed);
     refresh();
 }
 
-void SearchButton::setBusy(bool busy)
+void SpinnerButton::setBusy(bool busy)
 {
     if (busy == busy_)
         return;
@@ -851,9 +852,9 @@ void SearchButton::setBusy(bool busy)
     refresh();
 }
 
-bool SearchButton::showsSpinner() const { return busy_; }
+bool SpinnerButton::showsSpinner() const { return busy_; }
 
-void SearchButton::refresh()
+void SpinnerButton::refresh()
 {
     setEnabled(!busy_ && onPressed_);
     if (busy_) {
@@ -862,12 +863,12 @@ void SearchButton::refresh()
         spin_->start();
     } else {
         spin_->stop();
-        setIcon(materialIcon(QStringLiteral("search"), ColorRole::OnPrimary, kButtonIconSize));
+        setIcon(materialIcon(iconName_, ColorRole::OnPrimary, kButtonIconSize));
         setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     }
 }
 
-void SearchButton::paintSpinner(int angle)
+void SpinnerButton::paintSpinner(int angle)
 {
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(QSize(kSpinnerSize, kSpinnerSize) * ratio);

@@ -299,25 +299,36 @@ private:
     QVariantAnimation* pulse_ = nullptr;
 };
 
-// A filled button with a search icon that shows a spinner and ignores presses while busy;
-// it is also disabled without an action. Screens label it "Search", "Load" or "View".
-class SearchButton : public QPushButton {
+// A filled button with an icon that a 16-pixel spinner replaces while busy; it ignores presses
+// while busy and is disabled without an action.
+class SpinnerButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit SearchButton(QString label, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
+    SpinnerButton(QString label, QString iconName, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
 
     void setOnPressed(std::function<void()> onPressed);
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
-    // True while the spinner stands in for the search icon.
+    // True while the spinner stands in for the icon.
     bool showsSpinner() const;
 
 private:
     void refresh();
     void paintSpinner(int angle);
+    QString iconName_;
     std::function<void()> onPressed_;
     bool busy_ = false;
     QVariantAnimation* spin_;
+};
+
+// The busy button with a search icon. Screens label it "Search", "Load" or "View".
+class SearchButton : public SpinnerButton {
+    Q_OBJECT
+public:
+    explicit SearchButton(QString label, std::function<void()> onPressed = {}, QWidget* parent = nullptr)
+        : SpinnerButton(std::move(label), QStringLiteral("search"), std::move(onPressed), parent)
+    {
+    }
 };
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 #include "core/support/async.h"
 #include "features/admin/router.h"
 #include "features/admin/students/student_pictures_block.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/dashboard_pieces.h"
@@ -40,7 +41,6 @@ namespace {
 constexpr int kMaxFormWidth = 1000;
 constexpr int kMobileMinCell = 150;
 constexpr int kButtonGap = 8;
-constexpr int kSaveIconSize = 16;
 constexpr int kYearDigits = 4;
 constexpr int kFreeGroup = -2;
 
@@ -287,24 +287,24 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     setButtonKind(cancel_, ButtonKind::Text);
     cancel_->setAutoDefault(false);
-    save_ = new QPushButton(editing_ ? QStringLiteral("Save changes") : QStringLiteral("Add student"), this);
+    const QPointer<StudentForm> self(this);
+    save_ = new SpinnerButton(editing_ ? QStringLiteral("Save changes") : QStringLiteral("Add student"),
+                           QStringLiteral("save_outlined"),
+                           [self] {
+                               if (self && !self->saving_)
+                                   runDetached(self->save());
+                           },
+                           this);
     save_->setObjectName(QStringLiteral("save"));
-    setButtonKind(save_, ButtonKind::Filled);
-    save_->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kSaveIconSize));
     save_->setAutoDefault(false);
     bar->addWidget(cancel_);
     bar->addSpacing(kButtonGap);
     bar->addWidget(save_);
     column->addLayout(bar);
 
-    const QPointer<StudentForm> self(this);
     connect(cancel_, &QPushButton::clicked, this, [self] {
         if (self)
             runDetached(self->leave());
-    });
-    connect(save_, &QPushButton::clicked, this, [self] {
-        if (self && !self->saving_)
-            runDetached(self->save());
     });
     refreshAcademic();
 }
@@ -872,7 +872,7 @@ Json StudentForm::body()
 void StudentForm::setSaving(bool saving)
 {
     saving_ = saving;
-    save_->setEnabled(!saving);
+    save_->setBusy(saving);
     cancel_->setEnabled(!saving);
 }
 

@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AsyncView;
+class SpinnerButton;
 class FieldErrorText;
 class StudentPicturesBlock;
 
@@ -71,7 +72,7 @@ public:
     StudentForm(AdminApi api, Setup setup, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
-    QPushButton* saveButton() const { return save_; }
+    SpinnerButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     // The text field of a key ("name", "transport.fare"), made on first use.
     AppTextField* field(const QString& key) const { return fields_.value(key); }
@@ -116,7 +117,7 @@ private:
     AdminApi api_;
     Setup s_;
     QTabWidget* tabs_;
-    QPushButton* save_ = nullptr;
+    SpinnerButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QMap<QString, AppTextField*> fields_;
     QList<FieldErrorText*> errorLines_;

@@ -8,6 +8,7 @@
 #include "features/admin/router.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/filter_bar.h"

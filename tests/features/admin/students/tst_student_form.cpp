@@ -9,6 +9,7 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/student_pictures_block.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -483,11 +484,15 @@ private slots:
         QTRY_COMPARE(form->findChild<QPushButton*>("choose-father-sign")->text(), QString("Change"));
         form->tabs()->setCurrentIndex(2);
         save(form);
+        // While the request runs the spinner stands in for the icon and a press sends nothing.
+        QVERIFY(form->saveButton()->showsSpinner());
+        QVERIFY(!form->saveButton()->isEnabled());
         QTRY_COMPARE(form->tabs()->currentIndex(), tab);
         QTRY_VERIFY(!snack().isEmpty());
         if (underField)
             QCOMPARE(errorOf(form->field(key)), QString("Not right."));
         QVERIFY(form->saveButton()->isEnabled());
+        QVERIFY(!form->saveButton()->showsSpinner());
         QVERIFY(!form->isSaving());
         // Nothing was uploaded; the pick stays for the next save.
         QVERIFY(server->requestsTo("POST", "/api/admin/students/7/documents/father-sign").isEmpty());
