@@ -149,14 +149,16 @@ ExamRulesFields::ExamRulesFields(ExamRuleControllers controllers, QWidget* paren
     column->addWidget(plainText(QStringLiteral("Student Promotion Rules"), true));
     column->addSpacing(kTitleGap);
     column->addWidget(line({plainText(QStringLiteral("Any Student Who Fail In")),
-                            field(QString(), QStringLiteral("coreFail"), kCountWidth),
+                            field(QString(), QStringLiteral("coreFail"), kCountWidth,
+                                  QStringLiteral("Any Student Who Fail In Subjects will be considered as Fail.")),
                             plainText(QStringLiteral("Subjects will be considered as Fail."))},
                            Qt::AlignVCenter));
     column->addSpacing(kLineGap);
     column->addWidget(line({plainText(QStringLiteral("Any Student Who Fail In")),
-                            field(QString(), QStringLiteral("coreWithNone"), kCountWidth),
+                            field(QString(), QStringLiteral("coreWithNone"), kCountWidth,
+                                  QStringLiteral("Any Student Who Fail In core Subjects")),
                             plainText(QStringLiteral("core Subjects and")),
-                            field(QString(), QStringLiteral("noneCore"), kCountWidth),
+                            field(QString(), QStringLiteral("noneCore"), kCountWidth, QStringLiteral("and non core Subjects")),
                             plainText(QStringLiteral("non core Subjects"))},
                            Qt::AlignVCenter));
     column->addSpacing(kBlockGap);
@@ -175,10 +177,13 @@ ExamRulesFields::ExamRulesFields(ExamRuleControllers controllers, QWidget* paren
                            Qt::AlignTop));
 }
 
-QWidget* ExamRulesFields::field(const QString& label, const QString& key, double width)
+QWidget* ExamRulesFields::field(const QString& label, const QString& key, double width, const QString& spokenName)
 {
     auto* edit = new FieldLineEdit(label);
     edit->setObjectName(key);
+    // A count inside a sentence has no label of its own: the screen reader reads the sentence.
+    if (label.isEmpty())
+        edit->setAccessibleName(spokenName);
     edit->setAlignment(Qt::AlignCenter);
     // A validator rather than a length limit: a stored "33.5" is shown whole.
     edit->setValidator(new LengthValidator(kMaxTyped, edit));

@@ -72,7 +72,8 @@ public:
     FieldErrorText* errorText(const QString& key) const;
 
 private:
-    QWidget* field(const QString& label, const QString& key, double width = kGradeWidth);
+    QWidget* field(const QString& label, const QString& key, double width = kGradeWidth,
+                   const QString& spokenName = QString());
 
     ExamRuleControllers controllers_;
     QList<std::pair<QString, FieldLineEdit*>> inputs_;

@@ -128,6 +128,8 @@ private slots:
             QVERIFY(input);
             QCOMPARE(input->label(), labels[i]);
             QCOMPARE(input->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+            // The counts inside the sentences have no label: a screen reader reads the sentence.
+            QVERIFY2(!input->accessibleName().isEmpty(), qPrintable(ExamRulesFields::keys()[i]));
         }
         // The grades stand side by side, the passing percentage on a line above them.
         QCOMPARE(block.input("aPlus")->mapTo(&block, QPoint()).y(), block.input("e")->mapTo(&block, QPoint()).y());
