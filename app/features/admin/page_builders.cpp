@@ -24,6 +24,10 @@
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/payroll/designation_screen.h"
+#include "features/admin/payroll/pay_head_screen.h"
+#include "features/admin/payroll/salary_package_screens.h"
+#include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
@@ -262,16 +266,16 @@ QList<QPair<QString, Row>> buildRows()
         {"/budget/variance", fixed("BudgetVarianceScreen")},
         {"/budget/:id", byId("BudgetFormScreen", QString("b"))},
         {"/hr", fixed("EmployeeRegisterScreen")},
-        {"/hr/designation", fixed("DesignationScreen")},
+        {"/hr/designation", screen<DesignationScreen>()},
         {"/hr/employee/new", fixed("EmployeeFormScreen", {{"id", QVariant()}})},
         {"/hr/employees", fixed("EmployeeRegisterScreen")},
         {"/hr/employees/:id", byId("EmployeeDetailsScreen", QString("e"))},
         {"/hr/employees/:id/edit", byId("EmployeeFormScreen", QString("ef"))},
-        {"/hr/payheads", fixed("PayHeadScreen")},
-        {"/hr/packages", fixed("SalaryPackageRegisterScreen")},
-        {"/hr/packages/new", fixed("SalaryPackageFormScreen", {{"id", QVariant()}})},
-        {"/hr/packages/:id/edit", byId("SalaryPackageFormScreen", QString("p"))},
-        {"/hr/salary-setting", fixed("SalarySettingScreen")},
+        {"/hr/payheads", screen<PayHeadScreen>()},
+        {"/hr/packages", screen<SalaryPackageRegisterScreen>()},
+        {"/hr/packages/new", screen<SalaryPackageFormScreen>(std::optional<qint64>())},
+        {"/hr/packages/:id/edit", byId<SalaryPackageFormScreen>("SalaryPackageFormScreen", QString("p"))},
+        {"/hr/salary-setting", screen<SalarySettingScreen>()},
         {"/hr/salary-register", fixed("SalaryRegisterScreen")},
         {"/hr/salary-register/:id", byId("SalaryEditScreen", QString("s"))},
         {"/hr/bonus", fixed("BonusDeductionScreen")},

@@ -294,22 +294,21 @@ void installStaffPayroll(DemoSchool& school)
     });
 
     // Designations and pay heads
-    installRecords(school, "designations",
-                   std::make_shared<RecordStore>(
-                       QList<Json>{{{"name", "Principal"}, {"leaveDays", 20}, {"advanceAmount", 50000.0}, {"narration", ""}},
-                                   {{"name", "Campus Head"}, {"leaveDays", 20}, {"advanceAmount", 40000.0}, {"narration", ""}},
-                                   {{"name", "Senior Teacher"}, {"leaveDays", 15}, {"advanceAmount", 30000.0}, {"narration", ""}},
-                                   {{"name", "Teacher"}, {"leaveDays", 15}, {"advanceAmount", 25000.0}, {"narration", ""}},
-                                   {{"name", "Accountant"}, {"leaveDays", 15}, {"advanceAmount", 25000.0}, {"narration", ""}},
-                                   {{"name", "Clerk"}, {"leaveDays", 12}, {"advanceAmount", 15000.0}, {"narration", ""}}},
-                       QList<const char*>{"name"}, QList<const char*>{"name"}),
-                   Listing::Whole);
+    auto designationStore = std::make_shared<RecordStore>(
+        QList<Json>{{{"name", "Principal"}, {"leaveDays", 20}, {"advanceAmount", 50000.0}, {"narration", ""}},
+                    {{"name", "Campus Head"}, {"leaveDays", 20}, {"advanceAmount", 40000.0}, {"narration", ""}},
+                    {{"name", "Senior Teacher"}, {"leaveDays", 15}, {"advanceAmount", 30000.0}, {"narration", ""}},
+                    {{"name", "Teacher"}, {"leaveDays", 15}, {"advanceAmount", 25000.0}, {"narration", ""}},
+                    {{"name", "Accountant"}, {"leaveDays", 15}, {"advanceAmount", 25000.0}, {"narration", ""}},
+                    {{"name", "Clerk"}, {"leaveDays", 12}, {"advanceAmount", 15000.0}, {"narration", ""}}},
+        QList<const char*>{"name"}, QList<const char*>{"name"});
+    installRecords(school, "designations", designationStore, Listing::Whole);
     QList<Json> headRows;
     for (const PayHead& head : payHeads)
         headRows.append(Json{{"id", head.id}, {"name", head.name}, {"type", head.type}, {"narration", ""}});
-    installRecords(school, "payroll/payheads",
-                   std::make_shared<RecordStore>(headRows, QList<const char*>{"name"}, QList<const char*>{"name", "type"}),
-                   Listing::Whole);
+    auto headStore =
+        std::make_shared<RecordStore>(headRows, QList<const char*>{"name"}, QList<const char*>{"name", "type"});
+    installRecords(school, "payroll/payheads", headStore, Listing::Whole);
 
     // Packages
     QList<Json> packageRows;
@@ -317,7 +316,8 @@ void installStaffPayroll(DemoSchool& school)
         Json heads = Json::array();
         for (int i = 0; i < 5; ++i)
             if (p.amounts[i] != 0)
-                heads.push_back({{"payHeadId", payHeads[i].id}, {"payHead", payHeads[i].name}, {"amount", p.amounts[i]}});
+                heads.push_back({{"payHeadId", payHeads[i].id}, {"payHead", payHeads[i].name}, {"name", payHeads[i].name},
+                                 {"type", payHeads[i].type}, {"amount", p.amounts[i]}});
         packageRows.append(Json{{"id", p.id}, {"name", p.name}, {"isActive", p.active}, {"narration", ""}, {"payHeads", heads}});
     }
     auto packageStore =
@@ -348,7 +348,8 @@ void installStaffPayroll(DemoSchool& school)
                              {"code", e.value("code", Json())},
                              {"name", e.value("name", Json())},
                              {"designation", e.value("designation", Json())},
-                             {"packageId", payroll->packageOf.value(id, 0)}});
+                             {"packageId", payroll->packageOf.value(id, 0)},
+                             {"defaultPackageId", payroll->packageOf.value(id, 0)}});
         }
         Json packageChoices = Json::array();
         for (const Json& p : packageStore->records())
@@ -535,6 +536,65 @@ void installStaffPayroll(DemoSchool& school)
             return fieldError(QStringLiteral("rate"), QStringLiteral("Give a rate from 1 to 5."));
         payroll->rates.insert(QString::fromStdString(body->value("regNo", std::string())).toUpper(), int(rate));
         return message(QStringLiteral("Rated."));
+    });
+
+    // Payroll setup: designations say how many employees hold them; packages carry their
+    // total "amount" and their lines the pay head's "name" and "type"; package 0 is the
+    // template of a new package, every pay head at 0.
+    const auto setupId = [](const Json& value) -> qint64 { return value.is_number() ? value.get<qint64>() : 0; };
+    school.onAdmin("GET", "designations", [designationStore, payroll, setupId](const RecordedRequest&) {
+        QList<Json> rows;
+        for (Json designation : designationStore->records()) {
+            int holders = 0;
+            for (const Json& employee : payroll->staff->records())
+                if (setupId(employee.value("designationId", Json())) == setupId(designation["id"]))
+                    ++holders;
+            designation["employees"] = holders;
+            rows.append(designation);
+        }
+        return ok(itemsOf(rows));
+    });
+    const auto packageView = [headStore, setupId](Json package) {
+        Json lines = Json::array();
+        double total = 0;
+        for (Json line : package.value("payHeads", Json::array())) {
+            if (!line.is_object())
+                continue;
+            const auto head = headStore->find(setupId(line.value("payHeadId", Json())));
+            const qint64 type = head ? setupId(head->value("type", Json(1))) : 1;
+            line["name"] = head ? head->value("name", Json("")) : Json("");
+            line["type"] = type;
+            const Json amount = line.value("amount", Json(0));
+            if (amount.is_number() && amount.get<double>() > 0)
+                total += amount.get<double>() * double(type);
+            lines.push_back(line);
+        }
+        package["payHeads"] = lines;
+        package["amount"] = round2(total);
+        return package;
+    };
+    school.onAdmin("GET", "payroll/packages", [packageStore, packageView](const RecordedRequest& request) {
+        const QString active = request.queryValue("active").value_or(QString());
+        QList<Json> rows;
+        for (const Json& p : packageStore->matching(request.queryValue("name").value_or(QString()))) {
+            const bool isActive = p.value("isActive", Json(false)) == Json(true);
+            if ((active == QLatin1String("Yes") && !isActive) || (active == QLatin1String("No") && isActive))
+                continue;
+            rows.append(packageView(p));
+        }
+        return ok(itemsOf(rows));
+    });
+    onAdminUnder(school, "GET", "payroll/packages", [packageStore, headStore, packageView](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        if (id && *id == 0) {
+            Json lines = Json::array();
+            for (const Json& head : headStore->records())
+                lines.push_back({{"payHeadId", head["id"]}, {"name", head.value("name", Json(""))},
+                                 {"type", head.value("type", Json(1))}, {"amount", 0}});
+            return ok(Json{{"id", 0}, {"name", ""}, {"isActive", true}, {"narration", ""}, {"payHeads", lines}});
+        }
+        const auto record = id ? packageStore->find(*id) : std::nullopt;
+        return record ? ok(packageView(*record)) : notFound();
     });
 }
 

@@ -1,0 +1,278 @@
+#include "features/admin/payroll/salary_setting_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <memory>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kSettingMonthWidth = 240;
+constexpr double kSettingPackageWidth = 240;
+
+}  // namespace
+
+std::optional<qint64> preselectedPackage(const Json& rosterRow, const JsonRows& packages)
+{
+    const qint64 preferred = asInt(member(rosterRow, "defaultPackageId"));
+    for (const Json& package : packages)
+        if (asInt(member(package, "id")) == preferred)
+            return preferred;
+    if (packages.empty())
+        return std::nullopt;
+    return asInt(member(packages.front(), "id"));
+}
+
+SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
+{
+    const QDate today = QDate::currentDate();
+    month_ = QDate(today.year(), today.month(), 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Monthly Salary Setting"));
+    column->addWidget(page);
+
+    auto* criteria = new QWidget;
+    auto* grid = new FormGrid(criteria);
+    campus_ = new CampusDrop();
+    campus_->setObjectName(QStringLiteral("campus"));
+    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
+        campusId_ = id;
+        campus_->setValue(id);
+        runDetached(load());
+    });
+    monthField_ = new MonthField(QStringLiteral("Month:"), month_, kSettingMonthWidth);
+    monthField_->setObjectName(QStringLiteral("month"));
+    connect(monthField_, &MonthField::changed, this, [this](QDate firstOfMonth) {
+        month_ = firstOfMonth;
+        monthField_->setValue(month_);
+        runDetached(load());
+    });
+    grid->addWidget(campus_);
+    grid->addWidget(monthField_);
+    auto* search = new SearchButton(QStringLiteral("Search"), [this] { runDetached(load()); });
+    page->addChild(new SectionCard(QStringLiteral("Search Criteria"), criteria, search));
+
+    box_ = new LoadBox;
+    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Code"), QStringLiteral("Name"),
+                            QStringLiteral("Amount"), QStringLiteral("Actions")},
+                           QStringLiteral("No record found."));
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    page->addChild(new SectionCard(QStringLiteral("Monthly Salary Setting"), box_, save_));
+    showList();
+}
+
+void SalarySettingScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    campusId_ = firstCampus(this);
+    campus_->setValue(campusId_);
+    runDetached(load());
+}
+
+double SalarySettingScreen::amountOf(qint64 employeeId) const
+{
+    const std::optional<qint64> choice = choiceOf(employeeId);
+    if (!choice)
+        return 0;
+    for (const Json& package : packages_)
+        if (asInt(member(package, "id")) == *choice)
+            return asNum(member(package, "amount"));
+    return 0;
+}
+
+std::optional<qint64> SalarySettingScreen::choiceOf(qint64 employeeId) const
+{
+    for (const auto& [employee, package] : choices_)
+        if (employee == employeeId)
+            return package;
+    return std::nullopt;
+}
+
+void SalarySettingScreen::choose(qint64 employeeId, qint64 packageId)
+{
+    for (auto& [employee, package] : choices_)
+        if (employee == employeeId)
+            package = packageId;
+    refreshAmounts();
+}
+
+QCoro::Task<void> SalarySettingScreen::load()
+{
+    if (!campusId_)
+        co_return;
+    const auto ticket = serial_.next();
+    Alive<SalarySettingScreen> self(this);
+    loadError_.reset();
+    showList();
+    std::optional<AdminApi> api = api_;
+    const QString month = hrMonth(month_);
+    const qint64 campus = *campusId_;
+    const QString active = QStringLiteral("Yes");
+    const QString name;
+    JsonRows packages;
+    JsonRows roster;
+    std::optional<QString> failure;
+    try {
+        HrApi hr = usableApi(api).hr();
+        packages = co_await hr.packages(active, name);
+        // The roster is asked for only once the packages are in, and only for the latest load.
+        if (!self || !serial_.isLatest(ticket))
+            co_return;
+        const Json reply = co_await hr.salaryRoster(month, campus);
+        roster = rowsOf(reply, "items");
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        loadError_ = failure;
+        showList();
+        co_return;
+    }
+    packages_ = std::move(packages);
+    roster_ = std::move(roster);
+    choices_.clear();
+    for (const Json& row : *roster_) {
+        const qint64 employee = asInt(member(row, "employeeId"));
+        const std::optional<qint64> package = preselectedPackage(row, packages_);
+        bool known = false;
+        for (auto& entry : choices_)
+            if (entry.first == employee) {
+                entry.second = package;
+                known = true;
+            }
+        if (!known)
+            choices_.append({employee, package});
+    }
+    rebuildTable();
+    showList();
+}
+
+QCoro::Task<void> SalarySettingScreen::save()
+{
+    if (saving_ || !roster_ || roster_->empty())
+        co_return;
+    Alive<SalarySettingScreen> self(this);
+    Json entries = Json::array();
+    for (const auto& [employee, package] : choices_)
+        if (package)
+            entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
+    const QString month = hrMonth(month_);
+    const std::optional<AdminApi> api = api_;
+    auto answer = std::make_shared<QString>();
+    ServerAction action = [api, month, entries, answer]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        const Json reply = co_await usableApi(local).hr().saveSalarySetting(month, entries);
+        *answer = asText(member(reply, "message"));
+    };
+    const QPointer<SalarySettingScreen> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setSaving(on);
+    };
+    const bool saved = co_await guarded(this, busy, action);
+    if (!saved || !self)
+        co_return;
+    // The server words the outcome itself, also when it says nothing.
+    showSnack(this, *answer);
+    // Only a good save reloads: after a refusal the choices stay as the user left them.
+    co_await load();
+}
+
+void SalarySettingScreen::setSaving(bool saving)
+{
+    saving_ = saving;
+    showList();
+}
+
+void SalarySettingScreen::showList()
+{
+    save_->setEnabled(!saving_ && roster_ && !roster_->empty());
+    if (loadError_)
+        box_->showError(*loadError_);
+    else if (!roster_)
+        box_->showLoading();
+    else
+        box_->showContent(table_);
+}
+
+void SalarySettingScreen::rebuildTable()
+{
+    PickDropdown::Items items;
+    for (const Json& package : packages_)
+        items.append({asInt(member(package, "id")), asText(member(package, "name"))});
+    amountLabels_.clear();
+    std::vector<GridTable::Row> rows;
+    int index = 0;
+    for (const Json& row : *roster_) {
+        const qint64 employee = asInt(member(row, "employeeId"));
+        const QString name = asText(member(row, "name"));
+        const int position = index++;
+        amountLabels_.append(nullptr);
+        // The controls are made again whenever the table lays itself out anew; they show the
+        // screen's choices, which the screen keeps.
+        TableCell amount = TableCell::control([this, position, employee] {
+            auto* label = new QLabel;
+            label->setTextFormat(Qt::PlainText);
+            label->setObjectName(QStringLiteral("amount"));
+            label->setText(amountText(amountOf(employee)));
+            if (position < amountLabels_.size())
+                amountLabels_[position] = label;
+            return label;
+        });
+        TableCell pick = TableCell::control([this, items, employee, name] {
+            auto* drop = new PickDropdown(QStringLiteral("Package"), kSettingPackageWidth);
+            drop->setObjectName(QStringLiteral("package"));
+            drop->comboBox()->setAccessibleName(QStringLiteral("Package ") + name);
+            drop->setItems(items);
+            drop->setValue(choiceOf(employee));
+            connect(drop, &PickDropdown::changed, this, [this, drop, employee](qint64 id) {
+                drop->setValue(id);
+                choose(employee, id);
+            });
+            return drop;
+        });
+        rows.push_back({QString::number(index), asText(member(row, "code")), name, amount, pick});
+    }
+    table_->setRows(std::move(rows));
+}
+
+void SalarySettingScreen::refreshAmounts()
+{
+    if (!roster_)
+        return;
+    for (int i = 0; i < amountLabels_.size() && i < int(roster_->size()); ++i)
+        if (amountLabels_[i])
+            amountLabels_[i]->setText(amountText(amountOf(asInt(member((*roster_)[std::size_t(i)], "employeeId")))));
+}
+
+}  // namespace zorvane

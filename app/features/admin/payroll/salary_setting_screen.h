@@ -1,0 +1,82 @@
+#pragma once
+// The monthly salary setting at "/hr/salary-setting": for one campus and month, the salary
+// package each employee is paid by, chosen row by row and sent back in one request.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+class CampusDrop;
+class GridTable;
+class LoadBox;
+class MonthField;
+
+// The package preselected for an employee: its "defaultPackageId" when that is one of the
+// packages (ids compared as integers), else the first package, else none.
+std::optional<qint64> preselectedPackage(const Json& rosterRow, const JsonRows& packages);
+
+class SalarySettingScreen : public QWidget {
+    Q_OBJECT
+public:
+    using Choices = QList<std::pair<qint64, std::optional<qint64>>>;
+
+    explicit SalarySettingScreen(QWidget* parent = nullptr);
+
+    std::optional<qint64> campusId() const { return campusId_; }
+    QDate month() const { return month_; }
+    const std::optional<JsonRows>& roster() const { return roster_; }
+    const JsonRows& packages() const { return packages_; }
+    // Employee id to package id, one entry per employee, in roster order.
+    const Choices& choices() const { return choices_; }
+    bool isSaving() const { return saving_; }
+    // The amount of the package chosen for the employee; 0 without one.
+    double amountOf(qint64 employeeId) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+    std::optional<qint64> choiceOf(qint64 employeeId) const;
+    void choose(qint64 employeeId, qint64 packageId);
+    void setSaving(bool saving);
+    void showList();
+    void rebuildTable();
+    void refreshAmounts();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    RequestSerial serial_;
+    std::optional<qint64> campusId_;
+    QDate month_;
+    std::optional<JsonRows> roster_;
+    JsonRows packages_;
+    Choices choices_;
+    bool saving_ = false;
+    std::optional<QString> loadError_;
+
+    CampusDrop* campus_;
+    MonthField* monthField_;
+    QPushButton* save_;
+    LoadBox* box_;
+    GridTable* table_;
+    // The amount cells of the last table build, by row.
+    QList<QPointer<QLabel>> amountLabels_;
+};
+
+}  // namespace zorvane
