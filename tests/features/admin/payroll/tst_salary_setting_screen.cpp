@@ -264,6 +264,22 @@ private slots:
         QCOMPARE(packageAt(0)->comboBox()->currentText(), other);
     }
 
+    void onANarrowWindowEachCardCarriesItsChoiceAndAmount()
+    {
+        screen = f.open(new SalarySettingScreen, 360);
+        QTRY_VERIFY(screen->roster().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        auto* cards = table()->table()->cardView();
+        auto* drop = qobject_cast<PickDropdown*>(cards->cellWidget(2, 4));
+        QVERIFY(drop);
+        QCOMPARE(drop->comboBox()->accessibleName(), QString("Package Omar Ali"));
+        choose(drop, "Junior");
+        auto* amount = qobject_cast<QLabel*>(cards->cellWidget(2, 3));
+        QVERIFY(amount);
+        QCOMPARE(amount->text(), QString("18,000.50"));
+        QCOMPARE(screen->choices().at(2), (std::pair<qint64, std::optional<qint64>>{3, 13}));
+    }
+
     void aUserWithoutACampusAsksNothing()
     {
         f.start({});
