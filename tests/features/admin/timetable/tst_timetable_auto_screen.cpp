@@ -63,18 +63,28 @@ class TimetableAutoScreenTest : public QObject {
     }
     void typeInto(AppTextField* field, const QString& text)
     {
-        field->lineEdit()->clear();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(field->lineEdit(), text);
+    }
+    // "Auto" from the keyboard.
+    void toggleAuto()
+    {
+        screen->autoBox()->setFocus();
+        QTest::keyClick(screen->autoBox(), Qt::Key_Space);
     }
     FieldLineEdit* input(const QString& column, int line)
     {
+        // Inputs of a table that was drawn again go at the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<FieldLineEdit*> inputs = othersTable()->findChildren<FieldLineEdit*>(column);
         return line < inputs.size() ? inputs.at(line) : nullptr;
     }
     void typeOther(const QString& column, int line, const QString& text)
     {
         QVERIFY(input(column, line));
-        input(column, line)->clear();
+        input(column, line)->selectAll();
+        QTest::keyClick(input(column, line), Qt::Key_Backspace);
         QTest::keyClicks(input(column, line), text);
     }
     QList<RecordedRequest> previews() const { return f.sent("POST", "timetable/auto-preview"); }
@@ -136,7 +146,7 @@ private slots:
                  QString(R"({"campusId":1,"schoolStartTime":"07:05","durationOfPeriod":45,"perDayPeriod":6,)"
                          R"("otherPeriods":[{"periodNo":4,"description":"Break","duration":20}]})"));
         QTRY_VERIFY(f.snacks.contains("success"));
-        QTest::mouseClick(screen->autoBox(), Qt::LeftButton);
+        toggleAuto();
         QVERIFY(screen->perDayField()->isEnabled());
     }
 
@@ -197,7 +207,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, sent);
         open();
-        QTest::mouseClick(screen->autoBox(), Qt::LeftButton);
+        toggleAuto();
         typeInto(screen->perDayField(), typed);
         press("Apply");
         if (sent >= 0) {

@@ -59,13 +59,16 @@ class TimetableManualScreenTest : public QObject {
     }
     FieldLineEdit* input(const QString& column, int line)
     {
+        // Inputs of a table that was drawn again go at the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const QList<FieldLineEdit*> inputs = table()->findChildren<FieldLineEdit*>(column);
         return line < inputs.size() ? inputs.at(line) : nullptr;
     }
     void type(const QString& column, int line, const QString& text)
     {
         QVERIFY(input(column, line));
-        input(column, line)->clear();
+        input(column, line)->selectAll();
+        QTest::keyClick(input(column, line), Qt::Key_Backspace);
         QTest::keyClicks(input(column, line), text);
     }
 
