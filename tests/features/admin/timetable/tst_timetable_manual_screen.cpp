@@ -261,6 +261,32 @@ private slots:
         QVERIFY(depth > 1);
     }
 
+    // Below 640 the rows become cards; what was typed stays and is sent.
+    void typedPeriodsSurviveANarrowWindow()
+    {
+        open();
+        searchClass1();
+        type("P.No", 1, "4");
+        f.window->resize(500, 900);
+        QTRY_COMPARE(input("P.No", 1) ? input("P.No", 1)->text() : QString(), QString("4"));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "timetable/manual").size(), 1);
+        QCOMPARE(f.sent("PUT", "timetable/manual").at(0).json()["rows"][1]["pno"], Json(4));
+    }
+
+    void aReplyAfterTheScreenClosedIsIgnored()
+    {
+        f.server->onAdmin("GET", "timetable/manual", FakeReply::json(200, manualRows()).withDelay(200));
+        open();
+        choose(screen->picker()->classDrop(), "Class 1");
+        choose(screen->picker()->sectionDrop(), "A");
+        pressSearch();
+        QTRY_COMPARE(f.sent("GET", "timetable/manual").size(), 1);
+        f.window.reset();
+        screen = nullptr;
+        f.settle(300);
+    }
+
     void theDemoSchoolKeepsAPeriod()
     {
         f.stop();
