@@ -32,6 +32,9 @@
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/students_screen.h"
+#include "features/admin/timetable/teacher_screens.h"
+#include "features/admin/timetable/timetable_auto_screen.h"
+#include "features/admin/timetable/timetable_manual_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -177,11 +180,11 @@ QList<QPair<QString, Row>> buildRows()
         {"/homework", fixed("HomeworkPageScreen")},
         {"/homework/evaluate", fixed("HomeworkEvaluateScreen")},
         {"/homework/complaints", fixed("ComplaintsScreen")},
-        {"/timetable", fixed("ClassTeacherScreen")},
-        {"/timetable/class-teacher", fixed("ClassTeacherScreen")},
-        {"/timetable/teaching-subject", fixed("TeachingSubjectScreen")},
-        {"/timetable/manual", fixed("TimetableManualScreen")},
-        {"/timetable/auto", fixed("TimetableAutoScreen")},
+        {"/timetable", screen<ClassTeacherScreen>()},
+        {"/timetable/class-teacher", screen<ClassTeacherScreen>()},
+        {"/timetable/teaching-subject", screen<TeachingSubjectScreen>()},
+        {"/timetable/manual", screen<TimetableManualScreen>()},
+        {"/timetable/auto", screen<TimetableAutoScreen>()},
         {"/schedules", fixed("SchoolCalendarScreen")},
         {"/schedules/holiday", fixed("WeeklyHolidayScreen")},
         {"/student-leaves", fixed("StudentLeavesScreen")},

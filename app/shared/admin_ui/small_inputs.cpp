@@ -134,13 +134,16 @@ void DateBox::openPicker()
 
 // ---- TimeBox ---------------------------------------------------------------------------------------
 
-TimeBox::TimeBox(QTime value, QWidget* parent) : QWidget(parent), box_(new FieldLineEdit(QStringLiteral("Time")))
+TimeBox::TimeBox(QTime value, QWidget* parent) : TimeBox(QStringLiteral("Time"), kWidth, value, parent) {}
+
+TimeBox::TimeBox(const QString& label, double width, QTime value, QWidget* parent)
+    : QWidget(parent), box_(new FieldLineEdit(label))
 {
     box_->setPressable(true);
     box_->setTrailingButton(pickerIcon(QStringLiteral("schedule")));
     connect(box_->trailingButton(), &QToolButton::clicked, this, &TimeBox::openPicker);
     connect(box_, &FieldLineEdit::pressed, this, &TimeBox::openPicker);
-    holder(this)->addWidget(new FieldBox(kWidth, box_));
+    holder(this)->addWidget(new FieldBox(width, box_));
     setFocusProxy(box_);
     setValue(value);
 }

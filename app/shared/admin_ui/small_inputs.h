@@ -79,13 +79,15 @@ private:
     QDate last_;
 };
 
-// A 140-wide time box labelled "Time" that opens the time picker when clicked. States no span.
+// A time box that opens the time picker when clicked: 140 wide and labelled "Time" unless
+// given its own label and width. States no span.
 class TimeBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr double kWidth = 140;
 
     explicit TimeBox(QTime value = QTime(), QWidget* parent = nullptr);
+    TimeBox(const QString& label, double width, QTime value = QTime(), QWidget* parent = nullptr);
 
     void setValue(QTime value);
     QTime value() const { return value_; }

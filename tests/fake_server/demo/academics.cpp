@@ -208,30 +208,174 @@ Json datesheet(int classId)
     return list;
 }
 
-Json teachingSubjects(const DemoClassSection& cs)
+// The timetable as the office keeps it: who teaches each class-section and subject, the
+// periods saved by hand or from a proposal, and each campus's configuration.
+struct DemoTimetable {
+    QMap<int, int> classTeachers;                // class-section to staff member
+    QMap<QPair<int, int>, int> subjectTeachers;  // (class-section, subject) to staff member
+    QMap<int, Json> periods;                     // id to {classSectionId, subjectId, staffId, pno, timeFrom, timeTo}
+    QMap<int, Json> configs;                     // campus to its configuration
+    int nextPeriodId = 5000;
+
+    int classTeacher(const DemoClassSection& cs) const { return classTeachers.value(cs.id, teacherOf(cs, 0).id); }
+    int subjectTeacher(const DemoClassSection& cs, int subjectId) const
+    {
+        return subjectTeachers.value({cs.id, subjectId}, teacherOf(cs, subjectId).id);
+    }
+    Json* periodOf(int classSectionId, int subjectId)
+    {
+        for (Json& p : periods)
+            if (p["classSectionId"] == classSectionId && p["subjectId"] == subjectId)
+                return &p;
+        return nullptr;
+    }
+    Json config(int campusId) const
+    {
+        return configs.value(campusId, Json{{"schoolStartTime", "08:00"}, {"durationOfPeriod", 40}, {"perDayPeriod", 7},
+                                            {"otherPeriods", Json::array({{{"periodNo", 4}, {"description", "Break"},
+                                                                            {"duration", 20}}})}});
+    }
+};
+
+// The first class-section has its periods saved, all but its last subject.
+void seedTimetable(DemoTimetable& t)
+{
+    const DemoClassSection& cs = classSections().first();
+    int period = 0;
+    for (const DemoSubject& subject : subjects()) {
+        if (&subject == &subjects().last())
+            break;
+        const QTime from = QTime(8, 0).addSecs(period * 40 * 60);
+        ++period;
+        t.periods.insert(cs.id * 100 + subject.id,
+                         Json{{"classSectionId", cs.id}, {"subjectId", subject.id}, {"staffId", t.subjectTeacher(cs, subject.id)},
+                              {"pno", period}, {"timeFrom", from.toString("hh:mm AP").toStdString()},
+                              {"timeTo", from.addSecs(40 * 60).toString("hh:mm AP").toStdString()}});
+    }
+}
+
+QString staffName(int id)
+{
+    const DemoStaff* s = staffById(id);
+    return s ? QString::fromUtf8(s->name) : QString();
+}
+
+Json teachingSubjects(const DemoTimetable& t, const DemoClassSection& cs)
 {
     Json list = Json::array();
     for (const DemoSubject& subject : subjects()) {
-        const DemoStaff& teacher = teacherOf(cs, subject.id);
+        const int staff = t.subjectTeacher(cs, subject.id);
         list.push_back({{"subjectId", subject.id}, {"subjectName", subject.name}, {"startDate", "2024-04-01"},
-                        {"staffId", teacher.id}, {"teacher", teacher.name}});
+                        {"staffId", staff}, {"teacher", staffName(staff).toStdString()}});
     }
     return list;
 }
 
-Json manualTimetable(const DemoClassSection& cs)
+// The subjects of a class-section with their saved periods; a subject without one has id 0.
+// Names carry the teacher in brackets, as the server writes them.
+Json manualTimetable(DemoTimetable& t, const DemoClassSection& cs)
 {
     Json list = Json::array();
-    int period = 0;
     for (const DemoSubject& subject : subjects()) {
-        const QTime from = QTime(8, 0).addSecs(period * 40 * 60);
-        ++period;
-        list.push_back({{"id", cs.id * 10 + subject.id}, {"subjectId", subject.id}, {"subjectName", subject.name},
-                        {"staffId", teacherOf(cs, subject.id).id}, {"pno", period},
-                        {"timeFrom", from.toString("HH:mm").toStdString()},
-                        {"timeTo", from.addSecs(40 * 60).toString("HH:mm").toStdString()}});
+        const int staff = t.subjectTeacher(cs, subject.id);
+        const std::string name = QStringLiteral("%1 [%2]").arg(QString::fromUtf8(subject.name), staffName(staff)).toStdString();
+        const Json* p = t.periodOf(cs.id, subject.id);
+        Json row{{"id", 0}, {"subjectId", subject.id}, {"subjectName", name}, {"staffId", staff}, {"pno", ""},
+                 {"timeFrom", ""}, {"timeTo", ""}};
+        if (p) {
+            row["id"] = t.periods.key(*p);
+            row["pno"] = (*p)["pno"];
+            row["timeFrom"] = (*p)["timeFrom"];
+            row["timeTo"] = (*p)["timeTo"];
+        }
+        list.push_back(row);
     }
     return list;
+}
+
+Json savedPeriods(const DemoTimetable& t)
+{
+    Json list = Json::array();
+    for (const Json& p : t.periods) {
+        const DemoClassSection* cs = classSection(p["classSectionId"].get<int>());
+        QString subject;
+        for (const DemoSubject& s : subjects())
+            if (s.id == p["subjectId"])
+                subject = QString::fromUtf8(s.name);
+        list.push_back({{"pno", p["pno"]}, {"className", className(cs ? cs->classId : 0).toStdString()},
+                        {"sectionName", sectionName(cs ? cs->sectionId : 0).toStdString()},
+                        {"reminderTime", p["timeFrom"]}, {"endTime", p["timeTo"]}, {"reminderValue", subject.toStdString()}});
+    }
+    return list;
+}
+
+// A proposal for every class-section of the campus: the subjects one after another from the
+// first period's start, with the other periods put in at their numbers.
+Json autoProposal(const DemoTimetable& t, const Json& config)
+{
+    const int campus = config.value("campusId", 1);
+    const QTime start = QTime::fromString(QString::fromStdString(config.value("schoolStartTime", "08:00")), "HH:mm");
+    const int length = config.value("durationOfPeriod", 40);
+    const int perDay = config.value("perDayPeriod", 0);
+    const Json others = config.value("otherPeriods", Json::array());
+    Json list = Json::array();
+    for (const DemoClassSection& cs : classSections()) {
+        if (cs.campusId != campus)
+            continue;
+        QTime at = start.isValid() ? start : QTime(8, 0);
+        int period = 0;
+        int lessons = 0;
+        for (const DemoSubject& subject : subjects()) {
+            if (perDay > 0 && lessons >= perDay)
+                break;
+            ++period;
+            for (const Json& other : others) {
+                if (other.value("periodNo", 0) != period)
+                    continue;
+                const QTime end = at.addSecs(other.value("duration", 0) * 60);
+                list.push_back({{"campusId", cs.campusId}, {"classId", cs.classId}, {"sectionId", cs.sectionId},
+                                {"className", className(cs.classId).toStdString()},
+                                {"sectionName", sectionName(cs.sectionId).toStdString()}, {"subjectId", nullptr},
+                                {"subjectName", other.value("description", "")}, {"staffId", nullptr}, {"period", period},
+                                {"timeFrom", at.toString("HH:mm").toStdString()}, {"timeTo", end.toString("HH:mm").toStdString()},
+                                {"isOther", true}});
+                at = end;
+                ++period;
+            }
+            const int staff = t.subjectTeacher(cs, subject.id);
+            const QTime end = at.addSecs(length * 60);
+            list.push_back({{"campusId", cs.campusId}, {"classId", cs.classId}, {"sectionId", cs.sectionId},
+                            {"className", className(cs.classId).toStdString()},
+                            {"sectionName", sectionName(cs.sectionId).toStdString()}, {"subjectId", subject.id},
+                            {"subjectName", subject.name}, {"staffId", staff}, {"staffName", staffName(staff).toStdString()},
+                            {"period", period}, {"timeFrom", at.toString("HH:mm").toStdString()},
+                            {"timeTo", end.toString("HH:mm").toStdString()}, {"isOther", false}});
+            at = end;
+            ++lessons;
+        }
+    }
+    return list;
+}
+
+// Keeps a period of a class-section: the one with this id, else the subject's, else a new one.
+void keepPeriod(DemoTimetable& t, int classSectionId, int id, const Json& row)
+{
+    const int subjectId = row.value("subjectId", 0);
+    Json* p = t.periods.contains(id) ? &t.periods[id] : t.periodOf(classSectionId, subjectId);
+    if (!p)
+        p = &t.periods.insert(t.nextPeriodId++, Json{{"classSectionId", classSectionId}, {"subjectId", subjectId}}).value();
+    (*p)["staffId"] = row.value("staffId", Json());
+    (*p)["pno"] = row.contains("pno") ? row["pno"] : row.value("period", Json());
+    (*p)["timeFrom"] = row.value("timeFrom", Json());
+    (*p)["timeTo"] = row.value("timeTo", Json());
+}
+
+const DemoClassSection* classSectionFor(int campusId, int classId, int sectionId)
+{
+    for (const DemoClassSection& cs : classSections())
+        if (cs.campusId == campusId && cs.classId == classId && cs.sectionId == sectionId)
+            return &cs;
+    return nullptr;
 }
 
 // The class-section of a request's "classId", "sectionId" and "campusId"; the first of the
@@ -635,19 +779,24 @@ void installAcademics(DemoSchool& school)
         return emptyReply();
     });
 
-    // Timetable.
-    route(school, "GET", "timetable/class-teachers", [](const RecordedRequest& request) {
+    // Timetable: assignments, periods and configurations are kept.
+    auto timetable = std::make_shared<DemoTimetable>();
+    seedTimetable(*timetable);
+    route(school, "GET", "timetable/class-teachers", [timetable](const RecordedRequest& request) {
         Json list = Json::array();
         for (const DemoClassSection& cs : classSections()) {
             if (cs.classId != queryInt(request, "classId") || cs.campusId != queryInt(request, "campusId"))
                 continue;
-            const DemoStaff& teacher = teacherOf(cs, 0);
+            const int staff = timetable->classTeacher(cs);
             list.push_back({{"classSectionId", cs.id}, {"sectionName", sectionName(cs.sectionId).toStdString()},
-                            {"staffId", teacher.id}, {"teacher", teacher.name}});
+                            {"staffId", staff}, {"teacher", staffName(staff).toStdString()}});
         }
         return rows(list);
     });
-    onAdminPrefix(school, "PUT", "timetable/class-teachers/", [](const RecordedRequest&) { return emptyReply(); });
+    onAdminPrefix(school, "PUT", "timetable/class-teachers/", [timetable](const RecordedRequest& request) {
+        timetable->classTeachers.insert(endpointParts(request).value(2).toInt(), bodyOf(request).value("staffId", 0));
+        return emptyReply();
+    });
     route(school, "GET", "timetable/staff", [](const RecordedRequest& request) {
         Json list = Json::array();
         for (const DemoStaff& s : staffList())
@@ -655,49 +804,54 @@ void installAcademics(DemoSchool& school)
                 list.push_back({{"id", s.id}, {"name", s.name}});
         return rows(list);
     });
-    route(school, "GET", "timetable/teaching-subjects", [](const RecordedRequest& request) {
+    route(school, "GET", "timetable/teaching-subjects", [timetable](const RecordedRequest& request) {
         const DemoClassSection* cs = classSectionOf(request);
-        return rows(cs ? teachingSubjects(*cs) : Json::array());
+        return rows(cs ? teachingSubjects(*timetable, *cs) : Json::array());
     });
-    route(school, "PUT", "timetable/teaching-subjects", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "timetable/manual", [](const RecordedRequest& request) {
+    route(school, "PUT", "timetable/teaching-subjects", [timetable](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        if (const DemoClassSection* cs = classSectionFor(body.value("campusId", 0), body.value("classId", 0), body.value("sectionId", 0)))
+            timetable->subjectTeachers.insert({cs->id, body.value("subjectId", 0)}, body.value("staffId", 0));
+        return emptyReply();
+    });
+    route(school, "GET", "timetable/manual", [timetable](const RecordedRequest& request) {
         const DemoClassSection* cs = classSectionOf(request);
-        return rows(cs ? manualTimetable(*cs) : Json::array());
+        return rows(cs ? manualTimetable(*timetable, *cs) : Json::array());
     });
-    route(school, "PUT", "timetable/manual", [](const RecordedRequest&) { return messageReply(QStringLiteral("Timetable saved.")); });
-    route(school, "GET", "timetable/saved", [](const RecordedRequest&) {
-        return rows(Json::array({{{"pno", 1}, {"className", "Grade 1"}, {"sectionName", "A"}, {"reminderTime", "07:55"},
-                                  {"endTime", "08:40"}, {"reminderValue", 5}},
-                                 {{"pno", 2}, {"className", "Grade 1"}, {"sectionName", "A"}, {"reminderTime", "08:35"},
-                                  {"endTime", "09:20"}, {"reminderValue", 5}}}));
+    route(school, "PUT", "timetable/manual", [timetable](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const DemoClassSection* cs = classSectionFor(body.value("campusId", 0), body.value("classId", 0), body.value("sectionId", 0));
+        if (!cs)
+            return DemoSchool::error(422, QStringLiteral("No such class-section."));
+        for (const Json& row : body.value("rows", Json::array()))
+            keepPeriod(*timetable, cs->id, row.value("id", 0), row);
+        return messageReply(QStringLiteral("Timetable saved."));
     });
-    onAdminPrefix(school, "DELETE", "timetable/", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "timetable/config", [](const RecordedRequest&) {
-        return FakeReply::json(200, Json{{"schoolStartTime", "08:00"}, {"durationOfPeriod", 40}, {"perDayPeriod", 7},
-                                         {"otherPeriods", Json::array({{{"periodNo", 4}, {"description", "Break"},
-                                                                         {"duration", 20}}})}});
+    route(school, "GET", "timetable/saved", [timetable](const RecordedRequest&) { return rows(savedPeriods(*timetable)); });
+    onAdminPrefix(school, "DELETE", "timetable/", [timetable](const RecordedRequest& request) {
+        timetable->periods.remove(endpointParts(request).value(1).toInt());
+        return emptyReply();
     });
-    route(school, "PUT", "timetable/config", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "POST", "timetable/auto-preview", [](const RecordedRequest& request) {
-        const int campus = bodyOf(request).value("campusId", 1);
-        Json list = Json::array();
-        for (const DemoClassSection& cs : classSections()) {
-            if (cs.campusId != campus)
+    route(school, "GET", "timetable/config", [timetable](const RecordedRequest& request) {
+        return FakeReply::json(200, timetable->config(queryInt(request, "campusId")));
+    });
+    route(school, "PUT", "timetable/config", [timetable](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        timetable->configs.insert(body.value("campusId", 0), body);
+        return emptyReply();
+    });
+    route(school, "POST", "timetable/auto-preview", [timetable](const RecordedRequest& request) {
+        return rows(autoProposal(*timetable, bodyOf(request)));
+    });
+    route(school, "POST", "timetable/auto-save", [timetable](const RecordedRequest& request) {
+        for (const Json& row : bodyOf(request).value("rows", Json::array())) {
+            if (!row.value("subjectId", Json()).is_number())
                 continue;
-            for (const Json& period : manualTimetable(cs)) {
-                const DemoStaff* teacher = staffById(period["staffId"].get<int>());
-                list.push_back({{"campusId", cs.campusId}, {"classId", cs.classId}, {"sectionId", cs.sectionId},
-                                {"className", className(cs.classId).toStdString()},
-                                {"sectionName", sectionName(cs.sectionId).toStdString()},
-                                {"subjectId", period["subjectId"]}, {"subjectName", period["subjectName"]},
-                                {"staffId", period["staffId"]}, {"staffName", teacher ? teacher->name : ""},
-                                {"period", period["pno"]}, {"timeFrom", period["timeFrom"]}, {"timeTo", period["timeTo"]},
-                                {"isOther", false}});
-            }
+            if (const DemoClassSection* cs = classSectionFor(row.value("campusId", 0), row.value("classId", 0), row.value("sectionId", 0)))
+                keepPeriod(*timetable, cs->id, 0, row);
         }
-        return rows(list);
+        return messageReply(QStringLiteral("Timetable saved."));
     });
-    route(school, "POST", "timetable/auto-save", [](const RecordedRequest&) { return messageReply(QStringLiteral("Timetable saved.")); });
 }
 
 }  // namespace zorvane::demo

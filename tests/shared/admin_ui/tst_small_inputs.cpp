@@ -240,6 +240,29 @@ private slots:
         QCOMPARE(time->value(), QTime(14, 5));
     }
 
+    void aTimeBoxTakesItsLabelAndWidth_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("width");
+        QTest::newRow("narrow") << "First Period Start *" << 170.0;
+        QTest::newRow("wide") << "Opens at" << 260.0;
+    }
+    void aTimeBoxTakesItsLabelAndWidth()
+    {
+        QFETCH(QString, label);
+        QFETCH(double, width);
+        auto* time = new TimeBox(label, width, QTime(7, 5));
+        column->addWidget(time);
+        column->addStretch(1);
+        showWindow();
+        QCOMPARE(time->box()->label(), label);
+        QCOMPARE(time->box()->accessibleName(), label);
+        QCOMPARE(time->box()->width(), int(width));
+        QCOMPARE(time->value(), QTime(7, 5));
+        QTest::mouseClick(time->box(), Qt::LeftButton);
+        QCOMPARE(picker->initialTime, QTime(7, 5));
+    }
+
     void monthBoxOffersNineYears()
     {
         QCOMPARE(MonthBox::offeredYears(2026), (QList<int>{2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028}));

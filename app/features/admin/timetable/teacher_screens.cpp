@@ -1,0 +1,294 @@
+#include "features/admin/timetable/teacher_screens.h"
+
+#include "core/endpoints/timetable_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <memory>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kTeacherPickWidth = 320;
+
+QString teacherText(const Json& row, const char* key) { return asText(member(row, key)); }
+
+}  // namespace
+
+// ---- The staff picker ------------------------------------------------------------------------
+
+EmployeePickDialog::EmployeePickDialog(const QString& title, const JsonRows& staff, std::optional<qint64> preselected,
+                                       QWidget* parent)
+    : QDialog(parent), selected_(preselected)
+{
+    setObjectName(QStringLiteral("EmployeePickDialog"));
+    setWindowTitle(title);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    auto* heading = new QLabel(title, this);
+    heading->setTextFormat(Qt::PlainText);
+    setTextStyle(heading, TextRole::TitleLarge);
+    column->addWidget(heading);
+    drop_ = new PickDropdown(QStringLiteral("Select Employee"), dialogContentWidth(parent, int(kTeacherPickWidth)));
+    PickDropdown::Items items;
+    for (const Json& entry : staff)
+        items.append({asInt(member(entry, "id")), teacherText(entry, "name")});
+    drop_->setItems(items);
+    drop_->setValue(preselected);
+    column->addWidget(drop_);
+    close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
+    save_ = actionButton(QStringLiteral("Save"), QString(), ButtonKind::Filled, this);
+    save_->setEnabled(selected_.has_value());
+    connect(drop_, &PickDropdown::changed, this, [this](qint64 id) {
+        selected_ = id;
+        save_->setEnabled(true);
+    });
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    column->addWidget(actionRow({close_, save_}));
+    drop_->setFocus();
+}
+
+QCoro::Task<std::optional<qint64>> pickEmployee(QWidget* context, AdminApi api, qint64 campusId, qint64 currentStaffId,
+                                                QString title)
+{
+    const QPointer<QWidget> alive(context);
+    const JsonRows staff = co_await api.timetable().staffPick(campusId);
+    if (!alive)
+        co_return std::nullopt;
+    const std::optional<qint64> preselected = currentStaffId >= 1 ? std::optional<qint64>(currentStaffId) : std::nullopt;
+    auto* dialog = new EmployeePickDialog(title, staff, preselected, context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, context);
+    // The dialog deletes itself on closing: its answer is taken as it closes.
+    auto answer = std::make_shared<std::optional<qint64>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, answer] { *answer = dialog->selected(); });
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result != QDialog::Accepted || !alive)
+        co_return std::nullopt;
+    co_return *answer;
+}
+
+// ---- What both screens share -------------------------------------------------------------------
+
+TeacherAssignmentScreen::TeacherAssignmentScreen(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(setup_.title);
+    column->addWidget(page);
+
+    auto* criteria = new QWidget;
+    pickerBox_ = new QVBoxLayout(criteria);
+    pickerBox_->setContentsMargins(0, 0, 0, 0);
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    page->addChild(new SectionCard(setup_.pickerTitle, criteria, searchButton_));
+
+    failureLabel_ = new QLabel;
+    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
+    failureLabel_->setTextFormat(Qt::PlainText);
+    failureLabel_->setWordWrap(true);
+    setTextColor(failureLabel_, ColorRole::DangerFg);
+    failureLabel_->hide();
+    page->addChild(failureLabel_);
+
+    table_ = new GridTable(setup_.headers, setup_.beforeSearch);
+    page->addChild(new SectionCard(setup_.listTitle, table_));
+}
+
+void TeacherAssignmentScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    if (!api_)
+        return;
+    CriteriaPicker::Options options;
+    options.showClass = true;
+    options.showSection = setup_.needsSection;
+    // A change of choice only redraws: the rows stay until the next search.
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    pickerBox_->addWidget(picker_);
+}
+
+void TeacherAssignmentScreen::setSearching(bool searching)
+{
+    searching_ = searching;
+    searchButton_->setBusy(searching);
+}
+
+void TeacherAssignmentScreen::showRows()
+{
+    failureLabel_->setText(failure_.value_or(QString()));
+    failureLabel_->setVisible(failure_.has_value());
+    if (!rows_)
+        return;
+    table_->setEmptyText(setup_.none);
+    const QPointer<TeacherAssignmentScreen> self(this);
+    std::vector<GridTable::Row> rows;
+    for (const Json& row : *rows_) {
+        GridTable::Row cells;
+        for (const QString& text : texts(row))
+            cells.push_back(text);
+        cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("edit"), .tooltip = QStringLiteral("Edit"),
+                                                         .onTriggered = [self, row] {
+                                                             if (self)
+                                                                 runDetached(self->assign(row));
+                                                         }}}));
+        rows.push_back(std::move(cells));
+    }
+    table_->setRows(std::move(rows));
+}
+
+QCoro::Task<void> TeacherAssignmentScreen::search(std::optional<Choice> again)
+{
+    if (searching_)
+        co_return;
+    const Criteria chosen = criteria_;
+    if (!again && (!chosen.classId || !chosen.campusId || (setup_.needsSection && !chosen.sectionId))) {
+        showSnack(this, setup_.missingChoice, true);
+        co_return;
+    }
+    const Choice choice =
+        again ? *again : Choice{*chosen.campusId, *chosen.classId, setup_.needsSection ? *chosen.sectionId : 0};
+    const auto ticket = serial_.next();
+    Alive<TeacherAssignmentScreen> self(this);
+    setSearching(true);
+    failure_.reset();
+    showRows();
+    std::optional<AdminApi> api = api_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await fetch(usableApi(api), choice);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    setSearching(false);
+    if (!serial_.isLatest(ticket))
+        co_return;
+    failure_ = failure;
+    if (!failure) {
+        rows_ = std::move(rows);
+        listed_ = choice;
+    }
+    showRows();
+}
+
+QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
+{
+    if (!listed_ || !api_)
+        co_return;
+    const Choice choice = *listed_;
+    const AdminApi api = *api_;
+    Alive<TeacherAssignmentScreen> self(this);
+    const qint64 current = asInt(member(row, "staffId"));
+    const QString title = setup_.pickTitle;
+    std::optional<qint64> staffId;
+    try {
+        staffId = co_await pickEmployee(this, api, choice.campusId, current, title);
+    } catch (const std::exception& e) {
+        if (self)
+            showSnack(this, failureText(e), true);
+        co_return;
+    }
+    if (!staffId || !self)
+        co_return;
+    const qint64 staff = *staffId;
+    ServerAction action = [this, api, choice, row, staff]() -> QCoro::Task<void> {
+        co_await assignTo(api, choice, row, staff);
+    };
+    const std::optional<QString> done = QStringLiteral("success");
+    const bool assigned = co_await runAction(this, action, done);
+    // The listed rows come back with the new teacher, whatever the picker shows now.
+    if (assigned && self)
+        co_await search(choice);
+}
+
+// ---- Class teachers ------------------------------------------------------------------------------
+
+ClassTeacherScreen::ClassTeacherScreen(QWidget* parent)
+    : TeacherAssignmentScreen(
+          Setup{.title = QStringLiteral("Class Teacher"),
+                .pickerTitle = QStringLiteral("Select Campus"),
+                .listTitle = QStringLiteral("Class Teacher"),
+                .headers = {QStringLiteral("Section"), QStringLiteral("Teacher"), QStringLiteral("Action")},
+                .beforeSearch = QStringLiteral("Choose the campus and class and press Search."),
+                .none = QStringLiteral("No section found."),
+                .needsSection = false,
+                .missingChoice = QStringLiteral("Choose the campus and class."),
+                .pickTitle = QStringLiteral("Class Teacher")},
+          parent)
+{
+}
+
+QCoro::Task<JsonRows> ClassTeacherScreen::fetch(AdminApi api, Choice choice)
+{
+    co_return co_await api.timetable().classTeachers(choice.classId, choice.campusId);
+}
+
+QStringList ClassTeacherScreen::texts(const Json& row) const
+{
+    return {teacherText(row, "sectionName"), teacherText(row, "teacher")};
+}
+
+QCoro::Task<void> ClassTeacherScreen::assignTo(AdminApi api, Choice, Json row, qint64 staffId)
+{
+    co_await api.timetable().assignClassTeacher(asInt(member(row, "classSectionId")), staffId);
+}
+
+// ---- Teaching subjects ---------------------------------------------------------------------------
+
+TeachingSubjectScreen::TeachingSubjectScreen(QWidget* parent)
+    : TeacherAssignmentScreen(
+          Setup{.title = QStringLiteral("Teaching Subject"),
+                .pickerTitle = QStringLiteral("Select Class"),
+                .listTitle = QStringLiteral("Teaching Subject"),
+                .headers = {QStringLiteral("Subject Name"), QStringLiteral("Date"), QStringLiteral("Teacher"),
+                            QStringLiteral("Action")},
+                .beforeSearch = QStringLiteral("Choose the class and press Search."),
+                .none = QStringLiteral("No subject found."),
+                .needsSection = true,
+                .missingChoice = QStringLiteral("Choose the campus, class and section."),
+                .pickTitle = QStringLiteral("Class Subject")},
+          parent)
+{
+}
+
+QCoro::Task<JsonRows> TeachingSubjectScreen::fetch(AdminApi api, Choice choice)
+{
+    co_return co_await api.timetable().teachingSubjects(choice.classId, choice.sectionId, choice.campusId);
+}
+
+QStringList TeachingSubjectScreen::texts(const Json& row) const
+{
+    return {teacherText(row, "subjectName"), teacherText(row, "startDate"), teacherText(row, "teacher")};
+}
+
+QCoro::Task<void> TeachingSubjectScreen::assignTo(AdminApi api, Choice choice, Json row, qint64 staffId)
+{
+    co_await api.timetable().assignSubjectTeacher(choice.campusId, choice.classId, choice.sectionId,
+                                                  asInt(member(row, "subjectId")), staffId);
+}
+
+}  // namespace zorvane

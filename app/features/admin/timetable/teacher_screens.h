@@ -1,0 +1,136 @@
+#pragma once
+// Who teaches whom: the class teacher of each section of a class ("/timetable",
+// "/timetable/class-teacher") and the teacher of each subject of a class-section
+// ("/timetable/teaching-subject"), both chosen in one staff picker.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class GridTable;
+class PickDropdown;
+class SearchButton;
+
+// The staff picker: one drop-down "Select Employee"; "Close" answers none, "Save" the chosen id
+// and is enabled only while an id is chosen (a preselected id counts, listed or not).
+class EmployeePickDialog : public QDialog {
+    Q_OBJECT
+public:
+    EmployeePickDialog(const QString& title, const JsonRows& staff, std::optional<qint64> preselected,
+                       QWidget* parent = nullptr);
+
+    std::optional<qint64> selected() const { return selected_; }
+    PickDropdown* drop() const { return drop_; }
+    QPushButton* closeButton() const { return close_; }
+    QPushButton* saveButton() const { return save_; }
+
+private:
+    std::optional<qint64> selected_;
+    PickDropdown* drop_;
+    QPushButton* close_;
+    QPushButton* save_;
+};
+
+// Loads the staff of the campus and asks for one of them; answers the chosen id, or none when
+// the picker was closed without one or `context` has gone. A failed staff list is thrown to
+// the caller before any dialog shows.
+QCoro::Task<std::optional<qint64>> pickEmployee(QWidget* context, AdminApi api, qint64 campusId, qint64 currentStaffId,
+                                                QString title);
+
+// What the two screens share: a search for the picker's choice, the rows it lists, and an
+// assignment from a row for the choice of the search that listed it.
+class TeacherAssignmentScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The campus, class and section of a search (section 0 where none is needed).
+    struct Choice {
+        qint64 campusId = 0;
+        qint64 classId = 0;
+        qint64 sectionId = 0;
+    };
+    struct Setup {
+        QString title;
+        QString pickerTitle;
+        QString listTitle;
+        QStringList headers;
+        QString beforeSearch;
+        QString none;
+        bool needsSection = false;
+        QString missingChoice;
+        QString pickTitle;
+    };
+
+    CriteriaPicker* picker() const { return picker_; }
+    const std::optional<JsonRows>& rows() const { return rows_; }
+
+protected:
+    TeacherAssignmentScreen(Setup setup, QWidget* parent);
+    void showEvent(QShowEvent* event) override;
+
+    // The rows of a search, the shown texts of a row, and the assignment of a staff member.
+    virtual QCoro::Task<JsonRows> fetch(AdminApi api, Choice choice) = 0;
+    virtual QStringList texts(const Json& row) const = 0;
+    virtual QCoro::Task<void> assignTo(AdminApi api, Choice choice, Json row, qint64 staffId) = 0;
+
+private:
+    // A search of the picker's choice, or again of the listed one after an assignment.
+    QCoro::Task<void> search(std::optional<Choice> again = std::nullopt);
+    QCoro::Task<void> assign(Json row);
+    void setSearching(bool searching);
+    void showRows();
+
+    Setup setup_;
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    RequestSerial serial_;
+    bool searching_ = false;
+    std::optional<JsonRows> rows_;
+    std::optional<Choice> listed_;
+    std::optional<QString> failure_;
+
+    QVBoxLayout* pickerBox_;
+    CriteriaPicker* picker_ = nullptr;
+    SearchButton* searchButton_;
+    QLabel* failureLabel_;
+    GridTable* table_;
+};
+
+class ClassTeacherScreen : public TeacherAssignmentScreen {
+    Q_OBJECT
+public:
+    explicit ClassTeacherScreen(QWidget* parent = nullptr);
+
+protected:
+    QCoro::Task<JsonRows> fetch(AdminApi api, Choice choice) override;
+    QStringList texts(const Json& row) const override;
+    QCoro::Task<void> assignTo(AdminApi api, Choice choice, Json row, qint64 staffId) override;
+};
+
+class TeachingSubjectScreen : public TeacherAssignmentScreen {
+    Q_OBJECT
+public:
+    explicit TeachingSubjectScreen(QWidget* parent = nullptr);
+
+protected:
+    QCoro::Task<JsonRows> fetch(AdminApi api, Choice choice) override;
+    QStringList texts(const Json& row) const override;
+    QCoro::Task<void> assignTo(AdminApi api, Choice choice, Json row, qint64 staffId) override;
+};
+
+}  // namespace zorvane

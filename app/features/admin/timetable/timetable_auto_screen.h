@@ -1,0 +1,96 @@
+#pragma once
+// The timetable of a whole campus drawn up by the server, at "/timetable/auto": the campus's
+// configuration (first period, period length, periods a day and the periods that are no
+// lessons), a proposal asked for it, and the proposal saved as it came.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QString>
+#include <QTime>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class TimeBox;
+
+// A period that is no lesson (a break, the assembly); the table's inputs write into it.
+struct OtherPeriodLine {
+    QString periodNo;
+    QString description;
+    QString duration;
+};
+
+class TimetableAutoScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimetableAutoScreen(QWidget* parent = nullptr);
+
+    // The first period's start as the server's configuration gives it ("7:5", "9", "25:70"):
+    // an hour that is no whole number of 0 to 23 gives 8, a minute that is none of 0 to 59
+    // (or is missing) gives 0.
+    static QTime startTimeOf(const QString& text);
+
+    CriteriaPicker* picker() const { return picker_; }
+    TimeBox* startBox() const { return start_; }
+    AppTextField* durationField() const { return duration_; }
+    AppTextField* perDayField() const { return perDay_; }
+    QCheckBox* autoBox() const { return auto_; }
+    const std::vector<std::shared_ptr<OtherPeriodLine>>& others() const { return others_; }
+    const std::optional<JsonRows>& proposal() const { return proposal_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadConfig();
+    // The configuration to send, or none after showing why it cannot be sent.
+    std::optional<Json> body();
+    QCoro::Task<void> saveConfig();
+    QCoro::Task<void> generate();
+    QCoro::Task<void> saveTable();
+    void setBusy(bool busy);
+    void showOthers();
+    void showProposal();
+    void showFailure();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    RequestSerial configSerial_;
+    std::optional<qint64> configured_;
+    std::vector<std::shared_ptr<OtherPeriodLine>> others_;
+    std::optional<JsonRows> proposal_;
+    std::optional<QString> failure_;
+    bool busy_ = false;
+
+    QVBoxLayout* pickerBox_;
+    CriteriaPicker* picker_ = nullptr;
+    TimeBox* start_;
+    AppTextField* duration_;
+    AppTextField* perDay_;
+    QCheckBox* auto_;
+    GridTable* othersTable_;
+    QPushButton* saveConfig_;
+    QPushButton* apply_;
+    QLabel* failureLabel_;
+    QWidget* proposalCard_;
+    GridTable* proposalTable_;
+    QPushButton* saveTable_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,392 @@
+// The automatic designer as staff meet it: the configuration of a campus asked once and read
+// as the server writes it (start times mended into range), the checks before anything is
+// sent, the configuration's body, the proposal shown and sent back as it came, failures, and
+// the demo school keeping a saved configuration.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/timetable/timetable_auto_screen.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+using zorvane::testing::FakePicker;
+
+namespace {
+
+Json autoConfig(const char* start)
+{
+    return Json{{"schoolStartTime", start}, {"durationOfPeriod", 45}, {"perDayPeriod", 6},
+                {"otherPeriods", Json::array({Json{{"periodNo", 4}, {"description", "Break"}, {"duration", 20}}})}};
+}
+
+Json proposalRows()
+{
+    return Json{{"items", Json::array({Json{{"campusId", 1}, {"classId", 1}, {"sectionId", 1}, {"className", "Class 1"},
+                                            {"sectionName", "A"}, {"subjectId", 30}, {"subjectName", "Maths"},
+                                            {"staffId", 7}, {"staffName", "Ali Raza"}, {"period", 1},
+                                            {"timeFrom", "08:00"}, {"timeTo", "08:45"}, {"isOther", false}},
+                                       Json{{"campusId", 1}, {"classId", 1}, {"sectionId", 1}, {"className", "Class 1"},
+                                            {"sectionName", "A"}, {"subjectName", "Break"}, {"period", 4},
+                                            {"timeFrom", "10:15"}, {"timeTo", "10:35"}, {"isOther", true}}})}};
+}
+
+}  // namespace
+
+class TimetableAutoScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    TimetableAutoScreen* screen = nullptr;
+    std::shared_ptr<FakePicker> picker;
+
+    void open()
+    {
+        screen = f.open(new TimetableAutoScreen);
+        QTRY_VERIFY(screen->picker());
+        QTRY_COMPARE(f.sent("GET", "timetable/config").size(), 1);
+        QTRY_COMPARE(screen->durationField()->text(), QString("45"));
+    }
+    GridTable* othersTable() { return screen->findChild<GridTable*>("otherPeriods"); }
+    GridTable* proposalTable() { return screen->findChild<GridTable*>("proposal"); }
+    QLabel* failure() { return screen->findChild<QLabel*>("loadFailure"); }
+    void press(const QString& text)
+    {
+        QPushButton* button = buttonOf(screen, text);
+        QVERIFY2(button, qPrintable(text));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void typeInto(AppTextField* field, const QString& text)
+    {
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+    // "Auto" from the keyboard.
+    void toggleAuto()
+    {
+        screen->autoBox()->setFocus();
+        QTest::keyClick(screen->autoBox(), Qt::Key_Space);
+    }
+    FieldLineEdit* input(const QString& column, int line)
+    {
+        // Inputs of a table that was drawn again go at the next turn of the loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<FieldLineEdit*> inputs = othersTable()->findChildren<FieldLineEdit*>(column);
+        return line < inputs.size() ? inputs.at(line) : nullptr;
+    }
+    void typeOther(const QString& column, int line, const QString& text)
+    {
+        QVERIFY(input(column, line));
+        input(column, line)->selectAll();
+        QTest::keyClick(input(column, line), Qt::Key_Backspace);
+        QTest::keyClicks(input(column, line), text);
+    }
+    QList<RecordedRequest> previews() const { return f.sent("POST", "timetable/auto-preview"); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        picker = FakePicker::install();
+        f.start();
+        f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, autoConfig("7:5")));
+        f.server->onAdmin("PUT", "timetable/config", FakeReply::empty(200));
+        f.server->onAdmin("POST", "timetable/auto-preview", FakeReply::json(200, proposalRows()));
+        f.server->onAdmin("POST", "timetable/auto-save", FakeReply::json(200, Json{{"message", "Saved."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+        DateTimePicker::install(nullptr);
+        picker.reset();
+    }
+
+    void startTimesReadAsTheServerWritesThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QTime>("time");
+        QTest::newRow("one digit each") << "7:5" << QTime(7, 5);
+        QTest::newRow("hour only") << "9" << QTime(9, 0);
+        QTest::newRow("hour not a number") << "x:30" << QTime(8, 30);
+        QTest::newRow("both out of range") << "25:70" << QTime(8, 0);
+        QTest::newRow("minute out of range") << "10:60" << QTime(10, 0);
+        QTest::newRow("negative hour") << "-1:15" << QTime(8, 15);
+        QTest::newRow("missing") << "" << QTime(8, 0);
+        QTest::newRow("with seconds") << "13:05:00" << QTime(13, 5);
+    }
+    void startTimesReadAsTheServerWritesThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QTime, time);
+        QCOMPARE(TimetableAutoScreen::startTimeOf(text), time);
+    }
+
+    // The loaded configuration fills the fields and goes back as the server keeps it; "Auto"
+    // is never sent and the periods a day always are.
+    void theLoadedConfigurationGoesBackAsLoaded()
+    {
+        open();
+        QCOMPARE(screen->startBox()->value(), QTime(7, 5));
+        QCOMPARE(screen->startBox()->box()->accessibleName(), QString("First Period Start *"));
+        QCOMPARE(screen->perDayField()->text(), QString("6"));
+        QVERIFY(screen->autoBox()->isChecked());
+        QVERIFY(!screen->perDayField()->isEnabled());
+        QCOMPARE(othersTable()->rowCount(), 1);
+        QCOMPARE(input("Describtion", 0)->text(), QString("Break"));
+        press("Save Configuration");
+        QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "timetable/config").at(0)),
+                 QString(R"({"campusId":1,"schoolStartTime":"07:05","durationOfPeriod":45,"perDayPeriod":6,)"
+                         R"("otherPeriods":[{"periodNo":4,"description":"Break","duration":20}]})"));
+        QTRY_VERIFY(f.snacks.contains("success"));
+        toggleAuto();
+        QVERIFY(screen->perDayField()->isEnabled());
+    }
+
+    void aPickedStartTimeIsSent()
+    {
+        open();
+        QTest::mouseClick(screen->startBox()->box(), Qt::LeftButton);
+        QCOMPARE(picker->initialTime, QTime(7, 5));
+        picker->answerTime(QTime());
+        QCOMPARE(screen->startBox()->value(), QTime(7, 5));
+        QTest::mouseClick(screen->startBox()->box(), Qt::LeftButton);
+        picker->answerTime(QTime(13, 0));
+        press("Apply");
+        QTRY_COMPARE(previews().size(), 1);
+        QCOMPARE(previews().at(0).json()["schoolStartTime"], Json("13:00"));
+    }
+
+    void thePeriodDurationIsChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("zero") << "0" << false;
+        QTest::newRow("above 240") << "241" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("a fraction") << "40.5" << false;
+        QTest::newRow("one") << "1" << true;
+        QTest::newRow("240 with blanks") << " 240 " << true;
+    }
+    void thePeriodDurationIsChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        open();
+        typeInto(screen->durationField(), typed);
+        press("Apply");
+        if (accepted) {
+            QTRY_COMPARE(previews().size(), 1);
+            QCOMPARE(previews().at(0).json()["durationOfPeriod"], Json(typed.trimmed().toInt()));
+        } else {
+            QTRY_COMPARE(f.snacks, QStringList{"error: Period duration must be between 1 and 240 minutes."});
+            f.settle();
+            QVERIFY(previews().isEmpty());
+        }
+    }
+
+    // Empty or not whole goes as 0; text that is no number is refused under the field.
+    void thePeriodsADayAreAlwaysSent_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("sent");  // -1: refused
+        QTest::newRow("blanks around") << " 7 " << 7;
+        QTest::newRow("empty") << "" << 0;
+        QTest::newRow("a fraction") << "2.5" << 0;
+        QTest::newRow("not a number") << "seven" << -1;
+    }
+    void thePeriodsADayAreAlwaysSent()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, sent);
+        open();
+        toggleAuto();
+        typeInto(screen->perDayField(), typed);
+        press("Apply");
+        if (sent >= 0) {
+            QTRY_COMPARE(previews().size(), 1);
+            QCOMPARE(previews().at(0).json()["perDayPeriod"], Json(sent));
+            QVERIFY(!previews().at(0).json().contains("Auto"));
+        } else {
+            QTRY_COMPARE(screen->perDayField()->errorText(), std::optional<QString>("Enter a number"));
+            f.settle();
+            QVERIFY(previews().isEmpty());
+        }
+    }
+
+    void otherPeriodsAreChecked_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("duration");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("zero and negative") << "0" << " Assembly " << "-5" << true;
+        QTest::newRow("empty description") << "1" << "  " << "15" << false;
+        QTest::newRow("period not whole") << "1.5" << "Assembly" << "15" << false;
+        QTest::newRow("duration empty") << "1" << "Assembly" << "" << false;
+    }
+    void otherPeriodsAreChecked()
+    {
+        QFETCH(QString, period);
+        QFETCH(QString, description);
+        QFETCH(QString, duration);
+        QFETCH(bool, accepted);
+        open();
+        press("Add");
+        QTRY_COMPARE(othersTable()->rowCount(), 2);
+        typeOther("Period", 1, period);
+        typeOther("Describtion", 1, description);
+        typeOther("Duration", 1, duration);
+        press("Save Configuration");
+        if (accepted) {
+            QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
+            QCOMPARE(QString::fromStdString(f.sent("PUT", "timetable/config").at(0).json()["otherPeriods"][1].dump()),
+                     QString(R"({"periodNo":0,"description":"Assembly","duration":-5})"));
+        } else {
+            QTRY_COMPARE(f.snacks, QStringList{"error: Fill the period, description and duration of every other period."});
+            f.settle();
+            QVERIFY(f.sent("PUT", "timetable/config").isEmpty());
+        }
+    }
+
+    void removeTakesOutThatLine()
+    {
+        open();
+        press("Add");
+        press("Add");
+        QTRY_COMPARE(othersTable()->rowCount(), 3);
+        typeOther("Describtion", 1, "Second");
+        typeOther("Describtion", 2, "Third");
+        pressAction(othersTable(), 1, 3, 0);
+        QTRY_COMPARE(othersTable()->rowCount(), 2);
+        QCOMPARE(screen->others().at(0)->description, QString("Break"));
+        QCOMPARE(screen->others().at(1)->description, QString("Third"));
+    }
+
+    // The proposal as shown and as sent back: the nine keys as they came, absent ones null.
+    void theProposalGoesBackAsItCame()
+    {
+        open();
+        QVERIFY(!proposalTable()->isVisible());
+        press("Apply");
+        QTRY_VERIFY(screen->proposal().has_value());
+        QVERIFY(proposalTable()->isVisible());
+        QCOMPARE(columnTexts(proposalTable(), 3), (QStringList{"08:00 TO 08:45", "10:15 TO 10:35"}));
+        QCOMPARE(columnTexts(proposalTable(), 4), (QStringList{"Maths [Ali Raza]", "Break"}));
+        QVERIFY(f.sent("PUT", "timetable/config").isEmpty());
+        press("Save");
+        QTRY_COMPARE(f.sent("POST", "timetable/auto-save").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "timetable/auto-save").at(0)),
+                 QString(R"({"rows":[{"campusId":1,"classId":1,"sectionId":1,"subjectId":30,"staffId":7,"period":1,)"
+                         R"("subjectName":"Maths","timeFrom":"08:00","timeTo":"08:45"},)"
+                         R"({"campusId":1,"classId":1,"sectionId":1,"subjectId":null,"staffId":null,"period":4,)"
+                         R"("subjectName":"Break","timeFrom":"10:15","timeTo":"10:35"}]})"));
+        QTRY_VERIFY(f.snacks.contains("success"));
+        QVERIFY(proposalTable()->isVisible());
+    }
+
+    void anEmptyProposalHasNoSave()
+    {
+        f.server->onAdmin("POST", "timetable/auto-preview", FakeReply::json(200, Json{{"items", Json::array()}}));
+        open();
+        press("Apply");
+        QTRY_VERIFY(screen->proposal().has_value());
+        QVERIFY(proposalTable()->showsEmptyText());
+        QCOMPARE(proposalTable()->emptyLabel()->text(),
+                 QString("No teaching subjects are assigned yet (Time Table > Teaching Subject)."));
+        QVERIFY(!buttonOf(screen, "Save")->isVisible());
+    }
+
+    void aFailedApplyKeepsTheEarlierProposal()
+    {
+        open();
+        press("Apply");
+        QTRY_VERIFY(screen->proposal().has_value());
+        f.server->enqueueAdmin("POST", "timetable/auto-preview", FakeReply::json(500, Json{{"error", "No teachers."}}));
+        press("Apply");
+        QTRY_VERIFY(failure()->isVisible());
+        QCOMPARE(failure()->text(), QString("No teachers."));
+        QCOMPARE(proposalTable()->rowCount(), 2);
+        QVERIFY(buttonOf(screen, "Apply")->isEnabled());
+    }
+
+    // Another campus's configuration replaces the fields and drops the proposal; coming back
+    // asks again.
+    void eachCampusChosenIsAskedOnce()
+    {
+        open();
+        press("Apply");
+        QTRY_VERIFY(screen->proposal().has_value());
+        f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, Json{{"schoolStartTime", "09:30"}}));
+        choose(screen->picker()->campusDrop(), "City");
+        QTRY_COMPARE(f.sent("GET", "timetable/config").size(), 2);
+        QCOMPARE(f.sent("GET", "timetable/config").at(1).queryValue("campusId"), std::optional<QString>("2"));
+        QTRY_VERIFY(!screen->proposal().has_value());
+        QVERIFY(!proposalTable()->isVisible());
+        QCOMPARE(screen->startBox()->value(), QTime(9, 30));
+        QCOMPARE(screen->durationField()->text(), QString());
+        QCOMPARE(othersTable()->rowCount(), 0);
+        QCOMPARE(othersTable()->emptyLabel()->text(), QString("No other period."));
+        choose(screen->picker()->campusDrop(), "City");
+        f.settle();
+        QCOMPARE(f.sent("GET", "timetable/config").size(), 2);
+        choose(screen->picker()->campusDrop(), "Main");
+        QTRY_COMPARE(f.sent("GET", "timetable/config").size(), 3);
+    }
+
+    // A failed load keeps the fields and is not asked again until another campus was chosen.
+    void aFailedLoadKeepsTheFields()
+    {
+        f.server->enqueueAdmin("GET", "timetable/config", FakeReply::json(500, Json{{"error", "Config is down."}}));
+        screen = f.open(new TimetableAutoScreen);
+        QTRY_VERIFY(failure()->isVisible());
+        QCOMPARE(failure()->text(), QString("Config is down."));
+        QCOMPARE(screen->durationField()->text(), QString("40"));
+        QCOMPARE(screen->perDayField()->text(), QString("0"));
+        QCOMPARE(screen->startBox()->value(), QTime(8, 0));
+        choose(screen->picker()->campusDrop(), "Main");
+        f.settle();
+        QCOMPARE(f.sent("GET", "timetable/config").size(), 1);
+    }
+
+    // Only the latest campus's answer is applied.
+    void aSlowAnswerForAnEarlierCampusIsDropped()
+    {
+        f.server->enqueueAdmin("GET", "timetable/config", FakeReply::json(200, autoConfig("06:00")).withDelay(300));
+        screen = f.open(new TimetableAutoScreen);
+        QTRY_VERIFY(screen->picker());
+        QTRY_COMPARE(f.sent("GET", "timetable/config").size(), 1);
+        f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, Json{{"schoolStartTime", "09:30"}}));
+        choose(screen->picker()->campusDrop(), "City");
+        QTRY_COMPARE(screen->startBox()->value(), QTime(9, 30));
+        f.settle(400);
+        QCOMPARE(screen->startBox()->value(), QTime(9, 30));
+    }
+
+    void theDemoSchoolKeepsTheConfiguration()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new TimetableAutoScreen);
+        QTRY_COMPARE(screen->durationField()->text(), QString("40"));
+        typeInto(screen->durationField(), "35");
+        press("Save Configuration");
+        QTRY_VERIFY(f.snacks.contains("success"));
+        press("Apply");
+        QTRY_VERIFY(screen->proposal().has_value() && !screen->proposal()->empty());
+        QCOMPARE(columnTexts(proposalTable(), 3).at(0), QString("08:00 TO 08:35"));
+        f.window.reset();
+        screen = f.open(new TimetableAutoScreen);
+        QTRY_COMPARE(screen->durationField()->text(), QString("35"));
+    }
+};
+
+QTEST_MAIN(TimetableAutoScreenTest)
+#include "tst_timetable_auto_screen.moc"
