@@ -562,7 +562,8 @@ void installStaffPayroll(DemoSchool& school)
         for (const Json& line : slip["lines"]) {
             if (line.value("payHeadId", 0) == 1)
                 basic = line.value("amount", 0.0);
-            lines.push_back(Json{{"description", line.value("payHead", std::string())},
+            const std::string notes = line.value("notes", std::string());
+            lines.push_back(Json{{"description", notes.empty() ? line.value("payHead", std::string()) : notes},
                                  {"type", line.value("type", 1)},
                                  {"amount", line.value("amount", 0.0)}});
         }
