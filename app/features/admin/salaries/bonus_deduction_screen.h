@@ -33,7 +33,6 @@ public:
     const std::optional<JsonRows>& lines() const { return lines_; }
     EmployeeSelector* selector() const { return selector_; }
     GridTable* table() const { return table_; }
-    bool isBusy() const { return busy_; }
 
 protected:
     void showEvent(QShowEvent* event) override;

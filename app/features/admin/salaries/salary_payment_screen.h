@@ -32,14 +32,9 @@ public:
     explicit SalaryPaymentScreen(std::optional<qint64> id, QWidget* parent = nullptr);
 
     bool isReady() const { return ready_; }
-    bool isBusy() const { return busy_; }
-    const std::optional<QString>& payableMessage() const { return payableMessage_; }
     std::optional<qint64> employeeId() const { return employeeId_; }
     EmployeeSelector* selector() const { return selector_; }
     QPushButton* saveButton() const { return save_; }
-
-    // The body sent for the form as it stands.
-    Json body() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,6 +48,8 @@ private:
     void showState();
     void setBusy(bool busy);
     bool isCash() const;
+    // The body sent for the form as it stands.
+    Json body() const;
 
     std::optional<qint64> id_;
     std::optional<AdminApi> api_;
