@@ -28,6 +28,12 @@
 #include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/salaries/pay_slip_screen.h"
+#include "features/admin/salaries/salary_edit_screen.h"
+#include "features/admin/salaries/salary_payment_register_screen.h"
+#include "features/admin/salaries/salary_payment_screen.h"
+#include "features/admin/salaries/salary_register_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
@@ -72,8 +78,8 @@ Row screen(A... arguments)
     return [=](const RouteState&) { return made([=]() -> QWidget* { return new T(arguments...); }); };
 }
 
-QVariant arg(const std::optional<qint64>& value) { return value ? QVariant::fromValue(*value) : QVariant(); }
-QVariant arg(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
+[[maybe_unused]] QVariant arg(const std::optional<qint64>& value) { return value ? QVariant::fromValue(*value) : QVariant(); }
+[[maybe_unused]] QVariant arg(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
 
 // A screen that is not built yet, under the class name of the screen it stands for.
 Built placeholder(const RouteState& state, const QString& screenClass, const QVariantMap& arguments = {},
@@ -279,21 +285,21 @@ QList<QPair<QString, Row>> buildRows()
         {"/hr/packages/new", screen<SalaryPackageFormScreen>(std::optional<qint64>())},
         {"/hr/packages/:id/edit", byId<SalaryPackageFormScreen>("SalaryPackageFormScreen", QString("p"))},
         {"/hr/salary-setting", screen<SalarySettingScreen>()},
-        {"/hr/salary-register", fixed("SalaryRegisterScreen")},
-        {"/hr/salary-register/:id", byId("SalaryEditScreen", QString("s"))},
-        {"/hr/bonus", fixed("BonusDeductionScreen")},
-        {"/hr/payment", fixed("SalaryPaymentScreen", {{"id", QVariant()}})},
-        {"/hr/payments", fixed("SalaryPaymentRegisterScreen")},
-        {"/hr/payments/:id/edit", byId("SalaryPaymentScreen", QString("pay"))},
+        {"/hr/salary-register", screen<SalaryRegisterScreen>()},
+        {"/hr/salary-register/:id", byId<SalaryEditScreen>("SalaryEditScreen", QString("s"))},
+        {"/hr/bonus", screen<BonusDeductionScreen>()},
+        {"/hr/payment", screen<SalaryPaymentScreen>(std::optional<qint64>())},
+        {"/hr/payments", screen<SalaryPaymentRegisterScreen>()},
+        {"/hr/payments/:id/edit", byId<SalaryPaymentScreen>("SalaryPaymentScreen", QString("pay"))},
         {"/hr/rating-master", fixed("RatingMasterScreen")},
         {"/hr/rating-entry", fixed("RatingEntryScreen")},
         {"/hr/payslips",
          [](const RouteState& s) {
-             return placeholder(s, "PaySlipScreen",
-                                {{"employeeId", arg(queryInt(s, "employee"))},
-                                 {"month", arg(s.queryValue("month"))},
-                                 {"campusId", arg(queryInt(s, "campus"))}},
-                                "slip" + s.location.queryText);
+             const auto employee = queryInt(s, "employee");
+             const auto month = s.queryValue("month");
+             const auto campus = queryInt(s, "campus");
+             return made([employee, month, campus]() -> QWidget* { return new PaySlipScreen(employee, month, campus); },
+                         "slip" + s.location.queryText);
          }},
         {"/library", fixed("LibraryScreen")},
         {"/library/book-list", fixed("BookListScreen")},

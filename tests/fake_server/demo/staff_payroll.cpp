@@ -4,6 +4,7 @@
 #include "roster.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -169,10 +170,14 @@ std::optional<Json> salaryOf(const Payroll& payroll, qint64 employeeId, const QS
             paid += payment.value("amount", 0.0);
             payments.push_back(payment);
         }
+    const double net = round2(gross - deductions);
     return Json{{"id", id},
                 {"employeeId", employeeId},
                 {"code", employee->value("code", Json())},
                 {"employeeName", employee->value("name", Json())},
+                {"name", employee->value("name", Json())},
+                {"amount", net},
+                {"isPaid", net > 0 && round2(paid) >= net},
                 {"designation", employee->value("designation", Json())},
                 {"month", month.toStdString()},
                 {"forMonth", month.toStdString()},
@@ -391,14 +396,19 @@ void installStaffPayroll(DemoSchool& school)
         for (const Json& e : payroll->staff->records()) {
             if (QString::fromStdString(e.value("code", std::string())).compare(code, Qt::CaseInsensitive) != 0)
                 continue;
+            // The salary screens read the months oldest first, each with its label.
             Json salaries = Json::array();
             const QDate today = QDate::currentDate();
-            for (int back = 0; back < 3; ++back) {
+            for (int back = 2; back >= 0; --back) {
                 const QDate d = today.addMonths(-back);
-                if (auto s = salaryOf(*payroll, e["id"].get<qint64>(), d.toString("yyyy-MM")))
+                if (auto s = salaryOf(*payroll, e["id"].get<qint64>(), d.toString("yyyy-MM"))) {
+                    (*s)["text"] = d.toString("MMMM, yyyy").toStdString();
                     salaries.push_back(*s);
+                }
             }
-            return ok(Json{{"employee", e}, {"months", salaries}});
+            Json employee = e;
+            employee["salaryType"] = "Monthly";
+            return ok(Json{{"employee", employee}, {"months", salaries}});
         }
         return DemoSchool::error(404, QStringLiteral("No employee has that code."));
     });
@@ -432,11 +442,16 @@ void installStaffPayroll(DemoSchool& school)
     // Bonuses
     school.onAdmin("GET", "payroll/bonus", [payroll](const RecordedRequest& request) {
         const qint64 employeeId = queryId(request, "employeeId").value_or(0);
-        const std::string month = request.queryValue("month").value_or(QString()).toStdString();
+        const QString month = request.queryValue("month").value_or(QString());
+        // Every line of the month's salary, with its description and whether it adds or deducts.
         QList<Json> rows;
-        for (const Json& b : payroll->bonuses->records())
-            if (b.value("employeeId", qint64(0)) == employeeId && b.value("month", std::string()) == month)
-                rows.append(b);
+        if (const auto salary = validMonth(month) ? salaryOf(*payroll, employeeId, month) : std::nullopt)
+            for (const Json& line : (*salary)["lines"]) {
+                const std::string notes = line.value("notes", std::string());
+                rows.append(Json{{"notes", notes.empty() ? line.value("payHead", std::string()) : notes},
+                                 {"type", line.value("type", 1)},
+                                 {"amount", line.value("amount", 0.0)}});
+            }
         return ok(itemsOf(rows));
     });
     school.onAdmin("POST", "payroll/bonus", [payroll](const RecordedRequest& request) {
@@ -451,7 +466,7 @@ void installStaffPayroll(DemoSchool& school)
 
     // Payments and pay slips
     school.onAdmin("GET", "payroll/ledgers", [](const RecordedRequest&) {
-        return ok(Json{{"items", Json::array({{{"id", 1}, {"name", "Cash in Hand"}, {"kind", "Cash"}},
+        return ok(Json{{"items", Json::array({{{"id", 1}, {"name", "Cash"}, {"kind", "Cash"}},
                                               {{"id", 2}, {"name", "HBL Current Account"}, {"kind", "Bank"}},
                                               {{"id", 3}, {"name", "Meezan Bank Payroll"}, {"kind", "Bank"}}})}});
     });
@@ -473,11 +488,55 @@ void installStaffPayroll(DemoSchool& school)
         return ok(Json{{"ok", true}, {"amount", payable}, {"message", ""}});
     });
     installRecords(school, "payroll/payments", payroll->payments, Listing::Paged);
+    // A saved payment keeps what the payment screens read back: the employee, the campus, the
+    // month as a date, when it was made and whether it was an advance.
+    const auto paymentRecord = [payroll](Json body) -> std::optional<Json> {
+        const auto employee = payroll->staff->find(body.value("employeeId", qint64(0)));
+        if (!employee)
+            return std::nullopt;
+        body["code"] = employee->value("code", Json());
+        body["name"] = employee->value("name", Json());
+        body["campusId"] = employee->value("campusId", Json());
+        body["forMonth"] = body.value("month", std::string()) + "-01";
+        body["advance"] = body.value("paymentType", std::string()) == "advance";
+        body["date"] = QDateTime::currentDateTime().toString("yyyy-MM-ddTHH:mm:ss").toStdString();
+        return body;
+    };
+    school.onAdmin("POST", "payroll/payments", [payroll, paymentRecord](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        if (body->value("voucherNo", std::string()).empty())
+            return fieldError(QStringLiteral("voucherNo"), QStringLiteral("Enter the voucher number."));
+        if (!validMonth(QString::fromStdString(body->value("month", std::string()))))
+            return needMonth();
+        const auto record = paymentRecord(*body);
+        if (!record)
+            return fieldError(QStringLiteral("employeeId"), QStringLiteral("Choose an employee."));
+        const qint64 id = payroll->payments->add(*record);
+        return ok(Json{{"id", id}, {"message", "Saved."}});
+    });
+    onAdminUnder(school, "PUT", "payroll/payments", [payroll, paymentRecord](const RecordedRequest& request) {
+        const auto body = bodyObject(request);
+        const auto id = lastId(request);
+        if (!body || !id)
+            return badBody();
+        if (body->value("voucherNo", std::string()).empty())
+            return fieldError(QStringLiteral("voucherNo"), QStringLiteral("Enter the voucher number."));
+        auto record = paymentRecord(*body);
+        if (!record)
+            return fieldError(QStringLiteral("employeeId"), QStringLiteral("Choose an employee."));
+        if (const auto before = payroll->payments->find(*id))
+            (*record)["date"] = before->value("date", Json());
+        return payroll->payments->replace(*id, *record) ? ok(Json{{"id", *id}, {"message", "Saved."}}) : notFound();
+    });
     school.onAdmin("GET", "payroll/payments", [payroll](const RecordedRequest& request) {
         const std::string month = request.queryValue("month").value_or(QString()).toStdString();
+        const std::optional<int> campus = DemoSchool::campusOf(request);
         QList<Json> rows;
         for (const Json& p : payroll->payments->records())
-            if (month.empty() || p.value("month", std::string()) == month)
+            if ((month.empty() || p.value("month", std::string()) == month)
+                && (!campus || p.value("campusId", 0) == *campus))
                 rows.append(p);
         return ok(pageOf(rows, request));
     });
@@ -488,8 +547,43 @@ void installStaffPayroll(DemoSchool& school)
         if (!salary)
             return DemoSchool::error(404, QStringLiteral("No salary for this employee and month."));
         Json slip = *salary;
+        const Json employee = *payroll->staff->find(employeeId);
         slip["schoolName"] = schoolName;
-        slip["employee"] = *payroll->staff->find(employeeId);
+        slip["employee"] = employee;
+        // The particulars, the lines and payments as the pay slip names them.
+        slip["monthText"] = QDate::fromString(month + "-01", "yyyy-MM-dd").toString("MMMM, yyyy").toStdString();
+        slip["campus"] = campusName(employee.value("campusId", 0)).toStdString();
+        slip["fatherName"] = "Muhammad Aslam";
+        slip["cnic"] = QStringLiteral("35202-%1-1").arg(1000000 + employeeId * 7919).toStdString();
+        slip["salaryType"] = "Monthly";
+        slip["bankName"] = "HBL";
+        slip["bankAccountNumber"] = QStringLiteral("0042-7%1").arg(100000 + employeeId * 31).toStdString();
+        double basic = 0;
+        Json lines = Json::array();
+        for (const Json& line : slip["lines"]) {
+            if (line.value("payHeadId", 0) == 1)
+                basic = line.value("amount", 0.0);
+            const std::string notes = line.value("notes", std::string());
+            lines.push_back(Json{{"description", notes.empty() ? line.value("payHead", std::string()) : notes},
+                                 {"type", line.value("type", 1)},
+                                 {"amount", line.value("amount", 0.0)}});
+        }
+        slip["lines"] = lines;
+        // Every third employee was away five days; the first three absences are free.
+        const int absents = employeeId % 3 == 1 ? 5 : 1;
+        const double deduction = absents > 3 ? round2((absents - 3) * basic / 30.0) : 0.0;
+        const double payable = round2(slip["net"].get<double>() - deduction);
+        Json payments = Json::array();
+        for (const Json& p : slip["payments"])
+            payments.push_back(Json{{"date", p.value("date", Json())},
+                                    {"voucherNo", p.value("voucherNo", Json())},
+                                    {"advance", p.value("advance", false)},
+                                    {"amount", p.value("amount", 0.0)}});
+        slip["payments"] = payments;
+        slip["absents"] = absents;
+        slip["deduction"] = deduction;
+        slip["payable"] = payable;
+        slip["balance"] = round2(payable - slip["paid"].get<double>());
         return ok(slip);
     });
 

@@ -29,7 +29,7 @@ namespace zorvane {
 
 namespace {
 
-constexpr double kClassFilterWidth = 180;
+constexpr double kApplicationsClassWidth = 180;
 constexpr int kHeaderGap = 16;
 
 }  // namespace
@@ -161,7 +161,7 @@ void ApplicationsScreen::placeFilterBar()
                 self->classId_ ? std::optional<QString>(QString::number(*self->classId_)) : std::nullopt;
             runDetached(self->table_->setFilter(QStringLiteral("classId"), text));
         });
-        options.filters << new FieldBox(kClassFilterWidth, classFilter_);
+        options.filters << new FieldBox(kApplicationsClassWidth, classFilter_);
     }
     QString searchText;
     if (filterBar_)

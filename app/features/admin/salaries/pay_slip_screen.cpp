@@ -1,0 +1,298 @@
+#include "features/admin/salaries/pay_slip_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/clipboard.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "theme/theme.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+namespace pay_slip {
+
+constexpr double kMonthWidth = 200;
+
+QString lineKind(const Json& line)
+{
+    return asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition");
+}
+
+QString money(const Json& slip, const char* key) { return amountText(asNum(member(slip, key))); }
+
+JsonRows rowsOrNone(const Json& slip, const char* key)
+{
+    try {
+        return rowsOf(slip, key);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QLabel* plainLabel(const QString& text, bool bold)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (bold) {
+        QFont font = label->font();
+        font.setWeight(QFont::ExtraBold);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+}  // namespace pay_slip
+}  // namespace
+
+namespace ps = pay_slip;
+
+QString paySlipText(const Json& slip)
+{
+    QString text;
+    const auto line = [&text](const QString& s) { text += s + u'\n'; };
+    line(QStringLiteral("Pay Slip - ") + asText(member(slip, "monthText")));
+    line(asText(member(slip, "name")) + QStringLiteral(" (") + asText(member(slip, "code")) + QStringLiteral(") - ")
+         + asText(member(slip, "designation")));
+    for (const Json& l : ps::rowsOrNone(slip, "lines"))
+        line(asText(member(l, "description")) + QStringLiteral(" (") + ps::lineKind(l) + QStringLiteral("): ")
+             + amountText(asNum(member(l, "amount"))));
+    line(QStringLiteral("Net Salary: ") + ps::money(slip, "net"));
+    if (asNum(member(slip, "deduction")) > 0)
+        line(QStringLiteral("Deduction for absences: -") + ps::money(slip, "deduction"));
+    line(QStringLiteral("Paid: ") + ps::money(slip, "paid"));
+    line(QStringLiteral("Balance: ") + ps::money(slip, "balance"));
+    return text;
+}
+
+QDate paySlipMonth(const std::optional<QString>& month)
+{
+    const QDate today = FieldClock::today();
+    const QDate current(today.year(), today.month(), 1);
+    if (!month || month->isEmpty())
+        return current;
+    const std::optional<QDateTime> date = parseDate(Json((*month + QStringLiteral("-01")).toStdString()));
+    if (!date)
+        return current;
+    const QDate d = date->date();
+    return QDate(d.year(), d.month(), 1);
+}
+
+PaySlipScreen::PaySlipScreen(std::optional<qint64> employeeId, std::optional<QString> month,
+                             std::optional<qint64> campusId, QWidget* parent)
+    : QWidget(parent), campusId_(campusId), employeeId_(employeeId), month_(paySlipMonth(month))
+{
+    auto* criteria = new QWidget;
+    auto* column = new QVBoxLayout(criteria);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* formBody = new QWidget;
+    auto* form = new FormGrid(formBody);
+    monthField_ = new MonthField(QStringLiteral("Month"), month_, ps::kMonthWidth);
+    monthField_->setObjectName(QStringLiteral("month"));
+    connect(monthField_, &MonthField::changed, this, [this](QDate m) {
+        month_ = m;
+        monthField_->setValue(month_);
+    });
+    form->addWidget(monthField_);
+    // The selector needs the shell's API: it is put here once the screen is shown.
+    auto* selectorBox = new QWidget;
+    selectorHolder_ = new QVBoxLayout(selectorBox);
+    selectorHolder_->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(selectorBox, FormSpan::Full);
+    column->addWidget(formBody);
+    errorLabel_ = new QLabel;
+    errorLabel_->setObjectName(QStringLiteral("error"));
+    errorLabel_->setTextFormat(Qt::PlainText);
+    errorLabel_->setWordWrap(true);
+    setTextColor(errorLabel_, ColorRole::DangerFg);
+    column->addWidget(errorLabel_);
+
+    copy_ = actionButton(QStringLiteral("Copy"), QStringLiteral("content_copy"), ButtonKind::Outlined);
+    copy_->setObjectName(QStringLiteral("copy"));
+    connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
+    show_ = actionButton(QStringLiteral("Show"), QStringLiteral("search"), ButtonKind::Filled);
+    show_->setObjectName(QStringLiteral("show"));
+    connect(show_, &QPushButton::clicked, this, [this] { runDetached(loadSlip()); });
+
+    auto* slipArea = new QWidget;
+    slipHolder_ = new QVBoxLayout(slipArea);
+    slipHolder_->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new SectionPage(QStringLiteral("Pay Slip"),
+                                 {new SectionCard(QStringLiteral("Pay Slip"), criteria, actionRow({copy_, show_})),
+                                  slipArea});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    showState();
+}
+
+void PaySlipScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (!campusId_)
+        campusId_ = firstCampus(this);
+    AdminApi* api = apiOf(this);
+    if (!api)
+        return;
+    api_ = *api;
+    selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
+    connect(selector_, &EmployeeSelector::changed, this,
+            [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
+                campusId_ = campusId;
+                employeeId_ = employeeId;
+                selector_->setChoice(campusId_, employeeId_);
+            });
+    selectorHolder_->addWidget(selector_);
+    if (employeeId_)
+        runDetached(loadSlip());
+}
+
+QCoro::Task<void> PaySlipScreen::loadSlip()
+{
+    if (busy_)
+        co_return;
+    if (!employeeId_) {
+        error_ = QStringLiteral("Choose an employee.");
+        showState();
+        co_return;
+    }
+    busy_ = true;
+    error_.reset();
+    slip_.reset();
+    showSlip();
+    showState();
+    const qint64 employeeId = *employeeId_;
+    const QString month = hrMonth(month_);
+    Alive<PaySlipScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    try {
+        Json reply = co_await usableApi(api).hr().paySlip(employeeId, month);
+        if (!self)
+            co_return;
+        slip_ = std::move(reply);
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        error_ = failureText(e);
+    }
+    busy_ = false;
+    showSlip();
+    showState();
+}
+
+void PaySlipScreen::copy()
+{
+    if (slip_)
+        Clipboard::current().setText(paySlipText(*slip_));
+}
+
+void PaySlipScreen::showState()
+{
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    copy_->setVisible(slip_.has_value());
+    show_->setEnabled(!busy_);
+}
+
+void PaySlipScreen::showSlip()
+{
+    if (slipCard_) {
+        slipCard_->deleteLater();
+        slipCard_ = nullptr;
+    }
+    if (!slip_)
+        return;
+    const Json& slip = *slip_;
+    auto* card = new Card;
+    card->setObjectName(QStringLiteral("slip"));
+    auto* column = new QVBoxLayout(card);
+    auto* heading = ps::plainLabel(QStringLiteral("Pay Slip - ") + asText(member(slip, "monthText")), true);
+    heading->setObjectName(QStringLiteral("heading"));
+    heading->setAlignment(Qt::AlignCenter);
+    setTextStyle(heading, TextRole::TitleLarge);
+    column->addWidget(heading);
+    column->addWidget(ps::divider());
+
+    auto* grid = new QGridLayout;
+    int at = 0;
+    const auto row = [grid, &at](const QString& label, const QString& value, bool bold = false) {
+        auto* l = ps::plainLabel(label, bold);
+        l->setObjectName(QStringLiteral("slipLabel"));
+        auto* v = ps::plainLabel(value, bold);
+        v->setObjectName(QStringLiteral("slipValue"));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(l, at, 0);
+        grid->addWidget(v, at, 1);
+        ++at;
+    };
+    const auto rule = [grid, &at] { grid->addWidget(ps::divider(), at++, 0, 1, 2); };
+    const QList<std::pair<const char*, const char*>> particulars{
+        {"Campus", "campus"},           {"Employee Code", "code"},      {"Name", "name"},
+        {"Father's Name", "fatherName"}, {"Designation", "designation"}, {"NIC", "cnic"},
+        {"Salary Type", "salaryType"},  {"Salary Package", "package"},  {"Bank Name", "bankName"},
+        {"A/c No", "bankAccountNumber"}};
+    for (const auto& [label, key] : particulars)
+        row(QString::fromUtf8(label), asText(member(slip, key)));
+    rule();
+    for (const Json& line : ps::rowsOrNone(slip, "lines"))
+        row(asText(member(line, "description")) + QStringLiteral(" (") + ps::lineKind(line) + u')',
+            amountText(asNum(member(line, "amount"))));
+    row(QStringLiteral("Net Salary"), ps::money(slip, "net"), true);
+    if (asNum(member(slip, "deduction")) > 0) {
+        row(QStringLiteral("Deduction for absences (") + asText(member(slip, "absents"))
+                + QStringLiteral(" absents/leaves, first 3 free)"),
+            QStringLiteral("-") + ps::money(slip, "deduction"));
+        row(QStringLiteral("Payable"), ps::money(slip, "payable"), true);
+    }
+    const JsonRows payments = ps::rowsOrNone(slip, "payments");
+    if (!payments.empty()) {
+        rule();
+        for (const Json& payment : payments) {
+            const std::optional<QDateTime> date = parseDate(member(payment, "date"));
+            const bool advance = member(payment, "advance") == Json(true);
+            row((date ? dmy(*date) : QString()) + QStringLiteral("  ") + asText(member(payment, "voucherNo"))
+                    + QStringLiteral("  ")
+                    + (advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment")),
+                amountText(asNum(member(payment, "amount"))));
+        }
+        row(QStringLiteral("Total Paid"), ps::money(slip, "paid"), true);
+    }
+    rule();
+    row(QStringLiteral("Balance"), ps::money(slip, "balance"), true);
+    column->addLayout(grid);
+    slipCard_ = card;
+    slipHolder_->addWidget(card);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,457 @@
+#include "features/admin/salaries/salary_edit_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "theme/theme.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <stdexcept>
+
+namespace zorvane {
+
+namespace {
+namespace salary_edit {
+
+constexpr double kFieldWidth = 260;
+constexpr int kDialogWidth = 300;
+
+QLabel* plainText(const QString& text)
+{
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// An amount from the server as it is typed back: no thousands separators.
+QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
+
+// The line dialog: a line's amount. A failed save keeps it open with what was typed.
+class LineDialog : public QDialog {
+public:
+    LineDialog(AdminApi api, const Json& line, QWidget* parent)
+        : QDialog(parent), api_(std::move(api)), lineId_(asInt(member(line, "id")))
+    {
+        const QString title = QStringLiteral("Salary Amount Edit");
+        setObjectName(QStringLiteral("LineDialog"));
+        setWindowTitle(title);
+        setModal(true);
+        auto* column = new QVBoxLayout(this);
+        auto* heading = plainText(title);
+        setTextStyle(heading, TextRole::TitleLarge);
+        column->addWidget(heading);
+        auto* content = new QWidget;
+        content->setFixedWidth(dialogContentWidth(parent, kDialogWidth));
+        auto* fields = new QVBoxLayout(content);
+        fields->setContentsMargins(0, 0, 0, 0);
+        auto* description = new AppTextField(QStringLiteral("Description:"));
+        description->setObjectName(QStringLiteral("description"));
+        description->setText(asText(member(line, "payHead")));
+        description->lineEdit()->setReadOnly(true);
+        amount_ = new AppTextField(QStringLiteral("Amount:"));
+        amount_->setObjectName(QStringLiteral("amount"));
+        amount_->setKeyboardKind(KeyboardKind::Number);
+        amount_->setText(typedAmount(member(line, "amount")));
+        fields->addWidget(description);
+        fields->addWidget(amount_);
+        column->addWidget(content);
+        cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
+        cancel_->setObjectName(QStringLiteral("cancel"));
+        save_ = filledSaveButton(QStringLiteral("Save"), this);
+        save_->setObjectName(QStringLiteral("dialogSave"));
+        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+        column->addWidget(actionRow({cancel_, save_}));
+    }
+
+    void reject() override
+    {
+        if (!busy_)
+            QDialog::reject();
+    }
+
+private:
+    QCoro::Task<void> save()
+    {
+        if (busy_)
+            co_return;
+        Alive<LineDialog> self(this);
+        amount_->setErrorText(std::nullopt);
+        const QString typed = amount_->text();
+        // A typed amount that does not read as a number would be saved as 0.
+        if (unreadableAmount(typed)) {
+            amount_->setErrorText(Validators::kNotANumber);
+            co_return;
+        }
+        const double amount = numOf(typed);
+        const qint64 lineId = lineId_;
+        const AdminApi api = api_;
+        ServerAction action = [api, lineId, amount]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            HrApi hr = local.hr();
+            co_await hr.updateSalaryLine(lineId, amount);
+        };
+        const QPointer<LineDialog> guard(this);
+        GuardOptions options;
+        options.done = QStringLiteral("Salary line updated.");
+        options.onFieldErrors = [guard](const FieldErrors& errors) {
+            if (guard)
+                showErrorOf(guard->amount_, errors, QStringLiteral("amount"));
+        };
+        QWidget* context = parentWidget() ? parentWidget() : this;
+        std::function<void(bool)> busy = [guard](bool on) {
+            if (guard) {
+                guard->busy_ = on;
+                guard->save_->setEnabled(!on);
+            }
+        };
+        const bool saved = co_await guarded(context, busy, action, options);
+        if (saved && self)
+            self->accept();
+    }
+
+    AdminApi api_;
+    qint64 lineId_;
+    bool busy_ = false;
+    AppTextField* amount_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+};
+
+}  // namespace salary_edit
+}  // namespace
+
+namespace se = salary_edit;
+
+SalaryEditScreen::SalaryEditScreen(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
+{
+    auto* infoBody = new QWidget;
+    auto* infoColumn = new QVBoxLayout(infoBody);
+    infoColumn->setContentsMargins(0, 0, 0, 0);
+    auto* formBody = new QWidget;
+    auto* form = new FormGrid(formBody);
+    code_ = new AppTextField(QStringLiteral("Employee Code *"));
+    code_->setObjectName(QStringLiteral("code"));
+    form->addWidget(new FieldBox(se::kFieldWidth, code_));
+    monthDrop_ = new PickDropdown(QStringLiteral("For Month *"), se::kFieldWidth);
+    monthDrop_->setObjectName(QStringLiteral("forMonth"));
+    connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) { runDetached(openSalary(id, false)); });
+    form->addWidget(monthDrop_);
+    infoColumn->addWidget(formBody);
+    errorLabel_ = se::plainText(QString());
+    errorLabel_->setObjectName(QStringLiteral("error"));
+    setTextColor(errorLabel_, ColorRole::DangerFg);
+    infoColumn->addWidget(errorLabel_);
+    auto* search = actionButton(QStringLiteral("Search"), QStringLiteral("search"), ButtonKind::Filled);
+    search->setObjectName(QStringLiteral("search"));
+    connect(search, &QPushButton::clicked, this, [this] { runDetached(searchCode()); });
+
+    auto* belowBox = new QWidget;
+    below_ = new QVBoxLayout(belowBox);
+    below_->setContentsMargins(0, 0, 0, 0);
+
+    auto* page = new SectionPage(QStringLiteral("Edit Employee Monthly Salary"),
+                                 {new SectionCard(QStringLiteral("Employee Info"), infoBody, search), belowBox});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    showState();
+}
+
+void SalaryEditScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* api = apiOf(this))
+        api_ = *api;
+    runDetached(openSalary(id_, true));
+}
+
+void SalaryEditScreen::setLookup(const Json& reply)
+{
+    const Json& employee = member(reply, "employee");
+    if (!employee.is_object())
+        throw std::runtime_error("the lookup has no employee");
+    employee_ = employee;
+    months_ = rowsOf(reply, "months");
+}
+
+QCoro::Task<void> SalaryEditScreen::openSalary(qint64 id, bool lookupCode)
+{
+    const auto ticket = serial_.next();
+    Alive<SalaryEditScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    try {
+        Json salary = co_await usableApi(api).hr().salary(id);
+        if (!self || !serial_.isLatest(ticket))
+            co_return;
+        if (lookupCode) {
+            code_->setText(asText(member(salary, "code")));
+            const QString code = code_->text();
+            Json lookup = co_await usableApi(api).hr().salariesByCode(code);
+            if (!self || !serial_.isLatest(ticket))
+                co_return;
+            setLookup(lookup);
+            showState();
+        }
+        currentId_ = id;
+        salary_ = std::move(salary);
+        error_.reset();
+    } catch (const std::exception& e) {
+        if (!self || !serial_.isLatest(ticket))
+            co_return;
+        error_ = failureText(e);
+    }
+    showState();
+}
+
+QCoro::Task<void> SalaryEditScreen::searchCode()
+{
+    const auto ticket = serial_.next();
+    error_.reset();
+    employee_.reset();
+    months_.clear();
+    salary_.reset();
+    currentId_.reset();
+    showState();
+    const QString code = code_->text().trimmed();
+    Alive<SalaryEditScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    std::optional<qint64> last;
+    try {
+        Json lookup = co_await usableApi(api).hr().salariesByCode(code);
+        if (!self || !serial_.isLatest(ticket))
+            co_return;
+        setLookup(lookup);
+        if (!months_.empty())
+            last = asInt(member(months_.back(), "id"));
+    } catch (const std::exception& e) {
+        if (!self || !serial_.isLatest(ticket))
+            co_return;
+        error_ = failureText(e);
+    }
+    showState();
+    if (last)
+        co_await openSalary(*last, false);
+}
+
+QCoro::Task<void> SalaryEditScreen::reload()
+{
+    if (currentId_)
+        co_await openSalary(*currentId_, false);
+}
+
+void SalaryEditScreen::showState()
+{
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    PickDropdown::Items items;
+    for (const Json& month : months_)
+        items.append({asInt(member(month, "id")), asText(member(month, "text"))});
+    monthDrop_->setItems(items);
+    monthDrop_->setValue(currentId_);
+
+    for (QWidget* card : cards_)
+        card->deleteLater();
+    cards_.clear();
+    lines_ = nullptr;
+    payments_ = nullptr;
+    const QPointer<SalaryEditScreen> self(this);
+
+    if (employee_) {
+        auto* card = new Card;
+        card->setObjectName(QStringLiteral("employeeCard"));
+        auto* column = new QVBoxLayout(card);
+        auto* name = se::plainText(asText(member(*employee_, "name")));
+        name->setObjectName(QStringLiteral("employeeName"));
+        name->setAlignment(Qt::AlignCenter);
+        setTextStyle(name, TextRole::TitleLarge);
+        column->addWidget(name);
+        auto* rule = new QFrame;
+        setSurface(rule, Surface::Divider);
+        rule->setFrameShape(QFrame::HLine);
+        column->addWidget(rule);
+        auto* grid = new QGridLayout;
+        int at = 0;
+        for (const auto& [label, key] : {std::pair{"Employee Code", "code"}, std::pair{"Designation", "designation"},
+                                         std::pair{"Salary Type", "salaryType"}}) {
+            auto* l = se::plainText(QString::fromLatin1(label));
+            QFont bold = l->font();
+            bold.setBold(true);
+            l->setFont(bold);
+            auto* v = se::plainText(asText(member(*employee_, key)));
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(l, at, 0);
+            grid->addWidget(v, at, 1);
+            ++at;
+        }
+        column->addLayout(grid);
+        QString band = QStringLiteral("......");
+        if (salary_) {
+            const std::optional<QDateTime> month = parseDate(member(*salary_, "forMonth"));
+            band = monthLong(month ? month->date() : FieldClock::today());
+        }
+        auto* bandLabel = se::plainText(band);
+        bandLabel->setObjectName(QStringLiteral("monthBand"));
+        bandLabel->setAlignment(Qt::AlignCenter);
+        setSurface(bandLabel, Surface::Inverse);
+        setTextColor(bandLabel, ColorRole::OnInverseSurface);
+        column->addWidget(bandLabel);
+        cards_.append(card);
+    }
+
+    if (salary_) {
+        lines_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Amount"),
+                                QStringLiteral("Actions")},
+                               QStringLiteral("No record found."));
+        std::vector<GridTable::Row> lineRows;
+        JsonRows lines;
+        JsonRows payments;
+        try {
+            lines = rowsOf(*salary_, "lines");
+            payments = rowsOf(*salary_, "payments");
+        } catch (const std::exception&) {
+        }
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const Json line = lines[std::size_t(i)];
+            std::vector<CellAction> actions{
+                CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                           .onTriggered = [self, line] {
+                               if (self)
+                                   runDetached(self->editLine(line));
+                           }},
+                CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                           .onTriggered = [self, line] {
+                               if (self)
+                                   runDetached(self->deleteLine(line));
+                           },
+                           .color = ColorRole::DangerFg}};
+            lineRows.push_back({serial(i), asText(member(line, "payHead")), amountText(asNum(member(line, "amount"))),
+                                TableCell::actionsOf(std::move(actions))});
+        }
+        lines_->setRows(std::move(lineRows));
+        cards_.append(new SectionCard(QStringLiteral("Employee Monthly Salary List"), lines_));
+
+        payments_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Date"), QStringLiteral("Voucher No"),
+                                   QStringLiteral("Amount"), QStringLiteral("Actions")},
+                                  QStringLiteral("No record found."));
+        std::vector<GridTable::Row> paymentRows;
+        for (int i = 0; i < int(payments.size()); ++i) {
+            const Json payment = payments[std::size_t(i)];
+            std::vector<CellAction> actions{
+                CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                           .onTriggered = [self, payment] {
+                               if (self)
+                                   self->go(QStringLiteral("/hr/payments/")
+                                            + QString::number(asInt(member(payment, "id"))) + QStringLiteral("/edit"));
+                           }},
+                CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                           .onTriggered = [self, payment] {
+                               if (self)
+                                   runDetached(self->deletePayment(payment));
+                           },
+                           .color = ColorRole::DangerFg}};
+            paymentRows.push_back({serial(i), dateText(member(payment, "date")), asText(member(payment, "voucherNo")),
+                                   amountText(asNum(member(payment, "amount"))),
+                                   TableCell::actionsOf(std::move(actions))});
+        }
+        payments_->setRows(std::move(paymentRows));
+        cards_.append(new SectionCard(QStringLiteral("Payment history"), payments_));
+    }
+    for (QWidget* card : cards_)
+        below_->addWidget(card);
+}
+
+QCoro::Task<void> SalaryEditScreen::editLine(Json line)
+{
+    if (!api_)
+        co_return;
+    Alive<SalaryEditScreen> self(this);
+    auto* dialog = new se::LineDialog(*api_, line, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result == QDialog::Accepted && self)
+        co_await reload();
+}
+
+QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
+{
+    ConfirmRequest request;
+    request.title = QStringLiteral("Are you sure to remove selected record?");
+    request.message = asText(member(line, "payHead"));
+    request.confirmLabel = QStringLiteral("Remove");
+    request.destructive = true;
+    Alive<SalaryEditScreen> self(this);
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !self)
+        co_return;
+    const qint64 id = asInt(member(line, "id"));
+    std::optional<AdminApi> api = api_;
+    ServerAction action = [api, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).hr().deleteSalaryLine(id);
+    };
+    const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
+    const bool deleted = co_await runAction(this, action, done);
+    if (deleted && self)
+        co_await reload();
+}
+
+QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
+{
+    ConfirmRequest request;
+    request.title = QStringLiteral("Are you sure to remove selected record?");
+    request.message = QStringLiteral("Voucher ") + asText(member(payment, "voucherNo"));
+    request.confirmLabel = QStringLiteral("Remove");
+    request.destructive = true;
+    Alive<SalaryEditScreen> self(this);
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !self)
+        co_return;
+    const qint64 id = asInt(member(payment, "id"));
+    std::optional<AdminApi> api = api_;
+    ServerAction action = [api, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).hr().deleteSalaryPayment(id);
+    };
+    const std::optional<QString> done = QStringLiteral("Payment deleted.");
+    const bool deleted = co_await runAction(this, action, done);
+    if (deleted && self)
+        co_await reload();
+}
+
+void SalaryEditScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,400 @@
+#include "features/admin/salaries/salary_payment_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/employee_selector.h"
+#include "features/admin/staff/load_box.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+namespace salary_payment {
+
+constexpr double kNarrowWidth = 200;
+constexpr double kLedgerWidth = 240;
+constexpr double kTypeWidth = 220;
+constexpr double kNotesWidth = 320;
+constexpr int kPayableWidth = 520;
+constexpr int kPayablePadding = 10;
+
+const QString kRegular = QStringLiteral("Regular Payment");
+const QString kAdvance = QStringLiteral("Advance Payment");
+
+QDate thisMonth()
+{
+    const QDate today = FieldClock::today();
+    return QDate(today.year(), today.month(), 1);
+}
+
+QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
+
+AppTextField* textOf(FieldBox* box) { return static_cast<AppTextField*>(box->child()); }
+
+}  // namespace salary_payment
+}  // namespace
+
+namespace sp = salary_payment;
+
+SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* parent)
+    : QWidget(parent),
+      id_(id),
+      month_(sp::thisMonth()),
+      voucher_(new TextController(QString(), this)),
+      amount_(new TextController(QString(), this)),
+      chequeNo_(new TextController(QString(), this)),
+      notes_(new TextController(QString(), this))
+{
+    box_ = new LoadBox;
+    box_->showLoading();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box_);
+}
+
+void SalaryPaymentScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* api = apiOf(this))
+        api_ = *api;
+    runDetached(init());
+}
+
+bool SalaryPaymentScreen::isCash() const
+{
+    if (!ledgerId_)
+        return false;
+    for (const Json& ledger : ledgers_)
+        if (asInt(member(ledger, "id")) == *ledgerId_)
+            return asText(member(ledger, "name")) == QStringLiteral("Cash");
+    return false;
+}
+
+QCoro::Task<void> SalaryPaymentScreen::init()
+{
+    Alive<SalaryPaymentScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const std::optional<qint64> id = id_;
+    JsonRows ledgers;
+    std::optional<Json> payment;
+    try {
+        ledgers = co_await usableApi(api).hr().cashBankLedgers();
+        if (id) {
+            Json stored = co_await usableApi(api).hr().salaryPayment(*id);
+            payment = std::move(stored);
+        }
+    } catch (const std::exception& e) {
+        if (!self)
+            co_return;
+        ready_ = true;
+        loadFailed_ = id_.has_value();
+        buildPage();
+        showSnack(this, failureText(e), true);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    ledgers_ = std::move(ledgers);
+    ledgerId_ = ledgers_.empty() ? std::nullopt : std::optional<qint64>(asInt(member(ledgers_.front(), "id")));
+    if (payment) {
+        const Json& p = *payment;
+        campusId_ = asInt(member(p, "campusId"));
+        employeeId_ = asInt(member(p, "employeeId"));
+        const std::optional<QDateTime> forMonth = parseDate(member(p, "forMonth"));
+        month_ = forMonth ? QDate(forMonth->date().year(), forMonth->date().month(), 1) : sp::thisMonth();
+        voucher_->setText(asText(member(p, "voucherNo")));
+        chequeNo_->setText(asText(member(p, "chequeNo")));
+        notes_->setText(asText(member(p, "narration")));
+        amount_->setText(sp::typedAmount(member(p, "amount")));
+        ledgerId_ = asInt(member(p, "ledgerId"));
+        const std::optional<QDateTime> chequeDate = parseDate(member(p, "chequeDate"));
+        chequeDate_ = chequeDate ? chequeDate->date() : QDate();
+        paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance") : QStringLiteral("normal");
+    }
+    ready_ = true;
+    buildPage();
+}
+
+void SalaryPaymentScreen::buildPage()
+{
+    const bool edit = id_.has_value();
+    auto* formBody = new QWidget;
+    auto* form = new FormGrid(formBody);
+
+    if (api_) {
+        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
+        connect(selector_, &EmployeeSelector::changed, this,
+                [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
+                    campusId_ = campusId;
+                    const bool another = employeeId != employeeId_;
+                    employeeId_ = employeeId;
+                    if (selector_)
+                        selector_->setChoice(campusId_, employeeId_);
+                    if (another)
+                        runDetached(loadPayable());
+                });
+        form->addWidget(selector_, FormSpan::Full);
+    }
+    auto* month = new MonthField(QStringLiteral("Salary Month:"), month_, sp::kNarrowWidth);
+    month->setObjectName(QStringLiteral("month"));
+    connect(month, &MonthField::changed, this, [this, month](QDate m) {
+        month_ = m;
+        month->setValue(month_);
+        runDetached(loadPayable());
+    });
+    form->addWidget(month);
+
+    HrTextOptions narrow;
+    narrow.width = sp::kNarrowWidth;
+    FieldBox* voucher = hrText(voucher_, QStringLiteral("Voucher No *"), narrow);
+    voucherField_ = sp::textOf(voucher);
+    voucherField_->setObjectName(QStringLiteral("voucherNo"));
+    form->addWidget(voucher);
+    HrTextOptions number = narrow;
+    number.number = true;
+    FieldBox* amount = hrText(amount_, QStringLiteral("Amount"), number);
+    amountField_ = sp::textOf(amount);
+    amountField_->setObjectName(QStringLiteral("amount"));
+    form->addWidget(amount);
+
+    auto* ledger = new PickDropdown(QStringLiteral("Cash/Bank a/c"), sp::kLedgerWidth);
+    ledger->setObjectName(QStringLiteral("ledgerId"));
+    PickDropdown::Items items;
+    for (const Json& row : ledgers_)
+        items.append({asInt(member(row, "id")), asText(member(row, "name"))});
+    ledger->setItems(items);
+    ledger->setValue(ledgerId_);
+    connect(ledger, &PickDropdown::changed, this, [this](qint64 id) {
+        ledgerId_ = id;
+        showState();
+    });
+    form->addWidget(ledger);
+    FieldBox* chequeNo = hrText(chequeNo_, QStringLiteral("Check No"), narrow);
+    chequeNoField_ = sp::textOf(chequeNo);
+    chequeNoField_->setObjectName(QStringLiteral("chequeNo"));
+    form->addWidget(chequeNo);
+    auto* chequeDate = new DateBox(QStringLiteral("Check Date:"), sp::kNarrowWidth);
+    chequeDate->setObjectName(QStringLiteral("chequeDate"));
+    chequeDate->setValue(chequeDate_);
+    connect(chequeDate, &DateBox::changed, this, [this, chequeDate](QDate date) {
+        chequeDate_ = date;
+        chequeDate->setValue(date);
+    });
+    form->addWidget(chequeDate, FormSpan::Normal);
+    HrChoiceOptions typeOptions;
+    typeOptions.width = sp::kTypeWidth;
+    FieldBox* type = hrChoice(
+        QStringLiteral("Payment Type"), paymentType_ == QStringLiteral("advance") ? sp::kAdvance : sp::kRegular,
+        {sp::kRegular, sp::kAdvance},
+        [this](const QString& picked) {
+            paymentType_ = picked == sp::kAdvance ? QStringLiteral("advance") : QStringLiteral("normal");
+        },
+        typeOptions);
+    type->setObjectName(QStringLiteral("paymentType"));
+    form->addWidget(type);
+    HrTextOptions wide;
+    wide.width = sp::kNotesWidth;
+    FieldBox* notes = hrText(notes_, QStringLiteral("Notes"), wide);
+    sp::textOf(notes)->setObjectName(QStringLiteral("narration"));
+    form->addWidget(notes);
+
+    formErrors_ = new QLabel;
+    formErrors_->setObjectName(QStringLiteral("formErrors"));
+    formErrors_->setTextFormat(Qt::PlainText);
+    formErrors_->setWordWrap(true);
+    setTextColor(formErrors_, ColorRole::Error);
+    form->addWidget(formErrors_, FormSpan::Full);
+    payableBox_ = new QLabel;
+    payableBox_->setObjectName(QStringLiteral("payable"));
+    payableBox_->setTextFormat(Qt::PlainText);
+    payableBox_->setWordWrap(true);
+    payableBox_->setMaximumWidth(sp::kPayableWidth);
+    payableBox_->setContentsMargins(sp::kPayablePadding, sp::kPayablePadding, sp::kPayablePadding,
+                                    sp::kPayablePadding);
+    setTone(payableBox_, Tone::Danger);
+    form->addWidget(payableBox_, FormSpan::Full);
+
+    auto* fresh = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
+    fresh->setObjectName(QStringLiteral("new"));
+    connect(fresh, &QPushButton::clicked, this, [this] { reset(); });
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    save_->setObjectName(QStringLiteral("save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+
+    const QString title = edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Salary Payments");
+    auto* page = new SectionPage(
+        title, {new SectionCard(edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Add New Payment"),
+                                formBody, actionRow({fresh, save_}))});
+    page->setProperty("generation", generation_);
+    box_->showContent(page);
+    showState();
+}
+
+void SalaryPaymentScreen::showState()
+{
+    if (!ready_ || !save_)
+        return;
+    save_->setEnabled(!busy_ && !payableMessage_ && !loadFailed_);
+    const QString amountError = fieldErrorFor(fieldErrors_, QStringLiteral("amount"));
+    const QString voucherError = fieldErrorFor(fieldErrors_, QStringLiteral("voucherNo"));
+    if (amountField_)
+        amountField_->setErrorText(amountError.isEmpty() ? std::nullopt : std::optional<QString>(amountError));
+    if (voucherField_)
+        voucherField_->setErrorText(voucherError.isEmpty() ? std::nullopt : std::optional<QString>(voucherError));
+    if (chequeNoField_)
+        chequeNoField_->lineEdit()->setReadOnly(isCash());
+    QStringList lines;
+    for (const char* key : {"employeeId", "month", "ledgerId"}) {
+        const QString message = fieldErrorFor(fieldErrors_, QString::fromLatin1(key));
+        if (!message.isEmpty())
+            lines << message;
+    }
+    if (formErrors_) {
+        formErrors_->setText(lines.join(u'\n'));
+        formErrors_->setVisible(!lines.isEmpty());
+    }
+    if (payableBox_) {
+        payableBox_->setText(payableMessage_.value_or(QString()));
+        payableBox_->setVisible(payableMessage_.has_value());
+    }
+}
+
+void SalaryPaymentScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    showState();
+}
+
+QCoro::Task<void> SalaryPaymentScreen::loadPayable()
+{
+    if (!employeeId_)
+        co_return;
+    const auto ticket = payableSerial_.next();
+    const qint64 employeeId = *employeeId_;
+    const QString month = hrMonth(month_);
+    const std::optional<qint64> exclude = id_;
+    Alive<SalaryPaymentScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    try {
+        Json reply = co_await usableApi(api).hr().payable(employeeId, month, exclude);
+        if (!self || !payableSerial_.isLatest(ticket))
+            co_return;
+        if (member(reply, "ok") == Json(true)) {
+            payableMessage_.reset();
+            amount_->setText(sp::typedAmount(member(reply, "amount")));
+        } else {
+            payableMessage_ = asText(member(reply, "message"));
+        }
+    } catch (const std::exception& e) {
+        if (!self || !payableSerial_.isLatest(ticket))
+            co_return;
+        payableMessage_ = failureText(e);
+    }
+    showState();
+}
+
+Json SalaryPaymentScreen::body() const
+{
+    const bool cash = isCash();
+    Json body = Json::object();
+    body["employeeId"] = employeeId_.value_or(0);
+    body["month"] = hrMonth(month_).toStdString();
+    body["voucherNo"] = voucher_->text().trimmed().toStdString();
+    body["amount"] = numOf(amount_->text());
+    body["ledgerId"] = ledgerId_.value_or(0);
+    body["chequeNo"] = cash ? std::string() : chequeNo_->text().trimmed().toStdString();
+    body["chequeDate"] = (cash || !chequeDate_.isValid()) ? Json(nullptr) : Json(ymd(chequeDate_).toStdString());
+    body["paymentType"] = paymentType_.toStdString();
+    body["narration"] = notes_->text().trimmed().toStdString();
+    return body;
+}
+
+QCoro::Task<void> SalaryPaymentScreen::save()
+{
+    if (busy_ || !ready_ || payableMessage_ || loadFailed_)
+        co_return;
+    fieldErrors_.clear();
+    // A typed amount that does not read as a number would be saved as 0.
+    if (unreadableAmount(amount_->text())) {
+        fieldErrors_ = numberRefusal(QStringLiteral("amount"), amount_->text(), false);
+        showState();
+        co_return;
+    }
+    showState();
+    const Json sent = body();
+    const std::optional<qint64> id = id_;
+    const std::optional<AdminApi> api = api_;
+    const QPointer<SalaryPaymentScreen> guard(this);
+    ServerAction action = [api, sent, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).hr().saveSalaryPayment(sent, id);
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = id ? QStringLiteral("Salary payment updated.") : QStringLiteral("Salary payment saved.");
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (guard) {
+            guard->fieldErrors_ = errors;
+            guard->showState();
+        }
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !guard)
+        co_return;
+    if (id) {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/hr/payments"));
+        co_return;
+    }
+    voucher_->setText(QString());
+    amount_->setText(QString());
+    chequeNo_->setText(QString());
+    notes_->setText(QString());
+    co_await loadPayable();
+}
+
+void SalaryPaymentScreen::reset()
+{
+    ++generation_;
+    voucher_->setText(QString());
+    amount_->setText(QString());
+    chequeNo_->setText(QString());
+    notes_->setText(QString());
+    chequeDate_ = QDate();
+    paymentType_ = QStringLiteral("normal");
+    payableMessage_.reset();
+    fieldErrors_.clear();
+    selector_ = nullptr;
+    buildPage();
+}
+
+}  // namespace zorvane

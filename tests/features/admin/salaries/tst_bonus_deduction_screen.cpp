@@ -1,0 +1,138 @@
+// Bonus and deduction entry: the lines of the chosen employee and month, the body of a new
+// line, the field errors shown, a failed lines load and typed amounts.
+#include "features/admin/fees/fee_setup_fixture.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/salaries/bonus_deduction_screen.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+class BonusDeductionScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    BonusDeductionScreen* screen = nullptr;
+
+    void open(Json employees = Json::array({Json{{"id", 11}, {"name", "Ali"}}}))
+    {
+        f.start();
+        f.server->onAdmin("GET", "payroll/payheads",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Bonus"}},
+                                                                           Json{{"id", 4}, {"name", "Income Tax"}}})}}));
+        f.server->onAdmin("GET", "lookups/employees", FakeReply::json(200, Json{{"items", employees}}));
+        f.server->onAdmin(
+            "GET", "payroll/bonus",
+            FakeReply::json(200, Json{{"items", Json::array({Json{{"notes", "Eid bonus"}, {"type", 1}, {"amount", 5000}},
+                                                             Json{{"notes", "Late fine"}, {"type", 0}, {"amount", "250"}}})}}));
+        f.server->onAdmin("POST", "payroll/bonus", FakeReply::json(200, Json{{"message", "Saved."}}));
+        screen = f.open(new BonusDeductionScreen);
+        QTRY_COMPARE(f.find<PickDropdown>("payHeadId")->items().size(), 2);
+    }
+    void retype(const char* name, const QString& text)
+    {
+        QLineEdit* line = f.find<AppTextField>(name)->lineEdit();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(line, text);
+    }
+    void pressSave() { QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton); }
+    QList<RecordedRequest> lineLoads() const { return f.sent("GET", "payroll/bonus"); }
+    static QString monthKey() { return QDate::currentDate().toString("yyyy-MM"); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void cleanup() { f.stop(); }
+
+    void theFirstEmployeesLinesThenANewLine()
+    {
+        open();
+        QTRY_VERIFY(screen->lines().has_value());
+        QCOMPARE(QString::fromUtf8(lineLoads().at(0).rawQuery), QString("employeeId=11&month=%1").arg(monthKey()));
+        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"Eid bonus", "Late fine"}));
+        QCOMPARE(columnTexts(screen->table(), 2), (QStringList{"Addition", "Deduction"}));
+        QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"5,000", "250"}));
+
+        choose(f.find<PickDropdown>("payHeadId"), "Income Tax");
+        retype("amount", "1,500");
+        retype("notes", " Eid ");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "payroll/bonus").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "payroll/bonus").at(0)),
+                 QString(R"({"employeeId":11,"month":"%1","payHeadId":4,"amount":1500.0,"notes":"Eid"})").arg(monthKey()));
+        QTRY_VERIFY(f.snacks.contains("Line added."));
+        QTRY_COMPARE(lineLoads().size(), 2);
+        QCOMPARE(f.find<AppTextField>("amount")->text(), QString());
+        QCOMPARE(f.find<AppTextField>("notes")->text(), QString());
+    }
+
+    void aMonthReloadsThePayHeadDoesNot()
+    {
+        open();
+        QTRY_COMPARE(lineLoads().size(), 1);
+        choose(f.find<PickDropdown>("payHeadId"), "Income Tax");
+        f.settle();
+        QCOMPARE(lineLoads().size(), 1);
+        Q_EMIT f.find<MonthField>("month")->changed(QDate(2024, 2, 1));
+        QTRY_COMPARE(lineLoads().size(), 2);
+        QCOMPARE(QString::fromUtf8(lineLoads().at(1).rawQuery), QString("employeeId=11&month=2024-02"));
+    }
+
+    void onlyTheFirstChoiceErrorShows()
+    {
+        open();
+        f.server->onAdmin("POST", "payroll/bonus",
+                          FakeReply::json(422, Json{{"errors", Json{{"payHeadId", {"Choose a pay head."}},
+                                                                    {"amount", {"Too much."}},
+                                                                    {"employeeId", {"Choose an employee."}}}}}));
+        retype("amount", "99");
+        pressSave();
+        QTRY_COMPARE(f.find<QLabel>("formError")->text(), QString("Choose an employee."));
+        QCOMPARE(f.find<AppTextField>("amount")->errorText(), std::optional<QString>("Too much."));
+        // What was typed stays.
+        QCOMPARE(f.find<AppTextField>("amount")->text(), QString("99"));
+    }
+
+    // A failed load must not pass for a month without lines.
+    void aFailedLinesLoadShowsItsMessage()
+    {
+        open();
+        QTRY_VERIFY(screen->lines().has_value());
+        f.server->onAdmin("GET", "payroll/bonus", FakeReply::json(500, Json{{"error", "Lines are not available."}}));
+        Q_EMIT f.find<MonthField>("month")->changed(QDate(2024, 2, 1));
+        QTRY_COMPARE(f.find<QLabel>("linesError")->text(), QString("Lines are not available."));
+        QVERIFY(f.find<QLabel>("linesError")->isVisible());
+        QVERIFY(!screen->table()->isVisible());
+    }
+
+    void anUnreadableAmountIsRefused()
+    {
+        open();
+        QTRY_VERIFY(screen->lines().has_value());
+        retype("amount", "5OO");
+        pressSave();
+        QCOMPARE(f.find<AppTextField>("amount")->errorText(), std::optional<QString>("Enter a number"));
+        f.settle();
+        QVERIFY(f.sent("POST", "payroll/bonus").isEmpty());
+    }
+
+    void withoutEmployeesZeroIsSent()
+    {
+        open(Json::array());
+        f.settle();
+        QVERIFY(!screen->lines().has_value());
+        QVERIFY(lineLoads().isEmpty());
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "payroll/bonus").size(), 1);
+        QCOMPARE(f.sent("POST", "payroll/bonus").at(0).json()["employeeId"], Json(0));
+        QCOMPARE(f.sent("POST", "payroll/bonus").at(0).json()["amount"], Json(0.0));
+    }
+};
+
+QTEST_MAIN(BonusDeductionScreenTest)
+#include "tst_bonus_deduction_screen.moc"

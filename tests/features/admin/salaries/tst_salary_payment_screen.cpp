@@ -1,0 +1,259 @@
+// The salary payment form: the body it sends for each kind of ledger and for an edit, the
+// payable answers that block saving, the edit whose payment did not load, and typed amounts.
+#include "features/admin/fees/fee_setup_fixture.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/salaries/salary_payment_screen.h"
+#include "features/admin/staff/employee_selector.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+Json ledgers(std::initializer_list<std::pair<int, const char*>> rows)
+{
+    Json items = Json::array();
+    for (const auto& [id, name] : rows)
+        items.push_back(Json{{"id", id}, {"name", name}});
+    return Json{{"items", items}};
+}
+
+Json storedPayment()
+{
+    return Json{{"campusId", 2},         {"employeeId", 11},      {"forMonth", "2024-03-01T00:00:00"},
+                {"voucherNo", "V-7"},    {"amount", "1234.5"},    {"ledgerId", 2},
+                {"chequeNo", "CH-1"},    {"chequeDate", "2024-03-05"}, {"narration", "March pay"},
+                {"paymentType", "advance"}};
+}
+
+QString thisMonthKey() { return QDate::currentDate().toString("yyyy-MM"); }
+
+}  // namespace
+
+class SalaryPaymentScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    SalaryPaymentScreen* screen = nullptr;
+
+    void serve(const Json& ledgerReply, FakeReply payable)
+    {
+        f.server->onAdmin("GET", "payroll/ledgers", FakeReply::json(200, ledgerReply));
+        f.server->onAdmin("GET", "lookups/employees",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 11}, {"name", "Ali"}},
+                                                                           Json{{"id", 12}, {"name", "Sara"}}})}}));
+        f.server->onAdmin("GET", "payroll/payable", payable);
+        f.server->onAdmin("POST", "payroll/payments", FakeReply::json(200, Json{{"id", 1}}));
+        f.server->onAdmin("PUT", "payroll/payments/44", FakeReply::json(200, Json{{"id", 44}}));
+        f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(200, storedPayment()));
+    }
+    static FakeReply payableOk() { return FakeReply::json(200, Json{{"ok", true}, {"amount", 15000}, {"message", ""}}); }
+
+    void open(std::optional<qint64> id)
+    {
+        screen = f.open(new SalaryPaymentScreen(id));
+        QTRY_VERIFY(screen->isReady());
+    }
+    AppTextField* field(const char* name) const { return f.find<AppTextField>(name); }
+    void retype(const char* name, const QString& text)
+    {
+        QLineEdit* line = field(name)->lineEdit();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        if (!text.isEmpty())
+            QTest::keyClicks(line, text);
+    }
+    void pressSave() { QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton); }
+    QList<RecordedRequest> payables() const { return f.sent("GET", "payroll/payable"); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void cleanup() { f.stop(); }
+
+    void bodiesFollowTheLedger_data()
+    {
+        QTest::addColumn<Json>("ledgerReply");
+        QTest::addColumn<QString>("ledger");
+        QTest::addColumn<QString>("body");
+        const QString month = thisMonthKey();
+        QTest::newRow("Cash") << ledgers({{1, "HBL"}, {3, "Cash"}}) << "Cash"
+                              << QString(R"({"employeeId":11,"month":"%1","voucherNo":"V-1","amount":15000.0,"ledgerId":3,)"
+                                         R"("chequeNo":"","chequeDate":null,"paymentType":"normal","narration":"Pay"})")
+                                     .arg(month);
+        QTest::newRow("cash in lower case is a bank")
+            << ledgers({{1, "HBL"}, {3, "cash"}}) << "cash"
+            << QString(R"({"employeeId":11,"month":"%1","voucherNo":"V-1","amount":15000.0,"ledgerId":3,)"
+                       R"("chequeNo":"CH-9","chequeDate":"2024-06-15","paymentType":"normal","narration":"Pay"})")
+                   .arg(month);
+        QTest::newRow("a bank") << ledgers({{1, "HBL"}, {3, "Cash"}}) << ""
+                                << QString(R"({"employeeId":11,"month":"%1","voucherNo":"V-1","amount":15000.0,"ledgerId":1,)"
+                                           R"("chequeNo":"CH-9","chequeDate":"2024-06-15","paymentType":"normal","narration":"Pay"})")
+                                       .arg(month);
+        QTest::newRow("no ledgers") << ledgers({}) << ""
+                                    << QString(R"({"employeeId":11,"month":"%1","voucherNo":"V-1","amount":15000.0,"ledgerId":0,)"
+                                               R"("chequeNo":"CH-9","chequeDate":"2024-06-15","paymentType":"normal","narration":"Pay"})")
+                                           .arg(month);
+    }
+    void bodiesFollowTheLedger()
+    {
+        QFETCH(Json, ledgerReply);
+        QFETCH(QString, ledger);
+        QFETCH(QString, body);
+        f.start();
+        serve(ledgerReply, payableOk());
+        open(std::nullopt);
+        // The first employee of the first campus is chosen and its payable amount asked.
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+        QCOMPARE(QString::fromUtf8(payables().at(0).rawQuery), QString("employeeId=11&month=%1").arg(thisMonthKey()));
+        if (!ledger.isEmpty())
+            choose(f.find<PickDropdown>("ledgerId"), ledger);
+        retype("voucherNo", " V-1 ");
+        if (!field("chequeNo")->lineEdit()->isReadOnly())
+            retype("chequeNo", "CH-9");
+        Q_EMIT f.find<DateBox>("chequeDate")->changed(QDate(2024, 6, 15));
+        retype("narration", "Pay ");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "payroll/payments").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "payroll/payments").at(0)), body);
+        QTRY_VERIFY(f.snacks.contains("Salary payment saved."));
+        // A new payment empties its fields and asks what is left to pay.
+        QTRY_COMPARE(payables().size(), 2);
+        QCOMPARE(field("voucherNo")->text(), QString());
+        QCOMPARE(field("narration")->text(), QString());
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+    }
+
+    void anEditSendsTheStoredPaymentBack()
+    {
+        f.start();
+        serve(ledgers({{1, "Cash"}, {2, "HBL"}}), payableOk());
+        open(44);
+        QTRY_COMPARE(field("voucherNo")->text(), QString("V-7"));
+        QCOMPARE(field("amount")->text(), QString("1234.50"));
+        QCOMPARE(screen->selector()->employeeId(), std::optional<qint64>(11));
+        QCOMPARE(screen->selector()->campusId(), std::optional<qint64>(2));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "payroll/payments/44").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "payroll/payments/44").at(0)),
+                 QString(R"({"employeeId":11,"month":"2024-03","voucherNo":"V-7","amount":1234.5,"ledgerId":2,)"
+                         R"("chequeNo":"CH-1","chequeDate":"2024-03-05","paymentType":"advance","narration":"March pay"})"));
+        QTRY_COMPARE(f.router->location().toString(), QString("/hr/payments"));
+        // The first load of an edit asks no payable amount.
+        QVERIFY(payables().isEmpty());
+    }
+
+    void aMonthChangeOfAnEditExcludesThePayment()
+    {
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        open(44);
+        QTRY_COMPARE(field("voucherNo")->text(), QString("V-7"));
+        Q_EMIT f.find<MonthField>("month")->changed(QDate(2024, 4, 1));
+        QTRY_COMPARE(payables().size(), 1);
+        QCOMPARE(QString::fromUtf8(payables().at(0).rawQuery), QString("employeeId=11&month=2024-04&excludePayment=44"));
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+    }
+
+    void payableAnswersDecideSave_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ok true") << payableOk() << "";
+        QTest::newRow("ok as text") << FakeReply::json(200, Json{{"ok", "true"}, {"amount", 10}, {"message", "Not now."}})
+                                    << "Not now.";
+        QTest::newRow("ok false") << FakeReply::json(200, Json{{"ok", false}, {"amount", 0}, {"message", "Fully paid."}})
+                                  << "Fully paid.";
+        QTest::newRow("a failure") << FakeReply::json(500, Json{{"error", "Payroll is locked."}}) << "Payroll is locked.";
+    }
+    void payableAnswersDecideSave()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        f.start();
+        serve(ledgers({{2, "HBL"}}), reply);
+        open(std::nullopt);
+        QTRY_COMPARE(payables().size(), 1);
+        f.settle();
+        QLabel* box = f.find<QLabel>("payable");
+        if (message.isEmpty()) {
+            QTRY_VERIFY(screen->saveButton()->isEnabled());
+            QVERIFY(!box->isVisible());
+            QCOMPARE(field("amount")->text(), QString("15000"));
+            return;
+        }
+        QTRY_COMPARE(box->text(), message);
+        QVERIFY(box->isVisible());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        QCOMPARE(field("amount")->text(), QString());
+        // "New" clears the refusal.
+        QTest::mouseClick(f.find<QPushButton>("new"), Qt::LeftButton);
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+    }
+
+    void anotherEmployeeAsksAgainTheSameDoesNot()
+    {
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        open(std::nullopt);
+        QTRY_COMPARE(payables().size(), 1);
+        choose(screen->selector()->employeeDrop(), "Ali");
+        f.settle();
+        QCOMPARE(payables().size(), 1);
+        choose(screen->selector()->employeeDrop(), "Sara");
+        QTRY_COMPARE(payables().size(), 2);
+        QVERIFY(payables().at(1).rawQuery.startsWith("employeeId=12&"));
+    }
+
+    // Saving an edit whose payment never arrived would put an empty form over it.
+    void anEditThatDidNotLoadCannotBeSaved()
+    {
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(500, Json{{"error", "Not available."}}));
+        open(44);
+        QTRY_VERIFY(f.snacks.contains("error: Not available."));
+        f.settle();
+        QVERIFY(!screen->saveButton()->isEnabled());
+        pressSave();
+        f.settle();
+        QVERIFY(f.sent("PUT", "payroll/payments/44").isEmpty());
+    }
+
+    void anUnreadableAmountIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("letters") << "5OO" << false;
+        QTest::newRow("grouped") << "1,500" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+    void anUnreadableAmountIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, sent);
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        open(std::nullopt);
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+        retype("voucherNo", "V-2");
+        retype("amount", typed);
+        pressSave();
+        if (sent) {
+            QTRY_COMPARE(f.sent("POST", "payroll/payments").size(), 1);
+            return;
+        }
+        QTRY_COMPARE(field("amount")->errorText(), std::optional<QString>("Enter a number"));
+        f.settle();
+        QVERIFY(f.sent("POST", "payroll/payments").isEmpty());
+        QCOMPARE(field("voucherNo")->text(), QString("V-2"));
+    }
+};
+
+QTEST_MAIN(SalaryPaymentScreenTest)
+#include "tst_salary_payment_screen.moc"
