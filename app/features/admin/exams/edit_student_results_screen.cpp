@@ -77,7 +77,6 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     regNo_->lineEdit()->setPlaceholderText(QStringLiteral("student registration no"));
     grid->addWidget(regNo_);
     searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
-    connect(regNo_, &AppTextField::submitted, this, [this] { runDetached(search()); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
 
     failureLabel_ = new QLabel;

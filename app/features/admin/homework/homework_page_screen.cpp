@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,6 +30,8 @@ namespace zorvane {
 namespace {
 
 constexpr double kHomeworkDateWidth = 200;
+constexpr int kHomeworkDescriptionWidth = 260;
+constexpr int kHomeworkDescriptionLines = 2;
 
 const QString kHomeworkNoList = QStringLiteral("Choose the class and subject to see the homework.");
 const QString kHomeworkNone = QStringLiteral("No record found.");
@@ -47,6 +50,42 @@ QString homeworkDayText(const Json& row, const char* key)
 {
     const std::optional<QDate> day = homeworkDay(row, key);
     return day ? dmy(*day) : QString();
+}
+
+// The task text cut to two lines of the given width, the second ending in an ellipsis when
+// more follows.
+QString homeworkTwoLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int consumed = 0;
+    for (int i = 0; i < kHomeworkDescriptionLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        consumed = line.textStart() + line.textLength();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (consumed < text.size() && !lines.isEmpty()) {
+        const QFontMetrics metrics(font);
+        lines.last() = metrics.elidedText(lines.last() + QStringLiteral(" ") + text.mid(consumed).simplified(),
+                                          Qt::ElideRight, width);
+    }
+    return lines.join(u'\n');
+}
+
+QLabel* homeworkDescriptionLabel(const QString& text)
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("description"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFixedWidth(kHomeworkDescriptionWidth);
+    label->setToolTip(text);
+    label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
+    return label;
 }
 
 QLabel* homeworkDangerText(const QString& name)
@@ -198,7 +237,11 @@ void HomeworkPageScreen::showList()
                             }}});
             rows.push_back({asText(member(row, "campusName")), asText(member(row, "className")),
                             asText(member(row, "subject")), homeworkDayText(row, "date"),
-                            homeworkDayText(row, "dueDate"), asText(member(row, "description")), actions});
+                            homeworkDayText(row, "dueDate"),
+                            TableCell::control([text = asText(member(row, "description"))] {
+                                return homeworkDescriptionLabel(text);
+                            }),
+                            actions});
         }
     }
     table_->setRows(std::move(rows));

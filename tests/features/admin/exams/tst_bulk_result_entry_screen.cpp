@@ -163,6 +163,8 @@ private slots:
         QTest::newRow("empty") << "50" << "" << "" << "";
         QTest::newRow("no maximum, zero") << "null" << "0" << R"({"admissionId":3,"marks":0.0})" << "";
         QTest::newRow("no maximum, positive") << "null" << "50" << "" << "Marks cannot be more than 0.";
+        QTest::newRow("no maximum, absent") << "null" << " a " << R"({"admissionId":3,"absent":true})" << "";
+        QTest::newRow("no maximum, a typo") << "null" << "4O" << "" << "Enter a valid Number.";
     }
     void eachMarksTextIsReadAsTheSaveReadsIt()
     {
@@ -251,6 +253,26 @@ private slots:
         QCOMPARE(gone.queryValue("admissionId"), std::optional<QString>("2"));
         QTRY_VERIFY(f.snacks.contains("Result records deleted successfully."));
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
+    }
+
+    // On a phone-width window the rows are cards; what was typed survives the change and
+    // goes out.
+    void typedMarksSurviveThePhoneLayout()
+    {
+        open();
+        loadSheet();
+        type(2, "30");
+        f.window->resize(500, 900);
+        tables::CardListView* cards = nullptr;
+        QTRY_VERIFY((cards = table()->table()->cardView()) && cards->isVisible());
+        QTRY_VERIFY(cards->cellWidget(2, 3));
+        auto* edit = cards->cellWidget(2, 3)->findChild<FieldLineEdit*>("Obt. Marks");
+        QCOMPARE(edit->text(), QString("30"));
+        edit->selectAll();
+        QTest::keyClicks(edit, "31");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "results/marks").at(0)).endsWith(R"({"admissionId":3,"marks":31.0}]})"));
     }
 
     void aRefusedSaveKeepsWhatWasTyped()

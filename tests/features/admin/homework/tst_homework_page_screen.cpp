@@ -81,6 +81,12 @@ class HomeworkPageScreenTest : public QObject {
     {
         chooseSheet(screen->picker(), className, subject);
     }
+    QString descriptionText(int row)
+    {
+        QWidget* cell = table()->table()->tableView()->cellWidget(row, 5);
+        auto* label = qobject_cast<QLabel*>(cell);
+        return label ? label->text() : QString();
+    }
     void typeDescription(const QString& text)
     {
         description()->setText(QString());
@@ -129,7 +135,7 @@ private slots:
         QCOMPARE(table()->headers(), (QStringList{"Campus", "Class", "Subject", "HomeworkDate", "SubmissionDate",
                                                   "Description", "Action"}));
         QCOMPARE(cellText(table(), 0, 3), QString("10/03/2025"));
-        QCOMPARE(cellText(table(), 0, 5), QString("Exercise 4.2"));
+        QCOMPARE(descriptionText(0), QString("Exercise 4.2"));
         QCOMPARE(actionTips(table(), 0, 6), (QStringList{"Edit", "Delete"}));
 
         // Another subject: the list on display goes at once; only the latest answer counts.
@@ -145,6 +151,21 @@ private slots:
         QCOMPARE(f.sent("GET", "homework").size(), 3);
         QCOMPARE(table()->rowCount(), 0);
         QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+    }
+
+    void aLongDescriptionIsCutToTwoLines()
+    {
+        const std::string words = "Read the whole of chapter three and answer every question at its end, then learn the "
+                                  "new words by heart and write each of them five times in the copy.";
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({homeworkRow(5, words.c_str())}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QTRY_VERIFY(!descriptionText(0).isEmpty());
+        const QStringList lines = descriptionText(0).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).endsWith(QChar(0x2026)));
+        QVERIFY(QString::fromStdString(words).startsWith(lines.at(0)));
     }
 
     void bothChecksAtOnce()
@@ -308,7 +329,10 @@ private slots:
         typeDescription("Learn the poem");
         pressSave();
         QTRY_COMPARE(table()->rowCount(), before + 1);
-        QVERIFY(columnTexts(table(), 5).contains("Learn the poem"));
+        QStringList shown;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            shown << descriptionText(row);
+        QVERIFY(shown.contains("Learn the poem"));
     }
 };
 
