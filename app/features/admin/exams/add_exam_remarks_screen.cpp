@@ -213,7 +213,7 @@ void AddExamRemarksScreen::showSheet()
             line.push_back(TableCell::control([edits, row, field, presets, record, choice]() -> QWidget* {
                 const QString current = remarksCurrent(*edits, row, field.key);
                 if (choice)
-                    return remarkChoiceBox(field.label, kRemarksChoiceWidth, presets, current, record);
+                    return remarkChoiceBox(field.label, false, kRemarksChoiceWidth, presets, current, record);
                 return remarksTextCell(field, current, record);
             }));
         }

@@ -214,7 +214,7 @@ void EditStudentResultsScreen::showRemarkFields()
         const QString label = key == "confid" ? QStringLiteral("Confidence") : field.label;
         const QString current = remarks_[key];
         if (field.choice) {
-            flow->addWidget(remarkChoiceBox(label, kStudentRemarkWidth, presets_, current,
+            flow->addWidget(remarkChoiceBox(label, true, kStudentRemarkWidth, presets_, current,
                                             [this, key](const QString& text) { remarks_[key] = text; }));
             continue;
         }

@@ -72,10 +72,10 @@ QStringList remarkPresetTexts(const JsonRows& items)
     return texts;
 }
 
-FieldBox* remarkChoiceBox(const QString& label, double width, const QStringList& presets, const QString& current,
-                          std::function<void(const QString&)> onChosen)
+FieldBox* remarkChoiceBox(const QString& label, bool shownLabel, double width, const QStringList& presets,
+                          const QString& current, std::function<void(const QString&)> onChosen)
 {
-    auto* combo = new FieldComboBox(label);
+    auto* combo = new FieldComboBox(shownLabel ? label : QString());
     combo->setObjectName(label);
     combo->setAccessibleName(label);
     const QStringList choices = remarkChoices(presets, current);

@@ -51,9 +51,10 @@ QStringList remarkChoices(const QStringList& presets, const QString& current);
 // The preset texts of a "lookups/remark-presets" answer ("" for a null text), in order.
 QStringList remarkPresetTexts(const JsonRows& items);
 
-// A drop-down of remark texts of the given width, labelled for the accessibility tree; shows
+// A drop-down of remark texts of the given width, named `label` for the accessibility tree
+// (and showing it when `shownLabel`; a table's column header says it already); shows
 // `current` (nothing when empty) and reports the text the user picks.
-FieldBox* remarkChoiceBox(const QString& label, double width, const QStringList& presets, const QString& current,
-                          std::function<void(const QString&)> onChosen);
+FieldBox* remarkChoiceBox(const QString& label, bool shownLabel, double width, const QStringList& presets,
+                          const QString& current, std::function<void(const QString&)> onChosen);
 
 }  // namespace zorvane
