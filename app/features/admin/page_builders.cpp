@@ -6,7 +6,10 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/bulk_result_entry_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
+#include "features/admin/exams/edit_student_results_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/exams/remark_config_screen.h"
 #include "features/admin/exams/result_missing_screen.h"
@@ -24,6 +27,9 @@
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/homework/complaints_screen.h"
+#include "features/admin/homework/homework_evaluate_screen.h"
+#include "features/admin/homework/homework_page_screen.h"
 #include "features/admin/payroll/designation_screen.h"
 #include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
@@ -179,13 +185,13 @@ QList<QPair<QString, Row>> buildRows()
          }},
         {"/exams/remarks", screen<RemarkConfigScreen>()},
         {"/exams/missing", screen<ResultMissingScreen>()},
-        {"/results", fixed("BulkResultEntryScreen")},
-        {"/results/bulk", fixed("BulkResultEntryScreen")},
-        {"/results/remarks", fixed("AddExamRemarksScreen")},
-        {"/results/student", fixed("EditStudentResultsScreen")},
-        {"/homework", fixed("HomeworkPageScreen")},
-        {"/homework/evaluate", fixed("HomeworkEvaluateScreen")},
-        {"/homework/complaints", fixed("ComplaintsScreen")},
+        {"/results", screen<BulkResultEntryScreen>()},
+        {"/results/bulk", screen<BulkResultEntryScreen>()},
+        {"/results/remarks", screen<AddExamRemarksScreen>()},
+        {"/results/student", screen<EditStudentResultsScreen>()},
+        {"/homework", screen<HomeworkPageScreen>()},
+        {"/homework/evaluate", screen<HomeworkEvaluateScreen>()},
+        {"/homework/complaints", screen<ComplaintsScreen>()},
         {"/timetable", screen<ClassTeacherScreen>()},
         {"/timetable/class-teacher", screen<ClassTeacherScreen>()},
         {"/timetable/teaching-subject", screen<TeachingSubjectScreen>()},

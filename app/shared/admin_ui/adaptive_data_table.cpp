@@ -1444,6 +1444,9 @@ void CardListView::rebuild()
                 widgets_[{row, column}] = control;
             }
         }
+    // Cards measured before their controls existed (when the window became narrow) are
+    // measured again with them.
+    delegate_->invalidate();
     doItemsLayout();
     fitHeight();
     placeWidgets();

@@ -23,6 +23,8 @@ struct AcademicsState {
     QList<Json> helds;
     QMap<QString, Json> datesheets;  // "held/class/section/campus" to its saved lines
     int nextId = 100;
+    QMap<QString, Json> marks;    // see markKey
+    QMap<QString, Json> remarks;  // see remarkKey
     // Attendance saved by the office: student type by (admission, date), staff type by
     // (staff member, date), and the staff out on short leave now.
     QMap<QPair<int, QString>, int> studentMarks;
@@ -162,35 +164,92 @@ QString datesheetKey(int held, int classId, int sectionId, int campusId)
     return QStringLiteral("%1/%2/%3/%4").arg(held).arg(classId).arg(sectionId).arg(campusId);
 }
 
-Json marksSheet(int classSectionId, int subjectId)
+// Marks and remarks as the office saved them, over the roster's marks. Keys: "held/admission/
+// subject" for marks, "held/admission" for remarks.
+QString markKey(int held, int admissionId, int subjectId)
+{
+    return QStringLiteral("%1/%2/%3").arg(held).arg(admissionId).arg(subjectId);
+}
+
+QString remarkKey(int held, int admissionId)
+{
+    return QStringLiteral("%1/%2").arg(held).arg(admissionId);
+}
+
+// {"absent", "marks"} of a student in a subject.
+Json markOf(const AcademicsState& state, int held, int admissionId, int subjectId)
+{
+    const auto saved = state.marks.constFind(markKey(held, admissionId, subjectId));
+    if (saved != state.marks.constEnd())
+        return *saved;
+    return {{"absent", false}, {"marks", marksOf(admissionId, subjectId)}};
+}
+
+// The stored remarks of a student, or null. The first student of the roster has remarks
+// until the office changes them.
+Json remarkOf(const AcademicsState& state, int held, int admissionId)
+{
+    const auto saved = state.remarks.constFind(remarkKey(held, admissionId));
+    if (saved != state.remarks.constEnd())
+        return *saved;
+    if (!studentList().isEmpty() && admissionId == studentList().first().id)
+        return {{"attendance", "Regular"}, {"confid", "Good"}, {"coTeamWork", "Good"}, {"discpline", "Very Good"},
+                {"manners", "Very Good"}, {"neatness", "Good"}, {"oralExp", "Good"}, {"phyFit", "Good"},
+                {"punctuality", "Good"}, {"socBeh", "Good"}, {"remarks", "A cheerful, hard-working pupil."}};
+    return nullptr;
+}
+
+Json marksSheet(const AcademicsState& state, int held, int classSectionId, int subjectId)
 {
     Json students = Json::array();
-    for (const DemoStudent* s : studentsOf(classSectionId))
+    for (const DemoStudent* s : studentsOf(classSectionId)) {
+        const Json mark = markOf(state, held, s->id, subjectId);
         students.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
-                            {"fatherName", s->fatherName}, {"absent", false}, {"marks", marksOf(s->id, subjectId)}});
+                            {"fatherName", s->fatherName}, {"absent", mark["absent"]}, {"marks", mark["marks"]}});
+    }
     return {{"maxMarks", 100}, {"items", students}};
 }
 
-Json studentResult(const DemoStudent& s)
+Json studentResult(const AcademicsState& state, int held, const DemoStudent& s)
 {
     Json results = Json::array();
     for (const DemoSubject& subject : subjects())
-        if (subject.core)
-            results.push_back({{"id", s.id * 10 + subject.id}, {"subject", subject.name}, {"marks", marksOf(s.id, subject.id)},
-                               {"absent", false}, {"totalMarks", 100}});
+        if (subject.core) {
+            const Json mark = markOf(state, held, s.id, subject.id);
+            results.push_back({{"id", s.id * 10 + subject.id}, {"subject", subject.name}, {"marks", mark["marks"]},
+                               {"absent", mark["absent"]}, {"totalMarks", 100}});
+        }
     return {{"admissionId", s.id}, {"registrationNo", s.registrationNo}, {"name", s.name}, {"results", results},
-            {"remark", nullptr}};
+            {"remark", remarkOf(state, held, s.id)}};
 }
 
-Json remarksSheet(int classSectionId)
+Json remarksSheet(const AcademicsState& state, int held, int classSectionId)
 {
     Json list = Json::array();
     for (const DemoStudent* s : studentsOf(classSectionId))
         list.push_back({{"admissionId", s->id}, {"registrationNo", s->registrationNo}, {"name", s->name},
-                        {"attendance", "Regular"}, {"confid", "Good"}, {"coTeamWork", "Good"}, {"discpline", "Very Good"},
-                        {"manners", "Very Good"}, {"neatness", "Good"}, {"oralExp", "Good"}, {"phyFit", "Good"},
-                        {"punctuality", "Good"}, {"socBeh", "Good"}, {"remarks", ""}});
+                        {"remark", remarkOf(state, held, s->id)}});
     return list;
+}
+
+// Keeps one saved mark: {"absent": true} or {"marks": number}.
+void keepMark(AcademicsState& state, int held, int admissionId, int subjectId, const Json& entry)
+{
+    const bool absent = entry.value("absent", false);
+    state.marks[markKey(held, admissionId, subjectId)] =
+        Json{{"absent", absent}, {"marks", absent ? Json() : entry.value("marks", Json())}};
+}
+
+// Keeps the saved remark keys of one student over what is stored.
+void keepRemarks(AcademicsState& state, int held, int admissionId, const Json& fields)
+{
+    Json remark = remarkOf(state, held, admissionId);
+    if (!remark.is_object())
+        remark = Json::object();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (it.key() != "admissionId")
+            remark[it.key()] = it.value();
+    state.remarks[remarkKey(held, admissionId)] = remark;
 }
 
 Json datesheet(int classId)
@@ -700,22 +759,47 @@ void installAcademics(DemoSchool& school)
     });
 
     // Results.
-    route(school, "GET", "results/student", [](const RecordedRequest& request) {
+    route(school, "GET", "results/student", [state](const RecordedRequest& request) {
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo").trimmed());
         if (!s)
             return DemoSchool::error(404, QStringLiteral("No student has this registration number."));
-        return FakeReply::json(200, studentResult(*s));
+        return FakeReply::json(200, studentResult(*state, queryInt(request, "examHeldId"), *s));
     });
-    route(school, "PUT", "results/student", [](const RecordedRequest&) { return messageReply(QStringLiteral("Result saved.")); });
-    route(school, "GET", "results/marks", [](const RecordedRequest& request) {
-        return FakeReply::json(200, marksSheet(queryInt(request, "classSectionId"), queryInt(request, "subjectId")));
+    route(school, "PUT", "results/student", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const int held = body.value("examHeldId", 0);
+        const int admissionId = body.value("admissionId", 0);
+        // A result id is the admission id times ten plus the subject id.
+        for (const Json& entry : body.value("marks", Json::array()))
+            keepMark(*state, held, admissionId, entry.value("resultId", 0) - admissionId * 10, entry);
+        if (body.contains("remarks") && body["remarks"].is_object())
+            keepRemarks(*state, held, admissionId, body["remarks"]);
+        return messageReply(QStringLiteral("Result saved."));
     });
-    route(school, "PUT", "results/marks", [](const RecordedRequest&) { return messageReply(QStringLiteral("Marks saved.")); });
-    route(school, "DELETE", "results/marks", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "results/remarks", [](const RecordedRequest& request) {
-        return rows(remarksSheet(queryInt(request, "classSectionId")));
+    route(school, "GET", "results/marks", [state](const RecordedRequest& request) {
+        return FakeReply::json(200, marksSheet(*state, queryInt(request, "examHeldId"), queryInt(request, "classSectionId"),
+                                               queryInt(request, "subjectId")));
     });
-    route(school, "PUT", "results/remarks", [](const RecordedRequest&) { return messageReply(QStringLiteral("Remarks saved.")); });
+    route(school, "PUT", "results/marks", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        for (const Json& entry : body.value("entries", Json::array()))
+            keepMark(*state, body.value("examHeldId", 0), entry.value("admissionId", 0), body.value("subjectId", 0), entry);
+        return messageReply(QStringLiteral("Marks saved."));
+    });
+    route(school, "DELETE", "results/marks", [state](const RecordedRequest& request) {
+        state->marks[markKey(queryInt(request, "examHeldId"), queryInt(request, "admissionId"),
+                             queryInt(request, "subjectId"))] = Json{{"absent", false}, {"marks", nullptr}};
+        return emptyReply();
+    });
+    route(school, "GET", "results/remarks", [state](const RecordedRequest& request) {
+        return rows(remarksSheet(*state, queryInt(request, "examHeldId"), queryInt(request, "classSectionId")));
+    });
+    route(school, "PUT", "results/remarks", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        for (const Json& entry : body.value("entries", Json::array()))
+            keepRemarks(*state, body.value("examHeldId", 0), entry.value("admissionId", 0), entry);
+        return messageReply(QStringLiteral("Remarks saved."));
+    });
 
     // Homework and complaints.
     route(school, "GET", "homework", [state](const RecordedRequest& request) {

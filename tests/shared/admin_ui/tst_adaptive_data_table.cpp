@@ -328,6 +328,45 @@ private slots:
         }
     }
 
+    // Cards of many controls are as tall as their controls, also when the window becomes
+    // narrow after the table was filled: no card is drawn over the one before it.
+    void cardsOfControlsDoNotOverlap_data()
+    {
+        QTest::addColumn<bool>("narrowedLater");
+        QTest::newRow("narrow from the start") << false;
+        QTest::newRow("narrowed after filling") << true;
+    }
+    void cardsOfControlsDoNotOverlap()
+    {
+        QFETCH(bool, narrowedLater);
+        Harness h(narrowedLater ? 1000 : 400);
+        std::vector<AdaptiveColumn> columns = columnsOf({"Name", "A", "B", "C", "D", "E", "F", "G"});
+        std::vector<AdaptiveRow> rows;
+        for (int r = 0; r < 3; ++r) {
+            AdaptiveRow row;
+            row.cells.push_back(TableCell(QStringLiteral("Pupil %1").arg(r)));
+            for (int c = 1; c < 8; ++c)
+                row.cells.push_back(TableCell::control([] {
+                    auto* input = new QLineEdit;
+                    input->setMinimumWidth(180);
+                    return input;
+                }));
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(std::move(columns), std::move(rows));
+        if (narrowedLater)
+            h.window.resize(400, 900);
+        tables::CardListView* cards = nullptr;
+        QTRY_VERIFY((cards = h.table->cardView()) && cards->isVisible());
+        QTRY_VERIFY(cards->cellWidget(2, 7));
+        for (int r = 0; r < 3; ++r) {
+            const QRect card = cards->cardRect(r);
+            QVERIFY2(card.contains(cards->cellWidget(r, 7)->geometry()), qPrintable(QString::number(r)));
+            if (r > 0)
+                QVERIFY(card.top() > cards->cardRect(r - 1).bottom());
+        }
+    }
+
     void cellActionsOnWideRows()
     {
         Harness h(1000);

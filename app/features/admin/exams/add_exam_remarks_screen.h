@@ -1,0 +1,92 @@
+#pragma once
+// The remarks sheet at "/results/remarks": every student of one class-section for one exam
+// held with the eleven remark fields of the result card. Only the cells changed since the
+// sheet loaded are saved.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class GridTable;
+class SearchButton;
+
+// The edits of the sheet: per student, per remark key, both in the order of the first edit.
+class RemarkEdits {
+public:
+    void set(qint64 admissionId, const QString& key, const QString& text);
+    std::optional<QString> value(qint64 admissionId, const QString& key) const;
+    bool isEmpty() const { return students_.empty(); }
+    void clear() { students_.clear(); }
+    // One entry per edited student: "admissionId", then the edited keys.
+    JsonRows entries() const;
+
+private:
+    std::vector<std::pair<qint64, std::vector<std::pair<QString, QString>>>> students_;
+};
+
+class AddExamRemarksScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Sheet {
+        qint64 examHeldId = 0;
+        qint64 classSectionId = 0;
+    };
+
+    explicit AddExamRemarksScreen(QWidget* parent = nullptr);
+
+    CriteriaPicker* picker() const { return picker_; }
+    const std::optional<JsonRows>& rows() const { return rows_; }
+    const QStringList& presets() const { return presets_; }
+    const RemarkEdits& edits() const { return *edits_; }
+    const std::optional<Sheet>& sheet() const { return sheet_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadPresets();
+    QCoro::Task<void> search();
+    QCoro::Task<void> save();
+    void setLoading(bool loading);
+    void setSaving(bool saving);
+    void showFailure();
+    void showSheet();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    RequestSerial serial_;
+    bool loading_ = false;
+    bool saving_ = false;
+    QStringList presets_;
+    std::optional<JsonRows> rows_;
+    std::optional<Sheet> sheet_;
+    // Shared with the cells, which write into it without rebuilding the table.
+    std::shared_ptr<RemarkEdits> edits_ = std::make_shared<RemarkEdits>();
+    std::optional<QString> failure_;
+
+    QVBoxLayout* criteriaBox_;
+    CriteriaPicker* picker_ = nullptr;
+    SearchButton* searchButton_;
+    QLabel* failureLabel_;
+    QPushButton* save_;
+    GridTable* table_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,96 @@
+#include "features/admin/exams/result_fields.h"
+
+#include "core/models/json_values.h"
+#include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QComboBox>
+
+namespace zorvane {
+
+const std::vector<RemarkField>& remarkFields()
+{
+    static const std::vector<RemarkField> fields{
+        {"attendance", QStringLiteral("Attendance"), false},
+        {"confid", QStringLiteral("Confidance"), true},
+        {"coTeamWork", QStringLiteral("Co. Teamwork"), true},
+        {"discpline", QStringLiteral("Discpline"), true},
+        {"manners", QStringLiteral("Manners"), true},
+        {"neatness", QStringLiteral("Neatness"), true},
+        {"oralExp", QStringLiteral("Oral Expression"), true},
+        {"phyFit", QStringLiteral("Physical Fitness"), true},
+        {"punctuality", QStringLiteral("Punctuality"), true},
+        {"socBeh", QStringLiteral("Social Behaviour"), true},
+        {"remarks", QStringLiteral("Remarks"), false},
+    };
+    return fields;
+}
+
+QString markText(double value) { return ExamRulesFields::decimalText(value); }
+
+TypedMark TypedMark::read(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.compare(QStringLiteral("a"), Qt::CaseInsensitive) == 0)
+        return {Kind::Absent, 0};
+    const std::optional<double> number = typedNumber(trimmed);
+    if (!number)
+        return {Kind::Unreadable, 0};
+    return {Kind::Number, *number};
+}
+
+QString markFieldText(const Json& row)
+{
+    if (flagOf(row, "absent"))
+        return QStringLiteral("A");
+    const Json& marks = member(row, "marks");
+    if (marks.is_null())
+        return QString();
+    return markText(asNum(marks));
+}
+
+QStringList remarkChoices(const QStringList& presets, const QString& current)
+{
+    QStringList choices;
+    for (const QString& preset : presets)
+        if (!preset.isEmpty() && !choices.contains(preset))
+            choices << preset;
+    if (!current.isEmpty() && !choices.contains(current))
+        choices << current;
+    return choices;
+}
+
+QStringList remarkPresetTexts(const JsonRows& items)
+{
+    QStringList texts;
+    for (const Json& item : items)
+        texts << asText(member(item, "text"));
+    return texts;
+}
+
+FieldBox* remarkChoiceBox(const QString& label, bool shownLabel, double width, const QStringList& presets,
+                          const QString& current, std::function<void(const QString&)> onChosen)
+{
+    auto* combo = new FieldComboBox(shownLabel ? label : QString());
+    combo->setObjectName(label);
+    combo->setAccessibleName(label);
+    const QStringList choices = remarkChoices(presets, current);
+    const int offered = int(remarkChoices(presets, QString()).size());
+    combo->addItems(choices);
+    combo->setCurrentIndex(current.isEmpty() ? -1 : int(choices.indexOf(current)));
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, offered, onChosen](int index) {
+        const QString chosen = combo->itemText(index);
+        // A stored text outside the presets is offered only while it is the current one.
+        if (combo->count() > offered && index < offered)
+            combo->removeItem(offered);
+        if (onChosen)
+            onChosen(chosen);
+    });
+    return new FieldBox(width, combo);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,54 @@
+#pragma once
+// The complaint form at "/homework/complaints": a complaint about a student, recorded under
+// the typed registration number; the student can be looked up to see who it is.
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace zorvane {
+
+class AppTextField;
+
+class ComplaintsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ComplaintsScreen(QWidget* parent = nullptr);
+
+    const std::optional<Json>& student() const { return student_; }
+    AppTextField* registrationNo() const { return regNo_; }
+    AppTextField* description() const { return description_; }
+    QWidget* studentBlock() const { return studentBlock_; }
+
+private:
+    QCoro::Task<void> lookup();
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
+    void showStudent();
+    void showErrors();
+
+    std::optional<AdminApi> api_;
+    RequestSerial serial_;
+    std::optional<Json> student_;
+    FieldErrors fieldErrors_;
+    bool saving_ = false;
+
+    AppTextField* regNo_;
+    QToolButton* lookupButton_;
+    QWidget* studentBlock_;
+    QList<QLabel*> studentLines_;
+    AppTextField* description_;
+    QPushButton* create_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,314 @@
+#include "features/admin/homework/homework_evaluate_screen.h"
+
+#include "core/endpoints/academics_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kEvaluateDateWidth = 200;
+constexpr int kEvaluateDialogWidth = 480;
+
+const QString kEvaluateBeforeSearch = QStringLiteral("Choose the criteria and press Search.");
+const QString kEvaluateNone = QStringLiteral("No record found.");
+
+std::optional<QDate> evaluateDay(const Json& row, const char* key)
+{
+    const std::optional<QDateTime> when = parseDate(member(row, key));
+    if (!when || !when->date().isValid())
+        return std::nullopt;
+    return when->date();
+}
+
+QString evaluateDayText(const Json& row, const char* key)
+{
+    const std::optional<QDate> day = evaluateDay(row, key);
+    return day ? dmy(*day) : QString();
+}
+
+}  // namespace
+
+EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), homework_(std::move(homework)),
+      date_(evaluateDay(homework_, "date").value_or(QDate::currentDate())),
+      due_(evaluateDay(homework_, "dueDate").value_or(QDate::currentDate()))
+{
+    setObjectName(QStringLiteral("EditHomeworkDialog"));
+    setWindowTitle(QStringLiteral("Edit"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("Edit"), this);
+    title->setTextFormat(Qt::PlainText);
+    setTextStyle(title, TextRole::TitleLarge);
+    column->addWidget(title);
+
+    auto* content = new QWidget;
+    const int width = dialogContentWidth(parent, kEvaluateDialogWidth);
+    content->setFixedWidth(width);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    auto* dates = new QWidget;
+    auto* flow = new FlowLayout(dates, int(FormGrid::kSpacing), int(FormGrid::kSpacing));
+    dateBox_ = new DateBox(QStringLiteral("Homework Date"), kEvaluateDateWidth);
+    dateBox_->setValue(date_);
+    connect(dateBox_, &DateBox::changed, this, [this](QDate day) {
+        date_ = day;
+        dateBox_->setValue(day);
+    });
+    flow->addWidget(dateBox_);
+    dueBox_ = new DateBox(QStringLiteral("Submission Date"), kEvaluateDateWidth);
+    dueBox_->setValue(due_);
+    connect(dueBox_, &DateBox::changed, this, [this](QDate day) {
+        due_ = day;
+        dueBox_->setValue(day);
+    });
+    flow->addWidget(dueBox_);
+    body->addWidget(dates);
+    description_ = new AppTextField(QStringLiteral("Description"), 5);
+    description_->setObjectName(QStringLiteral("description"));
+    description_->textEdit()->setAccessibleName(QStringLiteral("Description"));
+    description_->setText(asText(member(homework_, "description")));
+    body->addWidget(description_);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(width);
+    column->addWidget(scroll, 1);
+
+    cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
+    update_ = actionButton(QStringLiteral("Update"), QString(), ButtonKind::Filled, this);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(update_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    column->addWidget(actionRow({cancel_, update_}));
+}
+
+void EditHomeworkDialog::reject()
+{
+    // A save under way reports its outcome first.
+    if (!saving_)
+        QDialog::reject();
+}
+
+void EditHomeworkDialog::setSaving(bool saving)
+{
+    saving_ = saving;
+    update_->setEnabled(!saving);
+}
+
+QCoro::Task<void> EditHomeworkDialog::save()
+{
+    if (saving_)
+        co_return;
+    const QString description = description_->text().trimmed();
+    if (description.isEmpty()) {
+        description_->setErrorText(Validators::kRequired);
+        co_return;
+    }
+    Alive<EditHomeworkDialog> self(this);
+    setSaving(true);
+    description_->setErrorText(std::nullopt);
+    const qint64 id = asInt(member(homework_, "id"));
+    Json body = Json::object();
+    body["classSectionId"] = asInt(member(homework_, "classSectionId"));
+    body["subjectId"] = asInt(member(homework_, "subjectId"));
+    body["date"] = ymd(date_).toStdString();
+    body["dueDate"] = ymd(due_).toStdString();
+    body["description"] = description.toStdString();
+    AdminApi api = api_;
+    std::optional<QString> failure;
+    try {
+        co_await api.academics().editHomework(id, body);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    setSaving(false);
+    if (failure) {
+        description_->setErrorText(failure);
+        co_return;
+    }
+    accept();
+}
+
+HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(QDate::currentDate())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Homework Evaluate"));
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    auto* pickerBox = new QWidget;
+    criteriaBox_ = new QVBoxLayout(pickerBox);
+    criteriaBox_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(pickerBox, FormSpan::Full);
+    dateBox_ = new DateBox(QStringLiteral("Date"), kEvaluateDateWidth);
+    dateBox_->setValue(date_);
+    connect(dateBox_, &DateBox::changed, this, [this](QDate day) {
+        date_ = day;
+        dateBox_->setValue(day);
+    });
+    grid->addWidget(dateBox_);
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
+
+    failureLabel_ = new QLabel;
+    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
+    failureLabel_->setTextFormat(Qt::PlainText);
+    failureLabel_->setWordWrap(true);
+    setTextColor(failureLabel_, ColorRole::DangerFg);
+    failureLabel_->hide();
+    page->addChild(failureLabel_);
+
+    table_ = new GridTable({QStringLiteral("Campus"), QStringLiteral("Class"), QStringLiteral("Subject"),
+                            QStringLiteral("HomeworkDate"), QStringLiteral("SubmissionDate"), QStringLiteral("Action")},
+                           kEvaluateBeforeSearch);
+    page->addChild(new SectionCard(QStringLiteral("Homework"), table_));
+}
+
+void HomeworkEvaluateScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    if (!api_)
+        return;
+    CriteriaPicker::Options options;
+    options.showClass = true;
+    options.showSection = true;
+    options.showSubject = true;
+    // A change of the criteria only redraws: the rows stay until the next search.
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    criteriaBox_->addWidget(picker_);
+}
+
+void HomeworkEvaluateScreen::setLoading(bool loading)
+{
+    loading_ = loading;
+    searchButton_->setBusy(loading);
+}
+
+void HomeworkEvaluateScreen::showRows()
+{
+    failureLabel_->setText(failure_.value_or(QString()));
+    failureLabel_->setVisible(failure_.has_value());
+    if (!rows_)
+        return;
+    table_->setEmptyText(kEvaluateNone);
+    const QPointer<HomeworkEvaluateScreen> self(this);
+    std::vector<GridTable::Row> lines;
+    for (const Json& row : *rows_) {
+        TableCell actions = TableCell::actionsOf(
+            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                        .onTriggered = [self, row] {
+                            if (self)
+                                runDetached(self->edit(row));
+                        }},
+             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                        .onTriggered = [self, row] {
+                            if (self)
+                                runDetached(self->deleteHomework(row));
+                        }}});
+        lines.push_back({asText(member(row, "campusName")), asText(member(row, "className")),
+                         asText(member(row, "subject")), evaluateDayText(row, "date"), evaluateDayText(row, "dueDate"),
+                         actions});
+    }
+    table_->setRows(std::move(lines));
+}
+
+QCoro::Task<void> HomeworkEvaluateScreen::search()
+{
+    const Criteria chosen = criteria_;
+    if (!chosen.classSectionId || !chosen.subjectId) {
+        showSnack(this, QStringLiteral("Choose the campus, class, section and subject."), true);
+        co_return;
+    }
+    const QDate date = date_;
+    const qint64 classSectionId = *chosen.classSectionId;
+    const qint64 subjectId = *chosen.subjectId;
+    const auto ticket = serial_.next();
+    Alive<HomeworkEvaluateScreen> self(this);
+    setLoading(true);
+    failure_.reset();
+    showRows();
+    std::optional<AdminApi> api = api_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await usableApi(api).academics().evaluateHomework(date, classSectionId, subjectId);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    setLoading(false);
+    failure_ = failure;
+    if (!failure)
+        rows_ = std::move(rows);
+    showRows();
+}
+
+QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)
+{
+    if (!api_)
+        co_return;
+    Alive<HomeworkEvaluateScreen> self(this);
+    auto* dialog = new EditHomeworkDialog(*api_, row, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result == QDialog::Accepted && self)
+        co_await search();
+}
+
+QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
+{
+    Alive<HomeworkEvaluateScreen> self(this);
+    ConfirmRequest request;
+    request.title = QStringLiteral("Delete");
+    request.message = QStringLiteral("Delete this homework?");
+    request.confirmLabel = QStringLiteral("Delete");
+    request.destructive = true;
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !self)
+        co_return;
+    const qint64 id = asInt(member(row, "id"));
+    const std::optional<AdminApi> api = api_;
+    ServerAction action = [api, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).academics().deleteHomework(id);
+    };
+    const std::optional<QString> done = QStringLiteral("delete");
+    const bool deleted = co_await runAction(this, action, done);
+    if (deleted && self)
+        co_await search();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,97 @@
+#pragma once
+// The homework given for evaluation on a date, at "/homework/evaluate": listed for a
+// class-section and subject; a listed homework's dates and task text are corrected in a
+// dialog, or the homework is deleted.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class DateBox;
+class GridTable;
+class SearchButton;
+
+// Corrects one homework of the evaluation list; accepted once it has saved.
+class EditHomeworkDialog : public QDialog {
+    Q_OBJECT
+public:
+    EditHomeworkDialog(AdminApi api, Json homework, QWidget* parent = nullptr);
+
+    QDate homeworkDate() const { return date_; }
+    QDate dueDate() const { return due_; }
+    AppTextField* description() const { return description_; }
+    QPushButton* updateButton() const { return update_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
+
+    AdminApi api_;
+    Json homework_;
+    QDate date_;
+    QDate due_;
+    bool saving_ = false;
+
+    DateBox* dateBox_;
+    DateBox* dueBox_;
+    AppTextField* description_;
+    QPushButton* cancel_;
+    QPushButton* update_;
+};
+
+class HomeworkEvaluateScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeworkEvaluateScreen(QWidget* parent = nullptr);
+
+    CriteriaPicker* picker() const { return picker_; }
+    const std::optional<JsonRows>& rows() const { return rows_; }
+    DateBox* dateBox() const { return dateBox_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> search();
+    QCoro::Task<void> edit(Json row);
+    QCoro::Task<void> deleteHomework(Json row);
+    void setLoading(bool loading);
+    void showRows();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    RequestSerial serial_;
+    QDate date_;
+    bool loading_ = false;
+    std::optional<JsonRows> rows_;
+    std::optional<QString> failure_;
+
+    QVBoxLayout* criteriaBox_;
+    CriteriaPicker* picker_ = nullptr;
+    DateBox* dateBox_;
+    SearchButton* searchButton_;
+    QLabel* failureLabel_;
+    GridTable* table_;
+};
+
+}  // namespace zorvane

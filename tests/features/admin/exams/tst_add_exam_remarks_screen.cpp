@@ -1,0 +1,285 @@
+// The remarks sheet as staff meet it: the cells as loaded (stored values nested under
+// "remark"), the options of a choice cell, only edited students and fields saved in the
+// order of the first edit and exactly as typed, for the sheet's own ids; nothing changed,
+// a new search dropping edits, typing that never rebuilds the table, a 60-student sheet, and
+// the demo school keeping saved remarks.
+#include "results_fixture.h"
+
+#include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/result_fields.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+
+using namespace zorvane;
+using namespace zorvane::results_test;
+
+namespace {
+
+Json presetsReply()
+{
+    return Json{{"items", Json::array({Json{{"text", "Excellent"}}, Json{{"text", "Good"}}, Json{{"text", "Good"}},
+                                       Json{{"text", "Fair"}}, Json{{"text", nullptr}}})}};
+}
+
+Json student(int id, const char* name, const Json& remark)
+{
+    return Json{{"admissionId", id}, {"registrationNo", "GVS-" + std::to_string(id)}, {"name", name}, {"remark", remark}};
+}
+
+Json sheetReply(int count = 0)
+{
+    Json items = Json::array({student(1, "Ayesha", Json{{"attendance", "40/42"}, {"confid", "Outstanding"}, {"manners", "Good"},
+                                                        {"remarks", "Works hard"}}),
+                              student(2, "Bilal", nullptr), student(3, "Chand", Json::array())});
+    for (int i = 4; i <= count; ++i)
+        items.push_back(student(i, "Pupil", Json{{"confid", "Good"}, {"remarks", "Fine"}}));
+    return Json{{"items", items}};
+}
+
+}  // namespace
+
+class AddExamRemarksScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    AddExamRemarksScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new AddExamRemarksScreen);
+        awaitPicker(screen);
+        QTRY_VERIFY(!screen->presets().isEmpty());
+    }
+    GridTable* table() { return screen->findChild<GridTable*>(); }
+    void pressSearch() { QTest::mouseClick(screen->findChild<SearchButton*>(), Qt::LeftButton); }
+    void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
+    void loadSheet()
+    {
+        chooseSheet(screen->picker(), "Class 1");
+        pressSearch();
+        QTRY_VERIFY(screen->rows().has_value());
+    }
+    // The control of a remark column ("Attendance" is the third column) in a row.
+    template <typename T>
+    T* cell(int row, const QString& label)
+    {
+        QStringList headers = table()->headers();
+        QWidget* widget = table()->table()->tableView()->cellWidget(row, int(headers.indexOf(label)));
+        return widget ? widget->findChild<T*>(label) : nullptr;
+    }
+    QStringList options(int row, const QString& label)
+    {
+        auto* combo = cell<QComboBox>(row, label);
+        QStringList texts;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    }
+    void pick(int row, const QString& label, const QString& text)
+    {
+        auto* combo = cell<QComboBox>(row, label);
+        QVERIFY(combo);
+        const int index = combo->findText(text);
+        QVERIFY(index >= 0);
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+    void type(int row, const QString& label, const QString& text)
+    {
+        auto* edit = cell<FieldLineEdit>(row, label);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        scriptCriteria(f);
+        f.server->onAdmin("GET", "lookups/remark-presets", FakeReply::json(200, presetsReply()));
+        f.server->onAdmin("GET", "results/remarks", FakeReply::json(200, sheetReply()));
+        f.server->onAdmin("PUT", "results/remarks", FakeReply::json(200, Json{{"error", "ok"}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void searchWithoutAMonthSendsNothing()
+    {
+        open();
+        choose(screen->picker()->classDrop(), "Class 1");
+        choose(screen->picker()->sectionDrop(), "A");
+        pressSearch();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, section, exam and month."});
+        f.settle();
+        QVERIFY(f.sent("GET", "results/remarks").isEmpty());
+        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the criteria and press Search."));
+    }
+
+    void theCellsShowTheStoredValues()
+    {
+        open();
+        loadSheet();
+        const RecordedRequest request = f.sent("GET", "results/remarks").at(0);
+        QCOMPARE(request.queryValue("examHeldId"), std::optional<QString>("70"));
+        QCOMPARE(request.queryValue("classSectionId"), std::optional<QString>("100"));
+        QCOMPARE(table()->headers(),
+                 (QStringList{"Reg. No", "Name", "Attendance", "Confidance", "Co. Teamwork", "Discpline", "Manners",
+                              "Neatness", "Oral Expression", "Physical Fitness", "Punctuality", "Social Behaviour",
+                              "Remarks"}));
+        QCOMPARE(columnTexts(table(), 1), (QStringList{"Ayesha", "Bilal", "Chand"}));
+        QCOMPARE(cell<FieldLineEdit>(0, "Attendance")->text(), QString("40/42"));
+        QCOMPARE(cell<FieldLineEdit>(0, "Remarks")->text(), QString("Works hard"));
+        QCOMPARE(cell<QComboBox>(0, "Manners")->currentText(), QString("Good"));
+        // A stored text outside the presets is the last option; the presets come once each,
+        // with no empty option.
+        QCOMPARE(options(0, "Confidance"), (QStringList{"Excellent", "Good", "Fair", "Outstanding"}));
+        QCOMPARE(cell<QComboBox>(0, "Confidance")->currentText(), QString("Outstanding"));
+        QCOMPARE(options(1, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
+        QCOMPARE(cell<QComboBox>(1, "Confidance")->currentIndex(), -1);
+        // A "remark" that is not an object stores nothing.
+        QCOMPARE(cell<FieldLineEdit>(2, "Remarks")->text(), QString());
+        QCOMPARE(cell<QComboBox>(0, "Confidance")->accessibleName(), QString("Confidance"));
+    }
+
+    void pressingSaveWithoutAChange()
+    {
+        open();
+        loadSheet();
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Nothing was changed."});
+        f.settle();
+        QVERIFY(f.sent("PUT", "results/remarks").isEmpty());
+    }
+
+    // Edits of two students: one entry each in the order of the first edit, each with its
+    // edited keys in order, texts untouched; a restored text still counts; the ids are the
+    // sheet's even after the picker moved on.
+    void onlyEditedStudentsAndFieldsAreSent()
+    {
+        open();
+        loadSheet();
+        pick(1, "Manners", "Fair");
+        type(0, "Remarks", "  Needs focus ");
+        type(1, "Attendance", "38/42");
+        pick(1, "Manners", "Excellent");
+        type(0, "Attendance", "40/42");  // typed back to the stored text: still an edit
+        pick(0, "Confidance", "Good");
+        // The stored text outside the presets is offered only while it is chosen.
+        QCOMPARE(options(0, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
+        chooseSheet(screen->picker(), "Class 4", "", "April 2025");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/remarks").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "results/remarks").at(0)),
+                 QString(R"({"examHeldId":70,"classSectionId":100,"entries":[)"
+                         R"({"admissionId":2,"manners":"Excellent","attendance":"38/42"},)"
+                         R"({"admissionId":1,"remarks":"  Needs focus ","attendance":"40/42","confid":"Good"}]})"));
+        QTRY_VERIFY(f.snacks.contains("Remarks for Students saved successfully."));
+        // The search after the save uses the current choices and starts without edits.
+        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
+        QCOMPARE(f.sent("GET", "results/remarks").at(1).queryValue("classSectionId"), std::optional<QString>("101"));
+        QTRY_VERIFY(screen->edits().isEmpty());
+    }
+
+    void aFailedSaveKeepsTheEdits()
+    {
+        f.server->onAdmin("PUT", "results/remarks", FakeReply::json(500, Json{{"error", "Remarks are locked."}}));
+        open();
+        loadSheet();
+        type(2, "Remarks", "Late twice");
+        pressSave();
+        QTRY_VERIFY(f.snacks.contains("error: Remarks are locked."));
+        QCOMPARE(screen->edits().value(3, "remarks"), std::optional<QString>("Late twice"));
+        QVERIFY(buttonOf(screen, "Save")->isEnabled());
+    }
+
+    void aNewSearchDropsTheEdits()
+    {
+        open();
+        loadSheet();
+        type(2, "Remarks", "Late twice");
+        pressSearch();
+        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
+        QTRY_VERIFY(screen->edits().isEmpty());
+        QTRY_COMPARE(cell<FieldLineEdit>(2, "Remarks") ? cell<FieldLineEdit>(2, "Remarks")->text() : QString("-"),
+                     QString());
+    }
+
+    void failedPresetsShowTheirMessage()
+    {
+        f.server->onAdmin("GET", "lookups/remark-presets", FakeReply::json(500, Json{{"error", "Presets are down."}}));
+        screen = f.open(new AddExamRemarksScreen);
+        awaitPicker(screen);
+        auto* failure = screen->findChild<QLabel*>("loadFailure");
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), QString("Presets are down."));
+        loadSheet();
+        // The search cleared the message; a cell offers only its current value.
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(options(0, "Confidance"), QStringList{"Outstanding"});
+        QCOMPARE(options(1, "Confidance"), QStringList{});
+    }
+
+    // Sixty students: every cell is a live control, and a keystroke writes into the edits
+    // without making the table again, so the field keeps the focus.
+    void aSixtyStudentSheetTypesWithoutARebuild()
+    {
+        f.server->onAdmin("GET", "results/remarks", FakeReply::json(200, sheetReply(60)));
+        open();
+        chooseSheet(screen->picker(), "Class 1");
+        QElapsedTimer shown;
+        shown.start();
+        pressSearch();
+        QTRY_COMPARE(table()->rowCount(), 60);
+        QTRY_VERIFY(cell<FieldLineEdit>(59, "Remarks"));
+        qInfo("60 students shown %lld ms after Search", qint64(shown.elapsed()));
+        FieldLineEdit* edit = cell<FieldLineEdit>(59, "Remarks");
+        QCOMPARE(edit->text(), QString("Fine"));
+        edit->setFocus();
+        QElapsedTimer typing;
+        typing.start();
+        QTest::keyClicks(edit, " and quick");
+        qInfo("10 keystrokes took %lld ms", qint64(typing.elapsed()));
+        QCOMPARE(cell<FieldLineEdit>(59, "Remarks"), edit);
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(screen->edits().value(60, "remarks"), std::optional<QString>("Fine and quick"));
+    }
+
+    void theDemoSchoolKeepsSavedRemarks()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new AddExamRemarksScreen);
+        awaitPicker(screen);
+        QTRY_VERIFY(!screen->presets().isEmpty());
+        PickDropdown* cls = screen->picker()->classDrop();
+        choose(cls, cls->comboBox()->itemText(0));
+        PickDropdown* section = screen->picker()->sectionDrop();
+        choose(section, section->comboBox()->itemText(0));
+        choose(screen->picker()->examDrop(), screen->picker()->examDrop()->comboBox()->itemText(0));
+        QTRY_VERIFY(!screen->picker()->months().empty());
+        choose(screen->picker()->monthDrop(), screen->picker()->monthDrop()->comboBox()->itemText(0));
+        pressSearch();
+        QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
+        type(0, "Remarks", "Kept by the demo");
+        pick(0, "Neatness", "Excellent");
+        pressSave();
+        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
+        QTRY_VERIFY(screen->edits().isEmpty());
+        QTRY_COMPARE(cell<FieldLineEdit>(0, "Remarks") ? cell<FieldLineEdit>(0, "Remarks")->text() : QString(),
+                     QString("Kept by the demo"));
+        QCOMPARE(cell<QComboBox>(0, "Neatness")->currentText(), QString("Excellent"));
+    }
+};
+
+QTEST_MAIN(AddExamRemarksScreenTest)
+#include "tst_add_exam_remarks_screen.moc"

@@ -1,0 +1,340 @@
+// The homework page as staff meet it: the list following the picker (another choice's list
+// gone at once, only the latest answer shown), both local checks at once, a create with a
+// document and an upload that failed retried on the same homework, editing and deleting
+// from the list, a refused save, and the demo school keeping a created homework.
+#include "../exams/results_fixture.h"
+
+#include "features/admin/homework/homework_page_screen.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "support/fake_file_dialogs.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::results_test;
+using zorvane::testing::FakeFileDialogs;
+using zorvane::testing::FakePicker;
+
+namespace {
+
+Json homeworkRow(int id, const char* description, const Json& date = "2025-03-10")
+{
+    return Json{{"id", id},           {"campusName", "Main"}, {"className", "Class 1 A"}, {"subject", "Maths"},
+                {"date", date},       {"dueDate", "2025-03-12"}, {"description", description}};
+}
+
+Json listReply(Json rows) { return Json{{"items", std::move(rows)}}; }
+
+}  // namespace
+
+class HomeworkPageScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    HomeworkPageScreen* screen = nullptr;
+    std::shared_ptr<FakeFileDialogs> files;
+    std::shared_ptr<FakePicker> dates;
+
+    void open()
+    {
+        screen = f.open(new HomeworkPageScreen);
+        awaitPicker(screen);
+    }
+    GridTable* table() { return screen->findChild<GridTable*>(); }
+    AppTextField* description() { return screen->findChild<AppTextField*>("description"); }
+    QPushButton* attach() { return screen->findChild<QPushButton*>("attach"); }
+    QLabel* failure() { return screen->findChild<QLabel*>("failure"); }
+    QLabel* dueError() { return screen->findChild<QLabel*>("dueDateError"); }
+    QPushButton* saveButton()
+    {
+        QPushButton* button = buttonOf(screen, "Create");
+        return button ? button : buttonOf(screen, "Update");
+    }
+    void pressSave() { QTest::mouseClick(saveButton(), Qt::LeftButton); }
+    QString formTitle()
+    {
+        for (auto* card : screen->findChildren<SectionCard*>())
+            if (card->titleLabel()->text().endsWith("Homework"))
+                return card->titleLabel()->text();
+        return {};
+    }
+    DateBox* dateBox(const QString& label)
+    {
+        for (DateBox* box : screen->findChildren<DateBox*>())
+            if (box->box()->label() == label)
+                return box;
+        return nullptr;
+    }
+    void pickDate(const QString& label, QDate day)
+    {
+        dateBox(label)->openPicker();
+        QVERIFY(dates->answerDate);
+        dates->answerDate(day);
+    }
+    void chooseList(const QString& className = "Class 1", const QString& subject = "Maths")
+    {
+        chooseSheet(screen->picker(), className, subject);
+    }
+    QString descriptionText(int row)
+    {
+        QWidget* cell = table()->table()->tableView()->cellWidget(row, 5);
+        auto* label = qobject_cast<QLabel*>(cell);
+        return label ? label->text() : QString();
+    }
+    void typeDescription(const QString& text)
+    {
+        description()->setText(QString());
+        QTest::keyClicks(description()->textEdit(), text);
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        scriptCriteria(f);
+        files = FakeFileDialogs::install();
+        dates = FakePicker::install();
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({homeworkRow(5, "Exercise 4.2")}))));
+        f.server->onAdmin("POST", "homework", FakeReply::json(200, Json{{"id", 55}}));
+        f.server->onAdmin("PUT", "homework/5", FakeReply::empty(200));
+        f.server->onAdmin("PUT", "homework/55", FakeReply::empty(200));
+        f.server->onAdmin("POST", "homework/55/attachment", FakeReply::empty(200));
+        f.server->onAdmin("POST", "homework/5/attachment", FakeReply::empty(200));
+        f.server->onAdmin("DELETE", "homework/5", FakeReply::empty(200));
+    }
+    void cleanup()
+    {
+        f.stop();
+        FileDialogs::install(nullptr);
+        DateTimePicker::install(nullptr);
+        screen = nullptr;
+    }
+
+    void theListFollowsThePicker()
+    {
+        open();
+        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the class and subject to see the homework."));
+        choose(screen->picker()->classDrop(), "Class 1");
+        choose(screen->picker()->sectionDrop(), "A");
+        f.settle();
+        QVERIFY(f.sent("GET", "homework").isEmpty());
+        QTRY_VERIFY(!screen->picker()->subjects().empty());
+        choose(screen->picker()->subjectDrop(), "Maths");
+        QTRY_COMPARE(table()->rowCount(), 1);
+        const RecordedRequest request = f.sent("GET", "homework").at(0);
+        QCOMPARE(request.queryValue("classSectionId"), std::optional<QString>("100"));
+        QCOMPARE(request.queryValue("subjectId"), std::optional<QString>("30"));
+        QCOMPARE(request.queryValue("pageSize"), std::optional<QString>("200"));
+        QCOMPARE(table()->headers(), (QStringList{"Campus", "Class", "Subject", "HomeworkDate", "SubmissionDate",
+                                                  "Description", "Action"}));
+        QCOMPARE(cellText(table(), 0, 3), QString("10/03/2025"));
+        QCOMPARE(descriptionText(0), QString("Exercise 4.2"));
+        QCOMPARE(actionTips(table(), 0, 6), (QStringList{"Edit", "Delete"}));
+
+        // Another subject: the list on display goes at once; only the latest answer counts.
+        f.server->enqueueAdmin("GET", "homework",
+                               FakeReply::json(200, listReply(Json::array({homeworkRow(6, "Old answer")}))).withDelay(300));
+        f.server->enqueueAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array())));
+        choose(screen->picker()->subjectDrop(), "English");
+        QVERIFY(!screen->list().has_value());
+        QCOMPARE(table()->rowCount(), 0);
+        choose(screen->picker()->subjectDrop(), "Maths");
+        QTRY_VERIFY(screen->list().has_value());
+        f.settle(400);
+        QCOMPARE(f.sent("GET", "homework").size(), 3);
+        QCOMPARE(table()->rowCount(), 0);
+        QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+    }
+
+    void aLongDescriptionIsCutToTwoLines()
+    {
+        const std::string words = "Read the whole of chapter three and answer every question at its end, then learn the "
+                                  "new words by heart and write each of them five times in the copy.";
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({homeworkRow(5, words.c_str())}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QTRY_VERIFY(!descriptionText(0).isEmpty());
+        const QStringList lines = descriptionText(0).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(1).endsWith(QChar(0x2026)));
+        QVERIFY(QString::fromStdString(words).startsWith(lines.at(0)));
+    }
+
+    void bothChecksAtOnce()
+    {
+        open();
+        chooseList();
+        QTRY_VERIFY(screen->list().has_value());
+        pickDate("Homework Date", QDate::currentDate().addDays(1));
+        pressSave();
+        QTRY_VERIFY(dueError()->isVisible());
+        QCOMPARE(dueError()->text(), QString("The due date cannot be before the homework date."));
+        QCOMPARE(description()->errorText(), std::optional<QString>("This field is required"));
+        f.settle();
+        QVERIFY(f.sent("POST", "homework").isEmpty());
+        // The same day passes.
+        pickDate("Submission Date", QDate::currentDate().addDays(1));
+        typeDescription("Read chapter 2");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "homework").size(), 1);
+        const QString day = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+        QCOMPARE(bodyText(f.sent("POST", "homework").at(0)),
+                 QString(R"({"classSectionId":100,"subjectId":30,"date":"%1","dueDate":"%1","description":"Read chapter 2"})").arg(day));
+    }
+
+    void saveWithoutASubjectSendsNothing()
+    {
+        open();
+        chooseList("Class 1", "");
+        typeDescription("Read");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, section and subject."});
+        f.settle();
+        QVERIFY(f.sent("POST", "homework").isEmpty());
+    }
+
+    // The homework exists once the create succeeded: a failed upload leaves the form editing
+    // it, so the retry updates it and attaches the document to it.
+    void aFailedUploadIsRetriedOnTheSameHomework()
+    {
+        f.server->enqueueAdmin("POST", "homework/55/attachment", FakeReply::json(500, Json{{"error", "Upload failed."}}));
+        open();
+        chooseList();
+        QTRY_VERIFY(screen->list().has_value());
+        files->answerOpen("plan.pdf", "PDF-BYTES");
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        QTRY_COMPARE(attach()->text(), QString("plan.pdf"));
+        QCOMPARE(files->opened.at(0), FileFilter::anyFile());
+        typeDescription("  Draw a map  ");
+        pressSave();
+        QTRY_VERIFY(failure()->isVisible());
+        QCOMPARE(failure()->text(), QString("Upload failed."));
+        QCOMPARE(f.sent("POST", "homework").size(), 1);
+        QCOMPARE(formTitle(), QString("Edit Homework"));
+        QCOMPARE(saveButton()->text(), QString("Update"));
+        QCOMPARE(attach()->text(), QString("plan.pdf"));
+        QCOMPARE(description()->text(), QString("  Draw a map  "));
+
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "homework/55/attachment").size(), 2);
+        QCOMPARE(f.sent("POST", "homework").size(), 1);
+        QCOMPARE(f.sent("PUT", "homework/55").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "homework/55").at(0)).endsWith(R"("description":"Draw a map"})"));
+        const RecordedRequest upload = f.sent("POST", "homework/55/attachment").at(1);
+        QVERIFY(upload.part("file"));
+        QCOMPARE(upload.part("file")->fileName, QByteArray("plan.pdf"));
+        QCOMPARE(upload.part("file")->body, QByteArray("PDF-BYTES"));
+        QTRY_VERIFY(f.snacks.contains("success"));
+        QCOMPARE(formTitle(), QString("Create Homework"));
+        QCOMPARE(attach()->text(), QString("Attach Document"));
+        QCOMPARE(description()->text(), QString());
+        // The error text stays until the next save starts: that one cleared it.
+        QVERIFY(!failure()->isVisible());
+        QTRY_COMPARE(f.sent("GET", "homework").size(), 2);
+    }
+
+    void editingAndDeletingFromTheList()
+    {
+        f.server->onAdmin("GET", "homework",
+                          FakeReply::json(200, listReply(Json::array({homeworkRow(5, "Exercise 4.2", "not a date")}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QCOMPARE(cellText(table(), 0, 3), QString());
+        pressAction(table(), 0, 6, 0);
+        QTRY_COMPARE(formTitle(), QString("Edit Homework"));
+        QCOMPARE(description()->text(), QString("Exercise 4.2"));
+        QCOMPARE(screen->homeworkDate(), QDate::currentDate());
+        QCOMPARE(screen->dueDate(), QDate(2025, 3, 12));
+        QVERIFY(buttonOf(screen, "Cancel")->isVisible());
+        // The homework date is today, after the stored submission date.
+        pickDate("Homework Date", QDate(2025, 3, 11));
+        files->answerOpen("key.txt", "42");
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        QTRY_COMPARE(attach()->text(), QString("key.txt"));
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "homework/5/attachment").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "homework/5").at(0)),
+                 QString(R"({"classSectionId":100,"subjectId":30,"date":"2025-03-11","dueDate":"2025-03-12","description":"Exercise 4.2"})"));
+        QTRY_COMPARE(formTitle(), QString("Create Homework"));
+
+        // Deleting the homework in the form returns it to creating.
+        pressAction(table(), 0, 6, 0);
+        QTRY_COMPARE(formTitle(), QString("Edit Homework"));
+        pressAction(table(), 0, 6, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Delete"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Delete this homework?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("DELETE", "homework/5").size(), 1);
+        QTRY_VERIFY(f.snacks.contains("delete"));
+        QTRY_COMPARE(formTitle(), QString("Create Homework"));
+        QCOMPARE(description()->text(), QString());
+    }
+
+    void aRefusedSaveKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("underDescription");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("field errors") << R"({"errors":{"description":["Too short."]}})" << "Too short." << "";
+        QTest::newRow("a message") << R"({"error":"Homework is closed."})" << "" << "Homework is closed.";
+    }
+    void aRefusedSaveKeepsTheForm()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, underDescription);
+        QFETCH(QString, text);
+        f.server->onAdmin("POST", "homework", FakeReply::json(422, Json::parse(body.toStdString())));
+        open();
+        chooseList();
+        QTRY_VERIFY(screen->list().has_value());
+        typeDescription("Read");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "homework").size(), 1);
+        f.settle();
+        QTRY_COMPARE(description()->errorText().value_or(QString()), underDescription);
+        QCOMPARE(failure()->isVisible(), !text.isEmpty());
+        QCOMPARE(failure()->text(), text);
+        QCOMPARE(formTitle(), QString("Create Homework"));
+        QCOMPARE(description()->text(), QString("Read"));
+    }
+
+    void theDemoSchoolKeepsACreatedHomework()
+    {
+        f.stop();
+        f.startDemo();
+        files = FakeFileDialogs::install();
+        screen = f.open(new HomeworkPageScreen);
+        awaitPicker(screen);
+        PickDropdown* cls = screen->picker()->classDrop();
+        choose(cls, cls->comboBox()->itemText(0));
+        choose(screen->picker()->sectionDrop(), screen->picker()->sectionDrop()->comboBox()->itemText(0));
+        QTRY_VERIFY(!screen->picker()->subjects().empty());
+        choose(screen->picker()->subjectDrop(), screen->picker()->subjectDrop()->comboBox()->itemText(0));
+        QTRY_VERIFY(screen->list().has_value());
+        const int before = table()->rowCount();
+        files->answerOpen("sheet.pdf", "PDF");
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        QTRY_COMPARE(attach()->text(), QString("sheet.pdf"));
+        typeDescription("Learn the poem");
+        pressSave();
+        QTRY_COMPARE(table()->rowCount(), before + 1);
+        QStringList shown;
+        for (int row = 0; row < table()->rowCount(); ++row)
+            shown << descriptionText(row);
+        QVERIFY(shown.contains("Learn the poem"));
+    }
+};
+
+QTEST_MAIN(HomeworkPageScreenTest)
+#include "tst_homework_page_screen.moc"
