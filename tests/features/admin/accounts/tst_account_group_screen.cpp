@@ -314,6 +314,22 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "accounts/groups").size(), 2);
         QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
     }
+
+    // The demo school keeps a new group: the list shows it under its parent.
+    void theDemoSchoolKeepsANewGroup()
+    {
+        f.startDemo();
+        open();
+        QTRY_COMPARE(under(screen)->shownValue(), std::optional<qint64>(1));
+        const int before = table()->rowCount();
+        QCOMPARE(actionTips(table(), 0, 3), QStringList{});  // "Assets" is built in
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Transport");
+        pressSave();
+        QTRY_COMPARE(table()->rowCount(), before + 1);
+        QCOMPARE(cellText(table(), before, 1), QString("Transport"));
+        QCOMPARE(cellText(table(), before, 2), QString("Assets"));
+        QTRY_COMPARE(under(screen)->items().size(), qsizetype(before + 1));
+    }
 };
 
 QTEST_MAIN(AccountGroupScreenTest)

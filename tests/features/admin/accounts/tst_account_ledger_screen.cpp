@@ -353,6 +353,38 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/ledgers/11").size(), 1);
         QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
     }
+
+    // The demo school keeps a party ledger's details and what an edit changes.
+    void theDemoSchoolKeepsAnEditedLedger()
+    {
+        f.startDemo();
+        open();
+        const int row = int(columnTexts(table(), 1).indexOf("Stationery Mart"));
+        QVERIFY(row >= 0);
+        QCOMPARE(cellText(table(), row, 2), QString("Sundry Creditors"));
+        const auto openEdit = [&]() -> QDialog* {
+            pressAction(table(), row, 5, 0);
+            QDialog* dialog = nullptr;
+            [&] {
+                QTRY_VERIFY((dialog = editDialog()));
+                QTRY_VERIFY(field(dialog, "mailingName"));
+            }();
+            return dialog;
+        };
+        QDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(field(dialog, "mailingName")->text(), QString("Stationery Mart (Pvt) Ltd"));
+        typeInto(dialog, "mobile", "0321-7654321");
+        QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
+        QTRY_VERIFY(!editDialog());
+        QTRY_COMPARE(f.snacks, QStringList{"Information updated successfully."});
+
+        dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(field(dialog, "mobile")->text(), QString("0321-7654321"));
+        dialog->reject();
+        QTRY_VERIFY(!editDialog());
+    }
 };
 
 QTEST_MAIN(AccountLedgerScreenTest)

@@ -159,6 +159,17 @@ private slots:
         QCOMPARE(failure->text(), QString("The chart is locked."));
         QVERIFY(!screen->findChild<QWidget*>("chartHeader"));
     }
+
+    // The demo school's chart: its groups and, under them, its ledgers.
+    void theDemoSchoolsChartHoldsGroupsAndLedgers()
+    {
+        f.startDemo();
+        open();
+        QVERIFY(tile("chart1Assets"));
+        QVERIFY(tile("chart18Bank Accounts"));
+        QVERIFY(leaf("HBL Current Account"));
+        QVERIFY(leaf("Sui Gas"));
+    }
 };
 
 QTEST_MAIN(ChartOfAccountsScreenTest)
