@@ -131,6 +131,19 @@ private slots:
         QVERIFY(f.snacks.isEmpty());
     }
 
+    // A slow answer for an earlier choice does not overwrite the nature of the later one.
+    void onlyTheLatestParentsNatureCounts()
+    {
+        answerNatures(FakeReply::json(200, Json{{"nature", "Liabilities"}}).withDelay(300));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        choose(under(screen), "Liabilities");
+        choose(under(screen), "Assets");
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 3);
+        f.settle(400);
+        QCOMPARE(screen->nature(), QString("Assets"));
+    }
+
     void createSendsTheBody_data()
     {
         QTest::addColumn<bool>("noGroups");

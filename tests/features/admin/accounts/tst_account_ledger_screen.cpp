@@ -354,6 +354,33 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
     }
 
+    void aNarrowWindowShowsCardsAndANarrowerDialog()
+    {
+        f.server->onAdmin("GET", "accounts/ledgers/11", FakeReply::json(200, stationeryMart()));
+        screen = f.open(new AccountLedgerScreen, 360);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        table()->table()->rows().at(1).cells.at(5).actions.at(0).onTriggered();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(field(dialog, "ledgerName"));
+        QVERIFY(field(dialog, "ledgerName")->width() < 360);
+        dialog->reject();
+        QTRY_VERIFY(!editDialog());
+    }
+
+    void repliesAfterThePageClosedAreIgnored()
+    {
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, ledgerGroups()).withDelay(150));
+        f.server->onAdmin("GET", "accounts/ledgers", FakeReply::json(200, ledgerRows()).withDelay(150));
+        screen = f.open(new AccountLedgerScreen);
+        QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 1);
+        delete screen;
+        screen = nullptr;
+        f.settle(300);
+        QVERIFY(f.snacks.isEmpty());
+    }
+
     // The demo school keeps a party ledger's details and what an edit changes.
     void theDemoSchoolKeepsAnEditedLedger()
     {
