@@ -364,7 +364,8 @@ private slots:
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
         QTRY_VERIFY(field(dialog, "ledgerName"));
-        QVERIFY(field(dialog, "ledgerName")->width() < 360);
+        AppTextField* name = field(dialog, "ledgerName");
+        QTRY_VERIFY(name->isVisible() && name->width() > 0 && name->width() < 360);
         dialog->reject();
         QTRY_VERIFY(!editDialog());
     }
