@@ -1,5 +1,9 @@
 #include "features/admin/page_builders.h"
 
+#include "features/admin/accounts/account_group_screen.h"
+#include "features/admin/accounts/account_ledger_screen.h"
+#include "features/admin/accounts/accounts_screen.h"
+#include "features/admin/accounts/chart_of_accounts_screen.h"
 #include "features/admin/attendance/attendance_by_class_screen.h"
 #include "features/admin/attendance/attendance_by_selected_class_screen.h"
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
@@ -255,10 +259,10 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages/history", fixed("SentHistoryScreen")},
         {"/visitors", fixed("VisitorListScreen")},
         {"/visitors/new", fixed("VisitorFormScreen")},
-        {"/accounts", fixed("AccountsScreen")},
-        {"/accounts/chart", fixed("ChartOfAccountsScreen")},
-        {"/accounts/groups", fixed("AccountGroupScreen")},
-        {"/accounts/ledgers", fixed("AccountLedgerScreen")},
+        {"/accounts", screen<AccountsScreen>()},
+        {"/accounts/chart", screen<ChartOfAccountsScreen>()},
+        {"/accounts/groups", screen<AccountGroupScreen>()},
+        {"/accounts/ledgers", screen<AccountLedgerScreen>()},
         {"/accounts/bank-reconciliation", fixed("BankReconciliationScreen")},
     };
     // One register route and its two children per voucher kind, all capturing the kind.

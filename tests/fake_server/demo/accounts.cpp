@@ -14,13 +14,25 @@ struct Group {
     const char* name;
     const char* nature;
     int under;  // 0 at the top
+    bool isDefault;  // the server's own groups, which the school cannot change
 };
 
+// 18 and 29 hold bank ledgers, 23 and 27 party ledgers: the server's fixed ids.
 const Group groups[] = {
-    {1, "Assets", "Assets", 0},           {2, "Liabilities", "Liabilities", 0}, {3, "Income", "Income", 0},
-    {4, "Expenses", "Expenses", 0},       {5, "Current Assets", "Assets", 1},   {6, "Bank Accounts", "Assets", 5},
-    {7, "Cash-in-Hand", "Assets", 5},     {8, "Fee Income", "Income", 3},        {9, "Salaries", "Expenses", 4},
-    {10, "Utilities", "Expenses", 4},     {11, "Advances Received", "Liabilities", 2},
+    {1, "Assets", "Assets", 0, true},
+    {2, "Liabilities", "Liabilities", 0, true},
+    {3, "Income", "Income", 0, true},
+    {4, "Expenses", "Expenses", 0, true},
+    {5, "Current Assets", "Assets", 1, true},
+    {18, "Bank Accounts", "Assets", 5, true},
+    {7, "Cash-in-Hand", "Assets", 5, false},
+    {23, "Sundry Debtors", "Assets", 5, true},
+    {8, "Fee Income", "Income", 3, false},
+    {9, "Salaries", "Expenses", 4, false},
+    {10, "Utilities", "Expenses", 4, false},
+    {11, "Advances Received", "Liabilities", 2, false},
+    {27, "Sundry Creditors", "Liabilities", 2, true},
+    {29, "Bank OD Accounts", "Liabilities", 2, true},
 };
 
 struct Ledger {
@@ -31,10 +43,10 @@ struct Ledger {
 };
 
 const Ledger ledgers[] = {
-    {1, "Cash in Hand", 7, 125000.0},   {2, "HBL Current Account", 6, 2450000.0}, {3, "Meezan Bank Payroll", 6, 980000.0},
+    {1, "Cash in Hand", 7, 125000.0},   {2, "HBL Current Account", 18, 2450000.0}, {3, "Meezan Bank Payroll", 18, 980000.0},
     {4, "Tuition Fee", 8, 0.0},         {5, "Admission Fee", 8, 0.0},              {6, "Teaching Salaries", 9, 0.0},
     {7, "Electricity", 10, 0.0},        {8, "Stationery", 10, 0.0},                {9, "Sui Gas", 10, 0.0},
-    {10, "Advance Fee Received", 11, 0.0},
+    {10, "Advance Fee Received", 11, 0.0}, {11, "Stationery Mart", 27, 12500.5},
 };
 
 const char* const kindPaths[] = {"payment", "receipt", "journal", "expense"};
@@ -56,16 +68,32 @@ Json choices(std::initializer_list<int> ids)
     return list;
 }
 
-Json chartNode(const Group& group)
+// A group of the chart with its subgroups and ledgers, read from what the school keeps now.
+Json chartNode(const Json& group, const QList<Json>& groupRows, const QList<Json>& ledgerRows)
 {
+    const Json id = group.value("id", Json());
     Json children = Json::array();
-    for (const Group& g : groups)
-        if (g.under == group.id)
-            children.push_back(chartNode(g));
-    for (const Ledger& l : ledgers)
-        if (l.groupId == group.id)
-            children.push_back({{"id", l.id}, {"name", l.name}, {"kind", "ledger"}, {"children", Json::array()}});
-    return Json{{"id", group.id}, {"name", group.name}, {"kind", "group"}, {"children", children}};
+    for (const Json& g : groupRows)
+        if (g.value("groupUnder", Json()) == id)
+            children.push_back(chartNode(g, groupRows, ledgerRows));
+    for (const Json& l : ledgerRows)
+        if (l.value("accountGroupId", Json()) == id)
+            children.push_back({{"id", l["id"]},
+                                {"accountGroupName", l.value("ledgerName", Json())},
+                                {"crDr", l.value("crOrDr", Json())},
+                                {"affectGrossProfit", ""},
+                                {"children", nullptr}});
+    return Json{{"id", id},
+                {"accountGroupName", group.value("accountGroupName", Json())},
+                {"crDr", group.value("nature", "") == "Assets" || group.value("nature", "") == "Expenses" ? "Dr" : "Cr"},
+                {"affectGrossProfit", group.value("affectGrossProfit", Json())},
+                {"children", children}};
+}
+
+QString groupName(const RecordStore& store, const Json& id)
+{
+    const auto group = id.is_number_integer() ? store.find(id.get<qint64>()) : std::nullopt;
+    return group ? QString::fromStdString(group->value("accountGroupName", std::string())) : QString();
 }
 
 QString today(int daysBack)
@@ -234,25 +262,27 @@ struct Posting {
 
 void installAccounts(DemoSchool& school)
 {
-    school.onAdmin("GET", "accounts/chart", [](const RecordedRequest&) {
-        Json items = Json::array();
-        for (const Group& g : groups)
-            if (g.under == 0)
-                items.push_back(chartNode(g));
-        return ok(Json{{"items", items}});
-    });
-
     QList<Json> groupRows;
     for (const Group& g : groups)
         groupRows.append(Json{{"id", g.id},
                           {"accountGroupName", g.name},
                           {"nature", g.nature},
-                          {"groupUnder", g.under},
-                          {"affectGrossProfit", false},
-                          {"narration", ""}});
+                          {"groupUnder", g.under == 0 ? Json() : Json(g.under)},
+                          {"affectGrossProfit", QByteArray(g.nature) == "Expenses" ? "Yes" : "No"},
+                          {"narration", ""},
+                          {"isDefault", g.isDefault}});
     auto groupStore = std::make_shared<RecordStore>(groupRows, QList<const char*>{"accountGroupName"},
                                                     QList<const char*>{"accountGroupName", "nature"});
     installRecords(school, "accounts/groups", groupStore, Listing::Paged);
+    // The list names the parent group; a single group carries its id.
+    school.onAdmin("GET", "accounts/groups", [groupStore](const RecordedRequest& request) {
+        QList<Json> rows;
+        for (Json g : groupStore->records()) {
+            g["groupUnder"] = groupName(*groupStore, g.value("groupUnder", Json())).toStdString();
+            rows.append(g);
+        }
+        return ok(pageOf(rows, request));
+    });
     school.onAdmin("GET", "accounts/lookups/groups", [groupStore](const RecordedRequest&) {
         Json items = Json::array();
         for (const Json& g : groupStore->records())
@@ -265,17 +295,47 @@ void installAccounts(DemoSchool& school)
     });
 
     QList<Json> ledgerRows;
-    for (const Ledger& l : ledgers)
+    for (const Ledger& l : ledgers) {
+        const bool bank = l.groupId == 18;
+        const bool party = l.groupId == 27;
         ledgerRows.append(Json{{"id", l.id},
-                           {"ledgerName", l.name},
-                           {"accountGroupId", l.groupId},
-                           {"openingBalance", l.openingBalance},
-                           {"crOrDr", "Dr"},
-                           {"narration", ""}});
-    installRecords(school, "accounts/ledgers",
-                   std::make_shared<RecordStore>(ledgerRows, QList<const char*>{"ledgerName"},
-                                                 QList<const char*>{"ledgerName", "accountGroupId"}),
-                   Listing::Paged);
+                               {"ledgerName", l.name},
+                               {"accountGroupId", l.groupId},
+                               {"openingBalance", l.openingBalance},
+                               {"crOrDr", party ? "Cr" : "Dr"},
+                               {"narration", ""},
+                               {"accountNo", bank ? (l.id == 2 ? "0042-7781-0012" : "0102-4455-9001") : ""},
+                               {"branchName", bank ? "Gulberg" : ""},
+                               {"branchCode", bank ? "0042" : ""},
+                               {"mailingName", party ? "Stationery Mart (Pvt) Ltd" : ""},
+                               {"address", party ? "12 Liberty Market, Lahore" : ""},
+                               {"phone", party ? "042-35761234" : ""},
+                               {"email", party ? "orders@stationerymart.pk" : ""},
+                               {"mobile", party ? "0300-1234567" : ""},
+                               {"creditPeriod", party ? 30 : 0},
+                               {"creditLimit", party ? 50000.0 : 0.0},
+                               {"isDefault", l.id == 1}});
+    }
+    auto ledgerStore = std::make_shared<RecordStore>(ledgerRows, QList<const char*>{"ledgerName"},
+                                                     QList<const char*>{"ledgerName", "accountGroupId"});
+    installRecords(school, "accounts/ledgers", ledgerStore, Listing::Paged);
+    // The list names each ledger's group.
+    school.onAdmin("GET", "accounts/ledgers", [ledgerStore, groupStore](const RecordedRequest& request) {
+        QList<Json> rows;
+        for (Json l : ledgerStore->records()) {
+            l["accountGroup"] = groupName(*groupStore, l.value("accountGroupId", Json())).toStdString();
+            rows.append(l);
+        }
+        return ok(pageOf(rows, request));
+    });
+
+    school.onAdmin("GET", "accounts/chart", [groupStore, ledgerStore](const RecordedRequest&) {
+        Json items = Json::array();
+        for (const Json& g : groupStore->records())
+            if (g.value("groupUnder", Json()).is_null())
+                items.push_back(chartNode(g, groupStore->records(), ledgerStore->records()));
+        return ok(Json{{"items", items}});
+    });
 
     school.onAdmin("GET", "accounts/lookups", [](const RecordedRequest&) {
         Json all = Json::array();

@@ -1,0 +1,46 @@
+#pragma once
+// The accounts landing page at "/accounts": the school's cash and bank position and its fee
+// collection, read-only: four figure cards and the cash and bank accounts with their balances.
+
+#include "core/endpoints/finance_api.h"
+
+#include <QList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AsyncView;
+class KpiCard;
+
+// One loaded summary as the page shows it.
+class AccountsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountsView(const AccountsSummary& summary, QWidget* parent = nullptr);
+
+    const QList<KpiCard*>& cards() const { return cards_; }
+
+private:
+    QList<KpiCard*> cards_;
+};
+
+// Loads the summary once it is first shown; F5 loads it again.
+class AccountsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AccountsScreen(QWidget* parent = nullptr);
+
+    AsyncView* view() const { return view_; }
+    AccountsView* accounts() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QVBoxLayout* layout_;
+    AsyncView* view_ = nullptr;
+};
+
+}  // namespace zorvane

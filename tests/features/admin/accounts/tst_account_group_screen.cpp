@@ -1,0 +1,349 @@
+// The account groups as staff meet them: the nature that follows the parent group, the body
+// a create sends, the list with its ids, built-in rows and pages, the edit dialog, deleting,
+// a refused save and a failed list load.
+#include "accounts_fixture.h"
+
+#include "features/admin/accounts/account_group_screen.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::accounts_test;
+
+namespace {
+
+Json twoGroups()
+{
+    return Json{{"items", Json::array({Json{{"id", 1}, {"name", "Assets"}}, Json{{"id", 2}, {"name", "Liabilities"}}})}};
+}
+
+Json groupRows()
+{
+    return pageReply(Json::array({Json{{"id", 1}, {"accountGroupName", "Assets"}, {"groupUnder", nullptr}, {"isDefault", true}},
+                                  Json{{"id", 7}, {"accountGroupName", "Utilities"}, {"groupUnder", "Expenses"}, {"isDefault", false}}}),
+                     2);
+}
+
+// Picks an entry of a labelled drop-down as a user would.
+void chooseIn(AppDropdown* drop, const QString& entry)
+{
+    QVERIFY(drop);
+    const int index = drop->comboBox()->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+}
+
+QStringList offered(PickDropdown* drop)
+{
+    QStringList texts;
+    for (const auto& item : drop->items())
+        texts << item.second;
+    return texts;
+}
+
+}  // namespace
+
+class AccountGroupScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    AccountGroupScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new AccountGroupScreen);
+        QTRY_VERIFY(screen->rows().has_value());
+    }
+    // The nature lookups answer per group: 1 is an asset; 2 answers `second`.
+    void answerNatures(FakeReply second)
+    {
+        f.server->onAdmin("GET", "accounts/groups/nature", [second](const RecordedRequest& request) {
+            if (request.queryValue("groupId") == QString("2"))
+                return second;
+            return FakeReply::json(200, Json{{"nature", "Assets"}});
+        });
+    }
+    AppTextField* field(QWidget* in, const QString& key) { return in->findChild<AppTextField*>(key); }
+    AppDropdown* drop(QWidget* in, const QString& key) { return in->findChild<AppDropdown*>(key); }
+    PickDropdown* under(QWidget* in) { return in->findChild<PickDropdown*>("groupUnder"); }
+    GridTable* table() { return screen->findChild<GridTable*>(); }
+    void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
+    QDialog* editDialog() { return f.window->findChild<QDialog*>("AccountGroupEditDialog"); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
+        f.server->onAdmin("GET", "accounts/groups", FakeReply::json(200, groupRows()));
+        f.server->onAdmin("POST", "accounts/groups", FakeReply::empty(200));
+        answerNatures(FakeReply::json(200, Json{{"nature", "Liabilities"}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void openingTakesTheFirstGroupAndItsNature()
+    {
+        f.server->onAdmin("GET", "accounts/groups/nature", FakeReply::json(200, Json{{"nature", "Income"}}));
+        open();
+        QTRY_COMPARE(screen->nature(), QString("Income"));
+        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), QString("Income"));
+        QCOMPARE(under(screen)->shownValue(), std::optional<qint64>(1));
+        QCOMPARE(offered(under(screen)), (QStringList{"Assets", "Liabilities"}));
+        QCOMPARE(f.sent("GET", "accounts/groups/nature").at(0).queryPairs(), (QList<QPair<QString, QString>>{{"groupId", "1"}}));
+    }
+
+    void theNatureFollowsTheChosenParent_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("nature");
+        QTest::newRow("one of the four natures") << 200 << "Liabilities" << "Liabilities";
+        QTest::newRow("not a nature") << 200 << "Cash" << "Assets";
+        QTest::newRow("no nature") << 200 << "" << "Assets";
+        QTest::newRow("lookup fails silently") << 500 << "" << "Assets";
+    }
+    void theNatureFollowsTheChosenParent()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, answer);
+        QFETCH(QString, nature);
+        answerNatures(FakeReply::json(status, answer.isEmpty() ? Json{{"error", "No nature."}}
+                                                               : Json{{"nature", answer.toStdString()}}));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        choose(under(screen), "Liabilities");
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
+        f.settle();
+        QCOMPARE(screen->nature(), nature);
+        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), nature);
+        QVERIFY(f.snacks.isEmpty());
+    }
+
+    // A slow answer for an earlier choice does not overwrite the nature of the later one.
+    void onlyTheLatestParentsNatureCounts()
+    {
+        answerNatures(FakeReply::json(200, Json{{"nature", "Liabilities"}}).withDelay(300));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        choose(under(screen), "Liabilities");
+        choose(under(screen), "Assets");
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 3);
+        f.settle(400);
+        QCOMPARE(screen->nature(), QString("Assets"));
+    }
+
+    void createSendsTheBody_data()
+    {
+        QTest::addColumn<bool>("noGroups");
+        QTest::addColumn<QString>("pickedNature");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("no groups: no parent, nature as picked")
+            << true << "Expenses"
+            << R"({"accountGroupName":"Sundry","nature":"Expenses","groupUnder":null,"affectGrossProfit":"Yes","narration":"for suppliers"})";
+        QTest::newRow("no groups, nature untouched")
+            << true << ""
+            << R"({"accountGroupName":"Sundry","nature":"Assets","groupUnder":null,"affectGrossProfit":"Yes","narration":"for suppliers"})";
+        QTest::newRow("the first group as parent")
+            << false << ""
+            << R"({"accountGroupName":"Sundry","nature":"Assets","groupUnder":1,"affectGrossProfit":"Yes","narration":"for suppliers"})";
+    }
+    void createSendsTheBody()
+    {
+        QFETCH(bool, noGroups);
+        QFETCH(QString, pickedNature);
+        QFETCH(QString, body);
+        if (noGroups)
+            f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, Json{{"items", Json::array()}}));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 1);
+        if (!noGroups)
+            QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        f.settle();
+        if (!pickedNature.isEmpty())
+            chooseIn(drop(screen, "nature"), pickedNature);
+        chooseIn(drop(screen, "affectGrossProfit"), "Yes");
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "  Sundry ");
+        QTest::keyClicks(field(screen, "narration")->lineEdit(), " for suppliers  ");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "accounts/groups").at(0)), body);
+        if (noGroups)
+            QVERIFY(f.sent("GET", "accounts/groups/nature").isEmpty());
+
+        // Saved: name and narration emptied, the rest kept, the choices and page 1 again.
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QTRY_COMPARE(f.sent("GET", "accounts/groups").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
+        QCOMPARE(f.sent("GET", "accounts/groups").last().queryValue("page"), std::optional<QString>("1"));
+        QCOMPARE(field(screen, "accountGroupName")->text(), QString());
+        QCOMPARE(field(screen, "narration")->text(), QString());
+        QCOMPARE(drop(screen, "affectGrossProfit")->comboBox()->currentText(), QString("Yes"));
+    }
+
+    void aRefusedSaveKeepsWhatWasTypedAndShowsTheFieldErrors()
+    {
+        f.server->enqueueAdmin("POST", "accounts/groups",
+                               FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                                         {"errors", {{"accountGroupName", Json::array({"Name is taken."})},
+                                                                     {"groupUnder", Json::array({"Choose a parent."})}}}}));
+        open();
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Assets");
+        QTest::keyClicks(field(screen, "narration")->lineEdit(), "again");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
+        QCOMPARE(field(screen, "accountGroupName")->errorText(), std::optional<QString>("Name is taken."));
+        auto* underError = screen->findChild<FieldErrorText*>();
+        QVERIFY(underError->isVisible());
+        QCOMPARE(underError->text(), QString("Choose a parent."));
+        QCOMPARE(field(screen, "accountGroupName")->text(), QString("Assets"));
+        QCOMPARE(field(screen, "narration")->text(), QString("again"));
+        QCOMPARE(f.sent("GET", "accounts/groups").size(), 1);
+    }
+
+    void theListShowsIdsAndNoActionsOnBuiltInRows()
+    {
+        open();
+        QCOMPARE(table()->headers(), (QStringList{"Id", "Group Name", "Under", "Action"}));
+        QCOMPARE(columnTexts(table(), 0), (QStringList{"1", "7"}));
+        QCOMPARE(columnTexts(table(), 2), (QStringList{"", "Expenses"}));
+        QCOMPARE(actionTips(table(), 0, 3), QStringList{});
+        QCOMPARE(actionTips(table(), 1, 3), (QStringList{"Edit", "Delete"}));
+        QVERIFY(!screen->findChild<PagerBar*>()->isVisible());
+        QCOMPARE(f.sent("GET", "accounts/groups").at(0).queryPairs(),
+                 (QList<QPair<QString, QString>>{{"page", "1"}, {"pageSize", "15"}}));
+    }
+
+    void theThirdPageShowsTheIdsOfItsGroups()
+    {
+        f.server->onAdmin("GET", "accounts/groups", [](const RecordedRequest& request) {
+            const int page = request.queryValue("page").value_or("1").toInt();
+            return FakeReply::json(200, pageReply(numberedRows((page - 1) * 15 + 1, 15, "accountGroupName"), 40));
+        });
+        open();
+        auto* pager = screen->findChild<PagerBar*>();
+        QVERIFY(pager->isVisible());
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(pager->page(), 2);
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(pager->page(), 3);
+        QCOMPARE(cellText(table(), 0, 0), QString("131"));
+        QCOMPARE(cellText(table(), 0, 1), QString("Row 31"));
+        QCOMPARE(pager->textLabel()->text(), QString("31 - 40 of 40"));
+    }
+
+    void aGoodLoadAfterAFailedOneShowsTheList()
+    {
+        f.server->enqueueAdmin("GET", "accounts/groups", FakeReply::json(500, Json{{"error", "Groups are down."}}));
+        screen = f.open(new AccountGroupScreen);
+        auto* failure = screen->findChild<QLabel*>("loadFailure");
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), QString("Groups are down."));
+        QVERIFY(!table()->isVisible());
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Fees");
+        pressSave();
+        QTRY_VERIFY(table()->isVisible());
+        QVERIFY(!failure->isVisible());
+    }
+
+    void theEditDialogShowsTheGroupAndSavesIt()
+    {
+        f.server->onAdmin("GET", "accounts/groups/7",
+                          FakeReply::json(200, Json{{"id", 7}, {"accountGroupName", "Utilities"}, {"nature", "Cash"},
+                                                    {"groupUnder", 2}, {"affectGrossProfit", "yes"}, {"narration", "bills"}}));
+        f.server->onAdmin("GET", "accounts/lookups/groups",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Assets"}},
+                                                                           Json{{"id", 2}, {"name", "Liabilities"}},
+                                                                           Json{{"id", 7}, {"name", "Utilities"}}})}}));
+        f.server->onAdmin("PUT", "accounts/groups/7", FakeReply::empty(200));
+        open();
+        QTRY_COMPARE(under(screen)->items().size(), 3);
+        pressAction(table(), 1, 3, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(field(dialog, "accountGroupName"));
+        QCOMPARE(dialog->windowTitle(), QString("Edit Account Head"));
+        QCOMPARE(field(dialog, "accountGroupName")->text(), QString("Utilities"));
+        // An unknown nature opens as "Assets", a lower-case "yes" as "No"; the group is not its own parent.
+        QCOMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
+        QVERIFY(!drop(dialog, "nature")->isEnabled());
+        QCOMPARE(drop(dialog, "affectGrossProfit")->comboBox()->currentText(), QString("No"));
+        QCOMPARE(offered(under(dialog)), (QStringList{"Assets", "Liabilities"}));
+        QCOMPARE(under(dialog)->shownValue(), std::optional<qint64>(2));
+
+        // Another parent: its nature follows.
+        choose(under(dialog), "Assets");
+        QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
+        choose(under(dialog), "Liabilities");
+        QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Liabilities"));
+        field(dialog, "narration")->lineEdit()->setText("  power and gas ");
+        QPushButton* save = buttonOf(dialog, "save");
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!editDialog());
+        QCOMPARE(bodyText(f.sent("PUT", "accounts/groups/7").at(0)),
+                 QString(R"({"accountGroupName":"Utilities","nature":"Liabilities","groupUnder":2,"affectGrossProfit":"No","narration":"power and gas"})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Information updated successfully."});
+        QTRY_COMPARE(f.sent("GET", "accounts/groups").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
+    }
+
+    void aGroupThatCannotBeLoadedClosesTheDialogSilently()
+    {
+        f.server->onAdmin("GET", "accounts/groups/7", FakeReply::json(404, Json{{"error", "Not found."}}));
+        open();
+        pressAction(table(), 1, 3, 0);
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/7").size(), 1);
+        QTRY_VERIFY(!editDialog());
+        f.settle();
+        QVERIFY(f.snacks.isEmpty());
+        QCOMPARE(f.sent("GET", "accounts/groups").size(), 1);
+    }
+
+    void deleteAsksFirst()
+    {
+        f.server->onAdmin("DELETE", "accounts/groups/7", FakeReply::empty(200));
+        open();
+        pressAction(table(), 1, 3, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Are you sure to remove selected record?"));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Utilities"));
+        QCOMPARE(prompt->confirmButton()->text(), QString("Delete"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"Acount Group deleted successfully."});
+        QCOMPARE(f.sent("DELETE", "accounts/groups/7").size(), 1);
+        QTRY_COMPARE(f.sent("GET", "accounts/groups").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
+    }
+
+    // The demo school keeps a new group: the list shows it under its parent.
+    void theDemoSchoolKeepsANewGroup()
+    {
+        f.startDemo();
+        open();
+        QTRY_COMPARE(under(screen)->shownValue(), std::optional<qint64>(1));
+        const int before = table()->rowCount();
+        QCOMPARE(actionTips(table(), 0, 3), QStringList{});  // "Assets" is built in
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Transport");
+        pressSave();
+        QTRY_COMPARE(table()->rowCount(), before + 1);
+        QCOMPARE(cellText(table(), before, 1), QString("Transport"));
+        QCOMPARE(cellText(table(), before, 2), QString("Assets"));
+        QTRY_COMPARE(under(screen)->items().size(), qsizetype(before + 1));
+    }
+};
+
+QTEST_MAIN(AccountGroupScreenTest)
+#include "tst_account_group_screen.moc"
