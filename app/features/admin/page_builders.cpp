@@ -26,6 +26,9 @@
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
+#include "features/admin/students/contact_search_screen.h"
+#include "features/admin/students/parents_screen.h"
+#include "features/admin/students/student_detail_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/students_screen.h"
 
@@ -133,8 +136,8 @@ QList<QPair<QString, Row>> buildRows()
              return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
          }},
         {"/students/applications", screen<ApplicationsScreen>()},
-        {"/students/contact", fixed("ContactSearchScreen")},
-        {"/students/:id", byId("StudentDetailScreen", noIdentity)},
+        {"/students/contact", screen<ContactSearchScreen>()},
+        {"/students/:id", byId<StudentDetailScreen>("StudentDetailScreen", noIdentity)},
         {"/students/:id/edit",
          [](const RouteState& s) -> Built {
              const auto id = pathId(s);
@@ -143,9 +146,9 @@ QList<QPair<QString, Row>> buildRows()
              return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); });
          }},
         {"/classes", screen<ClassesScreen>()},
-        {"/parents", fixed("ParentsScreen")},
+        {"/parents", screen<ParentsScreen>()},
         {"/parents/:cnic",
-         [](const RouteState& s) { return placeholder(s, "FamilyScreen", {{"cnic", s.param("cnic")}}); }},
+         [](const RouteState& s) { return made([cnic = s.param("cnic")]() -> QWidget* { return new FamilyScreen(cnic); }); }},
         {"/attendance", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/student", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},
