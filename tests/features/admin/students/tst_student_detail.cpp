@@ -9,6 +9,7 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
+#include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_detail_actions.h"
 #include "features/admin/students/student_detail_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -20,6 +21,8 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -687,6 +690,60 @@ private slots:
         QTest::mouseClick(expel->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), QString("Student expelled."));
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
+    }
+
+    void readmissionReloadsOnlyWhenItSaved_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("re-admitted") << true;
+    }
+    void readmissionReloadsOnlyWhenItSaved()
+    {
+        QFETCH(bool, save);
+        Json withSection = lookups();
+        withSection["classSections"] = Json::array({Json{{"id", 104}, {"classId", 4}, {"sectionId", 1}, {"campusId", 1},
+                                                         {"className", "Grade 5"}, {"sectionName", "A"}}});
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, withSection));
+        server->onAdmin("POST", "students/5/readmit", FakeReply::json(200, Json::object()));
+        auto* screen = open(expelled(true));
+        StudentProfile* shown = loaded(screen);
+        QTest::mouseClick(buttonNamed(shown, "Re admission"), Qt::LeftButton);
+        auto* readmit = dialog<ReadmitDialog>();
+        QCOMPARE(readmit->windowTitle(), QString("Re-admit Hira Khan"));
+        const int before = studentLoads();
+        if (!save) {
+            QTest::mouseClick(readmit->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!host->window()->findChild<ReadmitDialog*>());
+            QCoreApplication::processEvents();
+            QCOMPARE(studentLoads(), before);
+            QCOMPARE(screen->profile(), shown);
+            return;
+        }
+        QTRY_VERIFY(readmit->classSectionPicker()->comboBox()->count() == 1);
+        FieldComboBox* combo = readmit->classSectionPicker()->comboBox();
+        combo->setCurrentIndex(0);
+        Q_EMIT combo->activated(0);
+        QTest::mouseClick(readmit->readmitButton(), Qt::LeftButton);
+        QTRY_COMPARE(studentLoads(), before + 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/readmit").size(), 1);
+    }
+
+    void photoShowsWhenTheServerHasOne()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        StudentProfile* without = loaded(open());
+        QCOMPARE(without->avatar()->letter(), QString("H"));
+        QVERIFY(!without->avatar()->hasPhoto());
+
+        server->onAdmin("GET", "students/5/photo", FakeReply::bytes(200, png, "image/png"));
+        StudentProfile* with = loaded(open());
+        QTRY_VERIFY(with->avatar()->hasPhoto());
     }
 
     // ---- Link parent -----------------------------------------------------------------------------
