@@ -551,7 +551,8 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
             Json& expel = student["expel"];
             if (expel.value("id", 0) != parts[2].toInt())
                 continue;
-            for (const auto& [key, value] : bodyOf(request).items())
+            const Json body = bodyOf(request);
+            for (const auto& [key, value] : body.items())
                 expel[key] = value;
             return emptyReply();
         }
@@ -609,8 +610,10 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
         return emptyReply();
     }
     if (method == "POST" && tail == "expel") {
-        Json expel{{"id", id + 500}};
-        for (const auto& [key, value] : bodyOf(request).items())
+        Json expel = Json::object();
+        expel["id"] = id + 500;
+        const Json body = bodyOf(request);
+        for (const auto& [key, value] : body.items())
             expel[key] = value;
         (*record)["isExpelled"] = true;
         (*record)["expel"] = expel;

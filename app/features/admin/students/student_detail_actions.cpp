@@ -31,13 +31,13 @@ constexpr int kLinkContentWidth = 380;
 constexpr int kLinkNoteGap = 12;
 
 // The fields of the expel form in the order they stand, with their body keys.
-struct ExpelFieldSpec {
+struct ExpelFieldLine {
     const char* key;
     const char* label;
     int lines;
 };
-constexpr ExpelFieldSpec kExpelFieldsBeforeDate[] = {{"character", "Character", 1}};
-constexpr ExpelFieldSpec kExpelFieldsAfterDate[] = {
+constexpr ExpelFieldLine kExpelFieldsBeforeDate[] = {{"character", "Character", 1}};
+constexpr ExpelFieldLine kExpelFieldsAfterDate[] = {
     {"slcNo", "SLC No.", 1},           {"lastClass", "Last Class", 1},   {"conduct", "Conduct", 1},
     {"lastSection", "Last Section", 1}, {"lastCampus", "Last Campus", 1}, {"expellType", "Type", 1},
     {"reason", "Reason/Notes", 2}};
@@ -87,19 +87,19 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     auto* inner = new QWidget;
     auto* fields = new QVBoxLayout(inner);
     fields->setContentsMargins(0, 0, 0, 0);
-    const auto addField = [&](const ExpelFieldSpec& spec) {
-        auto* field = new AppTextField(QString::fromLatin1(spec.label), spec.lines, inner);
-        field->setObjectName(QString::fromLatin1(spec.key));
+    const auto addField = [&](const ExpelFieldLine& line) {
+        auto* field = new AppTextField(QString::fromLatin1(line.label), line.lines, inner);
+        field->setObjectName(QString::fromLatin1(line.key));
         fields->addWidget(field);
-        fields_.insert(QString::fromLatin1(spec.key), field);
+        fields_.insert(QString::fromLatin1(line.key), field);
     };
-    for (const ExpelFieldSpec& spec : kExpelFieldsBeforeDate)
-        addField(spec);
+    for (const ExpelFieldLine& line : kExpelFieldsBeforeDate)
+        addField(line);
     date_ = new AppDateField(QStringLiteral("Date"), QDate(1950, 1, 1), QDate(), inner);
     date_->setValue(FieldClock::today());
     fields->addWidget(date_);
-    for (const ExpelFieldSpec& spec : kExpelFieldsAfterDate)
-        addField(spec);
+    for (const ExpelFieldLine& line : kExpelFieldsAfterDate)
+        addField(line);
     fields->addStretch();
     scroller->setWidget(inner);
     column->addWidget(scroller, 1);
