@@ -386,7 +386,7 @@ StudentSessionTab::StudentSessionTab(AdminApi api, qint64 studentId, Kind kind, 
     table_ = new AdaptiveDataTable;
     panel_ = new Panel(table_, detailInset(), {}, body_);
     panel_->hide();
-    inner->addWidget(panel_, 0, Qt::AlignLeft | Qt::AlignTop);
+    inner->addWidget(panel_);
     body_->hide();
     column->addWidget(body_);
     // Under the records, where it also tells why the sessions could not be loaded.
