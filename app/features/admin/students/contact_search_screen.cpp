@@ -168,14 +168,21 @@ void ContactSearchScreen::showResult()
                 const qint64 id = item.id;
                 const QString text = item.name;
                 name.widget = [self, id, text]() -> QWidget* {
-                    auto* link = new QPushButton(text);
+                    // The button in a box of its own: the box reports the button's full width,
+                    // so the column does not cut the name.
+                    auto* box = new QWidget;
+                    auto* line = new QHBoxLayout(box);
+                    line->setContentsMargins(0, 0, 0, 0);
+                    auto* link = new QPushButton(text, box);
                     setButtonKind(link, ButtonKind::Text);
                     link->setAutoDefault(false);
+                    line->addWidget(link);
+                    box->setMinimumWidth(box->sizeHint().width());
                     QObject::connect(link, &QPushButton::clicked, link, [self, id] {
                         if (self)
                             self->openStudent(id);
                     });
-                    return link;
+                    return box;
                 };
             }
             AdaptiveRow row;
