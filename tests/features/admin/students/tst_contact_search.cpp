@@ -130,6 +130,20 @@ private slots:
         QVERIFY(!screen->contactField()->errorText());
     }
 
+    void replyAfterThePageClosedIsIgnored()
+    {
+        server->onAdmin("GET", "students/by-contact",
+                        FakeReply::json(200, answer("Students", Json::array())).withDelay(300));
+        auto* screen = open();
+        screen->contactField()->setText("0300");
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(searches().size(), 1);
+        host.reset();
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(500));
+        QVERIFY(runTask(api().getMap("ping")).ok());
+        QCoreApplication::processEvents();
+    }
+
     void numberThatMatchesNothing()
     {
         server->onAdmin("GET", "students/by-contact", FakeReply::json(200, answer("Students", Json::array())));

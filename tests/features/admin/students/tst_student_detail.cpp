@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -421,6 +422,24 @@ private slots:
         QVERIFY(!screen->profile());
     }
 
+    void repliesAfterThePageClosedAreIgnored()
+    {
+        server->onAdmin("GET", "students/5/fees", FakeReply::json(200, items(Json::array())).withDelay(300));
+        server->onAdmin("POST", "students/5/expel", FakeReply::json(200, Json::object()).withDelay(300));
+        StudentProfile* shown = loaded(open());
+        sessionTab(shown, 1);
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/students/5/fees").size(), 1);
+        QTest::mouseClick(buttonNamed(shown, "Expel"), Qt::LeftButton);
+        QTest::mouseClick(dialog<ExpelDialog>()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
+        const int before = studentLoads();
+        host.reset();
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(500));
+        QVERIFY(runTask(api().getMap("ping")).ok());
+        QCoreApplication::processEvents();
+        QCOMPARE(studentLoads(), before);
+    }
+
     // ---- Tabs ---------------------------------------------------------------------------------------
 
     void feeTabShowsTheCurrentSessionsRecords()
@@ -561,13 +580,14 @@ private slots:
     {
         auto* screen = open();
         StudentProfile* shown = loaded(screen);
+        const QPointer<StudentProfile> previous(shown);
         sessionTab(shown, 1);
         QTest::mouseClick(buttonNamed(shown, "Edit"), Qt::LeftButton);
         QCOMPARE(router->location().path, QString("/students/5/edit"));
         const int before = studentLoads();
         router->pop();
         QTRY_COMPARE(studentLoads(), before + 1);
-        QTRY_VERIFY(screen->profile() && screen->profile() != shown);
+        QTRY_VERIFY(!previous && screen->profile());  // a new view, not the old one kept
         QCOMPARE(screen->profile()->tab(), 0);
     }
 
