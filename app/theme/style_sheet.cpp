@@ -96,6 +96,7 @@ QToolTip {
 *[textColor="muted"] { color: {muted}; }
 *[textColor="primary"] { color: {primary}; }
 *[textColor="error"] { color: {error}; }
+QPushButton[textColor="error"] { border-color: {error}; }
 *[textColor="success"] { color: {success}; }
 *[textColor="warning"] { color: {warning}; }
 *[textColor="onSurface"] { color: {onSurface}; }

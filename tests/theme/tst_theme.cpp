@@ -404,6 +404,17 @@ private slots:
         QVERIFY(pixelsOf(image, PalStatus::danger()) > 1000);
     }
 
+    // An outlined button whose label is in the error colour draws its outline in it too.
+    void outlinedButtonInTheErrorColour()
+    {
+        QPushButton remove("Delete");
+        setTextColor(&remove, ColorRole::Error);
+        remove.resize(120, 40);
+        const QImage image = remove.grab().toImage();
+        const QImage topEdge = image.copy(20, 0, 80, 2);  // away from the rounded corners and the label
+        QVERIFY(pixelsOf(topEdge, colorOf(ColorRole::Error)) > 60);
+    }
+
     void iconsArePaintedInTheirColour()
     {
         QVERIFY(materialIconsAvailable());

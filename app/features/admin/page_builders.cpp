@@ -46,6 +46,9 @@
 #include "features/admin/salaries/salary_register_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
+#include "features/admin/students/contact_search_screen.h"
+#include "features/admin/students/parents_screen.h"
+#include "features/admin/students/student_detail_screen.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/students_screen.h"
 #include "features/admin/timetable/teacher_screens.h"
@@ -156,8 +159,8 @@ QList<QPair<QString, Row>> buildRows()
              return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
          }},
         {"/students/applications", screen<ApplicationsScreen>()},
-        {"/students/contact", fixed("ContactSearchScreen")},
-        {"/students/:id", byId("StudentDetailScreen", noIdentity)},
+        {"/students/contact", screen<ContactSearchScreen>()},
+        {"/students/:id", byId<StudentDetailScreen>("StudentDetailScreen", noIdentity)},
         {"/students/:id/edit",
          [](const RouteState& s) -> Built {
              const auto id = pathId(s);
@@ -166,9 +169,9 @@ QList<QPair<QString, Row>> buildRows()
              return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); });
          }},
         {"/classes", screen<ClassesScreen>()},
-        {"/parents", fixed("ParentsScreen")},
+        {"/parents", screen<ParentsScreen>()},
         {"/parents/:cnic",
-         [](const RouteState& s) { return placeholder(s, "FamilyScreen", {{"cnic", s.param("cnic")}}); }},
+         [](const RouteState& s) { return made([cnic = s.param("cnic")]() -> QWidget* { return new FamilyScreen(cnic); }); }},
         {"/attendance", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/student", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},

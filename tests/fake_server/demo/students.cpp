@@ -454,7 +454,7 @@ Json studentFees(const Json& record)
     const double tuition = record.value("classId", 0) >= 4 ? 6500.0 : 4500.0;
     for (int i = -3; i <= 0; ++i) {
         const bool paid = i < 0;
-        items.push_back({{"month", monthStart(i).left(7).toStdString()},
+        items.push_back({{"month", monthStart(i).toStdString()},
                          {"total", tuition},
                          {"received", paid ? tuition : 0.0},
                          {"balance", paid ? 0.0 : tuition},
@@ -543,8 +543,21 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
         state.applications.removeIf([&](const Json& a) { return a.value("id", 0) == id; });
         return emptyReply();
     }
-    if (parts.size() == 3 && parts[1] == "expel" && method == "PUT")
-        return emptyReply();
+    if (parts.size() == 3 && parts[1] == "expel" && method == "PUT") {
+        // The expel record keeps the correction; the student's page shows it.
+        for (Json& student : state.records) {
+            if (!student.contains("expel") || !student["expel"].is_object())
+                continue;
+            Json& expel = student["expel"];
+            if (expel.value("id", 0) != parts[2].toInt())
+                continue;
+            const Json body = bodyOf(request);
+            for (const auto& [key, value] : body.items())
+                expel[key] = value;
+            return emptyReply();
+        }
+        return notFound();
+    }
     bool isId = false;
     const int id = parts.value(1).toInt(&isId);
     Json* record = isId ? findRecord(state, id) : nullptr;
@@ -569,8 +582,10 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
             return FakeReply::json(200, studentFees(*record));
         if (tail == "results")
             return FakeReply::json(200, studentResults(*record));
-        if (tail == "expel")
-            return record->value("isExpelled", false) ? FakeReply::json(200, expelRecord(*record)) : notFound();
+        if (tail == "expel") {
+            const Json& expel = record->value("expel", Json());
+            return record->value("isExpelled", false) && expel.is_object() ? FakeReply::json(200, expel) : notFound();
+        }
         if (tail == "photo" || tail.startsWith("documents/")) {
             const QString kind = tail == "photo" ? tail : tail.mid(QStringLiteral("documents/").size());
             const auto found = state.pictures.constFind(QString::number(id) + u'/' + kind);
@@ -595,11 +610,18 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
         return emptyReply();
     }
     if (method == "POST" && tail == "expel") {
+        Json expel = Json::object();
+        expel["id"] = id + 500;
+        const Json body = bodyOf(request);
+        for (const auto& [key, value] : body.items())
+            expel[key] = value;
         (*record)["isExpelled"] = true;
+        (*record)["expel"] = expel;
         return emptyReply();
     }
     if (method == "POST" && tail == "readmit") {
         (*record)["isExpelled"] = false;
+        record->erase("expel");
         placeIn(*record, bodyOf(request).value("classSectionId", record->value("classSectionId", 0)));
         return emptyReply();
     }
@@ -617,8 +639,11 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
 void installStudents(DemoSchool& school)
 {
     auto state = std::make_shared<StudentsState>();
-    for (const DemoStudent& s : studentList())
+    for (const DemoStudent& s : studentList()) {
         state->records.append(recordOf(s));
+        if (s.expelled)
+            state->records.last()["expel"] = expelRecord(state->records.last());
+    }
     if (!state->records.isEmpty()) {
         // One student who rides the school van and has fee discounts.
         Json& rider = state->records.first();

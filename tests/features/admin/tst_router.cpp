@@ -5,6 +5,7 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/page_builders.h"
 #include "features/admin/router.h"
+#include "features/admin/students/parents_screen.h"
 #include "features/admin/students/student_form_screen.h"
 
 #include <QLabel>
@@ -189,6 +190,10 @@ private slots:
         std::unique_ptr<QWidget> screen(match->screen.make());
         if (auto* form = qobject_cast<StudentFormScreen*>(screen.get())) {
             QCOMPARE(form->studentId().value_or(-1), value.toLongLong());
+            return;
+        }
+        if (auto* family = qobject_cast<FamilyScreen*>(screen.get())) {
+            QCOMPARE(family->cnic(), value);
             return;
         }
         const QVariantMap arguments = qobject_cast<PlaceholderScreen*>(screen.get())->arguments();

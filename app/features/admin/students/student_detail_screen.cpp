@@ -1,0 +1,974 @@
+#include "features/admin/students/student_detail_screen.h"
+
+#include "core/endpoints/path_segment.h"
+#include "core/endpoints/students_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/router.h"
+#include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_detail_actions.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "theme/icons.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <cmath>
+#include <exception>
+#include <utility>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kDetailLabelWidth = 170;
+constexpr int kDetailRowPad = 6;
+constexpr int kDetailTitleAbove = 24;
+constexpr int kDetailTitleBelow = 12;
+constexpr int kDetailSummaryWidth = 300;
+constexpr int kDetailSideGap = 20;
+constexpr int kDetailStackGap = 16;
+constexpr int kDetailGap = 8;
+constexpr int kDetailPillGap = 6;
+constexpr int kDetailTabsGap = 12;
+constexpr int kDetailPhotoRadius = 48;
+constexpr int kDetailPhotoLetter = 30;
+constexpr int kDetailNameSize = 22;
+constexpr int kDetailNameWeight = 800;
+constexpr int kDetailIconSize = 18;
+constexpr int kDetailTimelineGap = 24;
+constexpr double kDetailSessionWidth = 260;
+
+const QLocale& detailLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// "dd MMM yyyy", or "-" without a date.
+QString detailDate(const std::optional<QDateTime>& date)
+{
+    return date ? detailLocale().toString(date->date(), QStringLiteral("dd MMM yyyy")) : QStringLiteral("-");
+}
+
+QLabel* detailLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+int detailPadding() { return Dims::of(ScreenClass::Desktop).sectionPadding; }
+
+QMargins detailInset()
+{
+    const int padding = detailPadding();
+    return QMargins(padding, padding, padding, padding);
+}
+
+// One line: the label in its column (muted, bold), the value filling the rest. The value
+// carries the label as its accessible name.
+QWidget* detailRow(const QString& label, const QString& value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, kDetailRowPad, 0, kDetailRowPad);
+    auto* name = detailLabel(label, row);
+    name->setFixedWidth(kDetailLabelWidth);
+    kit::setText(name, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
+    auto* text = detailLabel(value, row);
+    text->setObjectName(QStringLiteral("value"));
+    text->setAccessibleName(label);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(name, 0, Qt::AlignTop);
+    line->addWidget(text, 1);
+    return row;
+}
+
+using DetailRows = QList<std::pair<QString, QString>>;
+
+// The rows in a panel, in order.
+Panel* detailTable(const DetailRows& rows, QWidget* parent)
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const auto& [label, value] : rows)
+        column->addWidget(detailRow(label, value, body));
+    return new Panel(body, detailInset(), {}, parent);
+}
+
+SectionTitle* detailTitle(const QString& text, QWidget* parent)
+{
+    return new SectionTitle(text, std::nullopt, QMargins(0, kDetailTitleAbove, 0, kDetailTitleBelow), parent);
+}
+
+QFrame* detailDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    setSurface(line, Surface::Divider);
+    return line;
+}
+
+// ---- Siblings and timeline: each loads itself; a failure counts as an empty list ----------------------
+
+class DetailSiblings : public QWidget {
+public:
+    DetailSiblings(AdminApi api, qint64 studentId, std::function<void(qint64)> open, QWidget* parent)
+        : QWidget(parent), open_(std::move(open))
+    {
+        setObjectName(QStringLiteral("siblings"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        hide();
+        runDetached(load(std::move(api), studentId));
+    }
+
+private:
+    QCoro::Task<void> load(AdminApi api, qint64 studentId)
+    {
+        QPointer<DetailSiblings> self(this);
+        QList<StudentRow> rows;
+        try {
+            rows = co_await api.students().siblings(studentId);
+        } catch (...) {
+            co_return;
+        }
+        if (!self || rows.isEmpty())
+            co_return;
+        self->showRows(rows);
+    }
+
+    void showRows(const QList<StudentRow>& rows)
+    {
+        column_->addWidget(detailTitle(QStringLiteral("Sibling"), this));
+        for (const StudentRow& row : rows) {
+            auto* entry = new QWidget;
+            auto* lines = new QVBoxLayout(entry);
+            lines->setContentsMargins(0, 0, 0, 0);
+            auto* name = detailLabel(row.name, entry);
+            kit::setText(name, TextRole::BodyMedium, ColorRole::OnSurface, QFont::Bold);
+            auto* place = detailLabel((row.registrationNo + QStringLiteral(" - ") + row.className + u' ' +
+                                       row.sectionName)
+                                          .trimmed(),
+                                      entry);
+            kit::setText(place, TextRole::BodySmall, ColorRole::Muted);
+            lines->addWidget(name);
+            lines->addWidget(place);
+            const qint64 id = row.id;
+            auto* panel = new Panel(entry, QMargins(kDetailGap, kDetailGap, kDetailGap, kDetailGap),
+                                    [open = open_, id] { open(id); }, this);
+            panel->setObjectName(QStringLiteral("sibling-%1").arg(id));
+            panel->setAccessibleName(row.name);
+            column_->addWidget(panel);
+        }
+        show();
+    }
+
+    std::function<void(qint64)> open_;
+    QVBoxLayout* column_;
+};
+
+class DetailTimeline : public QWidget {
+public:
+    DetailTimeline(AdminApi api, qint64 studentId, QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("timeline"));
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(0, 0, 0, 0);
+        column_->addWidget(detailTitle(QStringLiteral("Student History"), this));
+        showRows({});
+        runDetached(load(std::move(api), studentId));
+    }
+
+private:
+    QCoro::Task<void> load(AdminApi api, qint64 studentId)
+    {
+        QPointer<DetailTimeline> self(this);
+        JsonRows rows;
+        try {
+            rows = co_await api.students().studentHistory(studentId);
+        } catch (...) {
+            co_return;
+        }
+        if (self)
+            self->showRows(rows);
+    }
+
+    void showRows(const JsonRows& rows)
+    {
+        for (QWidget* old : shown_)
+            old->deleteLater();
+        shown_.clear();
+        if (rows.empty()) {
+            auto* none = detailLabel(QStringLiteral("No history."), this);
+            none->setObjectName(QStringLiteral("noHistory"));
+            setTextColor(none, ColorRole::Muted);
+            shown_ << none;
+            column_->addWidget(none);
+            return;
+        }
+        for (const Json& row : rows) {
+            auto* line = new QWidget;
+            auto* parts = new QHBoxLayout(line);
+            parts->setContentsMargins(0, 0, 0, 0);
+            auto* dateLabel = detailLabel(QStringLiteral("Date  "), line);
+            kit::setText(dateLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
+            const std::optional<QDateTime> date = parseDate(member(row, "date"));
+            auto* dateText = detailLabel(
+                date ? detailLocale().toString(date->date(), QStringLiteral("dd MMM yyyy")) : QString(), line);
+            dateText->setObjectName(QStringLiteral("date"));
+            auto* conductLabel = detailLabel(QStringLiteral("Conduct  "), line);
+            kit::setText(conductLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
+            auto* conduct = detailLabel(asText(member(row, "conduct")), line);
+            conduct->setObjectName(QStringLiteral("conduct"));
+            parts->addWidget(dateLabel);
+            parts->addWidget(dateText);
+            parts->addSpacing(kDetailTimelineGap);
+            parts->addWidget(conductLabel);
+            parts->addWidget(conduct, 1);
+            auto* panel = new Panel(line, detailInset(), {}, this);
+            panel->setObjectName(QStringLiteral("history"));
+            shown_ << panel;
+            column_->addWidget(panel);
+        }
+    }
+
+    QVBoxLayout* column_;
+    QList<QWidget*> shown_;
+};
+
+// The mobile numbers: "-" without any, else a grid with a bold header row.
+Panel* detailMobiles(const QList<MobileEntry>& mobiles, QWidget* parent)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("mobiles"));
+    if (mobiles.isEmpty()) {
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(detailLabel(QStringLiteral("-"), body));
+        return new Panel(body, detailInset(), {}, parent);
+    }
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QStringList headers{QStringLiteral("Holder"), QStringLiteral("Relation"), QStringLiteral("Mobile No"),
+                              QStringLiteral("Default")};
+    for (int c = 0; c < headers.size(); ++c) {
+        auto* header = detailLabel(headers[c], body);
+        kit::setText(header, TextRole::BodyMedium, ColorRole::OnSurface, QFont::Bold);
+        grid->addWidget(header, 0, c);
+    }
+    for (int r = 0; r < mobiles.size(); ++r) {
+        const MobileEntry& m = mobiles[r];
+        const QStringList cells{m.holder, m.relation, m.number, m.isDefault ? QStringLiteral("Yes") : QString()};
+        for (int c = 0; c < cells.size(); ++c)
+            grid->addWidget(detailLabel(cells[c], body), r + 1, c);
+    }
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 2);
+    grid->setColumnStretch(3, 1);
+    return new Panel(body, detailInset(), {}, parent);
+}
+
+QPushButton* detailAction(const QString& label, const QString& icon, bool filled, QWidget* parent)
+{
+    auto* button = new QPushButton(label, parent);
+    setButtonKind(button, filled ? ButtonKind::Filled : ButtonKind::Outlined);
+    button->setIcon(materialIcon(icon, filled ? ColorRole::OnPrimary : ColorRole::Primary, kDetailIconSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+// ---- Display rules --------------------------------------------------------------------------------------
+
+QString detailText(const QString& text)
+{
+    if (text.trimmed().isEmpty() || text == QLatin1String("0"))
+        return QStringLiteral("-");
+    return text;
+}
+
+QString detailText(const Json& value) { return detailText(asText(value)); }
+
+QString feeAmountText(const Json& value)
+{
+    const double amount = asNum(value);
+    if (!std::isfinite(amount))
+        return QStringLiteral("0");
+    // std::round takes halves away from zero; adding 0.0 turns a rounded -0 into 0.
+    return amountText(std::round(amount) + 0.0);
+}
+
+// ---- StudentAvatar ----------------------------------------------------------------------------------------
+
+StudentAvatar::StudentAvatar(const QString& name, int radius, int letterSize, ColorRole fill, ColorRole letterColor,
+                             QWidget* parent)
+    : QWidget(parent),
+      letter_(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()),
+      letterSize_(letterSize),
+      fill_(fill),
+      letterColor_(letterColor)
+{
+    setFixedSize(2 * radius, 2 * radius);
+    setAccessibleName(name);
+}
+
+void StudentAvatar::setPhoto(const QByteArray& bytes)
+{
+    photo_ = QImage::fromData(bytes);
+    update();
+}
+
+void StudentAvatar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(rect()));
+    if (!photo_.isNull()) {
+        painter.setClipPath(circle);
+        const QImage scaled = photo_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        painter.drawImage(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        return;
+    }
+    painter.fillPath(circle, colorOf(fill_));
+    QFont font = AdminTheme::instance().text().style(TextRole::TitleLarge).font();
+    font.setPixelSize(letterSize_);
+    painter.setFont(font);
+    painter.setPen(colorOf(letterColor_));
+    painter.drawText(rect(), Qt::AlignCenter, letter_);
+}
+
+// ---- StudentSessionTab --------------------------------------------------------------------------------
+
+StudentSessionTab::StudentSessionTab(AdminApi api, qint64 studentId, Kind kind, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), studentId_(studentId), kind_(kind)
+{
+    setObjectName(kind_ == Kind::Fees ? QStringLiteral("feesTab") : QStringLiteral("examTab"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    spinner_ = progressLine(this);
+    spinner_->setAccessibleName(QStringLiteral("Loading"));
+    column->addWidget(spinner_);
+
+    body_ = new QWidget(this);
+    auto* inner = new QVBoxLayout(body_);
+    inner->setContentsMargins(0, 0, 0, 0);
+    picker_ = new PickDropdown(QStringLiteral("Session"), kDetailSessionWidth, body_);
+    inner->addWidget(picker_, 0, Qt::AlignLeft);
+    progress_ = progressLine(body_);
+    progress_->setAccessibleName(QStringLiteral("Loading records"));
+    progress_->hide();
+    inner->addWidget(progress_);
+    table_ = new AdaptiveDataTable;
+    panel_ = new Panel(table_, detailInset(), {}, body_);
+    panel_->hide();
+    inner->addWidget(panel_);
+    body_->hide();
+    column->addWidget(body_);
+    // Under the records, where it also tells why the sessions could not be loaded.
+    status_ = detailLabel(QString(), this);
+    status_->setObjectName(QStringLiteral("status"));
+    status_->hide();
+    column->addWidget(status_);
+
+    connect(picker_, &PickDropdown::changed, this, [this](qint64 id) {
+        sessionId_ = id;
+        picker_->setValue(id);
+        runDetached(loadRecords());
+    });
+    runDetached(loadLookups());
+}
+
+void StudentSessionTab::showStatus(const QString& text, ColorRole color)
+{
+    status_->setText(text);
+    setTextColor(status_, color);
+    status_->show();
+}
+
+QCoro::Task<void> StudentSessionTab::loadLookups()
+{
+    QPointer<StudentSessionTab> self(this);
+    AdminApi api = api_;
+    std::optional<ClassLookups> lookups;
+    std::optional<QString> failure;
+    try {
+        lookups = co_await api.students().classLookups();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    self->spinner_->hide();
+    if (failure) {
+        self->showStatus(*failure, ColorRole::Error);
+        co_return;
+    }
+    self->picker_->setItems(sessionItems(*lookups));
+    self->sessionId_ = lookups->currentSessionId;
+    self->picker_->setValue(self->sessionId_);
+    self->body_->show();
+    co_await self->loadRecords();
+}
+
+QCoro::Task<void> StudentSessionTab::loadRecords()
+{
+    const auto ticket = serial_.next();
+    QPointer<StudentSessionTab> self(this);
+    AdminApi api = api_;
+    const qint64 id = studentId_;
+    const std::optional<qint64> session = sessionId_;
+    loading_ = true;
+    progress_->show();
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        if (kind_ == Kind::Fees)
+            rows = co_await api.students().studentFees(id, session);
+        else
+            rows = co_await api.students().studentResults(id, session);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !self->serial_.isLatest(ticket))
+        co_return;  // a later choice has the say
+    self->loading_ = false;
+    self->progress_->hide();
+    if (failure) {
+        self->panel_->hide();
+        self->showStatus(*failure, ColorRole::Error);
+        co_return;
+    }
+    self->showRecords(rows);
+}
+
+void StudentSessionTab::showRecords(const JsonRows& rows)
+{
+    if (rows.empty()) {
+        panel_->hide();
+        showStatus(QStringLiteral("No records for this session."), ColorRole::Muted);
+        return;
+    }
+    status_->hide();
+    std::vector<AdaptiveColumn> columns;
+    std::vector<AdaptiveRow> shown;
+    if (kind_ == Kind::Fees) {
+        for (const char* label : {"Month", "Amount", "Received", "Balance", "Payment date"})
+            columns.push_back({QString::fromLatin1(label), false, {}});
+        for (const Json& row : rows) {
+            const std::optional<QDateTime> month = parseDate(member(row, "month"));
+            const std::optional<QDateTime> paid = parseDate(member(row, "receivedDate"));
+            AdaptiveRow line;
+            line.cells = {month ? detailLocale().toString(month->date(), QStringLiteral("MMMM, yyyy")) : QString(),
+                          feeAmountText(member(row, "total")), feeAmountText(member(row, "received")),
+                          feeAmountText(member(row, "balance")), paid ? dmy(paid->date()) : QString()};
+            shown.push_back(std::move(line));
+        }
+    } else {
+        for (const char* label : {"Exam Name", "Subject", "Total Marks", "Obtained Marks", "Percentage", "Status"})
+            columns.push_back({QString::fromLatin1(label), false, {}});
+        for (const Json& row : rows) {
+            AdaptiveRow line;
+            for (const char* key : {"exam", "subject", "totalMarks", "obtainedMarks", "percentage", "status"})
+                line.cells.emplace_back(asText(member(row, key)));
+            shown.push_back(std::move(line));
+        }
+    }
+    table_->setContent(std::move(columns), std::move(shown));
+    panel_->show();
+}
+
+// ---- StudentProfile ----------------------------------------------------------------------------------------
+
+StudentProfile::StudentProfile(AdminApi api, StudentDetail student, Actions actions, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), student_(std::move(student)), actions_(std::move(actions))
+{
+    split_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    split_->setContentsMargins(0, 0, 0, 0);
+    summary_ = buildSummary();
+    main_ = new QWidget(this);
+    auto* column = new QVBoxLayout(main_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildActions());
+    column->addSpacing(kDetailTabsGap);
+    auto* chips = new QWidget(main_);
+    auto* flow = new FlowLayout(chips, kDetailGap, kDetailGap);
+    for (int i = 0; i < kTabs.size(); ++i) {
+        auto* chip = new QPushButton(kTabs[i], chips);
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        setButtonKind(chip, ButtonKind::Chip);
+        // The selected chip stays selected when pressed again.
+        connect(chip, &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        flow->addWidget(chip);
+        chips_ << chip;
+    }
+    column->addWidget(chips);
+    column->addSpacing(kDetailTabsGap);
+    contentHolder_ = new QVBoxLayout;
+    contentHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(contentHolder_);
+    column->addStretch();
+
+    split_->addWidget(summary_);
+    split_->addWidget(main_, 1);
+    auto* watch = new kit::WindowWidthWatch(this, [this](int width) { relayout(width); });
+    relayout(watch->width());
+    selectTab(0);
+    runDetached(loadPhoto());
+}
+
+void StudentProfile::relayout(int windowWidth)
+{
+    const bool side = isWideWidth(windowWidth);
+    if (side_ == side)
+        return;
+    side_ = side;
+    split_->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    split_->setSpacing(side ? kDetailSideGap : kDetailStackGap);
+    if (side)
+        summary_->setFixedWidth(kDetailSummaryWidth);
+    else {
+        summary_->setMinimumWidth(0);
+        summary_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    split_->setAlignment(summary_, Qt::AlignTop);
+}
+
+QWidget* StudentProfile::buildSummary()
+{
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    avatar_ = new StudentAvatar(student_.name, kDetailPhotoRadius, kDetailPhotoLetter, ColorRole::PrimaryContainer,
+                                ColorRole::OnPrimaryContainer, body);
+    column->addWidget(avatar_, 0, Qt::AlignHCenter);
+    column->addSpacing(kDetailGap);
+    auto* name = detailLabel(student_.name, body);
+    name->setObjectName(QStringLiteral("name"));
+    name->setAlignment(Qt::AlignHCenter);
+    kit::setText(name, TextRole::HeadlineSmall, ColorRole::OnSurface, kDetailNameWeight, kDetailNameSize);
+    column->addWidget(name);
+    if (student_.isExpelled) {
+        column->addSpacing(kDetailPillGap);
+        auto* pill = new Pill(QStringLiteral("Expelled"), Tone::Danger, body);
+        pill->setObjectName(QStringLiteral("expelled"));
+        column->addWidget(pill, 0, Qt::AlignHCenter);
+    }
+    column->addSpacing(kDetailGap);
+    column->addWidget(detailDivider(body));
+    column->addSpacing(kDetailGap);
+
+    DetailRows rows{{QStringLiteral("Reg Number"), student_.registrationNo}};
+    const Json& raw = student_.raw;
+    if (!student_.isExpelled) {
+        rows.append({QStringLiteral("Campus"), detailText(member(raw, "campusName"))});
+        rows.append({QStringLiteral("Class"), detailText(member(raw, "className"))});
+        rows.append({QStringLiteral("Section"), detailText(member(raw, "sectionName"))});
+    } else if (member(raw, "expel").is_object()) {
+        const Json& expel = member(raw, "expel");
+        rows.append({QStringLiteral("Date"), detailDate(parseDate(member(expel, "date")))});
+        rows.append({QStringLiteral("Last Campus"), detailText(member(expel, "lastCampus"))});
+        rows.append({QStringLiteral("Last Class"), detailText(member(expel, "lastClass"))});
+        rows.append({QStringLiteral("Last Section"), detailText(member(expel, "lastSection"))});
+    }
+    rows.append({QStringLiteral("Gender"), detailText(student_.gender)});
+    for (const auto& [label, value] : rows)
+        column->addWidget(detailRow(label, value, body));
+    const std::function<void(qint64)> open = actions_.openStudent;
+    column->addWidget(new DetailSiblings(api_, student_.id, open, body));
+
+    auto* panel = new Panel(body, detailInset(), {}, this);
+    panel->setObjectName(QStringLiteral("summary"));
+    return panel;
+}
+
+QWidget* StudentProfile::buildActions()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("actions"));
+    auto* flow = new FlowLayout(row, kDetailGap, kDetailGap);
+    const bool expelled = student_.isExpelled;
+    const auto add = [&](const QString& label, const QString& icon, bool filled, const std::function<void()>& run) {
+        QPushButton* button = detailAction(label, icon, filled, row);
+        connect(button, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
+        flow->addWidget(button);
+        actionButtons_ << button;
+        return button;
+    };
+    if (!expelled)
+        add(QStringLiteral("Edit"), QStringLiteral("edit_outlined"), true, actions_.edit);
+    add(QStringLiteral("Link parent"), QStringLiteral("family_restroom_outlined"), false, actions_.link);
+    if (!student_.cnic.isEmpty())
+        add(QStringLiteral("View family"), QStringLiteral("groups_outlined"), false, actions_.viewFamily);
+    if (!expelled)
+        add(QStringLiteral("Expel"), QStringLiteral("logout"), false, actions_.expel);
+    if (expelled) {
+        add(QStringLiteral("Expel details"), QStringLiteral("edit_note"), false, actions_.editExpel);
+        add(QStringLiteral("Re admission"), QStringLiteral("login"), true, actions_.readmit);
+    }
+    QPushButton* remove = add(QStringLiteral("Delete"), QStringLiteral("delete_outline"), false, actions_.remove);
+    setTextColor(remove, ColorRole::Error);
+    remove->setIcon(materialIcon(QStringLiteral("delete_outline"), ColorRole::Error, kDetailIconSize));
+    return row;
+}
+
+void StudentProfile::selectTab(int index)
+{
+    if (index < 0 || index >= kTabs.size())
+        index = 0;
+    if (content_ && index == tab_) {
+        chips_[tab_]->setChecked(true);
+        return;  // the selected tab keeps what it shows
+    }
+    tab_ = index;
+    for (int i = 0; i < chips_.size(); ++i)
+        chips_[i]->setChecked(i == tab_);
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    switch (tab_) {
+    case 1:
+        content_ = new StudentSessionTab(api_, student_.id, StudentSessionTab::Kind::Fees, main_);
+        break;
+    case 2:
+        content_ = new StudentSessionTab(api_, student_.id, StudentSessionTab::Kind::Exam, main_);
+        break;
+    case 3:
+        content_ = new DetailTimeline(api_, student_.id, main_);
+        break;
+    default:
+        content_ = profileTab();
+        break;
+    }
+    contentHolder_->addWidget(content_);
+}
+
+QWidget* StudentProfile::profileTab()
+{
+    auto* tab = new QWidget(main_);
+    tab->setObjectName(QStringLiteral("profileTab"));
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const Json& raw = student_.raw;
+    const auto txt = [&raw](const char* key) { return detailText(member(raw, key)); };
+
+    column->addWidget(detailTable(
+        {{QStringLiteral("Admission Date"), detailDate(student_.admissionDate)},
+         {QStringLiteral("Date Of Birth"), detailDate(student_.dob)},
+         {QStringLiteral("Office Telephone No"), txt("officeTelephone")},
+         {QStringLiteral("Residance telephone"), txt("residenceTelephone")},
+         {QStringLiteral("Religion"), detailText(student_.religion)},
+         {QStringLiteral("Email"), detailText(student_.email)},
+         {QStringLiteral("Domicile"), txt("domicile")},
+         {QStringLiteral("Missing Documents"), txt("missingDocuments")},
+         {QStringLiteral("Submission Date"), txt("dateForSubmission")},
+         {QStringLiteral("Student CNIC"), detailText(student_.studentCnic)},
+         {QStringLiteral("Nationality"), txt("nationality")},
+         {QStringLiteral("Mother Tongue"), txt("motherTongue")},
+         {QStringLiteral("Live With"), txt("liveWith")},
+         {QStringLiteral("Games"), txt("games")},
+         {QStringLiteral("Last Intitution Attended"), txt("lastInstitution")},
+         {QStringLiteral("Note"), detailText(student_.remarks)}},
+        tab));
+
+    column->addWidget(detailTitle(QStringLiteral("Address"), tab));
+    column->addWidget(detailTable({{QStringLiteral("Current Address"), txt("postalAddress")},
+                                   {QStringLiteral("Permanent Address"), detailText(student_.address)}},
+                                  tab));
+
+    const Json& alive = member(raw, "fatherAlive");
+    column->addWidget(detailTitle(QStringLiteral("Parent / Guardian Details"), tab));
+    column->addWidget(detailTable(
+        {{QStringLiteral("Father's Name"), detailText(student_.fatherName)},
+         {QStringLiteral("Alive"), alive.is_boolean() && !alive.get<bool>() ? QStringLiteral("No") : QStringLiteral("Yes")},
+         {QStringLiteral("CNIC No."), detailText(student_.cnic)},
+         {QStringLiteral("Father Qualification"), txt("fatherQualification")},
+         {QStringLiteral("Father Profession"), txt("fatherProfession")},
+         {QStringLiteral("Father Nature of Job"), txt("fatherNatureOfJob")},
+         {QStringLiteral("Father Department"), txt("fatherDepartment")},
+         {QStringLiteral("Mother's Name"), detailText(student_.motherName)},
+         {QStringLiteral("Mother Qualification"), txt("motherQualification")},
+         {QStringLiteral("Mother Profession"), txt("motherProfession")},
+         {QStringLiteral("Guardian's Name"), detailText(student_.guardianName)},
+         {QStringLiteral("Student Relation with Guardian"), txt("stdRelation")}},
+        tab));
+
+    const auto isTrue = [&raw](const char* key) {
+        const Json& value = member(raw, key);
+        return value.is_boolean() && value.get<bool>();
+    };
+    if (isTrue("feeFree") || isTrue("exemptLateFee")) {
+        DetailRows fee;
+        if (isTrue("feeFree"))
+            fee.append({QStringLiteral("Fee group"), QStringLiteral("F (Free): ") + txt("freeReason")});
+        if (isTrue("exemptLateFee"))
+            fee.append({QStringLiteral("Late fee"), QStringLiteral("Exempt")});
+        column->addWidget(detailTitle(QStringLiteral("Fee"), tab));
+        column->addWidget(detailTable(fee, tab));
+    }
+
+    const Json& transport = member(raw, "transport");
+    if (transport.is_object()) {
+        const auto of = [&transport](const char* key) { return detailText(member(transport, key)); };
+        column->addWidget(detailTitle(QStringLiteral("Transport Records"), tab));
+        column->addWidget(detailTable({{QStringLiteral("Driver"), of("driver")},
+                                       {QStringLiteral("Trip"), of("tripNumber")},
+                                       {QStringLiteral("Pick time"), of("pickTime")},
+                                       {QStringLiteral("Pick point"), of("pickPoint")},
+                                       {QStringLiteral("Fare"), of("fare")},
+                                       {QStringLiteral("Started"), of("started")},
+                                       {QStringLiteral("Closed"), of("closed")}},
+                                      tab));
+    }
+
+    const Json& previous = member(raw, "previousEducation");
+    if (previous.is_object()) {
+        const auto of = [&previous](const char* key) { return detailText(member(previous, key)); };
+        const std::optional<QDateTime> admitted = parseDate(member(previous, "admissionDate"));
+        column->addWidget(detailTitle(QStringLiteral("Previous Board Examination Records"), tab));
+        column->addWidget(detailTable({{QStringLiteral("Board Name"), of("board")},
+                                       {QStringLiteral("Passing year"), of("yearOfPassing")},
+                                       {QStringLiteral("Obtained marks"), of("obtainedMarks")},
+                                       {QStringLiteral("Group"), of("group")},
+                                       {QStringLiteral("Board Reg. No."), of("regNo")},
+                                       {QStringLiteral("Grade"), of("grade")},
+                                       {QStringLiteral("Roll No"), of("rollNo")},
+                                       {QStringLiteral("Session"), of("session")},
+                                       {QStringLiteral("Admission date"), detailDate(admitted)}},
+                                      tab));
+    }
+
+    column->addWidget(detailTitle(QStringLiteral("Mobile Contact Details"), tab));
+    column->addWidget(detailMobiles(student_.mobiles, tab));
+    return tab;
+}
+
+QCoro::Task<void> StudentProfile::loadPhoto()
+{
+    QPointer<StudentProfile> self(this);
+    AdminApi api = api_;
+    const qint64 id = student_.id;
+    std::optional<QByteArray> bytes;
+    try {
+        bytes = co_await api.students().studentPhoto(id);
+    } catch (...) {
+        co_return;  // no photo: the letter stays
+    }
+    if (self && bytes)
+        self->avatar_->setPhoto(*bytes);
+}
+
+// ---- StudentDetailScreen ----------------------------------------------------------------------------------
+
+StudentDetailScreen::StudentDetailScreen(qint64 id, QWidget* parent)
+    : QWidget(parent), id_(id), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+StudentProfile* StudentDetailScreen::profile() const
+{
+    return view_ ? qobject_cast<StudentProfile*>(view_->content()) : nullptr;
+}
+
+void StudentDetailScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (view_)
+        return;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;  // not inside a shell (yet)
+    api_ = *shellApi;
+
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_ = new AsyncView([]() -> QCoro::Task<StudentDetail> { co_return StudentDetail{}; },
+                          [](const StudentDetail&) -> QWidget* { return nullptr; });
+    const int inset = detailPadding();
+    view_->setContentsMargins(inset, inset, inset, inset);
+    reload();
+    scroller->setWidget(view_);
+    layout_->addWidget(scroller);
+    view_->show();
+}
+
+void StudentDetailScreen::reload()
+{
+    if (!view_ || !api_)
+        return;
+    const AdminApi api = *api_;
+    const qint64 id = id_;
+    const QPointer<StudentDetailScreen> self(this);
+    StudentProfile::Actions actions;
+    actions.edit = [self] {
+        if (self)
+            self->edit();
+    };
+    actions.link = [self] {
+        if (self)
+            runDetached(self->link());
+    };
+    actions.viewFamily = [self] {
+        if (self)
+            self->viewFamily();
+    };
+    actions.expel = [self] {
+        if (self)
+            runDetached(self->expel(false));
+    };
+    actions.editExpel = [self] {
+        if (self)
+            runDetached(self->expel(true));
+    };
+    actions.readmit = [self] {
+        if (self)
+            runDetached(self->readmit());
+    };
+    actions.remove = [self] {
+        if (self)
+            runDetached(self->remove());
+    };
+    actions.openStudent = [self](qint64 other) {
+        if (self)
+            self->openStudent(other);
+    };
+    // A new identity: the old view goes and everything below it loads again.
+    view_->setLoader(
+        QStringLiteral("student-%1").arg(reloads_++),
+        [api, id]() -> QCoro::Task<StudentDetail> {
+            AdminApi copy = api;
+            StudentDetail student = co_await copy.students().student(id);
+            co_return student;
+        },
+        [api, actions](const StudentDetail& student) -> QWidget* { return new StudentProfile(api, student, actions); });
+}
+
+void StudentDetailScreen::edit()
+{
+    Router* router = Router::of(this);
+    if (!router)
+        return;
+    QPointer<StudentDetailScreen> self(this);
+    // Whatever the form did, the page shows the student as the server has it now.
+    router->push(QStringLiteral("/students/%1/edit").arg(id_), [self](const QVariant&) {
+        if (self)
+            self->reload();
+    });
+}
+
+void StudentDetailScreen::viewFamily()
+{
+    StudentProfile* shown = profile();
+    Router* router = Router::of(this);
+    if (!shown || !router)
+        return;
+    try {
+        router->push(QStringLiteral("/parents/") + checkedSegment(shown->student().cnic, uriComponent));
+    } catch (const std::exception& e) {
+        showSnack(this, failureText(e), true);
+    }
+}
+
+void StudentDetailScreen::openStudent(qint64 id)
+{
+    if (Router* router = Router::of(this))
+        router->push(QStringLiteral("/students/%1").arg(id));
+}
+
+QCoro::Task<void> StudentDetailScreen::link()
+{
+    StudentProfile* shown = profile();
+    if (!shown || !api_)
+        co_return;
+    Alive<StudentDetailScreen> self(this);
+    const AdminApi api = *api_;
+    const QString cnic = shown->student().cnic;
+    const bool linked = co_await linkStudentToParent(this, api, id_, cnic);
+    if (self && linked)
+        self->reload();
+}
+
+QCoro::Task<void> StudentDetailScreen::expel(bool editing)
+{
+    StudentProfile* shown = profile();
+    if (!shown || !api_)
+        co_return;
+    Alive<StudentDetailScreen> self(this);
+    const AdminApi api = *api_;
+    StudentDetail student = shown->student();
+    const bool saved = co_await expelStudentWithDialog(this, api, std::move(student), editing);
+    if (self && saved)
+        self->reload();
+}
+
+QCoro::Task<void> StudentDetailScreen::readmit()
+{
+    StudentProfile* shown = profile();
+    if (!shown || !api_)
+        co_return;
+    Alive<StudentDetailScreen> self(this);
+    auto* dialog = new ReadmitDialog(id_, shown->student().name, *api_, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (self && result == QDialog::Accepted)
+        self->reload();
+}
+
+QCoro::Task<void> StudentDetailScreen::remove()
+{
+    StudentProfile* shown = profile();
+    if (!shown || !api_)
+        co_return;
+    Alive<StudentDetailScreen> self(this);
+    const AdminApi api = *api_;
+    StudentDetail student = shown->student();
+    const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student));
+    if (!self || !deleted)
+        co_return;
+    // The student is gone: back to the page that opened it, which reloads its list.
+    if (Router* router = Router::of(self.get()); router && router->canPop())
+        router->pop();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,197 @@
+#pragma once
+// The page of one student at "/students/<id>": a summary (photo, name, status, place in the
+// school, siblings), the actions that change the student, and the tabs with the full profile,
+// the fees and exam results of a chosen session and the conduct history.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/student_models.h"
+#include "core/support/async.h"
+#include "theme/theme.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AdaptiveDataTable;
+class AsyncView;
+class PickDropdown;
+
+// A value as the detail view shows it: "-" when it is missing, blank or exactly "0", else
+// its text unchanged.
+QString detailText(const Json& value);
+QString detailText(const QString& text);
+// A fee amount: a number or numeric text rounded half away from zero, with "," thousands
+// separators; anything else "0".
+QString feeAmountText(const Json& value);
+
+// A circle with the photo when there is one, else the first letter of the name in capitals
+// ("?" for an empty name).
+class StudentAvatar : public QWidget {
+    Q_OBJECT
+public:
+    StudentAvatar(const QString& name, int radius, int letterSize, ColorRole fill, ColorRole letterColor,
+                  QWidget* parent = nullptr);
+
+    // Bytes that are no picture leave the letter.
+    void setPhoto(const QByteArray& bytes);
+    bool hasPhoto() const { return !photo_.isNull(); }
+    const QString& letter() const { return letter_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString letter_;
+    int letterSize_;
+    ColorRole fill_;
+    ColorRole letterColor_;
+    QImage photo_;
+};
+
+// The fees or exam results of one student in a chosen session. It asks for the class
+// lookups as it is made, starts on the current session and shows only the latest request's
+// records.
+class StudentSessionTab : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Fees, Exam };
+
+    StudentSessionTab(AdminApi api, qint64 studentId, Kind kind, QWidget* parent = nullptr);
+
+    Kind kind() const { return kind_; }
+    std::optional<qint64> sessionId() const { return sessionId_; }
+    QWidget* spinner() const { return spinner_; }
+    PickDropdown* sessionPicker() const { return picker_; }  // hidden until the lookups came
+    QProgressBar* progress() const { return progress_; }
+    // The failure, the empty text or nothing.
+    QLabel* statusLabel() const { return status_; }
+    AdaptiveDataTable* records() const { return table_; }
+    bool isLoading() const { return loading_; }
+
+private:
+    QCoro::Task<void> loadLookups();
+    QCoro::Task<void> loadRecords();
+    void showRecords(const JsonRows& rows);
+    void showStatus(const QString& text, ColorRole color);
+
+    AdminApi api_;
+    qint64 studentId_;
+    Kind kind_;
+    std::optional<qint64> sessionId_;
+    RequestSerial serial_;
+    bool loading_ = false;
+
+    QWidget* spinner_;
+    QWidget* body_;
+    PickDropdown* picker_;
+    QProgressBar* progress_;
+    QLabel* status_;
+    QWidget* panel_;
+    AdaptiveDataTable* table_;
+};
+
+// The loaded student: summary, actions and tabs. Its blocks (photo, siblings, tabs) load
+// when it is made; a new identity of the screen makes a new one.
+class StudentProfile : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> edit;
+        std::function<void()> link;
+        std::function<void()> viewFamily;
+        std::function<void()> expel;
+        std::function<void()> editExpel;
+        std::function<void()> readmit;
+        std::function<void()> remove;
+        std::function<void(qint64)> openStudent;
+    };
+
+    static inline const QStringList kTabs{QStringLiteral("Profile"), QStringLiteral("Fees"), QStringLiteral("Exam"),
+                                          QStringLiteral("Timeline")};
+
+    StudentProfile(AdminApi api, StudentDetail student, Actions actions, QWidget* parent = nullptr);
+
+    const StudentDetail& student() const { return student_; }
+    // The summary panel (named "summary") and the column of actions and tabs.
+    QWidget* summary() const { return summary_; }
+    QWidget* mainColumn() const { return main_; }
+    bool isSideBySide() const { return side_.value_or(false); }
+    StudentAvatar* avatar() const { return avatar_; }
+    // The action buttons shown, in order.
+    QList<QPushButton*> actionButtons() const { return actionButtons_; }
+    QPushButton* tabChip(int index) const { return chips_.value(index); }
+    int tab() const { return tab_; }
+    // An index above the last tab selects "Profile".
+    void selectTab(int index);
+    QWidget* tabContent() const { return content_; }
+
+private:
+    QWidget* buildSummary();
+    QWidget* buildActions();
+    QWidget* profileTab();
+    QCoro::Task<void> loadPhoto();
+    void relayout(int windowWidth);
+
+    AdminApi api_;
+    StudentDetail student_;
+    Actions actions_;
+    int tab_ = 0;
+    std::optional<bool> side_;  // none until first laid out
+
+    QBoxLayout* split_;
+    QWidget* summary_;
+    QWidget* main_;
+    StudentAvatar* avatar_ = nullptr;
+    QList<QPushButton*> actionButtons_;
+    QList<QPushButton*> chips_;
+    QVBoxLayout* contentHolder_;
+    QWidget* content_ = nullptr;
+};
+
+class StudentDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit StudentDetailScreen(qint64 id, QWidget* parent = nullptr);
+
+    qint64 studentId() const { return id_; }
+    AsyncView* loadingView() const { return view_; }
+    // The loaded student; nullptr while loading, after a failure or before the first show.
+    StudentProfile* profile() const;
+    // Loads the student again and shows the "Profile" tab.
+    void reload();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void edit();
+    void viewFamily();
+    QCoro::Task<void> link();
+    QCoro::Task<void> expel(bool editing);
+    QCoro::Task<void> readmit();
+    QCoro::Task<void> remove();
+    void openStudent(qint64 id);
+
+    qint64 id_;
+    std::optional<AdminApi> api_;
+    int reloads_ = 0;
+    QVBoxLayout* layout_;
+    AsyncView* view_ = nullptr;
+};
+
+}  // namespace zorvane
