@@ -5,6 +5,8 @@
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/calendar/school_calendar_screen.h"
+#include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
@@ -24,6 +26,8 @@
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/leave/teacher_leave_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_form_screen.h"
@@ -178,10 +182,10 @@ QList<QPair<QString, Row>> buildRows()
         {"/timetable/teaching-subject", fixed("TeachingSubjectScreen")},
         {"/timetable/manual", fixed("TimetableManualScreen")},
         {"/timetable/auto", fixed("TimetableAutoScreen")},
-        {"/schedules", fixed("SchoolCalendarScreen")},
-        {"/schedules/holiday", fixed("WeeklyHolidayScreen")},
-        {"/student-leaves", fixed("StudentLeavesScreen")},
-        {"/teacher-leave", fixed("TeacherLeaveScreen")},
+        {"/schedules", screen<SchoolCalendarScreen>()},
+        {"/schedules/holiday", screen<WeeklyHolidayScreen>()},
+        {"/student-leaves", screen<StudentLeavesScreen>()},
+        {"/teacher-leave", screen<TeacherLeaveScreen>()},
         {"/fees", screen<FeeStructureScreen>(std::optional<qint64>(), std::optional<qint64>())},
         {"/fees/structure",
          [](const RouteState& s) {
