@@ -621,7 +621,12 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     if (!custom || cell.widget)
         return;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    if (!cell.note.isEmpty() && !cell.pill) {
+        // Text with a note starts where the style puts plain text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        area.adjust(margin, 0, -margin, 0);
+    }
     paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, false,
                  widget ? widget->devicePixelRatioF() : 1.0);
 }
@@ -643,7 +648,11 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     opt.rect = QRect(0, 0, QWIDGETSIZE_MAX / 2, hint.height());
     const int inset = opt.rect.width() - style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width();
     const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
-    return {content.width() + inset, std::max(hint.height(), content.height())};
+    // A note cell is drawn inside the text margins of the style, and its widths are rounded:
+    // one pixel more keeps a text that fits from being cut.
+    const int margins =
+        cell.note.isEmpty() ? 0 : 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1) + 1;
+    return {content.width() + inset + margins, std::max(hint.height(), content.height())};
 }
 
 int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const

@@ -198,6 +198,20 @@ private slots:
         QVERIFY(drawn);
     }
 
+    // A text with a note gets at least the room the same text gets alone, so it is not cut.
+    void aNotedTextIsNotCut()
+    {
+        Window w(1000);
+        auto* noted = w.add(new GridTable({"Student", "Status"}));
+        auto* plain = w.add(new GridTable({"Student", "Status"}));
+        TableCell student(QStringLiteral("Ayesha Khan Siddiqui"));
+        student.note = QStringLiteral("R-1");
+        noted->setRows({{student, TableCell("Pending")}});
+        plain->setRows({{TableCell(student.text), TableCell("Pending")}});
+        QTRY_VERIFY(noted->table()->tableView()->isVisible());
+        QVERIFY(noted->table()->tableView()->columnWidth(0) >= plain->table()->tableView()->columnWidth(0));
+    }
+
     void pagerText_data()
     {
         QTest::addColumn<int>("page");
