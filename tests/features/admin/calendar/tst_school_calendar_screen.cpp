@@ -123,6 +123,24 @@ private slots:
         QCOMPARE(lastQuery(), QString("start=%1&end=%2&campusId=1").arg(ymd(first), ymd(first.addMonths(1))));
     }
 
+    // On a phone the grid keeps seven columns inside the window, cells 0.85 as wide as tall.
+    void theGridFitsANarrowWindow()
+    {
+        FieldClock::setToday([] { return QDate(2025, 3, 10); });
+        screen = f.open(new SchoolCalendarScreen, 420);
+        QTRY_VERIFY(screen->picker());
+        QWidget* cell = screen->dayCell(31);
+        QTRY_VERIFY(cell->isVisible());
+        const QPoint right = cell->mapTo(f.window.get(), QPoint(cell->width(), 0));
+        QVERIFY(right.x() <= f.window->width());
+        QVERIFY(qAbs(double(cell->width()) / cell->height() - 0.85) < 0.03);
+        // The 1st is a Saturday: the 2nd starts the next row at the left.
+        QVERIFY(screen->dayCell(2)->y() > screen->dayCell(1)->y());
+        QVERIFY(screen->dayCell(2)->x() < screen->dayCell(1)->x());
+        QDialog* d = openDay(12);
+        QVERIFY(d->width() <= f.window->width());
+    }
+
     void theMonthMovesAcrossTheYear_data()
     {
         QTest::addColumn<QDate>("today");
