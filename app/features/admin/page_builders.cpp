@@ -9,6 +9,8 @@
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/calendar/school_calendar_screen.h"
+#include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/bulk_result_entry_screen.h"
@@ -34,6 +36,8 @@
 #include "features/admin/homework/complaints_screen.h"
 #include "features/admin/homework/homework_evaluate_screen.h"
 #include "features/admin/homework/homework_page_screen.h"
+#include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/leave/teacher_leave_screen.h"
 #include "features/admin/payroll/designation_screen.h"
 #include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
@@ -204,10 +208,10 @@ QList<QPair<QString, Row>> buildRows()
         {"/timetable/teaching-subject", screen<TeachingSubjectScreen>()},
         {"/timetable/manual", screen<TimetableManualScreen>()},
         {"/timetable/auto", screen<TimetableAutoScreen>()},
-        {"/schedules", fixed("SchoolCalendarScreen")},
-        {"/schedules/holiday", fixed("WeeklyHolidayScreen")},
-        {"/student-leaves", fixed("StudentLeavesScreen")},
-        {"/teacher-leave", fixed("TeacherLeaveScreen")},
+        {"/schedules", screen<SchoolCalendarScreen>()},
+        {"/schedules/holiday", screen<WeeklyHolidayScreen>()},
+        {"/student-leaves", screen<StudentLeavesScreen>()},
+        {"/teacher-leave", screen<TeacherLeaveScreen>()},
         {"/fees", screen<FeeStructureScreen>(std::optional<qint64>(), std::optional<qint64>())},
         {"/fees/structure",
          [](const RouteState& s) {

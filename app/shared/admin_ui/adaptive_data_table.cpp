@@ -32,6 +32,7 @@ namespace {
 constexpr int kCellIconSize = 18;     // icon of a cell's icon button
 constexpr int kPillPadH = 10;         // text inset of a pill
 constexpr int kPillPadV = 3;
+constexpr int kNoteGap = 2;           // between a cell's text and its note
 constexpr int kPhoneCardPadding = 12;      // inner margin of a phone card
 constexpr int kPhoneCardGap = 8;           // between cards
 constexpr int kCheckGap = 8;          // after a card's check box
@@ -83,7 +84,21 @@ QSize pillSize(const QString& text, const QFont& font)
     return {metrics.horizontalAdvance(text) + 2 * kPillPadH, metrics.height() + 2 * kPillPadV};
 }
 
-// The size of a cell's own content (text or pill, then its icon buttons) within maxWidth.
+QFont noteFont() { return styleFont(TextRole::BodySmall); }
+
+// The size of a cell's muted second line within `room`.
+QSize noteSize(const QString& note, int room, bool wrap)
+{
+    const QFontMetrics metrics(noteFont());
+    const int advance = metrics.horizontalAdvance(note);
+    if (!wrap || (advance <= room && !note.contains(u'\n')))
+        return {std::min(advance, room), metrics.height()};
+    const QRect bounds = metrics.boundingRect(QRect(0, 0, room, QWIDGETSIZE_MAX), Qt::TextWordWrap, note);
+    return {std::min(bounds.width(), room), std::max(bounds.height(), metrics.height())};
+}
+
+// The size of a cell's own content (text or pill, its note under it, then its icon buttons)
+// within maxWidth.
 QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, bool wrap, const QWidget* control)
 {
     if (control) {
@@ -113,6 +128,11 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
                 height = std::max(bounds.height(), metrics.height());
             }
         }
+    }
+    if (!cell.note.isEmpty()) {
+        const QSize note = noteSize(cell.note, std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0)), wrap);
+        width = std::max(width, note.width());
+        height += (height ? kNoteGap : 0) + note.height();
     }
     if (actionsWidth) {
         width += (width ? kInlineGap : 0) + actionsWidth;
@@ -207,7 +227,7 @@ private:
 // shaping are measured as measureContent does.
 QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, const QWidget* control)
 {
-    const qreal measured = control ? -1 : table.width(cell.text);
+    const qreal measured = control || !cell.note.isEmpty() ? -1 : table.width(cell.text);
     const int advance = qRound(measured);
     if (measured < 0)
         return measureContent(cell, table.font(), maxWidth, true, control);
@@ -298,7 +318,33 @@ void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, c
         else
             textArea.setWidth(std::max(0, area.width() - actionsWidth - kInlineGap));
     }
-    if (!cell.text.isEmpty()) {
+    if (!cell.note.isEmpty()) {
+        // Text and note as one block, placed as the text alone would be.
+        TableCell main = cell;
+        main.note.clear();
+        main.actions.clear();
+        const int mainHeight = cell.text.isEmpty() ? 0 : measureContent(main, base, textArea.width(), wrap, nullptr).height();
+        const int noteHeight = noteSize(cell.note, std::max(1, textArea.width()), wrap).height();
+        const int block = mainHeight + (mainHeight ? kNoteGap : 0) + noteHeight;
+        int top = textArea.top();
+        if (alignment & Qt::AlignVCenter)
+            top += std::max(0, (textArea.height() - block) / 2);
+        else if (alignment & Qt::AlignBottom)
+            top = textArea.bottom() + 1 - block;
+        const Qt::Alignment across = (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop;
+        if (mainHeight)
+            paintContent(painter, QRect(textArea.left(), top, textArea.width(), mainHeight), main, base, textColor,
+                         across, wrap, pixelRatio);
+        painter->save();
+        const QFont small = noteFont();
+        painter->setFont(small);
+        painter->setPen(colorOf(ColorRole::Muted));
+        const QRect noteArea(textArea.left(), top + block - noteHeight, textArea.width(), noteHeight);
+        const int flags = int(across) | (wrap ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
+        const QString shown = wrap ? cell.note : QFontMetrics(small).elidedText(cell.note, Qt::ElideRight, noteArea.width());
+        painter->drawText(noteArea, flags, shown);
+        painter->restore();
+    } else if (!cell.text.isEmpty()) {
         if (cell.pill) {
             paintPill(painter, textArea, cell.text, *cell.pill, font, alignment);
         } else {
@@ -481,6 +527,8 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
         QStringList parts;
         if (!cell.text.isEmpty())
             parts << cell.text;
+        if (!cell.note.isEmpty())
+            parts << cell.note;
         for (const CellAction& action : cell.actions)
             parts << action.tooltip;
         return parts.join(QStringLiteral(", "));
@@ -567,13 +615,18 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const TableCell& cell = model_->tableData().cell(index.row(), column);
-    const bool custom = cell.pill || !cell.actions.empty() || cell.widget;
+    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || !cell.note.isEmpty();
     if (custom)
         opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     if (!custom || cell.widget)
         return;
-    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    if (!cell.note.isEmpty() && !cell.pill) {
+        // Text with a note starts where the style puts plain text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        area.adjust(margin, 0, -margin, 0);
+    }
     paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, false,
                  widget ? widget->devicePixelRatioF() : 1.0);
 }
@@ -585,7 +638,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     if (column < 0)
         return hint;
     const TableCell& cell = model_->tableData().cell(index.row(), column);
-    if (!cell.pill && cell.actions.empty())
+    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty())
         return hint;
     // Measured in the font the cell is painted in, plus the insets of the style around it.
     QStyleOptionViewItem opt = option;
@@ -595,7 +648,11 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     opt.rect = QRect(0, 0, QWIDGETSIZE_MAX / 2, hint.height());
     const int inset = opt.rect.width() - style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width();
     const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
-    return {content.width() + inset, std::max(hint.height(), content.height())};
+    // A note cell is drawn inside the text margins of the style, and its widths are rounded:
+    // one pixel more keeps a text that fits from being cut.
+    const int margins =
+        cell.note.isEmpty() ? 0 : 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1) + 1;
+    return {content.width() + inset + margins, std::max(hint.height(), content.height())};
 }
 
 int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const
@@ -805,6 +862,9 @@ int CellTableView::rowHeightFor(int row) const
     for (int column = 0; column < int(data.columns.size()); ++column) {
         if (QWidget* control = cellWidget(row, column))
             height = std::max(height, control->sizeHint().height() + 2 * kControlRowPad);
+        else if (!data.cell(row, column).note.isEmpty())
+            height = std::max(height, measureContent(data.cell(row, column), font(), QWIDGETSIZE_MAX, false, nullptr).height()
+                                          + 2 * kControlRowPad);
         else if (!data.cell(row, column).actions.empty())
             height = std::max(height, iconBox());
     }
@@ -840,6 +900,8 @@ void CellTableView::rebuild()
                     setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
                     tall = true;
                 }
+            } else if (!cell.note.isEmpty()) {
+                tall = true;
             } else if (!cell.actions.empty()) {
                 tall = tall || iconBox() > base;
             }
@@ -909,9 +971,11 @@ int CellTableView::sizeHintForColumn(int viewColumn) const
         bool strong;
         bool pill;
         std::size_t actions;
+        QString note;
         bool operator<(const Key& other) const
         {
-            return std::tie(text, strong, pill, actions) < std::tie(other.text, other.strong, other.pill, other.actions);
+            return std::tie(text, strong, pill, actions, note)
+                   < std::tie(other.text, other.strong, other.pill, other.actions, other.note);
         }
     };
     std::map<Key, int> distinct;  // a row of each kind of cell
@@ -920,7 +984,7 @@ int CellTableView::sizeHintForColumn(int viewColumn) const
         const TableCell& cell = data.cell(logical, column);
         if (cell.widget || indexWidget(model_->index(logical, viewColumn)))
             return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
-        distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size()}, logical);
+        distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size(), cell.note}, logical);
     }
 
     // Plain texts in the view's font whose estimate falls short of another's by more than its
@@ -931,7 +995,7 @@ int CellTableView::sizeHintForColumn(int viewColumn) const
     std::vector<int> measure;
     qreal floor = -1;
     for (const auto& [key, logical] : distinct) {
-        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty();
+        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty() && key.note.isEmpty();
         const qreal width = estimable ? plain.width(key.text) : -1;
         if (width < 0) {
             measure.push_back(logical);

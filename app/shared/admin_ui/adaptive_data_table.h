@@ -50,6 +50,7 @@ struct TableCell {
     std::optional<ColorRole> color;    // the text in this theme colour (not a pill's)
     std::vector<CellAction> actions;   // icon buttons, in order
     std::function<QWidget*()> widget;  // a live control; made again on every rebuild
+    QString note;                      // a second line under the text or pill, small and muted
 
     TableCell() = default;
     TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
@@ -58,7 +59,7 @@ struct TableCell {
     static TableCell actionsOf(std::vector<CellAction> actions);
     static TableCell control(std::function<QWidget*()> make);
 
-    bool isEmpty() const { return text.isEmpty() && actions.empty() && !widget; }
+    bool isEmpty() const { return text.isEmpty() && note.isEmpty() && actions.empty() && !widget; }
 };
 
 struct AdaptiveColumn {

@@ -17,6 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -643,6 +645,11 @@ void FormFieldFrame::setErrorText(const std::optional<QString>& text)
         errorChanged(text.has_value());
 }
 
+void FormFieldFrame::addUnderControl(QWidget* widget)
+{
+    column_->insertWidget(column_->indexOf(errorLabel_), widget);
+}
+
 int FormFieldFrame::bottomGap() const
 {
     return column_->contentsMargins().bottom();
@@ -702,10 +709,13 @@ QString AppTextField::text() const
 
 void AppTextField::setText(const QString& text)
 {
-    if (line_)
+    if (line_) {
         line_->setText(text);
-    else
+    } else {
+        settingText_ = true;
         multi_->setPlainText(text);
+        settingText_ = false;
+    }
 }
 
 void AppTextField::setKeyboardKind(KeyboardKind kind)
@@ -737,6 +747,47 @@ void AppTextField::setInputValidator(QValidator* validator)
     if (validator)
         validator->setParent(line_);
     line_->setValidator(validator);
+}
+
+void AppTextField::setMaxLength(int maxLength)
+{
+    if (!multi_ || maxLength_)
+        return;
+    maxLength_ = maxLength;
+    counter_ = new QLabel(this);
+    counter_->setObjectName(QStringLiteral("counter"));
+    counter_->setTextFormat(Qt::PlainText);
+    counter_->setAlignment(Qt::AlignRight);
+    counter_->setContentsMargins(Metrics::inputInset, 0, Metrics::inputInset, 0);
+    setTextStyle(counter_, TextRole::BodySmall);
+    setTextColor(counter_, ColorRole::Muted);
+    addUnderControl(counter_);
+    const auto count = [this] {
+        counter_->setText(QStringLiteral("%1/%2").arg(multi_->toPlainText().size()).arg(*maxLength_));
+    };
+    connect(multi_->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
+        typedAt_ = position;
+        typedCount_ = added;
+    });
+    // Only what was just added is cut, so a longer text set from code keeps its length.
+    connect(multi_, &QPlainTextEdit::textChanged, this, [this, count] {
+        if (trimming_)
+            return;
+        const int excess = int(multi_->toPlainText().size()) - *maxLength_;
+        if (excess > 0 && typedCount_ > 0 && !settingText_) {
+            const int end = std::min(typedAt_ + typedCount_, int(multi_->toPlainText().size()));
+            const int cut = std::min({excess, typedCount_, end});
+            QTextCursor cursor(multi_->document());
+            cursor.setPosition(end - cut);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            trimming_ = true;
+            cursor.removeSelectedText();
+            trimming_ = false;
+        }
+        typedCount_ = 0;
+        count();
+    });
+    count();
 }
 
 void AppTextField::setCheck(std::function<std::optional<QString>(const std::optional<QString>&)> check)

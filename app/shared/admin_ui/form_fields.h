@@ -249,6 +249,8 @@ public:
 
 protected:
     void setControl(QWidget* control);
+    // A line between the control and the error text.
+    void addUnderControl(QWidget* widget);
     bool event(QEvent* event) override;
     virtual void errorChanged(bool hasError) = 0;
 
@@ -276,6 +278,11 @@ public:
     void setKeyboardKind(KeyboardKind kind);
     // Limits typing (one-line inputs only); the field owns it.
     void setInputValidator(QValidator* validator);
+    // Multi-line inputs only: typing stops at maxLength characters (a paste is cut to fit)
+    // and a muted counter "n/maxLength" stands under the input. Text set from code is left
+    // whole, also when longer.
+    void setMaxLength(int maxLength);
+    QLabel* counterLabel() const { return counter_; }
 
     // An optional check run by validate(): its message becomes the error text.
     void setCheck(std::function<std::optional<QString>(const std::optional<QString>&)> check);
@@ -301,6 +308,12 @@ private:
     FieldLineEdit* line_ = nullptr;
     FieldTextEdit* multi_ = nullptr;
     std::function<std::optional<QString>(const std::optional<QString>&)> check_;
+    std::optional<int> maxLength_;
+    QLabel* counter_ = nullptr;
+    int typedAt_ = 0;      // where the latest change of a multi-line input was made
+    int typedCount_ = 0;   // and how many characters it added
+    bool trimming_ = false;
+    bool settingText_ = false;
 };
 
 // A labelled choice among values, each shown by its text, in the given order. Values are

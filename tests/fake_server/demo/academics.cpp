@@ -30,6 +30,9 @@ struct AcademicsState {
     QMap<QPair<int, QString>, int> studentMarks;
     QMap<QPair<int, QString>, int> staffMarks;
     QSet<int> outNow;
+    // Leave applications: the parents' with the office's decisions, and the office user's own.
+    QList<Json> studentLeaves;
+    QList<Json> ownLeaves;
 };
 
 const Json studentTypes = Json::array({{{"id", 1}, {"name", "Present"}},
@@ -461,7 +464,21 @@ void installAcademics(DemoSchool& school)
          {"title", "Parent-teacher meeting"}, {"color", "#1e88e5"}, {"isHoliday", false}},
         {{"id", 2}, {"campusId", 0}, {"start", today.addDays(10).toString(Qt::ISODate).toStdString()},
          {"title", "Public holiday"}, {"color", "#e53935"}, {"isHoliday", true}},
+        {{"id", 3}, {"campusId", 1}, {"start", today.addDays(5).toString(Qt::ISODate).toStdString()},
+         {"end", today.addDays(7).toString(Qt::ISODate).toStdString()}, {"title", "Sports week"}, {"color", "green"},
+         {"isHoliday", false}},
     };
+    state->studentLeaves = {
+        {{"id", 1}, {"studentName", "Ayesha Khan"}, {"regNo", "GVS-2041"}, {"fromDate", monthStart(0).toStdString()},
+         {"toDate", monthStart(0).toStdString()}, {"days", 1}, {"reason", "Fever"},
+         {"appliedOn", QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString()},
+         {"status", "Pending"}, {"reviewComment", ""}},
+        {{"id", 2}, {"studentName", "Bilal Hussain"}, {"regNo", "GVS-2038"}, {"fromDate", "2024-03-04"},
+         {"toDate", "2024-03-06"}, {"days", 3}, {"reason", "Family wedding"}, {"appliedOn", "2024-03-01T09:15:00"},
+         {"status", "Approved"}, {"reviewComment", "Approved by the class teacher."}},
+    };
+    state->ownLeaves = {{{"id", 1}, {"dateFrom", "2024-02-12"}, {"dateTo", "2024-02-13"},
+                         {"description", "Medical appointment"}, {"status", true}, {"comments", "Get well soon."}}};
     state->examNames = {{{"id", 1}, {"name", "Mid Term"}}, {{"id", 2}, {"name", "Final Term"}}, {{"id", 3}, {"name", "Monthly Test"}}};
     for (Json held : heldList()) {
         held["rules"] = heldDetail(held.value("id", 0))["rules"];
@@ -594,6 +611,9 @@ void installAcademics(DemoSchool& school)
         Json event{{"id", id > 0 ? id : state->nextId++}, {"campusId", body.value("campusId", 0)},
                    {"start", body.value("from", "")}, {"title", body.value("title", "")},
                    {"color", body.value("color", "#1e88e5")}, {"isHoliday", body.value("isHoliday", false)}};
+        // A multi-day entry keeps its last day.
+        if (body.contains("to") && body["to"].is_string())
+            event["end"] = body["to"];
         state->events.removeIf([&](const Json& e) { return e["id"] == event["id"]; });
         state->events.append(event);
         return emptyReply();
@@ -607,29 +627,40 @@ void installAcademics(DemoSchool& school)
         return FakeReply::json(200, Json{{"session", "2024-2025"}});
     });
     route(school, "POST", "schedules/holiday", [](const RecordedRequest&) { return messageReply(QStringLiteral("Holidays saved.")); });
-    route(school, "GET", "student-leaves", [](const RecordedRequest& request) {
-        const Json all = Json::array({
-            {{"id", 1}, {"studentName", "Ayesha Khan"}, {"regNo", "GVS-2041"}, {"fromDate", monthStart(0).toStdString()},
-             {"toDate", monthStart(0).toStdString()}, {"days", 1}, {"reason", "Fever"},
-             {"appliedOn", QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString()},
-             {"status", "Pending"}, {"reviewComment", ""}},
-            {{"id", 2}, {"studentName", "Bilal Hussain"}, {"regNo", "GVS-2038"}, {"fromDate", "2024-03-04"},
-             {"toDate", "2024-03-06"}, {"days", 3}, {"reason", "Family wedding"}, {"appliedOn", "2024-03-01T09:15:00"},
-             {"status", "Approved"}, {"reviewComment", "Approved by the class teacher."}},
-        });
+    route(school, "GET", "student-leaves", [state](const RecordedRequest& request) {
         const std::string status = queryText(request, "status").toStdString();
         Json list = Json::array();
-        for (const Json& leave : all)
+        for (const Json& leave : state->studentLeaves)
             if (status.empty() || status == "All" || leave["status"] == status)
                 list.push_back(leave);
         return rows(list);
     });
-    onAdminPrefix(school, "POST", "student-leaves/", [](const RecordedRequest&) { return emptyReply(); });
-    route(school, "GET", "teacher/applications", [](const RecordedRequest&) {
-        return FakeReply::json(200, Json{{"linked", false}, {"items", Json::array()}});
+    // A decision is kept: the list shows it with its comment.
+    onAdminPrefix(school, "POST", "student-leaves/", [state](const RecordedRequest& request) {
+        const QStringList parts = endpointParts(request);
+        const int id = parts.size() >= 2 ? parts.at(parts.size() - 2).toInt() : 0;
+        const Json body = bodyOf(request);
+        for (Json& leave : state->studentLeaves)
+            if (leave.value("id", 0) == id) {
+                leave["status"] = body.value("approve", false) ? "Approved" : "Rejected";
+                leave["reviewComment"] = body.value("comment", "");
+                return emptyReply();
+            }
+        return DemoSchool::error(404, QStringLiteral("No leave application has this id."));
     });
-    route(school, "POST", "teacher/applications", [](const RecordedRequest&) {
-        return DemoSchool::error(400, QStringLiteral("Your account is not linked to an employee."));
+    // The office user's account is linked to an employee; applications are kept, undecided.
+    route(school, "GET", "teacher/applications", [state](const RecordedRequest&) {
+        Json list = Json::array();
+        for (const Json& application : state->ownLeaves)
+            list.push_back(application);
+        return FakeReply::json(200, Json{{"linked", true}, {"items", list}});
+    });
+    route(school, "POST", "teacher/applications", [state](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        state->ownLeaves.append(Json{{"id", state->nextId++}, {"dateFrom", body.value("dateFrom", "")},
+                                     {"dateTo", body.value("dateTo", "")}, {"description", body.value("description", "")},
+                                     {"status", nullptr}, {"comments", ""}});
+        return emptyReply();
     });
 
     // Exams held, exam names, date sheets, remark codes.

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QTextCursor>
 #include <QtTest>
 
 using namespace zorvane;
@@ -268,6 +269,41 @@ private slots:
 
         AppTextField single("Name");
         QCOMPARE(single.formSpan(), FormSpan::Normal);
+    }
+
+    // Typing and pasting stop at the limit; the counter follows; stored text stays whole and
+    // typing into it adds nothing, while deleting still works.
+    void multiLineLengthLimit_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typing stops") << "" << "Parent-teacher meeting" << "Parent-tea";
+        QTest::newRow("within the limit") << "" << "Exams" << "Exams";
+        QTest::newRow("longer stored text") << "Sports day 2025" << "x" << "Sports day 2025";
+    }
+    void multiLineLengthLimit()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        AppTextField notes("Description", 2);
+        notes.setMaxLength(10);
+        notes.setText(stored);
+        notes.show();
+        QCOMPARE(notes.counterLabel()->text(), QStringLiteral("%1/10").arg(stored.size()));
+        QTextCursor end = notes.textEdit()->textCursor();
+        end.movePosition(QTextCursor::End);
+        notes.textEdit()->setTextCursor(end);
+        QTest::keyClicks(notes.textEdit(), typed);
+        QCOMPARE(notes.text(), shown);
+        QCOMPARE(notes.counterLabel()->text(), QStringLiteral("%1/10").arg(shown.size()));
+        QTest::keyClick(notes.textEdit(), Qt::Key_Backspace);
+        QCOMPARE(notes.text(), shown.chopped(1));
+
+        notes.setText(QString());
+        notes.textEdit()->insertPlainText(QStringLiteral("0123456789abc"));
+        QCOMPARE(notes.text(), QStringLiteral("0123456789"));
     }
 
     void disabledFieldIgnoresTyping()

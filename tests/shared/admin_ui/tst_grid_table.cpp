@@ -160,6 +160,58 @@ private slots:
         QVERIFY(drawn);
     }
 
+    // A note stands under its cell's text or pill in the muted colour, in a row tall enough
+    // for both lines, on wide windows and on phone cards; screen readers read it after the text.
+    void notesUnderTheText_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("pill");
+        QTest::newRow("table, text") << 1000 << false;
+        QTest::newRow("table, pill") << 1000 << true;
+        QTest::newRow("cards, text") << 500 << false;
+    }
+    void notesUnderTheText()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, pill);
+        Window w(width);
+        auto* grid = w.add(new GridTable({"Student", "Status"}));
+        TableCell student = pill ? TableCell::pillOf(QStringLiteral("Approved"), Tone::Success) : TableCell("Ayesha");
+        student.note = QStringLiteral("WWWWWWWWWWWWWWWWWWWW");
+        grid->setRows({{student, TableCell("Pending")}, {TableCell("Bilal"), TableCell("Pending")}});
+        const QAbstractItemModel* model = grid->table()->tableView()->model();
+        QCOMPARE(model->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 (pill ? QStringLiteral("Approved") : QStringLiteral("Ayesha")) + ", WWWWWWWWWWWWWWWWWWWW");
+        QWidget* view = width < 640 ? static_cast<QWidget*>(grid->table()->cardView())
+                                    : static_cast<QWidget*>(grid->table()->tableView());
+        QTRY_VERIFY(view->isVisible());
+        if (width >= 640) {
+            auto* table = grid->table()->tableView();
+            QVERIFY(table->rowHeight(0) > table->rowHeight(1));
+            QVERIFY(table->columnWidth(0) >= QFontMetrics(table->font()).horizontalAdvance(student.note) / 2);
+        }
+        const QImage image = view->grab().toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = image.pixelColor(x, y) == colorOf(ColorRole::Muted);
+        QVERIFY(drawn);
+    }
+
+    // A text with a note gets at least the room the same text gets alone, so it is not cut.
+    void aNotedTextIsNotCut()
+    {
+        Window w(1000);
+        auto* noted = w.add(new GridTable({"Student", "Status"}));
+        auto* plain = w.add(new GridTable({"Student", "Status"}));
+        TableCell student(QStringLiteral("Ayesha Khan Siddiqui"));
+        student.note = QStringLiteral("R-1");
+        noted->setRows({{student, TableCell("Pending")}});
+        plain->setRows({{TableCell(student.text), TableCell("Pending")}});
+        QTRY_VERIFY(noted->table()->tableView()->isVisible());
+        QVERIFY(noted->table()->tableView()->columnWidth(0) >= plain->table()->tableView()->columnWidth(0));
+    }
+
     void pagerText_data()
     {
         QTest::addColumn<int>("page");

@@ -1,0 +1,678 @@
+#include "features/admin/calendar/school_calendar_screen.h"
+
+#include "core/endpoints/attendance_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <coroutine>
+#include <memory>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kCalendarCellRatio = 0.85;  // a day cell's width over its height
+constexpr int kCalendarChipsShown = 2;
+constexpr int kCalendarCellPad = 4;
+constexpr int kCalendarChipPadH = 4;
+constexpr int kCalendarChipPadV = 1;
+constexpr int kCalendarDialogWidth = 460;
+constexpr double kCalendarDateWidth = 180;
+constexpr int kCalendarCircle = 30;
+constexpr int kCalendarCircleGap = 8;
+constexpr int kCalendarRing = 3;
+constexpr int kCalendarTitleMax = 50;
+
+const QRgb kCalendarStandardBlue = 0xFF0056B3;
+const QList<QRgb> kCalendarPalette{0xFF0056B3, 0xFF28A745, 0xFFDC3545, 0xFFFD7E14,
+                                   0xFF6F42C1, 0xFF20C997, 0xFF6C757D, 0xFFE83E8C};
+
+QLabel* calendarLabel(const QString& text, QWidget* parent = nullptr)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The text on an entry's chip: white on the entry's own colour in either theme.
+QColor calendarChipText() { return colorOf(ColorRole::OnPrimary, Brightness::Light); }
+
+// A strip in an entry's colour with its title on one line; a button, so keys reach it too.
+class CalendarChip : public QAbstractButton {
+public:
+    CalendarChip(const QString& title, QColor color, QWidget* parent = nullptr) : QAbstractButton(parent), color_(color)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setFont(AdminTheme::instance().text().style(TextRole::LabelSmall).font());
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(text()) + 2 * kCalendarChipPadH, metrics.height() + 2 * kCalendarChipPadV};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), color_);
+        if (hasFocus()) {
+            painter.setPen(colorOf(ColorRole::Primary));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+        painter.setPen(calendarChipText());
+        const QRect area = rect().adjusted(kCalendarChipPadH, 0, -kCalendarChipPadH, 0);
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width()));
+    }
+
+private:
+    QColor color_;
+};
+
+// A day of the grid: a bordered box whose free area opens a new entry on that day.
+class CalendarDayCell : public QAbstractButton {
+public:
+    explicit CalendarDayCell(QDate day, QWidget* parent = nullptr) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("day-%1").arg(day.day()));
+        setAccessibleName(dmy(day));
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        column_ = new QVBoxLayout(this);
+        column_->setContentsMargins(kCalendarCellPad, kCalendarCellPad, kCalendarCellPad, kCalendarCellPad);
+        column_->setSpacing(2);
+        auto* number = calendarLabel(QString::number(day.day()), this);
+        kit::setText(number, TextRole::LabelSmall, ColorRole::OnSurface, 700);
+        column_->addWidget(number);
+    }
+    void addLine(QWidget* line) { column_->addWidget(line); }
+    void finish() { column_->addStretch(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setPen(colorOf(hasFocus() ? ColorRole::Primary : ColorRole::OutlineVariant));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+
+private:
+    QVBoxLayout* column_;
+};
+
+// A palette circle of the entry dialog; the chosen one has a ring.
+class CalendarColorCircle : public QAbstractButton {
+public:
+    CalendarColorCircle(QColor color, QWidget* parent = nullptr) : QAbstractButton(parent), color_(color)
+    {
+        setCheckable(true);
+        setFixedSize(kCalendarCircle, kCalendarCircle);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(calendarHex(color));
+        setAccessibleName(QStringLiteral("Color ") + calendarHex(color));
+    }
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color_);
+        painter.drawEllipse(rect());
+        if (isChecked() || hasFocus()) {
+            QPen ring(colorOf(isChecked() ? ColorRole::OnSurface : ColorRole::Primary), kCalendarRing);
+            painter.setPen(ring);
+            painter.setBrush(Qt::NoBrush);
+            const qreal inset = kCalendarRing / 2.0;
+            painter.drawEllipse(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        }
+    }
+
+private:
+    QColor color_;
+};
+
+// Adds or changes one calendar entry; answers Accepted after a save or a removal.
+class CalendarEventDialog : public QDialog {
+public:
+    CalendarEventDialog(AdminApi api, qint64 campusId, QDate day, std::optional<Json> entry, QWidget* parent)
+        : QDialog(parent), api_(std::move(api)), campusId_(campusId), entry_(std::move(entry))
+    {
+        setObjectName(QStringLiteral("CalendarEventDialog"));
+        const QString title = QStringLiteral("New Calendar Entry ") + dmy(day);
+        setWindowTitle(title);
+        setModal(true);
+        auto* column = new QVBoxLayout(this);
+        auto* heading = calendarLabel(title, this);
+        setTextStyle(heading, TextRole::TitleLarge);
+        column->addWidget(heading);
+
+        auto* content = new QWidget;
+        content->setFixedWidth(dialogContentWidth(parent, kCalendarDialogWidth));
+        auto* fields = new QVBoxLayout(content);
+        fields->setContentsMargins(0, 0, 0, 0);
+
+        from_ = day;
+        // An edited entry keeps its last day unless the user changes it.
+        if (entry_)
+            if (const auto end = parseDate(member(*entry_, "end")))
+                to_ = end->date();
+        fromBox_ = new DateBox(QStringLiteral("From Date"), kCalendarDateWidth);
+        fromBox_->setObjectName(QStringLiteral("fromDate"));
+        fromBox_->setValue(from_);
+        connect(fromBox_, &DateBox::changed, this, [this](QDate value) {
+            from_ = value;
+            fromBox_->setValue(value);
+        });
+        toBox_ = new DateBox(QStringLiteral("To Date"), kCalendarDateWidth);
+        toBox_->setObjectName(QStringLiteral("toDate"));
+        connect(toBox_, &DateBox::changed, this, [this](QDate value) {
+            to_ = value;
+            showTo();
+        });
+        auto* dates = new QWidget;
+        auto* dateRow = new QHBoxLayout(dates);
+        dateRow->setContentsMargins(0, 0, 0, 0);
+        dateRow->addWidget(fromBox_);
+        dateRow->addWidget(toBox_);
+        dateRow->addStretch(1);
+        fields->addWidget(dates);
+        clearTo_ = actionButton(QStringLiteral("Clear To Date"), QString(), ButtonKind::Text);
+        connect(clearTo_, &QPushButton::clicked, this, [this] {
+            to_ = QDate();
+            showTo();
+        });
+        fields->addWidget(clearTo_, 0, Qt::AlignLeft);
+        showTo();
+
+        title_ = new AppTextField(QStringLiteral("Holiday Description *"), 2);
+        title_->setObjectName(QStringLiteral("title"));
+        title_->setMaxLength(kCalendarTitleMax);
+        title_->setText(entry_ ? asText(member(*entry_, "title")) : QString());
+        fields->addWidget(title_);
+        holiday_ = checkTile(QStringLiteral("Is Holiday"));
+        holiday_->setChecked(entry_ && member(*entry_, "isHoliday") == Json(true));
+        fields->addWidget(holiday_);
+
+        color_ = entry_ ? calendarColor(asText(member(*entry_, "color"))) : QColor::fromRgba(kCalendarStandardBlue);
+        fields->addWidget(calendarLabel(QStringLiteral("Select Color:")));
+        auto* circles = new QWidget;
+        auto* circleRow = new QHBoxLayout(circles);
+        circleRow->setContentsMargins(0, 0, 0, 0);
+        circleRow->setSpacing(kCalendarCircleGap);
+        for (const QRgb rgb : kCalendarPalette) {
+            auto* circle = new CalendarColorCircle(QColor::fromRgba(rgb));
+            circle->setChecked(circle->color() == color_);
+            connect(circle, &QAbstractButton::clicked, this, [this, circle] { pickColor(circle); });
+            circles_.append(circle);
+            circleRow->addWidget(circle);
+        }
+        circleRow->addStretch(1);
+        fields->addWidget(circles);
+
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(content);
+        scroll->setMinimumWidth(content->width());
+        column->addWidget(scroll, 1);
+
+        close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
+        save_ = actionButton(QStringLiteral("Save Event"), QString(), ButtonKind::Filled, this);
+        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+        if (entry_) {
+            remove_ = actionButton(QStringLiteral("Remove Event"), QString(), ButtonKind::Text, this);
+            setTextColor(remove_, ColorRole::Error);
+            connect(remove_, &QPushButton::clicked, this, [this] { runDetached(remove()); });
+            column->addWidget(actionRow({remove_, close_, save_}));
+        } else {
+            column->addWidget(actionRow({close_, save_}));
+        }
+    }
+
+private:
+    void showTo()
+    {
+        toBox_->setValue(to_);
+        clearTo_->setVisible(to_.isValid());
+    }
+
+    void pickColor(CalendarColorCircle* chosen)
+    {
+        color_ = chosen->color();
+        for (CalendarColorCircle* circle : circles_)
+            circle->setChecked(circle == chosen);
+    }
+
+    Json body() const
+    {
+        Json body = Json::object();
+        body["id"] = entry_ ? asInt(member(*entry_, "id")) : 0;
+        body["campusId"] = campusId_;
+        body["from"] = ymd(from_).toStdString();
+        body["to"] = to_.isValid() ? Json(ymd(to_).toStdString()) : Json(nullptr);
+        body["title"] = title_->text().trimmed().toStdString();
+        body["color"] = calendarHex(color_).toStdString();
+        body["isHoliday"] = holiday_->isChecked();
+        return body;
+    }
+
+    void setBusy(bool busy)
+    {
+        busy_ = busy;
+        save_->setEnabled(!busy);
+        if (remove_)
+            remove_->setEnabled(!busy);
+    }
+
+    QCoro::Task<void> save()
+    {
+        if (busy_)
+            co_return;
+        const QString title = title_->text().trimmed();
+        if (title.isEmpty() || title.size() < 3) {
+            title_->setErrorText(title.isEmpty() ? QStringLiteral("This field is required")
+                                                 : QStringLiteral("Holiday Description must be at least 3 characters."));
+            co_return;
+        }
+        title_->setErrorText(std::nullopt);
+        Alive<CalendarEventDialog> self(this);
+        const Json sent = body();
+        const AdminApi api = api_;
+        const auto failure = std::make_shared<std::optional<QString>>();
+        const ServerAction action = [api, sent, failure]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            try {
+                co_await local.attendance().saveCalendarEvent(sent);
+            } catch (const std::exception& e) {
+                *failure = failureText(e);
+                throw;
+            }
+        };
+        const QPointer<CalendarEventDialog> guard(this);
+        const auto serverErrors = std::make_shared<std::optional<FieldErrors>>();
+        GuardOptions options;
+        options.onFieldErrors = [serverErrors](const FieldErrors& errors) { *serverErrors = errors; };
+        const std::function<void(bool)> busy = [guard](bool on) {
+            if (guard)
+                guard->setBusy(on);
+        };
+        QWidget* context = parentWidget() ? parentWidget() : this;
+        const bool saved = co_await guarded(context, busy, action, options);
+        if (!self)
+            co_return;
+        if (saved) {
+            accept();
+            co_return;
+        }
+        // Only the description can show an error; the server's message stands there otherwise.
+        const QString shown = *serverErrors ? fieldErrorFor(**serverErrors, QStringLiteral("title"))
+                                            : failure->value_or(QString());
+        title_->setErrorText(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
+    }
+
+    QCoro::Task<void> remove()
+    {
+        if (busy_ || !entry_)
+            co_return;
+        Alive<CalendarEventDialog> self(this);
+        const qint64 id = asInt(member(*entry_, "id"));
+        const AdminApi api = api_;
+        const ServerAction action = [api, id]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            co_await local.attendance().removeCalendarEvent(id);
+        };
+        const QPointer<CalendarEventDialog> guard(this);
+        const std::function<void(bool)> busy = [guard](bool on) {
+            if (guard)
+                guard->setBusy(on);
+        };
+        QWidget* context = parentWidget() ? parentWidget() : this;
+        const bool removed = co_await guarded(context, busy, action);
+        if (removed && self)
+            accept();
+    }
+
+    AdminApi api_;
+    qint64 campusId_;
+    std::optional<Json> entry_;
+    QDate from_;
+    QDate to_;
+    QColor color_;
+    bool busy_ = false;
+    DateBox* fromBox_;
+    DateBox* toBox_;
+    QPushButton* clearTo_;
+    AppTextField* title_;
+    QCheckBox* holiday_;
+    QList<CalendarColorCircle*> circles_;
+    QPushButton* close_;
+    QPushButton* save_;
+    QPushButton* remove_ = nullptr;
+};
+
+}  // namespace
+
+QColor calendarColor(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    const QString trimmed = text.trimmed();
+    if (hex.match(trimmed).hasMatch())
+        return QColor::fromRgb(trimmed.mid(1).toUInt(nullptr, 16) | 0xFF000000u);
+    const QString name = trimmed.toLower();
+    if (name == QLatin1String("green"))
+        return QColor::fromRgba(0xFF0F7A4A);
+    if (name == QLatin1String("red"))
+        return QColor::fromRgba(0xFFB42318);
+    if (name == QLatin1String("blue"))
+        return QColor::fromRgba(0xFF1D4ED8);
+    if (name == QLatin1String("orange"))
+        return QColor::fromRgba(0xFFB45309);
+    return QColor::fromRgba(kCalendarStandardBlue);
+}
+
+QString calendarHex(const QColor& color)
+{
+    return QStringLiteral("#%1").arg(color.rgb() & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+}
+
+// ---- CalendarMonthGrid ---------------------------------------------------------------------------
+
+CalendarMonthGrid::CalendarMonthGrid(QWidget* parent) : QWidget(parent)
+{
+    for (const char* name : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}) {
+        auto* header = calendarLabel(QString::fromLatin1(name), this);
+        header->setAlignment(Qt::AlignCenter);
+        kit::setText(header, TextRole::LabelMedium, ColorRole::OnSurface, 700);
+        headers_.append(header);
+    }
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void CalendarMonthGrid::setMonth(QDate first, const std::function<QWidget*(QDate)>& dayCell)
+{
+    // Later, as a cell may be the sender of what led here.
+    for (QWidget* cell : blankCells_ + days_) {
+        cell->hide();
+        cell->deleteLater();
+    }
+    blankCells_.clear();
+    days_.clear();
+    blanks_ = first.dayOfWeek() % 7;  // Sunday 0 ... Saturday 6
+    for (int i = 0; i < blanks_; ++i) {
+        auto* blank = new QWidget(this);
+        blank->setObjectName(QStringLiteral("blank"));
+        blankCells_.append(blank);
+    }
+    for (int day = 1; day <= first.daysInMonth(); ++day) {
+        QWidget* cell = dayCell(first.addDays(day - 1));
+        cell->setParent(this);
+        days_.append(cell);
+    }
+    for (QWidget* cell : blankCells_ + days_)
+        cell->show();
+    place();
+    updateGeometry();
+}
+
+int CalendarMonthGrid::headerHeight() const { return headers_.first()->sizeHint().height(); }
+
+int CalendarMonthGrid::rowCount() const { return (blanks_ + int(days_.size()) + 6) / 7; }
+
+int CalendarMonthGrid::heightForWidth(int width) const
+{
+    const double cell = (width / 7.0) / kCalendarCellRatio;
+    return headerHeight() + int(std::ceil(cell * rowCount()));
+}
+
+QSize CalendarMonthGrid::sizeHint() const { return {7 * 80, heightForWidth(7 * 80)}; }
+
+QSize CalendarMonthGrid::minimumSizeHint() const { return {0, heightForWidth(std::max(width(), 7 * 30))}; }
+
+void CalendarMonthGrid::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void CalendarMonthGrid::place()
+{
+    const double columnWidth = width() / 7.0;
+    const double cellHeight = columnWidth / kCalendarCellRatio;
+    const int top = headerHeight();
+    const auto left = [&](int column) { return int(std::round(column * columnWidth)); };
+    for (int column = 0; column < 7; ++column)
+        headers_[column]->setGeometry(left(column), 0, left(column + 1) - left(column), top);
+    const QList<QWidget*> cells = blankCells_ + days_;
+    for (int i = 0; i < cells.size(); ++i) {
+        const int row = i / 7;
+        const int column = i % 7;
+        const int y = top + int(std::round(row * cellHeight));
+        const int bottom = top + int(std::round((row + 1) * cellHeight));
+        cells[i]->setGeometry(left(column), y, left(column + 1) - left(column), bottom - y);
+    }
+}
+
+// ---- SchoolCalendarScreen --------------------------------------------------------------------
+
+SchoolCalendarScreen::SchoolCalendarScreen(QWidget* parent) : QWidget(parent)
+{
+    const QDate today = FieldClock::today();
+    month_ = QDate(today.year(), today.month(), 1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("School Calender"));
+    column->addWidget(page);
+
+    auto* pickerBox = new QWidget;
+    pickerHolder_ = new QVBoxLayout(pickerBox);
+    pickerHolder_->setContentsMargins(0, 0, 0, 0);
+    auto* holidays = actionButton(QStringLiteral("Weekly Holydays"), QStringLiteral("event_busy"), ButtonKind::Outlined);
+    connect(holidays, &QPushButton::clicked, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/schedules/holiday"));
+    });
+    page->addChild(new SectionCard(QStringLiteral("Select Campus"), pickerBox, holidays));
+
+    error_ = dangerText(nullptr);
+    page->addChild(error_);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    auto* moves = new QWidget;
+    auto* moveRow = new QHBoxLayout(moves);
+    moveRow->setContentsMargins(0, 0, 0, 0);
+    auto* previous = kit::pagerButton(QStringLiteral("chevron_left"), QStringLiteral("Previous month"), moves);
+    previous->setObjectName(QStringLiteral("previousMonth"));
+    auto* todayButton = actionButton(QStringLiteral("Today"), QString(), ButtonKind::Text, moves);
+    auto* next = kit::pagerButton(QStringLiteral("chevron_right"), QStringLiteral("Next month"), moves);
+    next->setObjectName(QStringLiteral("nextMonth"));
+    connect(previous, &QToolButton::clicked, this, [this] { moveMonth(-1); });
+    connect(next, &QToolButton::clicked, this, [this] { moveMonth(1); });
+    connect(todayButton, &QPushButton::clicked, this, [this] {
+        const QDate now = FieldClock::today();
+        month_ = QDate(now.year(), now.month(), 1);
+        redraw();
+    });
+    moveRow->addWidget(previous);
+    moveRow->addStretch(1);
+    moveRow->addWidget(todayButton);
+    moveRow->addStretch(1);
+    moveRow->addWidget(next);
+    bodyColumn->addWidget(moves);
+    grid_ = new CalendarMonthGrid;
+    bodyColumn->addWidget(grid_);
+    monthCard_ = new SectionCard(monthLong(month_), body);
+    page->addChild(monthCard_);
+    showError(std::nullopt);
+    redraw();
+}
+
+QWidget* SchoolCalendarScreen::dayCell(int day) const
+{
+    const auto& cells = grid_->dayCells();
+    return day >= 1 && day <= cells.size() ? cells[day - 1] : nullptr;
+}
+
+void SchoolCalendarScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    const QPointer<SchoolCalendarScreen> self(this);
+    picker_ = new CriteriaPicker(
+        *api_, campusesOf(this), criteria_,
+        [self] {
+            if (self)
+                self->campusChanged();
+        },
+        CriteriaPicker::Options{});
+    pickerHolder_->addWidget(picker_);
+}
+
+void SchoolCalendarScreen::campusChanged()
+{
+    loadKey_.clear();
+    redraw();
+}
+
+void SchoolCalendarScreen::moveMonth(int months)
+{
+    month_ = month_.addMonths(months);
+    redraw();
+}
+
+void SchoolCalendarScreen::showError(const std::optional<QString>& text)
+{
+    error_->setText(text.value_or(QString()));
+    error_->setVisible(text.has_value());
+}
+
+void SchoolCalendarScreen::redraw()
+{
+    monthCard_->titleLabel()->setText(monthLong(month_));
+    grid_->setMonth(month_, [this](QDate day) { return makeDayCell(day); });
+    load();
+}
+
+QWidget* SchoolCalendarScreen::makeDayCell(QDate day)
+{
+    auto* cell = new CalendarDayCell(day);
+    connect(cell, &QAbstractButton::clicked, this, [this, day] { runDetached(openEntry(day, std::nullopt)); });
+    const QString key = ymd(day);
+    QList<const Json*> matching;
+    for (const Json& entry : entries_)
+        if (asText(member(entry, "start")) == key)
+            matching.append(&entry);
+    for (int i = 0; i < matching.size() && i < kCalendarChipsShown; ++i) {
+        const Json entry = *matching[i];
+        auto* chip = new CalendarChip(asText(member(entry, "title")), calendarColor(asText(member(entry, "color"))));
+        connect(chip, &QAbstractButton::clicked, this, [this, day, entry] { runDetached(openEntry(day, entry)); });
+        cell->addLine(chip);
+    }
+    if (matching.size() > kCalendarChipsShown) {
+        auto* more = calendarLabel(QStringLiteral("+") + QString::number(matching.size() - kCalendarChipsShown));
+        kit::setText(more, TextRole::LabelSmall, ColorRole::Muted);
+        cell->addLine(more);
+    }
+    cell->finish();
+    return cell;
+}
+
+void SchoolCalendarScreen::load()
+{
+    if (!api_ || !criteria_.campusId)
+        return;
+    const QString key = QStringLiteral("%1/%2/%3").arg(*criteria_.campusId).arg(month_.year()).arg(month_.month());
+    if (key == loadKey_)
+        return;
+    // Stored before asking, so that redraws meanwhile ask nothing again.
+    loadKey_ = key;
+    showError(std::nullopt);
+    runDetached(fetch(month_, *criteria_.campusId));
+}
+
+QCoro::Task<void> SchoolCalendarScreen::fetch(QDate month, qint64 campus)
+{
+    const auto ticket = serial_.next();
+    Alive<SchoolCalendarScreen> self(this);
+    AdminApi api = *api_;
+    const QDate end = month.addMonths(1);
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await api.attendance().calendarEvents(month, end, campus);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        showError(failure);
+        co_return;
+    }
+    entries_ = std::move(rows);
+    redraw();
+}
+
+QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json> entry)
+{
+    if (!api_ || !criteria_.campusId)
+        co_return;
+    Alive<SchoolCalendarScreen> self(this);
+    auto* dialog = new CalendarEventDialog(*api_, *criteria_.campusId, day, std::move(entry), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (!self || result != QDialog::Accepted)
+        co_return;
+    loadKey_.clear();
+    load();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,71 @@
+#pragma once
+// The days of the week a campus is closed, at "/schedules/holiday", and from when the setting
+// applies: the whole session, today, or a chosen date. The screen only sends a new setting;
+// it shows the campus's session as the server names it.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class DateBox;
+
+class WeeklyHolidayScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit WeeklyHolidayScreen(QWidget* parent = nullptr);
+
+    CriteriaPicker* picker() const { return picker_; }
+    // The chosen days in the order they were chosen.
+    const QStringList& chosenDays() const { return days_; }
+    QLabel* sessionLabel() const { return session_; }
+    QLabel* errorLabel() const { return error_; }
+    QPushButton* createButton() const { return create_; }
+    DateBox* fromDateBox() const { return fromDate_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void toggleDay(const QString& day, bool on);
+    void choose(const QString& applyFrom);
+    void askInfo();
+    QCoro::Task<void> fetchInfo(qint64 campus);
+    QCoro::Task<void> save();
+    void showError(const std::optional<QString>& text);
+    void setBusy(bool busy);
+
+    bool started_ = false;
+    bool busy_ = false;
+    std::optional<AdminApi> api_;
+    Criteria criteria_;
+    QStringList days_{QStringLiteral("Sunday")};
+    QString applyFrom_ = QStringLiteral("ApplySession");
+    QDate applyDate_;
+    std::optional<qint64> askedCampus_;
+    RequestSerial serial_;
+
+    QLabel* session_;
+    QLabel* error_;
+    QVBoxLayout* pickerHolder_;
+    CriteriaPicker* picker_ = nullptr;
+    QPushButton* create_;
+    DateBox* fromDate_;
+    QList<QRadioButton*> radios_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,246 @@
+#include "features/admin/leave/student_leaves_screen.h"
+
+#include "core/endpoints/attendance_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kLeaveChipGap = 8;
+constexpr int kLeaveCommentWidth = 170;
+constexpr int kLeaveCommentMax = 300;
+
+Tone leaveTone(const QString& status)
+{
+    if (status == QLatin1String("Approved"))
+        return Tone::Success;
+    if (status == QLatin1String("Rejected"))
+        return Tone::Danger;
+    return Tone::Warning;
+}
+
+}  // namespace
+
+const QStringList StudentLeavesScreen::kFilters{QStringLiteral("Pending"), QStringLiteral("Approved"),
+                                                QStringLiteral("Rejected"), QStringLiteral("All")};
+
+QString leaveRange(const Json& from, const Json& to)
+{
+    const std::optional<QDateTime> first = parseDate(from);
+    const std::optional<QDateTime> last = parseDate(to);
+    if (!first || !last)
+        return QString();
+    if (first->date() == last->date())
+        return dateLong(from);
+    return dateLong(from) + QString::fromUtf8(" \u2013 ") + dateLong(to);
+}
+
+QString leaveAppliedOn(const Json& value)
+{
+    const std::optional<QDateTime> date = parseDate(value);
+    if (!date)
+        return QString();
+    const QTime time = date->time();
+    return dateLong(value) + QLatin1Char(' ') + two(time.hour()) + QLatin1Char(':') + two(time.minute());
+}
+
+StudentLeavesScreen::StudentLeavesScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Student Leave Applications"));
+    column->addWidget(page);
+
+    auto* intro = new QLabel(QStringLiteral(
+        "Applications sent by parents from the mobile app. The parent sees your decision and comment there."));
+    intro->setTextFormat(Qt::PlainText);
+    intro->setWordWrap(true);
+    kit::setText(intro, TextRole::BodyMedium, ColorRole::Muted);
+    page->addChild(intro);
+
+    auto* chips = new QWidget;
+    auto* flow = new FlowLayout(chips, kLeaveChipGap, kLeaveChipGap);
+    for (const QString& filter : kFilters) {
+        auto* chip = new QPushButton(filter);
+        chip->setObjectName(filter);
+        chip->setCheckable(true);
+        chip->setAutoDefault(false);
+        setButtonKind(chip, ButtonKind::Chip);
+        chip->setChecked(filter == filter_);
+        // Also the chosen chip loads again.
+        connect(chip, &QPushButton::clicked, this, [this, filter] { pickFilter(filter); });
+        chips_.append(chip);
+        flow->addWidget(chip);
+    }
+    page->addChild(chips);
+
+    error_ = dangerText(nullptr);
+    error_->hide();
+    page->addChild(error_);
+
+    table_ = new GridTable({QStringLiteral("Student"), QStringLiteral("Leave"), QStringLiteral("Reason"),
+                            QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision")},
+                           QStringLiteral("Loading..."));
+    page->addChild(new SectionCard(QStringLiteral("Student Leave Applications"), table_));
+    showRows();
+}
+
+QPushButton* StudentLeavesScreen::chip(const QString& filter) const
+{
+    for (QPushButton* chip : chips_)
+        if (chip->objectName() == filter)
+            return chip;
+    return nullptr;
+}
+
+QString StudentLeavesScreen::comment(qint64 id) const
+{
+    const auto found = comments_.find(id);
+    return found == comments_.end() ? QString() : found->second;
+}
+
+void StudentLeavesScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+void StudentLeavesScreen::pickFilter(const QString& filter)
+{
+    filter_ = filter;
+    for (QPushButton* chip : chips_)
+        chip->setChecked(chip->objectName() == filter_);
+    rows_.reset();
+    showRows();
+    runDetached(load());
+}
+
+void StudentLeavesScreen::showRows()
+{
+    if (!rows_) {
+        table_->setEmptyText(QStringLiteral("Loading..."));
+        table_->setRows({});
+        return;
+    }
+    const QString which = filter_ == QLatin1String("All") ? QString() : filter_.toLower() + QLatin1Char(' ');
+    table_->setEmptyText(QStringLiteral("No ") + which + QStringLiteral("leave applications."));
+    std::vector<GridTable::Row> rows;
+    for (const Json& row : *rows_) {
+        TableCell student(asText(member(row, "studentName")));
+        student.note = asText(member(row, "regNo"));
+        TableCell leave(leaveRange(member(row, "fromDate"), member(row, "toDate")));
+        leave.note = asText(member(row, "days")) + QStringLiteral(" day(s)");
+        const QString statusText = asText(member(row, "status"));
+        TableCell status = TableCell::pillOf(statusText, leaveTone(statusText));
+        status.note = asText(member(row, "reviewComment"));
+        const QPointer<StudentLeavesScreen> self(this);
+        TableCell decision = TableCell::control([self, row]() -> QWidget* { return self ? self->decisionCell(row) : nullptr; });
+        rows.push_back({student, leave, asText(member(row, "reason")), leaveAppliedOn(member(row, "appliedOn")), status,
+                        decision});
+    }
+    table_->setRows(std::move(rows));
+}
+
+QWidget* StudentLeavesScreen::decisionCell(const Json& row)
+{
+    const qint64 id = asInt(member(row, "id"));
+    const QString status = asText(member(row, "status"));
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* comment = new QLineEdit;
+    comment->setObjectName(QStringLiteral("comment-%1").arg(id));
+    comment->setPlaceholderText(QStringLiteral("Comment (optional)"));
+    comment->setAccessibleName(QStringLiteral("Comment (optional)"));
+    comment->setValidator(new LengthValidator(kLeaveCommentMax, comment));
+    comment->setFixedWidth(kLeaveCommentWidth);
+    comment->setText(this->comment(id));
+    connect(comment, &QLineEdit::textEdited, this, [this, id](const QString& text) { comments_[id] = text; });
+    auto* approve = actionButton(QStringLiteral("Approve"), QStringLiteral("check"), ButtonKind::Success);
+    approve->setEnabled(status != QLatin1String("Approved"));
+    connect(approve, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, true)); });
+    auto* reject = actionButton(QStringLiteral("Reject"), QStringLiteral("close"), ButtonKind::Danger);
+    reject->setEnabled(status != QLatin1String("Rejected"));
+    connect(reject, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, false)); });
+    line->addWidget(comment);
+    line->addWidget(approve);
+    line->addWidget(reject);
+    return box;
+}
+
+QCoro::Task<void> StudentLeavesScreen::load()
+{
+    const auto ticket = serial_.next();
+    Alive<StudentLeavesScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const QString filter = filter_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        const Json answer = co_await api->attendance().studentLeaves(filter);
+        rows = rowsOf(answer);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        error_->setText(*failure);
+        error_->show();
+        co_return;
+    }
+    // The stored comment replaces whatever was typed and not sent.
+    for (const Json& row : rows)
+        comments_[asInt(member(row, "id"))] = asText(member(row, "reviewComment"));
+    rows_ = std::move(rows);
+    error_->hide();
+    showRows();
+}
+
+QCoro::Task<void> StudentLeavesScreen::decide(Json row, bool approve)
+{
+    if (!api_)
+        co_return;
+    const qint64 id = asInt(member(row, "id"));
+    const QString comment = this->comment(id);
+    const AdminApi api = *api_;
+    Alive<StudentLeavesScreen> self(this);
+    const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.attendance().decideLeave(id, approve, comment);
+    };
+    const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
+                         + QLatin1Char('.');
+    const bool decided = co_await runAction(this, action, done);
+    if (decided && self)
+        co_await load();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,287 @@
+// Student leave applications: every chip tap empties the list and loads (the latest load
+// counting), each load puts the stored comments back into the comment fields, the range and
+// time texts, and the decisions sent with the typed comment.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/leave/student_leaves_screen.h"
+#include "shared/admin_ui/scaffolding.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+Q_DECLARE_METATYPE(zorvane::Json)
+
+namespace {
+
+Json leaveRow(Json id, const char* status, const char* comment = "")
+{
+    Json row{{"id", id},          {"studentName", "Ayesha Khan"}, {"regNo", "GVS-2041"},
+             {"fromDate", "2025-02-28"}, {"toDate", "2025-03-03"}, {"days", 4},
+             {"reason", "Fever"},  {"appliedOn", "2025-02-27T14:07:00"}, {"reviewComment", comment}};
+    if (status)
+        row["status"] = status;
+    return row;
+}
+
+Json listOf(std::initializer_list<Json> rows)
+{
+    Json items = Json::array();
+    for (const Json& row : rows)
+        items.push_back(row);
+    return Json{{"items", items}};
+}
+
+}  // namespace
+
+class StudentLeavesScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    StudentLeavesScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new StudentLeavesScreen);
+        QTRY_VERIFY(!f.sent("GET", "student-leaves").isEmpty());
+    }
+    QList<RecordedRequest> loads() { return f.sent("GET", "student-leaves"); }
+    QWidget* decision(int row) { return screen->table()->table()->tableView()->cellWidget(row, 5); }
+    QLineEdit* commentField(int row) { return decision(row)->findChild<QLineEdit*>(); }
+    const TableCell& tableCell(int row, int column)
+    {
+        return screen->table()->table()->rows().at(std::size_t(row)).cells.at(std::size_t(column));
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(5, "Pending")})));
+        f.server->onAdmin("POST", "student-leaves/5/decide", FakeReply::json(200, Json::object()));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void theFirstLoadIsPendingAndShowsTheRow()
+    {
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(5, "Pending", "Call first.")})));
+        open();
+        QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Student Leave Applications"));
+        QCOMPARE(QString::fromUtf8(loads().at(0).rawQuery), QString("status=Pending"));
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(tableCell(0, 0).text, QString("Ayesha Khan"));
+        QCOMPARE(tableCell(0, 0).note, QString("GVS-2041"));
+        QCOMPARE(tableCell(0, 1).text, QString::fromUtf8("28 Feb 2025 \u2013 03 Mar 2025"));
+        QCOMPARE(tableCell(0, 1).note, QString("4 day(s)"));
+        QCOMPARE(tableCell(0, 2).text, QString("Fever"));
+        QCOMPARE(tableCell(0, 3).text, QString("27 Feb 2025 14:07"));
+        QCOMPARE(tableCell(0, 4).text, QString("Pending"));
+        QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone::Warning));
+        QCOMPARE(tableCell(0, 4).note, QString("Call first."));
+        QTRY_VERIFY(decision(0));
+        QCOMPARE(commentField(0)->text(), QString("Call first."));
+        QCOMPARE(commentField(0)->placeholderText(), QString("Comment (optional)"));
+    }
+
+    void ranges_data()
+    {
+        QTest::addColumn<Json>("from");
+        QTest::addColumn<Json>("to");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one day") << Json("2025-03-05") << Json("2025-03-05T10:00:00") << "05 Mar 2025";
+        QTest::newRow("across months") << Json("2025-02-28") << Json("2025-03-03")
+                                       << QString::fromUtf8("28 Feb 2025 \u2013 03 Mar 2025");
+        QTest::newRow("no end") << Json("2025-02-28") << Json(nullptr) << "";
+        QTest::newRow("unreadable start") << Json("soon") << Json("2025-03-03") << "";
+    }
+    void ranges()
+    {
+        QFETCH(Json, from);
+        QFETCH(Json, to);
+        QFETCH(QString, text);
+        QCOMPARE(leaveRange(from, to), text);
+    }
+
+    void appliedTimes_data()
+    {
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("date and time") << Json("2025-03-05T09:07:00") << "05 Mar 2025 09:07";
+        QTest::newRow("date alone") << Json("2025-03-05") << "05 Mar 2025 00:00";
+        QTest::newRow("unreadable") << Json("yesterday") << "";
+        QTest::newRow("missing") << Json(nullptr) << "";
+    }
+    void appliedTimes()
+    {
+        QFETCH(Json, value);
+        QFETCH(QString, text);
+        QCOMPARE(leaveAppliedOn(value), text);
+    }
+
+    // Every tap, also on the chosen chip, empties the list and loads that filter.
+    void chipsLoadTheirFilter_data()
+    {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QString>("empty");
+        QTest::newRow("the chosen chip again") << "Pending" << "No pending leave applications.";
+        QTest::newRow("rejected") << "Rejected" << "No rejected leave applications.";
+        QTest::newRow("all") << "All" << "No leave applications.";
+    }
+    void chipsLoadTheirFilter()
+    {
+        QFETCH(QString, chip);
+        QFETCH(QString, empty);
+        open();
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({})).withDelay(200));
+        screen->chip(chip)->click();
+        QVERIFY(screen->chip(chip)->isChecked());
+        QCOMPARE(screen->table()->rowCount(), 0);
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
+        QTRY_COMPARE(screen->table()->emptyLabel()->text(), empty);
+        QCOMPARE(QString::fromUtf8(loads().last().rawQuery), "status=" + chip);
+        QCOMPARE(loads().size(), 2);
+    }
+
+    void onlyTheLatestFilterCounts()
+    {
+        f.server->onAdmin("GET", "student-leaves", [](const RecordedRequest& r) {
+            if (r.queryValue("status") == std::optional<QString>("Approved"))
+                return FakeReply::json(200, listOf({leaveRow(1, "Approved")})).withDelay(300);
+            return FakeReply::json(200, listOf({}));
+        });
+        open();
+        screen->chip("Approved")->click();
+        screen->chip("Rejected")->click();
+        QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No rejected leave applications."));
+        f.settle(400);
+        QCOMPARE(screen->table()->rowCount(), 0);
+    }
+
+    // A load puts the stored comment back over what was typed and not sent.
+    void eachLoadOverwritesTheComments()
+    {
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(5, "Pending", "Stored")})));
+        open();
+        QTRY_VERIFY(decision(0));
+        commentField(0)->clear();
+        QTest::keyClicks(commentField(0), "Typed");
+        QCOMPARE(screen->comment(5), QString("Typed"));
+        screen->chip("Pending")->click();
+        QTRY_VERIFY(decision(0));
+        QCOMPARE(commentField(0)->text(), QString("Stored"));
+    }
+
+    void decisionsFollowTheStatus_data()
+    {
+        QTest::addColumn<Json>("row");
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<bool>("reject");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("approved") << leaveRow(1, "Approved") << false << true << int(Tone::Success);
+        QTest::newRow("rejected") << leaveRow(1, "Rejected") << true << false << int(Tone::Danger);
+        QTest::newRow("missing status") << leaveRow(1, nullptr) << true << true << int(Tone::Warning);
+        QTest::newRow("other status") << leaveRow(1, "On hold") << true << true << int(Tone::Warning);
+    }
+    void decisionsFollowTheStatus()
+    {
+        QFETCH(Json, row);
+        QFETCH(bool, approve);
+        QFETCH(bool, reject);
+        QFETCH(int, tone);
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({row})));
+        open();
+        QTRY_VERIFY(decision(0));
+        QCOMPARE(buttonOf(decision(0), "Approve")->isEnabled(), approve);
+        QCOMPARE(buttonOf(decision(0), "Reject")->isEnabled(), reject);
+        QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone(tone)));
+    }
+
+    // The id is read from a text too; the comment goes out as typed.
+    void aDecisionSendsTheTypedCommentAndReloads_data()
+    {
+        QTest::addColumn<Json>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("approve, id as text") << Json("17") << "Approve" << " ok " << R"({"approve":true,"comment":" ok "})"
+                                             << "Leave approved.";
+        QTest::newRow("reject, no comment") << Json(17) << "Reject" << "" << R"({"approve":false,"comment":""})"
+                                            << "Leave rejected.";
+    }
+    void aDecisionSendsTheTypedCommentAndReloads()
+    {
+        QFETCH(Json, id);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, body);
+        QFETCH(QString, snack);
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(id, "Pending")})));
+        f.server->onAdmin("POST", "student-leaves/17/decide", FakeReply::json(200, Json::object()));
+        open();
+        QTRY_VERIFY(decision(0));
+        QTest::keyClicks(commentField(0), typed);
+        buttonOf(decision(0), button)->click();
+        QTRY_COMPARE(f.sent("POST", "student-leaves/17/decide").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "student-leaves/17/decide").at(0)), body);
+        QTRY_COMPARE(f.snacks, QStringList{snack});
+        QTRY_COMPARE(loads().size(), 2);
+    }
+
+    void aFailedDecisionKeepsTheComment()
+    {
+        f.server->onAdmin("POST", "student-leaves/5/decide", FakeReply::json(400, Json{{"error", "Already decided."}}));
+        open();
+        QTRY_VERIFY(decision(0));
+        QTest::keyClicks(commentField(0), "Fine");
+        buttonOf(decision(0), "Approve")->click();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Already decided."});
+        f.settle();
+        QCOMPARE(loads().size(), 1);
+        QCOMPARE(commentField(0)->text(), QString("Fine"));
+    }
+
+    void aFailedFirstLoadKeepsLoading()
+    {
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(500, Json{{"error", "Leaves are down."}}));
+        open();
+        QTRY_COMPARE(screen->errorLabel()->text(), QString("Leaves are down."));
+        QVERIFY(screen->errorLabel()->isVisible());
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({})));
+        screen->chip("All")->click();
+        QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No leave applications."));
+        QVERIFY(!screen->errorLabel()->isVisible());
+    }
+
+    // The demo school keeps a decision and its comment.
+    void theDemoSchoolKeepsDecisions()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new StudentLeavesScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QTRY_VERIFY(decision(0));
+        QTest::keyClicks(commentField(0), "Get well soon.");
+        buttonOf(decision(0), "Approve")->click();
+        QTRY_COMPARE(f.snacks, QStringList{"Leave approved."});
+        QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No pending leave applications."));
+        screen->chip("Approved")->click();
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        QStringList comments;
+        for (int row = 0; row < 2; ++row)
+            comments << tableCell(row, 4).note;
+        QVERIFY(comments.contains("Get well soon."));
+    }
+};
+
+QTEST_MAIN(StudentLeavesScreenTest)
+#include "tst_student_leaves_screen.moc"
