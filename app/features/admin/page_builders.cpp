@@ -6,6 +6,11 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/employees/employee_details_screen.h"
+#include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/employees/employee_register_screen.h"
+#include "features/admin/employees/rating_entry_screen.h"
+#include "features/admin/employees/rating_master_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/exams/remark_config_screen.h"
@@ -261,12 +266,12 @@ QList<QPair<QString, Row>> buildRows()
         {"/budget/new", fixed("BudgetFormScreen", {{"id", qint64(0)}})},
         {"/budget/variance", fixed("BudgetVarianceScreen")},
         {"/budget/:id", byId("BudgetFormScreen", QString("b"))},
-        {"/hr", fixed("EmployeeRegisterScreen")},
+        {"/hr", screen<EmployeeRegisterScreen>()},
         {"/hr/designation", fixed("DesignationScreen")},
-        {"/hr/employee/new", fixed("EmployeeFormScreen", {{"id", QVariant()}})},
-        {"/hr/employees", fixed("EmployeeRegisterScreen")},
-        {"/hr/employees/:id", byId("EmployeeDetailsScreen", QString("e"))},
-        {"/hr/employees/:id/edit", byId("EmployeeFormScreen", QString("ef"))},
+        {"/hr/employee/new", screen<EmployeeFormScreen>(std::optional<qint64>())},
+        {"/hr/employees", screen<EmployeeRegisterScreen>()},
+        {"/hr/employees/:id", byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))},
+        {"/hr/employees/:id/edit", byId<EmployeeFormScreen>("EmployeeFormScreen", QString("ef"))},
         {"/hr/payheads", fixed("PayHeadScreen")},
         {"/hr/packages", fixed("SalaryPackageRegisterScreen")},
         {"/hr/packages/new", fixed("SalaryPackageFormScreen", {{"id", QVariant()}})},
@@ -278,8 +283,8 @@ QList<QPair<QString, Row>> buildRows()
         {"/hr/payment", fixed("SalaryPaymentScreen", {{"id", QVariant()}})},
         {"/hr/payments", fixed("SalaryPaymentRegisterScreen")},
         {"/hr/payments/:id/edit", byId("SalaryPaymentScreen", QString("pay"))},
-        {"/hr/rating-master", fixed("RatingMasterScreen")},
-        {"/hr/rating-entry", fixed("RatingEntryScreen")},
+        {"/hr/rating-master", screen<RatingMasterScreen>()},
+        {"/hr/rating-entry", screen<RatingEntryScreen>()},
         {"/hr/payslips",
          [](const RouteState& s) {
              return placeholder(s, "PaySlipScreen",
