@@ -18,6 +18,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/theme.h"
@@ -307,7 +308,6 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
             guard->setBusy(busy);
     };
     GuardOptions options;
-    options.done = QStringLiteral("Employee record deleted successfully.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -315,8 +315,11 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         guard->dateError_->setErrors(errors);
     };
     const bool saved = co_await guarded(this, setBusy, action, options);
-    if (saved && guard)
-        accept();
+    if (!saved || !guard)
+        co_return;
+    // The dialog closes at once: the message stands over the window that opened it.
+    showSnack(parentWidget() ? parentWidget() : this, QStringLiteral("Employee record deleted successfully."));
+    accept();
 }
 
 }  // namespace zorvane

@@ -498,7 +498,6 @@ QCoro::Task<void> ActiveRatingDialog::save()
             guard->setBusy(busy);
     };
     GuardOptions options;
-    options.done = QStringLiteral("Active rating saved.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -506,8 +505,11 @@ QCoro::Task<void> ActiveRatingDialog::save()
         guard->showErrors();
     };
     const bool saved = co_await guarded(this, setBusy, action, options);
-    if (saved && guard)
-        accept();
+    if (!saved || !guard)
+        co_return;
+    // The dialog closes at once: the message stands over the window that opened it.
+    showSnack(parentWidget() ? parentWidget() : this, QStringLiteral("Active rating saved."));
+    accept();
 }
 
 }  // namespace zorvane
