@@ -137,6 +137,8 @@ QCoro::Task<void> EmployeeDetailsScreen::load()
     std::optional<QString> failure;
     try {
         record = co_await hr.employee(id);
+        if (!self)
+            co_return;  // closed: the photo is not asked for
         if (member(*record, "hasPhoto") == Json(true))
             photo = co_await hr.employeePhoto(id);
     } catch (const std::exception& e) {

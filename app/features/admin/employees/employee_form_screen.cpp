@@ -199,8 +199,12 @@ QCoro::Task<void> EmployeeFormScreen::load()
     std::optional<QString> failure;
     try {
         lookups = co_await hr.staffFormLookups();
+        if (!self)
+            co_return;  // closed: nothing more is asked
         if (id) {
             record = co_await hr.employee(*id);
+            if (!self)
+                co_return;
             if (member(*record, "hasPhoto") == Json(true))
                 photo = co_await hr.employeePhoto(*id);
         }

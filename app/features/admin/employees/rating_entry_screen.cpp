@@ -213,6 +213,7 @@ QCoro::Task<void> RatingEntryScreen::loadActive()
 {
     if (!api_)
         co_return;
+    const auto ticket = activeLoads_.next();
     Alive<RatingEntryScreen> self(this);
     AdminApi api = *api_;
     HrApi hr = api.hr();
@@ -225,7 +226,7 @@ QCoro::Task<void> RatingEntryScreen::loadActive()
     } catch (...) {
         failure = kGenericFailure;
     }
-    if (!self)
+    if (!self || !activeLoads_.isLatest(ticket))
         co_return;
     if (failure) {
         showSnack(this, *failure, true);

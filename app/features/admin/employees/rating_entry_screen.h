@@ -71,6 +71,7 @@ private:
     bool busy_ = false;
     std::optional<qint64> campusId_;
     RequestSerial lookups_;
+    RequestSerial activeLoads_;
 
     QVBoxLayout* ratingColumn_;
     QPointer<QWidget> ratingBody_;

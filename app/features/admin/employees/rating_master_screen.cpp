@@ -189,6 +189,7 @@ QCoro::Task<void> RatingMasterScreen::load()
     error_.reset();
     if (hadError)
         showList();
+    const auto ticket = serial_.next();
     Alive<RatingMasterScreen> self(this);
     AdminApi api = *api_;
     HrApi hr = api.hr();
@@ -201,7 +202,7 @@ QCoro::Task<void> RatingMasterScreen::load()
     } catch (...) {
         failure = kGenericFailure;
     }
-    if (!self)
+    if (!self || !serial_.isLatest(ticket))
         co_return;
     if (rows)
         ratings_ = std::move(rows);

@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/grid_table.h"
 
 #include <QDate>
@@ -71,6 +72,7 @@ private:
     bool busy_ = false;
     std::optional<JsonRows> ratings_;
     std::optional<QString> error_;
+    RequestSerial serial_;
 
     QVBoxLayout* formHolder_;
     QWidget* form_ = nullptr;

@@ -10,6 +10,7 @@
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>
+#include <QPointer>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -320,6 +321,26 @@ private slots:
         QCOMPARE(screen->text("code")->text(), QString("E-1"));
         QTRY_VERIFY(screen->saveButton()->isEnabled());
         QCOMPARE(f.sent("POST", "staff/40/photo").size(), 0);
+    }
+
+    void aReplyAfterTheScreenClosedIsIgnored()
+    {
+        f.server->onAdmin("GET", "lookups/staff-form", FakeReply::json(200, lookups()).withDelay(100));
+        QPointer<EmployeeFormScreen> form = f.open(new EmployeeFormScreen(3));
+        QTRY_COMPARE(f.sent("GET", "lookups/staff-form").size(), 1);
+        delete form.data();
+        f.settle(200);
+        QCOMPARE(f.sent("GET", "staff/3").size(), 0);
+    }
+
+    // A phone-sized window stacks the fields; the form still loads and saves.
+    void aNarrowWindowStillSaves()
+    {
+        screen = f.open(new EmployeeFormScreen(3), 480);
+        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(screen->saveButton()->isVisibleTo(screen));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
     }
 
     void anEditGoesToTheRegister()
