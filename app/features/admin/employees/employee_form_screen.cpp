@@ -388,7 +388,12 @@ QCoro::Task<void> EmployeeFormScreen::save()
     // a number is refused rather than saved as 0.
     QString wage = texts_.value(QStringLiteral("dailyWage"))->text();
     wage.remove(u',');
-    const FieldErrors refused = numberRefusal(QStringLiteral("dailyWage"), wage, typedNumber(wage).has_value());
+    FieldErrors refused = numberRefusal(QStringLiteral("dailyWage"), wage, typedNumber(wage).has_value());
+    // So is a qualification year that is not a number at all (a decimal one still goes as 0).
+    for (int i = 0; i < quals_.size(); ++i) {
+        const QString year = quals_[i].texts[2]->text();
+        refused += numberRefusal(QStringLiteral("qualifications.%1.year").arg(i), year, typedNumber(year).has_value());
+    }
     const Json sent = body();
     const std::optional<qint64> id = id_;
     const bool upload = picked_;
@@ -661,18 +666,22 @@ void EmployeeFormScreen::showSalaryField()
 QWidget* EmployeeFormScreen::lineRow(bool qualifications, int index)
 {
     const QList<Line>& lines = qualifications ? quals_ : exps_;
-    const efp::LineField* spec = qualifications ? efp::kQualFields : efp::kExpFields;
+    const efp::LineField* lineFields = qualifications ? efp::kQualFields : efp::kExpFields;
     auto* row = new QWidget;
     auto* grid = new FormGrid(row);
     for (int i = 0; i < 4; ++i) {
-        HrTextOptions options{.number = qualifications && i == 2, .width = spec[i].width};
+        HrTextOptions options{.number = qualifications && i == 2, .width = lineFields[i].width};
         if (i == 0)
             options.onChanged = [this, qualifications, index](const QString&) { grow(qualifications, index); };
-        FieldBox* box = hrText(lines[index].texts[i], QLatin1String(spec[i].label), options);
-        box->child()->setObjectName(QStringLiteral("%1.%2.%3")
-                                        .arg(qualifications ? "qualifications" : "experiences")
-                                        .arg(index)
-                                        .arg(QLatin1String(spec[i].key)));
+        FieldBox* box = hrText(lines[index].texts[i], QLatin1String(lineFields[i].label), options);
+        const QString key = QStringLiteral("%1.%2.%3")
+                                .arg(qualifications ? "qualifications" : "experiences")
+                                .arg(index)
+                                .arg(QLatin1String(lineFields[i].key));
+        box->child()->setObjectName(key);
+        // Only a year refused on this screen shows under a line's field.
+        if (options.number)
+            fields_.insert(key, static_cast<AppTextField*>(box->child()));
         grid->addWidget(new FormCell(FormSpan::Short, box));
     }
     row->setContentsMargins(0, 0, 0, efp::kLineGap);

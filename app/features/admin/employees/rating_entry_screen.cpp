@@ -293,11 +293,15 @@ QCoro::Task<void> RatingEntryScreen::save()
     errors_.clear();
     showErrors();
     const QString regNo = regNo_->text().trimmed();
-    // The server checks the rate; text that is not a whole number goes as 0.
+    // The server checks the rate; a number that is not whole goes as 0, text that is no
+    // number at all is refused here.
     const int rate = int(intFromText(rate_->text().trimmed().toStdString()).value_or(0));
     const qint64 campus = campusId_.value_or(0);
+    const FieldErrors refused =
+        numberRefusal(QStringLiteral("rate"), rate_->text(), typedNumber(rate_->text()).has_value());
     const AdminApi api = *api_;
-    ServerAction action = [api, regNo, rate, campus]() -> QCoro::Task<void> {
+    ServerAction action = [api, regNo, rate, campus, refused]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
         AdminApi local = api;
         HrApi hr = local.hr();
         const QString student = regNo;

@@ -240,9 +240,13 @@ QCoro::Task<void> RatingMasterScreen::save()
         co_return;
     errors_.clear();
     showErrors();
+    // A year that does not read as a number is refused here rather than sent as 0.
+    const QString year = year_->text();
+    const FieldErrors refused = numberRefusal(QStringLiteral("year"), year, typedNumber(year).has_value());
     const Json sent = body();
     const AdminApi api = *api_;
-    ServerAction action = [api, sent]() -> QCoro::Task<void> {
+    ServerAction action = [api, sent, refused]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
         AdminApi local = api;
         HrApi hr = local.hr();
         const Json rating = sent;

@@ -189,6 +189,20 @@ private slots:
         QCOMPARE(QString::fromStdString(f.sent("PUT", "staff/3").at(0).json()["dailyWage"].dump()), sent);
     }
 
+    void aQualificationYearThatIsNoNumberIsRefused()
+    {
+        open(3);
+        screen->qualifications()[0].texts[2]->setText("x");
+        pressSave();
+        QTRY_COMPARE(screen->field("qualifications.0.year")->errorText().value_or(QString()), QString("Enter a number"));
+        f.settle();
+        QCOMPARE(f.sent("PUT", "staff/3").size(), 0);
+        screen->qualifications()[0].texts[2]->setText("1999.5");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
+        QCOMPARE(f.sent("PUT", "staff/3").at(0).json()["qualifications"][0]["year"], Json(0));
+    }
+
     void onlyTheLastLinesUniversityGrowsTheList()
     {
         open(std::nullopt);

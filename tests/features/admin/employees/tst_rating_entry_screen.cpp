@@ -116,7 +116,6 @@ private slots:
         QTest::addColumn<int>("sent");
         QTest::newRow("4") << "4" << 4;
         QTest::newRow("4.5 gives 0") << "4.5" << 0;
-        QTest::newRow("letters give 0") << "ab" << 0;
     }
     void theRateIsAWholeNumber()
     {
@@ -131,6 +130,18 @@ private slots:
                  QString(R"({"regNo":"R-1","rate":%1,"campusId":1})").arg(sent));
         QTRY_COMPARE(f.snacks, QStringList{"Rating saved."});
         QCOMPARE(screen->regNoField()->text(), QString());
+    }
+
+    void aRateThatIsNoNumberIsRefused()
+    {
+        open();
+        QTest::keyClicks(screen->regNoField()->lineEdit(), "R-1");
+        screen->rateField()->lineEdit()->setText("ab");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->rateField()->errorText().value_or(QString()), QString("Enter a number"));
+        f.settle();
+        QCOMPARE(f.sent("POST", "ratings/rate").size(), 0);
+        QCOMPARE(screen->regNoField()->text(), QString("R-1"));
     }
 
     void findingAStudent()

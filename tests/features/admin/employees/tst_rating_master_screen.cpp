@@ -66,7 +66,6 @@ private slots:
         QTest::addColumn<int>("sent");
         QTest::newRow("blanks around") << " 2025 " << 2025;
         QTest::newRow("empty") << "" << 0;
-        QTest::newRow("unreadable") << "20x5" << 0;
     }
     void theYearIsSentAsAWholeNumber()
     {
@@ -86,6 +85,19 @@ private slots:
         // Saved: the form is emptied and the list loaded again.
         QTRY_COMPARE(f.sent("GET", "ratings").size(), 2);
         QCOMPARE(screen->field("year")->text(), QString("2026"));
+    }
+
+    void anUnreadableYearIsRefused()
+    {
+        open();
+        screen->field("year")->lineEdit()->clear();
+        QTest::keyClicks(screen->field("year")->lineEdit(), "20x5");
+        if (screen->field("year")->text() != "20x5")
+            QSKIP("the number keyboard keeps letters out");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->field("year")->errorText().value_or(QString()), QString("Enter a number"));
+        f.settle();
+        QCOMPARE(f.sent("POST", "ratings").size(), 0);
     }
 
     void refusedFieldsShowAndNewClearsThemButKeepsTheCampus()
