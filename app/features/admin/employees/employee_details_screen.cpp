@@ -92,6 +92,21 @@ QWidget* tabPage(const QList<QWidget*>& lines)
     return scroll;
 }
 
+// The two cards side by side while the width allows, the tabs card never wider than there
+// is room for.
+class CardsRow : public QWidget {
+public:
+    QWidget* tabsCard = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (tabsCard)
+            tabsCard->setFixedWidth(qMin(kTabsWidth, width()));
+    }
+};
+
 }  // namespace employee_details_parts
 }  // namespace
 
@@ -166,7 +181,7 @@ QWidget* EmployeeDetailsScreen::content()
     const Json& r = *record_;
     const bool left = member(r, "left").is_object();
 
-    auto* holder = new QWidget;
+    auto* holder = new edp::CardsRow;
     auto* flow = new FlowLayout(holder, edp::kCardGap, edp::kCardGap);
 
     auto* profile = new QFrame;
@@ -217,8 +232,8 @@ QWidget* EmployeeDetailsScreen::content()
 
     auto* tabsCard = new QFrame;
     setSurface(tabsCard, Surface::Card);
-    tabsCard->setMaximumWidth(edp::kTabsWidth);
-    tabsCard->setMinimumWidth(qMin(edp::kTabsWidth, edp::kProfileWidth));
+    tabsCard->setFixedWidth(edp::kTabsWidth);
+    holder->tabsCard = tabsCard;
     auto* tabsColumn = new QVBoxLayout(tabsCard);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));

@@ -118,6 +118,15 @@ private slots:
             QVERIFY(!screen->loadBox()->errorLabel()->text().isEmpty());
     }
 
+    void aNarrowWindowKeepsTheTabsInside()
+    {
+        f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
+        screen = f.open(new EmployeeDetailsScreen(3), 500);
+        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QTRY_VERIFY(screen->tabs()->width() <= 500);
+        QVERIFY(screen->editButton()->isVisibleTo(screen));
+    }
+
     void aRefusedRecordShowsItsMessage()
     {
         f.server->onAdmin("GET", "staff/3", FakeReply::json(404, Json{{"error", "No such employee."}}));
