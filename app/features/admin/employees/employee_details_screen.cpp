@@ -190,6 +190,7 @@ QWidget* EmployeeDetailsScreen::content()
     setTone(profile, left ? Tone::Danger : Tone::Success);
     profile->setProperty("left", left);
     profile->setFixedWidth(edp::kProfileWidth);
+    profile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* profileColumn = new QVBoxLayout(profile);
     photoView_ = new PictureView;
     photoView_->setObjectName(QStringLiteral("photo"));
@@ -233,6 +234,8 @@ QWidget* EmployeeDetailsScreen::content()
     auto* tabsCard = new QFrame;
     setSurface(tabsCard, Surface::Card);
     tabsCard->setFixedWidth(edp::kTabsWidth);
+    // A fixed width, so the flow places it beside the profile card when there is room.
+    tabsCard->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     holder->tabsCard = tabsCard;
     auto* tabsColumn = new QVBoxLayout(tabsCard);
     tabs_ = new QTabWidget;

@@ -118,6 +118,16 @@ private slots:
             QVERIFY(!screen->loadBox()->errorLabel()->text().isEmpty());
     }
 
+    void aWideWindowPutsTheCardsSideBySide()
+    {
+        f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
+        screen = f.open(new EmployeeDetailsScreen(3), 1280);
+        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QWidget* tabsCard = screen->tabs()->parentWidget();
+        QTRY_COMPARE(tabsCard->y(), screen->profileCard()->y());
+        QVERIFY(tabsCard->x() > screen->profileCard()->x() + screen->profileCard()->width());
+    }
+
     void aNarrowWindowKeepsTheTabsInside()
     {
         f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
