@@ -12,6 +12,11 @@
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/dashboard_screen.h"
+#include "features/admin/employees/employee_details_screen.h"
+#include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/employees/employee_register_screen.h"
+#include "features/admin/employees/rating_entry_screen.h"
+#include "features/admin/employees/rating_master_screen.h"
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/bulk_result_entry_screen.h"
 #include "features/admin/exams/date_sheet_screen.h"
@@ -291,12 +296,12 @@ QList<QPair<QString, Row>> buildRows()
         {"/budget/new", fixed("BudgetFormScreen", {{"id", qint64(0)}})},
         {"/budget/variance", fixed("BudgetVarianceScreen")},
         {"/budget/:id", byId("BudgetFormScreen", QString("b"))},
-        {"/hr", fixed("EmployeeRegisterScreen")},
+        {"/hr", screen<EmployeeRegisterScreen>()},
         {"/hr/designation", screen<DesignationScreen>()},
-        {"/hr/employee/new", fixed("EmployeeFormScreen", {{"id", QVariant()}})},
-        {"/hr/employees", fixed("EmployeeRegisterScreen")},
-        {"/hr/employees/:id", byId("EmployeeDetailsScreen", QString("e"))},
-        {"/hr/employees/:id/edit", byId("EmployeeFormScreen", QString("ef"))},
+        {"/hr/employee/new", screen<EmployeeFormScreen>(std::optional<qint64>())},
+        {"/hr/employees", screen<EmployeeRegisterScreen>()},
+        {"/hr/employees/:id", byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))},
+        {"/hr/employees/:id/edit", byId<EmployeeFormScreen>("EmployeeFormScreen", QString("ef"))},
         {"/hr/payheads", screen<PayHeadScreen>()},
         {"/hr/packages", screen<SalaryPackageRegisterScreen>()},
         {"/hr/packages/new", screen<SalaryPackageFormScreen>(std::optional<qint64>())},
@@ -308,8 +313,8 @@ QList<QPair<QString, Row>> buildRows()
         {"/hr/payment", screen<SalaryPaymentScreen>(std::optional<qint64>())},
         {"/hr/payments", screen<SalaryPaymentRegisterScreen>()},
         {"/hr/payments/:id/edit", byId<SalaryPaymentScreen>("SalaryPaymentScreen", QString("pay"))},
-        {"/hr/rating-master", fixed("RatingMasterScreen")},
-        {"/hr/rating-entry", fixed("RatingEntryScreen")},
+        {"/hr/rating-master", screen<RatingMasterScreen>()},
+        {"/hr/rating-entry", screen<RatingEntryScreen>()},
         {"/hr/payslips",
          [](const RouteState& s) {
              const auto employee = queryInt(s, "employee");

@@ -16,14 +16,33 @@ void PictureView::setBytes(const QByteArray& bytes)
     update();
 }
 
+void PictureView::setRound(bool round)
+{
+    round_ = round;
+    update();
+}
+
+void PictureView::setPlaceholder(const QString& icon, int size)
+{
+    placeholder_ = icon;
+    placeholderSize_ = size;
+    update();
+}
+
 void PictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath clip;
-    clip.addRoundedRect(frame, Metrics::inputRadius * 2 / 3, Metrics::inputRadius * 2 / 3);
+    if (round_) {
+        const qreal side = qMin(frame.width(), frame.height());
+        frame = QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+        clip.addEllipse(frame);
+    } else {
+        clip.addRoundedRect(frame, Metrics::inputRadius * 2 / 3, Metrics::inputRadius * 2 / 3);
+    }
     if (!image_.isNull()) {
         painter.save();
         painter.setClipPath(clip);
@@ -34,8 +53,8 @@ void PictureView::paintEvent(QPaintEvent*)
         painter.drawImage(target, image_);
         painter.restore();
     } else {
-        const int side = qMin(width(), height()) / 3;
-        const QIcon icon = materialIcon(QStringLiteral("image"), ColorRole::Muted, side);
+        const int side = placeholderSize_ > 0 ? placeholderSize_ : qMin(width(), height()) / 3;
+        const QIcon icon = materialIcon(placeholder_, ColorRole::Muted, side);
         icon.paint(&painter, QRect((width() - side) / 2, (height() - side) / 2, side, side));
     }
     QColor border = colorOf(ColorRole::Muted);

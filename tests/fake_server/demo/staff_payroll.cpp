@@ -78,6 +78,61 @@ int packageFor(const DemoStaff& s)
     }
 }
 
+// ---- Employee records: every key the employee form, register and details read ------------------
+
+// The rest of a staff record beside its payroll keys; the last of the staff has left.
+Json employeeDetails(const DemoStaff& s, int packageId)
+{
+    const bool left = s.id == 8;
+    Json subjectIds = Json::array();
+    for (int i = 0; i < 2 && i < subjects().size(); ++i)
+        subjectIds.push_back(subjects()[(s.id + i) % subjects().size()].id);
+    return Json{{"fatherName", s.id % 2 ? "Muhammad Aslam" : "Abdul Rehman"},
+                {"cnic", QStringLiteral("35202-12345%1-%2").arg(s.id, 2, 10, QLatin1Char('0')).arg(s.id % 9).toStdString()},
+                {"title", s.id % 2 ? "Mrs" : "Mr"},
+                {"gender", s.id % 2 ? "Female" : "Male"},
+                {"bloodGroup", "B+"},
+                {"maritalStatus", "Single"},
+                {"qualification", "M.A."},
+                {"dob", QStringLiteral("%1-03-1%2").arg(1980 + s.id).arg(s.id % 10).toStdString()},
+                {"terminationDate", left ? Json("2025-06-30") : Json(nullptr)},
+                {"salaryType", "Monthly"},
+                {"salaryPackageId", packageId},
+                {"dailyWage", nullptr},
+                {"narration", ""},
+                {"isActive", !left},
+                {"address", QStringLiteral("House %1, Street 4, Lahore").arg(10 + s.id).toStdString()},
+                {"phone", "042-3576000"},
+                {"email", QStringLiteral("staff%1@school.example").arg(s.id).toStdString()},
+                {"bankName", "City Bank"},
+                {"bankAccountNumber", QStringLiteral("0012-%1").arg(700100 + s.id).toStdString()},
+                {"branchName", "Main Boulevard"},
+                {"branchCode", "0012"},
+                {"panNumber", ""}, {"pfNumber", ""}, {"esiNumber", ""},
+                {"passportNo", ""}, {"passportExpiryDate", nullptr},
+                {"visaNumber", ""}, {"visaExpiryDate", nullptr},
+                {"labourCardNumber", ""}, {"labourCardExpiryDate", nullptr},
+                {"qualifications", Json::array({Json{{"id", s.id * 10}, {"university", "University of the Punjab"},
+                                                     {"qualificationType", "M.A."}, {"year", 2000 + s.id}, {"grade", "A"}}})},
+                {"experiences", Json::array()},
+                {"subjectIds", subjectIds},
+                {"left", left ? Json{{"leavingDate", "2025-06-30"}, {"reason", "Moved abroad"}, {"remarks", ""}} : Json(nullptr)}};
+}
+
+// A 1x1 picture for the employee who has a stored photo.
+QByteArray demoPhoto()
+{
+    return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+}
+
+// A register row: "left" is true or false there.
+Json employeeRow(const Json& record)
+{
+    Json row = record;
+    row["left"] = record.value("left", Json()).is_object();
+    return row;
+}
+
 // The payroll state of the demo: what the screens change while it runs.
 struct Payroll {
     std::shared_ptr<RecordStore> staff;
@@ -216,6 +271,9 @@ void installStaffPayroll(DemoSchool& school)
     }
     payroll->staff = std::make_shared<RecordStore>(staffRows, QList<const char*>{"name", "code", "mobile"},
                                                    QList<const char*>{"name"});
+    for (const DemoStaff& s : staffList())
+        payroll->staff->replace(s.id, employeeDetails(s, packageFor(s)));
+    payroll->photos.insert(1, demoPhoto());
     payroll->bonuses = std::make_shared<RecordStore>();
     payroll->payments = std::make_shared<RecordStore>(QList<Json>{}, QList<const char*>{"voucherNo", "employeeName"},
                                                       QList<const char*>{"employeeId", "month", "amount", "ledgerId"});
@@ -232,7 +290,7 @@ void installStaffPayroll(DemoSchool& school)
         const auto campus = DemoSchool::campusOf(request);
         for (const Json& e : payroll->staff->matching(request.queryValue("search").value_or(QString())))
             if (!campus || e.value("campusId", 0) == *campus)
-                rows.append(e);
+                rows.append(employeeRow(e));
         return ok(pageOf(rows, request));
     });
     school.onAdmin("GET", "lookups/staff-form", [](const RecordedRequest&) {
@@ -264,8 +322,23 @@ void installStaffPayroll(DemoSchool& school)
                                                 : FakeReply::empty(404);
         }
         const auto id = lastId(request);
-        const auto record = id ? payroll->staff->find(*id) : std::nullopt;
-        return record ? ok(*record) : notFound();
+        auto record = id ? payroll->staff->find(*id) : std::nullopt;
+        if (!record)
+            return notFound();
+        // What the details show by name, and whether a photo is stored.
+        (*record)["hasPhoto"] = payroll->photos.contains(*id);
+        (*record)["campus"] = campusName(record->value("campusId", 0)).toStdString();
+        const Package* package = packageById(record->value("salaryPackageId", Json()).is_number()
+                                                  ? (*record)["salaryPackageId"].get<qint64>()
+                                                  : 0);
+        (*record)["salaryPackage"] = package ? Json(package->name) : Json(nullptr);
+        Json taught = Json::array();
+        for (const Json& subjectId : record->value("subjectIds", Json::array()))
+            for (const DemoSubject& subject : subjects())
+                if (subjectId.is_number() && subjectId.get<qint64>() == subject.id)
+                    taught.push_back(subject.name);
+        (*record)["subjects"] = taught;
+        return ok(*record);
     });
     onAdminUnder(school, "PUT", "staff", [payroll](const RecordedRequest& request) {
         const auto body = bodyObject(request);
@@ -292,7 +365,12 @@ void installStaffPayroll(DemoSchool& school)
             const auto body = bodyObject(request);
             if (!body || body->value("leavingDate", std::string()).empty())
                 return fieldError(QStringLiteral("leavingDate"), QStringLiteral("Enter the leaving date."));
-            payroll->staff->replace(id, Json{{"status", "Left"}, {"leavingDate", (*body)["leavingDate"]}});
+            payroll->staff->replace(id, Json{{"status", "Left"},
+                                             {"leavingDate", (*body)["leavingDate"]},
+                                             {"isActive", false},
+                                             {"left", Json{{"leavingDate", (*body)["leavingDate"]},
+                                                           {"reason", body->value("reason", Json(""))},
+                                                           {"remarks", body->value("remarks", Json(""))}}}});
             return message(QStringLiteral("The employee has left."));
         }
         return notFound();

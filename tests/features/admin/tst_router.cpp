@@ -5,6 +5,7 @@
 #include "features/admin/admin_context.h"
 #include "features/admin/page_builders.h"
 #include "features/admin/router.h"
+#include "features/admin/employees/employee_details_screen.h"
 #include "features/admin/students/parents_screen.h"
 #include "features/admin/students/student_form_screen.h"
 
@@ -321,7 +322,7 @@ private slots:
         stage.router.go("/hr/employees/2");  // another employee: a fresh screen
         QPointer<QWidget> second = stage.screen();
         QVERIFY(second != first);
-        QCOMPARE(qobject_cast<PlaceholderScreen*>(second)->arguments().value("id"), QVariant::fromValue(qint64(2)));
+        QCOMPARE(qobject_cast<EmployeeDetailsScreen*>(second.data())->employeeId(), qint64(2));
         QTRY_VERIFY(!first);
 
         // Without an identity the screen stays, whatever the query.

@@ -1,0 +1,63 @@
+#pragma once
+// The employee details at "/hr/employees/<id>": one staff record read-only, a profile card
+// with the photo beside the "Profile" and "Other Information" tabs, leading to the form.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+#include "shared/admin_ui/picture_view.h"
+
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace zorvane {
+
+class LoadBox;
+
+class EmployeeDetailsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit EmployeeDetailsScreen(qint64 id, QWidget* parent = nullptr);
+
+    qint64 employeeId() const { return id_; }
+    const std::optional<Json>& record() const { return record_; }
+    LoadBox* loadBox() const { return box_; }
+    QWidget* profileCard() const { return profile_; }
+    PictureView* photoView() const { return photoView_; }
+    QTabWidget* tabs() const { return tabs_; }
+    // "Add New Employee" and "Edit"; none for an employee who has left.
+    QToolButton* addButton() const { return add_; }
+    QToolButton* editButton() const { return edit_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    QWidget* content();
+    QWidget* profileTab();
+    QWidget* otherTab();
+    void go(const QString& location);
+
+    qint64 id_;
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    std::optional<Json> record_;
+    QByteArray photo_;
+    LoadBox* box_;
+    QPointer<QWidget> profile_;
+    QPointer<PictureView> photoView_;
+    QPointer<QTabWidget> tabs_;
+    QPointer<QToolButton> add_;
+    QPointer<QToolButton> edit_;
+};
+
+}  // namespace zorvane

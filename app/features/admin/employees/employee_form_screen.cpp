@@ -1,0 +1,795 @@
+#include "features/admin/employees/employee_form_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/load_box.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/picture_view.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace zorvane {
+
+namespace {
+namespace employee_form_parts {
+
+constexpr double kTextWidth = 260;
+constexpr double kCampusWidth = 240;
+constexpr double kTitleWidth = 120;
+constexpr double kActiveWidth = 160;
+constexpr double kAddressWidth = 360;
+constexpr double kDateWidth = 220;
+constexpr int kClearIcon = 18;
+constexpr int kLineGap = 8;
+constexpr int kPhotoRadius = 45;
+constexpr int kPersonIcon = 44;
+constexpr int kPhotoGap = 16;
+constexpr int kButtonIcon = 18;
+
+const QStringList kChoiceOptions[5] = {
+    {"Male", "Female"},
+    {"Mr", "Mrs", "Miss"},
+    {"A+", "A-", "B+", "B-", "AB+", "AB-", "O+", "O-"},
+    {"Single", "Marreid"},
+    {"Monthly", "Daily wage"},
+};
+const char* const kChoiceKeys[5] = {"gender", "title", "bloodGroup", "maritalStatus", "salaryType"};
+
+// Label and width of a line's four fields, and the record keys they hold.
+struct LineField {
+    const char* label;
+    double width;
+    const char* key;
+};
+const LineField kQualFields[4] = {{"University", 220, "university"},
+                                  {"Qualification", 200, "qualificationType"},
+                                  {"Year", 100, "year"},
+                                  {"Grade", 120, "grade"}};
+const LineField kExpFields[4] = {{"Institution", 220, "institution"},
+                                 {"Designation", 200, "designation"},
+                                 {"From [Year]", 120, "from"},
+                                 {"To [Year]", 120, "to"}};
+
+const QString kUnexpectedAnswer = QStringLiteral("The school server sent an unexpected answer.");
+
+PickDropdown::Items optionsOf(const Json& lookups, const char* key)
+{
+    PickDropdown::Items items;
+    for (const Json& row : rowsOf(lookups, key))
+        items.append({asInt(member(row, "id")), asText(member(row, "name"))});
+    return items;
+}
+
+std::optional<qint64> firstId(const PickDropdown::Items& items)
+{
+    return items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+}
+
+Json dateValue(const QDate& date) { return date.isValid() ? Json(ymd(date).toStdString()) : Json(nullptr); }
+
+QDate dateOf(const Json& record, const char* key)
+{
+    const auto parsed = parseDate(member(record, key));
+    return parsed ? parsed->date() : QDate();
+}
+
+// What a stored daily wage shows: nothing for 0, otherwise the amount without separators.
+QString wageText(const Json& value)
+{
+    const double wage = asNum(value);
+    return wage == 0 ? QString() : amountText(wage).remove(u',');
+}
+
+QWidget* column(QWidget* first, QWidget* second)
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(first);
+    if (second)
+        layout->addWidget(second);
+    return holder;
+}
+
+}  // namespace employee_form_parts
+}  // namespace
+
+namespace efp = employee_form_parts;
+
+const QStringList& EmployeeFormScreen::textKeys()
+{
+    static const QStringList keys{"code",          "name",          "fatherName", "cnic",     "qualification",
+                                  "narration",     "dailyWage",     "address",    "phone",    "mobile",
+                                  "email",         "bankName",      "bankAccountNumber",      "branchName",
+                                  "branchCode",    "panNumber",     "pfNumber",   "esiNumber", "passportNo",
+                                  "visaNumber",    "labourCardNumber"};
+    return keys;
+}
+
+bool EmployeeFormScreen::Line::blank() const
+{
+    for (const TextController* text : texts)
+        if (!text->text().isEmpty())
+            return false;
+    return true;
+}
+
+EmployeeFormScreen::EmployeeFormScreen(std::optional<qint64> id, QWidget* parent) : QWidget(parent), id_(id)
+{
+    for (const QString& key : textKeys())
+        texts_.insert(key, new TextController({}, this));
+    for (int i = 0; i < 5; ++i)
+        choices_[i] = efp::kChoiceOptions[i].first();
+    quals_.append(newLine());
+    exps_.append(newLine());
+    root_ = new QVBoxLayout(this);
+    root_->setContentsMargins(0, 0, 0, 0);
+    showLoading();
+}
+
+AppTextField* EmployeeFormScreen::field(const QString& key) const { return fields_.value(key); }
+
+void EmployeeFormScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    AdminApi* api = apiOf(this);
+    if (!api)
+        return;
+    started_ = true;
+    api_ = *api;
+    runDetached(load());
+}
+
+EmployeeFormScreen::Line EmployeeFormScreen::newLine(qint64 id, const QStringList& texts)
+{
+    Line line;
+    line.id = id;
+    for (int i = 0; i < 4; ++i)
+        line.texts.append(new TextController(texts.value(i), this));
+    return line;
+}
+
+void EmployeeFormScreen::clearLines(QList<Line>& lines)
+{
+    for (const Line& line : lines)
+        for (TextController* text : line.texts)
+            text->deleteLater();
+    lines.clear();
+}
+
+// ---- Loading ----------------------------------------------------------------------------------
+
+QCoro::Task<void> EmployeeFormScreen::load()
+{
+    Alive<EmployeeFormScreen> self(this);
+    AdminApi api = *api_;
+    HrApi hr = api.hr();
+    const std::optional<qint64> id = id_;
+    Json lookups;
+    std::optional<Json> record;
+    std::optional<QByteArray> photo;
+    std::optional<QString> failure;
+    try {
+        lookups = co_await hr.staffFormLookups();
+        if (!self)
+            co_return;  // closed: nothing more is asked
+        if (id) {
+            record = co_await hr.employee(*id);
+            if (!self)
+                co_return;
+            if (member(*record, "hasPhoto") == Json(true))
+                photo = co_await hr.employeePhoto(*id);
+        }
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        try {
+            designations_ = efp::optionsOf(lookups, "designations");
+            packages_ = efp::optionsOf(lookups, "packages");
+            subjectOptions_ = efp::optionsOf(lookups, "subjects");
+            if (!campusId_)
+                campusId_ = firstCampus(this);
+            designationId_ = efp::firstId(designations_);
+            packageId_ = efp::firstId(packages_);
+            if (record)
+                fill(*record, photo);
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+        }
+    }
+    if (failure) {
+        loadError_ = failure;
+        showLoadError();
+        co_return;
+    }
+    loaded_ = true;
+    buildForm();
+}
+
+void EmployeeFormScreen::fill(const Json& record, const std::optional<QByteArray>& photo)
+{
+    for (const QString& key : textKeys()) {
+        const Json& value = member(record, key.toStdString());
+        texts_.value(key)->setText(key == QLatin1String("dailyWage") ? efp::wageText(value) : asText(value));
+    }
+    campusId_ = asInt(member(record, "campusId"));
+    designationId_ = asInt(member(record, "designationId"));
+    for (int i = 0; i < 5; ++i) {
+        const Json& value = member(record, efp::kChoiceKeys[i]);
+        const QString text = value.is_string() ? asText(value) : QString();
+        choices_[i] = efp::kChoiceOptions[i].contains(text) ? text : efp::kChoiceOptions[i].first();
+    }
+    if (!member(record, "salaryPackageId").is_null())
+        packageId_ = asInt(member(record, "salaryPackageId"));
+    dob_ = efp::dateOf(record, "dob");
+    joining_ = efp::dateOf(record, "joiningDate");
+    termination_ = efp::dateOf(record, "terminationDate");
+    passportExpiry_ = efp::dateOf(record, "passportExpiryDate");
+    visaExpiry_ = efp::dateOf(record, "visaExpiryDate");
+    labourExpiry_ = efp::dateOf(record, "labourCardExpiryDate");
+    active_ = member(record, "isActive") == Json(true);
+
+    clearLines(quals_);
+    for (const Json& q : rowsOf(record, "qualifications")) {
+        const qint64 year = asInt(member(q, "year"));
+        quals_.append(newLine(asInt(member(q, "id")),
+                              {asText(member(q, "university")), asText(member(q, "qualificationType")),
+                               year != 0 ? QString::number(year) : QString(), asText(member(q, "grade"))}));
+    }
+    quals_.append(newLine());
+    clearLines(exps_);
+    for (const Json& e : rowsOf(record, "experiences"))
+        exps_.append(newLine(asInt(member(e, "id")), {asText(member(e, "institution")), asText(member(e, "designation")),
+                                                      asText(member(e, "from")), asText(member(e, "to"))}));
+    exps_.append(newLine());
+
+    subjects_.clear();
+    const Json& ids = member(record, "subjectIds");
+    if (ids.is_array())
+        for (const Json& subject : ids)
+            subjects_.append(asInt(subject));
+
+    photo_ = photo.value_or(QByteArray());
+    photoName_.clear();
+    picked_ = false;
+}
+
+// ---- The record -------------------------------------------------------------------------------
+
+Json EmployeeFormScreen::body() const
+{
+    const auto text = [this](const char* key) { return texts_.value(QLatin1String(key))->text().trimmed().toStdString(); };
+    const auto id = [](const std::optional<qint64>& value) { return value ? Json(*value) : Json(nullptr); };
+    Json b = Json::object();
+    b["campusId"] = id(campusId_);
+    b["title"] = choices_[1].toStdString();
+    b["code"] = text("code");
+    b["gender"] = choices_[0].toStdString();
+    b["name"] = text("name");
+    b["fatherName"] = text("fatherName");
+    b["dob"] = efp::dateValue(dob_);
+    b["cnic"] = text("cnic");
+    b["designationId"] = designationId_.value_or(0);
+    b["qualification"] = text("qualification");
+    b["bloodGroup"] = choices_[2].toStdString();
+    b["maritalStatus"] = choices_[3].toStdString();
+    b["joiningDate"] = efp::dateValue(joining_);
+    b["terminationDate"] = efp::dateValue(termination_);
+    b["salaryType"] = choices_[4].toStdString();
+    b["salaryPackageId"] = id(packageId_);
+    const QString wage = texts_.value(QStringLiteral("dailyWage"))->text().trimmed();
+    b["dailyWage"] = wage.isEmpty() ? Json(nullptr) : Json(numOf(wage));
+    b["narration"] = text("narration");
+    b["isActive"] = active_;
+    for (const char* key : {"address", "phone", "mobile", "email", "bankName", "bankAccountNumber", "branchName",
+                            "branchCode", "panNumber", "pfNumber", "esiNumber", "passportNo"})
+        b[key] = text(key);
+    b["passportExpiryDate"] = efp::dateValue(passportExpiry_);
+    b["visaNumber"] = text("visaNumber");
+    b["visaExpiryDate"] = efp::dateValue(visaExpiry_);
+    b["labourCardNumber"] = text("labourCardNumber");
+    b["labourCardExpiryDate"] = efp::dateValue(labourExpiry_);
+
+    const auto trimmed = [](const TextController* t) { return t->text().trimmed().toStdString(); };
+    Json quals = Json::array();
+    for (const Line& line : quals_) {
+        if (line.blank())
+            continue;
+        Json q = Json::object();
+        q["id"] = line.id;
+        q["university"] = trimmed(line.texts[0]);
+        q["qualificationType"] = trimmed(line.texts[1]);
+        q["year"] = intFromText(trimmed(line.texts[2])).value_or(0);
+        q["grade"] = trimmed(line.texts[3]);
+        quals.push_back(q);
+    }
+    b["qualifications"] = quals;
+    Json exps = Json::array();
+    for (const Line& line : exps_) {
+        if (line.blank())
+            continue;
+        Json e = Json::object();
+        e["id"] = line.id;
+        for (int i = 0; i < 4; ++i)
+            e[efp::kExpFields[i].key] = trimmed(line.texts[i]);
+        exps.push_back(e);
+    }
+    b["experiences"] = exps;
+    Json subjects = Json::array();
+    for (qint64 subject : subjects_)
+        subjects.push_back(subject);
+    b["subjectIds"] = subjects;
+    return b;
+}
+
+// ---- Photo and save ---------------------------------------------------------------------------
+
+QCoro::Task<void> EmployeeFormScreen::pickPhoto()
+{
+    Alive<EmployeeFormScreen> self(this);
+    std::optional<PickedFile> file;
+    try {
+        const FileFilter filter = FileFilter::images();
+        file = co_await FileDialogs::current().openFile(this, filter);
+    } catch (const FileAccessError& e) {
+        if (self)
+            showSnack(this, QString::fromUtf8(e.what()), true);
+        co_return;
+    }
+    if (!self || !file)
+        co_return;
+    photo_ = file->bytes;
+    photoName_ = file->name;
+    picked_ = true;
+    if (photoView_)
+        photoView_->setBytes(photo_);
+}
+
+QCoro::Task<void> EmployeeFormScreen::save()
+{
+    if (busy_ || !api_)
+        co_return;
+    errors_.clear();
+    showErrors();
+    // A daily wage is read without its thousands separators; one that still does not read as
+    // a number is refused rather than saved as 0.
+    QString wage = texts_.value(QStringLiteral("dailyWage"))->text();
+    wage.remove(u',');
+    FieldErrors refused = numberRefusal(QStringLiteral("dailyWage"), wage, typedNumber(wage).has_value());
+    // So is a qualification year that is not a number at all (a decimal one still goes as 0).
+    for (int i = 0; i < quals_.size(); ++i) {
+        const QString year = quals_[i].texts[2]->text();
+        refused += numberRefusal(QStringLiteral("qualifications.%1.year").arg(i), year, typedNumber(year).has_value());
+    }
+    const Json sent = body();
+    const std::optional<qint64> id = id_;
+    const bool upload = picked_;
+    const QByteArray bytes = photo_;
+    const QString name = photoName_.isEmpty() ? QStringLiteral("photo.jpg") : photoName_;
+    const auto photoFailure = std::make_shared<std::optional<QString>>();
+    const AdminApi api = *api_;
+    ServerAction action = [api, id, sent, refused, upload, bytes, name, photoFailure]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const Json payload = sent;
+        const std::optional<qint64> target = id;
+        const bool sendPhoto = upload;
+        const QByteArray picture = bytes;
+        const QString fileName = name;
+        const auto failure = photoFailure;
+        const qint64 saved = co_await hr.saveEmployee(payload, target);
+        if (!sendPhoto)
+            co_return;
+        // A new record whose answer names no id has no place of its own for the photo.
+        if (!target && saved < 1) {
+            *failure = efp::kUnexpectedAnswer;
+            co_return;
+        }
+        QCoro::Task<void> sending = hr.uploadEmployeePhoto(saved, picture, fileName);
+        *failure = co_await failureOf(std::move(sending));
+    };
+    const QPointer<EmployeeFormScreen> guard(this);
+    const auto setBusy = [guard](bool busy) {
+        if (guard)
+            guard->setBusy(busy);
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+    };
+    const bool saved = co_await guarded(this, setBusy, action, options);
+    if (!saved || !guard)
+        co_return;
+    if (*photoFailure)
+        showSnack(this,
+                  QStringLiteral("Saved, but the photo was not uploaded: ") + **photoFailure +
+                      QStringLiteral(" Open Edit to retry."),
+                  true);
+    else
+        showSnack(this, id ? QStringLiteral("Employee updated.")
+                           : QStringLiteral("Information added to database successfully."));
+    if (!id) {
+        resetAfterCreate();
+    } else if (Router* router = Router::of(this)) {
+        router->go(QStringLiteral("/hr/employees"));
+    }
+}
+
+void EmployeeFormScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    if (save_) {
+        save_->setBusy(busy);
+        save_->setEnabled(!busy);
+    }
+}
+
+void EmployeeFormScreen::resetAfterCreate()
+{
+    for (TextController* text : texts_)
+        text->setText(QString());
+    ++generation_;
+    clearLines(quals_);
+    clearLines(exps_);
+    quals_.append(newLine());
+    exps_.append(newLine());
+    subjects_.clear();
+    photo_.clear();
+    photoName_.clear();
+    picked_ = false;
+    dob_ = joining_ = termination_ = passportExpiry_ = visaExpiry_ = labourExpiry_ = QDate();
+    active_ = true;
+    buildForm();
+}
+
+void EmployeeFormScreen::grow(bool qualifications, int index)
+{
+    QList<Line>& lines = qualifications ? quals_ : exps_;
+    if (index != lines.size() - 1 || lines[index].blank())
+        return;
+    lines.append(newLine());
+    QVBoxLayout* rows = qualifications ? qualRows_ : expRows_;
+    if (rows)
+        rows->addWidget(lineRow(qualifications, int(lines.size()) - 1));
+}
+
+// ---- The form ---------------------------------------------------------------------------------
+
+void EmployeeFormScreen::showLoading()
+{
+    auto* box = new LoadBox;
+    box->showLoading();
+    content_ = box;
+    root_->addWidget(content_);
+}
+
+void EmployeeFormScreen::showLoadError()
+{
+    loadErrorLabel_ = kit::plainLabel(loadError_.value_or(QString()), nullptr);
+    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
+    loadErrorLabel_->setWordWrap(true);
+    kit::setText(loadErrorLabel_, TextRole::BodyMedium, ColorRole::Error);
+    auto* page = new SectionPage(id_ ? QStringLiteral("Edit Employee") : QStringLiteral("Create Employee"),
+                                 {loadErrorLabel_});
+    delete content_;
+    content_ = page;
+    root_->addWidget(content_);
+}
+
+void EmployeeFormScreen::buildForm()
+{
+    fields_.clear();
+    errorLabels_.clear();
+    qualRows_ = expRows_ = nullptr;
+    packageDrop_ = nullptr;
+    dailyWageBox_ = nullptr;
+    photoView_ = nullptr;
+    save_ = nullptr;
+    auto* page = new SectionPage(
+        id_ ? QStringLiteral("Edit Employee") : QStringLiteral("Create Employee"),
+        {personalCard(), linesCard(true), linesCard(false), subjectsCard(),
+         keyedCard(QStringLiteral("Contact Informations"),
+                   {{"address", "Address"}, {"phone", "Phone Number"}, {"mobile", "Mobile No"}, {"email", "Email"}}),
+         keyedCard(QStringLiteral("Bank Account Information"), {{"bankName", "Bank Name"},
+                                                                {"bankAccountNumber", "A/c NO"},
+                                                                {"branchName", "Branch Name"},
+                                                                {"branchCode", "Branch Code"}}),
+         otherCard(), photoCard()});
+    page->setObjectName(QStringLiteral("employeeForm%1").arg(generation_));
+    delete content_;
+    content_ = page;
+    root_->addWidget(content_);
+    showSalaryField();
+    showErrors();
+    setBusy(busy_);
+}
+
+QWidget* EmployeeFormScreen::textField(const QString& key, const QString& label, bool number, double width)
+{
+    FieldBox* box = hrText(texts_.value(key), label, {.number = number, .width = width});
+    auto* input = static_cast<AppTextField*>(box->child());
+    input->setObjectName(key);
+    fields_.insert(key, input);
+    return box;
+}
+
+QWidget* EmployeeFormScreen::dateCell(const QString& label, QDate* date, bool clearable, const QString& errorKey)
+{
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new DateBox(label, efp::kDateWidth);
+    box->setValue(*date);
+    rowLayout->addWidget(box, 1);
+    QToolButton* clear = nullptr;
+    if (clearable) {
+        clear = new QToolButton;
+        clear->setToolTip(QStringLiteral("Clear"));
+        clear->setAccessibleName(QStringLiteral("Clear ") + label);
+        clear->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, efp::kClearIcon));
+        clear->setIconSize(QSize(efp::kClearIcon, efp::kClearIcon));
+        setButtonKind(clear, ButtonKind::Icon);
+        clear->setVisible(date->isValid());
+        rowLayout->addWidget(clear);
+        connect(clear, &QToolButton::clicked, box, [box, clear, date] {
+            *date = QDate();
+            box->setValue(QDate());
+            clear->setVisible(false);
+        });
+    }
+    connect(box, &DateBox::changed, box, [date, clear](QDate value) {
+        *date = value;
+        if (clear)
+            clear->setVisible(value.isValid());
+    });
+    QWidget* error = nullptr;
+    if (!errorKey.isEmpty()) {
+        auto* line = fieldError(errors_, errorKey);
+        errorLabels_.append({errorKey, line});
+        error = line;
+    }
+    return new FormCell(FormSpan::Normal, efp::column(row, error));
+}
+
+QWidget* EmployeeFormScreen::choiceCell(int choice, const QString& label, double width)
+{
+    FieldBox* box = hrChoice(
+        label, choices_[choice], efp::kChoiceOptions[choice],
+        [this, choice](const QString& value) {
+            if (value.isEmpty())
+                return;
+            choices_[choice] = value;
+            if (choice == 4)
+                showSalaryField();
+        },
+        {.width = width});
+    box->child()->setObjectName(QLatin1String(efp::kChoiceKeys[choice]));
+    return box;
+}
+
+QWidget* EmployeeFormScreen::personalCard()
+{
+    auto* body = new QWidget;
+    auto* grid = new FormGrid(body);
+    auto* campus = new CampusDrop(campusId_, efp::kCampusWidth);
+    campus->setObjectName(QStringLiteral("campus"));
+    connect(campus, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
+    grid->addWidget(campus);
+    grid->addWidget(textField("code", QStringLiteral("Employee Code *")));
+    grid->addWidget(choiceCell(0, QStringLiteral("Gender")));
+    grid->addWidget(choiceCell(1, QStringLiteral("Title"), efp::kTitleWidth));
+    grid->addWidget(textField("name", QStringLiteral("Employee Name *")));
+    grid->addWidget(textField("fatherName", QStringLiteral("Father's Name *")));
+    grid->addWidget(dateCell(QStringLiteral("Date of Birth *"), &dob_, false, QStringLiteral("dob")));
+    grid->addWidget(textField("cnic", QStringLiteral("NIC No.")));
+
+    auto* designation = new PickDropdown(QStringLiteral("Designation *"), efp::kTextWidth);
+    designation->setObjectName(QStringLiteral("designation"));
+    designation->setItems(designations_);
+    designation->setValue(designationId_);
+    connect(designation, &PickDropdown::changed, this, [this](qint64 id) { designationId_ = id; });
+    auto* designationError = fieldError(errors_, QStringLiteral("designationId"));
+    errorLabels_.append({QStringLiteral("designationId"), designationError});
+    grid->addWidget(new FormCell(FormSpan::Normal, efp::column(designation, designationError)));
+
+    grid->addWidget(textField("qualification", QStringLiteral("Qualification")));
+    grid->addWidget(choiceCell(2, QStringLiteral("Blood Group")));
+    grid->addWidget(choiceCell(3, QStringLiteral("Marital Status")));
+    grid->addWidget(dateCell(QStringLiteral("Joining Date *"), &joining_, false, QStringLiteral("joiningDate")));
+    grid->addWidget(dateCell(QStringLiteral("Termination Date"), &termination_, true));
+    grid->addWidget(choiceCell(4, QStringLiteral("Salary Type *")));
+
+    // The package and the daily wage share one place; the one for the salary type shows.
+    packageDrop_ = new PickDropdown(QStringLiteral("Salary Package *"), efp::kTextWidth);
+    packageDrop_->setObjectName(QStringLiteral("salaryPackage"));
+    packageDrop_->setItems(packages_);
+    packageDrop_->setValue(packageId_);
+    connect(packageDrop_, &PickDropdown::changed, this, [this](qint64 id) { packageId_ = id; });
+    dailyWageBox_ = textField("dailyWage", QStringLiteral("Daily Wage"), true);
+    grid->addWidget(new FormCell(FormSpan::Normal, efp::column(packageDrop_, dailyWageBox_)));
+
+    grid->addWidget(textField("narration", QStringLiteral("Naration")));
+    auto* active = new QCheckBox(QStringLiteral("Active"));
+    active->setObjectName(QStringLiteral("active"));
+    active->setChecked(active_);
+    connect(active, &QCheckBox::toggled, this, [this](bool on) { active_ = on; });
+    grid->addWidget(new FieldBox(efp::kActiveWidth, active));
+    return new SectionCard(QStringLiteral("Personal Information"), body);
+}
+
+void EmployeeFormScreen::showSalaryField()
+{
+    if (!packageDrop_ || !dailyWageBox_)
+        return;
+    const bool monthly = choices_[4] == QLatin1String("Monthly");
+    packageDrop_->setVisible(monthly);
+    dailyWageBox_->setVisible(!monthly);
+}
+
+QWidget* EmployeeFormScreen::lineRow(bool qualifications, int index)
+{
+    const QList<Line>& lines = qualifications ? quals_ : exps_;
+    const efp::LineField* lineFields = qualifications ? efp::kQualFields : efp::kExpFields;
+    auto* row = new QWidget;
+    auto* grid = new FormGrid(row);
+    for (int i = 0; i < 4; ++i) {
+        HrTextOptions options{.number = qualifications && i == 2, .width = lineFields[i].width};
+        if (i == 0)
+            options.onChanged = [this, qualifications, index](const QString&) { grow(qualifications, index); };
+        FieldBox* box = hrText(lines[index].texts[i], QLatin1String(lineFields[i].label), options);
+        const QString key = QStringLiteral("%1.%2.%3")
+                                .arg(qualifications ? "qualifications" : "experiences")
+                                .arg(index)
+                                .arg(QLatin1String(lineFields[i].key));
+        box->child()->setObjectName(key);
+        // Only a year refused on this screen shows under a line's field.
+        if (options.number)
+            fields_.insert(key, static_cast<AppTextField*>(box->child()));
+        grid->addWidget(new FormCell(FormSpan::Short, box));
+    }
+    row->setContentsMargins(0, 0, 0, efp::kLineGap);
+    return row;
+}
+
+QWidget* EmployeeFormScreen::linesCard(bool qualifications)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (qualifications) {
+        auto* error = fieldError(errors_, QStringLiteral("qualifications"));
+        errorLabels_.append({QStringLiteral("qualifications"), error});
+        layout->addWidget(error);
+    }
+    auto* rows = new QVBoxLayout;
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    layout->addLayout(rows);
+    (qualifications ? qualRows_ : expRows_) = rows;
+    const int count = int((qualifications ? quals_ : exps_).size());
+    for (int i = 0; i < count; ++i)
+        rows->addWidget(lineRow(qualifications, i));
+    return new SectionCard(qualifications ? QStringLiteral("Qualification") : QStringLiteral("Professional Experiences"),
+                           body);
+}
+
+QWidget* EmployeeFormScreen::subjectsCard()
+{
+    auto* body = new QWidget;
+    auto* grid = new FormGrid(body);
+    for (const auto& [id, name] : subjectOptions_) {
+        auto* box = new QCheckBox(name);
+        box->setChecked(subjects_.contains(id));
+        connect(box, &QCheckBox::toggled, this, [this, id = id](bool on) {
+            if (on && !subjects_.contains(id))
+                subjects_.append(id);
+            else if (!on)
+                subjects_.removeAll(id);
+        });
+        grid->addWidget(new FormCell(FormSpan::Short, box));
+    }
+    return new SectionCard(QStringLiteral("Subject Experties"), body);
+}
+
+QWidget* EmployeeFormScreen::keyedCard(const QString& title, const QList<QPair<QString, QString>>& fields)
+{
+    auto* body = new QWidget;
+    auto* grid = new FormGrid(body);
+    for (const auto& [key, label] : fields)
+        grid->addWidget(textField(key, label, false, key == QLatin1String("address") ? efp::kAddressWidth : efp::kTextWidth));
+    return new SectionCard(title, body);
+}
+
+QWidget* EmployeeFormScreen::otherCard()
+{
+    auto* body = new QWidget;
+    auto* grid = new FormGrid(body);
+    grid->addWidget(textField("panNumber", QStringLiteral("PAN Number")));
+    grid->addWidget(textField("pfNumber", QStringLiteral("PF Number")));
+    grid->addWidget(textField("esiNumber", QStringLiteral("ESI Number")));
+    grid->addWidget(textField("passportNo", QStringLiteral("Pass Port No")));
+    grid->addWidget(dateCell(QStringLiteral("Passport Expiry Date"), &passportExpiry_, true));
+    grid->addWidget(textField("visaNumber", QStringLiteral("Visa Number")));
+    grid->addWidget(dateCell(QStringLiteral("Visa Expiry Date"), &visaExpiry_, true));
+    grid->addWidget(textField("labourCardNumber", QStringLiteral("Labour Card Number")));
+    grid->addWidget(dateCell(QStringLiteral("Labour Expiry Date"), &labourExpiry_, true));
+    return new SectionCard(QStringLiteral("Other Informations"), body);
+}
+
+QWidget* EmployeeFormScreen::photoCard()
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    photoView_ = new PictureView;
+    photoView_->setObjectName(QStringLiteral("photo"));
+    photoView_->setAccessibleName(QStringLiteral("Employee Photo"));
+    photoView_->setRound(true);
+    photoView_->setPlaceholder(QStringLiteral("person"), efp::kPersonIcon);
+    photoView_->setFixedSize(2 * efp::kPhotoRadius, 2 * efp::kPhotoRadius);
+    photoView_->setBytes(photo_);
+    row->addWidget(photoView_);
+    row->addSpacing(efp::kPhotoGap);
+    QPushButton* browse = actionButton(QStringLiteral("Browse"), QStringLiteral("attach_file"), ButtonKind::Outlined);
+    browse->setObjectName(QStringLiteral("browse"));
+    connect(browse, &QPushButton::clicked, this, [this] { runDetached(pickPhoto()); });
+    row->addWidget(browse);
+    row->addStretch();
+    layout->addLayout(row);
+    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    save_->setObjectName(QStringLiteral("save"));
+    setButtonKind(save_, ButtonKind::Filled);
+    save_->setIconSize(QSize(efp::kButtonIcon, efp::kButtonIcon));
+    layout->addWidget(save_, 0, Qt::AlignRight);
+    return new SectionCard(QStringLiteral("Employee Photo"), body);
+}
+
+void EmployeeFormScreen::showErrors()
+{
+    for (auto it = fields_.constBegin(); it != fields_.constEnd(); ++it) {
+        const QString message = fieldErrorFor(errors_, it.key());
+        it.value()->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    }
+    for (const auto& [key, label] : errorLabels_)
+        static_cast<FieldErrorText*>(label)->setErrors(errors_);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,149 @@
+#pragma once
+// The employee form at "/hr/employee/new" and "/hr/employees/<id>/edit": a staff record in
+// eight cards (personal details, qualification and experience lines, subjects, contact, bank,
+// other papers, photo). Loads the form's choices, the record and its stored photo; saves the
+// whole record and uploads a newly picked photo after it.
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class PictureView;
+class SpinnerButton;
+class TextController;
+
+class EmployeeFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    // The 21 text keys of the record, in the order of the form.
+    static const QStringList& textKeys();
+
+    // One qualification or experience line: its stored id (0 for a new line) and four texts
+    // (university, type, year, grade; or institution, designation, from, to).
+    struct Line {
+        qint64 id = 0;
+        QList<TextController*> texts;
+        // All four texts empty; a text of blanks counts as written.
+        bool blank() const;
+    };
+
+    explicit EmployeeFormScreen(std::optional<qint64> id, QWidget* parent = nullptr);
+
+    std::optional<qint64> employeeId() const { return id_; }
+    bool isLoaded() const { return loaded_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<QString>& loadError() const { return loadError_; }
+    QLabel* loadErrorLabel() const { return loadErrorLabel_; }
+    int generation() const { return generation_; }
+
+    TextController* text(const QString& key) const { return texts_.value(key); }
+    AppTextField* field(const QString& key) const;
+    const QList<Line>& qualifications() const { return quals_; }
+    const QList<Line>& experiences() const { return exps_; }
+    const QList<qint64>& subjects() const { return subjects_; }
+    std::optional<qint64> campusId() const { return campusId_; }
+    std::optional<qint64> designationId() const { return designationId_; }
+    std::optional<qint64> packageId() const { return packageId_; }
+    const QString& salaryType() const { return choices_[4]; }
+    const QByteArray& photo() const { return photo_; }
+    bool photoPicked() const { return picked_; }
+    const FieldErrors& fieldErrors() const { return errors_; }
+
+    SpinnerButton* saveButton() const { return save_; }
+    PictureView* photoView() const { return photoView_; }
+    PickDropdown* packageDrop() const { return packageDrop_; }
+
+    // The record as a save would send it now.
+    Json body() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    void fill(const Json& record, const std::optional<QByteArray>& photo);
+    QCoro::Task<void> pickPhoto();
+    QCoro::Task<void> save();
+    void setBusy(bool busy);
+    void resetAfterCreate();
+    void clearLines(QList<Line>& lines);
+    Line newLine(qint64 id = 0, const QStringList& texts = {});
+    void grow(bool qualifications, int index);
+
+    void showLoading();
+    void showLoadError();
+    void buildForm();
+    QWidget* personalCard();
+    QWidget* linesCard(bool qualifications);
+    QWidget* lineRow(bool qualifications, int index);
+    QWidget* subjectsCard();
+    QWidget* keyedCard(const QString& title, const QList<QPair<QString, QString>>& fields);
+    QWidget* otherCard();
+    QWidget* photoCard();
+    QWidget* textField(const QString& key, const QString& label, bool number = false, double width = 260);
+    QWidget* dateCell(const QString& label, QDate* date, bool clearable, const QString& errorKey = {});
+    QWidget* choiceCell(int choice, const QString& label, double width = 260);
+    void showSalaryField();
+    void showErrors();
+
+    std::optional<qint64> id_;
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+
+    QMap<QString, TextController*> texts_;
+    // gender, title, blood group, marital status, salary type
+    QString choices_[5];
+    std::optional<qint64> campusId_;
+    std::optional<qint64> designationId_;
+    std::optional<qint64> packageId_;
+    QDate dob_, joining_, termination_, passportExpiry_, visaExpiry_, labourExpiry_;
+    bool active_ = true;
+    QList<Line> quals_;
+    QList<Line> exps_;
+    QList<qint64> subjects_;
+    PickDropdown::Items designations_;
+    PickDropdown::Items packages_;
+    PickDropdown::Items subjectOptions_;
+    QByteArray photo_;
+    QString photoName_;
+    bool picked_ = false;
+    bool busy_ = false;
+    bool loaded_ = false;
+    std::optional<QString> loadError_;
+    FieldErrors errors_;
+    int generation_ = 0;
+
+    QVBoxLayout* root_;
+    QWidget* content_ = nullptr;
+    QLabel* loadErrorLabel_ = nullptr;
+    QMap<QString, AppTextField*> fields_;
+    QList<QPair<QString, QLabel*>> errorLabels_;
+    QVBoxLayout* qualRows_ = nullptr;
+    QVBoxLayout* expRows_ = nullptr;
+    PickDropdown* packageDrop_ = nullptr;
+    QWidget* dailyWageBox_ = nullptr;
+    PictureView* photoView_ = nullptr;
+    SpinnerButton* save_ = nullptr;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,325 @@
+#include "features/admin/employees/employee_register_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/load_box.h"
+#include "features/admin/staff/row_helpers.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/link_text.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/text_controller.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+namespace employee_register_parts {
+
+constexpr int kPageSize = 15;
+constexpr int kGap = 12;
+constexpr double kSearchWidth = 260;
+constexpr double kDialogFieldWidth = 300;
+constexpr int kNameGap = 4;
+constexpr int kDateGap = 14;
+
+const QStringList kHeaders{"S.No",       "Code",        "Name",   "Father's Name", "NIC",     "Joining Date",
+                           "Termination Date", "Designation", "Salary Type", "Mobile", "Address", "Actions"};
+
+QString textOf(const Json& row, const char* key) { return asText(member(row, key)); }
+
+}  // namespace employee_register_parts
+}  // namespace
+
+namespace erp = employee_register_parts;
+
+EmployeeRegisterScreen::EmployeeRegisterScreen(QWidget* parent) : QWidget(parent), search_(new TextController({}, this))
+{
+    auto* bar = new QWidget;
+    auto* flow = new FlowLayout(bar, erp::kGap, erp::kGap);
+    campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
+    campus_->setObjectName(QStringLiteral("campus"));
+    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
+        campusId_ = id;
+        searchFromFirstPage();
+    });
+    flow->addWidget(campus_);
+    FieldBox* searchBox = hrText(search_, QStringLiteral("Search"), {.width = erp::kSearchWidth});
+    searchField_ = static_cast<AppTextField*>(searchBox->child());
+    searchField_->setObjectName(QStringLiteral("search"));
+    searchField_->lineEdit()->setLeadingIcon(QStringLiteral("search"));
+    connect(searchField_, &AppTextField::submitted, this, [this] { searchFromFirstPage(); });
+    flow->addWidget(searchBox);
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { searchFromFirstPage(); });
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    flow->addWidget(searchButton_);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(erp::kGap);
+    bodyColumn->addWidget(bar);
+    box_ = new LoadBox;
+    bodyColumn->addWidget(box_);
+
+    auto* page = new SectionPage(QStringLiteral("Employee Register"),
+                                 {new SectionCard(QStringLiteral("Employee Register"), body)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    box_->showLoading();
+}
+
+void EmployeeRegisterScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    AdminApi* api = apiOf(this);
+    if (!api)
+        return;
+    started_ = true;
+    api_ = *api;
+    campusId_ = firstCampus(this);
+    campus_->setValue(campusId_);
+    runDetached(load());
+}
+
+void EmployeeRegisterScreen::searchFromFirstPage()
+{
+    page_ = 1;
+    runDetached(load());
+}
+
+QCoro::Task<void> EmployeeRegisterScreen::load()
+{
+    if (!api_ || !campusId_)
+        co_return;
+    // An earlier error makes way for the list (or the spinner) while this load runs.
+    const bool hadError = error_.has_value();
+    error_.reset();
+    if (hadError)
+        showList();
+    const auto ticket = serial_.next();
+    Alive<EmployeeRegisterScreen> self(this);
+    AdminApi api = *api_;
+    HrApi hr = api.hr();
+    const qint64 campus = *campusId_;
+    const int page = page_;
+    const QString search = search_->text().trimmed();
+    std::optional<Json> reply;
+    std::optional<QString> failure;
+    try {
+        reply = co_await hr.employeeRegister(campus, page, search);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (reply)
+        reply_ = std::move(reply);
+    error_ = failure;
+    showList();
+}
+
+void EmployeeRegisterScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+void EmployeeRegisterScreen::showList()
+{
+    if (error_) {
+        box_->showError(*error_);
+        return;
+    }
+    if (!reply_) {
+        box_->showLoading();
+        return;
+    }
+    const Json& reply = *reply_;
+    std::vector<GridTable::Row> rows;
+    const JsonRows items = rowsOf(reply, "items");
+    const int offset = (page_ - 1) * erp::kPageSize;
+    for (int i = 0; i < int(items.size()); ++i) {
+        const Json& row = items[std::size_t(i)];
+        const qint64 id = asInt(member(row, "id"));
+        const QString details = QStringLiteral("/hr/employees/%1").arg(id);
+        const QString edit = details + QStringLiteral("/edit");
+        std::vector<CellAction> actions;
+        if (member(row, "left") != Json(true)) {
+            actions.push_back({QStringLiteral("edit_outlined"), QStringLiteral("Edit"), [this, edit] { go(edit); }});
+            actions.push_back({QStringLiteral("delete_outline"), QStringLiteral("Delete"),
+                               [this, row] { runDetached(leave(row)); }, ColorRole::Error});
+        }
+        actions.push_back({QStringLiteral("list"), QStringLiteral("View"), [this, details] { go(details); }});
+        rows.push_back({serial(i, offset), erp::textOf(row, "code"),
+                        linkCell(erp::textOf(row, "name"), [this, details] { go(details); }),
+                        erp::textOf(row, "fatherName"), erp::textOf(row, "cnic"),
+                        dateText(member(row, "joiningDate")), dateText(member(row, "terminationDate")),
+                        erp::textOf(row, "designation"), erp::textOf(row, "salaryType"), erp::textOf(row, "mobile"),
+                        erp::textOf(row, "address"), TableCell::actionsOf(std::move(actions))});
+    }
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    table_ = new GridTable(erp::kHeaders, QStringLiteral("No record found."));
+    table_->setObjectName(QStringLiteral("employees"));
+    table_->setRows(std::move(rows));
+    layout->addWidget(table_);
+    pager_ = new PagerBar([this](int page) {
+        page_ = page;
+        runDetached(load());
+    });
+    pager_->setState(int(asInt(member(reply, "page"))), int(asInt(member(reply, "pageSize"))),
+                     asInt(member(reply, "total")));
+    layout->addWidget(pager_);
+    box_->showContent(content);
+}
+
+QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
+{
+    if (!api_)
+        co_return;
+    Alive<EmployeeRegisterScreen> self(this);
+    auto* dialog = new DeleteEmployeeDialog(*api_, asInt(member(row, "id")), asText(member(row, "name")), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result == QDialog::Accepted && self)
+        co_await load();
+}
+
+// ---- DeleteEmployeeDialog ---------------------------------------------------------------------
+
+DeleteEmployeeDialog::DeleteEmployeeDialog(AdminApi api, qint64 id, const QString& name, QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), id_(id), leavingDate_(FieldClock::today()),
+      reason_(new TextController({}, this)), remarks_(new TextController({}, this))
+{
+    setObjectName(QStringLiteral("DeleteEmployeeDialog"));
+    setWindowTitle(QStringLiteral("Payroll"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    QLabel* heading = kit::plainLabel(QStringLiteral("Payroll"), this);
+    setTextStyle(heading, TextRole::TitleLarge);
+    column->addWidget(heading);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(dialogContentWidth(parent, int(erp::kDialogFieldWidth)));
+    auto* fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(0);
+    QLabel* question = kit::plainLabel(QStringLiteral("Are you sure you want to delete it?"), content);
+    question->setWordWrap(true);
+    kit::setText(question, TextRole::BodyMedium, ColorRole::OnSurface, 700);
+    fields->addWidget(question);
+    if (!name.isEmpty()) {
+        fields->addSpacing(erp::kNameGap);
+        QLabel* who = kit::plainLabel(name, content);
+        who->setObjectName(QStringLiteral("employeeName"));
+        who->setWordWrap(true);
+        fields->addWidget(who);
+    }
+    fields->addSpacing(erp::kDateGap);
+    date_ = new DateBox(QStringLiteral("Termination Date *"), erp::kDialogFieldWidth);
+    date_->setValue(leavingDate_);
+    connect(date_, &DateBox::changed, this, [this](QDate value) { leavingDate_ = value; });
+    fields->addWidget(date_);
+    dateError_ = fieldError(errors_, QStringLiteral("leavingDate"));
+    fields->addWidget(dateError_);
+    fields->addSpacing(erp::kGap);
+    FieldBox* reasonBox = hrText(reason_, QStringLiteral("Reason"), {.width = erp::kDialogFieldWidth});
+    reasonField_ = static_cast<AppTextField*>(reasonBox->child());
+    reasonField_->setObjectName(QStringLiteral("reason"));
+    fields->addWidget(reasonBox);
+    fields->addSpacing(erp::kGap);
+    FieldBox* remarksBox = hrText(remarks_, QStringLiteral("Remarks"), {.width = erp::kDialogFieldWidth});
+    remarksField_ = static_cast<AppTextField*>(remarksBox->child());
+    remarksField_->setObjectName(QStringLiteral("remarks"));
+    fields->addWidget(remarksBox);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+
+    cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
+    delete_ = actionButton(QStringLiteral("Delete"), QStringLiteral("delete"), ButtonKind::Danger, this);
+    delete_->setObjectName(QStringLiteral("deleteEmployee"));
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(delete_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    column->addWidget(actionRow({cancel_, delete_}));
+}
+
+void DeleteEmployeeDialog::reject()
+{
+    if (!busy_)
+        QDialog::reject();
+}
+
+void DeleteEmployeeDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    delete_->setEnabled(!busy);
+}
+
+QCoro::Task<void> DeleteEmployeeDialog::save()
+{
+    if (busy_)
+        co_return;
+    errors_.clear();
+    dateError_->setErrors(errors_);
+    Json body = Json::object();
+    body["leavingDate"] = ymd(leavingDate_).toStdString();
+    body["reason"] = reason_->text().trimmed().toStdString();
+    body["remarks"] = remarks_->text().trimmed().toStdString();
+    const AdminApi api = api_;
+    const qint64 id = id_;
+    ServerAction action = [api, id, body]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const Json sent = body;
+        co_await hr.leaveEmployee(id, sent);
+    };
+    const QPointer<DeleteEmployeeDialog> guard(this);
+    const auto setBusy = [guard](bool busy) {
+        if (guard)
+            guard->setBusy(busy);
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->dateError_->setErrors(errors);
+    };
+    const bool saved = co_await guarded(this, setBusy, action, options);
+    if (!saved || !guard)
+        co_return;
+    // The dialog closes at once: the message stands over the window that opened it.
+    showSnack(parentWidget() ? parentWidget() : this, QStringLiteral("Employee record deleted successfully."));
+    accept();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,520 @@
+#include "features/admin/employees/rating_entry_screen.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/employee_selector.h"
+#include "features/admin/staff/load_box.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/text_controller.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+namespace rating_entry_parts {
+
+constexpr int kLabelColumn = 120;
+constexpr int kLineGap = 4;
+constexpr double kRegNoWidth = 200;
+constexpr double kRateWidth = 160;
+constexpr int kStudentWidth = 520;
+constexpr double kDropWidth = 320;
+constexpr int kGap = 12;
+
+const QString kDots = QStringLiteral(". . . . . . . .");
+
+// The label in bold in the success colour, the value beside it (dots when empty).
+QWidget* kv(const QString& label, const QString& value)
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, kLineGap, 0, kLineGap);
+    QLabel* name = kit::plainLabel(label, line);
+    kit::setText(name, TextRole::BodyMedium, ColorRole::Success, 700);
+    name->setFixedWidth(kLabelColumn);
+    QLabel* text = kit::plainLabel(value.isEmpty() ? kDots : value, line);
+    text->setObjectName(label);
+    text->setAccessibleName(label);
+    text->setWordWrap(true);
+    row->addWidget(name);
+    row->addWidget(text, 1);
+    return line;
+}
+
+QString textOf(const std::optional<Json>& object, const char* key)
+{
+    return object ? asText(member(*object, key)) : QString();
+}
+
+PickDropdown::Items choicesOf(const JsonRows& rows, const char* textKey)
+{
+    PickDropdown::Items items;
+    for (const Json& row : rows)
+        items.append({asInt(member(row, "id")), asText(member(row, textKey))});
+    return items;
+}
+
+}  // namespace rating_entry_parts
+}  // namespace
+
+namespace rep = rating_entry_parts;
+
+bool ratingIsActive(const std::optional<Json>& active) { return active && asInt(member(*active, "ratingId")) >= 1; }
+
+RatingEntryScreen::RatingEntryScreen(QWidget* parent)
+    : QWidget(parent), regNo_(new TextController({}, this)), rate_(new TextController({}, this))
+{
+    auto* ratingBody = new QWidget;
+    ratingColumn_ = new QVBoxLayout(ratingBody);
+    ratingColumn_->setContentsMargins(0, 0, 0, 0);
+    setActive_ = actionButton(QStringLiteral("Set active rating"), QStringLiteral("tune"), ButtonKind::Outlined);
+    setActive_->setObjectName(QStringLiteral("setActive"));
+    connect(setActive_, &QPushButton::clicked, this, [this] { runDetached(setActive()); });
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
+    campus_->setObjectName(QStringLiteral("campus"));
+    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
+    grid->addWidget(campus_);
+    FieldBox* regNo = hrText(regNo_, QStringLiteral("Reg No"), {.width = rep::kRegNoWidth});
+    regNoField_ = static_cast<AppTextField*>(regNo->child());
+    regNoField_->setObjectName(QStringLiteral("regNo"));
+    connect(regNoField_, &AppTextField::submitted, this, [this] { runDetached(lookup()); });
+    grid->addWidget(regNo);
+    find_ = actionButton(QStringLiteral("Find"), QStringLiteral("search"), ButtonKind::Outlined);
+    find_->setObjectName(QStringLiteral("find"));
+    connect(find_, &QPushButton::clicked, this, [this] { runDetached(lookup()); });
+    grid->addWidget(new FormCell(FormSpan::Short, find_));
+    auto* studentHolder = new QWidget;
+    studentHolder->setMaximumWidth(rep::kStudentWidth);
+    studentColumn_ = new QVBoxLayout(studentHolder);
+    studentColumn_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(studentHolder, FormSpan::Full);
+    FieldBox* rate = hrText(rate_, QStringLiteral("Rate (1 to 5)"), {.number = true, .width = rep::kRateWidth});
+    rateField_ = static_cast<AppTextField*>(rate->child());
+    rateField_->setObjectName(QStringLiteral("rate"));
+    grid->addWidget(rate);
+    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    save_->setObjectName(QStringLiteral("save"));
+    setButtonKind(save_, ButtonKind::Filled);
+
+    auto* page = new SectionPage(QStringLiteral("Rating Entry"),
+                                 {new SectionCard(QStringLiteral("Rating For"), ratingBody, setActive_),
+                                  new SectionCard(QStringLiteral("Rating By"), form, save_)});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    showActive();
+    showStudent();
+    setBusy(false);
+}
+
+void RatingEntryScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    AdminApi* api = apiOf(this);
+    if (!api)
+        return;
+    started_ = true;
+    api_ = *api;
+    campusId_ = firstCampus(this);
+    campus_->setValue(campusId_);
+    runDetached(loadActive());
+}
+
+void RatingEntryScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    save_->setBusy(busy);
+    save_->setEnabled(!busy && ratingIsActive(active_));
+}
+
+void RatingEntryScreen::showActive()
+{
+    delete ratingBody_;
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("ratingFor"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!active_) {
+        auto* spinner = new LoadBox;
+        spinner->setObjectName(QStringLiteral("activeSpinner"));
+        spinner->showLoading();
+        column->addWidget(spinner);
+    } else {
+        const bool active = ratingIsActive(active_);
+        const auto value = [this, active](const char* key) { return active ? rep::textOf(active_, key) : QString(); };
+        column->addWidget(rep::kv(QStringLiteral("Rating For"), value("rating")));
+        column->addWidget(rep::kv(QStringLiteral("Campus"), value("campus")));
+        column->addWidget(rep::kv(QStringLiteral("Class"), value("className")));
+        if (active && !member(*active_, "staffId").is_null())
+            column->addWidget(rep::kv(QStringLiteral("Name"), rep::textOf(active_, "staff")));
+        if (!active) {
+            QLabel* none = kit::plainLabel(QStringLiteral("No rating is active."), body);
+            none->setObjectName(QStringLiteral("noRating"));
+            kit::setText(none, TextRole::BodyMedium, ColorRole::Muted);
+            column->addWidget(none);
+        }
+    }
+    ratingBody_ = body;
+    ratingColumn_->addWidget(body);
+    setBusy(busy_);
+}
+
+void RatingEntryScreen::showStudent()
+{
+    delete studentBlock_;
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("student"));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QList<QPair<QString, const char*>> lines{
+        {"Reg No", "regNo"}, {"Campus", "campus"}, {"Name", "name"}, {"Class", "className"}, {"Section", "section"}};
+    for (const auto& [label, key] : lines)
+        column->addWidget(rep::kv(label, rep::textOf(student_, key)));
+    studentBlock_ = block;
+    studentColumn_->addWidget(block);
+}
+
+void RatingEntryScreen::showErrors()
+{
+    const auto errorOf = [this](const char* key) {
+        const QString message = fieldErrorFor(errors_, QLatin1String(key));
+        return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+    };
+    regNoField_->setErrorText(errorOf("regNo"));
+    rateField_->setErrorText(errorOf("rate"));
+}
+
+QCoro::Task<void> RatingEntryScreen::loadActive()
+{
+    if (!api_)
+        co_return;
+    const auto ticket = activeLoads_.next();
+    Alive<RatingEntryScreen> self(this);
+    AdminApi api = *api_;
+    HrApi hr = api.hr();
+    std::optional<Json> active;
+    std::optional<QString> failure;
+    try {
+        active = co_await hr.activeRating();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !activeLoads_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        showSnack(this, *failure, true);
+        co_return;
+    }
+    active_ = std::move(active);
+    showActive();
+}
+
+QCoro::Task<void> RatingEntryScreen::setActive()
+{
+    if (!api_)
+        co_return;
+    Alive<RatingEntryScreen> self(this);
+    auto* dialog = new ActiveRatingDialog(*api_, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    closeWithOpener(dialog, this);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    if (result == QDialog::Accepted && self)
+        co_await loadActive();
+}
+
+QCoro::Task<void> RatingEntryScreen::lookup()
+{
+    student_.reset();
+    errors_.clear();
+    showStudent();
+    showErrors();
+    const QString regNo = regNo_->text().trimmed();
+    if (regNo.isEmpty() || !campusId_ || !api_) {
+        lookups_.invalidate();
+        co_return;
+    }
+    const auto ticket = lookups_.next();
+    Alive<RatingEntryScreen> self(this);
+    AdminApi api = *api_;
+    HrApi hr = api.hr();
+    const qint64 campus = *campusId_;
+    std::optional<Json> found;
+    std::optional<QString> failure;
+    try {
+        found = co_await hr.ratingStudent(regNo, campus);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !lookups_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        errors_ = FieldErrors{{QStringLiteral("regNo"), *failure}};
+        showErrors();
+        co_return;
+    }
+    student_ = std::move(found);
+    showStudent();
+}
+
+QCoro::Task<void> RatingEntryScreen::save()
+{
+    if (busy_ || !api_ || !ratingIsActive(active_))
+        co_return;
+    errors_.clear();
+    showErrors();
+    const QString regNo = regNo_->text().trimmed();
+    // The server checks the rate; a number that is not whole goes as 0, text that is no
+    // number at all is refused here.
+    const int rate = int(intFromText(rate_->text().trimmed().toStdString()).value_or(0));
+    const qint64 campus = campusId_.value_or(0);
+    const FieldErrors refused =
+        numberRefusal(QStringLiteral("rate"), rate_->text(), typedNumber(rate_->text()).has_value());
+    const AdminApi api = *api_;
+    ServerAction action = [api, regNo, rate, campus, refused]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const QString student = regNo;
+        const int given = rate;
+        const qint64 campusId = campus;
+        co_await hr.rate(student, given, campusId);
+    };
+    const QPointer<RatingEntryScreen> guard(this);
+    const auto setBusy = [guard](bool busy) {
+        if (guard)
+            guard->setBusy(busy);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Rating saved.");
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+    };
+    const bool saved = co_await guarded(this, setBusy, action, options);
+    if (!saved || !guard)
+        co_return;
+    regNo_->setText(QString());
+    rate_->setText(QString());
+    student_.reset();
+    showStudent();
+}
+
+// ---- ActiveRatingDialog -----------------------------------------------------------------------
+
+ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
+    : QDialog(parent), api_(std::move(api)), campusId_(firstCampus(parent))
+{
+    setObjectName(QStringLiteral("ActiveRatingDialog"));
+    setWindowTitle(QStringLiteral("Active Rating"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    QLabel* heading = kit::plainLabel(QStringLiteral("Active Rating"), this);
+    setTextStyle(heading, TextRole::TitleLarge);
+    column->addWidget(heading);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(dialogContentWidth(parent, int(rep::kDropWidth)));
+    auto* fields = new QVBoxLayout(content);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(0);
+    rating_ = new PickDropdown(QStringLiteral("Rating For"), rep::kDropWidth);
+    rating_->setObjectName(QStringLiteral("rating"));
+    connect(rating_, &PickDropdown::changed, this, [this](qint64 id) { ratingId_ = id; });
+    fields->addWidget(rating_);
+    ratingError_ = fieldError(errors_, QStringLiteral("ratingId"));
+    fields->addWidget(ratingError_);
+    fields->addSpacing(rep::kGap);
+    picker_ = new CampusClassPicker(
+        api_, campusesOf(parent), campusId_, std::nullopt,
+        [this](std::optional<qint64> campus, std::optional<qint64> classId) {
+            // Staff of another campus cannot stay chosen once the campus changes.
+            if (campus != campusId_) {
+                staffId_.reset();
+                staff_->setItems({});
+                staff_->setValue(std::nullopt);
+            }
+            const bool reload = campus != campusId_;
+            campusId_ = campus;
+            classId_ = classId;
+            if (reload)
+                runDetached(loadEmployees());
+        },
+        true, false);
+    picker_->setObjectName(QStringLiteral("campusClass"));
+    fields->addWidget(picker_);
+    campusError_ = fieldError(errors_, QStringLiteral("campusId"));
+    classError_ = fieldError(errors_, QStringLiteral("classId"));
+    fields->addWidget(campusError_);
+    fields->addWidget(classError_);
+    fields->addSpacing(rep::kGap);
+    staff_ = new PickDropdown(QStringLiteral("Name"), rep::kDropWidth);
+    staff_->setObjectName(QStringLiteral("staff"));
+    connect(staff_, &PickDropdown::changed, this, [this](qint64 id) { staffId_ = id; });
+    fields->addWidget(staff_);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    column->addWidget(scroll);
+
+    cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
+    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    save_->setObjectName(QStringLiteral("dialogSave"));
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    column->addWidget(actionRow({cancel_, save_}));
+}
+
+void ActiveRatingDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    runDetached(loadRatings());
+    runDetached(loadEmployees());
+}
+
+void ActiveRatingDialog::reject()
+{
+    if (!busy_)
+        QDialog::reject();
+}
+
+Json ActiveRatingDialog::body() const
+{
+    Json b = Json::object();
+    b["ratingId"] = ratingId_.value_or(0);
+    b["campusId"] = campusId_.value_or(0);
+    b["classId"] = classId_.value_or(0);
+    b["staffId"] = staffId_ ? Json(*staffId_) : Json(nullptr);
+    return b;
+}
+
+QCoro::Task<void> ActiveRatingDialog::loadRatings()
+{
+    Alive<ActiveRatingDialog> self(this);
+    AdminApi api = api_;
+    HrApi hr = api.hr();
+    std::optional<JsonRows> rows;
+    try {
+        rows = co_await hr.ratings();
+    } catch (...) {
+        // The ratings stay empty; a save then sends 0 and the server says why.
+    }
+    if (!self || !rows)
+        co_return;
+    const PickDropdown::Items items = rep::choicesOf(*rows, "description");
+    ratingId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+    rating_->setItems(items);
+    rating_->setValue(ratingId_);
+}
+
+QCoro::Task<void> ActiveRatingDialog::loadEmployees()
+{
+    if (!campusId_) {
+        employees_.invalidate();
+        co_return;
+    }
+    const auto ticket = employees_.next();
+    Alive<ActiveRatingDialog> self(this);
+    AdminApi api = api_;
+    HrApi hr = api.hr();
+    const qint64 campus = *campusId_;
+    std::optional<JsonRows> rows;
+    try {
+        rows = co_await hr.employeePick(campus);
+    } catch (...) {
+        // The list stays as it is; a save then sends the staff member chosen, or null.
+    }
+    if (!self || !employees_.isLatest(ticket) || !rows)
+        co_return;
+    PickDropdown::Items items;
+    for (const Json& row : *rows)
+        items.append(employeeChoice(row));
+    staff_->setItems(items);
+    staff_->setValue(staffId_);
+}
+
+void ActiveRatingDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    save_->setEnabled(!busy);
+}
+
+void ActiveRatingDialog::showErrors()
+{
+    ratingError_->setErrors(errors_);
+    campusError_->setErrors(errors_);
+    classError_->setErrors(errors_);
+}
+
+QCoro::Task<void> ActiveRatingDialog::save()
+{
+    if (busy_)
+        co_return;
+    errors_.clear();
+    showErrors();
+    const Json sent = body();
+    const AdminApi api = api_;
+    ServerAction action = [api, sent]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const Json active = sent;
+        co_await hr.setActiveRating(active);
+    };
+    const QPointer<ActiveRatingDialog> guard(this);
+    const auto setBusy = [guard](bool busy) {
+        if (guard)
+            guard->setBusy(busy);
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+    };
+    const bool saved = co_await guarded(this, setBusy, action, options);
+    if (!saved || !guard)
+        co_return;
+    // The dialog closes at once: the message stands over the window that opened it.
+    showSnack(parentWidget() ? parentWidget() : this, QStringLiteral("Active rating saved."));
+    accept();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,136 @@
+#pragma once
+// The rating entry at "/hr/rating-entry": the rate a student gives under the active rating,
+// and the dialog that sets which rating (campus, class, staff member) is active.
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class CampusClassPicker;
+class CampusDrop;
+class FieldErrorText;
+class SpinnerButton;
+class TextController;
+
+// A rating is active when its "ratingId" reads as 1 or more.
+bool ratingIsActive(const std::optional<Json>& active);
+
+class RatingEntryScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit RatingEntryScreen(QWidget* parent = nullptr);
+
+    const std::optional<Json>& activeRating() const { return active_; }
+    const std::optional<Json>& student() const { return student_; }
+    std::optional<qint64> campusId() const { return campusId_; }
+    QWidget* ratingCard() const { return ratingBody_; }
+    QWidget* studentBlock() const { return studentBlock_; }
+    AppTextField* regNoField() const { return regNoField_; }
+    AppTextField* rateField() const { return rateField_; }
+    QPushButton* findButton() const { return find_; }
+    QPushButton* setActiveButton() const { return setActive_; }
+    SpinnerButton* saveButton() const { return save_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadActive();
+    QCoro::Task<void> setActive();
+    QCoro::Task<void> lookup();
+    QCoro::Task<void> save();
+    void showActive();
+    void showStudent();
+    void showErrors();
+    void setBusy(bool busy);
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    TextController* regNo_;
+    TextController* rate_;
+    std::optional<Json> active_;
+    std::optional<Json> student_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    std::optional<qint64> campusId_;
+    RequestSerial lookups_;
+    RequestSerial activeLoads_;
+
+    QVBoxLayout* ratingColumn_;
+    QPointer<QWidget> ratingBody_;
+    QVBoxLayout* studentColumn_;
+    QPointer<QWidget> studentBlock_;
+    CampusDrop* campus_;
+    AppTextField* regNoField_;
+    AppTextField* rateField_;
+    QPushButton* find_;
+    QPushButton* setActive_;
+    SpinnerButton* save_;
+};
+
+// Chooses the active rating: the rating, a campus and class, and optionally a staff member of
+// that campus. Accepted once saved.
+class ActiveRatingDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ActiveRatingDialog(AdminApi api, QWidget* parent = nullptr);
+
+    // The active rating a save would send now.
+    Json body() const;
+    PickDropdown* ratingDrop() const { return rating_; }
+    CampusClassPicker* picker() const { return picker_; }
+    PickDropdown* staffDrop() const { return staff_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadRatings();
+    QCoro::Task<void> loadEmployees();
+    QCoro::Task<void> save();
+    void setBusy(bool busy);
+    void showErrors();
+
+    AdminApi api_;
+    bool started_ = false;
+    std::optional<qint64> ratingId_;
+    std::optional<qint64> campusId_;
+    std::optional<qint64> classId_;
+    std::optional<qint64> staffId_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    RequestSerial employees_;
+
+    PickDropdown* rating_;
+    FieldErrorText* ratingError_;
+    CampusClassPicker* picker_;
+    FieldErrorText* campusError_;
+    FieldErrorText* classError_;
+    PickDropdown* staff_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+};
+
+}  // namespace zorvane

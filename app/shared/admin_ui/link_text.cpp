@@ -1,0 +1,25 @@
+#include "shared/admin_ui/link_text.h"
+
+#include "theme/theme.h"
+
+namespace zorvane {
+
+QPushButton* linkText(const QString& text, std::function<void()> onPressed, QWidget* parent)
+{
+    auto* link = new QPushButton(text, parent);
+    setButtonKind(link, ButtonKind::Text);
+    setTextColor(link, ColorRole::Primary);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setAutoDefault(false);
+    link->setAccessibleName(text);
+    if (onPressed)
+        QObject::connect(link, &QPushButton::clicked, link, [onPressed = std::move(onPressed)] { onPressed(); });
+    return link;
+}
+
+TableCell linkCell(const QString& text, std::function<void()> onPressed)
+{
+    return TableCell::control([text, onPressed] { return linkText(text, onPressed); });
+}
+
+}  // namespace zorvane

@@ -1,0 +1,189 @@
+// The employee register against the fake server: the query, serials of later pages, the
+// rows of employees who left, the leaving dialog and its reload, failures and stale replies.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/employees/employee_register_screen.h"
+#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+
+#include "features/admin/staff/campus_drop.h"
+
+#include <QLabel>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+Json employeeRow(int id, bool left = false)
+{
+    return Json{{"id", id},
+                {"code", "E-" + std::to_string(id)},
+                {"name", "Emp " + std::to_string(id)},
+                {"fatherName", nullptr},
+                {"joiningDate", "2020-01-15T00:00:00"},
+                {"terminationDate", "soon"},
+                {"left", left}};
+}
+
+Json pageReply(int page, int total, Json items)
+{
+    return Json{{"items", items}, {"page", page}, {"pageSize", 15}, {"total", total}};
+}
+
+}  // namespace
+
+class EmployeeRegisterScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    EmployeeRegisterScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new EmployeeRegisterScreen);
+        QTRY_VERIFY(screen->table());
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "staff", [](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            return FakeReply::json(200, pageReply(page, 40, Json::array({employeeRow(3), employeeRow(4, true)})));
+        });
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void theListAsksForTheCampusPageAndTrimmedSearch()
+    {
+        open();
+        const RecordedRequest first = f.sent("GET", "staff").at(0);
+        QCOMPARE(first.rawQuery, QByteArray("campusId=1&search&page=1&pageSize=15"));
+        screen->searchField()->lineEdit()->setFocus();
+        QTest::keyClicks(screen->searchField()->lineEdit(), "  ali ");
+        QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(f.sent("GET", "staff").size(), 2);
+        QCOMPARE(f.sent("GET", "staff").at(1).queryValue("search"), std::optional<QString>("ali"));
+    }
+
+    void laterPagesNumberOnAndRowsShowWhatTheyMay()
+    {
+        open();
+        QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->page(), 2);
+        QTRY_VERIFY(screen->table() && cellText(screen->table(), 0, 0) == "16");
+        QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table() && cellText(screen->table(), 0, 0) == "31");
+        QCOMPARE(cellText(screen->table(), 1, 0), QString("32"));
+        QCOMPARE(f.sent("GET", "staff").last().queryValue("page"), std::optional<QString>("3"));
+        QCOMPARE(cellText(screen->table(), 0, 3), QString());
+        QCOMPARE(cellText(screen->table(), 0, 5), QString("15/01/2020"));
+        QCOMPARE(cellText(screen->table(), 0, 6), QString());
+        QCOMPARE(actionTips(screen->table(), 0, 11), (QStringList{"Edit", "Delete", "View"}));
+        QCOMPARE(actionTips(screen->table(), 1, 11), QStringList{"View"});
+        // A new campus starts again from the first page.
+        choose(screen->campusDrop(), "City");
+        QTRY_COMPARE(f.sent("GET", "staff").last().queryValue("campusId"), std::optional<QString>("2"));
+        QCOMPARE(f.sent("GET", "staff").last().queryValue("page"), std::optional<QString>("1"));
+    }
+
+    void theNameAndActionsLeadToTheRecord()
+    {
+        open();
+        auto* link = screen->table()->findChild<QPushButton*>();
+        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
+        QCOMPARE(link->text(), QString("Emp 3"));
+        QTest::mouseClick(link, Qt::LeftButton);
+        QCOMPARE(f.router->location().path, QString("/hr/employees/3"));
+        pressAction(screen->table(), 1, 11, 0);
+        QCOMPARE(f.router->location().path, QString("/hr/employees/4"));
+    }
+
+    void aRecordedLeavingReloadsTheSamePage()
+    {
+        f.server->onAdmin("POST", "staff/3/leave", FakeReply::json(200, Json::object()));
+        open();
+        QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "staff").size(), 2);
+        QTRY_VERIFY(screen->table() && cellText(screen->table(), 0, 0) == "16");
+        pressAction(screen->table(), 0, 11, 1);
+        DeleteEmployeeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<DeleteEmployeeDialog*>()) != nullptr);
+        QCOMPARE(dialog->findChild<QLabel*>("employeeName")->text(), QString("Emp 3"));
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"Employee record deleted successfully."});
+        const Json body = f.sent("POST", "staff/3/leave").at(0).json();
+        QCOMPARE(QString::fromStdString(body.dump()),
+                 QString(R"({"leavingDate":"%1","reason":"","remarks":""})").arg(FieldClock::today().toString("yyyy-MM-dd")));
+        QTRY_COMPARE(f.sent("GET", "staff").size(), 3);
+        QCOMPARE(f.sent("GET", "staff").last().queryValue("page"), std::optional<QString>("2"));
+    }
+
+    void aRefusedLeavingKeepsTheDialog()
+    {
+        f.server->onAdmin("POST", "staff/3/leave",
+                          FakeReply::json(422, Json{{"message", "Check the date."},
+                                                    {"errors", Json{{"leavingDate", Json::array({"Too early."})}}}}));
+        open();
+        pressAction(screen->table(), 0, 11, 1);
+        DeleteEmployeeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<DeleteEmployeeDialog*>()) != nullptr);
+        dialog->reasonField()->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->reasonField()->lineEdit(), " moved ");
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->dateError()->text(), QString("Too early."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->reasonField()->text(), QString(" moved "));
+        QCOMPARE(f.sent("POST", "staff/3/leave").at(0).json()["reason"], Json("moved"));
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.sent("GET", "staff").size(), 1);
+    }
+
+    void aFailedLoadShowsItsMessage()
+    {
+        f.server->onAdmin("GET", "staff", FakeReply::json(500, Json{{"error", "Register down."}}));
+        screen = f.open(new EmployeeRegisterScreen);
+        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
+        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Register down."));
+    }
+
+    void withoutCampusesNothingIsAsked()
+    {
+        f.stop();
+        f.start({});
+        screen = f.open(new EmployeeRegisterScreen);
+        f.settle();
+        QCOMPARE(f.sent("GET", "staff").size(), 0);
+        QCOMPARE(screen->listBox()->state(), LoadBox::State::Loading);
+    }
+
+    void onlyTheLatestSearchCounts()
+    {
+        open();
+        f.server->onAdmin("GET", "staff", [](const RecordedRequest& r) {
+            const bool slow = r.queryValue("search") == std::optional<QString>("slow");
+            return FakeReply::json(200, pageReply(1, 1, Json::array({employeeRow(slow ? 8 : 9)}))).withDelay(slow ? 300 : 0);
+        });
+        screen->searchField()->lineEdit()->setText("slow");
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        screen->searchField()->lineEdit()->setText("fast");
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table() && cellText(screen->table(), 0, 1) == "E-9");
+        f.settle(400);
+        QCOMPARE(cellText(screen->table(), 0, 1), QString("E-9"));
+    }
+};
+
+QTEST_MAIN(EmployeeRegisterScreenTest)
+#include "tst_employee_register_screen.moc"
