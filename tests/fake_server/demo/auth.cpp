@@ -52,7 +52,7 @@ void installAuth(DemoSchool& school)
                                         {"permissions", Json::array()},
                                         {"campusIds", campusIds()},
                                         {"campuses", campusList()},
-                                        {"menu", Json::array()},
+                                        {"menu", serverMenu()},
                                     });
     });
 }

@@ -75,4 +75,7 @@ void installMessages(DemoSchool& school);
 void installSettingsUsers(DemoSchool& school);
 void installReports(DemoSchool& school);
 
+// The menu tree sent with the signed-in user.
+Json serverMenu();
+
 }  // namespace zorvane::demo

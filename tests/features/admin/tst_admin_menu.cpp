@@ -2,6 +2,7 @@
 // leads nowhere, the icons, and the breadcrumb of a location.
 #include "features/admin/admin_menu.h"
 #include "features/admin/route_table.h"
+#include "fake_server/demo/demo_school.h"
 
 #include <QtTest>
 
@@ -163,6 +164,22 @@ private slots:
         const auto menu = resolveMenu({node("Entry", parts[0], parts[1])}, pagePaths(adminPages()));
         QCOMPARE(menu.size(), 1);
         QCOMPARE(menu[0].path, std::optional<QString>(route));
+    }
+
+    // The demo school's menu leads to a page of the application from every entry, so a
+    // newcomer reaches each screen from the menu.
+    void demoMenuHidesNothing()
+    {
+        QList<AdminMenuNode> nodes;
+        for (const auto& entry : demo::serverMenu())
+            nodes.append(AdminMenuNode::fromJson(entry));
+        QStringList logged;
+        const auto menu = resolveMenu(nodes, pagePaths(adminPages()), [&](const QString& line) { logged << line; });
+        QVERIFY2(logged.isEmpty(), qPrintable(logged.join('\n')));
+        QCOMPARE(menu.size(), qsizetype(nodes.size()));
+        const QList<QString> leaves = leafPaths(menu);
+        for (const char* path : {"/students/contact", "/results/remarks", "/timetable/auto", "/hr/payments", "/accounts/ledgers"})
+            QVERIFY2(leaves.contains(QString::fromLatin1(path)), path);
     }
 
     void rootPageAcceptsOnlyItself()

@@ -922,8 +922,13 @@ QCoro::Task<void> StudentDetailScreen::link()
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     const QString cnic = shown->student().cnic;
+    if (!beginAction())
+        co_return;
     const bool linked = co_await linkStudentToParent(this, api, id_, cnic);
-    if (self && linked)
+    if (!self)
+        co_return;
+    self->endAction();
+    if (linked)
         self->reload();
 }
 
@@ -935,8 +940,13 @@ QCoro::Task<void> StudentDetailScreen::expel(bool editing)
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
+    if (!beginAction())
+        co_return;
     const bool saved = co_await expelStudentWithDialog(this, api, std::move(student), editing);
-    if (self && saved)
+    if (!self)
+        co_return;
+    self->endAction();
+    if (saved)
         self->reload();
 }
 
@@ -945,13 +955,18 @@ QCoro::Task<void> StudentDetailScreen::readmit()
     StudentProfile* shown = profile();
     if (!shown || !api_)
         co_return;
+    if (!beginAction())
+        co_return;
     Alive<StudentDetailScreen> self(this);
     auto* dialog = new ReadmitDialog(id_, shown->student().name, *api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (self && result == QDialog::Accepted)
+    if (!self)
+        co_return;
+    self->endAction();
+    if (result == QDialog::Accepted)
         self->reload();
 }
 
@@ -963,12 +978,38 @@ QCoro::Task<void> StudentDetailScreen::remove()
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
+    if (!beginAction())
+        co_return;
     const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student));
-    if (!self || !deleted)
+    if (!self)
+        co_return;
+    self->endAction();
+    if (!deleted)
         co_return;
     // The student is gone: back to the page that opened it, which reloads its list.
     if (Router* router = Router::of(self.get()); router && router->canPop())
         router->pop();
+}
+
+bool StudentDetailScreen::beginAction()
+{
+    if (actionRunning_)
+        return false;
+    actionRunning_ = true;
+    if (StudentProfile* shown = profile()) {
+        for (QPushButton* button : shown->actionButtons())
+            button->setEnabled(false);
+    }
+    return true;
+}
+
+void StudentDetailScreen::endAction()
+{
+    actionRunning_ = false;
+    if (StudentProfile* shown = profile()) {
+        for (QPushButton* button : shown->actionButtons())
+            button->setEnabled(true);
+    }
 }
 
 }  // namespace zorvane

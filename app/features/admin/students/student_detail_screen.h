@@ -186,8 +186,13 @@ private:
     QCoro::Task<void> readmit();
     QCoro::Task<void> remove();
     void openStudent(qint64 id);
+    // One action at a time: the buttons stay off from the press until its request ends, so
+    // a second press cannot send it twice.
+    bool beginAction();
+    void endAction();
 
     qint64 id_;
+    bool actionRunning_ = false;
     std::optional<AdminApi> api_;
     int reloads_ = 0;
     QVBoxLayout* layout_;

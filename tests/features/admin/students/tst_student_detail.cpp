@@ -837,6 +837,21 @@ private slots:
         QTRY_COMPARE(snackText(), QString("Student deleted"));
     }
 
+    // While a delete is on its way the actions stay off: a second press sends nothing more.
+    void actionsStayOffWhileARequestRuns()
+    {
+        server->onAdmin("DELETE", "students/5", FakeReply::neverAnswer());
+        StudentProfile* shown = loaded(open());
+        QTest::mouseClick(buttonNamed(shown, "Delete"), Qt::LeftButton);
+        QTest::mouseClick(dialog<ConfirmPrompt>()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/students/5").size(), 1);
+        QTRY_VERIFY(!host->window()->findChild<ConfirmPrompt*>());
+        for (const char* label : {"Delete", "Link parent", "Expel"})
+            QVERIFY2(!buttonNamed(shown, label)->isEnabled(), label);
+        QTest::mouseClick(buttonNamed(shown, "Delete"), Qt::LeftButton);
+        QVERIFY(!host->window()->findChild<ConfirmPrompt*>());
+    }
+
     void failedDeleteKeepsThePage()
     {
         server->onAdmin("DELETE", "students/5", FakeReply::json(409, Json{{"error", "The student has fee records."}}));
