@@ -12,6 +12,17 @@
 #include <QCheckBox>
 
 using namespace zorvane;
+
+namespace {
+
+// Ticks or picks a box from the keyboard, as a user tabbing through the form does.
+void pressKey(QAbstractButton* button)
+{
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
 using namespace zorvane::attendance_test;
 
 namespace {
@@ -173,7 +184,7 @@ private slots:
         view();
         tickAll(screen->table());
         tick(screen->table(), 1, false);
-        QTest::mouseClick(screen->remarksBox(), Qt::LeftButton);
+        pressKey(screen->remarksBox());
         pressSend();
         QTRY_COMPARE(f.sent("POST", "messages/issued-fee").size(), 1);
         const Json sent = f.sent("POST", "messages/issued-fee").at(0).json();
@@ -242,11 +253,11 @@ private slots:
         QFETCH(QString, exclude);
         open(int(EventKind::DateSheet));
         chooseAll();
-        QTest::mouseClick(screen->excludeBox(), Qt::LeftButton);
+        pressKey(screen->excludeBox());
         QVERIFY(screen->excludeField()->isVisible());
         QTest::keyClicks(screen->excludeField()->lineEdit(), " R-1, R-2 ");
         if (!excluding) {
-            QTest::mouseClick(screen->excludeBox(), Qt::LeftButton);
+            pressKey(screen->excludeBox());
             QVERIFY(!screen->excludeField()->isVisible());
         }
         pressSend();

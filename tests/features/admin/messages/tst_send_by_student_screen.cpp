@@ -11,6 +11,17 @@
 #include <QRadioButton>
 
 using namespace zorvane;
+
+namespace {
+
+// Ticks or picks a box from the keyboard, as a user tabbing through the form does.
+void pressKey(QAbstractButton* button)
+{
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
 using namespace zorvane::fees_test;
 
 namespace {
@@ -86,11 +97,11 @@ private slots:
         open();
         choose(screen->picker()->classDrop(), "Class 4");
         // Every mode's text is typed; only the chosen mode's goes out, trimmed.
-        QTest::mouseClick(screen->modeButton("regno"), Qt::LeftButton);
+        pressKey(screen->modeButton("regno"));
         QTest::keyClicks(screen->regNoField()->lineEdit(), " R-1 ");
-        QTest::mouseClick(screen->modeButton("mobile"), Qt::LeftButton);
+        pressKey(screen->modeButton("mobile"));
         QTest::keyClicks(screen->mobileField()->lineEdit(), "0300 ");
-        QTest::mouseClick(screen->modeButton(mode), Qt::LeftButton);
+        pressKey(screen->modeButton(mode));
         QCOMPARE(screen->mode(), mode);
         QCOMPARE(screen->mobileField()->isVisible(), mode == "mobile");
         QCOMPARE(screen->regNoField()->isVisible(), mode == "regno");
@@ -134,7 +145,7 @@ private slots:
         QCOMPARE(columnTexts(screen->sendTable(), 0), (QStringList{"R-2", "R-1"}));
 
         typeMessage("  Fees due  ");
-        QTest::mouseClick(screen->rtlBox(), Qt::LeftButton);
+        pressKey(screen->rtlBox());
         pressSend();
         QTRY_COMPARE(f.sent("POST", "messages/by-student").size(), 1);
         const Json body = f.sent("POST", "messages/by-student").at(0).json();
@@ -193,7 +204,7 @@ private slots:
         add(0);
         typeMessage("Hello");
         pressSend();
-        QTRY_COMPARE(f.snacks.last(), QString("error: Not sent."));
+        QTRY_COMPARE(f.snacks.last(), QString("error: Too long."));
         QCOMPARE(screen->messageField()->errorText().value_or(QString()), QString("Too long."));
         QCOMPARE(columnTexts(screen->sendTable(), 0), QStringList{"R-1"});
         QCOMPARE(screen->messageField()->text(), QString("Hello"));
