@@ -34,6 +34,8 @@
 #include "features/admin/fees/fee_types_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/notices_screen.h"
+#include "features/admin/messages/event_message_screens.h"
+#include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
@@ -258,16 +260,16 @@ QList<QPair<QString, Row>> buildRows()
              return placeholder(s, "ReportScreen", {{"reportKey", key.value_or(QString())}}, key);
          }},
         {"/reports/designer", fixed("ReportDesignerScreen")},
-        {"/messages", fixed("SendByStudentScreen")},
+        {"/messages", screen<SendByStudentScreen>()},
         {"/messages/subscription", fixed("MessageSubscriptionScreen")},
         {"/messages/complaints", fixed("SendComplaintsScreen")},
         {"/messages/staff", fixed("SendStaffMessageScreen")},
         {"/messages/received-fee", fixed("SendReceiveFeeScreen")},
         {"/messages/public", fixed("SendPublicMessageScreen")},
-        {"/messages/datesheet", fixed("SendDateSheetScreen")},
-        {"/messages/issued-fee", fixed("SendIssuedFeeScreen")},
+        {"/messages/datesheet", screen<SendDateSheetScreen>()},
+        {"/messages/issued-fee", screen<SendIssuedFeeScreen>()},
         {"/messages/result", fixed("SendResultScreen")},
-        {"/messages/attendance", fixed("SendAttendanceScreen")},
+        {"/messages/attendance", screen<SendAttendanceScreen>()},
         {"/messages/history", fixed("SentHistoryScreen")},
         {"/visitors", fixed("VisitorListScreen")},
         {"/visitors/new", fixed("VisitorFormScreen")},

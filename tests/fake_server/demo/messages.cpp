@@ -80,7 +80,10 @@ const Pupil* pupilByRegNo(const QString& regNo)
 
 Json pupilRow(const Pupil& p)
 {
-    return Json{{"studentId", p.id}, {"regNo", p.regNo}, {"name", p.name}, {"className", p.className.toStdString()}, {"mobile", p.mobile}};
+    // The message pages read the same values under these names too.
+    return Json{{"studentId", p.id},      {"regNo", p.regNo},          {"name", p.name},
+                {"className", p.className.toStdString()}, {"mobile", p.mobile},
+                {"registrationNo", p.regNo}, {"studentName", p.name}, {"mobileno", p.mobile}};
 }
 
 // Queues one message per recipient into the history and answers how many went out.
@@ -177,6 +180,8 @@ void installMessages(DemoSchool& school)
             Json row = pupilRow(*p);
             row["attendanceId"] = 9000 + p->id;
             row["status"] = "Absent";
+            row["attendanceType"] = "Absent";
+            row["attendanceDate"] = QDateTime(QDate::currentDate(), QTime(8, 5)).toString(Qt::ISODate).toStdString();
             rows.append(row);
         }
         return ok(itemsOf(rows));
@@ -227,6 +232,8 @@ void installMessages(DemoSchool& school)
             row["month"] = request.queryValue("month").value_or(QString()).toStdString();
             row["amount"] = 9500.0 + p->classId * 500.0;
             row["dueDate"] = QDate::currentDate().addDays(10).toString(Qt::ISODate).toStdString();
+            row["forMonth"] = (request.queryValue("month").value_or(QString()) + QStringLiteral("-01")).toStdString();
+            row["total"] = row["amount"];
             rows.append(row);
         }
         return ok(itemsOf(rows));
@@ -240,8 +247,15 @@ void installMessages(DemoSchool& school)
     });
     school.onAdmin("GET", "messages/datesheet", [](const RecordedRequest& request) {
         QList<Json> rows;
-        for (const Pupil* p : pupilsOf(request))
-            rows.append(pupilRow(*p));
+        if (!pupilsOf(request).isEmpty()) {
+            const QDate first = QDate::currentDate().addDays(7);
+            const char* subjects[] = {"English", "Mathematics", "Science"};
+            for (int i = 0; i < 3; ++i)
+                rows.append(Json{{"subjectName", subjects[i]},
+                                 {"examDate", first.addDays(i).toString(Qt::ISODate).toStdString()},
+                                 {"timeFrom", "09:00 AM"},
+                                 {"toTime", "12:00 PM"}});
+        }
         return ok(itemsOf(rows));
     });
     school.onAdmin("POST", "messages/datesheet", [outbox](const RecordedRequest& request) {
@@ -249,9 +263,9 @@ void installMessages(DemoSchool& school)
         if (!body)
             return badBody();
         QSet<QString> excluded;
-        for (const Json& regNo : body->value("excludeRegNos", Json::array()))
-            if (regNo.is_string())
-                excluded.insert(QString::fromStdString(regNo.get<std::string>()).toUpper());
+        // A comma-separated text of registration numbers.
+        for (const QString& regNo : textOf(*body, "excludeRegNos").split(u',', Qt::SkipEmptyParts))
+            excluded.insert(regNo.trimmed().toUpper());
         Json everyone = Json::array();
         for (const Pupil& p : pupils())
             if (p.classId == body->value("classId", qint64(0)))

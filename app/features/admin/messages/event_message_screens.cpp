@@ -1,0 +1,335 @@
+#include "features/admin/messages/event_message_screens.h"
+
+#include "core/endpoints/hr_api.h"
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/finance/fee_widgets.h"
+#include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kEventGap = 10;
+constexpr int kEventHeaderGap = 8;
+constexpr int kExcludeWidth = 420;
+
+// The texts that tell the members apart.
+struct EventTexts {
+    QString title;
+    QString searchLabel;
+    QString missing;      // the criteria check
+    QString emptyAnswer;  // the snack and the table text after a load that found nothing
+    QString countWord;    // after the number of rows found
+    QString listTitle;
+    QString sendLabel;
+    QString hint;         // the table before any load
+    QString noneTicked;
+    QStringList headers;
+};
+
+const EventTexts& eventTexts(EventKind kind)
+{
+    static const EventTexts attendance{
+        QStringLiteral("Send Attendance"),
+        QStringLiteral("Search"),
+        QStringLiteral("Please select campus, class and section."),
+        QStringLiteral("No attendance has been marked today for this class."),
+        QStringLiteral(" students."),
+        QStringLiteral("Attendance List"),
+        QStringLiteral("Sent Message"),
+        QStringLiteral("Choose the criteria and press Search."),
+        QStringLiteral("Please select at least one student before continue"),
+        {"Reg. No", "Name", "Father's Name", "Attendance", "Attendance Time", "Mobile"}};
+    static const EventTexts issuedFee{
+        QStringLiteral("Send Issued Fee"),
+        QStringLiteral("View"),
+        QStringLiteral("Please select month and campus before continue"),
+        QStringLiteral("No fee slips found."),
+        QStringLiteral(" fee slips."),
+        QStringLiteral("Fee Issued List"),
+        QStringLiteral("Send"),
+        QStringLiteral("Choose the criteria and press View."),
+        QStringLiteral("Please select at least one student to continue."),
+        {"Reg. No", "Name", "Father Name", "Campus", "Class", "Section", "Month", "Amount", "Due Date"}};
+    static const EventTexts dateSheet{
+        QStringLiteral("Send Date Sheet"),
+        QStringLiteral("Search"),
+        QStringLiteral("Please select exam and campus before continue"),
+        QStringLiteral("No datesheet data found"),
+        QStringLiteral(" papers."),
+        QStringLiteral("Date Sheet"),
+        QStringLiteral("Send"),
+        QStringLiteral("Choose the criteria and press Search."),
+        QString(),
+        {"Subject", "Date", "From", "To"}};
+    switch (kind) {
+    case EventKind::Attendance: return attendance;
+    case EventKind::IssuedFee: return issuedFee;
+    case EventKind::DateSheet: break;
+    }
+    return dateSheet;
+}
+
+QString eventText(const Json& row, const char* key) { return asText(member(row, key)); }
+
+}  // namespace
+
+EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
+    : QWidget(parent), kind_(kind), monthValue_(QDate::currentDate().addDays(1 - QDate::currentDate().day()))
+{
+    const EventTexts& texts = eventTexts(kind);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(texts.title);
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    grid->setMinCellWidth(200);
+    // The picker needs the shell's API and campuses: it joins once the screen is shown.
+    auto* pickerBox = new QWidget;
+    pickerHolder_ = new QVBoxLayout(pickerBox);
+    pickerHolder_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(pickerBox, FormSpan::Full);
+    if (kind == EventKind::IssuedFee) {
+        month_ = new MonthField(QStringLiteral("Fee Bill For Month:"), monthValue_, 200);
+        connect(month_, &MonthField::changed, this, [this](QDate value) {
+            monthValue_ = value;
+            month_->setValue(value);
+        });
+        grid->addWidget(month_, FormSpan::Normal);
+    }
+    search_ = new SearchButton(texts.searchLabel, [this] { runDetached(search()); });
+    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
+
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(kEventHeaderGap);
+    headerRow->addStretch(1);
+    if (kind == EventKind::IssuedFee) {
+        remarks_ = new QCheckBox(QStringLiteral("Include Issued fee Remarks"));
+        remarks_->setChecked(true);
+        headerRow->addWidget(remarks_);
+    }
+    send_ = new SpinnerButton(texts.sendLabel, QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    headerRow->addWidget(send_);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    table_ = new GridTable(texts.headers, texts.hint);
+    bodyColumn->addWidget(table_);
+    if (kind == EventKind::DateSheet) {
+        bodyColumn->addSpacing(kEventGap);
+        exclude_ = new QCheckBox(QStringLiteral("Don't Send to these students (put registration no. comma(,) seprated)"));
+        bodyColumn->addWidget(exclude_);
+        excludeText_ = new AppTextField(QStringLiteral("Registration Nos"));
+        excludeText_->setMaximumWidth(kExcludeWidth);
+        excludeText_->setVisible(false);
+        bodyColumn->addWidget(excludeText_);
+        connect(exclude_, &QCheckBox::toggled, excludeText_, &QWidget::setVisible);
+    }
+    page->addChild(new SectionCard(texts.listTitle, body, header));
+    showRows();
+}
+
+void EventMessageScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    CriteriaPicker::Options options;
+    options.showClass = true;
+    options.showSection = true;
+    options.showExam = kind_ == EventKind::DateSheet;
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    pickerHolder_->addWidget(picker_);
+}
+
+std::optional<QString> EventMessageScreen::criteriaMissing() const
+{
+    const bool missing = !criteria_.campusId || !criteria_.classId || !criteria_.sectionId
+                         || (kind_ == EventKind::DateSheet && !criteria_.examHeldId);
+    if (missing)
+        return eventTexts(kind_).missing;
+    return std::nullopt;
+}
+
+void EventMessageScreen::setBusy(bool on)
+{
+    busy_ = on;
+    search_->setBusy(on);
+    send_->setBusy(on);
+    send_->setEnabled(!on);
+}
+
+void EventMessageScreen::showRows()
+{
+    const EventTexts& texts = eventTexts(kind_);
+    table_->setEmptyText(rows_ ? texts.emptyAnswer : texts.hint);
+    std::vector<GridTable::Row> lines;
+    for (const Json& row : rows_.value_or(JsonRows{})) {
+        switch (kind_) {
+        case EventKind::Attendance:
+            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
+                             eventText(row, "attendanceType"), dmyTime(member(row, "attendanceDate")),
+                             eventText(row, "mobile")});
+            break;
+        case EventKind::IssuedFee:
+            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
+                             eventText(row, "campusName"), eventText(row, "className"), eventText(row, "sectionName"),
+                             dateText(member(row, "forMonth")), amountText(asNum(member(row, "total"))),
+                             dateText(member(row, "dueDate"))});
+            break;
+        case EventKind::DateSheet:
+            lines.push_back({eventText(row, "subjectName"), dateText(member(row, "examDate")),
+                             eventText(row, "timeFrom"), eventText(row, "toTime")});
+            break;
+        }
+    }
+    table_->setRows(std::move(lines));
+    if (kind_ == EventKind::DateSheet)
+        return;
+    const QPointer<EventMessageScreen> self(this);
+    table_->setSelection(
+        selection_.asSet(),
+        [self](int index, bool on) {
+            if (!self)
+                return;
+            self->selection_.toggle(index, on);
+            self->showRows();
+        },
+        [self](bool on) {
+            if (!self)
+                return;
+            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
+            self->showRows();
+        });
+}
+
+QCoro::Task<void> EventMessageScreen::search()
+{
+    if (!api_)
+        co_return;
+    if (const auto missing = criteriaMissing()) {
+        showSnack(this, *missing, true);
+        co_return;
+    }
+    const Criteria criteria = criteria_;
+    const QDate month = monthValue_;
+    const EventKind kind = kind_;
+    const auto ticket = serial_.next();
+    const QPointer<EventMessageScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [self, api, criteria, month, kind, ticket]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        MessageMenuApi messages = local.messageMenu();
+        const qint64 campus = *criteria.campusId;
+        const qint64 classId = *criteria.classId;
+        const qint64 section = *criteria.sectionId;
+        JsonRows rows;
+        if (kind == EventKind::Attendance)
+            rows = co_await messages.attendanceRows(campus, classId, section);
+        else if (kind == EventKind::IssuedFee)
+            rows = co_await messages.issuedFeeRows(campus, classId, hrMonth(month), section);
+        else
+            rows = co_await messages.dateSheetRows(campus, classId, *criteria.examHeldId, section);
+        const std::size_t count = rows.size();
+        if (self && self->serial_.isLatest(ticket)) {
+            self->rows_ = std::move(rows);
+            self->viewed_ = Viewed{campus, month};
+            self->selection_.clear();
+            self->showRows();
+        }
+        const EventTexts& texts = eventTexts(kind);
+        co_return count == 0 ? texts.emptyAnswer : QString::number(count) + texts.countWord;
+    };
+    co_await sendGuarded(this, setBusy, action);
+}
+
+QCoro::Task<void> EventMessageScreen::send()
+{
+    if (!api_ || busy_)
+        co_return;
+    TextAction action;
+    const AdminApi api = *api_;
+    if (kind_ == EventKind::DateSheet) {
+        // The date sheet goes by the criteria chosen now; no rows need to have been viewed.
+        if (const auto missing = criteriaMissing()) {
+            showSnack(this, *missing, true);
+            co_return;
+        }
+        const bool excluding = exclude_->isChecked();
+        Json body{{"campusId", *criteria_.campusId},
+                  {"classId", *criteria_.classId},
+                  {"sectionId", *criteria_.sectionId},
+                  {"examHeldId", *criteria_.examHeldId},
+                  {"excludeRegNos", (excluding ? excludeText_->text().trimmed() : QString()).toStdString()}};
+        action = [api, body]() -> QCoro::Task<QString> {
+            AdminApi local = api;
+            co_return co_await local.messageMenu().sendDateSheet(body);
+        };
+    } else {
+        if (selection_.isEmpty() || !rows_ || !viewed_) {
+            showSnack(this, eventTexts(kind_).noneTicked, true);
+            co_return;
+        }
+        const Viewed viewed = *viewed_;
+        if (kind_ == EventKind::Attendance) {
+            QList<qint64> ids;
+            for (int index : selection_.order())
+                ids.append(asInt(member(rows_->at(std::size_t(index)), "attendanceId")));
+            action = [api, viewed, ids]() -> QCoro::Task<QString> {
+                AdminApi local = api;
+                co_return co_await local.messageMenu().sendAttendanceMessages(viewed.campusId, ids);
+            };
+        } else {
+            Json regNos = Json::array();
+            for (int index : selection_.order())
+                regNos.push_back(eventText(rows_->at(std::size_t(index)), "registrationNo").toStdString());
+            Json body{{"campusId", viewed.campusId},
+                      {"month", hrMonth(viewed.month).toStdString()},
+                      {"includeRemarks", remarks_->isChecked()},
+                      {"regNos", regNos}};
+            action = [api, body]() -> QCoro::Task<QString> {
+                AdminApi local = api;
+                co_return co_await local.messageMenu().sendIssuedFee(body);
+            };
+        }
+    }
+    const QPointer<EventMessageScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    co_await sendGuarded(this, setBusy, action);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,65 @@
+#pragma once
+// What the message screens share: the ticked rows of a table kept in ticking order, the send
+// wrapper whose success text comes from the server's answer, and the message field.
+
+#include "core/http/errors.h"
+
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <set>
+
+class QWidget;
+
+namespace zorvane {
+
+class AppTextField;
+
+// The ticked rows of one table as row indexes, in the order they were ticked; each once.
+// A send walks them in that order, so recipients go out as the user picked them.
+class RowSelection {
+public:
+    // Empties the set; with `value` adds 0 .. count - 1 in table order.
+    void all(int count, bool value);
+    // Adds the index at the end (once) or takes it out.
+    void toggle(int index, bool value);
+    void clear() { order_.clear(); }
+
+    const QList<int>& order() const { return order_; }
+    bool isEmpty() const { return order_.isEmpty(); }
+    // What the table's check boxes show.
+    std::set<int> asSet() const { return {order_.cbegin(), order_.cend()}; }
+
+private:
+    QList<int> order_;
+};
+
+inline const QString kMessagesSent = QStringLiteral("Messages sent successfully.");
+
+// A send or search that answers the text to show on success.
+using TextAction = std::function<QCoro::Task<QString>()>;
+
+struct SendOptions {
+    // Shown when the answer is "".
+    QString fallback = kMessagesSent;
+    // Receives the server's field errors before the error snack; only when it sent some.
+    std::function<void(const FieldErrors&)> onFieldErrors{};
+};
+
+// Sets the busy flag, runs the action and answers whether it completed. Success shows the
+// action's text (or the fallback); failure hands the field errors on, then shows the error
+// snack. No snack once `screen` has gone; `setBusy(false)` runs on every path, so it must
+// guard its own target.
+QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action,
+                              SendOptions options = {});
+
+// The message input of the send cards: three lines, at most kMessageWidth wide.
+inline constexpr int kMessageWidth = 460;
+AppTextField* messageBox(const QString& label = QStringLiteral("Message"));
+
+// The check every typed message goes through before a send.
+inline const QString kTypeMessageFirst = QStringLiteral("Please type message before continue");
+
+}  // namespace zorvane

@@ -1,0 +1,265 @@
+#include "features/admin/messages/send_by_student_screen.h"
+
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kByStudentGap = 10;
+
+QString byStudentRegNo(const Json& row) { return asText(member(row, "registrationNo")); }
+
+}  // namespace
+
+SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Send Message by Student Name"));
+    column->addWidget(page);
+
+    // Search and Select Student
+    auto* searchBody = new QWidget;
+    auto* searchColumn = new QVBoxLayout(searchBody);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    searchColumn->setSpacing(0);
+    auto* modes = new QWidget;
+    auto* modeGrid = new FormGrid(modes);
+    modeGrid->setMinCellWidth(200);
+    byMobile_ = new QRadioButton(QStringLiteral("Search by Mobile No"));
+    byRegNo_ = new QRadioButton(QStringLiteral("Search by Registration No"));
+    byClass_ = new QRadioButton(QStringLiteral("Search by classes"));
+    byClass_->setChecked(true);
+    auto* group = new QButtonGroup(this);
+    const std::pair<QRadioButton*, QString> choices[] = {
+        {byMobile_, QStringLiteral("mobile")}, {byRegNo_, QStringLiteral("regno")}, {byClass_, QStringLiteral("class")}};
+    for (const auto& [button, mode] : choices) {
+        group->addButton(button);
+        modeGrid->addWidget(button, FormSpan::Normal);
+        connect(button, &QRadioButton::toggled, this, [this, mode](bool on) {
+            if (on)
+                setMode(mode);
+        });
+    }
+    searchColumn->addWidget(modes);
+    searchColumn->addSpacing(kByStudentGap);
+    mobile_ = new AppTextField(QStringLiteral("Mobile No"));
+    mobile_->setKeyboardKind(KeyboardKind::Phone);
+    regNo_ = new AppTextField(QStringLiteral("Registration No"));
+    searchColumn->addWidget(mobile_, 0, Qt::AlignLeft);
+    searchColumn->addWidget(regNo_, 0, Qt::AlignLeft);
+    // The picker needs the shell's API and campuses: it joins once the screen is shown.
+    pickerBox_ = new QWidget;
+    pickerHolder_ = new QVBoxLayout(pickerBox_);
+    pickerHolder_->setContentsMargins(0, 0, 0, 0);
+    searchColumn->addWidget(pickerBox_);
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    page->addChild(new SectionCard(QStringLiteral("Search and Select Student"), searchBody, search_));
+
+    foundTable_ = new GridTable({QStringLiteral("Action"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Mobile")},
+                                QStringLiteral("Search to find students."));
+    page->addChild(new SectionCard(QStringLiteral("Students"), foundTable_));
+
+    auto* sendBody = new QWidget;
+    auto* sendColumn = new QVBoxLayout(sendBody);
+    sendColumn->setContentsMargins(0, 0, 0, 0);
+    sendColumn->setSpacing(0);
+    sendTable_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Action")},
+                               QStringLiteral("No student added yet."));
+    sendColumn->addWidget(sendTable_);
+    sendColumn->addSpacing(kByStudentGap);
+    message_ = messageBox(QStringLiteral("Message *"));
+    sendColumn->addWidget(message_);
+    rtl_ = new QCheckBox(QStringLiteral("Is RTL Message"));
+    sendColumn->addWidget(rtl_);
+    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    page->addChild(new SectionCard(QStringLiteral("Send Message"), sendBody, send_));
+
+    setMode(mode_);
+    showFound();
+    showSendList();
+}
+
+QRadioButton* SendByStudentScreen::modeButton(const QString& mode) const
+{
+    if (mode == QLatin1String("mobile"))
+        return byMobile_;
+    if (mode == QLatin1String("regno"))
+        return byRegNo_;
+    return byClass_;
+}
+
+void SendByStudentScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    CriteriaPicker::Options options;
+    options.showClass = true;
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    pickerHolder_->addWidget(picker_);
+}
+
+void SendByStudentScreen::setMode(const QString& mode)
+{
+    mode_ = mode;
+    mobile_->setVisible(mode == QLatin1String("mobile"));
+    regNo_->setVisible(mode == QLatin1String("regno"));
+    pickerBox_->setVisible(mode == QLatin1String("class"));
+}
+
+void SendByStudentScreen::setBusy(bool on)
+{
+    busy_ = on;
+    search_->setBusy(on);
+    send_->setBusy(on);
+    send_->setEnabled(!on);
+}
+
+void SendByStudentScreen::showFound()
+{
+    std::vector<GridTable::Row> rows;
+    for (std::size_t i = 0; i < found_.size(); ++i) {
+        const Json& row = found_[i];
+        CellAction addAction{.icon = QStringLiteral("add_circle_outline"),
+                             .tooltip = QStringLiteral("Add"),
+                             .onTriggered = [this, i] {
+                                 if (i < found_.size())
+                                     add(found_[i]);
+                             },
+                             .color = ColorRole::Primary};
+        rows.push_back({TableCell::actionsOf({addAction}), byStudentRegNo(row), asText(member(row, "studentName")),
+                        asText(member(row, "mobileno"))});
+    }
+    foundTable_->setRows(std::move(rows));
+}
+
+void SendByStudentScreen::showSendList()
+{
+    std::vector<GridTable::Row> rows;
+    for (std::size_t i = 0; i < sendList_.size(); ++i) {
+        const Json& row = sendList_[i];
+        CellAction removeAction{.icon = QStringLiteral("remove_circle_outline"),
+                                .tooltip = QStringLiteral("Remove"),
+                                .onTriggered = [this, i] { removeAt(int(i)); },
+                                .color = ColorRole::Error};
+        rows.push_back({byStudentRegNo(row), asText(member(row, "studentName")), asText(member(row, "mobileno")),
+                        TableCell::actionsOf({removeAction})});
+    }
+    sendTable_->setRows(std::move(rows));
+}
+
+void SendByStudentScreen::add(const Json& row)
+{
+    const QString regNo = byStudentRegNo(row);
+    for (const Json& listed : sendList_)
+        if (byStudentRegNo(listed) == regNo) {
+            showSnack(this, QStringLiteral("this student is alread added."), true);
+            return;
+        }
+    sendList_.insert(sendList_.begin(), row);
+    showSendList();
+}
+
+void SendByStudentScreen::removeAt(int index)
+{
+    if (index < 0 || std::size_t(index) >= sendList_.size())
+        return;
+    sendList_.erase(sendList_.begin() + index);
+    showSendList();
+}
+
+QCoro::Task<void> SendByStudentScreen::search()
+{
+    if (!api_)
+        co_return;
+    const qint64 campusId = criteria_.campusId.value_or(0);
+    const qint64 classId = mode_ == QLatin1String("class") ? criteria_.classId.value_or(0) : 0;
+    const QString regNo = mode_ == QLatin1String("regno") ? regNo_->text().trimmed() : QString();
+    const QString mobile = mode_ == QLatin1String("mobile") ? mobile_->text().trimmed() : QString();
+    const auto ticket = serial_.next();
+    const QPointer<SendByStudentScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [self, api, campusId, classId, mobile, regNo, ticket]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        const Json reply = co_await local.messageMenu().messageStudents(campusId, classId, mobile, regNo);
+        if (self && self->serial_.isLatest(ticket)) {
+            self->found_ = rowsOf(reply);
+            self->showFound();
+        }
+        co_return QString::number(asInt(member(reply, "total"))) + QStringLiteral(" students found.");
+    };
+    co_await sendGuarded(this, setBusy, action);
+}
+
+QCoro::Task<void> SendByStudentScreen::send()
+{
+    if (!api_ || busy_)
+        co_return;
+    message_->setErrorText(std::nullopt);
+    const QString message = message_->text();
+    if (message.trimmed().isEmpty()) {
+        message_->setErrorText(kTypeMessageFirst);
+        co_return;
+    }
+    if (sendList_.empty()) {
+        showSnack(this, QStringLiteral("Please select at least one student before continue"), true);
+        co_return;
+    }
+    QStringList regNos;
+    for (const Json& row : sendList_)
+        regNos.append(byStudentRegNo(row));
+    const bool isRtl = rtl_->isChecked();
+    const QPointer<SendByStudentScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [api, regNos, message, isRtl]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        co_return co_await local.messageMenu().sendByStudent(regNos, message, isRtl);
+    };
+    SendOptions options;
+    options.onFieldErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        const QString text = fieldErrorFor(errors, QStringLiteral("message"));
+        self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    };
+    const bool sent = co_await sendGuarded(this, setBusy, action, options);
+    if (sent && self) {
+        sendList_.clear();
+        showSendList();
+    }
+}
+
+}  // namespace zorvane

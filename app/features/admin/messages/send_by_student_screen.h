@@ -1,0 +1,86 @@
+#pragma once
+// The root page of the messages area: find students by mobile number, registration number or
+// class, collect them into a send list (newest on top) and have the server message their
+// families.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class SearchButton;
+class SpinnerButton;
+
+class SendByStudentScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendByStudentScreen(QWidget* parent = nullptr);
+
+    // "mobile", "regno" or "class".
+    const QString& mode() const { return mode_; }
+    const JsonRows& found() const { return found_; }
+    const JsonRows& sendList() const { return sendList_; }
+
+    QRadioButton* modeButton(const QString& mode) const;
+    CriteriaPicker* picker() const { return picker_; }
+    AppTextField* mobileField() const { return mobile_; }
+    AppTextField* regNoField() const { return regNo_; }
+    AppTextField* messageField() const { return message_; }
+    QCheckBox* rtlBox() const { return rtl_; }
+    SearchButton* searchButton() const { return search_; }
+    SpinnerButton* sendButton() const { return send_; }
+    GridTable* foundTable() const { return foundTable_; }
+    GridTable* sendTable() const { return sendTable_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setMode(const QString& mode);
+    void setBusy(bool on);
+    void add(const Json& row);
+    void removeAt(int index);
+    void showFound();
+    void showSendList();
+    QCoro::Task<void> search();
+    QCoro::Task<void> send();
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    QString mode_ = QStringLiteral("class");
+    bool busy_ = false;
+    Criteria criteria_;
+    JsonRows found_;
+    JsonRows sendList_;
+    RequestSerial serial_;
+
+    QRadioButton* byMobile_;
+    QRadioButton* byRegNo_;
+    QRadioButton* byClass_;
+    AppTextField* mobile_;
+    AppTextField* regNo_;
+    QWidget* pickerBox_;
+    QVBoxLayout* pickerHolder_;
+    CriteriaPicker* picker_ = nullptr;
+    SearchButton* search_;
+    GridTable* foundTable_;
+    GridTable* sendTable_;
+    AppTextField* message_;
+    QCheckBox* rtl_;
+    SpinnerButton* send_;
+};
+
+}  // namespace zorvane
