@@ -9,6 +9,7 @@
 #include "features/admin/students/student_detail_actions.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
