@@ -56,6 +56,9 @@ class BankReconciliationScreenTest : public QObject {
     QList<RecordedRequest> searches() { return f.sent("GET", "accounts/bank-reconciliation"); }
     QList<RecordedRequest> saves() { return f.sent("POST", "accounts/bank-reconciliation"); }
     QString total(const char* key) { return screen->findChild<QLabel*>(key)->text(); }
+    // The statement date column stands past the right edge of the view: its buttons are
+    // pressed through the cell.
+    void trigger(int row, int action) { screen->table()->table()->rows().at(std::size_t(row)).cells.at(9).actions.at(std::size_t(action)).onTriggered(); }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -129,9 +132,9 @@ private slots:
     {
         open();
         // Clear the first line's date and pick one for the second.
-        pressAction(screen->table(), 0, 9, 1);
+        trigger(0, 1);
         QTRY_COMPARE(screen->statementDate(501), std::optional<QDate>());
-        pressAction(screen->table(), 1, 9, 0);
+        trigger(1, 0);
         QTRY_COMPARE(picker->dateOpened, 1);
         QCOMPARE(picker->initial, FieldClock::today());
         QCOMPARE(picker->first, QDate(2000, 1, 1));
@@ -150,7 +153,7 @@ private slots:
     void aNewSearchDropsDatesNotSaved()
     {
         open();
-        pressAction(screen->table(), 1, 9, 0);
+        trigger(1, 0);
         QTRY_COMPARE(picker->dateOpened, 1);
         picker->answerDate(QDate(2024, 3, 9));
         QCOMPARE(screen->statementDate(502), std::optional<QDate>(QDate(2024, 3, 9)));
@@ -164,7 +167,7 @@ private slots:
     {
         f.server->onAdmin("POST", "accounts/bank-reconciliation", FakeReply::json(409, Json{{"error", "Period closed."}}));
         open();
-        pressAction(screen->table(), 0, 9, 1);
+        trigger(0, 1);
         QTRY_COMPARE(screen->statementDate(501), std::optional<QDate>());
         QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Period closed."});
@@ -226,7 +229,7 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
         QTRY_VERIFY(!screen->rows().empty() && columnTexts(screen->table(), 9).contains(""));
         const int uncleared = int(screen->table()->rowCount());
-        pressAction(screen->table(), 0, 9, 0);
+        trigger(0, 0);
         QTRY_COMPARE(picker->dateOpened, 1);
         picker->answerDate(FieldClock::today());
         QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
