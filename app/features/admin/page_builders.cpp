@@ -2,8 +2,14 @@
 
 #include "features/admin/accounts/account_group_screen.h"
 #include "features/admin/accounts/account_ledger_screen.h"
+#include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "features/admin/accounts/budget_form_screen.h"
+#include "features/admin/accounts/budget_list_screen.h"
+#include "features/admin/accounts/budget_variance_screen.h"
 #include "features/admin/accounts/accounts_screen.h"
 #include "features/admin/accounts/chart_of_accounts_screen.h"
+#include "features/admin/accounts/voucher_form_screen.h"
+#include "features/admin/accounts/voucher_register_screen.h"
 #include "features/admin/attendance/attendance_by_class_screen.h"
 #include "features/admin/attendance/attendance_by_selected_class_screen.h"
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
@@ -277,27 +283,27 @@ QList<QPair<QString, Row>> buildRows()
         {"/accounts/chart", screen<ChartOfAccountsScreen>()},
         {"/accounts/groups", screen<AccountGroupScreen>()},
         {"/accounts/ledgers", screen<AccountLedgerScreen>()},
-        {"/accounts/bank-reconciliation", fixed("BankReconciliationScreen")},
+        {"/accounts/bank-reconciliation", screen<BankReconciliationScreen>()},
     };
     // One register route and its two children per voucher kind, all capturing the kind.
     for (const VoucherKind kind : VoucherKind::values()) {
         const QString segment = kind.path();
         const QString base = "/accounts/" + segment;
-        rows.append({base, fixed("VoucherRegisterScreen", {{"kind", segment}})});
-        rows.append({base + "/new", fixed("VoucherFormScreen", {{"kind", segment}, {"id", qint64(0)}})});
-        rows.append({base + "/:id", [segment](const RouteState& s) -> Built {
+        rows.append({base, screen<VoucherRegisterScreen>(kind)});
+        rows.append({base + "/new", screen<VoucherFormScreen>(kind, qint64(0))});
+        rows.append({base + "/:id", [kind, segment](const RouteState& s) -> Built {
                          const auto id = pathId(s);
                          if (!id)
                              return {};
-                         return placeholder(s, "VoucherFormScreen", {{"kind", segment}, {"id", *id}},
-                                            segment + s.param("id"));
+                         return made([kind, id = *id]() -> QWidget* { return new VoucherFormScreen(kind, id); },
+                                     segment + s.param("id"));
                      }});
     }
     rows.append({
-        {"/budget", fixed("BudgetListScreen")},
-        {"/budget/new", fixed("BudgetFormScreen", {{"id", qint64(0)}})},
-        {"/budget/variance", fixed("BudgetVarianceScreen")},
-        {"/budget/:id", byId("BudgetFormScreen", QString("b"))},
+        {"/budget", screen<BudgetListScreen>()},
+        {"/budget/new", screen<BudgetFormScreen>(qint64(0))},
+        {"/budget/variance", screen<BudgetVarianceScreen>()},
+        {"/budget/:id", byId<BudgetFormScreen>("BudgetFormScreen", QString("b"))},
         {"/hr", screen<EmployeeRegisterScreen>()},
         {"/hr/designation", screen<DesignationScreen>()},
         {"/hr/employee/new", screen<EmployeeFormScreen>(std::optional<qint64>())},

@@ -181,12 +181,21 @@ void installVoucherKind(DemoSchool& school, int kindIndex, std::shared_ptr<Vouch
             const QString date = QString::fromStdString(v.value("voucherDate", std::string()));
             if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to))
                 continue;
-            if (ledger != 0 && v.value("ledgerId", qint64(0)) != ledger)
+            // -1 (and 0) stand for every cash and bank ledger.
+            if (ledger > 0 && v.value("ledgerId", qint64(0)) != ledger)
                 continue;
             if (!number.isEmpty()
                 && !QString::fromStdString(v.value("voucherNo", std::string())).contains(number, Qt::CaseInsensitive))
                 continue;
+            double debit = 0;
+            double credit = 0;
+            for (const Json& line : v.value("lines", Json::array())) {
+                debit += line.value("debit", 0.0);
+                credit += line.value("credit", 0.0);
+            }
             rows.append(Json{{"id", v["id"]},
+                         {"debit", round2(debit)},
+                         {"credit", round2(credit)},
                          {"voucherNo", v.value("voucherNo", Json())},
                          {"voucherDate", v.value("voucherDate", Json())},
                          {"ledgerName", ledgerName(v.value("ledgerId", qint64(0))).toStdString()},
@@ -388,24 +397,43 @@ void installAccounts(DemoSchool& school)
         Json items = Json::array();
         double debit = 0;
         double credit = 0;
+        double bankDebit = 0;
+        double bankCredit = 0;
         for (const Posting& p : *postings) {
             if (p.ledgerId != bank || (!from.isEmpty() && p.date < from) || (!to.isEmpty() && p.date > to))
                 continue;
             const bool cleared = !p.statementDate.isEmpty();
-            if ((status == QLatin1String("Cleared") && !cleared) || (status == QLatin1String("Uncleared") && cleared))
+            if ((status == QLatin1String("Reconciled") && !cleared) || (status == QLatin1String("Unreconciled") && cleared))
                 continue;
             debit += p.debit;
             credit += p.credit;
-            items.push_back({{"ledgerPostingId", p.id},
+            if (cleared) {
+                bankDebit += p.debit;
+                bankCredit += p.credit;
+            }
+            items.push_back({{"slNo", int(items.size()) + 1},
+                             {"ledgerPostingId", p.id},
                              {"date", p.date.toStdString()},
+                             {"ledgerName", p.narration.toStdString()},
+                             {"voucherType", p.voucherNo.startsWith(QLatin1String("RV")) ? "Receipt" : "Payment"},
                              {"voucherNo", p.voucherNo.toStdString()},
+                             {"chequeNo", p.credit > 0 ? "004512" : ""},
+                             {"chequeDate", p.credit > 0 ? Json(p.date.toStdString()) : Json()},
                              {"narration", p.narration.toStdString()},
                              {"debit", p.debit},
                              {"credit", p.credit},
                              {"statementDate", cleared ? Json(p.statementDate.toStdString()) : Json()}});
         }
+        // Balances on the debit or the credit side, as the books and the bank have them.
+        const auto sides = [](double balance) {
+            return std::pair{balance > 0 ? round2(balance) : 0.0, balance < 0 ? round2(-balance) : 0.0};
+        };
+        const auto [companyDr, companyCr] = sides(debit - credit);
+        const auto [bankDr, bankCr] = sides(bankDebit - bankCredit);
+        const auto [differenceDr, differenceCr] = sides((debit - credit) - (bankDebit - bankCredit));
         return ok(Json{{"items", items},
-                       {"totals", {{"debit", round2(debit)}, {"credit", round2(credit)}, {"balance", round2(debit - credit)}}}});
+                       {"totals", {{"companyDr", companyDr}, {"companyCr", companyCr}, {"bankDr", bankDr},
+                                   {"bankCr", bankCr}, {"differenceDr", differenceDr}, {"differenceCr", differenceCr}}}});
     });
     school.onAdmin("POST", "accounts/bank-reconciliation", [postings](const RecordedRequest& request) {
         const auto body = bodyObject(request);
@@ -425,43 +453,67 @@ void installAccounts(DemoSchool& school)
         return message(QStringLiteral("%1 entries reconciled.").arg(count));
     });
 
-    // Budgets
+    // Budgets: lines give a debit or credit amount to a ledger ("Account Ledger") or a group
+    // ("Account Group"); the list adds the sides up.
     const int year = QDate::currentDate().year();
+    const auto budgetLine = [](int id, int target, const char* side, double amount) {
+        return Json{{"id", id}, {"ledgerId", target}, {"crDr", side}, {"amount", amount}};
+    };
     auto budgets = std::make_shared<RecordStore>(
-        QList<Json>{{{"name", QStringLiteral("Utilities %1").arg(year).toStdString()},
-                     {"type", "Ledger"},
+        QList<Json>{{{"budgetName", QStringLiteral("Utilities %1").arg(year).toStdString()},
+                     {"type", "Account Ledger"},
                      {"fromDate", QStringLiteral("%1-01-01").arg(year).toStdString()},
                      {"toDate", QStringLiteral("%1-12-31").arg(year).toStdString()},
                      {"narration", ""},
-                     {"lines", Json::array({{{"id", 1}, {"targetId", 7}, {"targetName", "Electricity"}, {"amount", 480000.0}},
-                                            {{"id", 2}, {"targetId", 9}, {"targetName", "Sui Gas"}, {"amount", 90000.0}}})}},
-                    {{"name", QStringLiteral("Expenses %1").arg(year).toStdString()},
-                     {"type", "Group"},
+                     {"lines", Json::array({budgetLine(1, 7, "Dr", 480000.0), budgetLine(2, 9, "Dr", 90000.0),
+                                            budgetLine(3, 4, "Cr", 650000.0)})}},
+                    {{"budgetName", QStringLiteral("Expenses %1").arg(year).toStdString()},
+                     {"type", "Account Group"},
                      {"fromDate", QStringLiteral("%1-01-01").arg(year).toStdString()},
                      {"toDate", QStringLiteral("%1-12-31").arg(year).toStdString()},
                      {"narration", ""},
-                     {"lines", Json::array({{{"id", 3}, {"targetId", 9}, {"targetName", "Salaries"}, {"amount", 9600000.0}}})}}},
-        QList<const char*>{"name"}, QList<const char*>{"name", "type"});
+                     {"lines", Json::array({budgetLine(4, 9, "Dr", 9600000.0)})}}},
+        QList<const char*>{"budgetName"}, QList<const char*>{"budgetName", "type"});
+    auto nextBudgetLine = std::make_shared<qint64>(5);
+    // Numbers the new lines of a budget body.
+    const auto numberLines = [nextBudgetLine](Json& body) {
+        Json lines = Json::array();
+        for (Json line : body.value("lines", Json::array())) {
+            if (line.is_object() && line.value("id", qint64(0)) < 1)
+                line["id"] = (*nextBudgetLine)++;
+            lines.push_back(line);
+        }
+        body["lines"] = lines;
+    };
     school.onAdmin("GET", "budgets", [budgets](const RecordedRequest& request) {
         const QString type = request.queryValue("type").value_or(QString());
         QList<Json> rows;
-        for (const Json& b : budgets->matching(request.queryValue("name").value_or(QString())))
-            if (type.isEmpty() || QString::fromStdString(b.value("type", std::string())) == type)
-                rows.append(b);
+        for (Json b : budgets->matching(request.queryValue("name").value_or(QString()))) {
+            if (!type.isEmpty() && QString::fromStdString(b.value("type", std::string())) != type)
+                continue;
+            double debit = 0;
+            double credit = 0;
+            for (const Json& line : b.value("lines", Json::array()))
+                (line.value("crDr", std::string()) == "Cr" ? credit : debit) += line.value("amount", 0.0);
+            b["debit"] = round2(debit);
+            b["credit"] = round2(credit);
+            rows.append(b);
+        }
         return ok(pageOf(rows, request));
     });
-    school.onAdmin("POST", "budgets", [budgets](const RecordedRequest& request) {
-        const auto body = bodyObject(request);
+    school.onAdmin("POST", "budgets", [budgets, numberLines](const RecordedRequest& request) {
+        auto body = bodyObject(request);
         if (!body)
             return badBody();
         if (const auto key = budgets->missingKey(*body))
             return fieldError(*key, QStringLiteral("This field is required."));
+        numberLines(*body);
         const qint64 id = budgets->add(*body);
         return ok(Json{{"id", id}, {"message", "Budget saved."}});
     });
     school.onAdmin("GET", "budgets/targets", [](const RecordedRequest& request) {
         Json items = Json::array();
-        if (request.queryValue("type") == QStringLiteral("Group")) {
+        if (request.queryValue("type") == QStringLiteral("Account Group")) {
             for (const Group& g : groups)
                 items.push_back({{"id", g.id}, {"name", g.name}});
         } else {
@@ -478,22 +530,40 @@ void installAccounts(DemoSchool& school)
             return notFound();
         if (!variance)
             return ok(*budget);
+        const bool group = budget->value("type", std::string()) == "Account Group";
         Json rows = Json::array();
         const double spentShare = QDate::currentDate().dayOfYear() / 365.0;
         for (const Json& line : budget->value("lines", Json::array())) {
             const double amount = line.value("amount", 0.0);
-            const double actual = round2(amount * spentShare * (line.value("targetId", 0) % 2 ? 1.08 : 0.93));
-            rows.push_back({{"name", line.value("targetName", Json())}, {"budget", amount}, {"actual", actual}, {"variance", round2(amount - actual)}});
+            const qint64 target = line.value("ledgerId", qint64(0));
+            const double actual = round2(amount * spentShare * (target % 2 ? 1.08 : 0.93));
+            const bool credit = line.value("crDr", std::string()) == "Cr";
+            QString name;
+            if (group) {
+                for (const Group& g : groups)
+                    if (g.id == target)
+                        name = QString::fromLatin1(g.name);
+            } else {
+                name = ledgerName(target);
+            }
+            rows.push_back({{"name", name.toStdString()},
+                            {"budgetDr", credit ? 0.0 : amount},
+                            {"actualDr", credit ? 0.0 : actual},
+                            {"varianceDr", credit ? 0.0 : round2(amount - actual)},
+                            {"budgetCr", credit ? amount : 0.0},
+                            {"actualCr", credit ? actual : 0.0},
+                            {"varianceCr", credit ? round2(amount - actual) : 0.0}});
         }
         return ok(Json{{"items", rows}});
     });
-    onAdminUnder(school, "PUT", "budgets", [budgets](const RecordedRequest& request) {
-        const auto body = bodyObject(request);
+    onAdminUnder(school, "PUT", "budgets", [budgets, numberLines](const RecordedRequest& request) {
+        auto body = bodyObject(request);
         const auto id = lastId(request);
         if (!body)
             return badBody();
         if (const auto key = budgets->missingKey(*body))
             return fieldError(*key, QStringLiteral("This field is required."));
+        numberLines(*body);
         return id && budgets->replace(*id, *body) ? message(QStringLiteral("Budget saved.")) : notFound();
     });
     onAdminUnder(school, "DELETE", "budgets", [budgets](const RecordedRequest& request) {

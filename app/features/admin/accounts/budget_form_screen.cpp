@@ -1,0 +1,560 @@
+#include "features/admin/accounts/budget_form_screen.h"
+
+#include "core/models/json_values.h"
+#include "features/admin/accounts/accounts_common.h"
+#include "features/admin/accounts/budget_list_screen.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kBudgetGap = 12;
+constexpr int kBudgetRowHeight = 76;
+constexpr double kBudgetNameWidth = 280;
+constexpr double kBudgetNarrowWidth = 200;
+constexpr double kBudgetNotesWidth = 420;
+constexpr double kBudgetTargetWidth = 260;
+constexpr double kBudgetSideWidth = 90;
+constexpr double kBudgetAmountWidth = 130;
+
+std::optional<double> budgetAmount(const QString& text)
+{
+    QString plain = text;
+    plain.remove(u',');
+    return typedNumber(plain);
+}
+
+QString budgetAmountText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::fromStdString(realText(value));
+}
+
+std::optional<QDate> budgetDate(const Json& value)
+{
+    const auto parsed = parseDate(value);
+    if (!parsed)
+        return std::nullopt;
+    return parsed->date();
+}
+
+QWidget* budgetColumnOf(std::initializer_list<QWidget*> widgets)
+{
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* w : widgets)
+        column->addWidget(w);
+    return cell;
+}
+
+AdaptiveColumn budgetColumn(const QString& label, bool numeric = false)
+{
+    AdaptiveColumn column;
+    column.label = label;
+    column.numeric = numeric;
+    return column;
+}
+
+// The error line of a key, named by it.
+FieldErrorText* budgetFieldError(const FieldErrors& errors, const QString& key)
+{
+    FieldErrorText* line = fieldError(errors, key);
+    line->setObjectName(key);
+    return line;
+}
+
+}  // namespace
+
+BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
+    : QWidget(parent), id_(id), type_(budgetTypes().first())
+{
+    rows_.push_back({});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    loading_ = new QWidget;
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->addWidget(loadingBar(loading_));
+    column->addWidget(loading_);
+    loadErrorLabel_ = kit::plainLabel(QString(), this);
+    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
+    loadErrorLabel_->setAlignment(Qt::AlignCenter);
+    loadErrorLabel_->setWordWrap(true);
+    setTextColor(loadErrorLabel_, ColorRole::DangerFg);
+    column->addWidget(loadErrorLabel_, 1);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    formError_ = kit::plainLabel(QString(), body);
+    formError_->setObjectName(QStringLiteral("formError"));
+    formError_->setWordWrap(true);
+    setTextColor(formError_, ColorRole::DangerFg);
+    bodyColumn->addWidget(formError_);
+
+    auto* header = new QWidget;
+    auto* flow = new FlowLayout(header, kBudgetGap, kBudgetGap);
+    name_ = new AppTextField(QStringLiteral("Budget Name *"));
+    name_->setObjectName(QStringLiteral("budgetName"));
+    flow->addWidget(new FieldBox(kBudgetNameWidth, name_));
+    fromBox_ = new DateBox(QStringLiteral("From Date *"), kBudgetNarrowWidth);
+    fromBox_->setObjectName(QStringLiteral("fromDate"));
+    connect(fromBox_, &DateBox::changed, this, [this](QDate date) {
+        fromDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        fromBox_->setValue(date);
+    });
+    fromError_ = budgetFieldError({}, QStringLiteral("fromDate"));
+    flow->addWidget(budgetColumnOf({fromBox_, fromError_}));
+    toBox_ = new DateBox(QStringLiteral("To Date *"), kBudgetNarrowWidth);
+    toBox_->setObjectName(QStringLiteral("toDate"));
+    connect(toBox_, &DateBox::changed, this, [this](QDate date) {
+        toDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        toBox_->setValue(date);
+    });
+    toError_ = budgetFieldError({}, QStringLiteral("toDate"));
+    flow->addWidget(budgetColumnOf({toBox_, toError_}));
+    typeBox_ = new AppDropdown(QStringLiteral("Type"));
+    typeBox_->setObjectName(QStringLiteral("type"));
+    AppDropdown::Items types;
+    for (const QString& type : budgetTypes())
+        types.append({type, type});
+    typeBox_->setItems(types);
+    connect(typeBox_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        const QString type = value.toString();
+        runDetached(changeType(type.isEmpty() ? budgetTypes().first() : type));
+    });
+    flow->addWidget(new FieldBox(kBudgetNarrowWidth, typeBox_));
+    notes_ = new AppTextField(QStringLiteral("Notes"));
+    notes_->setObjectName(QStringLiteral("narration"));
+    flow->addWidget(new FieldBox(kBudgetNotesWidth, notes_));
+    bodyColumn->addWidget(header);
+    bodyColumn->addSpacing(16);
+
+    linesError_ = budgetFieldError({}, QStringLiteral("lines"));
+    bodyColumn->addWidget(linesError_);
+    grid_ = new AdaptiveDataTable;
+    grid_->setObjectName(QStringLiteral("lineGrid"));
+    grid_->setDataRowHeights(kBudgetRowHeight, AdaptiveDataTable::kUnbounded);
+    bodyColumn->addWidget(grid_);
+    bodyColumn->addSpacing(8);
+
+    auto* totals = new QWidget;
+    auto* totalsRow = new QHBoxLayout(totals);
+    totalsRow->setContentsMargins(0, 0, 0, 0);
+    totalsRow->setSpacing(16);
+    totalsRow->addStretch(1);
+    totalDebit_ = kit::plainLabel(QString(), totals);
+    totalDebit_->setObjectName(QStringLiteral("totalDebit"));
+    totalCredit_ = kit::plainLabel(QString(), totals);
+    totalCredit_->setObjectName(QStringLiteral("totalCredit"));
+    totalsRow->addWidget(totalDebit_);
+    totalsRow->addWidget(totalCredit_);
+    bodyColumn->addWidget(totals);
+
+    QPushButton* back = actionButton(QStringLiteral("Back to List"), QStringLiteral("chevron_left"), ButtonKind::Outlined);
+    connect(back, &QPushButton::clicked, this, [this] { go(QStringLiteral("/budget")); });
+    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+
+    const QString title = id_ < 1 ? QStringLiteral("New Budget") : QStringLiteral("Edit Budget");
+    auto* page = new SectionPage(title);
+    page->addChild(new SectionCard(title, body, actionRow({back, saveButton_})));
+    page_ = page;
+    column->addWidget(page_, 1);
+    showState();
+}
+
+void BudgetFormScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+QCoro::Task<void> BudgetFormScreen::load()
+{
+    Alive<BudgetFormScreen> self(this);
+    targetSerial_.invalidate();  // a type change under way gives way to this load
+    std::optional<AdminApi> api = api_;
+    const qint64 id = id_;
+    QString type = type_;
+    std::optional<Json> budget;
+    ChoiceMap targets;
+    std::optional<QString> failure;
+    try {
+        if (id >= 1) {
+            budget = co_await usableApi(api).accounts().budget(id);
+            type = asText(member(*budget, "type"));
+        }
+        targets = co_await usableApi(api).accounts().budgetTargets(type);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    loadError_ = failure;
+    if (!failure) {
+        if (budget) {
+            name_->setText(asText(member(*budget, "budgetName")));
+            notes_->setText(asText(member(*budget, "narration")));
+            type_ = type;
+            fromDate_ = budgetDate(member(*budget, "fromDate"));
+            toDate_ = budgetDate(member(*budget, "toDate"));
+            rows_.clear();
+            const Json& lines = member(*budget, "lines");
+            if (lines.is_array())
+                for (const Json& line : lines) {
+                    LineRow row;
+                    row.id = asInt(member(line, "id"));
+                    row.ledgerId = asInt(member(line, "ledgerId"));
+                    const Json& side = member(line, "crDr");
+                    row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr")
+                                                                                   : QStringLiteral("Dr");
+                    row.amount = budgetAmountText(asNum(member(line, "amount")));
+                    rows_.push_back(row);
+                }
+            if (rows_.empty())
+                rows_.push_back({});
+        }
+        targets_ = std::move(targets);
+    }
+    loaded_ = true;
+    showHeader();
+    showErrors();
+    showGrid();
+    showState();
+}
+
+QCoro::Task<void> BudgetFormScreen::changeType(QString type)
+{
+    type_ = type;
+    for (LineRow& row : rows_)
+        row.ledgerId.reset();
+    showHeader();
+    showGrid();
+    const auto ticket = targetSerial_.next();
+    Alive<BudgetFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    ChoiceMap targets;
+    std::optional<QString> failure;
+    try {
+        targets = co_await usableApi(api).accounts().budgetTargets(type);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !targetSerial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        // The old type's targets must not stay on offer: a line could name a ledger in a group
+        // budget.
+        targets_ = ChoiceMap{};
+        showSnack(this, *failure, true);
+    } else {
+        targets_ = std::move(targets);
+    }
+    showGrid();
+}
+
+void BudgetFormScreen::showState()
+{
+    loading_->setVisible(!loaded_);
+    const bool failed = loaded_ && loadError_.has_value();
+    if (failed)
+        loadErrorLabel_->setText(*loadError_);
+    loadErrorLabel_->setVisible(failed);
+    page_->setVisible(loaded_ && !failed);
+    saveButton_->setEnabled(!busy_);
+    saveButton_->setBusy(busy_);
+}
+
+void BudgetFormScreen::showHeader()
+{
+    fromBox_->setValue(fromDate_.value_or(QDate()));
+    toBox_->setValue(toDate_.value_or(QDate()));
+    typeBox_->setValue(QVariant(type_));
+}
+
+void BudgetFormScreen::showErrors()
+{
+    const QString form = fieldErrorFor(errors_, QStringLiteral("form"));
+    formError_->setText(form);
+    formError_->setVisible(!form.isEmpty());
+    showErrorOf(name_, errors_, QStringLiteral("budgetName"));
+    showErrorOf(typeBox_, errors_, QStringLiteral("type"));
+    fromError_->setErrors(errors_);
+    toError_->setErrors(errors_);
+    linesError_->setErrors(errors_);
+}
+
+void BudgetFormScreen::showGrid()
+{
+    const QPointer<BudgetFormScreen> self(this);
+    std::vector<AdaptiveColumn> columns{budgetColumn(QStringLiteral("S. No")), budgetColumn(QStringLiteral("Ledger")),
+                                        budgetColumn(QStringLiteral("Dr/Cr")), budgetColumn(QStringLiteral("Amount"), true)};
+    AdaptiveColumn add;
+    add.headerWidget = [self]() -> QWidget* {
+        QToolButton* button = kit::pagerButton(QStringLiteral("add_circle"), QStringLiteral("Add row"), nullptr);
+        button->setObjectName(QStringLiteral("addRow"));
+        QObject::connect(button, &QToolButton::clicked, button, [self] {
+            if (!self)
+                return;
+            self->rows_.push_back({});
+            self->showGrid();
+        });
+        return button;
+    };
+    columns.push_back(add);
+
+    PickDropdown::Items targetItems;
+    for (const auto& [id, name] : targets_)
+        targetItems.append({id, name});
+    const FieldErrors errors = errors_;
+    std::vector<AdaptiveRow> rows;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        AdaptiveRow row;
+        row.cells.push_back(QString::number(i + 1));
+        row.cells.push_back(TableCell::control([self, i, targetItems, errors]() -> QWidget* {
+            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kBudgetTargetWidth);
+            drop->setObjectName(QStringLiteral("lineTarget"));
+            drop->setItems(targetItems);
+            if (self && i < self->rows_.size())
+                drop->setValue(self->rows_[i].ledgerId);
+            QObject::connect(drop, &PickDropdown::changed, drop, [self, i](qint64 id) {
+                if (self && i < self->rows_.size())
+                    self->rows_[i].ledgerId = id;
+            });
+            return budgetColumnOf({drop, budgetFieldError(errors, QStringLiteral("lines[%1].ledgerId").arg(i))});
+        }));
+        row.cells.push_back(TableCell::control([self, i]() -> QWidget* {
+            auto* side = new AppDropdown(QString());
+            side->setObjectName(QStringLiteral("lineSide"));
+            side->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->comboBox()->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->setItems({{QStringLiteral("Dr"), QStringLiteral("Dr")}, {QStringLiteral("Cr"), QStringLiteral("Cr")}});
+            if (self && i < self->rows_.size())
+                side->setValue(QVariant(self->rows_[i].crDr));
+            QObject::connect(side, &AppDropdown::changed, side, [self, i](const QVariant& value) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                const QString crDr = value.toString();
+                self->rows_[i].crDr = crDr.isEmpty() ? QStringLiteral("Dr") : crDr;
+                self->showTotals();
+            });
+            return new FieldBox(kBudgetSideWidth, side);
+        }));
+        row.cells.push_back(TableCell::control([self, i, errors]() -> QWidget* {
+            auto* input = new AppTextField(QString());
+            input->setObjectName(QStringLiteral("lineAmount"));
+            input->setAccessibleName(QStringLiteral("Amount"));
+            if (input->lineEdit())
+                input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
+            input->setKeyboardKind(KeyboardKind::Number);
+            if (self && i < self->rows_.size())
+                input->setText(self->rows_[i].amount);
+            showErrorOf(input, errors, QStringLiteral("lines[%1].amount").arg(i));
+            QObject::connect(input, &AppTextField::textEdited, input, [self, i](const QString& typed) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                self->rows_[i].amount = typed;
+                self->showTotals();
+            });
+            return new FieldBox(kBudgetAmountWidth, input);
+        }));
+        row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
+                                                             .tooltip = QStringLiteral("Delete"),
+                                                             .onTriggered = [self, i] {
+                                                                 if (self)
+                                                                     runDetached(self->removeRow(int(i)));
+                                                             }}}));
+        rows.push_back(std::move(row));
+    }
+    grid_->setContent(std::move(columns), std::move(rows));
+    showTotals();
+}
+
+void BudgetFormScreen::showTotals()
+{
+    double debit = 0;
+    double credit = 0;
+    for (const LineRow& row : rows_)
+        (row.crDr == QLatin1String("Cr") ? credit : debit) += numOf(row.amount);
+    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
+    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
+}
+
+void BudgetFormScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    saveButton_->setEnabled(!busy);
+    saveButton_->setBusy(busy);
+}
+
+Json BudgetFormScreen::body() const
+{
+    Json lines = Json::array();
+    for (const LineRow& row : rows_)
+        lines.push_back(Json{{"id", row.id},
+                             {"ledgerId", row.ledgerId.value_or(0)},
+                             {"crDr", row.crDr.toStdString()},
+                             {"amount", numOf(row.amount)}});
+    const auto date = [](const std::optional<QDate>& d) { return d ? Json(ymd(*d).toStdString()) : Json(nullptr); };
+    return Json{{"budgetName", name_->text().trimmed().toStdString()},
+                {"fromDate", date(fromDate_)},
+                {"toDate", date(toDate_)},
+                {"type", type_.toStdString()},
+                {"narration", notes_->text().trimmed().toStdString()},
+                {"lines", lines}};
+}
+
+FieldErrors BudgetFormScreen::refusal() const
+{
+    FieldErrors refused;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (!rows_[i].amount.trimmed().isEmpty() && !budgetAmount(rows_[i].amount))
+            refused.append({QStringLiteral("lines[%1].amount").arg(i), Validators::kNotANumber});
+    return refused;
+}
+
+QCoro::Task<void> BudgetFormScreen::save()
+{
+    if (busy_ || !loaded_ || loadError_)
+        co_return;
+    Alive<BudgetFormScreen> self(this);
+    errors_.clear();
+    showErrors();
+    showGrid();
+    const bool isNew = id_ < 1;
+    const FieldErrors refused = refusal();
+    const Json sent = body();
+    const qint64 id = id_;
+    const std::optional<AdminApi> api = api_;
+    ServerAction action = [api, sent, id, refused]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).accounts().saveBudget(sent, id);
+    };
+    const QPointer<BudgetFormScreen> guard(this);
+    GuardOptions options;
+    options.done = QStringLiteral("Info! Budget Saved successfully.");
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+        guard->showGrid();
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
+        co_return;
+    if (isNew) {
+        // Ready for the next budget of the same type.
+        name_->setText(QString());
+        notes_->setText(QString());
+        fromDate_.reset();
+        toDate_.reset();
+        rows_.assign(1, LineRow{});
+        showHeader();
+        showGrid();
+        co_return;
+    }
+    loaded_ = false;
+    showState();
+    co_await load();
+}
+
+QCoro::Task<void> BudgetFormScreen::removeRow(int index)
+{
+    if (index < 0 || std::size_t(index) >= rows_.size())
+        co_return;
+    Alive<BudgetFormScreen> self(this);
+    const qint64 lineId = rows_[std::size_t(index)].id;
+    ConfirmRequest request;
+    if (lineId < 1) {
+        request.title = QStringLiteral("Are you sure to remove this record?");
+        request.message = QStringLiteral("Remove this row?");
+        request.confirmLabel = QStringLiteral("Yes");
+        const bool yes = co_await confirmDialog(this, request);
+        if (yes && self)
+            takeRowOut(index);
+        co_return;
+    }
+    request.title = QStringLiteral("Are you sure to delete this record?");
+    request.message = QStringLiteral("The row is deleted from the budget now.");
+    request.confirmLabel = QStringLiteral("Delete");
+    request.destructive = true;
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !self)
+        co_return;
+    const std::optional<AdminApi> api = api_;
+    ServerAction action = [api, lineId]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).accounts().deleteBudgetLine(lineId);
+    };
+    const std::optional<QString> done = QStringLiteral("Deleted");
+    const bool deleted = co_await runAction(this, action, done);
+    if (!deleted || !self)
+        co_return;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == lineId) {
+            takeRowOut(int(i));
+            break;
+        }
+}
+
+void BudgetFormScreen::takeRowOut(int index)
+{
+    if (index < 0 || std::size_t(index) >= rows_.size())
+        return;
+    if (rows_.size() < 2)
+        rows_.assign(1, LineRow{});
+    else
+        rows_.erase(rows_.begin() + index);
+    showGrid();
+}
+
+void BudgetFormScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,101 @@
+#pragma once
+// One budget at "/budget/new" and "/budget/<id>": its name, period, type and notes, and the
+// grid of lines that give a debit or credit amount to a ledger or a group, as the type says.
+
+#include "core/endpoints/accounts_api.h"
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/support/async.h"
+
+#include <QDate>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+
+namespace zorvane {
+
+class AdaptiveDataTable;
+class AppDropdown;
+class AppTextField;
+class DateBox;
+class FieldErrorText;
+class SpinnerButton;
+
+class BudgetFormScreen : public QWidget {
+    Q_OBJECT
+public:
+    // One line of the grid.
+    struct LineRow {
+        qint64 id = 0;                   // 0 for a line never saved
+        std::optional<qint64> ledgerId;  // the chosen ledger or group
+        QString crDr = QStringLiteral("Dr");
+        QString amount = QStringLiteral("0");
+    };
+
+    explicit BudgetFormScreen(qint64 id, QWidget* parent = nullptr);
+
+    qint64 id() const { return id_; }
+    bool isLoaded() const { return loaded_; }
+    bool isBusy() const { return busy_; }
+    QString type() const { return type_; }
+    const ChoiceMap& targets() const { return targets_; }
+    const std::vector<LineRow>& lineRows() const { return rows_; }
+    AdaptiveDataTable* grid() const { return grid_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> changeType(QString type);
+    QCoro::Task<void> save();
+    QCoro::Task<void> removeRow(int index);
+    void takeRowOut(int index);
+    void showState();
+    void showHeader();
+    void showErrors();
+    void showGrid();
+    void showTotals();
+    void setBusy(bool busy);
+    Json body() const;
+    FieldErrors refusal() const;
+    void go(const QString& location);
+
+    qint64 id_;
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    RequestSerial targetSerial_;
+    QString type_;
+    ChoiceMap targets_;
+    std::optional<QDate> fromDate_;
+    std::optional<QDate> toDate_;
+    std::vector<LineRow> rows_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    bool loaded_ = false;
+    std::optional<QString> loadError_;
+
+    QWidget* loading_;
+    QLabel* loadErrorLabel_;
+    QWidget* page_;
+    QLabel* formError_;
+    AppTextField* name_;
+    DateBox* fromBox_;
+    FieldErrorText* fromError_;
+    DateBox* toBox_;
+    FieldErrorText* toError_;
+    AppDropdown* typeBox_;
+    AppTextField* notes_;
+    FieldErrorText* linesError_;
+    AdaptiveDataTable* grid_;
+    QLabel* totalDebit_;
+    QLabel* totalCredit_;
+    SpinnerButton* saveButton_;
+};
+
+}  // namespace zorvane

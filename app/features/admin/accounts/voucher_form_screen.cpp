@@ -1,0 +1,551 @@
+#include "features/admin/accounts/voucher_form_screen.h"
+
+#include "core/models/json_values.h"
+#include "features/admin/accounts/accounts_common.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kVoucherGap = 12;
+constexpr int kVoucherRowHeight = 76;
+constexpr double kVoucherNarrowWidth = 200;
+constexpr double kVoucherPickWidth = 220;
+constexpr double kVoucherNotesWidth = 420;
+constexpr double kVoucherLedgerWidth = 260;
+constexpr double kVoucherAmountWidth = 130;
+
+// A typed amount: trimmed, every "," dropped ("1,5" is fifteen); none when it is not a number.
+std::optional<double> voucherAmount(const QString& text)
+{
+    QString plain = text;
+    plain.remove(u',');
+    return typedNumber(plain);
+}
+
+// A loaded amount as the field shows it: 12, not 12.0; 12.5 as it is.
+QString voucherAmountText(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::fromStdString(realText(value));
+}
+
+QString voucherLineKey(std::size_t index, const char* field)
+{
+    return QStringLiteral("lines[%1].%2").arg(index).arg(QLatin1String(field));
+}
+
+QWidget* voucherColumnOf(std::initializer_list<QWidget*> widgets)
+{
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* w : widgets)
+        column->addWidget(w);
+    return cell;
+}
+
+AdaptiveColumn voucherColumn(const QString& label, bool numeric = false)
+{
+    AdaptiveColumn column;
+    column.label = label;
+    column.numeric = numeric;
+    return column;
+}
+
+// The error line of a key, named by it.
+FieldErrorText* voucherFieldError(const FieldErrors& errors, const QString& key)
+{
+    FieldErrorText* line = fieldError(errors, key);
+    line->setObjectName(key);
+    return line;
+}
+
+}  // namespace
+
+VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* parent) : QWidget(parent), kind_(kind), id_(id)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    loading_ = new QWidget;
+    auto* loadingRow = new QHBoxLayout(loading_);
+    loadingRow->addWidget(loadingBar(loading_));
+    column->addWidget(loading_);
+    loadErrorLabel_ = kit::plainLabel(QString(), this);
+    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
+    loadErrorLabel_->setAlignment(Qt::AlignCenter);
+    loadErrorLabel_->setWordWrap(true);
+    setTextColor(loadErrorLabel_, ColorRole::DangerFg);
+    column->addWidget(loadErrorLabel_, 1);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    formError_ = kit::plainLabel(QString(), body);
+    formError_->setObjectName(QStringLiteral("formError"));
+    formError_->setWordWrap(true);
+    setTextColor(formError_, ColorRole::DangerFg);
+    bodyColumn->addWidget(formError_);
+
+    auto* header = new QWidget;
+    auto* flow = new FlowLayout(header, kVoucherGap, kVoucherGap);
+    voucherNo_ = new AppTextField(QStringLiteral("Voucher No *"));
+    voucherNo_->setObjectName(QStringLiteral("voucherNo"));
+    flow->addWidget(new FieldBox(kVoucherNarrowWidth, voucherNo_));
+    voucherDateBox_ = new DateBox(QStringLiteral("Voucher Date *"), kVoucherNarrowWidth);
+    voucherDateBox_->setObjectName(QStringLiteral("voucherDate"));
+    connect(voucherDateBox_, &DateBox::changed, this, [this](QDate date) {
+        voucherDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        voucherDateBox_->setValue(date);
+    });
+    voucherDateError_ = voucherFieldError({}, QStringLiteral("voucherDate"));
+    flow->addWidget(voucherColumnOf({voucherDateBox_, voucherDateError_}));
+    notes_ = new AppTextField(QStringLiteral("Notes"));
+    notes_->setObjectName(QStringLiteral("narration"));
+    flow->addWidget(new FieldBox(kVoucherNotesWidth, notes_));
+    ledger_ = new PickDropdown(QStringLiteral("Bank/Cash *"), kVoucherPickWidth);
+    ledger_->setObjectName(QStringLiteral("ledgerId"));
+    connect(ledger_, &PickDropdown::changed, this, [this](qint64 id) {
+        ledgerId_ = id;
+        showHeader();
+    });
+    ledgerError_ = voucherFieldError({}, QStringLiteral("ledgerId"));
+    flow->addWidget(voucherColumnOf({ledger_, ledgerError_}));
+    chequeDateBox_ = new DateBox(QStringLiteral("Check Date"), kVoucherNarrowWidth);
+    chequeDateBox_->setObjectName(QStringLiteral("chequeDate"));
+    connect(chequeDateBox_, &DateBox::changed, this, [this](QDate date) {
+        chequeDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+        chequeDateBox_->setValue(date);
+    });
+    chequeDateCell_ = voucherColumnOf({chequeDateBox_});
+    flow->addWidget(chequeDateCell_);
+    chequeNo_ = new AppTextField(QStringLiteral("Check Number"));
+    chequeNo_->setObjectName(QStringLiteral("chequeNo"));
+    chequeNoCell_ = new FieldBox(kVoucherPickWidth, chequeNo_);
+    flow->addWidget(chequeNoCell_);
+    bodyColumn->addWidget(header);
+    bodyColumn->addSpacing(16);
+
+    linesError_ = voucherFieldError({}, QStringLiteral("lines"));
+    bodyColumn->addWidget(linesError_);
+    grid_ = new AdaptiveDataTable;
+    grid_->setObjectName(QStringLiteral("lineGrid"));
+    grid_->setDataRowHeights(kVoucherRowHeight, AdaptiveDataTable::kUnbounded);
+    bodyColumn->addWidget(grid_);
+    bodyColumn->addSpacing(8);
+
+    auto* totals = new QWidget;
+    auto* totalsRow = new QHBoxLayout(totals);
+    totalsRow->setContentsMargins(0, 0, 0, 0);
+    totalsRow->setSpacing(16);
+    totalsRow->addStretch(1);
+    if (kind_ == VoucherKind::journal) {
+        totalDebit_ = kit::plainLabel(QString(), totals);
+        totalDebit_->setObjectName(QStringLiteral("totalDebit"));
+        totalCredit_ = kit::plainLabel(QString(), totals);
+        totalCredit_->setObjectName(QStringLiteral("totalCredit"));
+        totalsRow->addWidget(totalDebit_);
+        totalsRow->addWidget(totalCredit_);
+    } else {
+        totalAmount_ = kit::plainLabel(QString(), totals);
+        totalAmount_->setObjectName(QStringLiteral("totalAmount"));
+        QFont bold = totalAmount_->font();
+        bold.setBold(true);
+        totalAmount_->setFont(bold);
+        totalsRow->addWidget(totalAmount_);
+    }
+    bodyColumn->addWidget(totals);
+
+    QPushButton* back = actionButton(QStringLiteral("Back to List"), QStringLiteral("chevron_left"), ButtonKind::Outlined);
+    connect(back, &QPushButton::clicked, this, [this] { go(QStringLiteral("/accounts/") + kind_.path()); });
+    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    saveButton_->setObjectName(QStringLiteral("saveButton"));
+
+    auto* page = new SectionPage(kind_.title());
+    page->addChild(new SectionCard(kind_.title() + QStringLiteral(" Creation"), body, actionRow({back, saveButton_})));
+    page_ = page;
+    column->addWidget(page_, 1);
+    showState();
+}
+
+void VoucherFormScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+bool VoucherFormScreen::isCash() const { return ledgerId_ && lookups_ && *ledgerId_ == lookups_->cashLedgerId; }
+
+QCoro::Task<void> VoucherFormScreen::load()
+{
+    Alive<VoucherFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const VoucherKind kind = kind_;
+    const qint64 id = id_;
+    std::optional<AccountLookups> lookups;
+    std::optional<VoucherForm> voucher;
+    std::optional<QString> failure;
+    try {
+        lookups = co_await usableApi(api).accounts().accountLookups();
+        if (id > 0)
+            voucher = co_await usableApi(api).accounts().voucher(kind, id);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    loadError_ = failure;
+    if (!failure) {
+        lookups_ = std::move(lookups);
+        if (voucher) {
+            voucherNo_->setText(voucher->voucherNo);
+            notes_->setText(voucher->narration);
+            chequeNo_->setText(voucher->chequeNo);
+            voucherDate_ = voucher->voucherDate;
+            chequeDate_ = voucher->chequeDate;
+            ledgerId_ = voucher->ledgerId;
+            rows_.clear();
+            for (const VoucherLine& line : voucher->lines)
+                rows_.push_back({line, voucherAmountText(line.amount), voucherAmountText(line.debit),
+                                 voucherAmountText(line.credit)});
+        } else if (id <= 0) {
+            ledgerId_ = lookups_->bankCash.isEmpty() ? std::nullopt : std::optional<qint64>(lookups_->bankCash.begin()->first);
+        }
+        if (rows_.empty())
+            rows_.push_back({});
+    }
+    loaded_ = true;
+    PickDropdown::Items items;
+    if (lookups_)
+        for (const auto& [ledgerId, name] : lookups_->bankCash)
+            items.append({ledgerId, name});
+    ledger_->setItems(items);
+    showHeader();
+    showErrors();
+    showGrid();
+    showState();
+}
+
+void VoucherFormScreen::showState()
+{
+    loading_->setVisible(!loaded_);
+    const bool failed = loaded_ && (loadError_ || !lookups_);
+    if (failed)
+        loadErrorLabel_->setText(loadError_.value_or(QStringLiteral("Could not load.")));
+    loadErrorLabel_->setVisible(failed);
+    page_->setVisible(loaded_ && !failed);
+    saveButton_->setEnabled(!busy_);
+    saveButton_->setBusy(busy_);
+}
+
+void VoucherFormScreen::showHeader()
+{
+    voucherDateBox_->setValue(voucherDate_.value_or(QDate()));
+    chequeDateBox_->setValue(chequeDate_.value_or(QDate()));
+    ledger_->setValue(ledgerId_);
+    // Cheque details stay in the state while hidden; a cash save leaves them out.
+    const bool cash = isCash();
+    chequeDateCell_->setVisible(!cash);
+    chequeNoCell_->setVisible(!cash);
+}
+
+void VoucherFormScreen::showErrors()
+{
+    const QString form = fieldErrorFor(errors_, QStringLiteral("form"));
+    formError_->setText(form);
+    formError_->setVisible(!form.isEmpty());
+    showErrorOf(voucherNo_, errors_, QStringLiteral("voucherNo"));
+    showErrorOf(notes_, errors_, QStringLiteral("narration"));
+    showErrorOf(chequeNo_, errors_, QStringLiteral("chequeNo"));
+    voucherDateError_->setErrors(errors_);
+    ledgerError_->setErrors(errors_);
+    linesError_->setErrors(errors_);
+}
+
+void VoucherFormScreen::showGrid()
+{
+    const QPointer<VoucherFormScreen> self(this);
+    const bool journal = kind_ == VoucherKind::journal;
+    std::vector<AdaptiveColumn> columns{voucherColumn(QStringLiteral("S. No")), voucherColumn(QStringLiteral("Ledger"))};
+    if (journal) {
+        columns.push_back(voucherColumn(QStringLiteral("Debit"), true));
+        columns.push_back(voucherColumn(QStringLiteral("Credit"), true));
+    } else {
+        columns.push_back(voucherColumn(QStringLiteral("Amount"), true));
+    }
+    AdaptiveColumn add;
+    add.headerWidget = [self]() -> QWidget* {
+        QToolButton* button = kit::pagerButton(QStringLiteral("add_circle"), QStringLiteral("Add row"), nullptr);
+        button->setObjectName(QStringLiteral("addRow"));
+        QObject::connect(button, &QToolButton::clicked, button, [self] {
+            if (!self)
+                return;
+            self->rows_.push_back({});
+            self->showGrid();
+        });
+        return button;
+    };
+    columns.push_back(add);
+
+    PickDropdown::Items ledgerItems;
+    if (lookups_)
+        for (const auto& [id, name] : lookups_->ledgers)
+            ledgerItems.append({id, name});
+    const FieldErrors errors = errors_;
+    std::vector<AdaptiveRow> rows;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        AdaptiveRow row;
+        row.cells.push_back(QString::number(i + 1));
+        row.cells.push_back(TableCell::control([self, i, ledgerItems, errors]() -> QWidget* {
+            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kVoucherLedgerWidth);
+            drop->setObjectName(QStringLiteral("lineLedger"));
+            drop->setItems(ledgerItems);
+            if (self && i < self->rows_.size())
+                drop->setValue(self->rows_[i].line.ledgerId);
+            QObject::connect(drop, &PickDropdown::changed, drop, [self, i](qint64 id) {
+                if (self && i < self->rows_.size())
+                    self->rows_[i].line.ledgerId = id;
+            });
+            return voucherColumnOf({drop, voucherFieldError(errors, voucherLineKey(i, "ledgerId"))});
+        }));
+        const auto amountCell = [self, i, errors](const char* field, QString LineRow::*text) {
+            return TableCell::control([self, i, errors, field, text]() -> QWidget* {
+                auto* input = new AppTextField(QString());
+                input->setObjectName(QStringLiteral("line_") + QLatin1String(field));
+                input->setAccessibleName(QString::fromLatin1(field).replace(0, 1, QChar::fromLatin1(field[0]).toUpper()));
+                if (input->lineEdit())
+                    input->lineEdit()->setAccessibleName(input->accessibleName());
+                input->setKeyboardKind(KeyboardKind::Number);
+                if (self && i < self->rows_.size())
+                    input->setText(self->rows_[i].*text);
+                showErrorOf(input, errors, voucherLineKey(i, field));
+                QObject::connect(input, &AppTextField::textEdited, input, [self, i, text](const QString& typed) {
+                    if (!self || i >= self->rows_.size())
+                        return;
+                    self->rows_[i].*text = typed;
+                    self->showTotals();
+                });
+                return new FieldBox(kVoucherAmountWidth, input);
+            });
+        };
+        if (journal) {
+            row.cells.push_back(amountCell("debit", &LineRow::debit));
+            row.cells.push_back(amountCell("credit", &LineRow::credit));
+        } else {
+            row.cells.push_back(amountCell("amount", &LineRow::amount));
+        }
+        row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
+                                                             .tooltip = QStringLiteral("Delete"),
+                                                             .onTriggered = [self, i] {
+                                                                 if (self)
+                                                                     runDetached(self->removeRow(int(i)));
+                                                             }}}));
+        rows.push_back(std::move(row));
+    }
+    grid_->setContent(std::move(columns), std::move(rows));
+    showTotals();
+}
+
+void VoucherFormScreen::showTotals()
+{
+    double amount = 0;
+    double debit = 0;
+    double credit = 0;
+    for (const LineRow& row : rows_) {
+        amount += numOf(row.amount);
+        debit += numOf(row.debit);
+        credit += numOf(row.credit);
+    }
+    if (totalAmount_)
+        totalAmount_->setText(QStringLiteral("Total Amount: ") + accountsMoney(amount));
+    if (totalDebit_)
+        totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
+    if (totalCredit_)
+        totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
+}
+
+void VoucherFormScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    saveButton_->setEnabled(!busy);
+    saveButton_->setBusy(busy);
+}
+
+VoucherForm VoucherFormScreen::formToSend() const
+{
+    VoucherForm form;
+    form.id = id_;
+    form.voucherNo = voucherNo_->text();
+    form.voucherDate = voucherDate_;
+    form.chequeDate = chequeDate_;
+    form.chequeNo = chequeNo_->text();
+    form.narration = notes_->text();
+    form.ledgerId = ledgerId_;
+    for (const LineRow& row : rows_) {
+        VoucherLine line = row.line;
+        line.amount = numOf(row.amount);
+        line.debit = numOf(row.debit);
+        line.credit = numOf(row.credit);
+        form.lines.append(line);
+    }
+    return form;
+}
+
+FieldErrors VoucherFormScreen::refusal() const
+{
+    FieldErrors refused;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const std::pair<const char*, const QString*> texts[] = {
+            {"amount", &rows_[i].amount}, {"debit", &rows_[i].debit}, {"credit", &rows_[i].credit}};
+        for (const auto& [field, text] : texts)
+            if (!text->trimmed().isEmpty() && !voucherAmount(*text))
+                refused.append({voucherLineKey(i, field), Validators::kNotANumber});
+    }
+    return refused;
+}
+
+QCoro::Task<void> VoucherFormScreen::save()
+{
+    if (busy_ || !loaded_ || !lookups_)
+        co_return;
+    Alive<VoucherFormScreen> self(this);
+    errors_.clear();
+    showErrors();
+    showGrid();
+    const bool isNew = id_ == 0;
+    const FieldErrors refused = refusal();
+    const VoucherForm form = formToSend();
+    const bool cash = isCash();
+    const VoucherKind kind = kind_;
+    const std::optional<AdminApi> api = api_;
+    ServerAction action = [api, kind, form, cash, refused]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).accounts().saveVoucher(kind, form, cash);
+    };
+    const QPointer<VoucherFormScreen> guard(this);
+    GuardOptions options;
+    options.done = QStringLiteral("Info! Voucher Saved successfully.");
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->showErrors();
+        guard->showGrid();
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
+        co_return;
+    if (isNew) {
+        // Ready for the next voucher, from the same cash/bank ledger.
+        voucherNo_->setText(QString());
+        notes_->setText(QString());
+        chequeNo_->setText(QString());
+        voucherDate_.reset();
+        chequeDate_.reset();
+        rows_.assign(1, LineRow{});
+        showHeader();
+        showGrid();
+        co_return;
+    }
+    loaded_ = false;
+    showState();
+    co_await load();
+}
+
+QCoro::Task<void> VoucherFormScreen::removeRow(int index)
+{
+    if (index < 0 || std::size_t(index) >= rows_.size())
+        co_return;
+    Alive<VoucherFormScreen> self(this);
+    const qint64 lineId = rows_[std::size_t(index)].line.id;
+    ConfirmRequest request;
+    if (lineId < 1) {
+        request.title = QStringLiteral("Are you sure to remove this record?");
+        request.message = QStringLiteral("Remove this row?");
+        request.confirmLabel = QStringLiteral("Yes");
+        const bool yes = co_await confirmDialog(this, request);
+        if (yes && self)
+            takeRowOut(index);
+        co_return;
+    }
+    request.title = QStringLiteral("Are you sure to delete this record?");
+    request.message = QStringLiteral("The row is deleted from the voucher and the ledger now.");
+    request.confirmLabel = QStringLiteral("Delete");
+    request.destructive = true;
+    const bool yes = co_await confirmDialog(this, request);
+    if (!yes || !self)
+        co_return;
+    const std::optional<AdminApi> api = api_;
+    const VoucherKind kind = kind_;
+    ServerAction action = [api, kind, lineId]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
+    };
+    const std::optional<QString> done = QStringLiteral("Deleted");
+    const bool deleted = co_await runAction(this, action, done);
+    if (!deleted || !self)
+        co_return;
+    // The rows may have moved while the delete ran: take out the line that was deleted.
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].line.id == lineId) {
+            takeRowOut(int(i));
+            break;
+        }
+}
+
+void VoucherFormScreen::takeRowOut(int index)
+{
+    if (index < 0 || std::size_t(index) >= rows_.size())
+        return;
+    if (rows_.size() < 2)
+        rows_.assign(1, LineRow{});
+    else
+        rows_.erase(rows_.begin() + index);
+    showGrid();
+}
+
+void VoucherFormScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+}  // namespace zorvane

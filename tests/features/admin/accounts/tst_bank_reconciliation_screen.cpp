@@ -1,0 +1,242 @@
+// Bank reconciliation as staff meet it: the first search on opening, the query, the lines and
+// totals, statement dates picked, cleared and sent back, and failures.
+#include "accounts_fixture.h"
+
+#include "../../../shared/admin_ui/fake_picker.h"
+#include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace zorvane;
+using namespace zorvane::accounts_test;
+
+namespace {
+
+Json reconcileLookups(bool withBanks = true)
+{
+    return Json{{"bankCash", Json::array()},
+                {"ledgers", Json::array()},
+                {"banks", withBanks ? Json::array({Json{{"id", 2}, {"name", "City Bank"}}, Json{{"id", 3}, {"name", "Metro Bank"}}})
+                                    : Json::array()},
+                {"cashLedgerId", 1}};
+}
+
+Json reconcileRows(bool withTotals = true)
+{
+    Json reply{{"items", Json::array({Json{{"slNo", 1}, {"date", "2024-03-02T00:00:00"}, {"ledgerName", "Fee Income"},
+                                           {"voucherType", "Receipt"}, {"voucherNo", "RV-7"}, {"chequeNo", ""},
+                                           {"debit", 250}, {"credit", 0}, {"ledgerPostingId", 501},
+                                           {"statementDate", "2024-03-04"}},
+                                      Json{{"slNo", "2"}, {"date", "2024-03-03"}, {"ledgerName", "Electricity"},
+                                           {"voucherType", "Payment"}, {"voucherNo", "PV-8"}, {"chequeNo", "0045"},
+                                           {"chequeDate", "2024-03-03"}, {"debit", 0}, {"credit", "12.5"},
+                                           {"ledgerPostingId", "502"}, {"statementDate", nullptr}}})}};
+    if (withTotals)
+        reply["totals"] = Json{{"companyDr", 237.5}, {"companyCr", 0}, {"bankDr", 250}, {"bankCr", 0},
+                               {"differenceDr", 0}, {"differenceCr", 12.5}};
+    return reply;
+}
+
+}  // namespace
+
+class BankReconciliationScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    BankReconciliationScreen* screen = nullptr;
+    std::shared_ptr<testing::FakePicker> picker;
+
+    void open()
+    {
+        screen = f.open(new BankReconciliationScreen);
+        QTRY_COMPARE(screen->rows().size(), std::size_t(2));
+    }
+    QList<RecordedRequest> searches() { return f.sent("GET", "accounts/bank-reconciliation"); }
+    QList<RecordedRequest> saves() { return f.sent("POST", "accounts/bank-reconciliation"); }
+    QString total(const char* key) { return screen->findChild<QLabel*>(key)->text(); }
+    // The statement date column stands past the right edge of the view: its buttons are
+    // pressed through the cell.
+    void trigger(int row, int action) { screen->table()->table()->rows().at(std::size_t(row)).cells.at(9).actions.at(std::size_t(action)).onTriggered(); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        picker = testing::FakePicker::install();
+        f.start();
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, reconcileLookups()));
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(200, reconcileRows()));
+        f.server->onAdmin("POST", "accounts/bank-reconciliation", FakeReply::json(200, Json{{"message", "2 saved."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+        DateTimePicker::install(nullptr);
+        picker.reset();
+    }
+
+    void theFirstBankIsSearchedOnOpening()
+    {
+        open();
+        QCOMPARE(searches().size(), 1);
+        const QDate today = FieldClock::today();
+        QCOMPARE(searches().at(0).queryPairs(),
+                 (QList<QPair<QString, QString>>{{"bankAccount", "2"},
+                                                 {"status", "Reconciled"},
+                                                 {"dateFrom", today.addDays(-30).toString("yyyy-MM-dd")},
+                                                 {"dateTo", today.toString("yyyy-MM-dd")}}));
+        // Criteria only change what the next search asks for.
+        choose(screen->findChild<PickDropdown*>("bankAccount"), "Metro Bank");
+        auto* status = screen->findChild<AppDropdown*>("status");
+        status->setValue(QVariant("Unreconciled"));
+        Q_EMIT status->changed(QVariant("Unreconciled"));
+        Q_EMIT screen->findChild<DateBox*>("dateFrom")->changed(QDate(2024, 3, 1));
+        f.settle();
+        QCOMPARE(searches().size(), 1);
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QTRY_COMPARE(searches().size(), 2);
+        QCOMPARE(searches().at(1).queryValue("bankAccount"), QString("3"));
+        QCOMPARE(searches().at(1).queryValue("status"), QString("Unreconciled"));
+        QCOMPARE(searches().at(1).queryValue("dateFrom"), QString("2024-03-01"));
+    }
+
+    void linesAndTotalsShowAsTheServerSends()
+    {
+        open();
+        GridTable* table = screen->table();
+        QCOMPARE(columnTexts(table, 0), (QStringList{"1", "2"}));
+        QCOMPARE(columnTexts(table, 1), (QStringList{"02/03/2024", "03/03/2024"}));
+        QCOMPARE(columnTexts(table, 6), (QStringList{"", "03/03/2024"}));
+        QCOMPARE(columnTexts(table, 7), (QStringList{"250", "0"}));
+        QCOMPARE(columnTexts(table, 8), (QStringList{"0", "12.50"}));
+        QCOMPARE(columnTexts(table, 9), (QStringList{"04/03/2024", ""}));
+        QCOMPARE(actionTips(table, 0, 9), (QStringList{"Statement date", "Clear"}));
+        QCOMPARE(actionTips(table, 1, 9), QStringList{"Statement date"});
+        QCOMPARE(total("companyDr"), QString("237.50"));
+        QCOMPARE(total("differenceCr"), QString("12.50"));
+        QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+    }
+
+    void missingTotalsShowZeros()
+    {
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(200, reconcileRows(false)));
+        open();
+        for (const char* key : {"companyDr", "companyCr", "bankDr", "bankCr", "differenceDr", "differenceCr"})
+            QCOMPARE(total(key), QString("0"));
+    }
+
+    void saveSendsEveryLineThenSearches()
+    {
+        open();
+        // Clear the first line's date and pick one for the second.
+        trigger(0, 1);
+        QTRY_COMPARE(screen->statementDate(501), std::optional<QDate>());
+        trigger(1, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        QCOMPARE(picker->initial, FieldClock::today());
+        QCOMPARE(picker->first, QDate(2000, 1, 1));
+        QCOMPARE(picker->last, QDate(2100, 1, 1));
+        picker->answerDate(QDate(2024, 3, 9));
+        QCOMPARE(cellText(screen->table(), 1, 9), QString("09/03/2024"));
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(bodyText(saves().at(0)),
+                 QString(R"({"items":[{"ledgerPostingId":501,"statementDate":null},)"
+                         R"({"ledgerPostingId":502,"statementDate":"2024-03-09"}]})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Reconciliation saved successfully."});
+        QTRY_COMPARE(searches().size(), 2);
+    }
+
+    void aNewSearchDropsDatesNotSaved()
+    {
+        open();
+        trigger(1, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        picker->answerDate(QDate(2024, 3, 9));
+        QCOMPARE(screen->statementDate(502), std::optional<QDate>(QDate(2024, 3, 9)));
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QTRY_COMPARE(searches().size(), 2);
+        QTRY_COMPARE(screen->statementDate(502), std::optional<QDate>());
+        QCOMPARE(screen->statementDate(501), std::optional<QDate>(QDate(2024, 3, 4)));
+    }
+
+    void aRefusedSaveKeepsTheDates()
+    {
+        f.server->onAdmin("POST", "accounts/bank-reconciliation", FakeReply::json(409, Json{{"error", "Period closed."}}));
+        open();
+        trigger(0, 1);
+        QTRY_COMPARE(screen->statementDate(501), std::optional<QDate>());
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Period closed."});
+        f.settle();
+        QCOMPARE(searches().size(), 1);
+        QCOMPARE(screen->statementDate(501), std::optional<QDate>());
+        QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<bool>("lookupFails");
+        QTest::addColumn<bool>("noBanks");
+        QTest::newRow("lookups fail") << true << false;
+        QTest::newRow("no bank accounts") << false << true;
+    }
+    void failures()
+    {
+        QFETCH(bool, lookupFails);
+        QFETCH(bool, noBanks);
+        if (lookupFails)
+            f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(500, Json{{"error", "Books are locked."}}));
+        if (noBanks)
+            f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, reconcileLookups(false)));
+        screen = f.open(new BankReconciliationScreen);
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups").size(), 1);
+        f.settle();
+        auto* error = screen->findChild<QLabel*>("error");
+        QCOMPARE(error->isVisible(), lookupFails);
+        if (lookupFails)
+            QCOMPARE(error->text(), QString("Books are locked."));
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        f.settle();
+        QCOMPARE(searches().size(), 0);
+        QVERIFY(!screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QCOMPARE(total("bankDr"), QString("0"));
+    }
+
+    void aFailedSearchKeepsTheLines()
+    {
+        open();
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(500, Json{{"error", "Bank feed down."}}));
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QLabel*>("error")->isVisible());
+        QCOMPARE(screen->findChild<QLabel*>("error")->text(), QString("Bank feed down."));
+        QCOMPARE(screen->table()->rowCount(), 2);
+        QCOMPARE(total("companyDr"), QString("237.50"));
+    }
+
+    // The demo school keeps a statement date.
+    void theDemoSchoolKeepsAStatementDate()
+    {
+        f.startDemo();
+        screen = f.open(new BankReconciliationScreen);
+        QTRY_VERIFY(!screen->rows().empty());
+        auto* status = screen->findChild<AppDropdown*>("status");
+        status->setValue(QVariant("Unreconciled"));
+        Q_EMIT status->changed(QVariant("Unreconciled"));
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QTRY_VERIFY(!screen->rows().empty() && columnTexts(screen->table(), 9).contains(""));
+        const int uncleared = int(screen->table()->rowCount());
+        trigger(0, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        picker->answerDate(FieldClock::today());
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Reconciliation saved successfully."});
+        QTRY_COMPARE(screen->table()->rowCount(), uncleared - 1);
+    }
+};
+
+QTEST_MAIN(BankReconciliationScreenTest)
+#include "tst_bank_reconciliation_screen.moc"

@@ -1,0 +1,284 @@
+// The budget form as staff meet it: a new budget's body and the form after saving it, a
+// saved budget's lines as loaded and sent, typed amounts, the type's targets (also when they
+// cannot be read), the totals by side, field errors and the line grid.
+#include "accounts_fixture.h"
+
+#include "features/admin/accounts/budget_form_screen.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::accounts_test;
+
+namespace {
+
+Json ledgerTargets() { return Json{{"items", Json::array({Json{{"id", 7}, {"name", "Electricity"}}, Json{{"id", 9}, {"name", "Sui Gas"}}})}}; }
+Json groupTargets() { return Json{{"items", Json::array({Json{{"id", 10}, {"name", "Utilities"}}})}}; }
+
+Json savedBudget()
+{
+    return Json{{"id", 4},
+                {"budgetName", "Utilities"},
+                {"narration", "Yearly"},
+                {"type", "Account Ledger"},
+                {"fromDate", "2024-01-01"},
+                {"toDate", "2024-12-31T00:00:00"},
+                {"lines", Json::array({Json{{"id", 1}, {"ledgerId", 7}, {"crDr", "Cr"}, {"amount", 12.0}},
+                                       Json{{"id", 2}, {"crDr", "cr"}, {"amount", "12.5"}},
+                                       Json{{"id", 3}, {"ledgerId", "9"}, {"crDr", "Dr"}, {"amount", 100}}})}};
+}
+
+}  // namespace
+
+class BudgetFormScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    BudgetFormScreen* screen = nullptr;
+
+    void open(qint64 id = 0)
+    {
+        screen = f.open(new BudgetFormScreen(id));
+        QTRY_VERIFY(screen->isLoaded());
+    }
+    AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
+    void type(AppTextField* target, const QString& text)
+    {
+        QVERIFY(target);
+        target->lineEdit()->setFocus();
+        QTest::keyClick(target->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(target->lineEdit(), text);
+    }
+    QWidget* cell(int row, int column) { return screen->grid()->tableView()->cellWidget(row, column); }
+    AppTextField* amountOf(int row) { return cell(row, 3)->findChild<AppTextField*>(); }
+    PickDropdown* targetOf(int row) { return cell(row, 1)->findChild<PickDropdown*>(); }
+    AppDropdown* sideOf(int row) { return cell(row, 2)->findChild<AppDropdown*>(); }
+    void pick(AppDropdown* box, const QString& value)
+    {
+        box->setValue(QVariant(value));
+        Q_EMIT box->changed(QVariant(value));
+    }
+    int rowCount() { return int(screen->grid()->rows().size()); }
+    void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
+    QList<RecordedRequest> posts() { return f.sent("POST", "budgets"); }
+    QString label(const char* name) { return screen->findChild<QLabel*>(name)->text(); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "budgets/targets", FakeReply::json(200, ledgerTargets()));
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, savedBudget()));
+        f.server->onAdmin("POST", "budgets", FakeReply::json(200, Json{{"id", 8}, {"message", "Budget saved."}}));
+        f.server->onAdmin("PUT", "budgets/4", FakeReply::json(200, Json{{"message", "Budget saved."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void aNewBudgetSendsWhatWasTypedTwice()
+    {
+        open();
+        QCOMPARE(f.sent("GET", "budgets/targets").at(0).queryValue("type"), QString("Account Ledger"));
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(amountOf(0)->text(), QString("0"));
+        QCOMPARE(sideOf(0)->value(), std::optional<QVariant>(QVariant("Dr")));
+        type(field("budgetName"), " Utilities ");
+        Q_EMIT screen->findChild<DateBox*>("fromDate")->changed(QDate(2024, 1, 1));
+        choose(targetOf(0), "Sui Gas");
+        type(amountOf(0), "1,250");
+        pressSave();
+        QTRY_COMPARE(posts().size(), 1);
+        QCOMPARE(bodyText(posts().at(0)),
+                 QString(R"({"budgetName":"Utilities","fromDate":"2024-01-01","toDate":null,"type":"Account Ledger",)"
+                         R"("narration":"","lines":[{"id":0,"ledgerId":9,"crDr":"Dr","amount":1250.0}]})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Budget Saved successfully."});
+        QCOMPARE(field("budgetName")->text(), QString());
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(amountOf(0)->text(), QString("0"));
+        pressSave();
+        QTRY_COMPARE(posts().size(), 2);
+        QCOMPARE(f.sentWith("PUT").size(), 0);
+    }
+
+    void aSavedBudgetLoadsAndSavesInPlace()
+    {
+        open(4);
+        QCOMPARE(field("budgetName")->text(), QString("Utilities"));
+        QCOMPARE(screen->findChild<DateBox*>("toDate")->value(), QDate(2024, 12, 31));
+        QCOMPARE(rowCount(), 3);
+        // Only exactly "Cr" is the credit side; a line without a target has 0.
+        QCOMPARE(screen->lineRows().at(0).crDr, QString("Cr"));
+        QCOMPARE(screen->lineRows().at(1).crDr, QString("Dr"));
+        QCOMPARE(screen->lineRows().at(1).ledgerId, std::optional<qint64>(0));
+        QCOMPARE(targetOf(1)->shownValue(), std::nullopt);
+        QCOMPARE(amountOf(0)->text(), QString("12"));
+        QCOMPARE(amountOf(1)->text(), QString("12.5"));
+        QCOMPARE(label("totalDebit"), QString("Total Debit: 112.50"));
+        QCOMPARE(label("totalCredit"), QString("Total Credit: 12"));
+        // Moving a line to the other side moves its amount between the totals.
+        pick(sideOf(2), "Cr");
+        QCOMPARE(label("totalDebit"), QString("Total Debit: 12.50"));
+        QCOMPARE(label("totalCredit"), QString("Total Credit: 112"));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        const Json body = f.sent("PUT", "budgets/4").at(0).json();
+        QVERIFY(!body.contains("id"));
+        QCOMPARE(body["lines"][1]["ledgerId"], Json(0));
+        QCOMPARE(body["lines"][2]["crDr"], Json("Cr"));
+        QCOMPARE(body["lines"][2]["id"], Json(3));
+        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 2);
+        QTRY_VERIFY(screen->isLoaded());
+    }
+
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent");  // -1: refused
+        QTest::newRow("grouped") << "1,250" << 1250.0;
+        QTest::newRow("comma inside") << "1,5" << 15.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("not a number") << "12a" << -1.0;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        open();
+        type(amountOf(0), typed);
+        pressSave();
+        if (sent < 0) {
+            QTRY_COMPARE(amountOf(0)->errorText(), std::optional<QString>("Enter a number"));
+            f.settle();
+            QCOMPARE(posts().size(), 0);
+            QCOMPARE(amountOf(0)->text(), typed);
+            return;
+        }
+        QTRY_COMPARE(posts().size(), 1);
+        QCOMPARE(posts().at(0).json()["lines"][0]["amount"].get<double>(), sent);
+    }
+
+    void aTypeChangeClearsTheTargets_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("targets read") << false;
+        QTest::newRow("targets fail") << true;
+    }
+    void aTypeChangeClearsTheTargets()
+    {
+        QFETCH(bool, fails);
+        open(4);
+        if (fails)
+            f.server->onAdmin("GET", "budgets/targets", FakeReply::json(500, Json{{"error", "No groups."}}));
+        else
+            f.server->onAdmin("GET", "budgets/targets", FakeReply::json(200, groupTargets()));
+        pick(screen->findChild<AppDropdown*>("type"), "Account Group");
+        QCOMPARE(screen->type(), QString("Account Group"));
+        for (const auto& row : screen->lineRows())
+            QCOMPARE(row.ledgerId, std::nullopt);
+        QCOMPARE(screen->lineRows().at(0).crDr, QString("Cr"));  // sides and amounts stay
+        QCOMPARE(amountOf(2)->text(), QString("100"));
+        QTRY_COMPARE(f.sent("GET", "budgets/targets").size(), 2);
+        QCOMPARE(f.sent("GET", "budgets/targets").at(1).queryValue("type"), QString("Account Group"));
+        if (fails) {
+            // No ledger of the old type may be chosen for a group budget.
+            QTRY_COMPARE(f.snacks, QStringList{"error: No groups."});
+            QVERIFY(screen->targets().isEmpty());
+            QCOMPARE(targetOf(0)->comboBox()->findText("Electricity"), -1);
+        } else {
+            QTRY_COMPARE(screen->targets().size(), std::size_t(1));
+            QVERIFY(targetOf(0)->comboBox()->findText("Utilities") >= 0);
+            QVERIFY(f.snacks.isEmpty());
+        }
+    }
+
+    void fieldErrorsShowInTheirPlaces()
+    {
+        f.server->onAdmin("POST", "budgets",
+                          FakeReply::json(422, Json{{"error", "Please correct the budget."},
+                                                    {"errors", {{"form", Json::array({"Overlaps another budget."})},
+                                                                {"budgetName", Json::array({"Taken."})},
+                                                                {"toDate", Json::array({"Enter the end."})},
+                                                                {"lines[1].amount", Json::array({"Too much."})},
+                                                                {"lines[0].ledgerId", Json::array({"Choose one."})}}}}));
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        type(amountOf(1), "99");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the budget."});
+        QCOMPARE(label("formError"), QString("Overlaps another budget."));
+        QCOMPARE(field("budgetName")->errorText(), std::optional<QString>("Taken."));
+        QCOMPARE(screen->findChild<FieldErrorText*>("toDate")->text(), QString("Enter the end."));
+        QCOMPARE(amountOf(1)->errorText(), std::optional<QString>("Too much."));
+        QCOMPARE(cell(0, 1)->findChild<QLabel*>("lines[0].ledgerId")->text(), QString("Choose one."));
+        QCOMPARE(amountOf(1)->text(), QString("99"));
+    }
+
+    void aSavedLineIsDeletedOnTheServerFirst_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("deleted") << 200 << 2;
+        QTest::newRow("refused") << 409 << 3;
+    }
+    void aSavedLineIsDeletedOnTheServerFirst()
+    {
+        QFETCH(int, status);
+        QFETCH(int, rowsAfter);
+        f.server->onAdmin("DELETE", "budgets/lines/1",
+                          status == 200 ? FakeReply::empty(200) : FakeReply::json(status, Json{{"error", "In use."}}));
+        open(4);
+        auto* view = screen->grid()->tableView();
+        QTRY_VERIFY(!view->actionRect(0, 4, 0).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 0).center());
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), QString("The row is deleted from the budget now."));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QCOMPARE(f.sent("DELETE", "budgets/lines/1").size(), 1);
+        QTRY_COMPARE(rowCount(), rowsAfter);
+    }
+
+    void aFailedLoadReplacesTheForm()
+    {
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(404, Json{{"error", "Budget not found."}}));
+        open(4);
+        auto* error = screen->findChild<QLabel*>("loadError");
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QString("Budget not found."));
+        QVERIFY(!field("budgetName")->isVisible());
+    }
+
+    // The demo school keeps a new budget's lines.
+    void theDemoSchoolKeepsANewBudget()
+    {
+        f.startDemo();
+        open();
+        type(field("budgetName"), "Stationery");
+        Q_EMIT screen->findChild<DateBox*>("fromDate")->changed(QDate(2024, 1, 1));
+        Q_EMIT screen->findChild<DateBox*>("toDate")->changed(QDate(2024, 12, 31));
+        choose(targetOf(0), "Stationery");
+        type(amountOf(0), "40000");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Budget Saved successfully."});
+        screen = nullptr;
+        open(3);
+        QCOMPARE(field("budgetName")->text(), QString("Stationery"));
+        QCOMPARE(amountOf(0)->text(), QString("40000"));
+        QCOMPARE(targetOf(0)->value(), std::optional<qint64>(8));
+    }
+};
+
+QTEST_MAIN(BudgetFormScreenTest)
+#include "tst_budget_form_screen.moc"

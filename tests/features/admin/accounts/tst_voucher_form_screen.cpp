@@ -1,0 +1,396 @@
+// The voucher form as staff meet it: the body of a new and of a saved voucher, cash vouchers
+// without cheque details, typed amounts, the line grid that is never empty, saved lines
+// deleted on the server, field errors in their places, and a failed load.
+#include "accounts_fixture.h"
+
+#include "features/admin/accounts/voucher_form_screen.h"
+#include "features/admin/accounts/voucher_register_screen.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::accounts_test;
+
+namespace {
+
+// The bank comes first, so a new voucher starts with cheque details.
+Json formLookups(bool withBankCash = true)
+{
+    return Json{{"bankCash", withBankCash ? Json::array({Json{{"id", 2}, {"name", "City Bank"}},
+                                                         Json{{"id", 1}, {"name", "Cash in Hand"}}})
+                                          : Json::array()},
+                {"ledgers", Json::array({Json{{"id", 7}, {"name", "Electricity"}}, Json{{"id", 8}, {"name", "Stationery"}}})},
+                {"banks", Json::array()},
+                {"cashLedgerId", 1}};
+}
+
+Json savedVoucher(const Json& lines)
+{
+    return Json{{"id", 5},         {"voucherNo", "PV-5"},  {"voucherDate", "2024-03-05"}, {"chequeDate", "2024-03-06"},
+                {"chequeNo", "0045"}, {"narration", "Bills"}, {"ledgerId", 2},               {"lines", lines}};
+}
+
+Json twoLines()
+{
+    return Json::array({Json{{"id", 31}, {"ledgerId", 7}, {"amount", 12.0}, {"debit", 0}, {"credit", 0}},
+                        Json{{"id", 32}, {"ledgerId", 8}, {"amount", 12.5}, {"debit", 0}, {"credit", 0}}});
+}
+
+}  // namespace
+
+class VoucherFormScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    VoucherFormScreen* screen = nullptr;
+
+    void open(qint64 id = 0, VoucherKind kind = VoucherKind::payment)
+    {
+        screen = f.open(new VoucherFormScreen(kind, id));
+        QTRY_VERIFY(screen->isLoaded());
+    }
+    AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
+    void type(AppTextField* target, const QString& text)
+    {
+        QVERIFY(target);
+        target->lineEdit()->setFocus();
+        QTest::keyClick(target->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(target->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(target->lineEdit(), text);
+    }
+    QWidget* cell(int row, int column) { return screen->grid()->tableView()->cellWidget(row, column); }
+    AppTextField* amountOf(int row, int column = 2) { return cell(row, column)->findChild<AppTextField*>(); }
+    PickDropdown* ledgerOf(int row) { return cell(row, 1)->findChild<PickDropdown*>(); }
+    int rowCount() { return int(screen->grid()->rows().size()); }
+    void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
+    void pressDelete(int row)
+    {
+        auto* view = screen->grid()->tableView();
+        const int column = int(screen->grid()->columns().size()) - 1;
+        QTRY_VERIFY(!view->actionRect(row, column, 0).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, column, 0).center());
+    }
+    ConfirmPrompt* prompt()
+    {
+        ConfirmPrompt* found = nullptr;
+        [&] { QTRY_VERIFY((found = f.window->findChild<ConfirmPrompt*>())); }();
+        return found;
+    }
+    QList<RecordedRequest> posts() { return f.sent("POST", "accounts/payment"); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, formLookups()));
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(twoLines())));
+        f.server->onAdmin("POST", "accounts/payment", FakeReply::json(200, Json{{"id", 9}, {"message", "Voucher PV-9 saved."}}));
+        f.server->onAdmin("PUT", "accounts/payment/5", FakeReply::json(200, Json{{"message", "Voucher updated."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void aNewVoucherSendsWhatWasTyped()
+    {
+        open();
+        QCOMPARE(screen->ledgerId(), std::optional<qint64>(2));
+        QVERIFY(field("chequeNo")->isVisible());
+        type(field("voucherNo"), " PV-9 ");
+        Q_EMIT screen->findChild<DateBox*>("voucherDate")->changed(QDate(2024, 3, 5));
+        Q_EMIT screen->findChild<DateBox*>("chequeDate")->changed(QDate(2024, 3, 6));
+        type(field("chequeNo"), "0045 ");
+        type(field("narration"), "Bills");
+        choose(ledgerOf(0), "Electricity");
+        type(amountOf(0), "1,250");
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 1250"));
+        pressSave();
+        QTRY_COMPARE(posts().size(), 1);
+        QCOMPARE(bodyText(posts().at(0)),
+                 QString(R"({"id":0,"voucherNo":"PV-9","voucherDate":"2024-03-05","chequeDate":"2024-03-06",)"
+                         R"("chequeNo":"0045","narration":"Bills","ledgerId":2,)"
+                         R"("lines":[{"id":0,"ledgerId":7,"amount":1250.0,"debit":0.0,"credit":0.0}]})"));
+        // The server's own message is not shown.
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Voucher Saved successfully."});
+        // Empty again for the next voucher, from the same bank; the next save is a new one too.
+        QCOMPARE(field("voucherNo")->text(), QString());
+        QCOMPARE(field("chequeNo")->text(), QString());
+        QCOMPARE(screen->findChild<DateBox*>("voucherDate")->value(), QDate());
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(amountOf(0)->text(), QString("0"));
+        QCOMPARE(screen->ledgerId(), std::optional<qint64>(2));
+        pressSave();
+        QTRY_COMPARE(posts().size(), 2);
+        const Json second = posts().at(1).json();
+        QCOMPARE(second["id"], Json(0));
+        QCOMPARE(second["voucherDate"], Json(nullptr));
+        QCOMPARE(second["ledgerId"], Json(2));
+        QCOMPARE(f.sent("PUT", "accounts/payment/9").size(), 0);
+    }
+
+    void aCashVoucherSendsNoChequeDetails()
+    {
+        open();
+        Q_EMIT screen->findChild<DateBox*>("chequeDate")->changed(QDate(2024, 3, 6));
+        type(field("chequeNo"), "0045");
+        choose(screen->findChild<PickDropdown*>("ledgerId"), "Cash in Hand");
+        QVERIFY(screen->isCash());
+        QVERIFY(!field("chequeNo")->isVisible());
+        QVERIFY(!screen->findChild<DateBox*>("chequeDate")->isVisible());
+        pressSave();
+        QTRY_COMPARE(posts().size(), 1);
+        const Json body = posts().at(0).json();
+        QCOMPARE(body["chequeDate"], Json(nullptr));
+        QCOMPARE(body["chequeNo"], Json(""));
+        QCOMPARE(body["ledgerId"], Json(1));
+        // Back to the bank: what was typed is still there.
+        choose(screen->findChild<PickDropdown*>("ledgerId"), "City Bank");
+        QVERIFY(field("chequeNo")->isVisible());
+    }
+
+    void withoutCashOrBankLedgersTheVoucherHasNone()
+    {
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, formLookups(false)));
+        open();
+        QCOMPARE(screen->ledgerId(), std::nullopt);
+        QVERIFY(field("chequeNo")->isVisible());
+        pressSave();
+        QTRY_COMPARE(posts().size(), 1);
+        QCOMPARE(posts().at(0).json()["ledgerId"], Json(0));
+    }
+
+    void typedAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("sent");  // -1: refused
+        QTest::newRow("grouped") << "1,250" << 1250.0;
+        QTest::newRow("comma inside") << "1,5" << 15.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("spaces") << " 12.5 " << 12.5;
+        QTest::newRow("not a number") << "12a" << -1.0;
+    }
+    void typedAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, sent);
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QCOMPARE(rowCount(), 2);
+        type(amountOf(1), typed);
+        pressSave();
+        if (sent < 0) {
+            QTRY_COMPARE(amountOf(1)->errorText(), std::optional<QString>("Enter a number"));
+            QCOMPARE(amountOf(0)->errorText(), std::nullopt);
+            f.settle();
+            QCOMPARE(posts().size(), 0);
+            QCOMPARE(amountOf(1)->text(), typed);  // nothing typed is lost
+            return;
+        }
+        QTRY_COMPARE(posts().size(), 1);
+        const Json lines = posts().at(0).json()["lines"];
+        QCOMPARE(lines.size(), std::size_t(2));  // the blank first row goes too
+        QCOMPARE(lines[0]["amount"].get<double>(), 0.0);
+        QCOMPARE(lines[1]["amount"].get<double>(), sent);
+    }
+
+    void aSavedVoucherLoadsAndSavesInPlace()
+    {
+        open(5);
+        QCOMPARE(field("voucherNo")->text(), QString("PV-5"));
+        QCOMPARE(field("chequeNo")->text(), QString("0045"));
+        QCOMPARE(screen->findChild<DateBox*>("voucherDate")->value(), QDate(2024, 3, 5));
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(amountOf(0)->text(), QString("12"));
+        QCOMPARE(amountOf(1)->text(), QString("12.5"));
+        QCOMPARE(ledgerOf(1)->value(), std::optional<qint64>(8));
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 24.50"));
+        type(amountOf(1), "13");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "accounts/payment/5").size(), 1);
+        const Json body = f.sent("PUT", "accounts/payment/5").at(0).json();
+        QCOMPARE(body["id"], Json(5));
+        QCOMPARE(body["lines"][1]["id"], Json(32));
+        QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 2);  // loaded again
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
+    }
+
+    void aVoucherWithoutLinesShowsOneBlankRow()
+    {
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(Json::array())));
+        open(5);
+        QCOMPARE(rowCount(), 1);
+        QCOMPARE(screen->lineRows().at(0).line.id, 0);
+    }
+
+    void fieldErrorsShowInTheirPlaces()
+    {
+        f.server->onAdmin("POST", "accounts/payment",
+                          FakeReply::json(422, Json{{"error", "Please correct the voucher."},
+                                                    {"errors", {{"form", Json::array({"Period is closed."})},
+                                                                {"lines", Json::array({"Too few lines."})},
+                                                                {"voucherNo", Json::array({"Taken."})},
+                                                                {"lines[1].ledgerId", Json::array({"Choose a ledger."})},
+                                                                {"lines[2].amount", Json::array({"Too much."})}}}}));
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        type(amountOf(2), "99");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the voucher."});
+        QCOMPARE(screen->findChild<QLabel*>("formError")->text(), QString("Period is closed."));
+        QVERIFY(screen->findChild<QLabel*>("formError")->isVisible());
+        QCOMPARE(screen->findChild<FieldErrorText*>("lines") ? screen->findChild<FieldErrorText*>("lines")->text()
+                                                             : QString(),
+                 QString("Too few lines."));
+        QCOMPARE(field("voucherNo")->errorText(), std::optional<QString>("Taken."));
+        QCOMPARE(amountOf(2)->errorText(), std::optional<QString>("Too much."));
+        QCOMPARE(amountOf(1)->errorText(), std::nullopt);
+        QCOMPARE(cell(1, 1)->findChild<QLabel*>("lines[1].ledgerId")->text(), QString("Choose a ledger."));
+        QCOMPARE(amountOf(2)->text(), QString("99"));  // what was typed stays
+        QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+    }
+
+    void anUnsavedRowGoesAfterAsking()
+    {
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        type(amountOf(1), "7");
+        pressDelete(0);
+        ConfirmPrompt* p = prompt();
+        QCOMPARE(p->titleLabel()->text(), QString("Are you sure to remove this record?"));
+        QCOMPARE(p->messageLabel()->text(), QString("Remove this row?"));
+        QCOMPARE(p->confirmButton()->text(), QString("Yes"));
+        QTest::mouseClick(p->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rowCount(), 1);
+        QCOMPARE(amountOf(0)->text(), QString("7"));
+        // The last row leaves a blank one behind.
+        pressDelete(0);
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(amountOf(0)->text(), QString("0"));
+        QCOMPARE(rowCount(), 1);
+        QVERIFY(f.sentWith("DELETE").isEmpty());
+    }
+
+    void aSavedLineIsDeletedOnTheServerFirst_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<QStringList>("snacks");
+        QTest::newRow("deleted") << 200 << 1 << QStringList{"Deleted"};
+        QTest::newRow("refused") << 409 << 2 << QStringList{"error: Line is reconciled."};
+    }
+    void aSavedLineIsDeletedOnTheServerFirst()
+    {
+        QFETCH(int, status);
+        QFETCH(int, rowsAfter);
+        QFETCH(QStringList, snacks);
+        f.server->onAdmin("DELETE", "accounts/payment/lines/31",
+                          status == 200 ? FakeReply::empty(200)
+                                        : FakeReply::json(status, Json{{"error", "Line is reconciled."}}));
+        open(5);
+        pressDelete(0);
+        ConfirmPrompt* p = prompt();
+        QCOMPARE(p->titleLabel()->text(), QString("Are you sure to delete this record?"));
+        QCOMPARE(p->messageLabel()->text(), QString("The row is deleted from the voucher and the ledger now."));
+        QTest::mouseClick(p->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, snacks);
+        QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
+        QTRY_COMPARE(rowCount(), rowsAfter);
+        QCOMPARE(screen->lineRows().back().line.id, 32);
+    }
+
+    void aJournalHasDebitAndCreditTotals()
+    {
+        f.server->onAdmin("POST", "accounts/journal", FakeReply::json(200, Json{{"id", 3}}));
+        open(0, VoucherKind::journal);
+        QStringList headers;
+        for (const auto& column : screen->grid()->columns())
+            headers << column.label;
+        QCOMPARE(headers, (QStringList{"S. No", "Ledger", "Debit", "Credit", ""}));
+        type(amountOf(0, 2), "100");
+        type(amountOf(0, 3), "40.5");
+        QCOMPARE(screen->findChild<QLabel*>("totalDebit")->text(), QString("Total Debit: 100"));
+        QCOMPARE(screen->findChild<QLabel*>("totalCredit")->text(), QString("Total Credit: 40.50"));
+        // Unequal totals are the server's to judge.
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/journal").size(), 1);
+        const Json line = f.sent("POST", "accounts/journal").at(0).json()["lines"][0];
+        QCOMPARE(line["debit"].get<double>(), 100.0);
+        QCOMPARE(line["credit"].get<double>(), 40.5);
+        QCOMPARE(line["amount"].get<double>(), 0.0);
+    }
+
+    void aFailedLoadReplacesTheForm_data()
+    {
+        QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<int>("voucherReads");
+        QTest::newRow("lookups") << QByteArray("accounts/lookups") << 0;
+        QTest::newRow("voucher") << QByteArray("accounts/payment/5") << 1;
+    }
+    void aFailedLoadReplacesTheForm()
+    {
+        QFETCH(QByteArray, failing);
+        QFETCH(int, voucherReads);
+        f.server->onAdmin("GET", failing, FakeReply::json(404, Json{{"error", "Voucher not found."}}));
+        open(5);
+        auto* error = screen->findChild<QLabel*>("loadError");
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), QString("Voucher not found."));
+        QVERIFY(!field("voucherNo")->isVisible());
+        QCOMPARE(f.sent("GET", "accounts/payment/5").size(), voucherReads);
+    }
+
+    void backToListReplacesTheLocation()
+    {
+        f.router->go("/accounts/payment/new");
+        open();
+        QTest::mouseClick(buttonOf(screen, "Back to List"), Qt::LeftButton);
+        QCOMPARE(f.router->location().path, QString("/accounts/payment"));
+        QCOMPARE(f.router->stack().size(), 1);
+    }
+
+    void repliesAfterThePageClosedAreIgnored()
+    {
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, formLookups()).withDelay(150));
+        screen = f.open(new VoucherFormScreen(VoucherKind::payment, 5));
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups").size(), 1);
+        delete screen;
+        screen = nullptr;
+        f.settle(300);
+        QVERIFY(f.snacks.isEmpty());
+    }
+
+    // The demo school keeps a new voucher and lists it in the register.
+    void theDemoSchoolKeepsANewVoucher()
+    {
+        f.startDemo();
+        open(0, VoucherKind::expense);
+        Q_EMIT screen->findChild<DateBox*>("voucherDate")->changed(QDate::currentDate());
+        choose(ledgerOf(0), "Electricity");
+        type(amountOf(0), "3,100");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"Info! Voucher Saved successfully."});
+        QCOMPARE(f.sent("POST", "accounts/expense").size(), 1);
+        screen = nullptr;
+        auto* list = f.open(new VoucherRegisterScreen(VoucherKind::expense));
+        QTRY_VERIFY(list->rows().has_value());
+        GridTable* table = list->findChild<GridTable*>();
+        QCOMPARE(table->rowCount(), 2);
+        QVERIFY(columnTexts(table, 4).contains("3100"));
+    }
+};
+
+QTEST_MAIN(VoucherFormScreenTest)
+#include "tst_voucher_form_screen.moc"
