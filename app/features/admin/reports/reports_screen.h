@@ -64,6 +64,8 @@ class ReportGroupScreen : public ReportCatalogPage {
 public:
     explicit ReportGroupScreen(QString groupId, QWidget* parent = nullptr);
 
+    const QString& groupId() const { return groupId_; }
+
 protected:
     QWidget* build(const QList<ReportGroupInfo>& groups) override;
 
