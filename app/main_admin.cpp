@@ -2,6 +2,7 @@
 #include "../host/engine_api.h"
 #include "core/session/secure_store.h"
 #include "features/admin/admin_app.h"
+#include "shared/admin_ui/url_launcher.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
@@ -9,12 +10,33 @@
 
 #include <memory>
 
+namespace {
+
+// The host's launcher, reached through the messenger the host hands to the entry.
+class HostUrlLauncher : public zorvane::UrlLauncher {
+public:
+    explicit HostUrlLauncher(zorvane::engine::Messenger* messenger) : messenger_(messenger) {}
+    bool launch(const QUrl& url) override
+    {
+        const QVariant answer = messenger_->invokeMethod(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel),
+                                                         QStringLiteral("launch"), {{QStringLiteral("url"), url.toString()}});
+        return answer.toBool();
+    }
+
+private:
+    zorvane::engine::Messenger* messenger_;
+};
+
+}  // namespace
+
 extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryContext* context)
 {
     // The command-line arguments reach the entry and are ignored.
     if (!context)
         return nullptr;
     zorvane::loadBundledFonts(context->assetsPath);
+    if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel)))
+        zorvane::UrlLauncher::install(std::make_shared<HostUrlLauncher>(context->messenger));
 
     auto& theme = zorvane::AdminTheme::instance();
     theme.setBrightness(theme.platformIsDark() ? zorvane::Brightness::Dark : zorvane::Brightness::Light);

@@ -30,6 +30,8 @@ public:
     QList<FileFilter> opened;  // every open dialog shown, with its filter
     QList<SaveAsked> saves;    // every save dialog shown
     QList<SaveAsked> written;  // the saves that were not cancelled
+    // When set, a save that picked a path fails to write with this reason.
+    std::optional<QString> saveFailure;
 
     void answerOpen(QString name, QByteArray bytes)
     {
@@ -61,6 +63,8 @@ public:
             path = std::move(saveAnswers.front());
             saveAnswers.pop_front();
         }
+        if (path && saveFailure)
+            throw FileAccessError(saveFailure->toStdString());
         if (path)
             written << SaveAsked{suggestedName, bytes, access};
         co_return path;

@@ -55,6 +55,7 @@
 #include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/reports/reports_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/salaries/salary_edit_screen.h"
@@ -257,15 +258,17 @@ QList<QPair<QString, Row>> buildRows()
              return made([=]() -> QWidget* { return new GroupStructureScreen(campus, feeGroup); });
          }},
         {"/notices", screen<NoticesScreen>()},
-        {"/reports", fixed("ReportsScreen")},
+        {"/reports", screen<ReportsScreen>()},
         {"/reports/group/:id",
-         [](const RouteState& s) { return placeholder(s, "ReportGroupScreen", {{"groupId", s.param("id")}}); }},
+         [](const RouteState& s) {
+             return made([id = s.param("id")]() -> QWidget* { return new ReportGroupScreen(id); });
+         }},
         {"/reports/view",
          [](const RouteState& s) {
              const std::optional<QString> key = s.queryValue("key");
              return placeholder(s, "ReportScreen", {{"reportKey", key.value_or(QString())}}, key);
          }},
-        {"/reports/designer", fixed("ReportDesignerScreen")},
+        {"/reports/designer", screen<ReportDesignerScreen>()},
         {"/messages", screen<SendByStudentScreen>()},
         {"/messages/subscription", fixed("MessageSubscriptionScreen")},
         {"/messages/complaints", fixed("SendComplaintsScreen")},

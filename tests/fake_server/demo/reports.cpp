@@ -67,6 +67,17 @@ Json catalog()
                                          Json::array({filter("toDate", "date", "As on", {{"default", "today"}})})),
                                   report("accounts", "day-book", "Day Book", "none", Json::array(),
                                          {{"note", "The day book is printed from the accounts register pages."}})})}},
+        // Reached from the employee screens and the server menu, not from the catalogue page.
+        {{"id", "employeereports"},
+         {"title", "Employee Reports"},
+         {"reports", Json::array({report("employeereports", "employee-card", "Employee Card", "rdlc", Json::array({campus}))})}},
+        // A group whose reports this login may not run: the catalogue page leaves it out.
+        {{"id", "examreports"}, {"title", "Exam Reports"}, {"reports", Json::array()}},
+        // Two aliases that stand for each other: the report page must not follow them forever.
+        {{"id", "misc"},
+         {"title", "Miscellaneous"},
+         {"reports", Json::array({report("misc", "loop-a", "Loop A", "alias", Json::array(), {{"alias", "loop-b"}}),
+                                  report("misc", "loop-b", "Loop B", "alias", Json::array(), {{"alias", "loop-a"}})})}},
     });
 }
 
@@ -324,7 +335,7 @@ void installReports(DemoSchool& school)
     school.onAdmin("GET", "report-link", [](const RecordedRequest& request) {
         const QString path = request.queryValue("path").value_or(QStringLiteral("/Reports/ReportDesigner"));
         const QString campus = request.queryValue("campusId").value_or(QStringLiteral("0"));
-        return ok(Json{{"url", QStringLiteral("http://%1%2?campusId=%3")
+        return ok(Json{{"url", QStringLiteral("https://%1%2?campusId=%3")
                                    .arg(QString::fromLatin1(request.header("Host")), path, campus)
                                    .toStdString()}});
     });

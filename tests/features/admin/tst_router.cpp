@@ -6,6 +6,7 @@
 #include "features/admin/page_builders.h"
 #include "features/admin/router.h"
 #include "features/admin/employees/employee_details_screen.h"
+#include "features/admin/reports/reports_screen.h"
 #include "features/admin/students/parents_screen.h"
 #include "features/admin/students/student_form_screen.h"
 
@@ -191,6 +192,10 @@ private slots:
         std::unique_ptr<QWidget> screen(match->screen.make());
         if (auto* form = qobject_cast<StudentFormScreen*>(screen.get())) {
             QCOMPARE(form->studentId().value_or(-1), value.toLongLong());
+            return;
+        }
+        if (auto* group = qobject_cast<ReportGroupScreen*>(screen.get())) {
+            QCOMPARE(group->groupId(), value);
             return;
         }
         if (auto* family = qobject_cast<FamilyScreen*>(screen.get())) {

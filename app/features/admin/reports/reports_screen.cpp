@@ -1,0 +1,282 @@
+#include "features/admin/reports/reports_screen.h"
+
+#include "core/http/errors.h"
+#include "core/http/form_encoding.h"
+#include "core/models/admin_models.h"
+#include "core/session/shell_context.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/url_launcher.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kReportsPageInset = 20;
+constexpr int kReportsGap = 12;
+constexpr int kReportTileWidth = 260;
+constexpr int kReportsIconSize = 20;
+
+// A card holding one entry: a button with the title (and the subtitle as its description and
+// a line below), so the keyboard and the accessibility tree reach it like any button.
+QWidget* reportsEntryCard(QPushButton** button, const QString& title, const QString& subtitle, const QString& icon,
+                          bool iconAtEnd, QWidget* parent)
+{
+    auto* card = new Card(parent);
+    auto* column = new QVBoxLayout(card);
+    auto* entry = new QPushButton(title, card);
+    setButtonKind(entry, ButtonKind::Text);
+    entry->setIcon(materialIcon(icon, ColorRole::OnSurface, kReportsIconSize));
+    if (iconAtEnd)
+        entry->setLayoutDirection(Qt::RightToLeft);
+    entry->setAccessibleName(title);
+    entry->setAutoDefault(false);
+    column->addWidget(entry);
+    if (!subtitle.isEmpty()) {
+        entry->setAccessibleDescription(subtitle);
+        QLabel* line = kit::plainLabel(subtitle, card);
+        setTextColor(line, ColorRole::Muted);
+        column->addWidget(line);
+    }
+    *button = entry;
+    return card;
+}
+
+QString reportsKindIcon(const QString& kind)
+{
+    if (kind == QLatin1String("grid"))
+        return QStringLiteral("table_chart");
+    if (kind == QLatin1String("none"))
+        return QStringLiteral("block");
+    return QStringLiteral("picture_as_pdf");
+}
+
+}  // namespace
+
+QString reportRoute(const QString& key)
+{
+    // The form encoder keeps "*"; a report key's "*" must not read as anything but itself.
+    QByteArray encoded = formEncode(key);
+    encoded.replace('*', "%2A");
+    return QStringLiteral("/reports/view?key=") + QString::fromLatin1(encoded);
+}
+
+qint64 reportCampusId(const QWidget* context)
+{
+    if (const AdminContext* admin = AdminContext::of(context); admin && admin->campusId())
+        return *admin->campusId();
+    const ShellContext* shell = ShellContext::of(context);
+    if (shell && shell->me() && !shell->me()->campusIds.isEmpty())
+        return shell->me()->campusIds.first();
+    return 0;
+}
+
+// ---- ReportCatalogPage ------------------------------------------------------------------------
+
+ReportCatalogPage::ReportCatalogPage(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+{
+    layout_->setContentsMargins(0, 0, 0, 0);
+}
+
+QList<QPushButton*> ReportCatalogPage::entries() const
+{
+    QList<QPushButton*> found;
+    if (view_ && view_->content())
+        found = view_->content()->findChildren<QPushButton*>(QStringLiteral("reportEntry"));
+    return found;
+}
+
+void ReportCatalogPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (view_)
+        return;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;  // not inside a shell (yet)
+    const AdminApi api = *shellApi;
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QPointer<ReportCatalogPage> self(this);
+    view_ = new AsyncView(
+        [api]() -> QCoro::Task<QList<ReportGroupInfo>> {
+            AdminApi copy = api;
+            ReportsApi reports(copy);
+            QList<ReportGroupInfo> groups = co_await reports.reportCatalog();
+            co_return groups;
+        },
+        [self](const QList<ReportGroupInfo>& groups) -> QWidget* { return self ? self->build(groups) : nullptr; });
+    view_->setContentsMargins(kReportsPageInset, kReportsPageInset, kReportsPageInset, kReportsPageInset);
+    scroller->setWidget(view_);
+    layout_->addWidget(scroller);
+    view_->show();
+}
+
+void ReportCatalogPage::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+// ---- ReportsScreen ----------------------------------------------------------------------------
+
+ReportsScreen::ReportsScreen(QWidget* parent) : ReportCatalogPage(parent) {}
+
+QWidget* ReportsScreen::build(const QList<ReportGroupInfo>& groups)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kReportsGap);
+    column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
+    for (const ReportGroupInfo& group : groups) {
+        // The employee reports have screens of their own; their group page still works.
+        if (group.reports.isEmpty() || group.id == QLatin1String("employeereports"))
+            continue;
+        QPushButton* entry = nullptr;
+        column->addWidget(reportsEntryCard(&entry, group.title,
+                                           QString::number(group.reports.size()) + QStringLiteral(" reports"),
+                                           QStringLiteral("chevron_right"), true, page));
+        entry->setObjectName(QStringLiteral("reportEntry"));
+        const QString location = QStringLiteral("/reports/group/") + pathSegment(group.id);
+        connect(entry, &QPushButton::clicked, this, [this, location] { go(location); });
+    }
+    QPushButton* designer = nullptr;
+    column->addWidget(reportsEntryCard(&designer, QStringLiteral("Modify Reports"),
+                                       QStringLiteral("Report designer (opens in the web app)"),
+                                       QStringLiteral("open_in_new"), true, page));
+    designer->setObjectName(QStringLiteral("reportEntry"));
+    connect(designer, &QPushButton::clicked, this, [this] { go(QStringLiteral("/reports/designer")); });
+    column->addStretch();
+    return page;
+}
+
+// ---- ReportGroupScreen ------------------------------------------------------------------------
+
+ReportGroupScreen::ReportGroupScreen(QString groupId, QWidget* parent)
+    : ReportCatalogPage(parent), groupId_(std::move(groupId))
+{
+}
+
+QWidget* ReportGroupScreen::build(const QList<ReportGroupInfo>& groups)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kReportsGap);
+    const ReportGroupInfo* group = nullptr;
+    for (const ReportGroupInfo& candidate : groups) {
+        if (candidate.id == groupId_) {
+            group = &candidate;
+            break;
+        }
+    }
+    if (!group) {
+        QLabel* none = kit::plainLabel(QStringLiteral("No such report group."), page);
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none, 1);
+        return page;
+    }
+    column->addWidget(new PageHeader(group->title, {}, page));
+    auto* tiles = new QWidget(page);
+    auto* flow = new FlowLayout(tiles, kReportsGap, kReportsGap);
+    for (const ReportInfo& report : group->reports) {
+        QPushButton* entry = nullptr;
+        QWidget* card = reportsEntryCard(&entry, report.title, QString(), reportsKindIcon(report.kind), false, tiles);
+        card->setFixedWidth(kReportTileWidth);
+        entry->setObjectName(QStringLiteral("reportEntry"));
+        const QString location = reportRoute(report.key);
+        connect(entry, &QPushButton::clicked, this, [this, location] { go(location); });
+        flow->addWidget(card);
+    }
+    column->addWidget(tiles);
+    column->addStretch();
+    return page;
+}
+
+// ---- ReportDesignerScreen ---------------------------------------------------------------------
+
+ReportDesignerScreen::ReportDesignerScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* scroller = new QScrollArea(this);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroller);
+
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(kReportsPageInset, kReportsPageInset, kReportsPageInset, kReportsPageInset);
+    column->setSpacing(kReportsGap);
+    column->addWidget(new PageHeader(QStringLiteral("Modify Reports"), {}, page));
+    auto* card = new Card(page);
+    auto* inside = new QVBoxLayout(card);
+    const int inset = Dims::of(ScreenClass::Desktop).sectionPadding;
+    inside->setContentsMargins(inset, inset, inset, inset);
+    inside->setSpacing(kReportsGap);
+    QLabel* text = kit::plainLabel(
+        QStringLiteral("The report designer (fee slip, ID card, mark sheet and the other report designs) is a browser "
+                       "tool. It opens in the school's web app, signed in as you; you do not sign in again."),
+        card);
+    text->setWordWrap(true);
+    inside->addWidget(text);
+    open_ = new QPushButton(QStringLiteral("Open the report designer"), card);
+    setButtonKind(open_, ButtonKind::Filled);
+    open_->setIcon(materialIcon(QStringLiteral("open_in_new"), ColorRole::OnPrimary, kReportsIconSize));
+    inside->addWidget(open_, 0, Qt::AlignLeft);
+    column->addWidget(card);
+    column->addStretch();
+    scroller->setWidget(page);
+
+    // Stays enabled: every tap asks for a fresh link.
+    connect(open_, &QPushButton::clicked, this, [this] { runDetached(open()); });
+}
+
+QCoro::Task<void> ReportDesignerScreen::open()
+{
+    const Alive<ReportDesignerScreen> self(this);
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        co_return;
+    AdminApi api = *shellApi;
+    const qint64 campusId = reportCampusId(this);
+    QString failure;
+    try {
+        ReportsApi reports(api);
+        const QString link = co_await reports.reportLink(campusId);
+        if (!self)
+            co_return;
+        // The link signs the user in: only a web address may reach the browser, and it is
+        // never written anywhere.
+        const QUrl address = browserAddress(link);
+        if (!address.isValid())
+            failure = kGenericFailure;
+        else if (!UrlLauncher::current().launch(address))
+            failure = kCouldNotOpen;
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (self && !failure.isEmpty())
+        showSnack(this, failure, true);
+}
+
+}  // namespace zorvane

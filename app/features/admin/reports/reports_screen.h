@@ -1,0 +1,91 @@
+#pragma once
+// The way into the reports: the catalogue page at "/reports" with one entry per report group
+// and the designer entry, the page of one group at "/reports/group/<id>", the designer page at
+// "/reports/designer" that opens the school's web report designer in the browser, and the
+// route of a report's page.
+
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/reports_api.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AsyncView;
+
+// "/reports/view?key=" and the key as a query value: blanks as "+", everything but ASCII
+// letters, digits and "-_.~" as %XX of its UTF-8 bytes ("/" and "*" included).
+QString reportRoute(const QString& key);
+
+// The campus of report requests: the shell's selected campus; with all campuses, the user's
+// first campus id; with none, 0.
+qint64 reportCampusId(const QWidget* context);
+
+// A page that loads the catalogue when first shown and draws it through `build`.
+class ReportCatalogPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportCatalogPage(QWidget* parent = nullptr);
+
+    AsyncView* view() const { return view_; }
+    // The entries that lead on, in order (group entries, report tiles, the designer entry).
+    QList<QPushButton*> entries() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    virtual QWidget* build(const QList<ReportGroupInfo>& groups) = 0;
+    void go(const QString& location);
+
+private:
+    QVBoxLayout* layout_;
+    AsyncView* view_ = nullptr;
+};
+
+class ReportsScreen : public ReportCatalogPage {
+    Q_OBJECT
+public:
+    explicit ReportsScreen(QWidget* parent = nullptr);
+
+protected:
+    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+};
+
+class ReportGroupScreen : public ReportCatalogPage {
+    Q_OBJECT
+public:
+    explicit ReportGroupScreen(QString groupId, QWidget* parent = nullptr);
+
+    const QString& groupId() const { return groupId_; }
+
+protected:
+    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+
+private:
+    QString groupId_;
+};
+
+class ReportDesignerScreen : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kCouldNotOpen = QStringLiteral("Could not open the browser.");
+
+    explicit ReportDesignerScreen(QWidget* parent = nullptr);
+
+    QPushButton* openButton() const { return open_; }
+
+private:
+    QCoro::Task<void> open();
+
+    QPushButton* open_;
+};
+
+}  // namespace zorvane

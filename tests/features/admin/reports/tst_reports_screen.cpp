@@ -1,0 +1,307 @@
+// The way into the reports as office staff meet it: the catalogue page with its groups and the
+// designer entry, a group's report tiles and the routes they lead to, and the designer link,
+// of which only a web address may reach the browser.
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/page_builders.h"
+#include "features/admin/reports/reports_screen.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/snack.h"
+#include "support/fake_url_launcher.h"
+#include "support/task_result.h"
+#include "support/test_theme.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::FakeUrlLauncher;
+using zorvane::testing::runTask;
+
+Q_DECLARE_METATYPE(zorvane::Json)
+
+namespace {
+
+Json reportEntry(const char* key, const char* title, const char* kind)
+{
+    return Json{{"key", key}, {"title", title}, {"kind", kind}, {"hasTemplates", false}, {"filters", Json::array()}};
+}
+
+Json catalogue()
+{
+    return Json{{"groups",
+                 Json::array({
+                     Json{{"id", "feereports"},
+                          {"title", "Fee Reports"},
+                          {"reports", Json::array({reportEntry("FeeReports/FeeSlip", "Fee Slip", "rdlc"),
+                                                   reportEntry("FeeReports/Defaulters", "Defaulters", "grid"),
+                                                   reportEntry("FeeReports/Old", "Old Slip", "none")})}},
+                     Json{{"id", "examreports"}, {"title", "Exam Reports"}, {"reports", Json::array()}},
+                     Json{{"id", "employeereports"},
+                          {"title", "Employee Reports"},
+                          {"reports", Json::array({reportEntry("Emp/Card", "Employee Card", "rdlc")})}},
+                     Json{{"id", "studentreports"},
+                          {"title", "Student Reports"},
+                          {"reports", Json::array({reportEntry("Students/List", "Student List", "grid")})}},
+                 })}};
+}
+
+QStringList reportsLabelTexts(const QWidget* widget)
+{
+    QStringList texts;
+    for (const QLabel* label : widget->findChildren<QLabel*>())
+        if (label->isVisibleTo(widget->window()) && !label->text().isEmpty())
+            texts << label->text();
+    return texts;
+}
+
+}  // namespace
+
+class ReportsScreenTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<AdminContext> context;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> host;
+    std::shared_ptr<FakeUrlLauncher> launcher;
+    QStringList snacks;  // "error: " before an error message
+
+    AdminApi api() { return AdminApi(ApiClient::create(server->baseUrl().toString(), QString("t"))); }
+
+    void openInShell(QWidget* screen, Json campusIds = Json::array({7, 9}), std::optional<qint64> campus = std::nullopt)
+    {
+        server->onAdmin("GET", "me",
+                        FakeReply::json(200, Json{{"fullName", "Sara Ahmed"},
+                                                  {"campuses", Json::array()},
+                                                  {"campusIds", std::move(campusIds)}}));
+        context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
+        runTask(context->load());
+        context->selectCampus(campus);
+        router = std::make_unique<Router>(adminPages());
+        host = std::make_unique<QWidget>();
+        host->resize(1100, 800);
+        context->provideTo(host.get());
+        router->provideTo(host.get());
+        QObject::connect(SnackHost::of(host.get()), &SnackHost::shown, host.get(),
+                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        auto* layout = new QVBoxLayout(host.get());
+        layout->addWidget(screen);
+        host->show();
+    }
+
+    ReportCatalogPage* openCatalogPage(ReportCatalogPage* screen)
+    {
+        openInShell(screen);
+        [&] { QTRY_COMPARE(screen->view() ? screen->view()->state() : AsyncView::State::Idle, AsyncView::State::Content); }();
+        return screen;
+    }
+
+    QStringList entryTitles(ReportCatalogPage* screen) const
+    {
+        QStringList titles;
+        for (QPushButton* entry : screen->entries())
+            titles << entry->text();
+        return titles;
+    }
+
+private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        server->onAdmin("GET", "reports/catalog", FakeReply::json(200, catalogue()));
+        launcher = FakeUrlLauncher::install();
+        snacks.clear();
+    }
+    void cleanup()
+    {
+        host.reset();
+        router.reset();
+        context.reset();
+        server.reset();
+        UrlLauncher::install(nullptr);
+    }
+
+    // ---- The catalogue page ---------------------------------------------------------------
+
+    void catalogueListsGroupsWithReportsAndTheDesigner()
+    {
+        ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
+        // No empty group, and the employee reports are reached from elsewhere.
+        QCOMPARE(entryTitles(screen), QStringList({"Fee Reports", "Student Reports", "Modify Reports"}));
+        const QStringList texts = reportsLabelTexts(screen);
+        QVERIFY(texts.contains("3 reports"));
+        QVERIFY(texts.contains("1 reports"));
+        QVERIFY(texts.contains("Report designer (opens in the web app)"));
+        QCOMPARE(server->requestsTo("GET", "/api/admin/reports/catalog").size(), 1);
+    }
+
+    void catalogueEntriesLeadOn_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("group") << 0 << "/reports/group/feereports";
+        QTest::newRow("designer") << 2 << "/reports/designer";
+    }
+    void catalogueEntriesLeadOn()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, location);
+        ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
+        QPushButton* button = screen->entries().at(entry);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(router->location().toString(), location);
+    }
+
+    void aFailedCatalogueOffersTryAgain()
+    {
+        server->onAdmin("GET", "reports/catalog", FakeReply::json(403, Json{{"error", "Not allowed here."}}));
+        auto* screen = new ReportsScreen;
+        openInShell(screen);
+        QTRY_COMPARE(screen->view() ? screen->view()->state() : AsyncView::State::Idle, AsyncView::State::Failed);
+        QVERIFY(reportsLabelTexts(screen).contains("Not allowed here."));
+    }
+
+    // ---- A group's page -------------------------------------------------------------------
+
+    void groupPageShowsItsReportsAndOpensThem()
+    {
+        ReportCatalogPage* screen = openCatalogPage(new ReportGroupScreen("feereports"));
+        QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Fee Reports"));
+        QCOMPARE(entryTitles(screen), QStringList({"Fee Slip", "Defaulters", "Old Slip"}));
+        screen->entries().at(0)->click();
+        QCOMPARE(router->location().toString(), QString("/reports/view?key=FeeReports%2FFeeSlip"));
+    }
+
+    void groupIdsMatchExactly_data()
+    {
+        QTest::addColumn<QString>("groupId");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("employee reports still open") << "employeereports" << QStringList({"Employee Card"});
+        QTest::newRow("letter case counts") << "FeeReports" << QStringList();
+        QTest::newRow("unknown") << "nothing" << QStringList();
+    }
+    void groupIdsMatchExactly()
+    {
+        QFETCH(QString, groupId);
+        QFETCH(QStringList, titles);
+        ReportCatalogPage* screen = openCatalogPage(new ReportGroupScreen(groupId));
+        QCOMPARE(entryTitles(screen), titles);
+        QCOMPARE(reportsLabelTexts(screen).contains("No such report group."), titles.isEmpty());
+    }
+
+    void reportRouteEncodesTheKeyAsAQueryValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("plain") << "fee.daily_2-x~" << "/reports/view?key=fee.daily_2-x~";
+        QTest::newRow("slash") << "FeeReports/FeeSlip" << "/reports/view?key=FeeReports%2FFeeSlip";
+        QTest::newRow("blank") << "Fee Slip" << "/reports/view?key=Fee+Slip";
+        QTest::newRow("star and query signs") << "a*b&c=d#e" << "/reports/view?key=a%2Ab%26c%3Dd%23e";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Fé") << "/reports/view?key=F%C3%A9";
+        QTest::newRow("empty") << "" << "/reports/view?key=";
+    }
+    void reportRouteEncodesTheKeyAsAQueryValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        QCOMPARE(reportRoute(key), route);
+        // The route reads back the very key.
+        QCOMPARE(Location::parse(route).queryValue("key").value_or(QString()), key);
+    }
+
+    // ---- The designer ---------------------------------------------------------------------
+
+    void designerAddresses_data()
+    {
+        QTest::addColumn<Json>("url");
+        QTest::addColumn<bool>("launches");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("snack");
+        const QString generic = "error: Something went wrong. Please try again.";
+        QTest::newRow("https") << Json("https://school.example/Reports/ReportDesigner?t=1") << true << true << "";
+        QTest::newRow("http") << Json("http://school.example/d") << true << true << "";
+        QTest::newRow("browser refuses") << Json("https://school.example/d") << true << false
+                                         << "error: Could not open the browser.";
+        QTest::newRow("empty") << Json("") << false << true << generic;
+        QTest::newRow("missing") << Json(nullptr) << false << true << generic;
+        QTest::newRow("the word null") << Json("null") << false << true << generic;
+        QTest::newRow("relative") << Json("/Reports/ReportDesigner") << false << true << generic;
+        QTest::newRow("file scheme") << Json("file:///etc/passwd") << false << true << generic;
+        QTest::newRow("script scheme") << Json("javascript:alert(1)") << false << true << generic;
+    }
+    void designerAddresses()
+    {
+        QFETCH(Json, url);
+        QFETCH(bool, launches);
+        QFETCH(bool, opens);
+        QFETCH(QString, snack);
+        server->onAdmin("GET", "report-link", FakeReply::json(200, Json{{"url", url}}));
+        launcher->answer = opens;
+        auto* screen = new ReportDesignerScreen;
+        openInShell(screen);
+        QTest::mouseClick(screen->openButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/report-link").size(), 1);
+        if (launches) {
+            QTRY_COMPARE(launcher->launched.size(), 1);
+            QCOMPARE(launcher->launched.first().toString(), QString::fromStdString(url.get<std::string>()));
+        }
+        if (!snack.isEmpty())
+            QTRY_COMPARE(snacks, QStringList({snack}));
+        QVERIFY(screen->openButton()->isEnabled());
+        QCOMPARE(launcher->launched.size(), launches ? 1 : 0);
+        QCOMPARE(snacks, snack.isEmpty() ? QStringList() : QStringList({snack}));
+    }
+
+    void designerLinkAsksForTheReportCampus_data()
+    {
+        QTest::addColumn<Json>("campusIds");
+        QTest::addColumn<int>("selected");  // -1: all campuses
+        QTest::addColumn<QString>("campusId");
+        QTest::newRow("the selected campus") << Json::array({7, 9}) << 9 << "9";
+        QTest::newRow("all: the first of the user's") << Json::array({7, 9}) << -1 << "7";
+        QTest::newRow("none") << Json::array() << -1 << "0";
+    }
+    void designerLinkAsksForTheReportCampus()
+    {
+        QFETCH(Json, campusIds);
+        QFETCH(int, selected);
+        QFETCH(QString, campusId);
+        server->onAdmin("GET", "report-link", FakeReply::json(200, Json{{"url", "https://school.example/d"}}));
+        auto* screen = new ReportDesignerScreen;
+        openInShell(screen, campusIds, selected < 0 ? std::nullopt : std::optional<qint64>(selected));
+        screen->openButton()->click();
+        QTRY_COMPARE(launcher->launched.size(), 1);
+        const RecordedRequest request = server->requestsTo("GET", "/api/admin/report-link").first();
+        QCOMPARE(request.queryValue("path").value_or(QString()), QString("/Reports/ReportDesigner"));
+        QCOMPARE(request.queryValue("campusId").value_or(QString()), campusId);
+        // Every tap asks afresh.
+        screen->openButton()->click();
+        QTRY_COMPARE(launcher->launched.size(), 2);
+        QCOMPARE(server->requestsTo("GET", "/api/admin/report-link").size(), 2);
+    }
+
+    void aRefusedLinkShowsTheServersMessage()
+    {
+        server->onAdmin("GET", "report-link", FakeReply::json(403, Json{{"error", "Not allowed here."}}));
+        auto* screen = new ReportDesignerScreen;
+        openInShell(screen);
+        screen->openButton()->click();
+        QTRY_COMPARE(snacks, QStringList({"error: Not allowed here."}));
+        QVERIFY(launcher->launched.isEmpty());
+    }
+};
+
+QTEST_MAIN(ReportsScreenTest)
+#include "tst_reports_screen.moc"
