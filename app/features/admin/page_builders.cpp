@@ -72,6 +72,8 @@
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "features/admin/timetable/timetable_manual_screen.h"
+#include "features/admin/users/portal_access_screen.h"
+#include "features/admin/users/profile_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -353,8 +355,8 @@ QList<QPair<QString, Row>> buildRows()
         {"/users", fixed("UsersScreen")},
         {"/users/roles", fixed("RolesScreen")},
         {"/users/authentications", fixed("AuthenticationsScreen")},
-        {"/users/portal-access", fixed("PortalAccessScreen")},
-        {"/profile", fixed("ProfileScreen")},
+        {"/users/portal-access", screen<PortalAccessScreen>()},
+        {"/profile", screen<ProfileScreen>()},
     });
     return rows;
 }

@@ -172,8 +172,8 @@ void installSettingsUsers(DemoSchool& school)
         office->privileges["r-accounts"].insert(p.id, p.id == 3 || p.id == 5 || p.id == 7);
         office->privileges["r-teacher"].insert(p.id, p.id == 1 || p.id == 7);
     }
-    office->profile = Json{{"fullName", adminFullName}, {"email", "sara@greenvalley.example"}, {"mobile", "0300-7654321"},
-                           {"twoFactor", false}};
+    office->profile = Json{{"userName", "sara.ahmed"}, {"email", "sara@greenvalley.example"}, {"phone", "0300-7654321"},
+                           {"role", "Admin"}, {"phoneConfirmed", false}, {"twoFactorEnabled", false}};
     office->examViews = {{1, true}, {2, false}, {3, true}};
 
     // Campuses
@@ -550,9 +550,10 @@ void installSettingsUsers(DemoSchool& school)
         const auto body = bodyObject(request);
         if (!body)
             return badBody();
-        if (textOf(*body, "fullName").trimmed().isEmpty())
-            return fieldError(QStringLiteral("fullName"), QStringLiteral("Enter your name."));
-        office->profile.update(*body);
+        if (textOf(*body, "userName").trimmed().isEmpty())
+            return fieldError(QStringLiteral("userName"), QStringLiteral("Enter your user name."));
+        for (const char* key : {"userName", "email", "phone"})
+            office->profile[key] = textOf(*body, key).toStdString();
         return message(QStringLiteral("Profile saved."));
     });
     school.onAdmin("POST", "me/password", [office](const RecordedRequest& request) {
@@ -572,8 +573,8 @@ void installSettingsUsers(DemoSchool& school)
     school.onAdmin("POST", "me/otp/send", [](const RecordedRequest& request) {
         const auto body = bodyObject(request);
         const QString type = body ? textOf(*body, "type") : QString();
-        return message(type == QLatin1String("sms") ? QStringLiteral("A code was sent to your mobile. (Demo code: 123456)")
-                                                    : QStringLiteral("A code was sent to your email. (Demo code: 123456)"));
+        return message(type == QLatin1String("email") ? QStringLiteral("A code was sent to your email. (Demo code: 123456)")
+                                                      : QStringLiteral("A code was sent to your mobile. (Demo code: 123456)"));
     });
     school.onAdmin("POST", "me/otp/verify", [office](const RecordedRequest& request) {
         const auto body = bodyObject(request);
@@ -581,7 +582,10 @@ void installSettingsUsers(DemoSchool& school)
             return badBody();
         if (textOf(*body, "token").trimmed() != QLatin1String("123456"))
             return fieldError(QStringLiteral("token"), QStringLiteral("The code is not right."));
-        office->profile["twoFactor"] = body->value("twoFa", false);
+        if (textOf(*body, "type") == QLatin1String("Phone"))
+            office->profile["phoneConfirmed"] = true;
+        else
+            office->profile["twoFactorEnabled"] = body->value("twoFa", false);
         return message(QStringLiteral("Verified."));
     });
 
