@@ -97,7 +97,11 @@ private slots:
         tickMonth(1);
         tickMonth(2);
         QTRY_COMPARE(totalText(), QString("Total Amount: 3,000"));
-        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/amount").last().rawQuery), QString("regNo=R-1&months=3"));
+        // The three asks travel on parallel connections: the server may record them in any order.
+        QStringList asked;
+        for (const auto& request : f.sent("GET", "fees/advance/amount"))
+            asked << QString::fromUtf8(request.rawQuery);
+        QVERIFY2(asked.contains("regNo=R-1&months=3"), qPrintable(asked.join(' ')));
         auto* send = screen->findChild<QCheckBox*>("sendMessage");
         send->setFocus();
         QTest::keyClick(send, Qt::Key_Space);
