@@ -16,6 +16,7 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/calendar/school_calendar_screen.h"
+#include "features/admin/campus/hostel_screens.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/employees/employee_details_screen.h"
@@ -341,11 +342,11 @@ QList<QPair<QString, Row>> buildRows()
         {"/library/books-record", fixed("BooksRecordScreen")},
         {"/library/issued", fixed("BooksIssuedScreen")},
         {"/library/issued-staff", fixed("BooksIssuedToStaffScreen")},
-        {"/hostel", fixed("HostelScreen")},
-        {"/hostel/room", fixed("HostelRoomScreen")},
-        {"/hostel/admission", fixed("HostelAdmissionScreen")},
-        {"/hostel/attendance", fixed("HostelAttendanceScreen")},
-        {"/hostel/visitors", fixed("HostelVisitorScreen")},
+        {"/hostel", screen<HostelScreen>()},
+        {"/hostel/room", screen<HostelRoomScreen>()},
+        {"/hostel/admission", screen<HostelAdmissionScreen>()},
+        {"/hostel/attendance", screen<HostelAttendanceScreen>()},
+        {"/hostel/visitors", screen<HostelVisitorScreen>()},
         {"/settings", fixed("ConfigurationsScreen")},
         {"/settings/sessions", fixed("SessionsScreen")},
         {"/settings/campuses", fixed("CampusesScreen")},

@@ -32,32 +32,36 @@ Json staffChoices()
 void installCampusServices(DemoSchool& school)
 {
     installRecords(school, "hostels",
-                   store({{{"name", "Iqbal House"}, {"warden", "Mr. Saleem Raza"}, {"gender", "Boys"}, {"capacity", 60}},
-                          {{"name", "Fatima House"}, {"warden", "Mrs. Shazia Anwar"}, {"gender", "Girls"}, {"capacity", 48}}},
-                         {"name", "warden"}, {"name"}),
+                   store({{{"campusId", 1}, {"campusName", "Main Campus"}, {"hostelName", "Iqbal House"}, {"totalStudents", "60"},
+                           {"totalRooms", "15"}, {"location", "Block C, Main Campus"}},
+                          {{"campusId", 1}, {"campusName", "Main Campus"}, {"hostelName", "Fatima House"}, {"totalStudents", "48"},
+                           {"totalRooms", "12"}, {"location", "Block D, Main Campus"}}},
+                         {"hostelName", "location", "campusName"}, {"hostelName"}),
                    Listing::Paged);
     installRecords(school, "hostel-rooms",
-                   store({{{"hostelId", 1}, {"hostel", "Iqbal House"}, {"name", "Room 101"}, {"beds", 4}, {"monthlyFee", 12000.0}},
-                          {{"hostelId", 1}, {"hostel", "Iqbal House"}, {"name", "Room 102"}, {"beds", 4}, {"monthlyFee", 12000.0}},
-                          {{"hostelId", 2}, {"hostel", "Fatima House"}, {"name", "Room 201"}, {"beds", 3}, {"monthlyFee", 13500.0}}},
-                         {"name", "hostel"}, {"hostelId", "name"}),
+                   store({{{"hostelId", 1}, {"hostelName", "Iqbal House"}, {"roomNo", 12}, {"floor", "Ground"}, {"capacity", "4"}},
+                          {{"hostelId", 1}, {"hostelName", "Iqbal House"}, {"roomNo", 14}, {"floor", "First"}, {"capacity", "2"}},
+                          {{"hostelId", 2}, {"hostelName", "Fatima House"}, {"roomNo", 21}, {"floor", "Ground"}, {"capacity", "3"}}},
+                         {"hostelName", "floor"}, {"hostelId", "floor"}),
                    Listing::Paged);
     installRecords(school, "hostel-admissions",
-                   store({{{"studentId", 10}, {"regNo", "GVS-1932"}, {"name", "Daniyal Sheikh"}, {"roomId", 1},
-                           {"room", "Room 101"}, {"admissionDate", day(120)}},
-                          {{"studentId", 6}, {"regNo", "GVS-1654"}, {"name", "Maryam Iqbal"}, {"roomId", 3},
-                           {"room", "Room 201"}, {"admissionDate", day(90)}}},
-                         {"name", "regNo", "room"}, {"studentId", "roomId", "admissionDate"}),
+                   store({{{"hostelId", 1}, {"roomId", 1}, {"roomNo", 12}, {"regNo", "GVS-1932"}, {"studentName", "Daniyal Sheikh"},
+                           {"admissionDate", day(120)}, {"fee", 12000}, {"expelled", false}},
+                          {{"hostelId", 2}, {"roomId", 3}, {"roomNo", 21}, {"regNo", "GVS-1654"}, {"studentName", "Maryam Iqbal"},
+                           {"admissionDate", day(90)}, {"fee", 13500}, {"expelled", true}}},
+                         {"regNo", "studentName"}, {"regNo"}),
                    Listing::Paged);
     installRecords(school, "hostel-attendance",
-                   store({{{"studentId", 10}, {"name", "Daniyal Sheikh"}, {"date", day(1)}, {"status", "Present"}},
-                          {{"studentId", 6}, {"name", "Maryam Iqbal"}, {"date", day(1)}, {"status", "Leave"}}},
-                         {"name", "status"}, {"studentId", "date", "status"}),
+                   store({{{"hostelId", 1}, {"hostel", "Iqbal House"}, {"regNo", "GVS-1932"}, {"attendanceTypeId", 1},
+                           {"attendanceName", "Present"}, {"date", day(1)}},
+                          {{"hostelId", 2}, {"hostel", "Fatima House"}, {"regNo", "GVS-1654"}, {"attendanceTypeId", 3},
+                           {"attendanceName", "Leave"}, {"date", day(1)}}},
+                         {"regNo", "hostel", "attendanceName"}, {"date"}),
                    Listing::Paged);
     installRecords(school, "hostel-visitors",
-                   store({{{"studentId", 10}, {"student", "Daniyal Sheikh"}, {"name", "Kamran Sheikh"}, {"relation", "Father"},
-                           {"date", day(3)}, {"timeIn", "16:10"}, {"timeOut", "17:00"}}},
-                         {"name", "student"}, {"studentId", "name", "date"}),
+                   store({{{"hostelId", 1}, {"regNo", "GVS-1932"}, {"studentName", "Daniyal Sheikh"}, {"name", "Kamran Sheikh"},
+                           {"relationship", "Father"}, {"cnic", "35202-1234567-1"}, {"date", day(3)}}},
+                         {"name", "relationship", "cnic"}, {"name"}),
                    Listing::Paged);
 
     installRecords(school, "library/libraries",
@@ -111,9 +115,9 @@ void installCampusServices(DemoSchool& school)
     school.onAdmin("GET", "lookups/hostel-form", [](const RecordedRequest&) {
         return ok(Json{
             {"hostels", Json::array({{{"id", 1}, {"name", "Iqbal House"}}, {{"id", 2}, {"name", "Fatima House"}}})},
-            {"rooms", Json::array({{{"id", 1}, {"name", "Room 101"}, {"hostelId", 1}, {"capacity", 4}, {"occupants", 1}},
-                                   {{"id", 2}, {"name", "Room 102"}, {"hostelId", 1}, {"capacity", 4}, {"occupants", 0}},
-                                   {{"id", 3}, {"name", "Room 201"}, {"hostelId", 2}, {"capacity", 3}, {"occupants", 1}}})},
+            {"rooms", Json::array({{{"id", 1}, {"name", "Room 12"}, {"hostelId", 1}, {"capacity", "4"}, {"occupants", 1}},
+                                   {{"id", 2}, {"name", "Room 14"}, {"hostelId", 1}, {"capacity", "2"}, {"occupants", 2}},
+                                   {{"id", 3}, {"name", "Room 21"}, {"hostelId", 2}, {"capacity", "3"}, {"occupants", 1}}})},
             {"attendanceTypes",
              Json::array({{{"id", 1}, {"name", "Present"}}, {{"id", 2}, {"name", "Absent"}}, {{"id", 3}, {"name", "Leave"}}})}});
     });

@@ -1,0 +1,366 @@
+// The hostel pages as a user meets them against the fake server: what each list shows, the
+// bodies its create form and edit dialog send, the room choices and refused numbers.
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/models/json_values.h"
+#include "core/session/shell_context.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/campus/hostel_screens.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+class FakeShell : public QObject, public ShellContext {
+public:
+    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+    std::optional<AdminMe> me_;
+
+private:
+    AdminApi api_;
+};
+
+const Json kHostelLookups = {
+    {"hostels", Json::array({Json{{"id", 1}, {"name", "Iqbal House"}}, Json{{"id", 2}, {"name", "Fatima House"}}})},
+    {"rooms", Json::array({Json{{"id", 1}, {"name", "A-1"}, {"hostelId", 1}, {"capacity", "4"}, {"occupants", 2}},
+                           Json{{"id", 2}, {"name", "A-2"}, {"hostelId", 1}, {"capacity", 4}, {"occupants", 4}},
+                           Json{{"id", 3}, {"name", "B-1"}, {"hostelId", "2"}, {"capacity", "3"}, {"occupants", 4}},
+                           Json{{"id", 4}, {"name", "A-3"}, {"hostelId", 1}, {"capacity", 4.0}, {"occupants", 0}}})},
+    {"attendanceTypes",
+     Json::array({Json{{"id", 1}, {"name", "Present"}}, Json{{"id", 2}, {"name", "Absent"}}, Json{{"id", 3}, {"name", "Leave"}}})}};
+
+RecordScreen* makeHostelScreen(int which)
+{
+    switch (which) {
+    case 0: return new HostelScreen;
+    case 1: return new HostelRoomScreen;
+    case 2: return new HostelAdmissionScreen;
+    case 3: return new HostelAttendanceScreen;
+    default: return new HostelVisitorScreen;
+    }
+}
+
+QString hostelToday()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+}  // namespace
+
+class HostelScreensTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<QWidget> window;
+    RecordScreen* screen = nullptr;
+    QStringList snacks;
+
+    void open(int which)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 900);
+        ShellContext::provide(window.get(), shell.get());
+        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
+                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        auto* column = new QVBoxLayout(window.get());
+        screen = makeHostelScreen(which);
+        column->addWidget(screen);
+        window->show();
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
+        QTRY_VERIFY(screen->createFields());
+    }
+
+    QList<RecordedRequest> sent(const QByteArray& method)
+    {
+        QList<RecordedRequest> result;
+        for (const RecordedRequest& r : server->requests()) {
+            if (r.method == method)
+                result << r;
+        }
+        return result;
+    }
+
+    void pressAction(int column, int action)
+    {
+        auto* view = screen->grid()->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
+    }
+
+    // "key=text" replaces a text field's text; "key#i" picks the i-th choice.
+    static void fill(RecordFields* form, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            if (step.contains('#')) {
+                PickDropdown* box = form->choiceBox(step.section('#', 0, 0));
+                QVERIFY2(box, qPrintable(step));
+                const int index = step.section('#', 1).toInt();
+                box->comboBox()->setCurrentIndex(index);
+                Q_EMIT box->comboBox()->activated(index);
+                continue;
+            }
+            AppTextField* field = form->textField(step.section('=', 0, 0));
+            QVERIFY2(field, qPrintable(step));
+            field->lineEdit()->selectAll();
+            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(field->lineEdit(), step.section('=', 1));
+        }
+    }
+
+    FormDialog* openEdit()
+    {
+        const int actions = int(screen->config().columnHeaders.size()) - 1;
+        pressAction(actions, 0);
+        FormDialog* dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = window->findChild<FormDialog*>())); }();
+        return dialog;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        AdminMe me;
+        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
+        shell->me_ = me;
+        snacks.clear();
+        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(200, kHostelLookups));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        screen = nullptr;
+    }
+
+    void listCreateEditDelete_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("deleteLabel");
+        QTest::addColumn<QStringList>("createSteps");
+        QTest::addColumn<QString>("createBody");
+        QTest::addColumn<QStringList>("editSteps");
+        QTest::addColumn<QString>("updateBody");
+
+        QTest::newRow("hostels")
+            << 0 << "hostels"
+            << R"({"id":7,"campusName":"Campus A","hostelName":"Old","totalStudents":"30","totalRooms":5,"location":"X"})"
+            << "Campus A|Old|30|5|X" << "Old"
+            << QStringList{"hostelName=  Iqbal House ", "totalStudents= 40 ", "totalRooms=12", "location=Block C"}
+            << R"({"campusId":4,"hostelName":"Iqbal House","totalStudents":"40","totalRooms":"12","location":"Block C"})"
+            << QStringList{"hostelName=New"}
+            << R"({"hostelName":"New","totalStudents":"30","totalRooms":"5","location":"X"})";
+        QTest::newRow("rooms")
+            << 1 << "hostel-rooms"
+            << R"({"id":3,"hostelId":2,"hostelName":"Iqbal House","roomNo":12,"floor":"First","capacity":"3"})"
+            << "Iqbal House|12|First|3" << "Room 12 (Iqbal House)"
+            << QStringList{"roomNo=12", "floor=Ground", "capacity= 4 "}
+            << R"({"hostelId":1,"roomNo":12,"floor":"Ground","capacity":"4"})"
+            << QStringList{"floor=Second"}
+            << R"({"hostelId":2,"roomNo":12,"floor":"Second","capacity":"3"})";
+        // The registration number is text; an empty fee goes as 0; the read-only number of the
+        // edit dialog is still sent, the held room never.
+        QTest::newRow("admissions")
+            << 2 << "hostel-admissions"
+            << R"({"id":5,"hostelId":1,"roomId":2,"roomNo":"A-2","regNo":"GVS-1654","studentName":"Maryam","expelled":true,)"
+               R"("admissionDate":"2024-03-05T00:00:00","fee":1500})"
+            << "GVS-1654|Maryam (removed)|A-2|05/03/2024|1500" << "GVS-1654 - Maryam"
+            << QStringList{"roomId#0", "regNo=GVS-1932"}
+            << R"({"hostelId":1,"roomId":1,"regNo":"GVS-1932","admissionDate":"TODAY","fee":0})"
+            << QStringList{"fee=1600"}
+            << R"({"hostelId":1,"roomId":2,"regNo":"GVS-1654","admissionDate":"2024-03-05","fee":1600})";
+        QTest::newRow("attendance")
+            << 3 << "hostel-attendance"
+            << R"({"id":9,"hostelId":1,"hostel":"Iqbal House","regNo":"GVS-1932","attendanceName":"Absent",)"
+               R"("attendanceTypeId":2,"date":"2024-03-05"})"
+            << "Iqbal House|GVS-1932|Absent|05/03/2024" << "GVS-1932 - 05/03/2024"
+            << QStringList{"regNo=GVS-1932"}
+            << R"({"hostelId":1,"regNo":"GVS-1932","date":"TODAY","attendanceTypeId":1})"
+            << QStringList{"attendanceTypeId#2"}
+            << R"({"date":"2024-03-05","attendanceTypeId":3})";
+        // An unreadable date shows nothing and is left out of the update.
+        QTest::newRow("visitors")
+            << 4 << "hostel-visitors"
+            << R"({"id":4,"regNo":"GVS-1932","studentName":"Daniyal","name":"Kamran","relationship":"Father","cnic":"1",)"
+               R"("date":"soon"})"
+            << "GVS-1932|Daniyal|Kamran|Father|1|" << "Kamran"
+            << QStringList{"name=Kamran Sheikh", "relationship=Father"}
+            << R"({"hostelId":1,"name":"Kamran Sheikh","relationship":"Father","cnic":"","date":"TODAY","regNo":""})"
+            << QStringList{"cnic=35202"}
+            << R"({"name":"Kamran","relationship":"Father","cnic":"35202"})";
+    }
+
+    void listCreateEditDelete()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QFETCH(QString, row);
+        QFETCH(QString, cells);
+        QFETCH(QString, deleteLabel);
+        QFETCH(QStringList, createSteps);
+        QFETCH(QString, createBody);
+        QFETCH(QStringList, editSteps);
+        QFETCH(QString, updateBody);
+
+        const QString collection = "/api/admin/" + path;
+        const QByteArray collectionPath = collection.toUtf8();
+        server->onAdmin("GET", path.toUtf8(),
+                        FakeReply::json(200, Json{{"items", Json::array({Json::parse(row.toStdString())})}, {"total", 1}}));
+        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        server->onPrefix("PUT", collectionPath + "/", FakeReply::json(200, Json{{"id", 1}}));
+        open(which);
+
+        const QList<RecordedRequest> loads = server->requestsTo("GET", collectionPath);
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(loads.at(0).queryPairs(),
+                 (QList<QPair<QString, QString>>{{"search", ""}, {"page", "1"}, {"pageSize", "15"}}));
+        QStringList shown;
+        const auto& rowCells = screen->grid()->table()->table()->rows().at(0).cells;
+        for (std::size_t i = 0; i + 1 < rowCells.size(); ++i)
+            shown << rowCells.at(i).text;
+        QCOMPARE(shown.join('|'), cells);
+
+        fill(screen->createFields(), createSteps);
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QCOMPARE(sent("POST").at(0).path(), collection);
+        QCOMPARE(QString::fromStdString(sent("POST").at(0).json().dump()), QString(createBody).replace("TODAY", hostelToday()));
+        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 2);
+
+        FormDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
+        fill(dialog->fields(), editSteps);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(Json::parse(row.toStdString())["id"].get<int>()));
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+
+        pressAction(int(screen->config().columnHeaders.size()) - 1, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), deleteLabel);
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
+        QCOMPARE(sent("DELETE").size(), 0);
+    }
+
+    void roomLabels_data()
+    {
+        QTest::addColumn<int>("hostel");
+        QTest::addColumn<int>("held");  // 0: none
+        QTest::addColumn<QStringList>("labels");
+
+        // A-3's capacity 4.0 is not a whole-number text and counts as 0.
+        QTest::newRow("create") << 1 << 0 << QStringList{"A-1 (2 free)", "A-2 (0 free)", "A-3 (0 free)"};
+        QTest::newRow("edit of the admission holding the full room")
+            << 1 << 2 << QStringList{"A-1 (2 free)", "A-2 (1 free)", "A-3 (0 free)"};
+        QTest::newRow("over capacity, hostel id as text") << 2 << 0 << QStringList{"B-1 (-1 free)"};
+        QTest::newRow("hostel without rooms") << 5 << 0 << QStringList{};
+    }
+
+    void roomLabels()
+    {
+        QFETCH(int, hostel);
+        QFETCH(int, held);
+        QFETCH(QStringList, labels);
+        QStringList shown;
+        for (const auto& [id, label] :
+             hostelRoomOptions(kHostelLookups, hostel, held ? std::optional<qint64>(held) : std::nullopt))
+            shown << label;
+        QCOMPARE(shown, labels);
+        QVERIFY(hostelRoomOptions(kHostelLookups, std::nullopt, std::nullopt).isEmpty());
+    }
+
+    // The room follows the hostel: another hostel clears the chosen room, so none is sent; the
+    // edit dialog counts the admission's own place as free.
+    void admissionRoomFollowsTheHostel()
+    {
+        server->onAdmin("GET", "hostel-admissions",
+                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"hostelId", 1}, {"roomId", 2},
+                                                                              {"regNo", "GVS-1654"}}})},
+                                                  {"total", 1}}));
+        server->onAdmin("POST", "hostel-admissions", FakeReply::json(200, Json{{"id", 99}}));
+        open(2);
+        RecordFields* form = screen->createFields();
+        QCOMPARE(form->choiceBox("roomId")->items().size(), 3);
+        fill(form, {"roomId#1", "hostelId#1"});
+        QCOMPARE(form->choiceBox("roomId")->items(), (PickDropdown::Items{{3, "B-1 (-1 free)"}}));
+        QCOMPARE(form->choiceBox("roomId")->value(), std::nullopt);
+        fill(form, {"regNo=GVS-1932"});
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QVERIFY(!sent("POST").at(0).json().contains("roomId"));
+        QCOMPARE(sent("POST").at(0).json()["hostelId"], Json(2));
+
+        FormDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields()->choiceBox("roomId")->items().at(1).second, QString("A-2 (1 free)"));
+        QCOMPARE(dialog->fields()->choiceBox("roomId")->value(), std::optional<qint64>(2));
+        QVERIFY(dialog->fields()->textField("regNo")->lineEdit()->isReadOnly());
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    }
+
+    // A number that does not read as a whole number is refused under its field and nothing is
+    // sent; the typed text stays.
+    void unreadableNumbersAreRefused_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("room number 12a") << 1 << "hostel-rooms" << "roomNo" << "12a";
+        QTest::newRow("fee 15.5") << 2 << "hostel-admissions" << "fee" << "15.5";
+        QTest::newRow("total strengths forty") << 0 << "hostels" << "totalStudents" << "forty";
+    }
+
+    void unreadableNumbersAreRefused()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        open(which);
+        RecordFields* form = screen->createFields();
+        fill(form, {key + "=" + typed});
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->textField(key)->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(sent("POST").size(), 0);
+        QCOMPARE(form->textField(key)->text(), typed);
+    }
+};
+
+QTEST_MAIN(HostelScreensTest)
+#include "tst_hostel_screens.moc"
