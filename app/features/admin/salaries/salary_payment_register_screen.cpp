@@ -6,172 +6,54 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
-#include "shared/admin_ui/form_grid.h"
-#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/save.h"
 
-#include <QShowEvent>
-#include <QVBoxLayout>
+#include <QPointer>
 
 #include <coroutine>
 
 namespace zorvane {
 
-namespace {
-namespace payment_register {
-
-constexpr int kPageSize = 15;
-constexpr double kMonthWidth = 200;
-
-}  // namespace payment_register
-}  // namespace
-
-namespace pr = payment_register;
-
-SalaryPaymentRegisterScreen::SalaryPaymentRegisterScreen(QWidget* parent) : QWidget(parent)
+SalaryPaymentRegisterScreen::SalaryPaymentRegisterScreen(QWidget* parent)
+    : MonthRegister(QStringLiteral("Salary Payment Register"), QStringLiteral("Search Criteria"),
+                    {QStringLiteral("S.No"), QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Date"),
+                     QStringLiteral("Type"), QStringLiteral("Amount"), QStringLiteral("Action")},
+                    parent)
 {
-    const QDate today = FieldClock::today();
-    month_ = QDate(today.year(), today.month(), 1);
-
-    auto* criteria = new QWidget;
-    auto* form = new FormGrid(criteria);
-    campus_ = new CampusDrop(std::nullopt);
-    campus_->setObjectName(QStringLiteral("campus"));
-    // A choice is only kept: nothing loads before Search.
-    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
-    form->addWidget(campus_);
-    monthField_ = new MonthField(QStringLiteral("Month:"), month_, pr::kMonthWidth);
-    monthField_->setObjectName(QStringLiteral("month"));
-    connect(monthField_, &MonthField::changed, this, [this](QDate month) {
-        month_ = month;
-        monthField_->setValue(month_);
-    });
-    form->addWidget(monthField_);
-    auto* search = new SearchButton(QStringLiteral("Search"), [this] { this->search(); });
-    search->setObjectName(QStringLiteral("search"));
-
-    box_ = new LoadBox;
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Code"), QStringLiteral("Name"),
-                            QStringLiteral("Date"), QStringLiteral("Type"), QStringLiteral("Amount"),
-                            QStringLiteral("Action")},
-                           QStringLiteral("No record found."));
-    column->addWidget(table_);
-    pager_ = new PagerBar([this](int page) {
-        page_ = page;
-        if (campusId_)
-            runDetached(load(*campusId_, month_, page_));
-    });
-    column->addWidget(pager_);
-
-    auto* page = new SectionPage(QStringLiteral("Salary Payment Register"),
-                                 {new SectionCard(QStringLiteral("Search Criteria"), criteria, search),
-                                  new SectionCard(QStringLiteral("Salary Payment Register"), box_)});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page);
-    showData();
 }
 
-void SalaryPaymentRegisterScreen::showEvent(QShowEvent* event)
+QCoro::Task<Json> SalaryPaymentRegisterScreen::fetch(AdminApi api, qint64 campusId, QString monthKey, int page)
 {
-    QWidget::showEvent(event);
-    if (started_)
-        return;
-    started_ = true;
-    if (AdminApi* api = apiOf(this))
-        api_ = *api;
-    campusId_ = firstCampus(this);
-    campus_->setValue(campusId_);
-    if (campusId_)
-        runDetached(load(*campusId_, month_, page_));
+    Json reply = co_await api.hr().salaryPayments(campusId, monthKey, page);
+    co_return reply;
 }
 
-void SalaryPaymentRegisterScreen::search()
+GridTable::Row SalaryPaymentRegisterScreen::rowOf(const Json& row, const QString& number, const Listed&)
 {
-    page_ = 1;
-    if (campusId_)
-        runDetached(load(*campusId_, month_, page_));
-}
-
-QCoro::Task<void> SalaryPaymentRegisterScreen::load(qint64 campusId, QDate month, int page)
-{
-    const auto ticket = serial_.next();
-    error_.reset();
-    showData();
-    const QString monthKey = hrMonth(month);
-    Alive<SalaryPaymentRegisterScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json reply;
-    try {
-        reply = co_await usableApi(api).hr().salaryPayments(campusId, monthKey, page);
-    } catch (const std::exception& e) {
-        if (self && serial_.isLatest(ticket)) {
-            error_ = failureText(e);
-            showData();
-        }
-        co_return;
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    data_ = std::move(reply);
-    showData();
-}
-
-void SalaryPaymentRegisterScreen::showData()
-{
-    if (error_) {
-        box_->showError(*error_);
-        return;
-    }
-    if (!data_) {
-        box_->showLoading();
-        return;
-    }
-    JsonRows items;
-    try {
-        items = rowsOf(*data_, "items");
-    } catch (const std::exception&) {
-        items.clear();
-    }
     const QPointer<SalaryPaymentRegisterScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    const int offset = (page_ - 1) * pr::kPageSize;
-    for (int i = 0; i < int(items.size()); ++i) {
-        const Json row = items[std::size_t(i)];
-        const bool advance = member(row, "advance") == Json(true);
-        std::vector<CellAction> actions{
-            CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                       .onTriggered = [self, row] {
-                           if (self)
-                               self->go(QStringLiteral("/hr/payments/") + QString::number(asInt(member(row, "id")))
-                                        + QStringLiteral("/edit"));
-                       }},
-            CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                       .onTriggered = [self, row] {
-                           if (self)
-                               runDetached(self->remove(row));
-                       },
-                       .color = ColorRole::DangerFg},
-        };
-        rows.push_back({serial(i, offset), asText(member(row, "code")), asText(member(row, "name")),
-                        dmyTime(member(row, "date")),
-                        advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment"),
-                        amountText(asNum(member(row, "amount"))), TableCell::actionsOf(std::move(actions))});
-    }
-    table_->setRows(std::move(rows));
-    pager_->setState(int(asInt(member(*data_, "page"))), int(asInt(member(*data_, "pageSize"))),
-                     asInt(member(*data_, "total")));
-    box_->showContent(content_);
+    const bool advance = member(row, "advance") == Json(true);
+    std::vector<CellAction> actions{
+        CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                   .onTriggered = [self, row] {
+                       if (self)
+                           self->go(QStringLiteral("/hr/payments/") + QString::number(asInt(member(row, "id")))
+                                    + QStringLiteral("/edit"));
+                   }},
+        CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                   .onTriggered = [self, row] {
+                       if (self)
+                           runDetached(self->remove(row));
+                   },
+                   .color = ColorRole::DangerFg},
+    };
+    return {number, asText(member(row, "code")), asText(member(row, "name")), dmyTime(member(row, "date")),
+            advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment"),
+            amountText(asNum(member(row, "amount"))), TableCell::actionsOf(std::move(actions))};
 }
 
 QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
@@ -186,22 +68,16 @@ QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
     if (!yes || !self)
         co_return;
     const qint64 id = asInt(member(row, "id"));
-    std::optional<AdminApi> api = api_;
+    std::optional<AdminApi> api = this->api();
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
     const bool deleted = co_await runAction(this, action, done);
-    if (!deleted || !self || !campusId_)
+    if (!deleted || !self)
         co_return;
-    co_await load(*campusId_, month_, page_);
-}
-
-void SalaryPaymentRegisterScreen::go(const QString& location)
-{
-    if (Router* router = Router::of(this))
-        router->go(location);
+    co_await reloadChosen();
 }
 
 }  // namespace zorvane
