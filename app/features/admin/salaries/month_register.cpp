@@ -1,5 +1,6 @@
 #include "features/admin/salaries/month_register.h"
 
+#include "core/endpoints/hr_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
