@@ -125,31 +125,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     gridHolder_ = new QVBoxLayout(gridBox);
     gridHolder_->setContentsMargins(0, 0, 0, 0);
     formColumn->addWidget(gridBox);
-    const struct {
-        const char* label;
-        const char* name;
-        bool AdvanceFeeScreen::*flag;
-    } boxes[] = {{"Send message", "sendMessage", &AdvanceFeeScreen::sendMessage_},
-                 {"Add SMS Charge", "addSmsCharges", &AdvanceFeeScreen::smsCharges_},
-                 {"Add TransPort Charge", "addTransport", &AdvanceFeeScreen::transport_}};
-    for (const auto& box : boxes) {
-        QCheckBox* tile = checkTile(QString::fromLatin1(box.label));
-        tile->setObjectName(QString::fromLatin1(box.name));
-        auto flag = box.flag;
-        connect(tile, &QCheckBox::toggled, this, [this, flag](bool on) { this->*flag = on; });
-        formColumn->addWidget(tile);
-    }
-    auto* overwrite = new QRadioButton(QStringLiteral("Over Write Existing Record"));
-    overwrite->setObjectName(QStringLiteral("overWrite"));
-    overwrite->setChecked(true);
-    auto* keep = new QRadioButton(QStringLiteral("Don't Change"));
-    keep->setObjectName(QStringLiteral("keep"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(overwrite);
-    group->addButton(keep);
-    connect(overwrite, &QRadioButton::toggled, this, [this](bool on) { overwrite_ = on; });
-    formColumn->addWidget(overwrite);
-    formColumn->addWidget(keep);
+    SlipChoices::addBoxes(formColumn, this, &choices_);
 
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
@@ -345,10 +321,7 @@ QCoro::Task<void> AdvanceFeeScreen::save()
     body["year"] = year_;
     body["months"] = months;
     body["dueDate"] = ymd(due_).toStdString();
-    body["overWrite"] = overwrite_;
-    body["addTransport"] = transport_;
-    body["addSmsCharges"] = smsCharges_;
-    body["sendMessage"] = sendMessage_;
+    choices_.addTo(body);
     body["fee"] = fee_;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, body]() -> QCoro::Task<void> {

@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "features/admin/fees/fee_slip_screen.h"
 
 #include <QDate>
 #include <QWidget>
@@ -26,7 +27,6 @@ class DateBox;
 class FieldErrorText;
 class OptionalFeeGrid;
 class PickDropdown;
-class SlipList;
 
 class AdvanceFeeScreen : public QWidget {
     Q_OBJECT
@@ -70,10 +70,7 @@ private:
     std::set<qint64> chosen_;
     QDate due_;
     double total_ = 0;
-    bool sendMessage_ = false;
-    bool smsCharges_ = false;
-    bool transport_ = false;
-    bool overwrite_ = true;
+    SlipChoices choices_;
     bool busy_ = false;
     Json fee_ = Json::array();
     std::optional<JsonRows> slips_;

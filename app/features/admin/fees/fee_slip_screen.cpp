@@ -175,6 +175,43 @@ bool OptionalFeeGrid::refuseUnreadable()
 
 // ---- SlipList --------------------------------------------------------------------------------------
 
+void SlipChoices::addBoxes(QVBoxLayout* column, QObject* context, SlipChoices* choices)
+{
+    const struct {
+        const char* label;
+        const char* name;
+        bool SlipChoices::*flag;
+    } boxes[] = {{"Send message", "sendMessage", &SlipChoices::sendMessage},
+                 {"Add SMS Charge", "addSmsCharges", &SlipChoices::smsCharges},
+                 {"Add TransPort Charge", "addTransport", &SlipChoices::transport}};
+    for (const auto& box : boxes) {
+        QCheckBox* tile = checkTile(QString::fromLatin1(box.label));
+        tile->setObjectName(QString::fromLatin1(box.name));
+        auto flag = box.flag;
+        QObject::connect(tile, &QCheckBox::toggled, context, [choices, flag](bool on) { choices->*flag = on; });
+        column->addWidget(tile);
+    }
+    auto* overwrite = new QRadioButton(QStringLiteral("Over Write Existing Record"));
+    overwrite->setObjectName(QStringLiteral("overWrite"));
+    overwrite->setChecked(true);
+    auto* keep = new QRadioButton(QStringLiteral("Don't Change"));
+    keep->setObjectName(QStringLiteral("keep"));
+    auto* group = new QButtonGroup(context);
+    group->addButton(overwrite);
+    group->addButton(keep);
+    QObject::connect(overwrite, &QRadioButton::toggled, context, [choices](bool on) { choices->overwrite = on; });
+    column->addWidget(overwrite);
+    column->addWidget(keep);
+}
+
+void SlipChoices::addTo(Json& body) const
+{
+    body["overWrite"] = overwrite;
+    body["addTransport"] = transport;
+    body["addSmsCharges"] = smsCharges;
+    body["sendMessage"] = sendMessage;
+}
+
 SlipList::SlipList(std::function<void(const Json&)> onDelete, QString emptyText, QWidget* parent)
     : QWidget(parent), onDelete_(std::move(onDelete))
 {
@@ -266,31 +303,7 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent) : QWidget(parent)
     formColumn->addWidget(gridBox);
     feeError_ = fieldError(errors_, QStringLiteral("fee"));
     formColumn->addWidget(feeError_);
-    const struct {
-        const char* label;
-        const char* name;
-        bool FeeSlipScreen::*flag;
-    } boxes[] = {{"Send message", "sendMessage", &FeeSlipScreen::sendMessage_},
-                 {"Add SMS Charge", "addSmsCharges", &FeeSlipScreen::smsCharges_},
-                 {"Add TransPort Charge", "addTransport", &FeeSlipScreen::transport_}};
-    for (const auto& box : boxes) {
-        QCheckBox* tile = checkTile(QString::fromLatin1(box.label));
-        tile->setObjectName(QString::fromLatin1(box.name));
-        auto flag = box.flag;
-        connect(tile, &QCheckBox::toggled, this, [this, flag](bool on) { this->*flag = on; });
-        formColumn->addWidget(tile);
-    }
-    auto* overwrite = new QRadioButton(QStringLiteral("Over Write Existing Record"));
-    overwrite->setObjectName(QStringLiteral("overWrite"));
-    overwrite->setChecked(true);
-    auto* keep = new QRadioButton(QStringLiteral("Don't Change"));
-    keep->setObjectName(QStringLiteral("keep"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(overwrite);
-    group->addButton(keep);
-    connect(overwrite, &QRadioButton::toggled, this, [this](bool on) { overwrite_ = on; });
-    formColumn->addWidget(overwrite);
-    formColumn->addWidget(keep);
+    SlipChoices::addBoxes(formColumn, this, &choices_);
 
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
@@ -358,10 +371,7 @@ Json FeeSlipScreen::generationBody() const
     body["classId"] = class_ && *class_ != CampusClassPicker::kAllClasses ? *class_ : 0;
     body["dueDate"] = ymd(due_).toStdString();
     body["lastFineDate"] = ymd(fine_).toStdString();
-    body["overWrite"] = overwrite_;
-    body["addTransport"] = transport_;
-    body["addSmsCharges"] = smsCharges_;
-    body["sendMessage"] = sendMessage_;
+    choices_.addTo(body);
     body["fee"] = fee_;
     return body;
 }

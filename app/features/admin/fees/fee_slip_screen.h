@@ -100,6 +100,20 @@ private:
     GridTable* table_;
 };
 
+// The choices a slip generation carries besides its fees: the three tick boxes and
+// "Over Write Existing Record" against "Don't Change".
+struct SlipChoices {
+    bool sendMessage = false;
+    bool smsCharges = false;
+    bool transport = false;
+    bool overwrite = true;
+
+    // The boxes and the two radios, added to `column` and kept in `*choices` as they change.
+    static void addBoxes(QVBoxLayout* column, QObject* context, SlipChoices* choices);
+    // "overWrite", "addTransport", "addSmsCharges", "sendMessage", in the order the server reads them.
+    void addTo(Json& body) const;
+};
+
 class FeeSlipScreen : public QWidget {
     Q_OBJECT
 public:
@@ -140,10 +154,7 @@ private:
     QDate fine_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
-    bool sendMessage_ = false;
-    bool smsCharges_ = false;
-    bool transport_ = false;
-    bool overwrite_ = true;
+    SlipChoices choices_;
     bool busy_ = false;
     Json fee_ = Json::array();
     FieldErrors errors_;
