@@ -398,6 +398,22 @@ TableCell TableCell::actionsOf(std::vector<CellAction> actions)
     return cell;
 }
 
+TableCell TableCell::editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete,
+                                QString editTip)
+{
+    const QPointer<QObject> guard(owner);
+    const auto guarded = [guard](std::function<void()> call) {
+        return [guard, call = std::move(call)] {
+            if (guard && call)
+                call();
+        };
+    };
+    return actionsOf({CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = std::move(editTip),
+                                 .onTriggered = guarded(std::move(onEdit))},
+                      CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                                 .onTriggered = guarded(std::move(onDelete))}});
+}
+
 TableCell TableCell::control(std::function<QWidget*()> make)
 {
     TableCell cell;

@@ -57,6 +57,10 @@ struct TableCell {
     TableCell(const char* value) : text(QString::fromUtf8(value)) {}  // NOLINT
     static TableCell pillOf(QString text, Tone tone);
     static TableCell actionsOf(std::vector<CellAction> actions);
+    // The "Edit" and "Delete" icons of a record row. They call nothing once `owner` is gone, so
+    // a row outliving its screen cannot reach it.
+    static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete,
+                                QString editTip = QStringLiteral("Edit"));
     static TableCell control(std::function<QWidget*()> make);
 
     bool isEmpty() const { return text.isEmpty() && note.isEmpty() && actions.empty() && !widget; }

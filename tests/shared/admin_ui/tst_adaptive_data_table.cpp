@@ -383,6 +383,29 @@ private slots:
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit, Delete"));
     }
 
+    // A row's edit and delete icons must not reach a screen that is gone (a list row can be
+    // clicked while its screen closes).
+    void editDeleteCallsOnlyWhileItsOwnerLives()
+    {
+        Harness h(1000);
+        QStringList pressed;
+        auto* owner = new QObject;
+        AdaptiveRow row;
+        row.cells = {TableCell("Ali"), TableCell::editDelete(owner, [&] { pressed << "edit"; },
+                                                             [&] { pressed << "delete"; }, "Edit Designation")};
+        h.table->setContent(columnsOf({"Name", "Action"}), {row});
+        auto* view = h.table->tableView();
+        QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(),
+                 QString("Edit Designation, Delete"));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 1).center());
+        QCOMPARE(pressed, (QStringList{"edit", "delete"}));
+        delete owner;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 1).center());
+        QCOMPARE(pressed, (QStringList{"edit", "delete"}));
+    }
+
     // The table measures a column only on the rows that may be the widest; its widths must be
     // those QTableView itself finds over every row it looks at (the first 1000 of a long list).
     void columnWidthsAsTheViewFindsThem_data()

@@ -433,17 +433,9 @@ void AccountGroupScreen::showList()
         // The school's built-in groups cannot be changed here.
         if (!flagOf(row, "isDefault")) {
             const qint64 id = asInt(member(row, "id"));
-            action = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered = [self, id] {
-                                if (self)
-                                    runDetached(self->edit(id));
-                            }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    runDetached(self->remove(row));
-                            }}});
+            action = TableCell::editDelete(self,
+                [self, id] { runDetached(self->edit(id)); },
+                [self, row] { runDetached(self->remove(row)); });
         }
         cells.push_back({QString::number(asInt(member(row, "id"))), asText(member(row, "accountGroupName")),
                          asText(member(row, "groupUnder")), action});

@@ -506,17 +506,9 @@ void AccountLedgerScreen::showList()
         // The school's built-in ledgers cannot be changed here.
         if (!flagOf(row, "isDefault")) {
             const qint64 id = asInt(member(row, "id"));
-            action = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered = [self, id] {
-                                if (self)
-                                    runDetached(self->edit(id));
-                            }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    runDetached(self->remove(row));
-                            }}});
+            action = TableCell::editDelete(self,
+                [self, id] { runDetached(self->edit(id)); },
+                [self, row] { runDetached(self->remove(row)); });
         }
         const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
         cells.push_back({QString::number(serial), asText(member(row, "ledgerName")), asText(member(row, "accountGroup")),

@@ -130,17 +130,9 @@ void BudgetListScreen::showRows()
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Json& row = rows.at(i);
         const qint64 id = asInt(member(row, "id"));
-        const TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, id] {
-                            if (self)
-                                self->go(QStringLiteral("/budget/%1").arg(id));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        const TableCell action = TableCell::editDelete(self,
+            [self, id] { self->go(QStringLiteral("/budget/%1").arg(id)); },
+            [self, row] { runDetached(self->remove(row)); });
         const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
         cells.push_back({QString::number(serial), asText(member(row, "budgetName")), asText(member(row, "type")),
                          budgetListDate(row, "fromDate"), budgetListDate(row, "toDate"),

@@ -170,17 +170,9 @@ void VoucherRegisterScreen::showRows()
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Json& row = rows.at(i);
         const qint64 id = asInt(member(row, "id"));
-        const TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, id] {
-                            if (self)
-                                self->go(QStringLiteral("/accounts/%1/%2").arg(self->kind_.path()).arg(id));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        const TableCell action = TableCell::editDelete(self,
+            [self, id] { self->go(QStringLiteral("/accounts/%1/%2").arg(self->kind_.path()).arg(id)); },
+            [self, row] { runDetached(self->remove(row)); });
         const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
         GridTable::Row line{QString::number(serial), voucherRegisterDate(row), asText(member(row, "voucherNo")),
                             asText(member(row, "ledgerName"))};

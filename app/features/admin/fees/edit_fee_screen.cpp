@@ -398,36 +398,18 @@ void EditFeeScreen::refresh()
     std::vector<GridTable::Row> receipts;
     if (slip_) {
         for (const Json& line : rowsOf(*slip_, "lines")) {
-            TableCell actions = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered =
-                                [self, line] {
-                                    if (self)
-                                        runDetached(self->editLine(line));
-                                }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, line] {
-                                if (self)
-                                    runDetached(self->deleteLine(line));
-                            }}});
+            TableCell actions = TableCell::editDelete(self,
+                [self, line] { runDetached(self->editLine(line)); },
+                [self, line] { runDetached(self->deleteLine(line)); });
             const bool inAmount = flagOf(line, "discountInAmount");
             TableCell tick = TableCell::control([inAmount] { return new TickIcon(inAmount); });
             lines.push_back({asText(member(line, "feeType")), amountText(asNum(member(line, "amount"))),
                              asText(member(line, "discount")), tick, actions});
         }
         for (const Json& receipt : rowsOf(*slip_, "receipts")) {
-            TableCell actions = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered =
-                                [self, receipt] {
-                                    if (self)
-                                        runDetached(self->editReceipt(receipt));
-                                }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, receipt] {
-                                if (self)
-                                    runDetached(self->deleteReceipt(receipt));
-                            }}});
+            TableCell actions = TableCell::editDelete(self,
+                [self, receipt] { runDetached(self->editReceipt(receipt)); },
+                [self, receipt] { runDetached(self->deleteReceipt(receipt)); });
             const std::optional<QDateTime> date = parseDate(member(receipt, "date"));
             receipts.push_back({date ? dmy(date->date()) : QString(), asText(member(receipt, "method")),
                                 amountText(asNum(member(receipt, "amount"))), actions});

@@ -106,17 +106,9 @@ void FeeGroupsScreen::showList()
     const QPointer<FeeGroupsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->edit(row));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        TableCell action = TableCell::editDelete(self,
+            [self, row] { runDetached(self->edit(row)); },
+            [self, row] { runDetached(self->remove(row)); });
         rows.push_back({asText(member(row, "feeGroupName")), action});
     }
     table_->setRows(std::move(rows));

@@ -247,17 +247,9 @@ void FeeTypesScreen::showList()
     for (const Json& row : *rows_) {
         TableCell action;
         if (flagOf(row, "allowEdit")) {
-            action = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    runDetached(self->edit(row));
-                            }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    runDetached(self->remove(row));
-                            }}});
+            action = TableCell::editDelete(self,
+                [self, row] { runDetached(self->edit(row)); },
+                [self, row] { runDetached(self->remove(row)); });
         }
         const bool discount = flagOf(row, "allowDiscount");
         const bool optional = flagOf(row, "isOptional");

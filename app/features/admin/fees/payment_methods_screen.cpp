@@ -120,17 +120,9 @@ void PaymentMethodsScreen::showList()
     const QPointer<PaymentMethodsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                self->loadRow(row);
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        TableCell action = TableCell::editDelete(self,
+            [self, row] { self->loadRow(row); },
+            [self, row] { runDetached(self->remove(row)); });
         const bool partial = flagOf(row, "allowPartialPayment");
         rows.push_back({asText(member(row, "paymentMethodName")),
                         TableCell::control([partial] { return tick(partial); }), action});

@@ -224,17 +224,9 @@ void HomeworkEvaluateScreen::showRows()
     const QPointer<HomeworkEvaluateScreen> self(this);
     std::vector<GridTable::Row> lines;
     for (const Json& row : *rows_) {
-        TableCell actions = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->edit(row));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->deleteHomework(row));
-                        }}});
+        TableCell actions = TableCell::editDelete(self,
+            [self, row] { runDetached(self->edit(row)); },
+            [self, row] { runDetached(self->deleteHomework(row)); });
         lines.push_back({asText(member(row, "campusName")), asText(member(row, "className")),
                          asText(member(row, "subject")), evaluateDayText(row, "date"), evaluateDayText(row, "dueDate"),
                          actions});

@@ -224,17 +224,9 @@ void HomeworkPageScreen::showList()
     if (list_) {
         const QPointer<HomeworkPageScreen> self(this);
         for (const Json& row : *list_) {
-            TableCell actions = TableCell::actionsOf(
-                {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    self->startEdit(row);
-                            }},
-                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                            .onTriggered = [self, row] {
-                                if (self)
-                                    runDetached(self->deleteHomework(row));
-                            }}});
+            TableCell actions = TableCell::editDelete(self,
+                [self, row] { self->startEdit(row); },
+                [self, row] { runDetached(self->deleteHomework(row)); });
             rows.push_back({asText(member(row, "campusName")), asText(member(row, "className")),
                             asText(member(row, "subject")), homeworkDayText(row, "date"),
                             homeworkDayText(row, "dueDate"),

@@ -225,17 +225,10 @@ void DesignationScreen::showList()
     std::vector<GridTable::Row> rows;
     int index = 0;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit Designation"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->edit(row));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        TableCell action = TableCell::editDelete(self,
+            [self, row] { runDetached(self->edit(row)); },
+            [self, row] { runDetached(self->remove(row)); },
+            QStringLiteral("Edit Designation"));
         rows.push_back({QString::number(++index), asText(member(row, "name")), asText(member(row, "narration")),
                         amountText(asNum(member(row, "advanceAmount"))), leaveDaysText(member(row, "leaveDays")),
                         asText(member(row, "employees")), action});

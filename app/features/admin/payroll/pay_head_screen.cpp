@@ -178,17 +178,9 @@ void PayHeadScreen::showList()
     std::vector<GridTable::Row> rows;
     int index = 0;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->edit(row));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        TableCell action = TableCell::editDelete(self,
+            [self, row] { runDetached(self->edit(row)); },
+            [self, row] { runDetached(self->remove(row)); });
         rows.push_back({QString::number(++index), asText(member(row, "name")), asText(member(row, "narration")),
                         payTypeText(asInt(member(row, "type"))), action});
     }

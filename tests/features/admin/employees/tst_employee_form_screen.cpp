@@ -352,7 +352,7 @@ private slots:
     {
         screen = f.open(new EmployeeFormScreen(3), 480);
         QTRY_VERIFY(screen->isLoaded());
-        QVERIFY(screen->saveButton()->isVisibleTo(screen));
+        QTRY_VERIFY(screen->saveButton()->isVisibleTo(screen));  // a new page is shown on the next pass of the loop
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
     }
