@@ -202,17 +202,17 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
         const char* key;
         const char* label;
         double width;
-    } specs[] = {{"name", "Name", 200},
+    } layout[] = {{"name", "Name", 200},
                  {"mobileNo", "Mobile No", 200},
                  {"address", "Address", 240},
                  {"group", "Group", 180},
                  {"remark", "Remark", 240}};
-    for (const auto& spec : specs) {
-        auto* field = new AppTextField(QString::fromLatin1(spec.label));
-        if (QLatin1String(spec.key) == QLatin1String("mobileNo"))
+    for (const auto& cell : layout) {
+        auto* field = new AppTextField(QString::fromLatin1(cell.label));
+        if (QLatin1String(cell.key) == QLatin1String("mobileNo"))
             field->setKeyboardKind(KeyboardKind::Phone);
-        grid->addWidget(new FieldBox(spec.width, field));
-        fields_.append({spec.key, field});
+        grid->addWidget(new FieldBox(cell.width, field));
+        fields_.append({cell.key, field});
     }
     search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] { runDetached(search()); });
     setButtonKind(search_, ButtonKind::Outlined);
