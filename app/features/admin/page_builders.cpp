@@ -41,7 +41,9 @@
 #include "features/admin/fees/fee_types_screen.h"
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/notices_screen.h"
+#include "features/admin/messages/contact_message_screens.h"
 #include "features/admin/messages/event_message_screens.h"
+#include "features/admin/messages/result_message_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
@@ -275,12 +277,12 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages", screen<SendByStudentScreen>()},
         {"/messages/subscription", fixed("MessageSubscriptionScreen")},
         {"/messages/complaints", fixed("SendComplaintsScreen")},
-        {"/messages/staff", fixed("SendStaffMessageScreen")},
-        {"/messages/received-fee", fixed("SendReceiveFeeScreen")},
-        {"/messages/public", fixed("SendPublicMessageScreen")},
+        {"/messages/staff", screen<SendStaffMessageScreen>()},
+        {"/messages/received-fee", screen<SendReceiveFeeScreen>()},
+        {"/messages/public", screen<SendPublicMessageScreen>()},
         {"/messages/datesheet", screen<SendDateSheetScreen>()},
         {"/messages/issued-fee", screen<SendIssuedFeeScreen>()},
-        {"/messages/result", fixed("SendResultScreen")},
+        {"/messages/result", screen<SendResultScreen>()},
         {"/messages/attendance", screen<SendAttendanceScreen>()},
         {"/messages/history", fixed("SentHistoryScreen")},
         {"/visitors", fixed("VisitorListScreen")},

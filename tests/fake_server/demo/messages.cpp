@@ -281,6 +281,13 @@ void installMessages(DemoSchool& school)
             Json row = pupilRow(*p);
             row["amount"] = 9500.0 + p->classId * 500.0;
             row["receivedOn"] = QDate::currentDate().addDays(-p->id % 7).toString(Qt::ISODate).toStdString();
+            // The received-fee page reads these.
+            row["mobileNo"] = p->mobile;
+            row["received"] = row["amount"];
+            row["forMonth"] = (request.queryValue("month").value_or(QString()) + QStringLiteral("-01")).toStdString();
+            row["entryDate"] = QDateTime(QDate::currentDate().addDays(-p->id % 7), QTime(9 + p->id % 6, 15))
+                                   .toString(Qt::ISODate)
+                                   .toStdString();
             rows.append(row);
         }
         return ok(itemsOf(rows));
@@ -301,7 +308,14 @@ void installMessages(DemoSchool& school)
                 items.push_back({{"employeeId", s.id},
                                  {"name", s.name},
                                  {"designation", s.designation},
-                                 {"mobile", QStringLiteral("0300-55%1").arg(10000 + s.id * 137).toStdString()}});
+                                 {"mobile", QStringLiteral("0300-55%1").arg(10000 + s.id * 137).toStdString()},
+                                 // The staff message page reads these.
+                                 {"id", s.id},
+                                 {"employeeCode", QStringLiteral("EMP-%1").arg(s.id, 3, 10, QLatin1Char('0')).toStdString()},
+                                 {"title", s.designation},
+                                 {"employeeName", s.name},
+                                 {"fatherName", ""},
+                                 {"mobileNumber", QStringLiteral("0300-55%1").arg(10000 + s.id * 137).toStdString()}});
         return ok(Json{{"items", items}});
     });
     school.onAdmin("POST", "messages/staff", [outbox](const RecordedRequest& request) {
@@ -326,7 +340,11 @@ void installMessages(DemoSchool& school)
                 continue;
             if (!mobile.isEmpty() && !QString::fromStdString(c.value("mobileNo", std::string())).contains(mobile))
                 continue;
-            rows.append(c);
+            // Listed under the names the public message page reads; kept as they were sent.
+            Json row = c;
+            row["groupType"] = c.value("group", Json(""));
+            row["remarks"] = c.value("remark", Json(""));
+            rows.append(row);
         }
         return ok(itemsOf(rows));
     });

@@ -4,6 +4,7 @@
 #include "core/endpoints/message_menu_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/finance/fee_widgets.h"
+#include "features/admin/staff/campus_drop.h"
 #include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
@@ -12,6 +13,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/time_boxes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -78,15 +80,47 @@ const EventTexts& eventTexts(EventKind kind)
         QStringLiteral("Choose the criteria and press Search."),
         QString(),
         {"Subject", "Date", "From", "To"}};
+    static const EventTexts receivedFee{
+        QStringLiteral("Send Receive Fee"),
+        QStringLiteral("View"),
+        QStringLiteral("Please select month and campus before continue"),
+        QStringLiteral("No received fee found."),
+        QStringLiteral(" receipts."),
+        QStringLiteral("Received Fee List"),
+        QStringLiteral("Sent Message"),
+        QStringLiteral("Choose the campus and month and press View."),
+        QStringLiteral("Please select at least one student to continue."),
+        {"Reg. No", "Name", "Class", "Mobile", "Month", "Amount", "Date", "Time"}};
     switch (kind) {
     case EventKind::Attendance: return attendance;
     case EventKind::IssuedFee: return issuedFee;
+    case EventKind::ReceivedFee: return receivedFee;
     case EventKind::DateSheet: break;
     }
     return dateSheet;
 }
 
 QString eventText(const Json& row, const char* key) { return asText(member(row, key)); }
+
+// "Mar, 2024"; "" when the value is not a date.
+QString eventMonthShort(const Json& value)
+{
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::optional<QDateTime> date = parseDate(value);
+    if (!date)
+        return QString();
+    return QLatin1String(months[date->date().month() - 1]) + QStringLiteral(", ") + QString::number(date->date().year());
+}
+
+// The time of day of a date-time on a 12-hour clock; "" when the value is not a date.
+QString eventTimeOf(const Json& value)
+{
+    const std::optional<QDateTime> date = parseDate(value);
+    if (!date)
+        return QString();
+    return clockText(two(date->time().hour()) + u':' + two(date->time().minute()));
+}
 
 }  // namespace
 
@@ -102,13 +136,21 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
     grid->setMinCellWidth(200);
-    // The picker needs the shell's API and campuses: it joins once the screen is shown.
-    auto* pickerBox = new QWidget;
-    pickerHolder_ = new QVBoxLayout(pickerBox);
-    pickerHolder_->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(pickerBox, FormSpan::Full);
-    if (kind == EventKind::IssuedFee) {
-        month_ = new MonthField(QStringLiteral("Fee Bill For Month:"), monthValue_, 200);
+    if (kind == EventKind::ReceivedFee) {
+        // A campus and a month only; the campus is set once the screen knows the user.
+        campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
+        connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
+        grid->addWidget(campus_);
+    } else {
+        // The picker needs the shell's API and campuses: it joins once the screen is shown.
+        auto* pickerBox = new QWidget;
+        pickerHolder_ = new QVBoxLayout(pickerBox);
+        pickerHolder_->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(pickerBox, FormSpan::Full);
+    }
+    if (kind == EventKind::IssuedFee || kind == EventKind::ReceivedFee) {
+        const QString label = kind == EventKind::IssuedFee ? QStringLiteral("Fee Bill For Month:") : QStringLiteral("Month");
+        month_ = new MonthField(label, monthValue_, 200);
         connect(month_, &MonthField::changed, this, [this](QDate value) {
             monthValue_ = value;
             month_->setValue(value);
@@ -161,6 +203,11 @@ void EventMessageScreen::showEvent(QShowEvent* event)
     if (!shellApi)
         return;
     api_ = *shellApi;
+    if (kind_ == EventKind::ReceivedFee) {
+        campusId_ = firstCampus(this);
+        campus_->setValue(campusId_);
+        return;
+    }
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
@@ -171,6 +218,8 @@ void EventMessageScreen::showEvent(QShowEvent* event)
 
 std::optional<QString> EventMessageScreen::criteriaMissing() const
 {
+    if (kind_ == EventKind::ReceivedFee)
+        return campusId_ ? std::nullopt : std::optional<QString>(eventTexts(kind_).missing);
     const bool missing = !criteria_.campusId || !criteria_.classId || !criteria_.sectionId
                          || (kind_ == EventKind::DateSheet && !criteria_.examHeldId);
     if (missing)
@@ -203,6 +252,12 @@ void EventMessageScreen::showRows()
                              eventText(row, "campusName"), eventText(row, "className"), eventText(row, "sectionName"),
                              dateText(member(row, "forMonth")), amountText(asNum(member(row, "total"))),
                              dateText(member(row, "dueDate"))});
+            break;
+        case EventKind::ReceivedFee:
+            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "className"),
+                             eventText(row, "mobileNo"), eventMonthShort(member(row, "forMonth")),
+                             amountText(asNum(member(row, "received"))), dateText(member(row, "entryDate")),
+                             eventTimeOf(member(row, "entryDate"))});
             break;
         case EventKind::DateSheet:
             lines.push_back({eventText(row, "subjectName"), dateText(member(row, "examDate")),
@@ -238,7 +293,11 @@ QCoro::Task<void> EventMessageScreen::search()
         showSnack(this, *missing, true);
         co_return;
     }
-    const Criteria criteria = criteria_;
+    Criteria criteria = criteria_;
+    if (kind_ == EventKind::ReceivedFee) {
+        criteria = Criteria{};
+        criteria.campusId = campusId_;
+    }
     const QDate month = monthValue_;
     const EventKind kind = kind_;
     const auto ticket = serial_.next();
@@ -252,10 +311,12 @@ QCoro::Task<void> EventMessageScreen::search()
         AdminApi local = api;
         MessageMenuApi messages = local.messageMenu();
         const qint64 campus = *criteria.campusId;
-        const qint64 classId = *criteria.classId;
-        const qint64 section = *criteria.sectionId;
+        const qint64 classId = criteria.classId.value_or(0);
+        const qint64 section = criteria.sectionId.value_or(0);
         JsonRows rows;
-        if (kind == EventKind::Attendance)
+        if (kind == EventKind::ReceivedFee)
+            rows = co_await messages.receivedFeeRows(campus, hrMonth(month));
+        else if (kind == EventKind::Attendance)
             rows = co_await messages.attendanceRows(campus, classId, section);
         else if (kind == EventKind::IssuedFee)
             rows = co_await messages.issuedFeeRows(campus, classId, hrMonth(month), section);
@@ -314,12 +375,15 @@ QCoro::Task<void> EventMessageScreen::send()
             Json regNos = Json::array();
             for (int index : selection_.order())
                 regNos.push_back(eventText(rows_->at(std::size_t(index)), "registrationNo").toStdString());
-            Json body{{"campusId", viewed.campusId},
-                      {"month", hrMonth(viewed.month).toStdString()},
-                      {"includeRemarks", remarks_->isChecked()},
-                      {"regNos", regNos}};
-            action = [api, body]() -> QCoro::Task<QString> {
+            const bool received = kind_ == EventKind::ReceivedFee;
+            Json body{{"campusId", viewed.campusId}, {"month", hrMonth(viewed.month).toStdString()}};
+            if (!received)
+                body["includeRemarks"] = remarks_->isChecked();
+            body["regNos"] = regNos;
+            action = [api, body, received]() -> QCoro::Task<QString> {
                 AdminApi local = api;
+                if (received)
+                    co_return co_await local.messageMenu().sendReceivedFee(body);
                 co_return co_await local.messageMenu().sendIssuedFee(body);
             };
         }

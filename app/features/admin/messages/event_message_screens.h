@@ -1,7 +1,7 @@
 #pragma once
 // The pages that have the server message families about a school event it keeps the records
-// of: today's attendance of a class, the fee slips issued for a month and an exam's date
-// sheet. The user views the rows for some criteria, ticks the ones to message and sends.
+// of: today's attendance of a class, the fee slips issued for a month, the fees received in a
+// month and an exam's date sheet. The user views the rows for some criteria, ticks the ones to message and sends.
 // A send names the criteria the ticked rows were viewed for, not whatever the drop-downs show
 // by then, so a changed month or campus cannot pair with rows of another.
 
@@ -23,12 +23,13 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class CampusDrop;
 class GridTable;
 class MonthField;
 class SearchButton;
 class SpinnerButton;
 
-enum class EventKind { Attendance, IssuedFee, DateSheet };
+enum class EventKind { Attendance, IssuedFee, DateSheet, ReceivedFee };
 
 class EventMessageScreen : public QWidget {
     Q_OBJECT
@@ -39,8 +40,9 @@ public:
     const std::optional<JsonRows>& rows() const { return rows_; }
     const RowSelection& selection() const { return selection_; }
 
-    CriteriaPicker* picker() const { return picker_; }
-    MonthField* monthField() const { return month_; }            // issued fee only
+    CriteriaPicker* picker() const { return picker_; }           // all but received fee
+    CampusDrop* campusDrop() const { return campus_; }           // received fee only
+    MonthField* monthField() const { return month_; }            // the fee pages only
     QCheckBox* remarksBox() const { return remarks_; }           // issued fee only
     QCheckBox* excludeBox() const { return exclude_; }           // date sheet only
     AppTextField* excludeField() const { return excludeText_; }  // date sheet only
@@ -69,14 +71,16 @@ private:
     bool started_ = false;
     bool busy_ = false;
     Criteria criteria_;
+    std::optional<qint64> campusId_;  // received fee: its own campus drop-down
     QDate monthValue_;
     std::optional<JsonRows> rows_;
     std::optional<Viewed> viewed_;
     RowSelection selection_;
     RequestSerial serial_;
 
-    QVBoxLayout* pickerHolder_;
+    QVBoxLayout* pickerHolder_ = nullptr;
     CriteriaPicker* picker_ = nullptr;
+    CampusDrop* campus_ = nullptr;
     MonthField* month_ = nullptr;
     QCheckBox* remarks_ = nullptr;
     QCheckBox* exclude_ = nullptr;
@@ -96,6 +100,12 @@ class SendIssuedFeeScreen : public EventMessageScreen {
     Q_OBJECT
 public:
     explicit SendIssuedFeeScreen(QWidget* parent = nullptr) : EventMessageScreen(EventKind::IssuedFee, parent) {}
+};
+
+class SendReceiveFeeScreen : public EventMessageScreen {
+    Q_OBJECT
+public:
+    explicit SendReceiveFeeScreen(QWidget* parent = nullptr) : EventMessageScreen(EventKind::ReceivedFee, parent) {}
 };
 
 class SendDateSheetScreen : public EventMessageScreen {

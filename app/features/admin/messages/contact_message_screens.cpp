@@ -1,0 +1,416 @@
+#include "features/admin/messages/contact_message_screens.h"
+
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kContactGap = 10;
+constexpr int kContactHeaderGap = 8;
+
+QString contactText(const Json& row, const char* key) { return asText(member(row, key)); }
+
+// The ids of the ticked rows by the row id rule, in ticking order.
+QList<qint64> contactIdsOf(const JsonRows& rows, const RowSelection& selection)
+{
+    QList<qint64> ids;
+    for (int index : selection.order())
+        ids.append(asInt(member(rows.at(std::size_t(index)), "id")));
+    return ids;
+}
+
+// The message check before a send: the message error, or none when the message may go.
+std::optional<QString> contactMessageCheck(const QString& message)
+{
+    if (message.trimmed().isEmpty())
+        return kTypeMessageFirst;
+    return std::nullopt;
+}
+
+std::optional<QString> contactFieldError(const FieldErrors& errors, const QString& key)
+{
+    const QString text = fieldErrorFor(errors, key);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}  // namespace
+
+// ---- Staff ---------------------------------------------------------------------------------------
+
+SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Send Message to Staff"));
+    column->addWidget(page);
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
+    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
+        campusId_ = id;
+        runDetached(load());
+    });
+    bodyColumn->addWidget(campus_, 0, Qt::AlignLeft);
+    bodyColumn->addSpacing(kContactGap);
+    table_ = new GridTable({QStringLiteral("Code"), QStringLiteral("Title"), QStringLiteral("Name"),
+                            QStringLiteral("Father Name"), QStringLiteral("Mobile")},
+                           QStringLiteral("Loading..."));
+    bodyColumn->addWidget(table_);
+    bodyColumn->addSpacing(kContactGap);
+    message_ = messageBox();
+    bodyColumn->addWidget(message_);
+    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    setButtonKind(send_, ButtonKind::Filled);
+    page->addChild(new SectionCard(QStringLiteral("Staff List"), body, send_));
+    showRows();
+}
+
+void SendStaffMessageScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    campusId_ = firstCampus(this);
+    campus_->setValue(campusId_);
+    runDetached(load());
+}
+
+void SendStaffMessageScreen::setBusy(bool on)
+{
+    busy_ = on;
+    send_->setBusy(on);
+    send_->setEnabled(!on);
+}
+
+void SendStaffMessageScreen::showRows()
+{
+    table_->setEmptyText(rows_ ? QStringLiteral("No staff found.") : QStringLiteral("Loading..."));
+    std::vector<GridTable::Row> lines;
+    for (const Json& row : rows_.value_or(JsonRows{}))
+        lines.push_back({contactText(row, "employeeCode"), contactText(row, "title"), contactText(row, "employeeName"),
+                         contactText(row, "fatherName"), contactText(row, "mobileNumber")});
+    table_->setRows(std::move(lines));
+    const QPointer<SendStaffMessageScreen> self(this);
+    table_->setSelection(
+        selection_.asSet(),
+        [self](int index, bool on) {
+            if (!self)
+                return;
+            self->selection_.toggle(index, on);
+            self->showRows();
+        },
+        [self](bool on) {
+            if (!self)
+                return;
+            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
+            self->showRows();
+        });
+}
+
+QCoro::Task<void> SendStaffMessageScreen::load()
+{
+    if (!api_ || !campusId_)
+        co_return;
+    const qint64 campusId = *campusId_;
+    const auto ticket = serial_.next();
+    const QPointer<SendStaffMessageScreen> self(this);
+    const AdminApi api = *api_;
+    const ServerAction action = [self, api, campusId, ticket]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        JsonRows rows = co_await local.messageMenu().messageStaffRows(campusId);
+        if (self && self->serial_.isLatest(ticket)) {
+            self->rows_ = std::move(rows);
+            self->selection_.clear();
+            self->showRows();
+        }
+    };
+    co_await runAction(this, action);
+}
+
+QCoro::Task<void> SendStaffMessageScreen::send()
+{
+    if (!api_ || busy_)
+        co_return;
+    const QString message = message_->text();
+    const std::optional<QString> check = contactMessageCheck(message);
+    message_->setErrorText(check);
+    if (check)
+        co_return;
+    if (selection_.isEmpty() || !rows_) {
+        showSnack(this, QStringLiteral("Please select at least one employee before continue"), true);
+        co_return;
+    }
+    const QList<qint64> ids = contactIdsOf(*rows_, selection_);
+    const QPointer<SendStaffMessageScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [api, ids, message]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        co_return co_await local.messageMenu().sendStaff(ids, message);
+    };
+    SendOptions options;
+    options.onFieldErrors = [self](const FieldErrors& errors) {
+        if (self)
+            self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
+    };
+    co_await sendGuarded(this, setBusy, action, options);
+}
+
+// ---- Public contacts -----------------------------------------------------------------------------
+
+SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Send Public Message"));
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    grid->setMinCellWidth(200);
+    const struct {
+        const char* key;
+        const char* label;
+        double width;
+    } layout[] = {{"name", "Name", 200},
+                 {"mobileNo", "Mobile No", 200},
+                 {"address", "Address", 240},
+                 {"group", "Group", 180},
+                 {"remark", "Remark", 240}};
+    for (const auto& cell : layout) {
+        auto* field = new AppTextField(QString::fromLatin1(cell.label));
+        if (QLatin1String(cell.key) == QLatin1String("mobileNo"))
+            field->setKeyboardKind(KeyboardKind::Phone);
+        grid->addWidget(new FieldBox(cell.width, field));
+        fields_.append({cell.key, field});
+    }
+    search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] { runDetached(search()); });
+    setButtonKind(search_, ButtonKind::Outlined);
+    add_ = new SpinnerButton(QStringLiteral("Add"), QStringLiteral("add"), [this] { runDetached(add()); });
+    setButtonKind(add_, ButtonKind::Filled);
+    auto* header = new QWidget;
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(kContactHeaderGap);
+    headerRow->addStretch(1);
+    headerRow->addWidget(search_);
+    headerRow->addWidget(add_);
+    page->addChild(new SectionCard(QStringLiteral("Public Contact"), form, header));
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    table_ = new GridTable({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Address"), QStringLiteral("Group"),
+                            QStringLiteral("Remarks"), QStringLiteral("action")},
+                           QStringLiteral("No contact found."));
+    bodyColumn->addWidget(table_);
+    bodyColumn->addSpacing(kContactGap);
+    message_ = messageBox();
+    bodyColumn->addWidget(message_);
+    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    setButtonKind(send_, ButtonKind::Filled);
+    page->addChild(new SectionCard(QStringLiteral("Sent public Message List"), body, send_));
+    showRows();
+}
+
+AppTextField* SendPublicMessageScreen::field(const QString& key) const
+{
+    for (const ContactField& entry : fields_)
+        if (key == QLatin1String(entry.key))
+            return entry.field;
+    return nullptr;
+}
+
+void SendPublicMessageScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    runDetached(search());
+}
+
+void SendPublicMessageScreen::setBusy(bool on)
+{
+    busy_ = on;
+    add_->setEnabled(!on);
+    send_->setBusy(on);
+    send_->setEnabled(!on);
+}
+
+void SendPublicMessageScreen::showErrors(const FieldErrors& errors)
+{
+    for (const ContactField& entry : fields_)
+        entry.field->setErrorText(contactFieldError(errors, QLatin1String(entry.key)));
+}
+
+void SendPublicMessageScreen::showRows()
+{
+    std::vector<GridTable::Row> lines;
+    const QPointer<SendPublicMessageScreen> self(this);
+    for (const Json& row : rows_.value_or(JsonRows{})) {
+        const qint64 id = asInt(member(row, "id"));
+        CellAction removeAction{.icon = QStringLiteral("delete"),
+                                .tooltip = QStringLiteral("Remove"),
+                                .onTriggered =
+                                    [self, id] {
+                                        if (self)
+                                            runDetached(self->remove(id));
+                                    },
+                                .color = ColorRole::Error};
+        lines.push_back({contactText(row, "name"), contactText(row, "mobileNo"), contactText(row, "address"),
+                         contactText(row, "groupType"), contactText(row, "remarks"), TableCell::actionsOf({removeAction})});
+    }
+    table_->setRows(std::move(lines));
+    table_->setSelection(
+        selection_.asSet(),
+        [self](int index, bool on) {
+            if (!self)
+                return;
+            self->selection_.toggle(index, on);
+            self->showRows();
+        },
+        [self](bool on) {
+            if (!self)
+                return;
+            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
+            self->showRows();
+        });
+}
+
+QCoro::Task<void> SendPublicMessageScreen::search()
+{
+    if (!api_)
+        co_return;
+    const QString mobileNo = field(QStringLiteral("mobileNo"))->text().trimmed();
+    const QString name = field(QStringLiteral("name"))->text().trimmed();
+    const QString group = field(QStringLiteral("group"))->text().trimmed();
+    const auto ticket = serial_.next();
+    const QPointer<SendPublicMessageScreen> self(this);
+    const AdminApi api = *api_;
+    const ServerAction action = [self, api, group, mobileNo, name, ticket]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        JsonRows rows = co_await local.messageMenu().publicContacts(group, mobileNo, name);
+        if (self && self->serial_.isLatest(ticket)) {
+            self->rows_ = std::move(rows);
+            self->selection_.clear();
+            self->showRows();
+        }
+    };
+    co_await runAction(this, action);
+}
+
+QCoro::Task<void> SendPublicMessageScreen::add()
+{
+    if (!api_ || busy_)
+        co_return;
+    showErrors({});
+    Json body = Json::object();
+    for (const ContactField& entry : fields_)
+        body[entry.key] = entry.field->text().trimmed().toStdString();
+    const QPointer<SendPublicMessageScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const ServerAction action = [api, body]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.messageMenu().addPublicContact(body);
+    };
+    GuardOptions options{.done = QStringLiteral("Contact added."), .onFieldErrors = [self](const FieldErrors& errors) {
+                             if (self)
+                                 self->showErrors(errors);
+                         }};
+    const bool added = co_await guarded(this, setBusy, action, options);
+    if (!added || !self)
+        co_return;
+    for (const ContactField& entry : fields_)
+        entry.field->setText(QString());
+    co_await search();
+}
+
+QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
+{
+    if (!api_)
+        co_return;
+    const QPointer<SendPublicMessageScreen> self(this);
+    const AdminApi api = *api_;
+    const ServerAction action = [api, id]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.messageMenu().removePublicContact(id);
+    };
+    const std::optional<QString> done = QStringLiteral("Contact removed.");
+    const bool removed = co_await runAction(this, action, done);
+    if (removed && self)
+        co_await search();
+}
+
+QCoro::Task<void> SendPublicMessageScreen::send()
+{
+    if (!api_ || busy_)
+        co_return;
+    const QString message = message_->text();
+    const std::optional<QString> check = contactMessageCheck(message);
+    message_->setErrorText(check);
+    if (check)
+        co_return;
+    if (selection_.isEmpty() || !rows_) {
+        showSnack(this, QStringLiteral("Please select at least one contact before continue"), true);
+        co_return;
+    }
+    const QList<qint64> ids = contactIdsOf(*rows_, selection_);
+    const QPointer<SendPublicMessageScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [api, ids, message]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        co_return co_await local.messageMenu().sendPublic(ids, message);
+    };
+    SendOptions options;
+    options.onFieldErrors = [self](const FieldErrors& errors) {
+        if (self)
+            self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
+    };
+    co_await sendGuarded(this, setBusy, action, options);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,85 @@
+#pragma once
+// The page that has the server send each chosen student's exam result to the family: the
+// user views the result table the server builds for a class and an exam held (its columns
+// are the server's, the first cell of a row the registration number), ticks students and
+// sends, with an optional remark, positions and a saved copy. A send names the campus and
+// exam held the shown rows were viewed for, not whatever the drop-downs show by then.
+
+#include "core/endpoints/admin_api.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+#include "features/admin/messages/message_pieces.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class SearchButton;
+class SpinnerButton;
+
+class SendResultScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendResultScreen(QWidget* parent = nullptr);
+
+    const QStringList& columns() const { return columns_; }
+    const std::optional<QList<QStringList>>& rows() const { return rows_; }
+    const RowSelection& selection() const { return selection_; }
+
+    CriteriaPicker* picker() const { return picker_; }
+    QCheckBox* positionBox() const { return position_; }
+    QCheckBox* saveBox() const { return save_; }
+    AppTextField* remarkField() const { return remark_; }
+    // The remark and the save box: shown only while there are rows.
+    QWidget* sendExtras() const { return extras_; }
+    SearchButton* viewButton() const { return view_; }
+    SpinnerButton* sendButton() const { return send_; }
+    GridTable* table() const { return table_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What the shown rows were viewed for; the send of their ticks uses it.
+    struct Viewed {
+        qint64 campusId = 0;
+        qint64 examHeldId = 0;
+    };
+
+    void setBusy(bool on);
+    void showRows();
+    QCoro::Task<void> view();
+    QCoro::Task<void> send();
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    bool busy_ = false;
+    Criteria criteria_;
+    QStringList columns_;
+    std::optional<QList<QStringList>> rows_;
+    std::optional<Viewed> viewed_;
+    RowSelection selection_;
+    RequestSerial serial_;
+
+    QVBoxLayout* pickerHolder_;
+    CriteriaPicker* picker_ = nullptr;
+    QCheckBox* position_;
+    SearchButton* view_;
+    SpinnerButton* send_;
+    GridTable* table_;
+    QWidget* extras_;
+    AppTextField* remark_;
+    QCheckBox* save_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,305 @@
+// Staff and public messages: the staff list of the chosen campus, the public contacts searched,
+// added and removed, and the send of both (message check first, ids in ticking order, the
+// message as typed, the server's field error under the message).
+#include "../attendance/attendance_fixture.h"
+
+#include "features/admin/messages/contact_message_screens.h"
+#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+
+using namespace zorvane;
+using namespace zorvane::attendance_test;
+
+namespace {
+
+Json staffRows(const char* first)
+{
+    return Json{{"items", Json::array({
+                              Json{{"id", 5}, {"employeeCode", first}, {"title", "Teacher"}, {"employeeName", "Sana"},
+                                   {"fatherName", "Iqbal"}, {"mobileNumber", "0300"}},
+                              Json{{"id", "6"}, {"employeeCode", "E-6"}, {"employeeName", "Bilal"}},
+                              Json{{"id", 7.9}, {"employeeCode", "E-7"}, {"employeeName", "Zara"}, {"mobileNumber", nullptr}},
+                          })}};
+}
+
+Json contactRows()
+{
+    return Json{{"items", Json::array({
+                              Json{{"id", 31}, {"name", "City Stationers"}, {"mobileNo", "0321"}, {"address", "Mall Road"},
+                                   {"groupType", "Vendors"}, {"remarks", "Paper"}},
+                              Json{{"id", 32}, {"name", "Rescue"}, {"mobileNo", "1122"}, {"groupType", "Emergency"}},
+                          })}};
+}
+
+void typeInto(AppTextField* field, const QString& text)
+{
+    QWidget* input = field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : static_cast<QWidget*>(field->textEdit());
+    input->setFocus();
+    QTest::keyClicks(input, text);
+}
+
+}  // namespace
+
+class ContactMessageScreensTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+
+    QStringList queryOf(const RecordedRequest& request)
+    {
+        QStringList pairs;
+        for (const auto& [key, value] : request.queryPairs())
+            pairs << key + "=" + value;
+        return pairs;
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, staffRows("E-5")));
+        f.server->onAdmin("POST", "messages/staff", FakeReply::json(200, Json::object()));
+        f.server->onAdmin("GET", "messages/public-contacts", FakeReply::json(200, contactRows()));
+        f.server->onAdmin("POST", "messages/public-contacts", FakeReply::json(200, Json{{"id", 33}}));
+        f.server->onAdmin("DELETE", "messages/public-contacts/32", FakeReply::json(200, Json::object()));
+        f.server->onAdmin("POST", "messages/public", FakeReply::json(200, Json{{"message", "2 queued."}}));
+    }
+    void cleanup() { f.stop(); }
+
+    // The staff of the first campus load on opening; the checks before a send come in their
+    // order; the send names the ticked ids by the row id rule and the message untrimmed.
+    void staffLoadAndSend()
+    {
+        auto* screen = f.open(new SendStaffMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        QCOMPARE(queryOf(f.sent("GET", "messages/staff").at(0)), QStringList{"campusId=1"});
+        QCOMPARE(screen->campusDrop()->value(), std::optional<qint64>(1));
+        QCOMPARE(columnTexts(screen->table(), 0), (QStringList{"E-5", "E-6", "E-7"}));
+        QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"Iqbal", "", ""}));
+        QCOMPARE(columnTexts(screen->table(), 4), (QStringList{"0300", "", ""}));
+        QVERIFY(f.snacks.isEmpty());  // a load shows no snack
+
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->messageField()->errorText(), std::optional<QString>("Please type message before continue"));
+        QVERIFY(f.snacks.isEmpty());  // only the message error, though nothing is ticked
+        typeInto(screen->messageField(), "  Staff meeting at 2 ");
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please select at least one employee before continue"});
+        QCOMPARE(screen->messageField()->errorText(), std::nullopt);
+
+        tick(screen->table(), 2);
+        tick(screen->table(), 1);
+        tick(screen->table(), 0);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "messages/staff").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "messages/staff").at(0)),
+                 QString(R"({"employeeIds":[7,6,5],"message":"  Staff meeting at 2 "})"));
+        QTRY_COMPARE(f.snacks.last(), QString("Messages sent successfully."));
+        QCOMPARE(screen->selection().order(), (QList<int>{2, 1, 0}));
+        QCOMPARE(screen->messageField()->text(), QString("  Staff meeting at 2 "));
+    }
+
+    void staffWithoutCampusAsksNothing()
+    {
+        f.stop();
+        f.start({});
+        f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, staffRows("E-5")));
+        auto* screen = f.open(new SendStaffMessageScreen);
+        f.settle();
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
+        QVERIFY(screen->table()->showsEmptyText());
+        QVERIFY(f.sent("GET", "messages/staff").isEmpty());
+    }
+
+    // Another campus: the old rows and ticks stay until its answer replaces them; an empty
+    // answer then says so.
+    void staffCampusChange()
+    {
+        auto* screen = f.open(new SendStaffMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        tick(screen->table(), 1);
+        f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, Json{{"items", Json::array()}}).withDelay(150));
+        choose(screen->campusDrop(), "City");
+        QCOMPARE(screen->campusId(), std::optional<qint64>(2));
+        QCOMPARE(screen->table()->rowCount(), 3);
+        QCOMPARE(screen->selection().order(), QList<int>{1});
+        QTRY_COMPARE(screen->table()->rowCount(), 0);
+        QCOMPARE(queryOf(f.sent("GET", "messages/staff").last()), QStringList{"campusId=2"});
+        QVERIFY(screen->selection().isEmpty());
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("No staff found."));
+    }
+
+    void staffLoadFailureKeepsRows()
+    {
+        auto* screen = f.open(new SendStaffMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        f.server->onAdmin("GET", "messages/staff", FakeReply::json(500, Json{{"error", "Staff list is down."}}));
+        choose(screen->campusDrop(), "City");
+        QTRY_COMPARE(f.snacks, QStringList{"error: Staff list is down."});
+        QCOMPARE(screen->table()->rowCount(), 3);
+    }
+
+    // A refusal naming "message" puts its text under the message field before the snack.
+    void staffRefusalShowsTheMessageError()
+    {
+        f.server->onAdmin("POST", "messages/staff",
+                          FakeReply::json(422, Json{{"errors", Json{{"message", Json::array({"Too long."})}}}}));
+        auto* screen = f.open(new SendStaffMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        typeInto(screen->messageField(), "Hello");
+        tick(screen->table(), 0);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Too long."});
+        QCOMPARE(screen->messageField()->errorText(), std::optional<QString>("Too long."));
+        QTRY_VERIFY(screen->sendButton()->isEnabled());
+    }
+
+    // Opening lists every contact; "Search" sends the three filter texts trimmed, in order.
+    void publicSearch()
+    {
+        auto* screen = f.open(new SendPublicMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(0)), (QStringList{"mobileNo=", "name=", "groupType="}));
+        QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"Vendors", "Emergency"}));
+        QCOMPARE(columnTexts(screen->table(), 4), (QStringList{"Paper", ""}));
+        QCOMPARE(actionTips(screen->table(), 0, 5), QStringList{"Remove"});
+        typeInto(screen->field("name"), " City ");
+        typeInto(screen->field("mobileNo"), " 0321 ");
+        typeInto(screen->field("group"), " Vendors ");
+        typeInto(screen->field("address"), "Mall");
+        tick(screen->table(), 0);
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
+        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)),
+                 (QStringList{"mobileNo=0321", "name=City", "groupType=Vendors"}));
+        QTRY_VERIFY(screen->selection().isEmpty());
+        QVERIFY(f.snacks.isEmpty());
+    }
+
+    // A new contact goes with "group" and "remark", trimmed; then the form empties and every
+    // contact is listed again, whatever filter was typed.
+    void publicAdd()
+    {
+        auto* screen = f.open(new SendPublicMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        typeInto(screen->field("name"), " Gate Keeper ");
+        typeInto(screen->field("mobileNo"), "0345");
+        typeInto(screen->field("address"), "Block B");
+        typeInto(screen->field("group"), "Staff ");
+        typeInto(screen->field("remark"), "night shift");
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "messages/public-contacts").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "messages/public-contacts").at(0)),
+                 QString(R"({"name":"Gate Keeper","mobileNo":"0345","address":"Block B","group":"Staff","remark":"night shift"})"));
+        QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
+        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)), (QStringList{"mobileNo=", "name=", "groupType="}));
+        QCOMPARE(f.snacks, QStringList{"Contact added."});
+        for (const char* key : {"name", "mobileNo", "address", "group", "remark"})
+            QCOMPARE(screen->field(key)->text(), QString());
+    }
+
+    void publicAddRefused()
+    {
+        f.server->onAdmin("POST", "messages/public-contacts",
+                          FakeReply::json(422, Json{{"errors", Json{{"mobileNo", Json::array({"Mobile No is taken."})},
+                                                                    {"group", Json::array({"Choose a group."})}}}}));
+        auto* screen = f.open(new SendPublicMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        typeInto(screen->field("name"), "Gate");
+        typeInto(screen->field("mobileNo"), "1122");
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Mobile No is taken."});
+        QCOMPARE(screen->field("mobileNo")->errorText(), std::optional<QString>("Mobile No is taken."));
+        QCOMPARE(screen->field("group")->errorText(), std::optional<QString>("Choose a group."));
+        QCOMPARE(screen->field("name")->errorText(), std::nullopt);
+        QCOMPARE(screen->field("name")->text(), QString("Gate"));
+        QCOMPARE(screen->field("mobileNo")->text(), QString("1122"));
+        QTRY_VERIFY(screen->addButton()->isEnabled());
+        QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 1);
+    }
+
+    // A removal asks nothing and lists again with the filter as typed; a failed one does not.
+    void publicRemove_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("removed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void publicRemove()
+    {
+        QFETCH(bool, fails);
+        if (fails)
+            f.server->onAdmin("DELETE", "messages/public-contacts/32", FakeReply::json(404, Json{{"error", "No such contact."}}));
+        auto* screen = f.open(new SendPublicMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        typeInto(screen->field("group"), "Emergency");
+        pressAction(screen->table(), 1, 5, 0);
+        QTRY_COMPARE(f.sent("DELETE", "messages/public-contacts/32").size(), 1);
+        if (fails) {
+            QTRY_COMPARE(f.snacks, QStringList{"error: No such contact."});
+            f.settle();
+            QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 1);
+            return;
+        }
+        QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
+        QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)), (QStringList{"mobileNo=", "name=", "groupType=Emergency"}));
+        QCOMPARE(f.snacks, QStringList{"Contact removed."});
+    }
+
+    // The message check before the tick check; the send names the ticked contact ids; Search
+    // stays usable while the send runs, Add and the send button do not.
+    void publicSend()
+    {
+        f.server->onAdmin("POST", "messages/public", FakeReply::json(200, Json{{"message", "2 queued."}}).withDelay(200));
+        auto* screen = f.open(new SendPublicMessageScreen);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->messageField()->errorText(), std::optional<QString>("Please type message before continue"));
+        typeInto(screen->messageField(), "Road closed ");
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please select at least one contact before continue"});
+        tickAll(screen->table());
+        tick(screen->table(), 0, false);
+        tick(screen->table(), 0);
+        QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->sendButton()->isEnabled());
+        QVERIFY(!screen->addButton()->isEnabled());
+        QVERIFY(screen->searchButton()->isEnabled());
+        QTRY_COMPARE(f.sent("POST", "messages/public").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "messages/public").at(0)), QString(R"({"contactIds":[32,31],"message":"Road closed "})"));
+        QTRY_COMPARE(f.snacks.last(), QString("2 queued."));
+        QVERIFY(screen->sendButton()->isEnabled());
+    }
+
+    // Against the demo school: a contact added is listed with its group, and staff of the
+    // first campus come with the keys the table reads.
+    void theDemoSchool()
+    {
+        f.stop();
+        f.startDemo();
+        auto* contacts = f.open(new SendPublicMessageScreen);
+        QTRY_VERIFY(contacts->table()->rowCount() > 0);
+        const int before = contacts->table()->rowCount();
+        typeInto(contacts->field("name"), "Gate Keeper");
+        typeInto(contacts->field("mobileNo"), "0345-1112223");
+        typeInto(contacts->field("group"), "Guards");
+        QTest::mouseClick(contacts->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(contacts->table()->rowCount(), before + 1);
+        QVERIFY(columnTexts(contacts->table(), 0).contains("Gate Keeper"));
+        QVERIFY(columnTexts(contacts->table(), 3).contains("Guards"));
+
+        auto* staff = f.open(new SendStaffMessageScreen);
+        QTRY_VERIFY(staff->table()->rowCount() > 0);
+        QVERIFY(!cellText(staff->table(), 0, 0).isEmpty());
+        QVERIFY(!cellText(staff->table(), 0, 2).isEmpty());
+        typeInto(staff->messageField(), "Meeting");
+        tick(staff->table(), 0);
+        QTest::mouseClick(staff->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.snacks.isEmpty() && f.snacks.last().endsWith("queued for sending."));
+    }
+};
+
+QTEST_MAIN(ContactMessageScreensTest)
+#include "tst_contact_message_screens.moc"
