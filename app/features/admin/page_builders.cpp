@@ -42,7 +42,10 @@
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/notices_screen.h"
 #include "features/admin/messages/event_message_screens.h"
+#include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/messages/send_complaints_screen.h"
+#include "features/admin/messages/sent_history_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
@@ -273,8 +276,8 @@ QList<QPair<QString, Row>> buildRows()
          }},
         {"/reports/designer", screen<ReportDesignerScreen>()},
         {"/messages", screen<SendByStudentScreen>()},
-        {"/messages/subscription", fixed("MessageSubscriptionScreen")},
-        {"/messages/complaints", fixed("SendComplaintsScreen")},
+        {"/messages/subscription", screen<MessageSubscriptionScreen>()},
+        {"/messages/complaints", screen<SendComplaintsScreen>()},
         {"/messages/staff", fixed("SendStaffMessageScreen")},
         {"/messages/received-fee", fixed("SendReceiveFeeScreen")},
         {"/messages/public", fixed("SendPublicMessageScreen")},
@@ -282,7 +285,7 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages/issued-fee", screen<SendIssuedFeeScreen>()},
         {"/messages/result", fixed("SendResultScreen")},
         {"/messages/attendance", screen<SendAttendanceScreen>()},
-        {"/messages/history", fixed("SentHistoryScreen")},
+        {"/messages/history", screen<SentHistoryScreen>()},
         {"/visitors", fixed("VisitorListScreen")},
         {"/visitors/new", fixed("VisitorFormScreen")},
         {"/accounts", screen<AccountsScreen>()},
