@@ -256,6 +256,21 @@ private slots:
                  (Json{{"items", Json::array({subscriptionItem(6, false, false, false, false)})}}));
     }
 
+    // On a phone-wide window the rows are cards whose boxes work the same.
+    void aPhoneWideWindowSavesToo()
+    {
+        screen = f.open(new MessageSubscriptionScreen, 480);
+        QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+        search();
+        QTRY_VERIFY(screen->table()->table()->isPhoneLayout());
+        QTRY_VERIFY(screen->rowBox(1, "issuedFee"));
+        pressKey(screen->rowBox(1, "issuedFee"));
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
+                 (Json{{"items", Json::array({subscriptionItem(6, true, true, false, true)})}}));
+    }
+
     // The demo school keeps what was saved: a new search shows it.
     void againstTheDemoSchool()
     {
