@@ -43,8 +43,11 @@
 #include "features/admin/fees/notices_screen.h"
 #include "features/admin/messages/contact_message_screens.h"
 #include "features/admin/messages/event_message_screens.h"
+#include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/messages/result_message_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/messages/send_complaints_screen.h"
+#include "features/admin/messages/sent_history_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
@@ -275,8 +278,8 @@ QList<QPair<QString, Row>> buildRows()
          }},
         {"/reports/designer", screen<ReportDesignerScreen>()},
         {"/messages", screen<SendByStudentScreen>()},
-        {"/messages/subscription", fixed("MessageSubscriptionScreen")},
-        {"/messages/complaints", fixed("SendComplaintsScreen")},
+        {"/messages/subscription", screen<MessageSubscriptionScreen>()},
+        {"/messages/complaints", screen<SendComplaintsScreen>()},
         {"/messages/staff", screen<SendStaffMessageScreen>()},
         {"/messages/received-fee", screen<SendReceiveFeeScreen>()},
         {"/messages/public", screen<SendPublicMessageScreen>()},
@@ -284,7 +287,7 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages/issued-fee", screen<SendIssuedFeeScreen>()},
         {"/messages/result", screen<SendResultScreen>()},
         {"/messages/attendance", screen<SendAttendanceScreen>()},
-        {"/messages/history", fixed("SentHistoryScreen")},
+        {"/messages/history", screen<SentHistoryScreen>()},
         {"/visitors", fixed("VisitorListScreen")},
         {"/visitors/new", fixed("VisitorFormScreen")},
         {"/accounts", screen<AccountsScreen>()},

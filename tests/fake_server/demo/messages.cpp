@@ -425,6 +425,52 @@ void installMessages(DemoSchool& school)
         }
         return message(QStringLiteral("Subscriptions saved for %1 students.").arg(count));
     });
+
+    // ---- Complaints, subscriptions and the sent history: the keys their pages read. ----
+    school.onAdmin("GET", "messages/complaint-student", [](const RecordedRequest& request) {
+        const Pupil* p = pupilByRegNo(request.queryValue("regNo").value_or(QString()));
+        if (!p)
+            return DemoSchool::error(404, QStringLiteral("No student has that registration number."));
+        Json row = pupilRow(*p);
+        row["campus"] = campusName(p->campusId).toStdString();
+        row["fatherName"] = studentByRegNo(QString::fromLatin1(p->regNo))->fatherName;
+        return ok(row);
+    });
+    school.onAdmin("GET", "messages/subscriptions", [outbox](const RecordedRequest& request) {
+        QList<Json> rows;
+        for (const Pupil* p : pupilsOf(request)) {
+            const Subscription s = outbox->subscriptions.value(p->id);
+            rows.append(Json{{"studentId", p->id},
+                             {"registrationNo", p->regNo},
+                             {"studentName", p->name},
+                             {"fName", studentByRegNo(QString::fromLatin1(p->regNo))->fatherName},
+                             {"attendance", s.attendance},
+                             {"result", s.result},
+                             {"receiveFee", s.receiveFee},
+                             {"issuedFee", s.issuedFee}});
+        }
+        return ok(itemsOf(rows));
+    });
+    school.onAdmin("GET", "messages/history", [outbox](const RecordedRequest& request) {
+        const QString from = request.queryValue("fromDate").value_or(QString());
+        const QString to = request.queryValue("toDate").value_or(QString());
+        QList<Json> rows;
+        for (Json m : outbox->history->matching(request.queryValue("search").value_or(QString()))) {
+            const QString day = QString::fromStdString(m.value("date", std::string())).left(10);
+            if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to))
+                continue;
+            // The outbox keeps names; the history names the student's registration number too.
+            const std::string name = m.value("name", std::string());
+            std::string regNo;
+            for (const Pupil& p : pupils())
+                if (name == p.name)
+                    regNo = p.regNo;
+            m["registrationNo"] = regNo;
+            m["studentName"] = name;
+            rows.prepend(m);  // newest first
+        }
+        return ok(pageOf(rows, request));
+    });
 }
 
 }  // namespace zorvane::demo

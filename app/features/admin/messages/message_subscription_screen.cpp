@@ -1,0 +1,304 @@
+#include "features/admin/messages/message_subscription_screen.h"
+
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kSubscriptionKindGap = 14;
+constexpr int kSubscriptionLineGap = 10;
+// The columns before the kinds: "RegistrationNo", "StudentName", "FName".
+constexpr int kSubscriptionFirstKindColumn = 3;
+
+const QStringList& subscriptionLabels()
+{
+    static const QStringList labels{QStringLiteral("Attendence"), QStringLiteral("Result"), QStringLiteral("ReceiveFee"),
+                                    QStringLiteral("IssuedFee")};
+    return labels;
+}
+
+const QStringList& subscriptionColumns()
+{
+    static const QStringList columns{QStringLiteral("Attendance"), QStringLiteral("Result"), QStringLiteral("ReceiveFee"),
+                                     QStringLiteral("IssuedFee")};
+    return columns;
+}
+
+// Only the JSON boolean true counts as on: 1 or "true" from the server show as off.
+bool subscribed(const Json& row, const QString& kind)
+{
+    const Json& value = member(row, kind.toStdString());
+    return value.is_boolean() && value.get<bool>();
+}
+
+Json subscriptionItem(const Json& row)
+{
+    Json item{{"studentId", asInt(member(row, "studentId"))}};
+    for (const QString& kind : MessageSubscriptionScreen::kinds())
+        item[kind.toStdString()] = subscribed(row, kind);
+    return item;
+}
+
+}  // namespace
+
+const QStringList& MessageSubscriptionScreen::kinds()
+{
+    static const QStringList keys{QStringLiteral("attendance"), QStringLiteral("result"), QStringLiteral("receiveFee"),
+                                  QStringLiteral("issuedFee")};
+    return keys;
+}
+
+MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Message Subscription"));
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    grid->setMinCellWidth(200);
+    // The picker needs the shell's API and campuses: it joins once the screen is shown.
+    auto* pickerBox = new QWidget;
+    pickerHolder_ = new QVBoxLayout(pickerBox);
+    pickerHolder_->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(pickerBox, FormSpan::Full);
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
+
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    selectAllLine_ = new QWidget;
+    // Wraps on narrow windows.
+    auto* line = new FlowLayout(selectAllLine_, kSubscriptionKindGap, kSubscriptionKindGap);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setLineAlignment(Qt::AlignVCenter);
+    line->addWidget(new QLabel(QStringLiteral("Select All:")));
+    for (int k = 0; k < kinds().size(); ++k) {
+        auto* box = new QCheckBox(subscriptionLabels().at(k));
+        const QString kind = kinds().at(k);
+        // clicked, not toggled: showing the rows' state must not set every row.
+        connect(box, &QCheckBox::clicked, this, [this, kind](bool on) { setAll(kind, on); });
+        selectAll_.append(box);
+        line->addWidget(box);
+    }
+    bodyColumn->addWidget(selectAllLine_);
+    bodyColumn->addSpacing(kSubscriptionLineGap);
+    QStringList headers{QStringLiteral("RegistrationNo"), QStringLiteral("StudentName"), QStringLiteral("FName")};
+    headers.append(subscriptionColumns());
+    table_ = new GridTable(headers, QStringLiteral("Choose the criteria and press Search."));
+    bodyColumn->addWidget(table_);
+    save_ = zorvane::saveButton([this] { runDetached(save()); });
+    page->addChild(new SectionCard(QStringLiteral("Message Subscribtion List"), body, save_));
+    showRows();
+}
+
+QCheckBox* MessageSubscriptionScreen::selectAllBox(const QString& kind) const
+{
+    const qsizetype k = kinds().indexOf(kind);
+    return k < 0 ? nullptr : selectAll_.at(k);
+}
+
+QCheckBox* MessageSubscriptionScreen::rowBox(int row, const QString& kind) const
+{
+    const qsizetype k = kinds().indexOf(kind);
+    if (k < 0)
+        return nullptr;
+    const int cellColumn = kSubscriptionFirstKindColumn + int(k);
+    AdaptiveDataTable* table = table_->table();
+    QWidget* cell = table->isPhoneLayout() ? table->cardView()->cellWidget(row, cellColumn)
+                                           : table->tableView()->cellWidget(row, cellColumn);
+    return qobject_cast<QCheckBox*>(cell);
+}
+
+void MessageSubscriptionScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
+        return;
+    api_ = *shellApi;
+    CriteriaPicker::Options options;
+    options.showClass = true;
+    options.showSection = true;
+    options.allSections = true;
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    pickerHolder_->addWidget(picker_);
+}
+
+void MessageSubscriptionScreen::setBusy(bool on)
+{
+    busy_ = on;
+    search_->setBusy(on);
+    save_->setEnabled(!on);
+}
+
+void MessageSubscriptionScreen::markChanged(int index)
+{
+    if (!changed_.contains(index))
+        changed_.append(index);
+}
+
+void MessageSubscriptionScreen::setKind(int index, const QString& kind, bool on)
+{
+    if (!rows_ || index < 0 || std::size_t(index) >= rows_->size())
+        return;
+    (*rows_)[std::size_t(index)][kind.toStdString()] = on;
+    markChanged(index);
+    // The row's own box shows the change already; only the "Select All:" line follows.
+    showSelectAll();
+}
+
+void MessageSubscriptionScreen::setAll(const QString& kind, bool on)
+{
+    if (!rows_)
+        return;
+    for (std::size_t i = 0; i < rows_->size(); ++i) {
+        (*rows_)[i][kind.toStdString()] = on;
+        markChanged(int(i));
+    }
+    showRows();
+}
+
+void MessageSubscriptionScreen::showSelectAll()
+{
+    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    for (int k = 0; k < kinds().size(); ++k) {
+        bool all = true;
+        for (const Json& row : rows)
+            all = all && subscribed(row, kinds().at(k));
+        const QSignalBlocker quiet(selectAll_.at(k));
+        selectAll_.at(k)->setChecked(all);
+    }
+}
+
+void MessageSubscriptionScreen::showRows()
+{
+    const bool any = rows_ && !rows_->empty();
+    selectAllLine_->setVisible(any);
+    save_->setVisible(any);
+    table_->setEmptyText(rows_ ? QStringLiteral("No data found to display")
+                               : QStringLiteral("Choose the criteria and press Search."));
+    std::vector<GridTable::Row> lines;
+    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Json& row = rows[i];
+        const QString regNo = asText(member(row, "registrationNo"));
+        GridTable::Row line{regNo, asText(member(row, "studentName")), asText(member(row, "fName"))};
+        for (int k = 0; k < kinds().size(); ++k) {
+            const QString kind = kinds().at(k);
+            const QString name = subscriptionColumns().at(k) + u' ' + regNo;
+            const bool on = subscribed(row, kind);
+            const int index = int(i);
+            line.push_back(TableCell::control([this, index, kind, name, on] {
+                auto* box = new QCheckBox;
+                box->setAccessibleName(name);
+                box->setChecked(on);
+                connect(box, &QCheckBox::clicked, this, [this, index, kind](bool value) { setKind(index, kind, value); });
+                return box;
+            }));
+        }
+        lines.push_back(std::move(line));
+    }
+    table_->setRows(std::move(lines));
+    showSelectAll();
+}
+
+QCoro::Task<void> MessageSubscriptionScreen::search()
+{
+    if (!api_)
+        co_return;
+    if (!criteria_.campusId) {
+        showSnack(this, QStringLiteral("Please select a campus."), true);
+        co_return;
+    }
+    const qint64 campusId = *criteria_.campusId;
+    const qint64 classId = criteria_.classId.value_or(0);
+    // "All Sections" is a negative id; the server reads 0 as every section.
+    const qint64 sectionId = std::max<qint64>(0, criteria_.sectionId.value_or(0));
+    const auto ticket = serial_.next();
+    const QPointer<MessageSubscriptionScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [self, api, campusId, classId, sectionId, ticket]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        JsonRows rows = co_await local.messageMenu().subscriptions(campusId, classId, sectionId);
+        const std::size_t count = rows.size();
+        if (self && self->serial_.isLatest(ticket)) {
+            self->rows_ = std::move(rows);
+            self->changed_.clear();
+            self->showRows();
+        }
+        co_return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
+    };
+    co_await sendGuarded(this, setBusy, action);
+}
+
+QCoro::Task<void> MessageSubscriptionScreen::save()
+{
+    if (!api_ || busy_)
+        co_return;
+    Json items = Json::array();
+    QList<std::pair<int, Json>> sent;
+    for (int index : changed_) {
+        if (!rows_ || std::size_t(index) >= rows_->size())
+            continue;
+        Json item = subscriptionItem(rows_->at(std::size_t(index)));
+        items.push_back(item);
+        sent.append(std::make_pair(index, std::move(item)));
+    }
+    if (items.empty()) {
+        showSnack(this, QStringLiteral("Nothing to save."), true);
+        co_return;
+    }
+    const QPointer<MessageSubscriptionScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *api_;
+    const TextAction action = [api, items]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        co_return co_await local.messageMenu().saveSubscriptions(items);
+    };
+    SendOptions options;
+    options.fallback = QStringLiteral("Data saved successfully.");
+    const bool saved = co_await sendGuarded(this, setBusy, action, options);
+    if (!saved || !self)
+        co_return;
+    // A row changed again while the save ran still differs from what was sent: it stays
+    // changed, so the next save sends it.
+    for (const auto& [index, item] : sent)
+        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item)
+            changed_.removeAll(index);
+}
+
+}  // namespace zorvane

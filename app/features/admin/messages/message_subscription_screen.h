@@ -1,0 +1,78 @@
+#pragma once
+// Which kinds of event message (attendance, result, received fee, issued fee) each student's
+// family receives: the students of a class are listed, their boxes ticked one by one or for
+// all at once, and only the students whose boxes changed are saved.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/academics/criteria_picker.h"
+
+#include <QList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class GridTable;
+class SearchButton;
+
+class MessageSubscriptionScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageSubscriptionScreen(QWidget* parent = nullptr);
+
+    // The kind keys in the order they are shown and sent.
+    static const QStringList& kinds();
+
+    const std::optional<JsonRows>& rows() const { return rows_; }
+    // Row indexes in the order of their first change since the last load or save.
+    const QList<int>& changedRows() const { return changed_; }
+
+    CriteriaPicker* picker() const { return picker_; }
+    SearchButton* searchButton() const { return search_; }
+    QPushButton* saveButton() const { return save_; }
+    QWidget* selectAllLine() const { return selectAllLine_; }
+    // The "Select All:" box of a kind.
+    QCheckBox* selectAllBox(const QString& kind) const;
+    // The box of a kind in a row of the table; nullptr when the row is not shown.
+    QCheckBox* rowBox(int row, const QString& kind) const;
+    GridTable* table() const { return table_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setBusy(bool on);
+    void markChanged(int index);
+    void setKind(int index, const QString& kind, bool on);
+    void setAll(const QString& kind, bool on);
+    void showSelectAll();
+    void showRows();
+    QCoro::Task<void> search();
+    QCoro::Task<void> save();
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    bool busy_ = false;
+    Criteria criteria_;
+    std::optional<JsonRows> rows_;
+    QList<int> changed_;
+    RequestSerial serial_;
+
+    QVBoxLayout* pickerHolder_;
+    CriteriaPicker* picker_ = nullptr;
+    SearchButton* search_;
+    QPushButton* save_;
+    QWidget* selectAllLine_;
+    QList<QCheckBox*> selectAll_;
+    GridTable* table_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,186 @@
+#include "features/admin/messages/send_complaints_screen.h"
+
+#include "core/endpoints/message_menu_api.h"
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kComplaintRegNoWidth = 200;
+constexpr int kComplaintMessageWidth = 420;
+
+QString complaintText(const Json& row, const char* key) { return asText(member(row, key)); }
+
+}  // namespace
+
+SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Send Complaints"));
+    column->addWidget(page);
+
+    auto* form = new QWidget;
+    auto* grid = new FormGrid(form);
+    grid->setMinCellWidth(200);
+    regNo_ = new AppTextField(QStringLiteral("RegNo"));
+    regNo_->setMaximumWidth(kComplaintRegNoWidth);
+    message_ = new AppTextField(QStringLiteral("Message"));
+    message_->setMaximumWidth(kComplaintMessageWidth);
+    grid->addWidget(regNo_, FormSpan::Normal);
+    grid->addWidget(message_, FormSpan::Normal);
+    add_ = new SpinnerButton(QStringLiteral("Add"), QStringLiteral("add"), [this] { runDetached(add()); });
+    page->addChild(new SectionCard(QStringLiteral("Add Student"), form, add_));
+
+    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Class"),
+                            QStringLiteral("Campus"), QStringLiteral("Message"), QStringLiteral("Action")},
+                           QStringLiteral("No student added yet."));
+    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    page->addChild(new SectionCard(QStringLiteral("Complain Send List"), table_, send_));
+    showList();
+}
+
+JsonRows SendComplaintsScreen::sendList() const
+{
+    JsonRows rows;
+    for (const Entry& entry : entries_)
+        rows.push_back(entry.row);
+    return rows;
+}
+
+std::optional<AdminApi> SendComplaintsScreen::api()
+{
+    if (!api_) {
+        if (AdminApi* shellApi = apiOf(this))
+            api_ = *shellApi;
+    }
+    return api_;
+}
+
+void SendComplaintsScreen::setBusy(bool on)
+{
+    busy_ = on;
+    send_->setBusy(on);
+    send_->setEnabled(!on);
+}
+
+void SendComplaintsScreen::showList()
+{
+    std::vector<GridTable::Row> rows;
+    const int count = int(entries_.size());
+    for (int i = 0; i < count; ++i) {
+        const Entry& entry = entries_.at(i);
+        const quint64 key = entry.key;
+        CellAction removeAction{.icon = QStringLiteral("remove_circle_outline"),
+                                .tooltip = QStringLiteral("Remove"),
+                                .onTriggered = [this, key] { removeEntry(key); },
+                                .color = ColorRole::Error};
+        rows.push_back({QString::number(count - i), complaintText(entry.row, "regNo"), complaintText(entry.row, "name"),
+                        complaintText(entry.row, "className"), complaintText(entry.row, "campus"),
+                        complaintText(entry.row, "message"), TableCell::actionsOf({removeAction})});
+    }
+    table_->setRows(std::move(rows));
+}
+
+void SendComplaintsScreen::removeEntry(quint64 key)
+{
+    for (qsizetype i = 0; i < entries_.size(); ++i)
+        if (entries_.at(i).key == key) {
+            entries_.removeAt(i);
+            break;
+        }
+    showList();
+}
+
+QCoro::Task<void> SendComplaintsScreen::add()
+{
+    const QString regNo = regNo_->text().trimmed();
+    const QString complaint = message_->text().trimmed();
+    if (regNo.isEmpty() || complaint.isEmpty())
+        co_return;
+    for (const Entry& entry : entries_)
+        if (complaintText(entry.row, "regNo") == regNo) {
+            showSnack(this, QStringLiteral("This student is alread added."), true);
+            co_return;
+        }
+    std::optional<AdminApi> shellApi = api();
+    if (!shellApi)
+        co_return;
+    const QPointer<SendComplaintsScreen> self(this);
+    Json answer;
+    QString failure;
+    try {
+        MessageMenuApi messages = shellApi->messageMenu();
+        answer = co_await messages.complaintStudentByRegNo(regNo);
+    } catch (const ApiException& e) {
+        failure = e.message().isEmpty() ? QStringLiteral("Student not found.") : e.message();
+    } catch (const std::exception&) {
+        failure = QStringLiteral("Student not found.");
+    }
+    if (!self)
+        co_return;
+    if (!failure.isEmpty()) {
+        showSnack(this, failure, true);
+        co_return;
+    }
+    Json row = answer.is_object() ? answer : Json::object();
+    row["regNo"] = complaintText(answer, "regNo").toStdString();
+    row["message"] = complaint.toStdString();
+    entries_.prepend(Entry{nextKey_++, std::move(row)});
+    regNo_->setText(QString());
+    showList();
+}
+
+QCoro::Task<void> SendComplaintsScreen::send()
+{
+    if (busy_)
+        co_return;
+    if (entries_.isEmpty()) {
+        showSnack(this, QStringLiteral("No data found"), true);
+        co_return;
+    }
+    std::optional<AdminApi> shellApi = api();
+    if (!shellApi)
+        co_return;
+    Json items = Json::array();
+    QSet<quint64> sent;
+    for (const Entry& entry : entries_) {
+        items.push_back(Json{{"regNo", complaintText(entry.row, "regNo").toStdString()},
+                             {"message", complaintText(entry.row, "message").toStdString()}});
+        sent.insert(entry.key);
+    }
+    const QPointer<SendComplaintsScreen> self(this);
+    const auto setBusy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    const AdminApi api = *shellApi;
+    const TextAction action = [api, items]() -> QCoro::Task<QString> {
+        AdminApi local = api;
+        co_return co_await local.messageMenu().sendComplaints(items);
+    };
+    const bool done = co_await sendGuarded(this, setBusy, action);
+    if (!done || !self)
+        co_return;
+    // Only what went out leaves the list: an entry added while the send ran is still to send.
+    entries_.removeIf([&sent](const Entry& entry) { return sent.contains(entry.key); });
+    showList();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,62 @@
+#pragma once
+// Complaints about students sent to their families, each with a complaint of its own: the user
+// adds students one by one by registration number with the complaint typed beside it, then
+// has the server send the whole list in one request.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+
+#include <QList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace zorvane {
+
+class AppTextField;
+class GridTable;
+class SpinnerButton;
+
+class SendComplaintsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SendComplaintsScreen(QWidget* parent = nullptr);
+
+    // The send list, newest first: the server's student with "regNo" and "message" set.
+    JsonRows sendList() const;
+
+    AppTextField* regNoField() const { return regNo_; }
+    AppTextField* messageField() const { return message_; }
+    SpinnerButton* addButton() const { return add_; }
+    SpinnerButton* sendButton() const { return send_; }
+    GridTable* table() const { return table_; }
+
+private:
+    // An entry keeps a number of its own, so a send takes out exactly the entries it sent and
+    // keeps one added while it ran.
+    struct Entry {
+        quint64 key = 0;
+        Json row;
+    };
+
+    std::optional<AdminApi> api();
+    void setBusy(bool on);
+    void showList();
+    void removeEntry(quint64 key);
+    QCoro::Task<void> add();
+    QCoro::Task<void> send();
+
+    std::optional<AdminApi> api_;
+    bool busy_ = false;
+    QList<Entry> entries_;
+    quint64 nextKey_ = 1;
+
+    AppTextField* regNo_;
+    AppTextField* message_;
+    SpinnerButton* add_;
+    SpinnerButton* send_;
+    GridTable* table_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,294 @@
+// Message subscriptions: the query of a search, which values show as on, the rows a save sends
+// (changed ones, in the order of their first change, with all four kinds), "Nothing to save."
+// and what a search or a failed save does to the changes.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/academics/criteria_picker.h"
+#include "features/admin/messages/message_subscription_screen.h"
+#include "shared/admin_ui/page_parts.h"
+
+#include <QCheckBox>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+// Only R-2's attendance and R-1's and R-2's result are the JSON value true.
+Json subscriptionRows()
+{
+    return Json{{"items", Json::array({
+                              Json{{"studentId", 5}, {"registrationNo", "R-1"}, {"studentName", "Ali"}, {"fName", "Aslam"},
+                                   {"attendance", false}, {"result", true}, {"receiveFee", 1}, {"issuedFee", "true"}},
+                              Json{{"studentId", "6"}, {"registrationNo", "R-2"}, {"studentName", "Hina"}, {"fName", nullptr},
+                                   {"attendance", true}, {"result", true}, {"receiveFee", nullptr}},
+                              Json{{"studentId", 7.8}, {"registrationNo", "R-3"}, {"studentName", "Omar"},
+                                   {"attendance", true}, {"result", false}, {"receiveFee", false}, {"issuedFee", false}},
+                          })}};
+}
+
+Json subscriptionItem(qint64 id, bool attendance, bool result, bool receiveFee, bool issuedFee)
+{
+    return Json{{"studentId", id}, {"attendance", attendance}, {"result", result}, {"receiveFee", receiveFee}, {"issuedFee", issuedFee}};
+}
+
+// Ticks or unticks a box from the keyboard, as a user tabbing through the table does.
+void pressKey(QAbstractButton* button)
+{
+    QVERIFY(button);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
+
+class MessageSubscriptionScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    MessageSubscriptionScreen* screen = nullptr;
+
+    void open()
+    {
+        screen = f.open(new MessageSubscriptionScreen);
+        QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    }
+    void search()
+    {
+        const auto before = f.sent("GET", "messages/subscriptions").size();
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "messages/subscriptions").size(), before + 1);
+        QTRY_VERIFY(!screen->searchButton()->isBusy());
+    }
+    void save() { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
+    QList<bool> boxes(const QString& kind)
+    {
+        QList<bool> ticks;
+        for (int row = 0; row < screen->table()->rowCount(); ++row) {
+            QCheckBox* box = screen->rowBox(row, kind);
+            ticks << (box && box->isChecked());
+        }
+        return ticks;
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "messages/subscriptions", FakeReply::json(200, subscriptionRows()));
+        f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::json(200, Json{{"message", "Saved 2 students."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void theQueryOfASearch_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("classId");
+        QTest::addColumn<QString>("sectionId");
+        QTest::newRow("class and section") << "Class 4" << "A" << "4" << "1";
+        QTest::newRow("all sections") << "Class 4" << "All Sections" << "4" << "0";
+        QTest::newRow("campus only") << "" << "" << "0" << "0";
+    }
+    void theQueryOfASearch()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, section);
+        QFETCH(QString, classId);
+        QFETCH(QString, sectionId);
+        open();
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Choose the criteria and press Search."));
+        QVERIFY(!screen->saveButton()->isVisible());
+        QVERIFY(!screen->selectAllLine()->isVisible());
+        if (!className.isEmpty())
+            choose(screen->picker()->classDrop(), className);
+        if (!section.isEmpty())
+            choose(screen->picker()->sectionDrop(), section);
+        search();
+        const RecordedRequest request = f.sent("GET", "messages/subscriptions").at(0);
+        QCOMPARE(request.queryValue("campusId"), std::optional<QString>("1"));
+        QCOMPARE(request.queryValue("classId"), std::optional<QString>(classId));
+        QCOMPARE(request.queryValue("sectionId"), std::optional<QString>(sectionId));
+        QTRY_COMPARE(f.snacks, QStringList{"3 students."});
+        QCOMPARE(columnTexts(screen->table(), 0), (QStringList{"R-1", "R-2", "R-3"}));
+        QCOMPARE(columnTexts(screen->table(), 2), (QStringList{"Aslam", "", ""}));
+        QVERIFY(screen->saveButton()->isVisible());
+        QVERIFY(screen->selectAllLine()->isVisible());
+    }
+
+    void anEmptyAnswerSaysSo()
+    {
+        f.server->onAdmin("GET", "messages/subscriptions", FakeReply::json(200, Json{{"items", Json::array()}}));
+        open();
+        search();
+        QTRY_COMPARE(f.snacks, QStringList{"No data found to display"});
+        QVERIFY(screen->table()->showsEmptyText());
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("No data found to display"));
+        QVERIFY(!screen->saveButton()->isVisible());
+        QVERIFY(!screen->selectAllLine()->isVisible());
+    }
+
+    void aUserWithoutCampusesIsAskedForOne()
+    {
+        f.stop();
+        f.start({});
+        screen = f.open(new MessageSubscriptionScreen);
+        QTRY_VERIFY(screen->picker());
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please select a campus."});
+        QVERIFY(f.sent("GET", "messages/subscriptions").isEmpty());
+    }
+
+    // 1 and "true" are not on; a "Select All:" box is ticked only while every row has its kind.
+    void onlyTrueIsOn()
+    {
+        open();
+        search();
+        QCOMPARE(boxes("attendance"), (QList<bool>{false, true, true}));
+        QCOMPARE(boxes("result"), (QList<bool>{true, true, false}));
+        QCOMPARE(boxes("receiveFee"), (QList<bool>{false, false, false}));
+        QCOMPARE(boxes("issuedFee"), (QList<bool>{false, false, false}));
+        QVERIFY(!screen->selectAllBox("attendance")->isChecked());
+        QCOMPARE(screen->selectAllBox("attendance")->text(), QString("Attendence"));
+        QCOMPARE(screen->table()->headers().mid(3), (QStringList{"Attendance", "Result", "ReceiveFee", "IssuedFee"}));
+
+        pressKey(screen->rowBox(0, "attendance"));
+        QVERIFY(screen->selectAllBox("attendance")->isChecked());
+        pressKey(screen->rowBox(2, "attendance"));
+        QVERIFY(!screen->selectAllBox("attendance")->isChecked());
+    }
+
+    // Rows go in the order of their first change, each with its four kinds by its own values.
+    void aSaveSendsTheChangedRowsInOrder()
+    {
+        open();
+        search();
+        f.snacks.clear();
+        save();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Nothing to save."});
+
+        pressKey(screen->rowBox(2, "result"));      // R-3 first
+        pressKey(screen->rowBox(0, "attendance"));  // then R-1
+        pressKey(screen->rowBox(2, "issuedFee"));   // R-3 again keeps its place
+        QCOMPARE(screen->changedRows(), (QList<int>{2, 0}));
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
+                 (Json{{"items", Json::array({subscriptionItem(7, true, true, false, true),
+                                              subscriptionItem(5, true, true, false, false)})}}));
+        QTRY_COMPARE(f.snacks.last(), QString("Saved 2 students."));
+        // What was saved is not sent again; the boxes keep their ticks.
+        save();
+        QTRY_COMPARE(f.snacks.last(), QString("error: Nothing to save."));
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(boxes("issuedFee"), (QList<bool>{false, false, true}));
+    }
+
+    // A "Select All:" box sets the kind in every row and marks every row, in table order.
+    void selectAllMarksEveryRow()
+    {
+        f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::json(200, Json::object()));
+        open();
+        search();
+        pressKey(screen->rowBox(1, "result"));
+        pressKey(screen->selectAllBox("receiveFee"));
+        QCOMPARE(boxes("receiveFee"), (QList<bool>{true, true, true}));
+        QVERIFY(screen->selectAllBox("receiveFee")->isChecked());
+        QCOMPARE(screen->changedRows(), (QList<int>{1, 0, 2}));
+        pressKey(screen->selectAllBox("receiveFee"));
+        QCOMPARE(boxes("receiveFee"), (QList<bool>{false, false, false}));
+        save();
+        QTRY_COMPARE(f.snacks.last(), QString("Data saved successfully."));
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
+                 (Json{{"items", Json::array({subscriptionItem(6, true, false, false, false),
+                                              subscriptionItem(5, false, true, false, false),
+                                              subscriptionItem(7, true, false, false, false)})}}));
+    }
+
+    // A search drops unsaved changes; a failed save keeps them for the next save.
+    void whatASearchAndAFailedSaveDo()
+    {
+        open();
+        search();
+        pressKey(screen->rowBox(0, "result"));
+        search();
+        QCOMPARE(boxes("result"), (QList<bool>{true, true, false}));
+        f.snacks.clear();
+        save();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Nothing to save."});
+
+        pressKey(screen->rowBox(1, "issuedFee"));
+        f.server->enqueueAdmin("PUT", "messages/subscriptions", FakeReply::json(400, Json{{"error", "Try later."}}));
+        save();
+        QTRY_COMPARE(f.snacks.last(), QString("error: Try later."));
+        QVERIFY(screen->rowBox(1, "issuedFee")->isChecked());
+        QVERIFY(screen->saveButton()->isEnabled());
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 2);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(1).json(),
+                 (Json{{"items", Json::array({subscriptionItem(6, true, true, false, true)})}}));
+    }
+
+    // The save button is off while a save runs; a box changed meanwhile differs from what was
+    // sent and stays to be saved.
+    void aChangeDuringASaveStaysToSave()
+    {
+        f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::json(200, Json::object()).withDelay(300));
+        open();
+        search();
+        pressKey(screen->rowBox(0, "attendance"));
+        pressKey(screen->rowBox(1, "attendance"));
+        save();
+        QTRY_VERIFY(!screen->saveButton()->isEnabled());
+        save();
+        pressKey(screen->rowBox(1, "result"));
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(screen->changedRows(), QList<int>{1});
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 2);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(1).json(),
+                 (Json{{"items", Json::array({subscriptionItem(6, false, false, false, false)})}}));
+    }
+
+    // On a phone-wide window the rows are cards whose boxes work the same.
+    void aPhoneWideWindowSavesToo()
+    {
+        screen = f.open(new MessageSubscriptionScreen, 480);
+        QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+        search();
+        QTRY_VERIFY(screen->table()->table()->isPhoneLayout());
+        QTRY_VERIFY(screen->rowBox(1, "issuedFee"));
+        pressKey(screen->rowBox(1, "issuedFee"));
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
+                 (Json{{"items", Json::array({subscriptionItem(6, true, true, false, true)})}}));
+    }
+
+    // The demo school keeps what was saved: a new search shows it.
+    void againstTheDemoSchool()
+    {
+        f.stop();
+        f.startDemo();
+        open();
+        search();
+        QTRY_VERIFY(screen->table()->rowCount() > 0);
+        QVERIFY(!cellText(screen->table(), 0, 2).isEmpty());
+        QVERIFY(!screen->selectAllBox("issuedFee")->isChecked());
+        pressKey(screen->selectAllBox("issuedFee"));
+        save();
+        QTRY_VERIFY(!f.snacks.isEmpty() && f.snacks.last().startsWith("Subscriptions saved for"));
+        search();
+        QTRY_VERIFY(screen->selectAllBox("issuedFee")->isChecked());
+        QVERIFY(screen->changedRows().isEmpty());
+    }
+};
+
+QTEST_MAIN(MessageSubscriptionScreenTest)
+#include "tst_message_subscription_screen.moc"
