@@ -1,7 +1,6 @@
 #include "features/admin/reports/report_screen.h"
 
 #include "core/http/errors.h"
-#include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "features/admin/admin_context.h"
 #include "features/admin/reports/report_results.h"
@@ -75,10 +74,13 @@ QString reportFileStem(const QString& title)
 
 QString reportFieldMessage(const QString& text)
 {
-    const Json parsed = Json::parse(text.toStdString(), nullptr, false);
-    if (parsed.is_array() && !parsed.empty())
-        return asText(parsed.front());
-    return text;
+    // The list arrives in its text form, "[first, second]"; the first entry ends where ", "
+    // starts the second.
+    if (text.size() < 3 || !text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+        return text;
+    const QString inner = text.mid(1, text.size() - 2);
+    const qsizetype cut = inner.indexOf(QStringLiteral(", "));
+    return cut < 0 ? inner : inner.left(cut);
 }
 
 // ---- ReportPdfView ----------------------------------------------------------------------------
@@ -121,6 +123,16 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
 
     connect(print_, &QPushButton::clicked, this, [this] { PdfPrinter::current().printPdf(bytes_, fileName_); });
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveReportFile(this, bytes_, fileName_)); });
+}
+
+ReportPdfView::~ReportPdfView()
+{
+    // The viewer renders in a thread of its own from the document, and the document reads from
+    // the buffer: they go in that order.
+    view_->setDocument(nullptr);
+    delete view_;
+    delete document_;
+    delete buffer_;
 }
 
 // ---- ReportPdfPage ----------------------------------------------------------------------------

@@ -548,6 +548,22 @@ private slots:
 
     // ---- File names -------------------------------------------------------------------------
 
+    void fieldMessages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a list of one") << "[From is required]" << "From is required";
+        QTest::newRow("a list of two") << "[From is too early., Pick a later day.]" << "From is too early.";
+        QTest::newRow("plain text") << "From is required" << "From is required";
+        QTest::newRow("an empty list") << "[]" << "[]";
+    }
+    void fieldMessages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QCOMPARE(reportFieldMessage(text), message);
+    }
+
     void fileStems_data()
     {
         QTest::addColumn<QString>("title");
