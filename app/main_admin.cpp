@@ -2,6 +2,7 @@
 #include "../host/engine_api.h"
 #include "core/session/secure_store.h"
 #include "features/admin/admin_app.h"
+#include "shared/admin_ui/pdf_printer.h"
 #include "shared/admin_ui/url_launcher.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
@@ -27,6 +28,28 @@ private:
     zorvane::engine::Messenger* messenger_;
 };
 
+// The host's print service: the system's print dialog for a PDF document, A4 by default.
+class HostPdfPrinter : public zorvane::PdfPrinter {
+public:
+    explicit HostPdfPrinter(zorvane::engine::Messenger* messenger) : messenger_(messenger) {}
+    bool canPrint() const override
+    {
+        return messenger_->hasChannel(QString::fromLatin1(zorvane::engine::kPrintingChannel));
+    }
+    bool printPdf(const QByteArray& bytes, const QString& jobName) override
+    {
+        const QVariantMap args{{QStringLiteral("bytes"), bytes},
+                               {QStringLiteral("name"), jobName},
+                               {QStringLiteral("format"), QStringLiteral("A4")}};
+        return messenger_->invokeMethod(QString::fromLatin1(zorvane::engine::kPrintingChannel), QStringLiteral("printPdf"),
+                                        args)
+            .toBool();
+    }
+
+private:
+    zorvane::engine::Messenger* messenger_;
+};
+
 }  // namespace
 
 extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryContext* context)
@@ -37,6 +60,8 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
     zorvane::loadBundledFonts(context->assetsPath);
     if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel)))
         zorvane::UrlLauncher::install(std::make_shared<HostUrlLauncher>(context->messenger));
+    if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kPrintingChannel)))
+        zorvane::PdfPrinter::install(std::make_shared<HostPdfPrinter>(context->messenger));
 
     auto& theme = zorvane::AdminTheme::instance();
     theme.setBrightness(theme.platformIsDark() ? zorvane::Brightness::Dark : zorvane::Brightness::Light);

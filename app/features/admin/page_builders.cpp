@@ -61,6 +61,7 @@
 #include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/payroll/salary_package_screens.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/reports/report_screen.h"
 #include "features/admin/reports/reports_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/salaries/pay_slip_screen.h"
@@ -273,8 +274,10 @@ QList<QPair<QString, Row>> buildRows()
          }},
         {"/reports/view",
          [](const RouteState& s) {
+             // Another key is another page, with fresh criteria.
              const std::optional<QString> key = s.queryValue("key");
-             return placeholder(s, "ReportScreen", {{"reportKey", key.value_or(QString())}}, key);
+             return made([reportKey = key.value_or(QString())]() -> QWidget* { return new ReportScreen(reportKey); },
+                         key);
          }},
         {"/reports/designer", screen<ReportDesignerScreen>()},
         {"/messages", screen<SendByStudentScreen>()},

@@ -67,6 +67,23 @@ Json catalog()
                                          Json::array({filter("toDate", "date", "As on", {{"default", "today"}})})),
                                   report("accounts", "day-book", "Day Book", "none", Json::array(),
                                          {{"note", "The day book is printed from the accounts register pages."}})})}},
+        // Fixed sample tables: one page and one row over it, a single row, and a cut answer.
+        {{"id", "samples"},
+         {"title", "Sample Tables"},
+         {"reports", Json::array({report("samples", "visitor-log", "Visitor Log", "grid",
+                                         Json::array({filter("fromDate", "date", "From:", {{"required", true}, {"default", "thismonth"}}),
+                                                      filter("toDate", "date", "To:", {{"default", "today"}}),
+                                                      filter("withPhone", "bool", "Show phone numbers"),
+                                                      filter("minutes", "number", "Longer than (minutes)",
+                                                             {{"enabledBy", "withPhone"}})})),
+                                  report("samples", "school-summary", "School Summary", "grid", Json::array()),
+                                  report("samples", "attendance-register", "Attendance Register: All Classes", "grid",
+                                         Json::array({campus, filter("session", "session", "Session", {{"required", true}}),
+                                                      filter("at", "time", "Marked after"),
+                                                      filter("view", "radio", "View",
+                                                             {{"options", Json::array({{{"value", "daily"}, {"text", "Daily"}},
+                                                                                       {{"value", "monthly"}, {"text", "Monthly"}}})},
+                                                              {"default", "daily"}})}))})}},
         // Reached from the employee screens and the server menu, not from the catalogue page.
         {{"id", "employeereports"},
          {"title", "Employee Reports"},
@@ -161,6 +178,45 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
                     {"serialNo", false},
                     {"truncated", false},
                     {"columns", columns({"Class", "Boys", "Girls", "Total"})},
+                    {"rows", rows}};
+    }
+    if (key == "visitor-log") {
+        // 51 visits: one full page of 50 and a second page of one.
+        const bool phones = filters.value("withPhone", std::string()) == "true";
+        Json rows = Json::array();
+        const QStringList names{QStringLiteral("Ayesha Khan"), QStringLiteral("Bilal Ahmed"), QStringLiteral("Sana Tariq"),
+                                QStringLiteral("Usman Raza"), QStringLiteral("Hina Javed"), QStringLiteral("Kamran Aslam")};
+        for (int i = 0; i < 51; ++i)
+            rows.push_back(Json::array({QStringLiteral("V-%1").arg(1001 + i).toStdString(), names.at(i % names.size()).toStdString(),
+                                        i % 3 == 0 ? "Parent meeting" : i % 3 == 1 ? "Admission enquiry" : "Fee deposit",
+                                        phones ? Json(QStringLiteral("0300-55%1").arg(10000 + i).toStdString()) : Json(nullptr)}));
+        return Json{{"title", "Visitor Log"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", columns({"Pass", "Visitor", "Purpose", "Phone"})},
+                    {"rows", rows}};
+    }
+    if (key == "school-summary")
+        return Json{{"title", "School Summary"},
+                    {"serialNo", false},
+                    {"truncated", false},
+                    {"columns", columns({"Campuses", "Classes", "Students", "Staff"})},
+                    {"rows", Json::array({Json::array({qint64(campuses().size()), qint64(classList().size()),
+                                                       qint64(studentList().size()), qint64(staffList().size())})})}};
+    if (key == "attendance-register") {
+        // The server keeps only the first rows of a long register.
+        Json rows = Json::array();
+        for (const DemoStudent& s : studentList()) {
+            if (rows.size() >= 20)
+                break;
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (cs && cs->campusId == campusId)
+                rows.push_back(Json::array({s.registrationNo, s.name, "P", "P", "A", "P", "L"}));
+        }
+        return Json{{"title", "Attendance Register"},
+                    {"serialNo", true},
+                    {"truncated", true},
+                    {"columns", columns({"Reg. No.", "Name", "Mon", "Tue", "Wed", "Thu", "Fri"})},
                     {"rows", rows}};
     }
     if (key == "daily-collection")
@@ -284,7 +340,7 @@ void installReports(DemoSchool& school)
             return DemoSchool::error(404, QStringLiteral("Unknown lookup."));
         }
         if (request.queryValue("all") == QStringLiteral("true"))
-            rows.prepend({0, QStringLiteral("All")});
+            rows.prepend({-1, QStringLiteral("All")});
         return ok(Json{{"items", lookupItems(rows, selected)}});
     });
     school.onAdmin("GET", "reports/templates", [](const RecordedRequest& request) {
@@ -319,13 +375,25 @@ void installReports(DemoSchool& school)
         const auto r = reportByKey(body->value("key", std::string()));
         if (!r)
             return DemoSchool::error(404, QStringLiteral("There is no such report."));
-        if (body->value("format", std::string()) != "pdf")
-            return DemoSchool::error(400, QStringLiteral("The demo school renders PDF files only."));
+        const Json filters = body->value("filters", Json::object());
+        // The server answers this check with its whole list of messages.
+        if ((*r)["key"] == "admission-form" && filters.is_object() && filters.value("regNo", Json()).is_string()
+            && !studentByRegNo(QString::fromStdString(filters.value("regNo", std::string()))))
+            return FakeReply::json(422, Json{{"errors", {{"regNo", Json::array({"No student has this registration number.",
+                                                                                 "Check the number on the admission slip."})}}}});
+        const std::string format = body->value("format", std::string());
+        if (format == "xlsx" || format == "docx") {
+            // Stand-in bytes of the file: the demo renders no office documents.
+            const QByteArray bytes = "Zorvane demo " + QByteArray::fromStdString(format) + " export of "
+                + QByteArray::fromStdString((*r)["title"].get<std::string>()) + "\n";
+            return FakeReply::bytes(200, bytes, "application/octet-stream");
+        }
+        if (format != "pdf")
+            return DemoSchool::error(400, QStringLiteral("Unknown file format."));
         QStringList lines{QString::fromLatin1(schoolName), QString::fromStdString((*r)["title"].get<std::string>()),
                           QStringLiteral("Printed on %1").arg(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))), QString()};
         if (body->contains("template"))
             lines << QStringLiteral("Design: %1").arg(QString::fromStdString(body->value("template", std::string())));
-        const Json filters = body->value("filters", Json::object());
         if (filters.is_object())
             for (const auto& [name, value] : filters.items())
                 lines << QStringLiteral("%1: %2").arg(QString::fromStdString(name),

@@ -1,0 +1,484 @@
+#include "features/admin/reports/report_screen.h"
+
+#include "core/http/errors.h"
+#include "core/support/async.h"
+#include "features/admin/admin_context.h"
+#include "features/admin/reports/report_results.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/pdf_printer.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr int kReportBodyGap = 12;
+constexpr int kReportButtonGap = 8;
+constexpr int kReportErrorGap = 8;
+constexpr double kReportDesignWidth = 260;
+constexpr int kReportPdfCardHeight = 720;
+constexpr int kReportPdfPageWidth = 900;
+constexpr int kReportIconSize = 20;
+constexpr int kReportGridInset = 12;
+
+QPushButton* reportOutlinedButton(const QString& text, const QString& icon, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    setButtonKind(button, ButtonKind::Outlined);
+    button->setIcon(materialIcon(icon, ColorRole::Primary, kReportIconSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// A card with a page inset around one child.
+Card* reportCard(QWidget* child, int inset, QWidget* parent)
+{
+    auto* card = new Card(parent);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->addWidget(child);
+    return card;
+}
+
+int reportSectionInset() { return Dims::of(ScreenClass::Desktop).sectionPadding; }
+
+}  // namespace
+
+QString reportFileStem(const QString& title)
+{
+    static const QRegularExpression others(QStringLiteral("[^A-Za-z0-9]+"));
+    QString stem = title;
+    return stem.replace(others, QStringLiteral("_"));
+}
+
+QString reportFieldMessage(const QString& text)
+{
+    // The list arrives in its text form, "[first, second]"; the first entry ends where ", "
+    // starts the second.
+    if (text.size() < 3 || !text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
+        return text;
+    const QString inner = text.mid(1, text.size() - 2);
+    const qsizetype cut = inner.indexOf(QStringLiteral(", "));
+    return cut < 0 ? inner : inner.left(cut);
+}
+
+// ---- ReportPdfView ----------------------------------------------------------------------------
+
+ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* parent)
+    : QWidget(parent), bytes_(std::move(pdfBytes)), fileName_(std::move(fileName))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    print_ = new QPushButton(QStringLiteral("Print"), this);
+    setButtonKind(print_, ButtonKind::Text);
+    print_->setIcon(materialIcon(QStringLiteral("print"), ColorRole::Primary, kReportIconSize));
+    print_->setAutoDefault(false);
+    // Only where the host has a print service.
+    print_->setVisible(PdfPrinter::current().canPrint());
+    save_ = new QPushButton(QStringLiteral("Save a copy…"), this);
+    setButtonKind(save_, ButtonKind::Text);
+    save_->setIcon(materialIcon(QStringLiteral("download"), ColorRole::Primary, kReportIconSize));
+    save_->setAutoDefault(false);
+    bar->addWidget(print_);
+    bar->addWidget(save_);
+    column->addLayout(bar);
+
+    buffer_ = new QBuffer(this);
+    buffer_->setData(bytes_);
+    buffer_->open(QIODevice::ReadOnly);
+    document_ = new QPdfDocument(this);
+    document_->load(buffer_);
+    view_ = new QPdfView(this);
+    view_->setDocument(document_);
+    view_->setPageMode(QPdfView::PageMode::MultiPage);
+    view_->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view_->setMaximumWidth(kReportPdfPageWidth);
+    view_->setAccessibleName(fileName_);
+    auto* centred = new QHBoxLayout;
+    centred->addWidget(view_);
+    column->addLayout(centred, 1);
+
+    connect(print_, &QPushButton::clicked, this, [this] { PdfPrinter::current().printPdf(bytes_, fileName_); });
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveReportFile(this, bytes_, fileName_)); });
+}
+
+ReportPdfView::~ReportPdfView()
+{
+    // The viewer renders in a thread of its own from the document, and the document reads from
+    // the buffer: they go in that order.
+    view_->setDocument(nullptr);
+    delete view_;
+    delete document_;
+    delete buffer_;
+}
+
+// ---- ReportPdfPage ----------------------------------------------------------------------------
+
+ReportPdfPage::ReportPdfPage(QString title, QString fileName, QByteArray pdfBytes, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(title);
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    back_ = new QToolButton(this);
+    back_->setIcon(materialIcon(QStringLiteral("arrow_back"), ColorRole::OnSurface, kReportIconSize));
+    back_->setAccessibleName(QStringLiteral("Back"));
+    back_->setToolTip(QStringLiteral("Back"));
+    title_ = kit::plainLabel(title, this);
+    kit::setText(title_, TextRole::TitleLarge, ColorRole::OnSurface);
+    bar->addWidget(back_);
+    bar->addWidget(title_, 1);
+    column->addLayout(bar);
+    view_ = new ReportPdfView(std::move(pdfBytes), std::move(fileName), this);
+    column->addWidget(view_, 1);
+    connect(back_, &QToolButton::clicked, this, &QDialog::accept);
+    // As large as the window it stands over.
+    if (parent && parent->window())
+        resize(parent->window()->size());
+}
+
+// ---- ReportBody -------------------------------------------------------------------------------
+
+ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), report_(std::move(report)), campusId_(campusId)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PageHeader(report_.title, {}, this));
+    column->addSpacing(kReportBodyGap);
+
+    if (report_.kind == QLatin1String("none")) {
+        QLabel* note = kit::plainLabel(report_.note.value_or(kNoNote), this);
+        note->setWordWrap(true);
+        column->addWidget(reportCard(note, reportSectionInset(), this));
+        column->addStretch();
+        return;
+    }
+
+    auto* inside = new QWidget(this);
+    auto* criteria = new QVBoxLayout(inside);
+    criteria->setContentsMargins(0, 0, 0, 0);
+    criteria->setSpacing(kReportBodyGap);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(new kit::IconView(QStringLiteral("search"), ColorRole::OnSurface, kReportIconSize, inside));
+    QLabel* headingText = kit::plainLabel(QStringLiteral("Select Criteria"), inside);
+    kit::setText(headingText, TextRole::TitleMedium, ColorRole::OnSurface, QFont::Bold);
+    heading->addWidget(headingText, 1);
+    criteria->addLayout(heading);
+
+    const QPointer<ReportBody> self(this);
+    form_ = new ReportCriteriaForm(api_, report_, &values_, campusId_, &fieldErrors_,
+                                   [self] {
+                                       if (self)
+                                           self->redraw();
+                                   },
+                                   inside);
+    criteria->addWidget(form_);
+
+    design_ = new FieldComboBox(QStringLiteral("Report design"));
+    design_->setAccessibleName(QStringLiteral("Report design"));
+    designField_ = new FieldBox(kReportDesignWidth, design_, inside);
+    designField_->hide();
+    criteria->addWidget(designField_, 0, Qt::AlignLeft);
+    connect(design_, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            template_ = design_->itemData(index).toString();
+    });
+
+    auto* buttons = new QWidget(inside);
+    auto* flow = new FlowLayout(buttons, kReportButtonGap, kReportButtonGap);
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); }, buttons);
+    search_->setAutoDefault(false);
+    pdf_ = reportOutlinedButton(QStringLiteral("PDF / Print"), QStringLiteral("picture_as_pdf"), buttons);
+    excel_ = reportOutlinedButton(QStringLiteral("Excel"), QStringLiteral("table_chart"), buttons);
+    word_ = reportOutlinedButton(QStringLiteral("Word"), QStringLiteral("description"), buttons);
+    flow->addWidget(search_);
+    flow->addWidget(pdf_);
+    flow->addWidget(excel_);
+    flow->addWidget(word_);
+    criteria->addWidget(buttons);
+    connect(pdf_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("pdf"))); });
+    connect(excel_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("xlsx"))); });
+    connect(word_, &QPushButton::clicked, this, [this] { runDetached(exportAs(QStringLiteral("docx"))); });
+
+    column->addWidget(reportCard(inside, reportSectionInset(), this));
+    column->addSpacing(kReportBodyGap);
+
+    loading_ = new LoadingState(this);
+    column->addWidget(loading_);
+    errorLabel_ = dangerText(this);
+    errorLabel_->setContentsMargins(0, kReportErrorGap, 0, kReportErrorGap);
+    column->addWidget(errorLabel_);
+    output_ = new QWidget(this);
+    auto* outputColumn = new QVBoxLayout(output_);
+    outputColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(output_);
+    column->addStretch();
+
+    if (report_.hasTemplates)
+        runDetached(loadTemplates());
+    redraw();
+}
+
+void ReportBody::setCampusId(qint64 campusId)
+{
+    campusId_ = campusId;
+    if (form_)
+        form_->setCampusId(campusId);
+}
+
+Json ReportBody::filters() const
+{
+    Json filters = Json::object();
+    for (const ReportFilterInfo& filter : report_.filters) {
+        const std::optional<QString> value = values_.value(filter.name);
+        filters[filter.name.toStdString()] = value ? Json(value->toStdString()) : Json(nullptr);
+    }
+    return filters;
+}
+
+QCoro::Task<void> ReportBody::loadTemplates()
+{
+    const Alive<ReportBody> self(this);
+    AdminApi api = api_;
+    const QString key = report_.key;
+    QList<QPair<QString, QString>> templates;
+    try {
+        ReportsApi reports(api);
+        templates = co_await reports.reportTemplates(key);
+    } catch (...) {
+        co_return;  // no designs to choose from: the choice is simply not offered
+    }
+    if (!self)
+        co_return;
+    templates_ = templates;
+    template_ = templates.isEmpty() ? std::nullopt : std::optional<QString>(templates.first().first);
+    design_->clear();
+    for (const QPair<QString, QString>& design : templates_)
+        design_->addItem(design.second, design.first);
+    design_->setCurrentIndex(templates_.isEmpty() ? -1 : 0);
+    designField_->setVisible(!templates_.isEmpty());
+}
+
+void ReportBody::setBusy(bool busy)
+{
+    busy_ = busy;
+    search_->setBusy(busy);
+    redraw();
+}
+
+void ReportBody::redraw()
+{
+    if (!form_)
+        return;
+    form_->refresh();
+    const bool grid = report_.isGrid();
+    const bool rdlc = report_.isRdlc();
+    search_->setEnabled(!busy_);
+    pdf_->setVisible(grid && result_.has_value());
+    excel_->setVisible((grid && result_) || (rdlc && pdfBytes_));
+    word_->setVisible(rdlc && pdfBytes_.has_value());
+    for (QPushButton* button : {pdf_, excel_, word_})
+        button->setEnabled(!busy_);
+    loading_->setVisible(busy_);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+}
+
+QCoro::Task<void> ReportBody::search()
+{
+    if (busy_)
+        co_return;
+    const ReportFieldErrors missing = validateReport(report_, values_);
+    if (!missing.isEmpty()) {
+        // Nothing is sent, and what was on screen stays.
+        fieldErrors_ = missing;
+        redraw();
+        co_return;
+    }
+    const Alive<ReportBody> self(this);
+    fieldErrors_.clear();
+    error_.reset();
+    result_.reset();
+    pdfBytes_.reset();
+    delete resultCard_;
+    resultCard_ = nullptr;
+    grid_ = nullptr;
+    delete pdfCard_;
+    pdfCard_ = nullptr;
+    pdfView_ = nullptr;
+    setBusy(true);
+
+    AdminApi api = api_;
+    const QString key = report_.key;
+    const Json sent = filters();
+    const qint64 campus = campusId_;
+    const std::optional<QString> design = template_;
+    const QString pdf = QStringLiteral("pdf");
+    std::optional<GridReportResult> result;
+    std::optional<QByteArray> bytes;
+    std::optional<QString> failure;
+    FieldErrors failedFields;
+    try {
+        ReportsApi reports(api);
+        if (report_.isGrid())
+            result = co_await reports.runReport(key, sent, campus);
+        else
+            bytes = co_await reports.exportReport(key, sent, campus, design, pdf);
+    } catch (const ApiException& e) {
+        failure = e.message();
+        failedFields = e.fieldErrors();
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        error_ = failure;
+        for (const QPair<QString, QString>& entry : failedFields)
+            fieldErrors_.insert(entry.first, reportFieldMessage(entry.second));
+    } else if (result) {
+        result_ = result;
+        grid_ = new ReportGridTable(*result, 50);
+        resultCard_ = reportCard(grid_, kReportGridInset, output_);
+        output_->layout()->addWidget(resultCard_);
+    } else if (bytes) {
+        pdfBytes_ = bytes;
+        pdfView_ = new ReportPdfView(*bytes, reportFileStem(report_.title) + QStringLiteral(".pdf"));
+        pdfCard_ = reportCard(pdfView_, 0, output_);
+        pdfCard_->setFixedHeight(kReportPdfCardHeight);
+        output_->layout()->addWidget(pdfCard_);
+    }
+    setBusy(false);
+}
+
+QCoro::Task<void> ReportBody::exportAs(QString format)
+{
+    if (busy_)
+        co_return;
+    // No check of the criteria here: the values go as they are now.
+    const Alive<ReportBody> self(this);
+    setBusy(true);
+    AdminApi api = api_;
+    const QString key = report_.key;
+    const Json sent = filters();
+    const qint64 campus = campusId_;
+    const std::optional<QString> design = template_;
+    const QString stem = reportFileStem(report_.title);
+    std::optional<QString> failure;
+    try {
+        ReportsApi reports(api);
+        const QByteArray bytes = co_await reports.exportReport(key, sent, campus, design, format);
+        if (!self)
+            co_return;
+        if (format == QLatin1String("pdf")) {
+            auto* page = new ReportPdfPage(report_.title, stem + QStringLiteral(".pdf"), bytes, this);
+            page->setAttribute(Qt::WA_DeleteOnClose);
+            page->open();
+            co_await dialogResult(page);
+        } else {
+            const QString fileName = stem + QLatin1Char('.') + format;
+            co_await saveReportFile(this, bytes, fileName);
+        }
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self)
+        co_return;
+    if (failure)
+        showSnack(this, *failure, true);
+    setBusy(false);
+}
+
+// ---- ReportScreen -----------------------------------------------------------------------------
+
+ReportScreen::ReportScreen(QString reportKey, QWidget* parent) : ReportCatalogPage(parent), reportKey_(std::move(reportKey))
+{
+}
+
+ReportBody* ReportScreen::body() const
+{
+    if (!view() || !view()->content())
+        return nullptr;
+    return view()->content()->findChild<ReportBody*>();
+}
+
+std::optional<ReportInfo> ReportScreen::resolve(const QList<ReportGroupInfo>& groups, const QString& key)
+{
+    QSet<QString> visited;
+    QString wanted = key.toLower();
+    while (true) {
+        const ReportInfo* found = nullptr;
+        for (const ReportGroupInfo& group : groups) {
+            for (const ReportInfo& report : group.reports)
+                if (report.key.toLower() == wanted) {
+                    found = &report;
+                    break;
+                }
+            if (found)
+                break;
+        }
+        if (!found)
+            return std::nullopt;
+        if (found->kind != QLatin1String("alias"))
+            return *found;
+        // An alias that leads nowhere, or back to a report already on the way, stops here.
+        visited.insert(wanted);
+        wanted = found->alias.value_or(QString()).toLower();
+        if (wanted.isEmpty() || visited.contains(wanted))
+            return std::nullopt;
+    }
+}
+
+QWidget* ReportScreen::build(const QList<ReportGroupInfo>& groups)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    const std::optional<ReportInfo> report = resolve(groups, reportKey_);
+    AdminApi* api = apiOf(this);
+    if (!report || !api) {
+        column->addWidget(new PageHeader(QStringLiteral("Reports"), {}, page));
+        column->addWidget(new EmptyState(kNotAvailable, QStringLiteral("lock"), {}, page));
+        column->addStretch();
+        return page;
+    }
+    auto* body = new ReportBody(*api, *report, reportCampusId(this), page);
+    column->addWidget(body);
+    // The body follows the shell's campus and keeps its criteria and output.
+    if (AdminContext* context = AdminContext::of(this)) {
+        const QPointer<ReportScreen> self(this);
+        connect(context, &AdminContext::changed, body, [self, body] {
+            if (self)
+                body->setCampusId(reportCampusId(self));
+        });
+    }
+    return page;
+}
+
+}  // namespace zorvane

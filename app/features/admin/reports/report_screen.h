@@ -1,0 +1,175 @@
+#pragma once
+// The page of one report at "/reports/view?key=<key>": its criteria, the choice of a design,
+// the buttons that run and export it, and its output (a searchable grid, or the server's PDF
+// in a viewer); exports go to files or to a PDF page of their own that prints and saves.
+
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/reports_api.h"
+#include "features/admin/reports/report_criteria.h"
+#include "features/admin/reports/reports_screen.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QBuffer;
+class QLabel;
+class QPdfDocument;
+class QPdfView;
+class QPushButton;
+class QToolButton;
+
+namespace zorvane {
+
+class Card;
+class FieldBox;
+class FieldComboBox;
+class LoadingState;
+class PageHeader;
+class ReportGridTable;
+class SearchButton;
+
+// The title with every run of characters other than ASCII letters and digits as one "_".
+QString reportFileStem(const QString& title);
+
+// A field error of an export reply comes as the text form of the server's whole list
+// ("[From is required]"): its first message, or the text itself when it is not such a list.
+QString reportFieldMessage(const QString& text);
+
+// A PDF document page by page, with printing (where the host can print) and saving a copy.
+class ReportPdfView : public QWidget {
+    Q_OBJECT
+public:
+    ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* parent = nullptr);
+    ~ReportPdfView() override;
+
+    const QString& fileName() const { return fileName_; }
+    QPdfDocument* document() const { return document_; }
+    QPdfView* view() const { return view_; }
+    QPushButton* printButton() const { return print_; }
+    QPushButton* saveButton() const { return save_; }
+
+private:
+    QByteArray bytes_;
+    QString fileName_;
+    QBuffer* buffer_;
+    QPdfDocument* document_;
+    QPdfView* view_;
+    QPushButton* print_;
+    QPushButton* save_;
+};
+
+// An exported PDF on a page of its own over the report page, under a bar with the report's
+// title and a back button that closes it. Opened with open().
+class ReportPdfPage : public QDialog {
+    Q_OBJECT
+public:
+    ReportPdfPage(QString title, QString fileName, QByteArray pdfBytes, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return title_; }
+    QToolButton* backButton() const { return back_; }
+    ReportPdfView* pdfView() const { return view_; }
+
+private:
+    QLabel* title_;
+    QToolButton* back_;
+    ReportPdfView* view_;
+};
+
+// The criteria card and the output of one report; owns the criteria values and runs every
+// request.
+class ReportBody : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kNoNote = QStringLiteral("This report has no output in the web app either.");
+
+    ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget* parent = nullptr);
+
+    // The shell's campus moved: criteria, design and output stay; later requests use it.
+    void setCampusId(qint64 campusId);
+    qint64 campusId() const { return campusId_; }
+
+    const ReportInfo& report() const { return report_; }
+    const ReportValues& values() const { return values_; }
+    const ReportFieldErrors& fieldErrors() const { return fieldErrors_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<QString>& templatePath() const { return template_; }
+
+    ReportCriteriaForm* criteria() const { return form_; }
+    FieldComboBox* designBox() const { return design_; }
+    SearchButton* searchButton() const { return search_; }
+    QPushButton* pdfButton() const { return pdf_; }
+    QPushButton* excelButton() const { return excel_; }
+    QPushButton* wordButton() const { return word_; }
+    QLabel* errorLine() const { return errorLabel_; }
+    LoadingState* loadingState() const { return loading_; }
+    ReportGridTable* gridTable() const { return grid_; }
+    ReportPdfView* pdfView() const { return pdfView_; }
+
+private:
+    QCoro::Task<void> loadTemplates();
+    QCoro::Task<void> search();
+    QCoro::Task<void> exportAs(QString format);
+    Json filters() const;
+    void setBusy(bool busy);
+    void redraw();
+
+    AdminApi api_;
+    ReportInfo report_;
+    qint64 campusId_;
+    ReportValues values_;
+    ReportFieldErrors fieldErrors_;
+    std::optional<GridReportResult> result_;
+    std::optional<QByteArray> pdfBytes_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    QList<QPair<QString, QString>> templates_;
+    std::optional<QString> template_;
+
+    ReportCriteriaForm* form_ = nullptr;
+    FieldBox* designField_ = nullptr;
+    FieldComboBox* design_ = nullptr;
+    SearchButton* search_ = nullptr;
+    QPushButton* pdf_ = nullptr;
+    QPushButton* excel_ = nullptr;
+    QPushButton* word_ = nullptr;
+    LoadingState* loading_ = nullptr;
+    QLabel* errorLabel_ = nullptr;
+    Card* resultCard_ = nullptr;
+    ReportGridTable* grid_ = nullptr;
+    Card* pdfCard_ = nullptr;
+    ReportPdfView* pdfView_ = nullptr;
+    QWidget* output_ = nullptr;
+};
+
+// The page at "/reports/view": finds the report of `reportKey` in the catalogue (letter case
+// aside, following aliases) and shows its body.
+class ReportScreen : public ReportCatalogPage {
+    Q_OBJECT
+public:
+    static inline const QString kNotAvailable = QStringLiteral("This report is not available to your login.");
+
+    explicit ReportScreen(QString reportKey, QWidget* parent = nullptr);
+
+    const QString& reportKey() const { return reportKey_; }
+    // The body shown, or nullptr (not loaded, not found, or a report without output).
+    ReportBody* body() const;
+
+    // The report `key` stands for in the catalogue: matched without regard to case, aliases
+    // followed; none when it is missing, an alias is empty or the aliases run in a circle.
+    static std::optional<ReportInfo> resolve(const QList<ReportGroupInfo>& groups, const QString& key);
+
+protected:
+    QWidget* build(const QList<ReportGroupInfo>& groups) override;
+
+private:
+    QString reportKey_;
+};
+
+}  // namespace zorvane
