@@ -210,6 +210,7 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     });
     campusBox_ = new PickDropdown(QStringLiteral("Campus"), kUsersFieldWidth);
     campusBox_->setObjectName(QStringLiteral("campus"));
+    campusBox_->hide();  // until the lookup offers a choice of campuses
     grid->addWidget(campusBox_);
     connect(campusBox_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
 

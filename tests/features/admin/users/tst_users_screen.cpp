@@ -151,7 +151,12 @@ private slots:
         QVERIFY(f.sent("GET", "users/employees").isEmpty());  // blanks search nothing
         type("email", "mine@x.pk");
         pickFirstEmployee();
-        QCOMPARE(f.sent("GET", "users/employees").last().queryValue("search"), std::optional<QString>("ali"));
+        // One search per typed letter; they travel on parallel connections, so in any order.
+        QStringList searched;
+        for (const RecordedRequest& request : f.sent("GET", "users/employees"))
+            searched << request.queryValue("search").value_or(QString());
+        searched.sort();
+        QCOMPARE(searched, QStringList({"a", "al", "ali"}));
         QCOMPARE(field("email")->text(), QString("mine@x.pk"));  // a typed e-mail is kept
         QCOMPARE(field("employeeSearch")->text(), QString());
         QVERIFY(results().isEmpty());
