@@ -212,6 +212,18 @@ private slots:
         QCOMPARE(f.sent("GET", "users").size(), 1);
     }
 
+    void aRunningSaveCannotBeSentTwice()
+    {
+        f.server->onAdmin("POST", "users", FakeReply::json(200, Json::object()).withDelay(300));
+        open();
+        type("userName", "ali");
+        pressSave();
+        QTRY_VERIFY(!screen->findChild<QPushButton*>("usersSave")->isEnabled());
+        screen->findChild<QPushButton*>("usersSave")->click();
+        QTRY_VERIFY(screen->findChild<QPushButton*>("usersSave")->isEnabled());
+        QCOMPARE(f.sent("POST", "users").size(), 1);
+    }
+
     void serialsStartAgainOnEveryPage()
     {
         open();
