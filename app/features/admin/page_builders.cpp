@@ -79,8 +79,11 @@
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "features/admin/timetable/timetable_manual_screen.h"
+#include "features/admin/users/authentications_screen.h"
 #include "features/admin/users/portal_access_screen.h"
 #include "features/admin/users/profile_screen.h"
+#include "features/admin/users/roles_screen.h"
+#include "features/admin/users/users_screen.h"
 
 #include "core/endpoints/accounts_api.h"
 #include "theme/theme.h"
@@ -361,9 +364,9 @@ QList<QPair<QString, Row>> buildRows()
         {"/settings/school", fixed("EditSchoolScreen")},
         {"/settings/approve-app", fixed("ApproveAppScreen")},
         {"/settings/upload-data", fixed("UploadDataScreen")},
-        {"/users", fixed("UsersScreen")},
-        {"/users/roles", fixed("RolesScreen")},
-        {"/users/authentications", fixed("AuthenticationsScreen")},
+        {"/users", screen<UsersScreen>()},
+        {"/users/roles", screen<RolesScreen>()},
+        {"/users/authentications", screen<AuthenticationsScreen>()},
         {"/users/portal-access", screen<PortalAccessScreen>()},
         {"/profile", screen<ProfileScreen>()},
     });

@@ -108,7 +108,8 @@ const struct {
     const char* module;
     const char* name;
 } privilegeList[] = {
-    {1, "Students", "View students"}, {2, "Students", "Edit students"},   {3, "Fees", "Collect fees"},
+    // Listed as the server does, the controllers of neighbouring rows alternating.
+    {1, "Students", "View students"}, {3, "Fees", "Collect fees"},      {2, "Students", "Edit students"},
     {4, "Fees", "Waive fines"},       {5, "Accounts", "Post vouchers"},  {6, "Payroll", "Run payroll"},
     {7, "Reports", "Run reports"},    {8, "Settings", "Change settings"},
 };
@@ -375,6 +376,13 @@ void installSettingsUsers(DemoSchool& school)
                 Json row = u;
                 if (const auto role = findIn(office->roles, QString::fromStdString(u.value("roleId", std::string()))))
                     row["role"] = (*role)["name"];
+                // The users page shows the campus by name.
+                const Json campusIds = u.value("campusIds", Json::array());
+                const qint64 campusId = u.contains("campusId") ? u.value("campusId", qint64(0))
+                                        : (campusIds.empty() ? 0 : campusIds.front().get<qint64>());
+                for (const Campus& c : campuses())
+                    if (c.id == campusId)
+                        row["campus"] = c.name;
                 rows.append(row);
             }
         }
@@ -396,7 +404,9 @@ void installSettingsUsers(DemoSchool& school)
             if (search.isEmpty() || QString::fromUtf8(s.name).contains(search, Qt::CaseInsensitive))
                 items.push_back({{"id", s.id},
                                  {"name", s.name},
-                                 {"code", QStringLiteral("EMP-%1").arg(s.id, 3, 10, QLatin1Char('0')).toStdString()}});
+                                 {"code", QStringLiteral("EMP-%1").arg(s.id, 3, 10, QLatin1Char('0')).toStdString()},
+                                 {"cnic", QStringLiteral("35202-00000%1-1").arg(s.id, 2, 10, QLatin1Char('0')).toStdString()},
+                                 {"email", QString::fromUtf8(s.name).toLower().replace(u' ', u'.').toStdString() + "@greenvalley.example"}});
         return ok(Json{{"items", items}});
     });
     school.onAdmin("POST", "users", [office](const RecordedRequest& request) {
@@ -410,14 +420,19 @@ void installSettingsUsers(DemoSchool& school)
             if (QString::fromStdString(u.value("userName", std::string())).compare(userName, Qt::CaseInsensitive) == 0)
                 return fieldError(QStringLiteral("userName"), QStringLiteral("This user name is taken."));
         body->erase("password");
+        body->erase("confirmPassword");
         Json user{{"id", QStringLiteral("u-%1").arg(office->nextUser++).toStdString()}, {"active", true}};
         user.update(*body);
         office->users.append(user);
         return ok(Json{{"id", user["id"]}, {"message", "User created."}});
     });
     onAdminUnder(school, "GET", "users", [office](const RecordedRequest& request) {
-        const auto user = findIn(office->users, segments(request).value(1));
-        return user ? ok(*user) : notFound();
+        auto user = findIn(office->users, segments(request).value(1));
+        if (!user)
+            return notFound();
+        if (const auto role = findIn(office->roles, QString::fromStdString(user->value("roleId", std::string()))))
+            (*user)["role"] = (*role)["name"];
+        return ok(*user);
     });
     onAdminUnder(school, "PUT", "users", [office](const RecordedRequest& request) {
         auto body = bodyObject(request);
@@ -425,6 +440,7 @@ void installSettingsUsers(DemoSchool& school)
             return badBody();
         body->erase("id");
         body->erase("password");
+        body->erase("confirmPassword");
         for (Json& u : office->users)
             if (QString::fromStdString(u.value("id", std::string())) == segments(request).value(1)) {
                 u.update(*body);
@@ -447,6 +463,7 @@ void installSettingsUsers(DemoSchool& school)
         for (const Json& r : office->roles) {
             Json row = r;
             row["users"] = office->members.value(QString::fromStdString(r["id"].get<std::string>())).size();
+            row["isEditAble"] = r["id"] != "r-admin";  // the administrator role stays as it is
             items.push_back(row);
         }
         return ok(Json{{"items", items}});
@@ -465,7 +482,8 @@ void installSettingsUsers(DemoSchool& school)
     school.onAdmin("GET", "roles/assignable-users", [office](const RecordedRequest&) {
         Json items = Json::array();
         for (const Json& u : office->users)
-            items.push_back({{"id", u["id"]}, {"userName", u.value("userName", Json())}, {"fullName", u.value("fullName", Json())}});
+            items.push_back({{"id", u["id"]}, {"userName", u.value("userName", Json())}, {"fullName", u.value("fullName", Json())},
+                             {"name", u.value("fullName", u.value("userName", Json()))}});
         return ok(Json{{"items", items}});
     });
     onAdminUnder(school, "GET", "roles", [office](const RecordedRequest& request) {
@@ -527,7 +545,7 @@ void installSettingsUsers(DemoSchool& school)
         const QString role = request.queryValue("roleId").value_or(QString());
         Json items = Json::array();
         for (const auto& p : privilegeList)
-            items.push_back({{"id", p.id}, {"module", p.module}, {"name", p.name},
+            items.push_back({{"id", p.id}, {"module", p.module}, {"name", p.name}, {"controller", p.module}, {"displayText", p.name},
                              {"allow", office->privileges.value(role).value(p.id, false)}});
         return ok(Json{{"items", items}});
     });

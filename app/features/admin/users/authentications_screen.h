@@ -1,0 +1,66 @@
+#pragma once
+// The privileges of each role at "/users/authentications": the role's privileges grouped by
+// the server's controllers, an allow box each, and Save for what the user changed.
+
+#include "core/endpoints/admin_api.h"
+#include "core/endpoints/settings_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppDropdown;
+
+class AuthenticationsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AuthenticationsScreen(QWidget* parent = nullptr);
+
+    std::optional<QString> roleId() const { return roleId_; }
+    bool hasRows() const { return rows_.has_value(); }
+    std::optional<QString> loadError() const { return error_; }
+    // Every privilege whose flag differs from the loaded one, in the order of the rows.
+    IdFlags changes() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadRoles();
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+    void setFlag(qint64 id, bool allow);
+    void refresh();
+    void showRows();
+    std::optional<AdminApi> api();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    JsonRows roles_;
+    std::optional<QString> roleId_;
+    std::optional<JsonRows> rows_;
+    IdFlags loaded_;
+    IdFlags current_;
+    RequestSerial loads_;
+    bool busy_ = false;
+    std::optional<QString> error_;
+
+    QLabel* errorLabel_;
+    AppDropdown* roleBox_;
+    QPushButton* save_;
+    QProgressBar* progress_;
+    QWidget* sections_;
+    QVBoxLayout* sectionsColumn_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,88 @@
+#pragma once
+// The school's login accounts at "/users": the card that creates one (role, campus, the linked
+// employee of a teacher, e-mail, user name, password) and the paged list with edit and delete.
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class AppDropdown;
+class AppTextField;
+class FieldBox;
+class PickDropdown;
+class RecordList;
+class RecordListHandle;
+
+class UsersScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit UsersScreen(QWidget* parent = nullptr);
+
+    bool isLookupDone() const { return lookupDone_; }
+    std::optional<QString> loadError() const { return error_; }
+    RecordList* list() const { return list_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> loadForm();
+    QCoro::Task<void> save();
+    QCoro::Task<void> find(QString text);
+    QCoro::Task<void> edit(Json row);
+    QCoro::Task<void> remove(Json row);
+    void pickEmployee(const Json& row);
+    void clearEmployee();
+    bool isTeacher() const;
+    void refresh();
+    void showResults();
+    void showErrors();
+    std::optional<AdminApi> api();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    JsonRows roles_;
+    JsonRows campuses_;
+    std::optional<QString> role_;
+    std::optional<qint64> campusId_;
+    std::optional<Json> employee_;
+    JsonRows results_;
+    RequestSerial searches_;
+    FieldErrors errors_;
+    bool busy_ = false;
+    bool lookupDone_ = false;
+    std::optional<QString> error_;
+    std::shared_ptr<RecordListHandle> controller_;
+
+    QLabel* errorLabel_;
+    AppDropdown* roleBox_;
+    PickDropdown* campusBox_;
+    FieldBox* employeeBlock_;
+    AppTextField* search_;
+    QWidget* chip_;
+    QLabel* chipText_;
+    QWidget* resultsBox_;
+    QVBoxLayout* resultsColumn_;
+    AppTextField* email_;
+    AppTextField* userName_;
+    AppTextField* password_;
+    AppTextField* confirm_;
+    QPushButton* save_;
+    QVBoxLayout* listColumn_;
+    RecordList* list_ = nullptr;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,243 @@
+// The privileges page against the fake server: the first role on opening, sections by
+// controller, only changed flags saved in row order, and a slow reply for a role no longer
+// chosen dropped.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/users/authentications_screen.h"
+#include "shared/admin_ui/form_fields.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+class AuthenticationsScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    AuthenticationsScreen* screen = nullptr;
+
+    static Json row(const Json& id, const char* controller, const char* text, const Json& allow)
+    {
+        Json r{{"id", id}, {"displayText", text}, {"allow", allow}};
+        if (controller)
+            r["controller"] = controller;
+        return r;
+    }
+    static Json privilegesOfA()
+    {
+        return Json{{"items", Json::array({row(1, "Students", "View students", true), row("3", "Fees", "Collect fees", false),
+                                           row(2, "Students", "Edit students", "true"), row(4, "Fees", "Waive fines", 1),
+                                           row(9, nullptr, "Loose", false)})}};
+    }
+    static Json privilegesOfB() { return Json{{"items", Json::array({row(20, "Reports", "Run reports", true)})}}; }
+
+    void open()
+    {
+        f.server->onAdmin("GET", "privileges/roles",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "a"}, {"name", "Admin"}},
+                                                                           Json{{"id", "b"}, {"name", "Clerk"}}})}}));
+        f.server->onAdmin("GET", "privileges", [](const RecordedRequest& request) {
+            return FakeReply::json(200, request.queryValue("roleId") == QString("a") ? privilegesOfA() : privilegesOfB());
+        });
+        screen = f.open(new AuthenticationsScreen);
+        QTRY_VERIFY(screen->hasRows());
+    }
+    QCheckBox* box(const QString& text)
+    {
+        for (QCheckBox* b : screen->findChildren<QCheckBox*>())
+            if (b->accessibleName() == text && b->isVisible())
+                return b;
+        return nullptr;
+    }
+    QStringList headings()
+    {
+        QStringList texts;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            if (label->text().startsWith("Parent: ") && label->isVisible())
+                texts << label->text();
+        return texts;
+    }
+    QPushButton* saveButton() { return screen->findChild<QPushButton*>("privilegesSave"); }
+    void chooseRole(const QString& name)
+    {
+        auto* drop = screen->findChild<AppDropdown*>("role");
+        const int index = drop->comboBox()->findText(name);
+        QVERIFY(index >= 0);
+        drop->comboBox()->setCurrentIndex(index);
+        Q_EMIT drop->comboBox()->activated(index);
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init() { f.start(); }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void firstRoleShowsItsSectionsOnOpening()
+    {
+        open();
+        QCOMPARE(screen->roleId(), std::optional<QString>("a"));
+        const auto asked = f.sent("GET", "privileges");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).rawQuery, QByteArray("roleId=a&search"));
+        QTRY_COMPARE(headings(), QStringList({"Parent: Students", "Parent: Fees", "Parent: "}));
+        QTRY_VERIFY(box("View students"));
+        QVERIFY(box("View students")->isChecked());
+        QVERIFY(!box("Edit students")->isChecked());  // the text "true" is no flag
+        QVERIFY(!box("Waive fines")->isChecked());    // nor is 1
+        QVERIFY(!saveButton()->isEnabled());
+        // Each section keeps its controller's rows in reply order.
+        const auto tables = screen->findChildren<GridTable*>();
+        QCOMPARE(tables.size(), 3);
+        QCOMPARE(columnTexts(tables.at(0), 0), QStringList({"View students", "Edit students"}));
+        QCOMPARE(tables.at(0)->headers(), QStringList({"Description", "Allow"}));
+    }
+
+    void onlyChangedFlagsGoInRowOrder()
+    {
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(200, Json::object()));
+        open();
+        QTRY_VERIFY(box("Loose"));
+        box("Loose")->click();
+        QVERIFY(saveButton()->isEnabled());
+        box("Loose")->click();
+        QVERIFY(!saveButton()->isEnabled());  // ticked and cleared again: nothing changed
+        box("Waive fines")->click();
+        box("View students")->click();
+        box("Edit students")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "privileges/a").at(0)),
+                 QString(R"({"changes":[{"id":1,"allow":false},{"id":2,"allow":true},{"id":4,"allow":true}]})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
+        // Reloaded: the server's flags again, nothing to save.
+        QTRY_COMPARE(f.sent("GET", "privileges").size(), 2);
+        QTRY_VERIFY(screen->hasRows() && box("View students"));
+        QVERIFY(box("View students")->isChecked());
+        QVERIFY(!saveButton()->isEnabled());
+    }
+
+    void changedTextIdGoesAsAnInteger()
+    {
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(200, Json::object()));
+        open();
+        QTRY_VERIFY(box("Collect fees"));
+        box("Collect fees")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "privileges/a").at(0)), QString(R"({"changes":[{"id":3,"allow":true}]})"));
+    }
+
+    void failedSaveKeepsTheChanges()
+    {
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(500, Json{{"message", "Down."}}));
+        open();
+        QTRY_VERIFY(box("Collect fees"));
+        box("Collect fees")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.snacks.isEmpty());
+        QVERIFY(f.snacks.last().startsWith("error: "));
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QVERIFY(box("Collect fees")->isChecked());
+        QCOMPARE(f.sent("GET", "privileges").size(), 1);
+    }
+
+    void anotherRoleDropsUnsavedChanges()
+    {
+        open();
+        QTRY_VERIFY(box("Collect fees"));
+        box("Collect fees")->click();
+        f.server->onAdmin("GET", "privileges", FakeReply::json(200, privilegesOfB()).withDelay(200));
+        chooseRole("Clerk");
+        QVERIFY(!screen->hasRows());
+        QVERIFY(!saveButton()->isEnabled());
+        QVERIFY(screen->changes().isEmpty());
+        QTRY_VERIFY(screen->hasRows());
+        QTRY_VERIFY(box("Run reports"));
+        QVERIFY(!box("Collect fees"));
+        QVERIFY(!saveButton()->isEnabled());
+    }
+
+    // A slow answer (or failure) for the role chosen before must not show, nor be saved, under
+    // the role chosen now.
+    void aLateReplyForAnEarlierRoleIsDropped_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("late rows") << false;
+        QTest::newRow("late failure") << true;
+    }
+    void aLateReplyForAnEarlierRoleIsDropped()
+    {
+        QFETCH(bool, fails);
+        open();
+        chooseRole("Clerk");
+        QTRY_VERIFY(box("Run reports"));
+        const bool failing = fails;
+        f.server->onAdmin("GET", "privileges", [failing](const RecordedRequest& request) {
+            if (request.queryValue("roleId") == QString("a"))
+                return (failing ? FakeReply::json(500, Json{{"message", "Down."}}) : FakeReply::json(200, privilegesOfA()))
+                    .withDelay(300);
+            return FakeReply::json(200, privilegesOfB());
+        });
+        chooseRole("Admin");
+        chooseRole("Clerk");
+        QTRY_VERIFY(box("Run reports"));
+        f.settle(400);
+        QVERIFY(box("Run reports"));
+        QVERIFY(!box("View students"));
+        QVERIFY(!screen->loadError());
+        QCOMPARE(screen->roleId(), std::optional<QString>("b"));
+        box("Run reports")->click();
+        QCOMPARE(screen->changes(), (IdFlags{{20, false}}));
+    }
+
+    void noRolesRequestsNothing()
+    {
+        f.server->onAdmin("GET", "privileges/roles", FakeReply::json(200, Json{{"items", Json::array()}}));
+        screen = f.open(new AuthenticationsScreen);
+        QTRY_COMPARE(f.sent("GET", "privileges/roles").size(), 1);
+        f.settle();
+        QVERIFY(f.sent("GET", "privileges").isEmpty());
+        QVERIFY(screen->findChild<QProgressBar*>()->isVisible());
+        QVERIFY(!saveButton()->isEnabled());
+    }
+
+    void failedPrivilegesShowTheError()
+    {
+        f.server->onAdmin("GET", "privileges/roles",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "a"}, {"name", "Admin"}}})}}));
+        f.server->onAdmin("GET", "privileges", FakeReply::json(500, Json{{"message", "Down."}}));
+        screen = f.open(new AuthenticationsScreen);
+        QTRY_VERIFY(screen->loadError());
+        QVERIFY(screen->findChild<QLabel*>("authenticationsError")->isVisible());
+        QVERIFY(screen->findChild<QProgressBar*>()->isVisible());
+        QVERIFY(!screen->hasRows());
+    }
+
+    void theDemoSchoolKeepsTheFlags()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new AuthenticationsScreen);
+        QTRY_VERIFY(screen->hasRows());
+        QTRY_VERIFY(headings().size() >= 2);
+        QCOMPARE(headings().mid(0, 2), QStringList({"Parent: Students", "Parent: Fees"}));
+        chooseRole("Teacher");
+        QTRY_VERIFY(screen->hasRows() && box("Collect fees"));
+        QVERIFY(!box("Collect fees")->isChecked());
+        box("Collect fees")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
+        QTRY_VERIFY(screen->hasRows() && box("Collect fees") && box("Collect fees")->isChecked());
+        QVERIFY(!saveButton()->isEnabled());
+    }
+};
+
+QTEST_MAIN(AuthenticationsScreenTest)
+#include "tst_authentications_screen.moc"

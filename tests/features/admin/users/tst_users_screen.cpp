@@ -1,0 +1,353 @@
+// The users page against the fake server: the body of a new user by role and campuses, the
+// employee search and pick, a refused create that keeps what was typed, the list's serials
+// per page, the edit dialog and the delete.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/users/users_screen.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_list.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+class UsersScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    UsersScreen* screen = nullptr;
+
+    static Json campusList(int count)
+    {
+        Json list = Json::array();
+        if (count >= 1)
+            list.push_back({{"id", "4"}, {"name", "Main"}});
+        if (count >= 2)
+            list.push_back({{"id", 7}, {"name", "City"}});
+        return list;
+    }
+    static Json roleList()
+    {
+        return Json::array({Json{{"name", "Admin"}}, Json{{"name", "Teacher"}}, Json{{"name", "teacher"}}});
+    }
+    static Json page(int from, int count, int total)
+    {
+        Json items = Json::array();
+        for (int i = from; i < from + count; ++i)
+            items.push_back({{"id", "u-" + std::to_string(i)}, {"userName", "user" + std::to_string(i)}, {"campus", "Main"},
+                             {"role", "Admin"}});
+        return Json{{"items", items}, {"total", total}};
+    }
+
+    void open(int campuses = 2)
+    {
+        f.server->onAdmin("GET", "users/form", FakeReply::json(200, Json{{"roles", roleList()}, {"campuses", campusList(campuses)}}));
+        f.server->onAdmin("GET", "users", FakeReply::json(200, page(1, 2, 2)));
+        f.server->onAdmin("GET", "users/employees",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "12"}, {"name", "Ali Raza"}, {"code", "E-12"},
+                                                                                 {"cnic", "35202"}, {"email", "ali@x.pk"}}})}}));
+        screen = f.open(new UsersScreen);
+        QTRY_VERIFY(screen->isLookupDone());
+        QTRY_VERIFY(screen->list() && screen->list()->rows());
+    }
+    AppTextField* field(const QString& name) { return screen->findChild<AppTextField*>(name); }
+    void type(const QString& name, const QString& text)
+    {
+        AppTextField* input = field(name);
+        QVERIFY2(input, qPrintable(name));
+        input->lineEdit()->setFocus();
+        input->lineEdit()->selectAll();
+        QTest::keyClicks(input->lineEdit(), text);
+    }
+    void chooseRole(const QString& role)
+    {
+        auto* box = screen->findChild<AppDropdown*>("role");
+        const int index = box->comboBox()->findText(role, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY2(index >= 0, qPrintable(role));
+        box->comboBox()->setCurrentIndex(index);
+        Q_EMIT box->comboBox()->activated(index);
+    }
+    QList<QPushButton*> results() { return screen->findChildren<QPushButton*>("employeeResult"); }
+    void pickFirstEmployee()
+    {
+        type("employeeSearch", "ali");
+        QTRY_COMPARE(results().size(), 1);
+        results().first()->click();
+    }
+    void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("usersSave"), Qt::LeftButton); }
+    GridTable* table() { return screen->list()->table(); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init() { f.start(); }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void createBody_data()
+    {
+        QTest::addColumn<int>("campuses");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<bool>("campusShown");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("teacher with employee, two campuses")
+            << 2 << "Teacher" << true << true
+            << R"({"role":"Teacher","employeeId":12,"email":"ali@x.pk","userName":"ali","password":" p w ","confirmPassword":" p w ","campusId":4})";
+        QTest::newRow("teacher without employee, one campus hidden but sent")
+            << 1 << "Teacher" << false << false
+            << R"({"role":"Teacher","employeeId":0,"email":"","userName":"ali","password":" p w ","confirmPassword":" p w ","campusId":4})";
+        QTest::newRow("other letter case is no teacher, no campus")
+            << 0 << "teacher" << false << false
+            << R"({"role":"teacher","employeeId":0,"email":"","userName":"ali","password":" p w ","confirmPassword":" p w ","campusId":0})";
+        QTest::newRow("no role")
+            << 2 << "" << false << true
+            << R"({"role":"","employeeId":0,"email":"","userName":"ali","password":" p w ","confirmPassword":" p w ","campusId":4})";
+    }
+    void createBody()
+    {
+        QFETCH(int, campuses);
+        QFETCH(QString, role);
+        QFETCH(bool, pick);
+        QFETCH(bool, campusShown);
+        QFETCH(QString, body);
+        f.server->onAdmin("POST", "users", FakeReply::json(200, Json::object()));
+        open(campuses);
+        QCOMPARE(screen->findChild<PickDropdown*>("campus")->isVisible(), campusShown);
+        if (!role.isEmpty())
+            chooseRole(role);
+        QCOMPARE(field("employeeSearch")->isVisible(), role == "Teacher");
+        if (pick)
+            pickFirstEmployee();
+        type("userName", "  ali ");
+        type("password", " p w ");
+        type("confirmPassword", " p w ");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "users").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "users").at(0)), body);
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        // The form empties for the next user and the list reloads; the role stays chosen.
+        QTRY_COMPARE(f.sent("GET", "users").size(), 2);
+        for (const QString name : {"email", "userName", "password", "confirmPassword", "employeeSearch"})
+            QCOMPARE(field(name)->text(), QString());
+        QCOMPARE(screen->findChild<AppDropdown*>("role")->comboBox()->currentText(), role);
+        QVERIFY(!screen->findChild<QWidget*>("employeeChip")->isVisible());
+    }
+
+    void employeeSearchAndPick()
+    {
+        open();
+        chooseRole("Teacher");
+        type("employeeSearch", "   ");
+        QCoreApplication::processEvents();
+        f.settle();
+        QVERIFY(f.sent("GET", "users/employees").isEmpty());  // blanks search nothing
+        type("email", "mine@x.pk");
+        pickFirstEmployee();
+        // One search per typed letter; they travel on parallel connections, so in any order.
+        QStringList searched;
+        for (const RecordedRequest& request : f.sent("GET", "users/employees"))
+            searched << request.queryValue("search").value_or(QString());
+        searched.sort();
+        QCOMPARE(searched, QStringList({"a", "al", "ali"}));
+        QCOMPARE(field("email")->text(), QString("mine@x.pk"));  // a typed e-mail is kept
+        QCOMPARE(field("employeeSearch")->text(), QString());
+        QVERIFY(results().isEmpty());
+        QVERIFY(screen->findChild<QWidget*>("employeeChip")->isVisible());
+        QCOMPARE(screen->findChild<QWidget*>("employeeChip")->findChild<QLabel*>()->text(), QString("Ali Raza"));
+
+        // Another role drops the employee and the results but keeps the search text.
+        type("employeeSearch", "al");
+        QTRY_COMPARE(results().size(), 1);
+        chooseRole("Admin");
+        chooseRole("Teacher");
+        QVERIFY(results().isEmpty());
+        QVERIFY(!screen->findChild<QWidget*>("employeeChip")->isVisible());
+        QCOMPARE(field("employeeSearch")->text(), QString("al"));
+    }
+
+    void olderSearchReplyIsDropped()
+    {
+        open();
+        chooseRole("Teacher");
+        f.server->onAdmin("GET", "users/employees", [](const RecordedRequest& request) {
+            const QString search = request.queryValue("search").value_or(QString());
+            const Json row{{"id", 1}, {"name", search.toStdString()}};
+            return FakeReply::json(200, Json{{"items", Json::array({row})}}).withDelay(search == "a" ? 300 : 0);
+        });
+        type("employeeSearch", "a");
+        QTest::keyClicks(field("employeeSearch")->lineEdit(), "b");
+        QTRY_COMPARE(results().size(), 1);
+        f.settle(400);
+        QCOMPARE(results().size(), 1);
+        QVERIFY(results().first()->text().startsWith("ab\n"));
+    }
+
+    void refusedCreateKeepsTheForm()
+    {
+        f.server->onAdmin("POST", "users",
+                          FakeReply::json(422, Json{{"message", "Check the form."},
+                                                    {"errors", Json{{"employeeId", Json::array({"Choose an employee."})},
+                                                                    {"userName", Json::array({"Taken."})}}}}));
+        open();
+        chooseRole("Teacher");
+        type("userName", "ali");
+        type("password", "secret");
+        pressSave();
+        QTRY_VERIFY(!f.snacks.isEmpty());
+        QVERIFY(f.snacks.last().startsWith("error: "));
+        QCOMPARE(field("employeeSearch")->errorText(), std::optional<QString>("Choose an employee."));
+        QCOMPARE(field("userName")->errorText(), std::optional<QString>("Taken."));
+        QCOMPARE(field("userName")->text(), QString("ali"));
+        QCOMPARE(field("password")->text(), QString("secret"));
+        QCOMPARE(field("password")->lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(screen->findChild<QPushButton*>("usersSave")->isEnabled());
+        QCOMPARE(f.sent("GET", "users").size(), 1);
+    }
+
+    void aRunningSaveCannotBeSentTwice()
+    {
+        f.server->onAdmin("POST", "users", FakeReply::json(200, Json::object()).withDelay(300));
+        open();
+        type("userName", "ali");
+        pressSave();
+        QTRY_VERIFY(!screen->findChild<QPushButton*>("usersSave")->isEnabled());
+        screen->findChild<QPushButton*>("usersSave")->click();
+        QTRY_VERIFY(screen->findChild<QPushButton*>("usersSave")->isEnabled());
+        QCOMPARE(f.sent("POST", "users").size(), 1);
+    }
+
+    void serialsStartAgainOnEveryPage()
+    {
+        open();
+        f.server->onAdmin("GET", "users", [](const RecordedRequest& request) {
+            const int pageNo = request.queryValue("page").value_or("1").toInt();
+            return FakeReply::json(200, page(pageNo == 1 ? 1 : 16, pageNo == 1 ? 15 : 1, 16));
+        });
+        type("userName", "");
+        screen->list()->searchField()->setFocus();
+        QTest::keyClick(screen->list()->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(table()->rowCount(), 15);
+        QCOMPARE(table()->headers(), QStringList({"S.No", "User Name", "Campus", "Role", "Action"}));
+        QCOMPARE(cellText(table(), 14, 0), QString("15"));
+        screen->list()->pager()->nextButton()->click();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QCOMPARE(cellText(table(), 0, 0), QString("1"));
+        QCOMPARE(cellText(table(), 0, 1), QString("user16"));
+        const auto last = f.sent("GET", "users").last();
+        QCOMPARE(last.queryValue("page"), std::optional<QString>("2"));
+        QCOMPARE(last.queryValue("pageSize"), std::optional<QString>("15"));
+    }
+
+    void editSendsEmptyPasswordsAndReloads()
+    {
+        f.server->onAdmin("GET", "users/u-1",
+                          FakeReply::json(200, Json{{"userName", "sara"}, {"email", "s@x.pk"}, {"phone", "0300"}, {"role", "Admin"}}));
+        f.server->onAdmin("PUT", "users/u-1", FakeReply::json(200, Json::object()));
+        open();
+        QCOMPARE(actionTips(table(), 0, 4), QStringList({"Edit", "Delete"}));
+        pressAction(table(), 0, 4, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLabel*>("role")->text(), QString("Admin"));
+        auto* name = dialog->findChild<AppTextField*>("userName");
+        QCOMPARE(name->text(), QString("sara"));
+        name->lineEdit()->setFocus();
+        QTest::keyClicks(name->lineEdit(), " ");
+        buttonOf(dialog, "Save")->click();
+        QTRY_COMPARE(f.sent("PUT", "users/u-1").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "users/u-1").at(0)),
+                 QString(R"({"userName":"sara","email":"s@x.pk","phone":"0300","password":"","confirmPassword":""})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Profile Updated Successfully!!"});
+        QTRY_COMPARE(f.sent("GET", "users").size(), 2);
+    }
+
+    void closingTheDialogReloadsNothing()
+    {
+        f.server->onAdmin("GET", "users/u-1", FakeReply::json(200, Json{{"userName", "sara"}}));
+        open();
+        pressAction(table(), 0, 4, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>()) && dialog->isVisible());
+        buttonOf(dialog, "Close")->click();
+        QTRY_VERIFY(!dialog->isVisible());
+        f.settle();
+        QCOMPARE(f.sent("GET", "users").size(), 1);
+        QVERIFY(f.sent("PUT", "users/u-1").isEmpty());
+    }
+
+    void failedUserLoadOpensNoDialog()
+    {
+        f.server->onAdmin("GET", "users/u-1", FakeReply::json(404, Json{{"message", "Gone."}}));
+        open();
+        pressAction(table(), 0, 4, 0);
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY(f.snacks.first().startsWith("error: "));
+        QVERIFY(!f.window->findChild<QDialog*>());
+    }
+
+    void deleteAsksThenReloads()
+    {
+        f.server->onAdmin("DELETE", "users/u-2", FakeReply::json(200, Json::object()));
+        open();
+        pressAction(table(), 1, 4, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->request().title, QString("Are you sure to delete this record?"));
+        QCOMPARE(prompt->request().message, QString("user2"));
+        prompt->confirmButton()->click();
+        QTRY_COMPARE(f.sent("DELETE", "users/u-2").size(), 1);
+        QTRY_COMPARE(f.snacks, QStringList{"Selected user deleted successfully."});
+        QTRY_COMPARE(f.sent("GET", "users").size(), 2);
+    }
+
+    void failedLookupLeavesTheListWorking()
+    {
+        f.server->onAdmin("GET", "users/form", FakeReply::json(500, Json{{"message", "Down."}}));
+        f.server->onAdmin("GET", "users", FakeReply::json(200, page(1, 2, 2)));
+        screen = f.open(new UsersScreen);
+        QTRY_VERIFY(screen->loadError());
+        QVERIFY(screen->findChild<QLabel*>("usersError")->isVisible());
+        QCOMPARE(screen->findChild<QLabel*>("usersError")->text(), *screen->loadError());
+        QVERIFY(!screen->findChild<PickDropdown*>("campus")->isVisible());
+        QTRY_COMPARE(table()->rowCount(), 2);
+    }
+
+    void theDemoSchoolKeepsANewUser()
+    {
+        f.stop();
+        f.startDemo();
+        screen = f.open(new UsersScreen);
+        QTRY_VERIFY(screen->isLookupDone());
+        QTRY_VERIFY(screen->list()->rows());
+        chooseRole("Teacher");
+        pickFirstEmployeeOfDemo();
+        type("userName", "new.teacher");
+        type("password", "secret1");
+        type("confirmPassword", "secret1");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QTRY_VERIFY(columnTexts(table(), 1).contains("new.teacher"));
+        const int row = int(columnTexts(table(), 1).indexOf("new.teacher"));
+        QCOMPARE(cellText(table(), row, 3), QString("Teacher"));
+    }
+
+private:
+    void pickFirstEmployeeOfDemo()
+    {
+        type("employeeSearch", "a");
+        QTRY_VERIFY(!results().isEmpty());
+        results().first()->click();
+        QVERIFY(screen->findChild<QWidget*>("employeeChip")->isVisible());
+    }
+};
+
+QTEST_MAIN(UsersScreenTest)
+#include "tst_users_screen.moc"
