@@ -30,32 +30,32 @@ constexpr int kCampusAddressLines = 2;
 
 const QString kCampusSaved = QStringLiteral("Information added to database successfully.");
 
-struct CampusFieldSpec {
+struct CampusFieldEntry {
     const char* key;
     const char* label;
     bool required;
 };
 
 // The creation form, in the order of the screen and of the body.
-const CampusFieldSpec kCampusCreateFields[] = {
+const CampusFieldEntry kCampusCreateFields[] = {
     {"campusName", "Campus/Branch Name", true}, {"address", "Address", false}, {"mailingName", "Mailing Name", true},
     {"phone", "Phone", true},                   {"mobile", "Mobile", true},    {"web", "Web", true},
     {"email", "Email", true},                   {"username", "Username", true}, {"password", "Password", true},
 };
 
 // The edit dialog: never the e-mail address, user name or password.
-const CampusFieldSpec kCampusEditFields[] = {
+const CampusFieldEntry kCampusEditFields[] = {
     {"campusName", "Campus Name", true}, {"address", "Address", false}, {"mailingName", "Mailing Name", true},
     {"phone", "Phone", true},            {"mobile", "Mobile", true},    {"web", "Web", true},
 };
 
-QList<FieldSpec> campusEditSpecs()
+QList<FieldSpec> campusEditFieldList()
 {
-    QList<FieldSpec> specs;
-    for (const CampusFieldSpec& f : kCampusEditFields)
-        specs.append({.key = QString::fromLatin1(f.key), .label = QString::fromLatin1(f.label), .kind = FieldKind::Text,
+    QList<FieldSpec> fields;
+    for (const CampusFieldEntry& f : kCampusEditFields)
+        fields.append({.key = QString::fromLatin1(f.key), .label = QString::fromLatin1(f.label), .kind = FieldKind::Text,
                       .width = kCampusDialogWidth, .required = f.required});
-    return specs;
+    return fields;
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ CampusesScreen::CampusesScreen(QWidget* parent) : QWidget(parent)
 
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
-    for (const CampusFieldSpec& f : kCampusCreateFields) {
+    for (const CampusFieldEntry& f : kCampusCreateFields) {
         const QString key = QString::fromLatin1(f.key);
         const bool address = key == u"address";
         auto* text = new TextController({}, this);
@@ -219,16 +219,16 @@ QCoro::Task<void> CampusesScreen::edit(Json row)
     if (!api_)
         co_return;
     Json values = Json::object();
-    for (const CampusFieldSpec& f : kCampusEditFields)
+    for (const CampusFieldEntry& f : kCampusEditFields)
         values[f.key] = asText(member(row, f.key)).toStdString();
     // A row without a readable id is saved as campus 0: the server decides what that means.
     const qint64 id = asInt(member(row, "id"));
     const AdminApi api = *api_;
-    const FieldsBuilder fields = [](const Json&) { return campusEditSpecs(); };
+    const FieldsBuilder fields = [](const Json&) { return campusEditFieldList(); };
     const FormSave saveEdit = [api, id](Json edited) -> QCoro::Task<void> {
         AdminApi own = api;
         const std::optional<qint64> campusId = id;
-        const Json body = formBody(campusEditSpecs(), edited);
+        const Json body = formBody(campusEditFieldList(), edited);
         co_await own.settings().saveCampus(body, campusId);
     };
     Alive<CampusesScreen> self(this);

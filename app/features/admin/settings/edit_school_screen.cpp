@@ -32,14 +32,14 @@ constexpr double kSchoolDateErrorSize = 12;
 
 const QString kSchoolSaved = QStringLiteral("Information added to database successfully.");
 
-struct SchoolTextSpec {
+struct SchoolTextEntry {
     const char* key;
     const char* label;
     bool required;
 };
 
 // The twelve texts of the record, in the order of the body.
-const SchoolTextSpec kSchoolTexts[] = {
+const SchoolTextEntry kSchoolTexts[] = {
     {"companyName", "School Name", true}, {"mailingName", "Mailing Name", false}, {"address", "Address", false},
     {"phone", "Phone No", false},         {"emailId", "Email", false},            {"mobile", "MobileNo", false},
     {"web", "Web", false},                {"state", "City", false},               {"pin", "Pincode", true},
@@ -81,11 +81,11 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     page->addChild(errorLabel_);
 
     QHash<QString, FieldBox*> boxes;
-    for (const SchoolTextSpec& spec : kSchoolTexts) {
-        const QString key = QString::fromLatin1(spec.key);
+    for (const SchoolTextEntry& entry : kSchoolTexts) {
+        const QString key = QString::fromLatin1(entry.key);
         const bool address = key == u"address";
         auto* text = new TextController({}, this);
-        const QString label = QString::fromLatin1(spec.label) + (spec.required ? QStringLiteral(" *") : QString());
+        const QString label = QString::fromLatin1(entry.label) + (entry.required ? QStringLiteral(" *") : QString());
         FieldBox* box = hrText(text, label, {.lines = address ? kSchoolAddressLines : 1, .width = kSchoolFieldWidth});
         auto* input = static_cast<AppTextField*>(box->child());
         input->setObjectName(key);

@@ -5,10 +5,12 @@
 #include "features/admin/settings/approve_app_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace zorvane;
@@ -184,6 +186,24 @@ private slots:
         QLabel* error = f.find<QLabel>("loadError");
         QTRY_COMPARE(error->text(), QString("Try later."));
         QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+    }
+
+    void decidesOnANarrowDarkWindow()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = f.open(new ApproveAppScreen, 420);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        QWidget* cell = nullptr;
+        QTRY_VERIFY((cell = table()->table()->cardView()->cellWidget(0, 4)));
+        QPushButton* approve = nullptr;
+        for (QPushButton* button : cell->findChildren<QPushButton*>())
+            if (button->text() == "Approve")
+                approve = button;
+        QVERIFY(approve);
+        QTest::mouseClick(approve, Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school/applications/7").size(), 1);
     }
 
     void theDemoSchoolKeepsTheDecision()

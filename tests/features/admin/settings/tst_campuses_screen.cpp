@@ -6,11 +6,13 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace zorvane;
@@ -191,6 +193,19 @@ private slots:
         QTRY_COMPARE(error->text(), QString("No campuses today."));
         QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
         QVERIFY(saveButton()->isEnabled());
+    }
+
+    void worksNarrowAndDark()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = f.open(new CampusesScreen, 420);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        QCOMPARE(table()->rowCount(), 2);
+        fillAll();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "campuses").size(), 1);
     }
 
     void theDemoSchoolKeepsNewAndEditedCampuses()
