@@ -69,6 +69,11 @@
 #include "features/admin/salaries/salary_payment_register_screen.h"
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/salaries/salary_register_screen.h"
+#include "features/admin/settings/approve_app_screen.h"
+#include "features/admin/settings/campuses_screen.h"
+#include "features/admin/settings/edit_school_screen.h"
+#include "features/admin/settings/sessions_screen.h"
+#include "features/admin/settings/upload_data_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/contact_search_screen.h"
@@ -359,11 +364,11 @@ QList<QPair<QString, Row>> buildRows()
         {"/hostel/attendance", screen<HostelAttendanceScreen>()},
         {"/hostel/visitors", screen<HostelVisitorScreen>()},
         {"/settings", fixed("ConfigurationsScreen")},
-        {"/settings/sessions", fixed("SessionsScreen")},
-        {"/settings/campuses", fixed("CampusesScreen")},
-        {"/settings/school", fixed("EditSchoolScreen")},
-        {"/settings/approve-app", fixed("ApproveAppScreen")},
-        {"/settings/upload-data", fixed("UploadDataScreen")},
+        {"/settings/sessions", screen<SessionsScreen>()},
+        {"/settings/campuses", screen<CampusesScreen>()},
+        {"/settings/school", screen<EditSchoolScreen>()},
+        {"/settings/approve-app", screen<ApproveAppScreen>()},
+        {"/settings/upload-data", screen<UploadDataScreen>()},
         {"/users", screen<UsersScreen>()},
         {"/users/roles", screen<RolesScreen>()},
         {"/users/authentications", screen<AuthenticationsScreen>()},

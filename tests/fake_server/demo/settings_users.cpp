@@ -122,10 +122,6 @@ std::optional<Json> findIn(const QList<Json>& rows, const QString& id)
     return std::nullopt;
 }
 
-const char sampleEmployees[] = "Code,Name,Father Name,CNIC,Mobile,Designation,Joining Date\n"
-                               "EMP-101,Example Teacher,Example Father,35202-0000000-1,0300-0000000,Teacher,2025-04-01\n";
-const char sampleResults[] = "Reg. No.,Name,English,Urdu,Mathematics,Science\nGVS-0001,Example Student,78,81,90,85\n";
-
 }  // namespace
 
 void installSettingsUsers(DemoSchool& school)
@@ -140,9 +136,15 @@ void installSettingsUsers(DemoSchool& school)
                                 {"isCurrent", s.current}});
     office->sessions = std::make_shared<RecordStore>(sessionRows);
     const int year = QDate::fromString(QString::fromLatin1(sessions().back().from), Qt::ISODate).year();
+    // Staff applications waiting for the office: one undecided, one approved, one not.
+    const QDate monthStart(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const auto applicationDay = [&](int months) { return monthStart.addMonths(months).toString(Qt::ISODate).toStdString(); };
     office->applications = std::make_shared<RecordStore>(QList<Json>{
-        {{"name", "Bushra Anwar"}, {"email", "bushra.anwar@example.com"}, {"role", "Teacher"}, {"campus", "City Campus"},
-         {"appliedOn", QDate::currentDate().addDays(-2).toString(Qt::ISODate).toStdString()}}});
+        {{"employeeName", "Bushra Anwar"}, {"dateFrom", applicationDay(1)}, {"dateTo", applicationDay(3)}, {"status", nullptr}},
+        {{"employeeName", "Imran Qureshi"}, {"dateFrom", applicationDay(0)}, {"dateTo", applicationDay(0)}, {"status", true},
+         {"comment", "Enjoy the break."}},
+        {{"employeeName", "Nadia Karim"}, {"dateFrom", applicationDay(-1)}, {"dateTo", applicationDay(2)}, {"status", false},
+         {"comment", "Exams fall in this period."}}});
     office->school = Json{{"companyName", schoolName},
                           {"mailingName", "Green Valley School System"},
                           {"address", "12-B Canal View, Lahore"},
@@ -180,11 +182,29 @@ void installSettingsUsers(DemoSchool& school)
     // Campuses
     QList<Json> campusRows;
     for (const Campus& c : campuses())
-        campusRows.append(Json{{"id", c.id}, {"name", c.name}, {"address", c.id == 1 ? "12-B Canal View" : "45 Mall Road"},
-                           {"phone", c.id == 1 ? "042-35550000" : "042-36660000"}});
-    installRecords(school, "campuses", std::make_shared<RecordStore>(campusRows, QList<const char*>{"name"},
-                                                                     QList<const char*>{"name"}),
-                   Listing::Whole);
+        campusRows.append(Json{{"id", c.id}, {"name", c.name}, {"campusName", c.name},
+                               {"mailingName", QStringLiteral("%1 Campus").arg(QLatin1String(c.name)).toStdString()},
+                               {"address", c.id == 1 ? "12-B Canal View" : "45 Mall Road"},
+                               {"phone", c.id == 1 ? "042-35550000" : "042-36660000"},
+                               {"mobile", c.id == 1 ? "0300-1234567" : "0301-7654321"},
+                               {"web", "www.greenvalley.example"}});
+    auto campusStore = std::make_shared<RecordStore>(campusRows, QList<const char*>{"campusName"},
+                                                     QList<const char*>{"campusName"});
+    installRecords(school, "campuses", campusStore, Listing::Whole);
+    // A new campus comes with its own sign-in: the name, the user name and the password are
+    // required, and the password is never listed back.
+    school.onAdmin("POST", "campuses", [campusStore](const RecordedRequest& request) {
+        auto body = bodyObject(request);
+        if (!body)
+            return badBody();
+        for (const char* key : {"campusName", "username", "password"})
+            if (textOf(*body, key).trimmed().isEmpty())
+                return fieldError(QString::fromLatin1(key), QStringLiteral("This field is required."));
+        body->erase("password");
+        (*body)["name"] = (*body)["campusName"];
+        const qint64 id = campusStore->add(*body);
+        return ok(Json{{"id", id}, {"message", "Campus created."}});
+    });
 
     // Configuration tabs
     school.onAdmin("GET", "settings/campuses", [](const RecordedRequest&) {
@@ -341,10 +361,11 @@ void installSettingsUsers(DemoSchool& school)
         const auto body = bodyObject(request);
         if (!body)
             return badBody();
-        if (!id || !office->applications->remove(*id))
+        // A decided application stays listed with its decision and comment.
+        const bool approve = body->value("approve", false);
+        if (!id || !office->applications->replace(*id, Json{{"status", approve}, {"comment", textOf(*body, "comment").toStdString()}}))
             return notFound();
-        return message(body->value("approve", false) ? QStringLiteral("Application approved.")
-                                                     : QStringLiteral("Application declined."));
+        return message(approve ? QStringLiteral("Application approved.") : QStringLiteral("Application declined."));
     });
 
     // Imports
@@ -361,10 +382,10 @@ void installSettingsUsers(DemoSchool& school)
     };
     school.onAdmin("POST", "employees/import", importer("employees"));
     school.onAdmin("POST", "results/import", importer("results"));
-    school.onAdmin("GET", "employees/import/sample",
-                   [](const RecordedRequest&) { return FakeReply::bytes(200, sampleEmployees, "text/csv"); });
-    school.onAdmin("GET", "results/import/sample",
-                   [](const RecordedRequest&) { return FakeReply::bytes(200, sampleResults, "text/csv"); });
+    // Only the student sheet has a sample (students.cpp): these two are missing, as on many
+    // school servers, and the page does nothing for them.
+    school.onAdmin("GET", "employees/import/sample", [](const RecordedRequest&) { return notFound(); });
+    school.onAdmin("GET", "results/import/sample", [](const RecordedRequest&) { return notFound(); });
 
     // Users
     school.onAdmin("GET", "users", [office](const RecordedRequest& request) {

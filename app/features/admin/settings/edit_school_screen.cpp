@@ -1,0 +1,316 @@
+#include "features/admin/settings/edit_school_screen.h"
+
+#include "core/endpoints/settings_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/staff/staff_inputs.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/text_controller.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kSchoolFieldWidth = 300;
+constexpr int kSchoolAddressLines = 2;
+constexpr double kSchoolDateErrorSize = 12;
+
+const QString kSchoolSaved = QStringLiteral("Information added to database successfully.");
+
+struct SchoolTextEntry {
+    const char* key;
+    const char* label;
+    bool required;
+};
+
+// The twelve texts of the record, in the order of the body.
+const SchoolTextEntry kSchoolTexts[] = {
+    {"companyName", "School Name", true}, {"mailingName", "Mailing Name", false}, {"address", "Address", false},
+    {"phone", "Phone No", false},         {"emailId", "Email", false},            {"mobile", "MobileNo", false},
+    {"web", "Web", false},                {"state", "City", false},               {"pin", "Pincode", true},
+    {"currencyId", "Currency", false},    {"tin", "NTN no", false},               {"pan", "PAN no", false},
+};
+
+QWidget* schoolDateColumn(DateBox* box, FieldErrorText* error)
+{
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(box);
+    column->addWidget(error);
+    return cell;
+}
+
+}  // namespace
+
+QStringList schoolCountryChoices(const QStringList& countries, const std::optional<QString>& chosen)
+{
+    QStringList choices = countries;
+    if (chosen && !choices.contains(*chosen))
+        choices.append(*chosen);
+    return choices;
+}
+
+EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Edit School"));
+    column->addWidget(page);
+
+    loading_ = loadingBar();
+    page->addChild(loading_);
+    errorLabel_ = dangerText(nullptr);
+    errorLabel_->setObjectName(QStringLiteral("loadError"));
+    page->addChild(errorLabel_);
+
+    QHash<QString, FieldBox*> boxes;
+    for (const SchoolTextEntry& entry : kSchoolTexts) {
+        const QString key = QString::fromLatin1(entry.key);
+        const bool address = key == u"address";
+        auto* text = new TextController({}, this);
+        const QString label = QString::fromLatin1(entry.label) + (entry.required ? QStringLiteral(" *") : QString());
+        FieldBox* box = hrText(text, label, {.lines = address ? kSchoolAddressLines : 1, .width = kSchoolFieldWidth});
+        auto* input = static_cast<AppTextField*>(box->child());
+        input->setObjectName(key);
+        input->setKeyboardKind(address ? KeyboardKind::Multiline : KeyboardKind::Text);
+        boxes.insert(key, box);
+        fields_.append({key, text, input});
+    }
+
+    content_ = new QWidget;
+    auto* cards = new QVBoxLayout(content_);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(0);
+
+    logo_ = new PictureBox(QString());
+    logo_->setObjectName(QStringLiteral("logo"));
+    connect(logo_, &PictureBox::browsePressed, this, [this] { runDetached(browse()); });
+    connect(logo_, &PictureBox::clearPressed, this, [this] {
+        picked_.reset();
+        showLogo();
+    });
+    // The box is titled by the school's name as it stands in the field.
+    connect(fields_.first().text, &TextController::textChanged, this, [this] { showLogo(); });
+    cards->addWidget(new SectionCard(QStringLiteral("Upload Logo"), logo_));
+
+    auto* details = new QWidget;
+    auto* detailsGrid = new FormGrid(details);
+    for (const char* key : {"companyName", "mailingName", "address", "phone", "emailId", "mobile", "web"})
+        detailsGrid->addWidget(boxes.value(QString::fromLatin1(key)));
+    countryBox_ = new AppDropdown(QStringLiteral("Country"));
+    countryBox_->setObjectName(QStringLiteral("country"));
+    connect(countryBox_, &AppDropdown::changed, this, [this](const QVariant& value) { country_ = value.toString(); });
+    detailsGrid->addWidget(new FieldBox(kSchoolFieldWidth, countryBox_));
+    for (const char* key : {"state", "pin", "currencyId"})
+        detailsGrid->addWidget(boxes.value(QString::fromLatin1(key)));
+    cards->addWidget(new SectionCard(QStringLiteral("School Details"), details));
+
+    auto* session = new QWidget;
+    auto* sessionGrid = new FormGrid(session);
+    sessionStartBox_ = new DateBox(QStringLiteral("Session Start *"), kSchoolFieldWidth);
+    sessionStartBox_->setObjectName(QStringLiteral("financialYearFrom"));
+    connect(sessionStartBox_, &DateBox::changed, this, [this](QDate value) {
+        sessionStart_ = value;
+        sessionStartBox_->setValue(value);
+    });
+    booksBeginBox_ = new DateBox(QStringLiteral("Books Begining *"), kSchoolFieldWidth);
+    booksBeginBox_->setObjectName(QStringLiteral("booksBeginingFrom"));
+    connect(booksBeginBox_, &DateBox::changed, this, [this](QDate value) {
+        booksBegin_ = value;
+        booksBeginBox_->setValue(value);
+    });
+    sessionStartError_ = new FieldErrorText(QStringLiteral("financialYearFrom"));
+    booksBeginError_ = new FieldErrorText(QStringLiteral("booksBeginingFrom"));
+    for (FieldErrorText* error : {sessionStartError_, booksBeginError_}) {
+        error->setObjectName(error->key() + QStringLiteral("Error"));
+        kit::setText(error, TextRole::BodySmall, ColorRole::DangerFg, 0, kSchoolDateErrorSize);
+    }
+    sessionGrid->addWidget(schoolDateColumn(sessionStartBox_, sessionStartError_), spanForWidth(kSchoolFieldWidth));
+    sessionGrid->addWidget(schoolDateColumn(booksBeginBox_, booksBeginError_), spanForWidth(kSchoolFieldWidth));
+    for (const char* key : {"tin", "pan"})
+        sessionGrid->addWidget(boxes.value(QString::fromLatin1(key)));
+    save_ = saveButton([this] { runDetached(save()); });
+    save_->setObjectName(QStringLiteral("save"));
+    cards->addWidget(new SectionCard(QStringLiteral("Session Information"), session, save_));
+
+    page->addChild(content_);
+    showState();
+    showLogo();
+}
+
+void EditSchoolScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+void EditSchoolScreen::showState()
+{
+    // A failed load replaces the page until it is opened again.
+    loading_->setVisible(!loaded_ && !error_);
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    content_->setVisible(loaded_ && !error_);
+}
+
+void EditSchoolScreen::showLogo()
+{
+    const QString name = fields_.first().text->text();
+    if (auto* title = logo_->findChild<SectionTitle*>())
+        title->titleLabel()->setText(name);
+    logo_->picture()->setAccessibleName(name.isEmpty() ? QStringLiteral("Logo") : name);
+    logo_->setPictures(stored_, picked_);
+    const QString error = fieldErrorFor(errors_, QStringLiteral("logo"));
+    logo_->setError(error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+}
+
+void EditSchoolScreen::showCountries()
+{
+    AppDropdown::Items items;
+    for (const QString& name : schoolCountryChoices(countries_, country_))
+        items.append({QVariant(name), name});
+    countryBox_->setItems(items);
+    countryBox_->setValue(country_ ? std::optional<QVariant>(QVariant(*country_)) : std::nullopt);
+}
+
+void EditSchoolScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    save_->setEnabled(!busy);
+}
+
+void EditSchoolScreen::showErrors(const FieldErrors& errors)
+{
+    errors_ = errors;
+    for (const Field& field : fields_)
+        showErrorOf(field.input, errors_, field.key);
+    sessionStartError_->setErrors(errors_);
+    booksBeginError_->setErrors(errors_);
+    showLogo();
+}
+
+QCoro::Task<void> EditSchoolScreen::load()
+{
+    const auto ticket = serial_.next();
+    Alive<EditSchoolScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    Json reply;
+    std::optional<QByteArray> logo;
+    std::optional<QString> failure;
+    try {
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        reply = co_await api->settings().school();
+        logo = co_await api->settings().schoolLogo();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    const Json& record = member(reply, "school");
+    if (!failure && !record.is_object())
+        failure = kGenericFailure;
+    if (failure) {
+        error_ = failure;
+        showState();
+        co_return;
+    }
+    for (const Field& field : fields_)
+        field.text->setText(asText(member(record, field.key.toStdString())));
+    countries_.clear();
+    const Json& names = member(reply, "countries");
+    if (names.is_array())
+        for (const Json& name : names)
+            countries_.append(asText(name));
+    const QString country = asText(member(record, "country"));
+    country_ = country.isEmpty() ? std::nullopt : std::optional<QString>(country);
+    const auto dateOf = [&record](const char* key) {
+        const std::optional<QDateTime> date = parseDate(member(record, key));
+        return date && date->isValid() ? date->date() : QDate();
+    };
+    sessionStart_ = dateOf("financialYearFrom");
+    booksBegin_ = dateOf("booksBeginingFrom");
+    sessionStartBox_->setValue(sessionStart_);
+    booksBeginBox_->setValue(booksBegin_);
+    stored_ = logo;
+    loaded_ = true;
+    showCountries();
+    showLogo();
+    showState();
+}
+
+QCoro::Task<void> EditSchoolScreen::browse()
+{
+    Alive<EditSchoolScreen> self(this);
+    const std::optional<PickedImage> image = co_await pickImage(this);
+    if (!self || !image)
+        co_return;
+    picked_ = image;
+    showLogo();
+}
+
+QCoro::Task<void> EditSchoolScreen::save()
+{
+    if (busy_ || !api_)
+        co_return;
+    showErrors({});
+    Json body = Json::object();
+    for (const Field& field : fields_)
+        body[field.key.toStdString()] = field.text->text().trimmed().toStdString();
+    body["country"] = country_.value_or(QString()).toStdString();
+    body["financialYearFrom"] = (sessionStart_.isValid() ? ymd(sessionStart_) : QString()).toStdString();
+    body["booksBeginingFrom"] = (booksBegin_.isValid() ? ymd(booksBegin_) : QString()).toStdString();
+    const std::optional<PickedImage> logo = picked_;
+    const AdminApi api = *api_;
+    // The logo goes only once the record is stored.
+    const ServerAction action = [api, body, logo]() -> QCoro::Task<void> {
+        AdminApi own = api;
+        const Json record = body;
+        const std::optional<PickedImage> image = logo;
+        co_await own.settings().saveSchool(record);
+        if (image)
+            co_await own.settings().saveSchoolLogo(image->bytes, image->name);
+    };
+    const QPointer<EditSchoolScreen> guard(this);
+    const std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = kSchoolSaved;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (guard)
+            guard->showErrors(errors);
+    };
+    Alive<EditSchoolScreen> self(this);
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
+        co_return;
+    picked_.reset();
+    showLogo();
+    runDetached(load());
+}
+
+}  // namespace zorvane

@@ -1,0 +1,91 @@
+#pragma once
+// The page at "/settings/school": the school's own record (name, contact details, country,
+// the start of the financial session, the date the books begin, tax numbers) and its logo.
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/settings/settings_common.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+class AppDropdown;
+class AppTextField;
+class DateBox;
+class FieldErrorText;
+class TextController;
+
+// The countries the drop-down offers: the server's list, and the chosen country last when
+// the list lacks it.
+QStringList schoolCountryChoices(const QStringList& countries, const std::optional<QString>& chosen);
+
+class EditSchoolScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditSchoolScreen(QWidget* parent = nullptr);
+
+    bool isLoaded() const { return loaded_; }
+    bool isBusy() const { return busy_; }
+    const std::optional<PickedImage>& pickedLogo() const { return picked_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Field {
+        QString key;
+        TextController* text;
+        AppTextField* input;
+    };
+
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+    QCoro::Task<void> browse();
+    void setBusy(bool busy);
+    void showErrors(const FieldErrors& errors);
+    void showState();
+    void showCountries();
+    void showLogo();
+
+    std::optional<AdminApi> api_;
+    RequestSerial serial_;
+    bool started_ = false;
+    QList<Field> fields_;  // the twelve texts, in body order
+    QStringList countries_;
+    std::optional<QString> country_;
+    QDate sessionStart_;
+    QDate booksBegin_;
+    std::optional<QByteArray> stored_;
+    std::optional<PickedImage> picked_;
+    bool loaded_ = false;
+    bool busy_ = false;
+    std::optional<QString> error_;
+    FieldErrors errors_;
+
+    QWidget* loading_;
+    QLabel* errorLabel_;
+    QWidget* content_;
+    PictureBox* logo_;
+    AppDropdown* countryBox_;
+    DateBox* sessionStartBox_;
+    DateBox* booksBeginBox_;
+    FieldErrorText* sessionStartError_;
+    FieldErrorText* booksBeginError_;
+    QPushButton* save_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,490 @@
+#include "features/admin/settings/upload_data_screen.h"
+
+#include "core/endpoints/settings_api.h"
+#include "core/endpoints/students_api.h"
+#include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/settings/settings_common.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kUploadPickWidth = 260;
+constexpr double kUploadNoteWidth = 520;
+constexpr int kUploadHeadingGap = 4;
+constexpr int kUploadActionGap = 8;
+
+const char* uploadKindName(UploadDataScreen::Kind kind)
+{
+    switch (kind) {
+    case UploadDataScreen::Kind::Student:
+        return "student";
+    case UploadDataScreen::Kind::Employee:
+        return "employee";
+    case UploadDataScreen::Kind::Result:
+        return "result";
+    }
+    return "";
+}
+
+QString uploadSampleName(UploadDataScreen::Kind kind)
+{
+    switch (kind) {
+    case UploadDataScreen::Kind::Student:
+        return QStringLiteral("Student_Upload_Format.xlsx");
+    case UploadDataScreen::Kind::Employee:
+        return QStringLiteral("Employee_Upload_Format.xlsx");
+    case UploadDataScreen::Kind::Result:
+        return QStringLiteral("Student_Result_Upload_Sheet.xlsx");
+    }
+    return {};
+}
+
+// Options of "id" and "name" rows; an id that does not read as a whole number counts as 0.
+PickDropdown::Items uploadOptions(const JsonRows& rows)
+{
+    PickDropdown::Items items;
+    for (const Json& row : rows)
+        items.append({asInt(member(row, "id")), asText(member(row, "name"))});
+    return items;
+}
+
+PickDropdown::Items uploadOptions(const IdTextMap& map)
+{
+    PickDropdown::Items items;
+    for (const auto& [id, text] : map)
+        items.append({id, text});
+    return items;
+}
+
+QLabel* uploadNote(const QString& text)
+{
+    QLabel* note = kit::plainLabel(text, nullptr);
+    kit::setText(note, TextRole::BodySmall, ColorRole::Muted);
+    return note;
+}
+
+}  // namespace
+
+UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Upload Data"));
+    column->addWidget(page);
+
+    error_ = dangerText(nullptr);
+    error_->setObjectName(QStringLiteral("loadError"));
+    page->addChild(error_);
+
+    // Students
+    auto* students = new QWidget;
+    auto* studentGrid = new FormGrid(students);
+    studentCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
+    studentCampus_->setObjectName(QStringLiteral("studentCampus"));
+    connect(studentCampus_, &PickDropdown::changed, this, [this](qint64 id) {
+        studentCampusId_ = id;
+        showCard(Kind::Student);
+    });
+    session_ = new PickDropdown(QStringLiteral("Session"), kUploadPickWidth);
+    session_->setObjectName(QStringLiteral("session"));
+    connect(session_, &PickDropdown::changed, this, [this](qint64 id) {
+        sessionId_ = id;
+        showCard(Kind::Student);
+    });
+    selectClassBox_ = checkTile(QStringLiteral("Select Class"));
+    selectClassBox_->setChecked(selectClass_);
+    connect(selectClassBox_, &QCheckBox::toggled, this, [this](bool on) {
+        selectClass_ = on;
+        showChoices();
+    });
+    class_ = new PickDropdown(QStringLiteral("Class"), kUploadPickWidth);
+    class_->setObjectName(QStringLiteral("studentClass"));
+    classCell_ = class_;
+    connect(class_, &PickDropdown::changed, this, [this](qint64 id) {
+        classId_ = id;
+        sectionId_.reset();  // a section belongs to its class
+        showChoices();
+    });
+    selectSectionBox_ = checkTile(QStringLiteral("Select Section"));
+    selectSectionBox_->setChecked(selectSection_);
+    connect(selectSectionBox_, &QCheckBox::toggled, this, [this](bool on) {
+        selectSection_ = on;
+        showChoices();
+    });
+    selectSectionCell_ = new FieldBox(kUploadPickWidth, selectSectionBox_);
+    section_ = new PickDropdown(QStringLiteral("Section"), kUploadPickWidth);
+    section_->setObjectName(QStringLiteral("section"));
+    connect(section_, &PickDropdown::changed, this, [this](qint64 id) { sectionId_ = id; });
+    studentGrid->addWidget(studentCampus_);
+    studentGrid->addWidget(session_);
+    studentGrid->addWidget(new FieldBox(kUploadPickWidth, selectClassBox_));
+    studentGrid->addWidget(classCell_);
+    studentGrid->addWidget(selectSectionCell_);
+    studentGrid->addWidget(section_);
+    studentGrid->addWidget(fileBox(Kind::Student));
+    studentGrid->addWidget(new FieldBox(
+        kUploadNoteWidth,
+        uploadNote(QStringLiteral("Note: Excel sheet required fields are RegistrationNo, StudentName, "
+                                  "DOB/DateofBirth(dd/mm/yyyy), FatherName, AdmissionDate(dd/mm/yyyy), Class, Section"))));
+    studentGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Student)));
+    page->addChild(buildCard(Kind::Student, QStringLiteral("Download Sample Sheet"), students));
+
+    // Employees
+    auto* employees = new QWidget;
+    auto* employeeGrid = new FormGrid(employees);
+    employeeCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
+    employeeCampus_->setObjectName(QStringLiteral("employeeCampus"));
+    connect(employeeCampus_, &PickDropdown::changed, this, [this](qint64 id) {
+        employeeCampusId_ = id;
+        showCard(Kind::Employee);
+    });
+    employeeGrid->addWidget(employeeCampus_);
+    employeeGrid->addWidget(fileBox(Kind::Employee));
+    employeeGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Employee)));
+    page->addChild(buildCard(Kind::Employee, QStringLiteral("Download Sample Sheet"), employees));
+
+    // Results
+    auto* results = new QWidget;
+    auto* resultGrid = new FormGrid(results);
+    resultCampus_ = new PickDropdown(QStringLiteral("Campus"), kUploadPickWidth);
+    resultCampus_->setObjectName(QStringLiteral("resultCampus"));
+    connect(resultCampus_, &PickDropdown::changed, this, [this](qint64 id) {
+        resultCampusId_ = id;
+        examHeldId_.reset();
+        showChoices();
+        runDetached(loadMonths());
+    });
+    resultClass_ = new PickDropdown(QStringLiteral("Class"), kUploadPickWidth);
+    resultClass_->setObjectName(QStringLiteral("resultClass"));
+    connect(resultClass_, &PickDropdown::changed, this, [this](qint64 id) {
+        resultClassId_ = id;
+        showCard(Kind::Result);
+    });
+    exam_ = new PickDropdown(QStringLiteral("Exam"), kUploadPickWidth);
+    exam_->setObjectName(QStringLiteral("exam"));
+    connect(exam_, &PickDropdown::changed, this, [this](qint64 id) {
+        examId_ = id;
+        examHeldId_.reset();
+        showChoices();
+        runDetached(loadMonths());
+    });
+    month_ = new PickDropdown(QStringLiteral("Month"), kUploadPickWidth);
+    month_->setObjectName(QStringLiteral("month"));
+    connect(month_, &PickDropdown::changed, this, [this](qint64 id) {
+        examHeldId_ = id;
+        showCard(Kind::Result);
+    });
+    for (QWidget* w : {static_cast<QWidget*>(resultCampus_), static_cast<QWidget*>(resultClass_),
+                       static_cast<QWidget*>(exam_), static_cast<QWidget*>(month_)})
+        resultGrid->addWidget(w);
+    resultGrid->addWidget(fileBox(Kind::Result));
+    resultGrid->addWidget(
+        new FieldBox(kUploadNoteWidth, uploadNote(QStringLiteral("Note: Excel sheet required fields are RegNo, Marks, Subject"))));
+    resultGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Result)));
+    page->addChild(buildCard(Kind::Result, QStringLiteral("Download Result Sample Sheet"), results));
+
+    showChoices();
+}
+
+QWidget* UploadDataScreen::buildCard(Kind kind, const QString& sampleLabel, QWidget* fields)
+{
+    auto* sampleButton = actionButton(sampleLabel, QStringLiteral("download"), ButtonKind::Text);
+    sampleButton->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("Sample"));
+    connect(sampleButton, &QPushButton::clicked, this, [this, kind] { runDetached(sample(kind)); });
+    Card& c = card(kind);
+    c.upload = actionButton(QStringLiteral("Upload and Save"), QStringLiteral("save"), ButtonKind::Filled);
+    c.upload->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("Upload"));
+    connect(c.upload, &QPushButton::clicked, this, [this, kind] { runDetached(run(kind)); });
+    auto* actions = new QWidget;
+    auto* flow = new FlowLayout(actions, kUploadActionGap, kUploadActionGap);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(sampleButton);
+    flow->addWidget(c.upload);
+    const QString title = kind == Kind::Student    ? QStringLiteral("Upload Student Data")
+                          : kind == Kind::Employee ? QStringLiteral("Upload Employee Data")
+                                                   : QStringLiteral("Upload Result Data");
+    return new SectionCard(title, fields, actions);
+}
+
+QWidget* UploadDataScreen::fileBox(Kind kind)
+{
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel* heading = kit::plainLabel(QStringLiteral("Select data file"), box);
+    kit::setText(heading, TextRole::BodyMedium, ColorRole::OnSurface, QFont::DemiBold);
+    column->addWidget(heading);
+    column->addSpacing(kUploadHeadingGap);
+    Card& c = card(kind);
+    c.fileButton = actionButton(QStringLiteral("Choose the Excel sheet"), QStringLiteral("attach_file"),
+                                ButtonKind::Outlined, box);
+    c.fileButton->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("File"));
+    c.fileButton->setAccessibleDescription(QStringLiteral("Select data file"));
+    connect(c.fileButton, &QPushButton::clicked, this, [this, kind] { runDetached(pickFile(kind)); });
+    column->addWidget(c.fileButton, 0, Qt::AlignLeft);
+    heading->setBuddy(c.fileButton);
+    return new FieldBox(kUploadPickWidth, box);
+}
+
+QWidget* UploadDataScreen::resultArea(Kind kind)
+{
+    auto* area = new QWidget;
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    Card& c = card(kind);
+    c.resultLabel = kit::plainLabel(QString(), area);
+    c.resultLabel->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("Result"));
+    kit::setText(c.resultLabel, TextRole::BodyMedium, ColorRole::SuccessFg, QFont::Bold);
+    c.failureLabel = dangerText(area);
+    c.failureLabel->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("Failure"));
+    column->addWidget(c.resultLabel);
+    column->addWidget(c.failureLabel);
+    c.resultLabel->hide();
+    return area;
+}
+
+void UploadDataScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (started_)
+        return;
+    started_ = true;
+    if (AdminApi* shellApi = apiOf(this))
+        api_ = *shellApi;
+    runDetached(load());
+}
+
+bool UploadDataScreen::isReady(Kind kind) const
+{
+    if (!card(kind).file)
+        return false;
+    switch (kind) {
+    case Kind::Student:
+        return studentCampusId_ && sessionId_;
+    case Kind::Employee:
+        return employeeCampusId_.has_value();
+    case Kind::Result:
+        // The exam only serves to list its months.
+        return resultCampusId_ && resultClassId_ && examHeldId_;
+    }
+    return false;
+}
+
+void UploadDataScreen::showChoices()
+{
+    studentCampus_->setItems(campuses_);
+    studentCampus_->setValue(studentCampusId_);
+    session_->setItems(uploadOptions(lookups_.sessions));
+    session_->setValue(sessionId_);
+    const IdTextMap classes = lookups_.classes();
+    class_->setItems(uploadOptions(classes));
+    class_->setValue(classId_);
+    PickDropdown::Items sections;
+    if (classId_)
+        for (const ClassSectionOption& option : lookups_.sectionsOf(*classId_))
+            sections.append({option.sectionId, option.sectionName});
+    section_->setItems(sections);
+    section_->setValue(sectionId_);
+    classCell_->setVisible(selectClass_);
+    selectSectionCell_->setVisible(selectClass_);
+    section_->setVisible(selectClass_ && selectSection_);
+
+    employeeCampus_->setItems(campuses_);
+    employeeCampus_->setValue(employeeCampusId_);
+
+    resultCampus_->setItems(campuses_);
+    resultCampus_->setValue(resultCampusId_);
+    resultClass_->setItems(uploadOptions(classes));
+    resultClass_->setValue(resultClassId_);
+    exam_->setItems(exams_);
+    exam_->setValue(examId_);
+    month_->setItems(months_);
+    month_->setValue(examHeldId_);
+
+    for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
+        showCard(kind);
+}
+
+void UploadDataScreen::showCard(Kind kind)
+{
+    Card& c = card(kind);
+    c.fileButton->setText(c.file ? c.file->name : QStringLiteral("Choose the Excel sheet"));
+    c.upload->setEnabled(isReady(kind) && !c.running);
+    c.resultLabel->setText(c.result.value_or(QString()));
+    c.resultLabel->setVisible(c.result.has_value());
+    c.failureLabel->setText(c.failure.value_or(QString()));
+    c.failureLabel->setVisible(c.failure.has_value());
+}
+
+QCoro::Task<void> UploadDataScreen::load()
+{
+    Alive<UploadDataScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    JsonRows campusRows;
+    ClassLookups lookups;
+    Json examReply;
+    JsonRows examRows;
+    std::optional<QString> failure;
+    try {
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        campusRows = co_await api->settings().settingsCampuses();
+        lookups = co_await api->students().classLookups();
+        const QString examsPath = QStringLiteral("exams");
+        examReply = co_await api->getMap(examsPath);
+        examRows = rowsOf(examReply, "exams");
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // The drop-downs stay empty, so no upload can become ready.
+        error_->setText(*failure);
+        error_->show();
+        co_return;
+    }
+    campuses_ = uploadOptions(campusRows);
+    lookups_ = std::move(lookups);
+    exams_ = uploadOptions(examRows);
+    const std::optional<qint64> firstCampus =
+        campuses_.isEmpty() ? std::nullopt : std::optional<qint64>(campuses_.first().first);
+    studentCampusId_ = firstCampus;
+    employeeCampusId_ = firstCampus;
+    resultCampusId_ = firstCampus;
+    sessionId_ = lookups_.currentSessionId ? std::optional<qint64>(*lookups_.currentSessionId) : std::nullopt;
+    showChoices();
+}
+
+QCoro::Task<void> UploadDataScreen::loadMonths()
+{
+    const auto ticket = monthSerial_.next();
+    if (!examId_ || !resultCampusId_ || !api_) {
+        months_.clear();
+        showChoices();
+        co_return;
+    }
+    Alive<UploadDataScreen> self(this);
+    const AdminApi api = *api_;
+    PickDropdown::Items months;
+    try {
+        AdminApi own = api;
+        const std::optional<QueryMap> query =
+            QueryMap{{"examId", QString::number(*examId_)}, {"campusId", QString::number(*resultCampusId_)}};
+        const QString path = QStringLiteral("exams/held-months");
+        const Json reply = co_await own.getMap(path, query);
+        months = uploadOptions(rowsOf(reply, reply.contains("items") ? "items" : "months"));
+    } catch (const std::exception&) {
+        months.clear();  // the month list simply stays empty
+    }
+    if (!self || !monthSerial_.isLatest(ticket))
+        co_return;
+    months_ = std::move(months);
+    showChoices();
+}
+
+QCoro::Task<void> UploadDataScreen::pickFile(Kind kind)
+{
+    Alive<UploadDataScreen> self(this);
+    const std::optional<PickedFile> file = co_await pickSheet(this);
+    if (!self || !file)
+        co_return;
+    card(kind).file = file;
+    showCard(kind);
+}
+
+QCoro::Task<void> UploadDataScreen::run(Kind kind)
+{
+    if (!api_ || !isReady(kind) || card(kind).running)
+        co_return;
+    Card& c = card(kind);
+    c.running = true;
+    c.result.reset();
+    c.failure.reset();
+    showCard(kind);
+    const PickedFile file = *c.file;
+    AdminApi api = *api_;
+    Alive<UploadDataScreen> self(this);
+    QString answer;
+    std::optional<QString> failure;
+    try {
+        if (kind == Kind::Student) {
+            const qint64 campus = *studentCampusId_;
+            const qint64 session = *sessionId_;
+            // A class or section that is not sent leaves the choice to the sheet.
+            const std::optional<qint64> classId = selectClass_ ? classId_ : std::nullopt;
+            const std::optional<qint64> sectionId = selectClass_ && selectSection_ ? sectionId_ : std::nullopt;
+            StudentsApi studentsApi = api.students();
+            answer = co_await studentsApi.importStudents(file.bytes, file.name, campus, classId, sectionId, session);
+        } else if (kind == Kind::Employee) {
+            const qint64 campus = *employeeCampusId_;
+            SettingsApi settings = api.settings();
+            answer = co_await settings.importEmployees(file.bytes, file.name, campus);
+        } else {
+            const qint64 campus = *resultCampusId_;
+            const qint64 classId = *resultClassId_;
+            const qint64 held = *examHeldId_;
+            SettingsApi settings = api.settings();
+            answer = co_await settings.importResults(file.bytes, file.name, campus, classId, held);
+        }
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    Card& done = card(kind);
+    if (failure)
+        done.failure = failure;
+    else
+        done.result = answer;
+    done.running = false;
+    showCard(kind);
+}
+
+QCoro::Task<void> UploadDataScreen::sample(Kind kind)
+{
+    if (!api_)
+        co_return;
+    AdminApi api = *api_;
+    Alive<UploadDataScreen> self(this);
+    const QString name = uploadSampleName(kind);
+    try {
+        std::optional<QByteArray> bytes;
+        if (kind == Kind::Student) {
+            StudentsApi studentsApi = api.students();
+            bytes = co_await studentsApi.importSample();
+        } else if (kind == Kind::Employee) {
+            SettingsApi settings = api.settings();
+            bytes = co_await settings.employeeSample();
+        } else {
+            SettingsApi settings = api.settings();
+            bytes = co_await settings.resultSample();
+        }
+        // A server without this sample: nothing to offer.
+        if (!self || !bytes)
+            co_return;
+        const QByteArray content = *bytes;
+        co_await FileDialogs::current().saveFile(this, name, content);
+    } catch (const std::exception& e) {
+        if (self)
+            showSnack(this, failureText(e), true);
+    }
+}
+
+}  // namespace zorvane

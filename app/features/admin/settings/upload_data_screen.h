@@ -1,0 +1,104 @@
+#pragma once
+// The page at "/settings/upload-data": imports students, employees and exam results from
+// spreadsheets, which the server reads, and saves the server's sample sheets.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/student_models.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/small_inputs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace zorvane {
+
+class UploadDataScreen : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Student, Employee, Result };
+
+    explicit UploadDataScreen(QWidget* parent = nullptr);
+
+    // Whether the card's upload can start: its file and criteria are chosen.
+    bool isReady(Kind kind) const;
+    bool isRunning(Kind kind) const { return card(kind).running; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // What each card keeps of its last upload, and the controls that show it.
+    struct Card {
+        std::optional<PickedFile> file;
+        bool running = false;
+        std::optional<QString> result;
+        std::optional<QString> failure;
+        QPushButton* fileButton = nullptr;
+        QPushButton* upload = nullptr;
+        QLabel* resultLabel = nullptr;
+        QLabel* failureLabel = nullptr;
+    };
+
+    Card& card(Kind kind) { return cards_[std::size_t(kind)]; }
+    const Card& card(Kind kind) const { return cards_[std::size_t(kind)]; }
+
+    QWidget* buildCard(Kind kind, const QString& sampleLabel, QWidget* fields);
+    QWidget* fileBox(Kind kind);
+    QWidget* resultArea(Kind kind);
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadMonths();
+    QCoro::Task<void> pickFile(Kind kind);
+    QCoro::Task<void> run(Kind kind);
+    QCoro::Task<void> sample(Kind kind);
+    void showChoices();
+    void showCard(Kind kind);
+
+    std::optional<AdminApi> api_;
+    bool started_ = false;
+    RequestSerial monthSerial_;
+    PickDropdown::Items campuses_;
+    ClassLookups lookups_;
+    PickDropdown::Items exams_;
+    PickDropdown::Items months_;
+
+    std::optional<qint64> studentCampusId_;
+    std::optional<qint64> sessionId_;
+    std::optional<qint64> classId_;
+    std::optional<qint64> sectionId_;
+    bool selectClass_ = true;
+    bool selectSection_ = true;
+    std::optional<qint64> employeeCampusId_;
+    std::optional<qint64> resultCampusId_;
+    std::optional<qint64> resultClassId_;
+    std::optional<qint64> examId_;
+    std::optional<qint64> examHeldId_;
+    std::array<Card, 3> cards_;
+
+    QLabel* error_;
+    PickDropdown* studentCampus_;
+    PickDropdown* session_;
+    QCheckBox* selectClassBox_;
+    QWidget* classCell_;
+    PickDropdown* class_;
+    QWidget* selectSectionCell_;
+    QCheckBox* selectSectionBox_;
+    PickDropdown* section_;
+    PickDropdown* employeeCampus_;
+    PickDropdown* resultCampus_;
+    PickDropdown* resultClass_;
+    PickDropdown* exam_;
+    PickDropdown* month_;
+};
+
+}  // namespace zorvane

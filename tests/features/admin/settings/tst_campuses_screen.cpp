@@ -1,0 +1,234 @@
+// Campuses as the office meets them: the list, creating a campus with its sign-in (every
+// field trimmed but the password), the edit dialog that sends only its six keys, and the
+// demo school keeping both.
+#include "features/admin/fees/fee_setup_fixture.h"
+#include "features/admin/settings/campuses_screen.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "theme/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+Json campusList()
+{
+    return Json{{"items", Json::array({Json{{"id", 1}, {"campusName", "Main"}, {"mailingName", "Main Campus"},
+                                            {"phone", "042-1"}, {"mobile", "0300-1"}, {"address", "Canal View"},
+                                            {"web", "main.example"}, {"email", "main@example"}},
+                                       Json{{"id", "x"}, {"campusName", "Annex"}, {"phone", nullptr}}})}};
+}
+
+const char* const kCampusKeys[] = {"campusName", "address", "mailingName", "phone", "mobile",
+                                   "web",        "email",   "username",    "password"};
+
+}  // namespace
+
+class CampusesScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    CampusesScreen* screen = nullptr;
+
+    GridTable* table() const { return screen->findChild<GridTable*>(); }
+    QPushButton* saveButton() const { return f.find<QPushButton>("save"); }
+    AppTextField* field(const char* key) const { return f.find<AppTextField>(QString::fromLatin1(key)); }
+
+    void open()
+    {
+        screen = f.open(new CampusesScreen);
+        QTRY_VERIFY(screen->rows().has_value());
+    }
+
+    void type(const char* key, const QString& text)
+    {
+        AppTextField* input = field(key);
+        QVERIFY(input);
+        if (QLineEdit* line = input->lineEdit()) {
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, text);
+        } else {
+            input->textEdit()->setFocus();
+            input->textEdit()->selectAll();
+            QTest::keyClick(input->textEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(input->textEdit(), text);
+        }
+    }
+
+    void fillAll()
+    {
+        for (const char* key : kCampusKeys)
+            type(key, QStringLiteral("  %1 value ").arg(QLatin1String(key)));
+    }
+
+    FormDialog* openEdit(int row)
+    {
+        pressAction(table(), row, 6, 0);
+        FormDialog* dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>())); }();
+        return dialog;
+    }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+
+    void init()
+    {
+        f.start();
+        f.server->onAdmin("GET", "campuses", FakeReply::json(200, campusList()));
+        f.server->onAdmin("POST", "campuses", FakeReply::json(200, Json{{"message", "Saved."}}));
+        f.server->onPrefix("PUT", "/api/admin/campuses/", FakeReply::json(200, Json{{"message", "Saved."}}));
+    }
+
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+    }
+
+    void listShowsTheCampuses()
+    {
+        open();
+        QCOMPARE(table()->headers(),
+                 QStringList({"S.No", "Name", "Mailing Name", "Phone", "Mobile", "Address", "Action"}));
+        QCOMPARE(columnTexts(table(), 1), QStringList({"Main", "Annex"}));
+        QCOMPARE(columnTexts(table(), 3), QStringList({"042-1", ""}));
+        QCOMPARE(columnTexts(table(), 5), QStringList({"Canal View", ""}));
+        QCOMPARE(actionTips(table(), 0, 6), QStringList({"Edit"}));
+        QCOMPARE(field("campusName")->label(), QString("Campus/Branch Name *"));
+        QCOMPARE(field("address")->label(), QString("Address"));
+        QCOMPARE(field("password")->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+
+    void createSendsNineKeysWithThePasswordAsTyped()
+    {
+        open();
+        fillAll();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "campuses").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "campuses").first()),
+                 QString(R"({"campusName":"campusName value","address":"address value",)"
+                         R"("mailingName":"mailingName value","phone":"phone value","mobile":"mobile value",)"
+                         R"("web":"web value","email":"email value","username":"username value",)"
+                         R"("password":"  password value "})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        // Every field is empty again, the password too, and the list is loaded anew.
+        for (const char* key : kCampusKeys)
+            QCOMPARE(field(key)->text(), QString());
+        QTRY_COMPARE(f.sent("GET", "campuses").size(), 2);
+    }
+
+    void refusedCreateShowsTheErrorsAndKeepsTheFields()
+    {
+        f.server->onAdmin("POST", "campuses",
+                          FakeReply::json(422, Json{{"message", "Check the form."},
+                                                    {"errors", {{"username", {"This user name is taken."}},
+                                                                {"password", {"Too short."}}}}}));
+        open();
+        fillAll();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(field("username")->errorText(), std::optional<QString>("This user name is taken."));
+        QCOMPARE(field("password")->errorText(), std::optional<QString>("Too short."));
+        QCOMPARE(field("campusName")->errorText(), std::nullopt);
+        QCOMPARE(field("password")->text(), QString("  password value "));
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QCOMPARE(f.sent("GET", "campuses").size(), 1);
+    }
+
+    void editSendsOnlyTheSixKeys()
+    {
+        open();
+        FormDialog* dialog = openEdit(0);
+        QCOMPARE(dialog->titleLabel()->text(), QString("Campus Edit"));
+        QCOMPARE(dialog->fields()->textField("campusName")->text(), QString("Main"));
+        QVERIFY(!dialog->fields()->textField("email"));
+        QLineEdit* phone = dialog->fields()->textField("phone")->lineEdit();
+        phone->selectAll();
+        QTest::keyClicks(phone, " 042-9 ");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "campuses/1").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "campuses/1").first()),
+                 QString(R"({"campusName":"Main","address":"Canal View","mailingName":"Main Campus",)"
+                         R"("phone":"042-9","mobile":"0300-1","web":"main.example"})"));
+        QTRY_COMPARE(f.sent("GET", "campuses").size(), 2);
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+    }
+
+    void aRowWithoutAReadableIdIsSavedAsZero()
+    {
+        open();
+        FormDialog* dialog = openEdit(1);
+        QCOMPARE(dialog->fields()->textField("phone")->text(), QString());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "campuses/0").size(), 1);
+    }
+
+    void cancelledEditSendsNothing()
+    {
+        open();
+        FormDialog* dialog = openEdit(0);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<FormDialog*>());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.sentWith("PUT").size(), 0);
+        QCOMPARE(f.sent("GET", "campuses").size(), 1);
+    }
+
+    void failedLoadShowsTheMessageAboveTheCards()
+    {
+        f.server->onAdmin("GET", "campuses", FakeReply::json(500, Json{{"error", "No campuses today."}}));
+        screen = f.open(new CampusesScreen);
+        QLabel* error = f.find<QLabel>("loadError");
+        QTRY_COMPARE(error->text(), QString("No campuses today."));
+        QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+        QVERIFY(saveButton()->isEnabled());
+    }
+
+    void worksNarrowAndDark()
+    {
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        screen = f.open(new CampusesScreen, 420);
+        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(table()->table()->isPhoneLayout());
+        QCOMPARE(table()->rowCount(), 2);
+        fillAll();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "campuses").size(), 1);
+    }
+
+    void theDemoSchoolKeepsNewAndEditedCampuses()
+    {
+        f.stop();
+        f.startDemo();
+        open();
+        const int before = table()->rowCount();
+        fillAll();
+        type("campusName", "Riverside");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(table()->rowCount(), before + 1);
+        QCOMPARE(cellText(table(), before, 1), QString("Riverside"));
+
+        FormDialog* dialog = openEdit(before);
+        QLineEdit* name = dialog->fields()->textField("campusName")->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "Riverside Branch");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(cellText(table(), before, 1), QString("Riverside Branch"));
+        QCOMPARE(cellText(table(), before, 2), QString("mailingName value"));
+    }
+};
+
+QTEST_MAIN(CampusesScreenTest)
+#include "tst_campuses_screen.moc"
