@@ -4,6 +4,7 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "core/session/shell_context.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/campus/library_screens.h"
 #include "shared/admin_ui/adaptive_data_table.h"
@@ -33,7 +34,10 @@ namespace {
 
 class FakeShell : public QObject, public ShellContext {
 public:
-    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
+    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
+        : api_(ApiClient::create(baseUrl, token))
+    {
+    }
     AdminApi& api() override { return api_; }
     const std::optional<AdminMe>& me() const override { return me_; }
     std::optional<AdminMe> me_;
@@ -78,6 +82,7 @@ class LibraryScreensTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
     std::unique_ptr<FakeShell> shell;
     std::unique_ptr<QWidget> window;
     RecordScreen* screen = nullptr;
@@ -156,6 +161,20 @@ class LibraryScreensTest : public QObject {
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
     }
 
+    // The demo school in place of the scripted server, signed in, with its campuses.
+    void startDemo()
+    {
+        window.reset();
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
+        AdminMe me;
+        for (const demo::Campus& campus : demo::campuses())
+            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
+        shell->me_ = me;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -165,6 +184,7 @@ private slots:
 
     void init()
     {
+        school.reset();
         server = std::make_unique<FakeServer>();
         shell = std::make_unique<FakeShell>(server->baseUrl().toString());
         AdminMe me;
@@ -177,6 +197,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        school.reset();
         screen = nullptr;
     }
 
@@ -498,6 +519,31 @@ private slots:
         QCOMPARE(form->textField("shelfNo")->text(), QString("B2"));
         QTRY_VERIFY(snacks.contains("error: Check the shelf."));
         QVERIFY(screen->createSaveButton()->isEnabled());
+    }
+
+    // The demo school keeps a saved issue: the reload lists it with the picked student and the
+    // book of the chosen copy.
+    void demoSchoolKeepsAnIssue()
+    {
+        startDemo();
+        open(StudentIssues);
+        const std::int64_t before = screen->grid()->total();
+        RecordFields* form = screen->createFields();
+        Q_EMIT form->studentBox("studentId")->pressed();
+        StudentSearchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<StudentSearchDialog*>()));
+        QTest::keyClicks(dialog->searchField()->lineEdit(), "Daniyal");
+        QTRY_COMPARE(dialog->resultList()->count(), 1);
+        dialog->choose(0);
+        fill(form, {"bookCondition=Good", "remarks=Reading week"});
+        saveCreate();
+        QTRY_COMPARE(screen->grid()->total(), before + 1);
+        const JsonRows rows = screen->grid()->rows().value_or(JsonRows{});
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const Json& row) {
+            return row.value("studentName", std::string()) == "Daniyal Sheikh"
+                   && row.value("bookname", std::string()) == "Oxford English Dictionary"
+                   && row.value("remarks", std::string()) == "Reading week";
+        }));
     }
 };
 

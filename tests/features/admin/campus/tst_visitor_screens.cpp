@@ -4,6 +4,7 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "core/session/shell_context.h"
+#include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/campus/visitor_screens.h"
 #include "features/admin/route_table.h"
@@ -34,7 +35,10 @@ namespace {
 
 class FakeShell : public QObject, public ShellContext {
 public:
-    explicit FakeShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QString("t"))) {}
+    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
+        : api_(ApiClient::create(baseUrl, token))
+    {
+    }
     AdminApi& api() override { return api_; }
     const std::optional<AdminMe>& me() const override { return me_; }
     std::optional<AdminMe> me_;
@@ -62,6 +66,7 @@ class VisitorScreensTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
     std::unique_ptr<FakeShell> shell;
     std::unique_ptr<Router> router;
     std::unique_ptr<QWidget> window;
@@ -125,6 +130,20 @@ class VisitorScreensTest : public QObject {
         return QString::fromStdString(body.dump());
     }
 
+    // The demo school in place of the scripted server, signed in, with its campuses.
+    void startDemo()
+    {
+        window.reset();
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
+        AdminMe me;
+        for (const demo::Campus& campus : demo::campuses())
+            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
+        shell->me_ = me;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -134,6 +153,7 @@ private slots:
 
     void init()
     {
+        school.reset();
         server = std::make_unique<FakeServer>();
         shell = std::make_unique<FakeShell>(server->baseUrl().toString());
         AdminMe me;
@@ -146,6 +166,7 @@ private slots:
     void cleanup()
     {
         window.reset();
+        school.reset();
         router.reset();
     }
 
@@ -346,6 +367,25 @@ private slots:
         QTest::mouseClick(form->listButton(), Qt::LeftButton);
         QCOMPARE(router->stack().size(), 1);
         QCOMPARE(router->location().path, QString("/visitors"));
+    }
+
+    // The demo school keeps a new visitor, and the list finds it by name.
+    void demoSchoolKeepsAVisitor()
+    {
+        startDemo();
+        auto* form = open<VisitorFormScreen>();
+        type(form->fields(), "name", "Zara Qureshi");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+
+        VisitorListScreen* list = openList();
+        QTest::keyClicks(list->nameField()->lineEdit(), "Zara");
+        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->grid()->total(), 1);
+        const auto& cells = list->grid()->table()->table()->rows().at(0).cells;
+        QCOMPARE(cells.at(1).text, QString("Zara Qureshi"));
+        QCOMPARE(cells.at(3).text, QString("Guest"));
+        QVERIFY(!cells.at(0).text.isEmpty());
     }
 };
 
