@@ -105,13 +105,13 @@ VisitorListScreen::VisitorListScreen(QWidget* parent)
         if (date.isValid())
             fromDate_ = date;
     });
-    form->addWidget(from_);
+    form->addWidget(new FieldBox(kVisitorDateWidth, from_));
     to_ = new DateBox(QStringLiteral("To Date"), kVisitorDateWidth);
     connect(to_, &DateBox::changed, this, [this](QDate date) {
         if (date.isValid())
             toDate_ = date;
     });
-    form->addWidget(to_);
+    form->addWidget(new FieldBox(kVisitorDateWidth, to_));
     name_ = new AppTextField(QStringLiteral("Name"));
     form->addWidget(new FieldBox(kVisitorNameWidth, name_));
 
