@@ -17,6 +17,8 @@
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "features/admin/campus/hostel_screens.h"
+#include "features/admin/campus/library_screens.h"
+#include "features/admin/campus/visitor_screens.h"
 #include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/dashboard_screen.h"
 #include "features/admin/employees/employee_details_screen.h"
@@ -299,8 +301,8 @@ QList<QPair<QString, Row>> buildRows()
         {"/messages/result", screen<SendResultScreen>()},
         {"/messages/attendance", screen<SendAttendanceScreen>()},
         {"/messages/history", screen<SentHistoryScreen>()},
-        {"/visitors", fixed("VisitorListScreen")},
-        {"/visitors/new", fixed("VisitorFormScreen")},
+        {"/visitors", screen<VisitorListScreen>()},
+        {"/visitors/new", screen<VisitorFormScreen>()},
         {"/accounts", screen<AccountsScreen>()},
         {"/accounts/chart", screen<ChartOfAccountsScreen>()},
         {"/accounts/groups", screen<AccountGroupScreen>()},
@@ -353,11 +355,11 @@ QList<QPair<QString, Row>> buildRows()
              return made([employee, month, campus]() -> QWidget* { return new PaySlipScreen(employee, month, campus); },
                          "slip" + s.location.queryText);
          }},
-        {"/library", fixed("LibraryScreen")},
-        {"/library/book-list", fixed("BookListScreen")},
-        {"/library/books-record", fixed("BooksRecordScreen")},
-        {"/library/issued", fixed("BooksIssuedScreen")},
-        {"/library/issued-staff", fixed("BooksIssuedToStaffScreen")},
+        {"/library", screen<LibraryScreen>()},
+        {"/library/book-list", screen<BookListScreen>()},
+        {"/library/books-record", screen<BooksRecordScreen>()},
+        {"/library/issued", screen<BooksIssuedScreen>()},
+        {"/library/issued-staff", screen<BooksIssuedToStaffScreen>()},
         {"/hostel", screen<HostelScreen>()},
         {"/hostel/room", screen<HostelRoomScreen>()},
         {"/hostel/admission", screen<HostelAdmissionScreen>()},

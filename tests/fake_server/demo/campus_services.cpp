@@ -4,6 +4,9 @@
 #include "roster.h"
 
 #include <QDate>
+#include <QTime>
+
+#include <functional>
 
 namespace zorvane::demo {
 
@@ -25,6 +28,212 @@ Json staffChoices()
     for (const DemoStaff& s : staffList())
         list.push_back({{"id", s.id}, {"name", s.name}});
     return list;
+}
+
+// The library and visitor resources keep what the server adds for its lists (names of the
+// campus, library, book, copy, student or staff member, display times): `complete` fills them
+// in from a saved body and the record it replaces (none for a new one).
+using Completion = std::function<Json(Json body, const std::optional<Json>& before)>;
+
+void installCompleted(DemoSchool& school, const QByteArray& path, std::shared_ptr<RecordStore> store, Completion complete)
+{
+    school.onAdmin("GET", path, [store](const RecordedRequest& request) {
+        return ok(pageOf(store->matching(request.queryValue("search").value_or(QString())), request));
+    });
+    school.onAdmin("POST", path, [store, complete](const RecordedRequest& request) {
+        const std::optional<Json> body = bodyObject(request);
+        if (!body)
+            return badBody();
+        if (const auto key = store->missingKey(*body))
+            return fieldError(*key, QStringLiteral("This field is required."));
+        const qint64 id = store->add(complete(*body, std::nullopt));
+        return ok(Json{{"id", id}, {"message", "Saved."}});
+    });
+    onAdminUnder(school, "GET", path, [store](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        const auto record = id ? store->find(*id) : std::nullopt;
+        return record ? ok(*record) : notFound();
+    });
+    onAdminUnder(school, "PUT", path, [store, complete](const RecordedRequest& request) {
+        const std::optional<Json> body = bodyObject(request);
+        if (!body)
+            return badBody();
+        const auto id = lastId(request);
+        const std::optional<Json> before = id ? store->find(*id) : std::nullopt;
+        if (!before)
+            return notFound();
+        if (const auto key = store->missingKey(*body))
+            return fieldError(*key, QStringLiteral("This field is required."));
+        store->replace(*id, complete(*body, before));
+        return ok(Json{{"id", *id}, {"message", "Saved."}});
+    });
+    onAdminUnder(school, "DELETE", path, [store](const RecordedRequest& request) {
+        const auto id = lastId(request);
+        return id && store->remove(*id) ? message(QStringLiteral("Deleted.")) : notFound();
+    });
+}
+
+QString libraryClock(const QString& hhmm)
+{
+    const QTime time = QTime::fromString(hhmm, QStringLiteral("HH:mm"));
+    return time.isValid() ? time.toString(QStringLiteral("hh:mm AP")) : QString();
+}
+
+Json libraryRow(const char* name, const char* code, const char* opens, const char* closes, int campusId)
+{
+    return Json{{"libraryName", name},
+                {"code", code},
+                {"openingValue", opens},
+                {"closingValue", closes},
+                {"openingTime", libraryClock(opens).toStdString()},
+                {"closingTime", libraryClock(closes).toStdString()},
+                {"campusId", campusId},
+                {"campusName", campusId == 1 ? "Main Campus" : "City Campus"}};
+}
+
+std::string nameOf(const std::shared_ptr<RecordStore>& store, const Json& id, const char* key)
+{
+    const std::optional<Json> row = id.is_number_integer() ? store->find(id.get<qint64>()) : std::nullopt;
+    return row ? row->value(key, std::string()) : std::string();
+}
+
+Json bookRow(int accessionNo, const char* title, const char* author, const char* subject, const char* year)
+{
+    Json book = Json::object();
+    for (const char* key : {"classficationNo", "publisher", "edition", "volumeNo", "pages", "price", "source",
+                            "presentPosition", "remarks", "translator", "cornor"})
+        book[key] = "";
+    book["accessionNo"] = accessionNo;
+    book["title"] = title;
+    book["author"] = author;
+    book["subject"] = subject;
+    book["yearOfPublishing"] = year;
+    book["language"] = "English";
+    book["classficationNo"] = "823." + std::to_string(accessionNo);
+    book["cornor"] = "Reading Corner";
+    return book;
+}
+
+void installLibrary(DemoSchool& school)
+{
+    auto libraries = store({libraryRow("Main Library", "ML", "08:00", "14:30", 1),
+                            libraryRow("Junior Library", "JL", "08:30", "13:00", 2)},
+                           {"libraryName", "code", "campusName"}, {"code", "libraryName"});
+    installCompleted(school, "library/libraries", libraries, [](Json body, const std::optional<Json>& before) {
+        const QString opens = QString::fromStdString(body.value("openingTime", std::string()));
+        const QString closes = QString::fromStdString(body.value("closingTime", std::string()));
+        body["openingValue"] = opens.toStdString();
+        body["closingValue"] = closes.toStdString();
+        body["openingTime"] = libraryClock(opens).toStdString();
+        body["closingTime"] = libraryClock(closes).toStdString();
+        const qint64 campusId = body.contains("campusId") ? body.value("campusId", qint64(0))
+                                                          : (before ? before->value("campusId", qint64(0)) : 0);
+        body["campusId"] = campusId;
+        body["campusName"] = "";
+        for (const Campus& campus : campuses()) {
+            if (campus.id == campusId)
+                body["campusName"] = campus.name;
+        }
+        return body;
+    });
+
+    auto books = store({bookRow(1001, "Oxford English Dictionary", "Oxford", "English", "2010"),
+                        bookRow(1002, "A Brief History of Time", "Stephen Hawking", "Science", "1998"),
+                        bookRow(1003, "The Jungle Book", "Rudyard Kipling", "Stories", "1894")},
+                       {"title", "author", "subject", "accessionNo"}, {"title"});
+    installCompleted(school, "library/book-list", books, [](Json body, const std::optional<Json>&) { return body; });
+
+    auto copies = store({{{"libraryId", 1}, {"libraryBookListId", 1}, {"library", "Main Library"},
+                          {"book", "Oxford English Dictionary"}, {"shelfNo", "R-1"}, {"entryDate", day(200)}},
+                         {{"libraryId", 1}, {"libraryBookListId", 2}, {"library", "Main Library"},
+                          {"book", "A Brief History of Time"}, {"shelfNo", "S-4"}, {"entryDate", day(150)}},
+                         {{"libraryId", 2}, {"libraryBookListId", 3}, {"library", "Junior Library"},
+                          {"book", "The Jungle Book"}, {"shelfNo", "B2"}, {"entryDate", day(30)}}},
+                        {"library", "book", "shelfNo"}, {"libraryId", "libraryBookListId", "shelfNo"});
+    installCompleted(school, "library/book-records", copies,
+                     [libraries, books](Json body, const std::optional<Json>& before) {
+                         body["library"] = nameOf(libraries, body.value("libraryId", Json()), "libraryName");
+                         body["book"] = nameOf(books, body.value("libraryBookListId", Json()), "title");
+                         body["entryDate"] = before ? before->value("entryDate", day(0)) : day(0);
+                         return body;
+                     });
+
+    auto issues = store({{{"libraryBookRecordId", 2}, {"bookname", "A Brief History of Time"}, {"studentId", 1},
+                          {"regNo", "GVS-2041"}, {"studentName", "Ayesha Khan"}, {"bookCondition", "Good"},
+                          {"issuedDate", day(10)}, {"dueDate", day(-4)}, {"returnDate", nullptr}, {"remarks", "Project work"}}},
+                        {"bookname", "studentName", "remarks"}, {"libraryBookRecordId", "studentId", "bookCondition"});
+    installCompleted(school, "library/issues", issues, [copies](Json body, const std::optional<Json>&) {
+        body["bookname"] = nameOf(copies, body.value("libraryBookRecordId", Json()), "book");
+        const qint64 studentId = body.value("studentId", qint64(0));
+        for (const DemoStudent& s : studentList()) {
+            if (s.id == studentId) {
+                body["regNo"] = s.registrationNo;
+                body["studentName"] = s.name;
+            }
+        }
+        return body;
+    });
+
+    auto staffIssues = store({{{"libraryBookRecordId", 1}, {"bookname", "Oxford English Dictionary"}, {"staffId", 3},
+                               {"staffName", "Saba Rehman"}, {"bookCondition", "Good"}, {"issuedDate", day(20)},
+                               {"dueDate", day(-10)}, {"remarks", "Class reference"}}},
+                             {"bookname", "staffName", "remarks"}, {"libraryBookRecordId", "staffId", "bookCondition"});
+    installCompleted(school, "library/staff-issues", staffIssues, [copies](Json body, const std::optional<Json>&) {
+        body["bookname"] = nameOf(copies, body.value("libraryBookRecordId", Json()), "book");
+        const qint64 staffId = body.value("staffId", qint64(0));
+        for (const DemoStaff& s : staffList()) {
+            if (s.id == staffId)
+                body["staffName"] = s.name;
+        }
+        return body;
+    });
+
+    // The choices follow the records: a library, title or copy added shows up in the forms.
+    school.onAdmin("GET", "lookups/library-form", [libraries, books, copies](const RecordedRequest&) {
+        Json libraryChoices = Json::array();
+        for (const Json& l : libraries->records())
+            libraryChoices.push_back({{"id", l.value("id", 0)}, {"name", l.value("libraryName", std::string())}});
+        Json bookChoices = Json::array();
+        for (const Json& b : books->records())
+            bookChoices.push_back({{"id", b.value("id", 0)}, {"name", b.value("title", std::string())}});
+        Json copyChoices = Json::array();
+        for (const Json& c : copies->records())
+            copyChoices.push_back({{"id", c.value("id", 0)},
+                                   {"name", c.value("book", std::string())},
+                                   {"shelfNo", c.value("shelfNo", std::string())}});
+        return ok(Json{{"libraries", libraryChoices}, {"books", bookChoices}, {"staff", staffChoices()}, {"copies", copyChoices}});
+    });
+}
+
+void installVisitors(DemoSchool& school)
+{
+    const auto at = [](int back, const char* time) { return day(back) + "T" + time + ":00"; };
+    auto visitors = store({{{"name", "Khalid Mahmood"}, {"relationship", "Father"}, {"cnic", "35202-4455667-1"},
+                            {"contact", "0321-4455667"}, {"description", "Admission inquiry"}, {"date", at(0, "09:40")},
+                            {"vistorType", "Parent"}},
+                           {{"name", "Sadia Rehman"}, {"relationship", "Mother"}, {"cnic", "35202-1122334-2"},
+                            {"contact", "0333-1122334"}, {"description", "Fee matter"}, {"date", at(2, "14:07")},
+                            {"vistorType", "Parent"}},
+                           {{"name", "Asif Ali"}, {"relationship", "Vendor"}, {"cnic", "35201-9988776-5"},
+                            {"contact", "0300-9988776"}, {"description", "Stationery delivery"}, {"date", at(5, "11:15")},
+                            {"vistorType", "Guest"}}},
+                          {"name"}, {"name"});
+    installCompleted(school, "visitors", visitors, [](Json body, const std::optional<Json>& before) {
+        body["vistorType"] = before ? before->value("vistorType", std::string("Guest")) : std::string("Guest");
+        return body;
+    });
+    // The register is searched by name and by the day of the visit.
+    school.onAdmin("GET", "visitors", [visitors](const RecordedRequest& request) {
+        const QString from = request.queryValue("fromDate").value_or(QString());
+        const QString to = request.queryValue("toDate").value_or(QString());
+        QList<Json> rows;
+        for (const Json& v : visitors->matching(request.queryValue("name").value_or(QString()).trimmed())) {
+            const QString date = QString::fromStdString(v.value("date", std::string())).left(10);
+            if ((from.isEmpty() || date >= from) && (to.isEmpty() || date <= to))
+                rows.append(v);
+        }
+        return ok(pageOf(rows, request));
+    });
 }
 
 }  // namespace
@@ -64,53 +273,8 @@ void installCampusServices(DemoSchool& school)
                          {"name", "relationship", "cnic"}, {"name"}),
                    Listing::Paged);
 
-    installRecords(school, "library/libraries",
-                   store({{{"name", "Main Library"}, {"campusId", 1}, {"incharge", "Saba Rehman"}},
-                          {{"name", "Junior Library"}, {"campusId", 2}, {"incharge", "Lubna Yousaf"}}},
-                         {"name"}, {"name"}),
-                   Listing::Paged);
-    installRecords(school, "library/book-list",
-                   store({{{"title", "Oxford English Dictionary"}, {"author", "Oxford"}, {"isbn", "9780198611868"}, {"libraryId", 1},
-                           {"copies", 4}},
-                          {{"title", "A Brief History of Time"}, {"author", "Stephen Hawking"}, {"isbn", "9780553380163"},
-                           {"libraryId", 1}, {"copies", 2}},
-                          {{"title", "The Jungle Book"}, {"author", "Rudyard Kipling"}, {"isbn", "9780141325293"}, {"libraryId", 2},
-                           {"copies", 5}}},
-                         {"title", "author", "isbn"}, {"title"}),
-                   Listing::Paged);
-    installRecords(school, "library/book-records",
-                   store({{{"bookId", 1}, {"title", "Oxford English Dictionary"}, {"accessionNo", "ML-0001"}, {"shelf", "R-1"}},
-                          {{"bookId", 2}, {"title", "A Brief History of Time"}, {"accessionNo", "ML-0002"}, {"shelf", "S-4"}}},
-                         {"title", "accessionNo"}, {"bookId", "accessionNo"}),
-                   Listing::Paged);
-    installRecords(school, "library/issues",
-                   store({{{"studentId", 5}, {"student", "Fatima Noor"}, {"bookRecordId", 2}, {"title", "A Brief History of Time"},
-                           {"issueDate", day(10)}, {"dueDate", day(-4)}, {"returned", false}}},
-                         {"student", "title"}, {"studentId", "bookRecordId", "issueDate"}),
-                   Listing::Paged);
-    installRecords(school, "library/staff-issues",
-                   store({{{"employeeId", 3}, {"employee", "Saba Rehman"}, {"bookRecordId", 1},
-                           {"title", "Oxford English Dictionary"}, {"issueDate", day(20)}, {"dueDate", day(-10)}, {"returned", false}}},
-                         {"employee", "title"}, {"employeeId", "bookRecordId", "issueDate"}),
-                   Listing::Paged);
-
-    auto visitors = store({{{"name", "Khalid Mahmood"}, {"mobile", "0321-4455667"}, {"purpose", "Admission inquiry"},
-                            {"date", day(0)}, {"timeIn", "09:40"}, {"timeOut", "10:05"}},
-                           {{"name", "Sadia Rehman"}, {"mobile", "0333-1122334"}, {"purpose", "Fee matter"}, {"date", day(2)},
-                            {"timeIn", "11:15"}, {"timeOut", "11:30"}}},
-                          {"name", "mobile", "purpose"}, {"name", "date"});
-    installRecords(school, "visitors", visitors, Listing::Paged);
-    school.onAdmin("GET", "visitors", [visitors](const RecordedRequest& request) {
-        const QString from = request.queryValue("fromDate").value_or(QString());
-        const QString to = request.queryValue("toDate").value_or(QString());
-        QList<Json> rows;
-        for (const Json& v : visitors->matching(request.queryValue("name").value_or(QString()))) {
-            const QString date = QString::fromStdString(v.value("date", std::string()));
-            if ((from.isEmpty() || date >= from) && (to.isEmpty() || date <= to))
-                rows.append(v);
-        }
-        return ok(pageOf(rows, request));
-    });
+    installLibrary(school);
+    installVisitors(school);
 
     school.onAdmin("GET", "lookups/hostel-form", [](const RecordedRequest&) {
         return ok(Json{
@@ -120,15 +284,6 @@ void installCampusServices(DemoSchool& school)
                                    {{"id", 3}, {"name", "Room 21"}, {"hostelId", 2}, {"capacity", "3"}, {"occupants", 1}}})},
             {"attendanceTypes",
              Json::array({{{"id", 1}, {"name", "Present"}}, {{"id", 2}, {"name", "Absent"}}, {{"id", 3}, {"name", "Leave"}}})}});
-    });
-    school.onAdmin("GET", "lookups/library-form", [](const RecordedRequest&) {
-        return ok(Json{{"libraries", Json::array({{{"id", 1}, {"name", "Main Library"}}, {{"id", 2}, {"name", "Junior Library"}}})},
-                       {"books", Json::array({{{"id", 1}, {"name", "Oxford English Dictionary"}},
-                                              {{"id", 2}, {"name", "A Brief History of Time"}},
-                                              {{"id", 3}, {"name", "The Jungle Book"}}})},
-                       {"staff", staffChoices()},
-                       {"copies", Json::array({{{"id", 1}, {"name", "ML-0001 Oxford English Dictionary"}, {"shelfNo", "R-1"}},
-                                               {{"id", 2}, {"name", "ML-0002 A Brief History of Time"}, {"shelfNo", "S-4"}}})}});
     });
     school.onAdmin("GET", "lookups/student-pick", [](const RecordedRequest& request) {
         const QString search = request.queryValue("search").value_or(QString()).trimmed();

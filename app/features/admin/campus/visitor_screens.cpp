@@ -1,0 +1,322 @@
+#include "features/admin/campus/visitor_screens.h"
+
+#include "core/endpoints/campus_services_api.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/campus_drop.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/time_boxes.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kVisitorDateWidth = 200;
+constexpr double kVisitorNameWidth = 260;
+
+const QString kVisitorSaved = QStringLiteral("Info! Visitor Saved successfully.");
+
+QString visitorStampOf(const QDateTime& when)
+{
+    return ymd(when) + u' ' + when.toString(QStringLiteral("HH:mm"));
+}
+
+// The current local time as a date-time value.
+std::string visitorNowStamp()
+{
+    return visitorStampOf(QDateTime::currentDateTime()).toStdString();
+}
+
+// The value as a date-time value; null when it does not read as a date.
+Json visitorStamp(const Json& value)
+{
+    const auto when = parseDate(value);
+    return when ? Json(visitorStampOf(*when).toStdString()) : Json(nullptr);
+}
+
+Json visitorEmptyValues()
+{
+    return Json{{"name", ""},          {"relationship", ""}, {"cnic", ""},
+                {"contact", ""},       {"date", visitorNowStamp()}, {"description", ""}};
+}
+
+std::string visitorText(const Json& row, const char* key)
+{
+    return asText(member(row, key)).toStdString();
+}
+
+}  // namespace
+
+QString visitorWhen(const Json& value)
+{
+    const auto when = parseDate(value);
+    if (!when)
+        return QString();
+    return dmy(*when) + u' ' + clockText(when->toString(QStringLiteral("HH:mm")));
+}
+
+QList<FieldSpec> visitorFields()
+{
+    return QList<FieldSpec>{
+        {.key = "name", .label = "Visitor Name", .width = 260, .required = true},
+        {.key = "relationship", .label = "Relationship", .width = 260, .required = true},
+        {.key = "cnic", .label = "National Identity Number", .width = 260, .required = true},
+        {.key = "contact", .label = "Contact", .width = 260, .required = true},
+        {.key = "date", .label = "Date", .kind = FieldKind::DateTime, .width = 260},
+        {.key = "description", .label = "Description/Purpose", .width = 340},
+    };
+}
+
+// ---- VisitorListScreen ---------------------------------------------------------------------------
+
+VisitorListScreen::VisitorListScreen(QWidget* parent)
+    : QWidget(parent), controller_(std::make_shared<RecordListHandle>())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Visitor"));
+    column->addWidget(page);
+
+    auto* criteria = new QWidget;
+    auto* form = new FormGrid(criteria);
+    form->setMinCellWidth(FormGrid::kDefaultMinCellWidth);
+    // A chosen date is only kept: the list loads with it on "Search".
+    from_ = new DateBox(QStringLiteral("From Date"), kVisitorDateWidth);
+    connect(from_, &DateBox::changed, this, [this](QDate date) {
+        if (date.isValid())
+            fromDate_ = date;
+    });
+    form->addWidget(new FieldBox(kVisitorDateWidth, from_));
+    to_ = new DateBox(QStringLiteral("To Date"), kVisitorDateWidth);
+    connect(to_, &DateBox::changed, this, [this](QDate date) {
+        if (date.isValid())
+            toDate_ = date;
+    });
+    form->addWidget(new FieldBox(kVisitorDateWidth, to_));
+    name_ = new AppTextField(QStringLiteral("Name"));
+    form->addWidget(new FieldBox(kVisitorNameWidth, name_));
+
+    new_ = actionButton(QStringLiteral("New Visitor"), QStringLiteral("add"), ButtonKind::Outlined);
+    connect(new_, &QPushButton::clicked, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/visitors/new"));
+    });
+    // The search keeps the page on screen and loads it again with the criteria as they stand.
+    search_ = new SearchButton(QStringLiteral("Search"), [this] {
+        const auto controller = controller_;
+        runDetached(controller->reload());
+    });
+    page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, actionRow({new_, search_})));
+
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Visitors"), listHolder_));
+}
+
+void VisitorListScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!started_)
+        start();
+}
+
+std::optional<AdminApi> VisitorListScreen::api()
+{
+    if (!api_) {
+        if (AdminApi* shellApi = apiOf(this))
+            api_ = *shellApi;
+    }
+    return api_;
+}
+
+void VisitorListScreen::start()
+{
+    started_ = true;
+    RecordList::Options options;
+    options.controller = controller_;
+    options.searchable = false;
+    options.headers = {QStringLiteral("Date"), QStringLiteral("Name"), QStringLiteral("Description/Purpose"),
+                       QStringLiteral("Type"), QStringLiteral("Action")};
+    const QPointer<VisitorListScreen> self(this);
+    options.loader = [self](QString, int page, int pageSize) -> QCoro::Task<Json> {
+        if (!self)
+            throw ClientError("the screen has closed");
+        return self->loadPage(page, pageSize);
+    };
+    options.rowBuilder = [self](const Json& row, int) {
+        TableCell action = editDelete(
+            [self, row] {
+                if (self)
+                    runDetached(self->edit(row));
+            },
+            QStringLiteral("Edit Visitor"),
+            [self, row] {
+                if (self)
+                    runDetached(self->remove(row));
+            });
+        return std::vector<TableCell>{visitorWhen(member(row, "date")), asText(member(row, "name")),
+                                      asText(member(row, "description")), asText(member(row, "vistorType")),
+                                      std::move(action)};
+    };
+    grid_ = new RecordList(std::move(options));
+    listHolder_->layout()->addWidget(grid_);
+}
+
+QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
+{
+    // The criteria as they stand when the load starts.
+    const std::optional<QString> from = fromDate_ ? std::optional<QString>(ymd(*fromDate_)) : std::nullopt;
+    const std::optional<QString> to = toDate_ ? std::optional<QString>(ymd(*toDate_)) : std::nullopt;
+    const QString name = name_->text().trimmed();
+    std::optional<AdminApi> api = this->api();
+    if (!api)
+        throw ClientError("the screen is not inside a shell");
+    CampusServicesApi group = api->campusServices();
+    Json answer = co_await group.visitors(from, name, page, pageSize, to);
+    co_return answer;
+}
+
+QCoro::Task<void> VisitorListScreen::edit(Json row)
+{
+    Alive<VisitorListScreen> self(this);
+    const qint64 id = asInt(member(row, "id"));
+    const std::optional<AdminApi> shellApi = this->api();
+    FieldsBuilder fields = [](const Json&) { return visitorFields(); };
+    FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
+        const Json body = formBody(visitorFields(), values);
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        const std::optional<qint64> recordId = id;
+        co_await group.saveVisitor(body, recordId);
+    };
+    Json initial{{"name", visitorText(row, "name")},
+                 {"relationship", visitorText(row, "relationship")},
+                 {"cnic", visitorText(row, "cnic")},
+                 {"contact", visitorText(row, "contact")},
+                 {"date", visitorStamp(member(row, "date"))},
+                 {"description", visitorText(row, "description")}};
+    const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
+                                               std::move(fields), std::move(save), kVisitorSaved);
+    if (!saved || !self)
+        co_return;
+    const auto controller = controller_;
+    co_await controller->reload();
+}
+
+QCoro::Task<void> VisitorListScreen::remove(Json row)
+{
+    const qint64 id = asInt(member(row, "id"));
+    const std::optional<AdminApi> shellApi = this->api();
+    ServerAction action = [shellApi, id]() -> QCoro::Task<void> {
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        co_await group.deleteVisitor(id);
+    };
+    const auto controller = controller_;
+    std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
+    co_await confirmDelete(this, std::move(action), std::move(reload), QStringLiteral("success"),
+                           asText(member(row, "name")));
+}
+
+// ---- VisitorFormScreen ---------------------------------------------------------------------------
+
+VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent), values_(makeValues(visitorEmptyValues()))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new SectionPage(QStringLiteral("Visitor"));
+    column->addWidget(page);
+
+    fields_ = new RecordFields(visitorFields(), values_, errors_, [this](const QString&) { redraw(); });
+    list_ = actionButton(QStringLiteral("Visitors"), QString(), ButtonKind::Text);
+    connect(list_, &QPushButton::clicked, this, [this] {
+        if (Router* router = Router::of(this))
+            router->go(QStringLiteral("/visitors"));
+    });
+    save_ = filledSaveButton(QStringLiteral("Save"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    page->addChild(new SectionCard(QStringLiteral("Visitor Creation"), fields_, actionRow({list_, save_})));
+}
+
+void VisitorFormScreen::redraw()
+{
+    fields_->update(visitorFields(), values_, errors_);
+}
+
+void VisitorFormScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    save_->setEnabled(!busy_);
+    // A saved form starts afresh: nothing may be typed into it while the save runs.
+    fields_->setEnabled(!busy_);
+}
+
+QCoro::Task<void> VisitorFormScreen::save()
+{
+    if (busy_)
+        co_return;
+    Alive<VisitorFormScreen> self(this);
+    errors_.clear();
+    redraw();
+
+    const RecordValues values = values_;
+    const qint64 campusId = firstCampus(this).value_or(0);
+    std::optional<AdminApi> shellApi;
+    if (AdminApi* api = apiOf(this))
+        shellApi = *api;
+    ServerAction action = [values, campusId, shellApi]() -> QCoro::Task<void> {
+        Json body = formBody(visitorFields(), *values);
+        body["campusId"] = campusId;
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        const std::optional<qint64> none;
+        co_await group.saveVisitor(body, none);
+    };
+    const QPointer<VisitorFormScreen> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = kVisitorSaved;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->redraw();
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
+        co_return;
+    // A new values object: every field starts again, the date at the time of this save.
+    values_ = makeValues(visitorEmptyValues());
+    redraw();
+}
+
+}  // namespace zorvane

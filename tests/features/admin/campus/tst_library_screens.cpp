@@ -1,0 +1,551 @@
+// The library pages as a user meets them against the fake server: what each list shows, the
+// bodies its create form and edit dialog send, the copy and student choices and refused numbers.
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/models/json_values.h"
+#include "core/session/shell_context.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/campus/library_screens.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/student_search_dialog.h"
+#include "shared/admin_ui/time_boxes.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTime>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+class FakeShell : public QObject, public ShellContext {
+public:
+    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
+        : api_(ApiClient::create(baseUrl, token))
+    {
+    }
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+    std::optional<AdminMe> me_;
+
+private:
+    AdminApi api_;
+};
+
+const Json kLibraryLookups = {
+    {"libraries", Json::array({Json{{"id", 1}, {"name", "Main Library"}}, Json{{"id", 2}, {"name", "Junior Library"}}})},
+    {"books", Json::array({Json{{"id", 1}, {"name", "Geometry"}}, Json{{"id", 2}, {"name", "Algebra"}}})},
+    {"copies", Json::array({Json{{"id", 1}, {"name", "Geometry"}, {"shelfNo", "A1"}},
+                            Json{{"id", "2"}, {"name", "Algebra"}, {"shelfNo", "B2"}}})},
+    {"staff", Json::array({Json{{"id", 3}, {"name", "Saba Rehman"}}, Json{{"id", 4}, {"name", "Adeel Anwar"}}})}};
+
+enum LibraryPage { Libraries, Books, Copies, StudentIssues, StaffIssues };
+
+RecordScreen* makeLibraryScreen(int which)
+{
+    switch (which) {
+    case Libraries: return new LibraryScreen;
+    case Books: return new BookListScreen;
+    case Copies: return new BooksRecordScreen;
+    case StudentIssues: return new BooksIssuedScreen;
+    default: return new BooksIssuedToStaffScreen;
+    }
+}
+
+QString libraryToday()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
+}
+
+QString libraryClockNow()
+{
+    return QTime::currentTime().toString("HH:mm");
+}
+
+}  // namespace
+
+class LibraryScreensTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
+    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<QWidget> window;
+    RecordScreen* screen = nullptr;
+    QStringList snacks;
+
+    void open(int which)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 900);
+        ShellContext::provide(window.get(), shell.get());
+        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
+                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        auto* column = new QVBoxLayout(window.get());
+        screen = makeLibraryScreen(which);
+        column->addWidget(screen);
+        window->show();
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
+        QTRY_VERIFY(screen->createFields());
+    }
+
+    void serveList(const QString& path, const Json& rows)
+    {
+        server->onAdmin("GET", path.toUtf8(), FakeReply::json(200, Json{{"items", rows}, {"total", rows.size()}}));
+        server->onAdmin("POST", path.toUtf8(), FakeReply::json(200, Json{{"id", 99}}));
+        server->onPrefix("PUT", ("/api/admin/" + path + "/").toUtf8(), FakeReply::json(200, Json{{"id", 1}}));
+    }
+
+    QList<RecordedRequest> sent(const QByteArray& method)
+    {
+        QList<RecordedRequest> result;
+        for (const RecordedRequest& r : server->requests()) {
+            if (r.method == method)
+                result << r;
+        }
+        return result;
+    }
+
+    void pressAction(int action)
+    {
+        const int column = int(screen->config().columnHeaders.size()) - 1;
+        auto* view = screen->grid()->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
+    }
+
+    // "key=text" replaces a text field's text; "key#i" picks the i-th choice.
+    static void fill(RecordFields* form, const QStringList& steps)
+    {
+        for (const QString& step : steps) {
+            if (step.contains('#')) {
+                PickDropdown* box = form->choiceBox(step.section('#', 0, 0));
+                QVERIFY2(box, qPrintable(step));
+                const int index = step.section('#', 1).toInt();
+                box->comboBox()->setCurrentIndex(index);
+                Q_EMIT box->comboBox()->activated(index);
+                continue;
+            }
+            AppTextField* field = form->textField(step.section('=', 0, 0));
+            QVERIFY2(field, qPrintable(step));
+            field->lineEdit()->selectAll();
+            QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+            QTest::keyClicks(field->lineEdit(), step.section('=', 1));
+        }
+    }
+
+    FormDialog* openEdit()
+    {
+        pressAction(0);
+        FormDialog* dialog = nullptr;
+        [&] { QTRY_VERIFY((dialog = window->findChild<FormDialog*>())); }();
+        return dialog;
+    }
+
+    void saveCreate()
+    {
+        QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+    }
+
+    // The demo school in place of the scripted server, signed in, with its campuses.
+    void startDemo()
+    {
+        window.reset();
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
+        AdminMe me;
+        for (const demo::Campus& campus : demo::campuses())
+            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
+        shell->me_ = me;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void init()
+    {
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        AdminMe me;
+        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
+        shell->me_ = me;
+        snacks.clear();
+        server->onAdmin("GET", "lookups/library-form", FakeReply::json(200, kLibraryLookups));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        school.reset();
+        screen = nullptr;
+    }
+
+    void listCreateEditDelete_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("headers");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("deleteLabel");
+        QTest::addColumn<QStringList>("createSteps");
+        QTest::addColumn<QString>("createBody");
+        QTest::addColumn<QStringList>("editSteps");
+        QTest::addColumn<QString>("updateBody");
+
+        // The list shows the server's display times; the dialog edits the "HH:mm" values.
+        QTest::newRow("libraries")
+            << int(Libraries) << "library/libraries"
+            << R"({"id":3,"libraryName":"Main Library","code":"ML","openingTime":"08:00 AM","closingTime":"02:30 PM",)"
+               R"("openingValue":"08:00","closingValue":"14:30","campusName":"Main Campus"})"
+            << "Library Name|Code|Opening Time|Closing Time|Campus Name|Action"
+            << "Main Library|ML|08:00 AM|02:30 PM|Main Campus" << "Main Library"
+            << QStringList{"code= JL ", "libraryName=Junior Library"}
+            << R"({"campusId":4,"code":"JL","libraryName":"Junior Library","openingTime":"NOW","closingTime":"NOW"})"
+            << QStringList{"code=ML2"}
+            << R"({"code":"ML2","libraryName":"Main Library","openingTime":"08:00","closingTime":"14:30"})";
+        // Every one of the seventeen keys goes, the accession number as a whole number and
+        // the year as trimmed text.
+        QTest::newRow("book titles")
+            << int(Books) << "library/book-list"
+            << R"({"id":5,"accessionNo":1001,"classficationNo":"510","title":"Geometry","author":"Euclid",)"
+               R"("publisher":"Dover","edition":"2nd","subject":"Maths","volumeNo":"1","language":"English","cornor":"East"})"
+            << "AccessionNo|ClassficationNo|Title|Author|Publisher|Edition|Subject|VolumeNo|Language|action"
+            << "1001|510|Geometry|Euclid|Dover|2nd|Maths|1|English" << "Geometry"
+            << QStringList{"accessionNo= 12 ", "title=Algebra", "yearOfPublishing= 2019 "}
+            << R"({"accessionNo":12,"classficationNo":"","title":"Algebra","author":"","publisher":"","edition":"",)"
+               R"("subject":"","yearOfPublishing":"2019","volumeNo":"","language":"","pages":"","price":"","source":"",)"
+               R"("presentPosition":"","remarks":"","translator":"","cornor":""})"
+            << QStringList{"cornor=West"}
+            << R"({"accessionNo":1001,"classficationNo":"510","title":"Geometry","author":"Euclid","publisher":"Dover",)"
+               R"("edition":"2nd","subject":"Maths","yearOfPublishing":"","volumeNo":"1","language":"English","pages":"",)"
+               R"("price":"","source":"","presentPosition":"","remarks":"","translator":"","cornor":"West"})";
+        QTest::newRow("copies")
+            << int(Copies) << "library/book-records"
+            << R"({"id":6,"libraryId":1,"libraryBookListId":"2","library":"Main Library","book":"Algebra","shelfNo":"B2",)"
+               R"("entryDate":"2024-03-05T10:00:00"})"
+            << "Library Name|Book Name|Shelf No|Entry Date|Action"
+            << "Main Library|Algebra|B2|05/03/2024" << "Algebra (B2)"
+            << QStringList{"shelfNo= C3 "}
+            << R"({"libraryId":1,"libraryBookListId":1,"shelfNo":"C3"})"
+            << QStringList{"libraryId#1"}
+            << R"({"libraryId":2,"libraryBookListId":2,"shelfNo":"B2"})";
+        // No student picked: no "studentId"; the dates an issue has are sent again.
+        QTest::newRow("issues to students")
+            << int(StudentIssues) << "library/issues"
+            << R"({"id":8,"libraryBookRecordId":2,"bookname":"Algebra","studentId":10,"regNo":"GVS-1932",)"
+               R"("studentName":"Daniyal","bookCondition":"Good","issuedDate":"2024-03-05","dueDate":"2024-03-19",)"
+               R"("returnDate":null,"remarks":"Term"})"
+            << "Book Name|Student Name|Book Condition|Issued Date|Due Date|Return Date|Remarks|Action"
+            << "Algebra|Daniyal|Good|05/03/2024|19/03/2024||Term" << "Algebra - Daniyal"
+            << QStringList{"bookCondition=New", "remarks= Lent "}
+            << R"({"libraryBookRecordId":1,"bookCondition":"New","issuedDate":"TODAY","remarks":"Lent"})"
+            << QStringList{"remarks=Returned"}
+            << R"({"libraryBookRecordId":2,"studentId":10,"bookCondition":"Good","issuedDate":"2024-03-05",)"
+               R"("dueDate":"2024-03-19","remarks":"Returned"})";
+        QTest::newRow("issues to staff")
+            << int(StaffIssues) << "library/staff-issues"
+            << R"({"id":9,"libraryBookRecordId":1,"bookname":"Geometry","staffId":3,"staffName":"Saba Rehman",)"
+               R"("bookCondition":"Fair","issuedDate":"2024-03-01","dueDate":"not a date","returnDate":"2024-03-10","remarks":"Ok"})"
+            << "Book Name|Teacher Name|Book Condition|Issued Date|Due Date|Return Date|Remarks|Action"
+            << "Geometry|Saba Rehman|Fair|01/03/2024||10/03/2024|Ok" << "Geometry - Saba Rehman"
+            << QStringList{"staffId#1", "bookCondition=Good", "remarks=Reference"}
+            << R"({"libraryBookRecordId":1,"staffId":4,"bookCondition":"Good","issuedDate":"TODAY","remarks":"Reference"})"
+            << QStringList{"libraryBookRecordId#1"}
+            << R"({"libraryBookRecordId":2,"staffId":3,"bookCondition":"Fair","issuedDate":"2024-03-01",)"
+               R"("returnDate":"2024-03-10","remarks":"Ok"})";
+    }
+
+    void listCreateEditDelete()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QFETCH(QString, row);
+        QFETCH(QString, headers);
+        QFETCH(QString, cells);
+        QFETCH(QString, deleteLabel);
+        QFETCH(QStringList, createSteps);
+        QFETCH(QString, createBody);
+        QFETCH(QStringList, editSteps);
+        QFETCH(QString, updateBody);
+
+        const QString collection = "/api/admin/" + path;
+        const QByteArray collectionPath = collection.toUtf8();
+        const Json record = Json::parse(row.toStdString());
+        serveList(path, Json::array({record}));
+        const QString before = libraryClockNow();
+        open(which);
+
+        const QList<RecordedRequest> loads = server->requestsTo("GET", collectionPath);
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(loads.at(0).queryPairs(),
+                 (QList<QPair<QString, QString>>{{"search", ""}, {"page", "1"}, {"pageSize", "15"}}));
+        QCOMPARE(screen->config().columnHeaders.join('|'), headers);
+        QStringList shown;
+        const auto& rowCells = screen->grid()->table()->table()->rows().at(0).cells;
+        for (std::size_t i = 0; i + 1 < rowCells.size(); ++i)
+            shown << rowCells.at(i).text;
+        QCOMPARE(shown.join('|'), cells);
+
+        fill(screen->createFields(), createSteps);
+        saveCreate();
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QCOMPARE(sent("POST").at(0).path(), collection);
+        const Json posted = sent("POST").at(0).json();
+        // The opening and closing times start at the clock's minute when the form was filled.
+        const QString now = QString::fromStdString(posted.value("openingTime", std::string()));
+        QString expected = QString(createBody).replace("TODAY", libraryToday());
+        if (now == before || now == libraryClockNow())
+            expected.replace("NOW", now);
+        QCOMPARE(QString::fromStdString(posted.dump()), expected);
+        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 2);
+        QCOMPARE(server->requestsTo("GET", collectionPath).at(1).queryValue("page"), std::optional<QString>("1"));
+
+        FormDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
+        fill(dialog->fields(), editSteps);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(record["id"].get<int>()));
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 3);
+
+        pressAction(1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), deleteLabel);
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
+        QCOMPARE(sent("DELETE").size(), 0);
+    }
+
+    void deleteSendsTheIdAndReloads()
+    {
+        server->onAdmin("GET", "library/book-list",
+                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"title", "Geometry"}}})}, {"total", 1}}));
+        server->onAdmin("DELETE", "library/book-list/5", FakeReply::json(200, Json{{"message", "Deleted."}}));
+        open(Books);
+        pressAction(1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        QCOMPARE(sent("DELETE").at(0).path(), QString("/api/admin/library/book-list/5"));
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/library/book-list").size(), 2);
+        QTRY_VERIFY(snacks.contains("Library record deleted successfully."));
+    }
+
+    void copyLabels()
+    {
+        QStringList shown;
+        for (const auto& [id, label] : libraryCopyOptions(kLibraryLookups))
+            shown << QString::number(id) + ":" + label;
+        QCOMPARE(shown, (QStringList{"1:Geometry (Shelf A1)", "2:Algebra (Shelf B2)"}));
+        QVERIFY(libraryCopyOptions(Json::object()).isEmpty());
+    }
+
+    // A number that does not read as one is refused under its field and nothing is sent; an
+    // empty accession number goes as 0 and spaces around a number are dropped.
+    void accessionAndYear_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("sentAs");
+        QTest::newRow("accession A-12") << "accessionNo" << "A-12" << true << "";
+        QTest::newRow("accession empty") << "accessionNo" << "" << false << "0";
+        QTest::newRow("accession  40 ") << "accessionNo" << " 40 " << false << "40";
+        QTest::newRow("year 2019a") << "yearOfPublishing" << "2019a" << true << "";
+        QTest::newRow("year empty") << "yearOfPublishing" << "" << false << R"("")";
+    }
+
+    void accessionAndYear()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, sentAs);
+        serveList("library/book-list", Json::array());
+        open(Books);
+        RecordFields* form = screen->createFields();
+        fill(form, {"title=Algebra", key + "=" + typed});
+        saveCreate();
+        if (refused) {
+            QTRY_COMPARE(form->textField(key)->errorText(), std::optional<QString>("Enter a number"));
+            QCOMPARE(form->textField(key)->text(), typed);
+            QCOMPARE(sent("POST").size(), 0);
+            return;
+        }
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QCOMPARE(QString::fromStdString(sent("POST").at(0).json()[key.toStdString()].dump()), sentAs);
+    }
+
+    // Without lookups a choice starts empty and a create leaves its key out.
+    void emptyLookupsSendNoChoice_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("copies") << int(Copies) << "library/book-records" << QStringList{"shelfNo=B2"}
+                                << R"({"shelfNo":"B2"})";
+        QTest::newRow("issues to staff") << int(StaffIssues) << "library/staff-issues"
+                                         << QStringList{"bookCondition=Good", "remarks=x"}
+                                         << R"({"bookCondition":"Good","issuedDate":"TODAY","remarks":"x"})";
+    }
+
+    void emptyLookupsSendNoChoice()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, path);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, body);
+        server->onAdmin("GET", "lookups/library-form",
+                        FakeReply::json(200, Json{{"libraries", Json::array()}, {"copies", Json::array()}}));
+        serveList(path, Json::array());
+        open(which);
+        fill(screen->createFields(), steps);
+        saveCreate();
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QCOMPARE(QString::fromStdString(sent("POST").at(0).json().dump()), QString(body).replace("TODAY", libraryToday()));
+    }
+
+    // After a create the form starts again from the first copy and staff member and today.
+    void createStartsAfresh()
+    {
+        serveList("library/staff-issues", Json::array());
+        open(StaffIssues);
+        RecordFields* form = screen->createFields();
+        fill(form, {"libraryBookRecordId#1", "staffId#1", "bookCondition=Good", "remarks=x"});
+        saveCreate();
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QTRY_COMPARE(screen->createFields()->choiceBox("staffId")->value(), std::optional<qint64>(3));
+        QCOMPARE(screen->createFields()->choiceBox("libraryBookRecordId")->value(), std::optional<qint64>(1));
+        QCOMPARE(screen->createFields()->textField("remarks")->text(), QString());
+        QTRY_VERIFY(snacks.contains("Book issue saved."));
+    }
+
+    // The student field searches the student pick list and sends the picked id.
+    void studentIsPickedBySearch()
+    {
+        serveList("library/issues", Json::array());
+        server->onAdmin("GET", "lookups/student-pick",
+                        FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 10},
+                                                                              {"registrationNo", "GVS-1932"},
+                                                                              {"name", "Daniyal Sheikh"},
+                                                                              {"fatherName", "Kamran"}}})}}));
+        open(StudentIssues);
+        RecordFields* form = screen->createFields();
+        QCOMPARE(form->choiceBox("libraryBookRecordId")->items().at(1).second, QString("Algebra (Shelf B2)"));
+        Q_EMIT form->studentBox("studentId")->pressed();
+        StudentSearchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<StudentSearchDialog*>()));
+        QTest::keyClicks(dialog->searchField()->lineEdit(), "Dan");
+        QTRY_COMPARE(dialog->resultList()->count(), 1);
+        const QList<RecordedRequest> asks = server->requestsTo("GET", "/api/admin/lookups/student-pick");
+        QCOMPARE(asks.last().queryValue("search"), std::optional<QString>("Dan"));
+        dialog->choose(0);
+        QTRY_COMPARE(form->studentBox("studentId")->text(), QString("GVS-1932 - Daniyal Sheikh"));
+        fill(form, {"bookCondition=Good", "remarks=x"});
+        saveCreate();
+        QTRY_COMPARE(sent("POST").size(), 1);
+        QCOMPARE(sent("POST").at(0).json()["studentId"], Json(10));
+    }
+
+    // An issue without a student opens with an empty field and its update sends none; the
+    // dialog shows the held student otherwise.
+    void issueWithoutStudent()
+    {
+        serveList("library/issues",
+                  Json::array({Json{{"id", 8}, {"libraryBookRecordId", 2}, {"bookname", "Algebra"}, {"bookCondition", "Good"},
+                                    {"remarks", "r"}}}));
+        open(StudentIssues);
+        FormDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields()->studentBox("studentId")->text(), QString());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QVERIFY(!sent("PUT").at(0).json().contains("studentId"));
+    }
+
+    // The server may leave out the edit times: the fields show nothing and the update has none.
+    void libraryWithoutTimeValues()
+    {
+        serveList("library/libraries",
+                  Json::array({Json{{"id", 3}, {"libraryName", "Main"}, {"code", "M"}, {"openingTime", "08:00 AM"}}}));
+        open(Libraries);
+        FormDialog* dialog = openEdit();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->fields()->timeBox("openingTime")->box()->text(), QString());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), QString(R"({"code":"M","libraryName":"Main"})"));
+    }
+
+    // A refused save keeps what was typed and shows the server's error under its field.
+    void refusedSaveKeepsTheForm()
+    {
+        serveList("library/book-records", Json::array());
+        server->onAdmin("POST", "library/book-records",
+                        FakeReply::json(422, Json{{"error", "Check the shelf."}, {"errors", Json{{"shelfNo", Json::array({"Shelf taken."})}}}}));
+        open(Copies);
+        RecordFields* form = screen->createFields();
+        fill(form, {"shelfNo=B2"});
+        saveCreate();
+        QTRY_COMPARE(form->textField("shelfNo")->errorText(), std::optional<QString>("Shelf taken."));
+        QCOMPARE(form->textField("shelfNo")->text(), QString("B2"));
+        QTRY_VERIFY(snacks.contains("error: Check the shelf."));
+        QVERIFY(screen->createSaveButton()->isEnabled());
+    }
+
+    // The demo school keeps a saved issue: the reload lists it with the picked student and the
+    // book of the chosen copy.
+    void demoSchoolKeepsAnIssue()
+    {
+        startDemo();
+        open(StudentIssues);
+        const std::int64_t before = screen->grid()->total();
+        RecordFields* form = screen->createFields();
+        Q_EMIT form->studentBox("studentId")->pressed();
+        StudentSearchDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<StudentSearchDialog*>()));
+        QTest::keyClicks(dialog->searchField()->lineEdit(), "Daniyal");
+        QTRY_COMPARE(dialog->resultList()->count(), 1);
+        dialog->choose(0);
+        fill(form, {"bookCondition=Good", "remarks=Reading week"});
+        saveCreate();
+        QTRY_COMPARE(screen->grid()->total(), before + 1);
+        const JsonRows rows = screen->grid()->rows().value_or(JsonRows{});
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const Json& row) {
+            return row.value("studentName", std::string()) == "Daniyal Sheikh"
+                   && row.value("bookname", std::string()) == "Oxford English Dictionary"
+                   && row.value("remarks", std::string()) == "Reading week";
+        }));
+    }
+};
+
+QTEST_MAIN(LibraryScreensTest)
+#include "tst_library_screens.moc"

@@ -1,0 +1,393 @@
+// The visitor register as a user meets it against the fake server: the list's query and cells,
+// search on the current page, the new-visitor form, the edit dialog, delete and the way between.
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/models/json_values.h"
+#include "core/session/shell_context.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/campus/visitor_screens.h"
+#include "features/admin/route_table.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/time_boxes.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+class FakeShell : public QObject, public ShellContext {
+public:
+    explicit FakeShell(const QString& baseUrl, const QString& token = QString("t"))
+        : api_(ApiClient::create(baseUrl, token))
+    {
+    }
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+    std::optional<AdminMe> me_;
+
+private:
+    AdminApi api_;
+};
+
+using VisitorQuery = QList<QPair<QString, QString>>;
+
+Json visitorRow(int id, const char* name, Json date)
+{
+    return Json{{"id", id},          {"name", name},           {"relationship", "Father"}, {"cnic", "35202"},
+                {"contact", "0300"}, {"description", "Fees"},  {"date", std::move(date)},  {"vistorType", "Parent"}};
+}
+
+QString visitorStampNow()
+{
+    return QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm");
+}
+
+}  // namespace
+
+class VisitorScreensTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
+    std::unique_ptr<FakeShell> shell;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    QStringList snacks;
+
+    template <typename T>
+    T* open()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 900);
+        ShellContext::provide(window.get(), shell.get());
+        router->provideTo(window.get());
+        connect(SnackHost::of(window.get()), &SnackHost::shown, window.get(),
+                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        auto* column = new QVBoxLayout(window.get());
+        auto* screen = new T;
+        column->addWidget(screen);
+        window->show();
+        return screen;
+    }
+
+    VisitorListScreen* openList()
+    {
+        auto* screen = open<VisitorListScreen>();
+        [&] { QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value()); }();
+        return screen;
+    }
+
+    QList<RecordedRequest> sent(const QByteArray& method)
+    {
+        QList<RecordedRequest> result;
+        for (const RecordedRequest& r : server->requests()) {
+            if (r.method == method)
+                result << r;
+        }
+        return result;
+    }
+
+    QList<RecordedRequest> listLoads() { return server->requestsTo("GET", "/api/admin/visitors"); }
+
+    static void pressAction(VisitorListScreen* screen, int action)
+    {
+        auto* view = screen->grid()->table()->table()->tableView();
+        QTRY_VERIFY(!view->actionRect(0, 4, action).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, action).center());
+    }
+
+    static void type(RecordFields* form, const QString& key, const QString& text)
+    {
+        AppTextField* field = form->textField(key);
+        QVERIFY2(field, qPrintable(key));
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
+
+    // The body without its "date", which follows the clock; the date is checked apart.
+    static QString withoutDate(Json body)
+    {
+        body.erase("date");
+        return QString::fromStdString(body.dump());
+    }
+
+    // The demo school in place of the scripted server, signed in, with its campuses.
+    void startDemo()
+    {
+        window.reset();
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString(), school->signIn());
+        AdminMe me;
+        for (const demo::Campus& campus : demo::campuses())
+            me.campuses.append({campus.id, QString::fromLatin1(campus.name)});
+        shell->me_ = me;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void init()
+    {
+        school.reset();
+        server = std::make_unique<FakeServer>();
+        shell = std::make_unique<FakeShell>(server->baseUrl().toString());
+        AdminMe me;
+        me.campuses = {{4, "Campus A"}, {9, "Campus B"}};
+        shell->me_ = me;
+        router = std::make_unique<Router>(adminPages());
+        snacks.clear();
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        school.reset();
+        router.reset();
+    }
+
+    void visitorWhenReadsLeniently_data()
+    {
+        QTest::addColumn<QString>("value");  // JSON
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("afternoon") << R"("2024-03-05T14:07:00")" << "05/03/2024 02:07 PM";
+        QTest::newRow("space and no seconds") << R"("2024-03-05 09:30")" << "05/03/2024 09:30 AM";
+        QTest::newRow("date alone is midnight") << R"("2024-03-05")" << "05/03/2024 12:00 AM";
+        QTest::newRow("unreadable") << R"("soon")" << "";
+        QTest::newRow("null") << "null" << "";
+    }
+
+    void visitorWhenReadsLeniently()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QCOMPARE(visitorWhen(Json::parse(value.toStdString())), shown);
+    }
+
+    // The first load asks with empty criteria; "Search" reloads the page on screen with the
+    // trimmed name and the dates once chosen.
+    void listQueryAndSearch()
+    {
+        Json rows = Json::array();
+        for (int i = 1; i <= 15; ++i)
+            rows.push_back(visitorRow(i, "Kamran", "2024-03-05T14:07:00"));
+        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", rows}, {"total", 20}}));
+        VisitorListScreen* screen = openList();
+
+        QCOMPARE(listLoads().size(), 1);
+        QCOMPARE(listLoads().at(0).queryPairs(),
+                 (VisitorQuery{{"search", ""}, {"page", "1"}, {"pageSize", "15"}, {"name", ""}}));
+        QStringList shown;
+        const auto& cells = screen->grid()->table()->table()->rows().at(0).cells;
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+            shown << cells.at(i).text;
+        QCOMPARE(shown.join('|'), QString("05/03/2024 02:07 PM|Kamran|Fees|Parent"));
+
+        QTest::mouseClick(screen->grid()->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(listLoads().size(), 2);
+        QCOMPARE(listLoads().at(1).queryValue("page"), std::optional<QString>("2"));
+
+        // Choosing criteria loads nothing by itself.
+        Q_EMIT screen->fromBox()->changed(QDate(2024, 3, 1));
+        Q_EMIT screen->toBox()->changed(QDate(2024, 3, 31));
+        QTest::keyClicks(screen->nameField()->lineEdit(), "  Kam ");
+        QCOMPARE(listLoads().size(), 2);
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(listLoads().size(), 3);
+        QCOMPARE(listLoads().at(2).queryPairs(), (VisitorQuery{{"search", ""},
+                                                               {"page", "2"},
+                                                               {"pageSize", "15"},
+                                                               {"name", "Kam"},
+                                                               {"fromDate", "2024-03-01"},
+                                                               {"toDate", "2024-03-31"}}));
+        QVERIFY(!screen->searchButton()->isBusy());
+    }
+
+    void failedLoadShowsTheMessage()
+    {
+        server->onAdmin("GET", "visitors", FakeReply::json(400, Json{{"error", "Register closed."}}));
+        VisitorListScreen* screen = open<VisitorListScreen>();
+        QTRY_VERIFY(screen->grid());
+        QTRY_COMPARE(screen->grid()->error(), QString("Register closed."));
+    }
+
+    // The edit dialog starts from the row (its date as a date-time value, none when it cannot
+    // be read); an update never sends "campusId", and the list reloads its page.
+    void editSendsNoCampus_data()
+    {
+        QTest::addColumn<QString>("date");  // JSON
+        QTest::addColumn<QString>("body");
+        QTest::newRow("readable date")
+            << R"("2024-03-05T14:07:00")"
+            << R"({"name":"Kamran Sheikh","relationship":"Father","cnic":"35202","contact":"0300","date":"2024-03-05 14:07",)"
+               R"("description":"Fees"})";
+        QTest::newRow("unreadable date")
+            << R"("later")"
+            << R"({"name":"Kamran Sheikh","relationship":"Father","cnic":"35202","contact":"0300","description":"Fees"})";
+    }
+
+    void editSendsNoCampus()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, body);
+        server->onAdmin("GET", "visitors",
+                        FakeReply::json(200, Json{{"items", Json::array({visitorRow(7, "Kamran", Json::parse(date.toStdString()))})},
+                                                  {"total", 1}}));
+        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        VisitorListScreen* screen = openList();
+        pressAction(screen, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QCOMPARE(dialog->titleLabel()->text(), QString("Edit Visitor"));
+        type(dialog->fields(), "name", " Kamran Sheikh ");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/visitors/7"));
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), body);
+        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+        QTRY_COMPARE(listLoads().size(), 2);
+    }
+
+    // A delete asks first, says "success" and reloads; a failed one reloads nothing.
+    void deleteAsksAndReloads_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("deleted") << 200 << "success" << 2;
+        QTest::newRow("refused") << 409 << "error: In use." << 1;
+    }
+
+    void deleteAsksAndReloads()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, snack);
+        QFETCH(int, loads);
+        server->onAdmin("GET", "visitors",
+                        FakeReply::json(200, Json{{"items", Json::array({visitorRow(7, "Kamran", nullptr)})}, {"total", 1}}));
+        server->onAdmin("DELETE", "visitors/7", FakeReply::json(status, Json{{"error", "In use."}}));
+        VisitorListScreen* screen = openList();
+        pressAction(screen, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->messageLabel()->text(), QString("Kamran"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        QTRY_VERIFY(snacks.contains(snack));
+        QTRY_COMPARE(listLoads().size(), loads);
+    }
+
+    // A create adds the first campus (0 without one), then the form starts afresh.
+    void createAddsTheCampus_data()
+    {
+        QTest::addColumn<bool>("withCampus");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("first campus")
+            << true << R"({"name":"Khalid","relationship":"","cnic":"","contact":"0321","description":"Inquiry","campusId":4})";
+        QTest::newRow("no campus")
+            << false << R"({"name":"Khalid","relationship":"","cnic":"","contact":"0321","description":"Inquiry","campusId":0})";
+    }
+
+    void createAddsTheCampus()
+    {
+        QFETCH(bool, withCampus);
+        QFETCH(QString, body);
+        if (!withCampus)
+            shell->me_->campuses.clear();
+        server->onAdmin("POST", "visitors", FakeReply::json(200, Json{{"id", 31}}));
+        const QString before = visitorStampNow();
+        auto* screen = open<VisitorFormScreen>();
+        RecordFields* form = screen->fields();
+        QCOMPARE(form->fields().size(), 6);
+        type(form, "name", " Khalid ");
+        type(form, "contact", "0321");
+        type(form, "description", "Inquiry");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("POST").size(), 1);
+        const Json posted = sent("POST").at(0).json();
+        QCOMPARE(sent("POST").at(0).path(), QString("/api/admin/visitors"));
+        QCOMPARE(withoutDate(posted), body);
+        const QString date = QString::fromStdString(posted.value("date", std::string()));
+        QVERIFY2(date == before || date == visitorStampNow(), qPrintable(date));
+        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+        QTRY_COMPARE(form->textField("name")->text(), QString());
+        QVERIFY(screen->saveButton()->isEnabled());
+    }
+
+    // A refused create keeps what was typed and shows the server's errors under the fields.
+    void refusedCreateKeepsTheForm()
+    {
+        server->onAdmin("POST", "visitors",
+                        FakeReply::json(422, Json{{"error", "Check the form."},
+                                                  {"errors", Json{{"cnic", Json::array({"Required."})}}}}));
+        auto* screen = open<VisitorFormScreen>();
+        RecordFields* form = screen->fields();
+        type(form, "name", "Khalid");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(form->textField("cnic")->errorText(), std::optional<QString>("Required."));
+        QCOMPARE(form->textField("name")->text(), QString("Khalid"));
+        QTRY_VERIFY(snacks.contains("error: Check the form."));
+        QVERIFY(screen->saveButton()->isEnabled());
+    }
+
+    // "New Visitor" and "Visitors" replace the current location.
+    void navigationReplaces()
+    {
+        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        VisitorListScreen* list = openList();
+        QTest::mouseClick(list->newButton(), Qt::LeftButton);
+        QCOMPARE(router->stack().size(), 1);
+        QCOMPARE(router->location().path, QString("/visitors/new"));
+
+        auto* form = open<VisitorFormScreen>();
+        QTest::mouseClick(form->listButton(), Qt::LeftButton);
+        QCOMPARE(router->stack().size(), 1);
+        QCOMPARE(router->location().path, QString("/visitors"));
+    }
+
+    // The demo school keeps a new visitor, and the list finds it by name.
+    void demoSchoolKeepsAVisitor()
+    {
+        startDemo();
+        auto* form = open<VisitorFormScreen>();
+        type(form->fields(), "name", "Zara Qureshi");
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
+
+        VisitorListScreen* list = openList();
+        QTest::keyClicks(list->nameField()->lineEdit(), "Zara");
+        QTest::mouseClick(list->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->grid()->total(), 1);
+        const auto& cells = list->grid()->table()->table()->rows().at(0).cells;
+        QCOMPARE(cells.at(1).text, QString("Zara Qureshi"));
+        QCOMPARE(cells.at(3).text, QString("Guest"));
+        QVERIFY(!cells.at(0).text.isEmpty());
+    }
+};
+
+QTEST_MAIN(VisitorScreensTest)
+#include "tst_visitor_screens.moc"
