@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QPixmap>
+#include <QPicture>
 #include <QTimer>
 
 using namespace zorvane::engine;
@@ -100,14 +100,18 @@ void ViewController::forceRedraw()
     if (!view_)
         return;
     // A frame is drawn on the next turn of the event loop, once the application has
-    // built what it shows first; a hidden view is drawn off screen.
+    // built what it shows first. A hidden view is drawn off screen into a recording: every
+    // widget is laid out and paints as it will on screen, without filling a window-sized
+    // image that nobody keeps (showing the window paints it into the window anyway).
     QTimer::singleShot(0, view_, [this] {
         if (!view_)
             return;
-        if (view_->isVisible())
+        if (view_->isVisible()) {
             view_->repaint();
-        else
-            (void)view_->grab();
+        } else {
+            QPicture frame;
+            view_->render(&frame);
+        }
         if (auto callback = std::exchange(nextFrame_, nullptr))
             callback();
     });

@@ -111,6 +111,24 @@ QString materialGlyph(const QString& name)
     return name;
 }
 
+namespace {
+
+QStringList iconFontRoots()
+{
+    return {bundledAssetsPath(), QCoreApplication::applicationDirPath() + "/data/assets"};
+}
+
+}  // namespace
+
+QString materialIconsFontFile()
+{
+    for (const QString& root : iconFontRoots()) {
+        if (!root.isEmpty() && QFile::exists(root + kFontFile))
+            return root + kFontFile;
+    }
+    return {};
+}
+
 bool materialIconsAvailable()
 {
     static bool available = false;
@@ -120,8 +138,7 @@ bool materialIconsAvailable()
     available = familyRegistered();
     if (!available && !triedAssets) {
         triedAssets = true;
-        const QStringList roots = {bundledAssetsPath(), QCoreApplication::applicationDirPath() + "/data/assets"};
-        for (const QString& root : roots) {
+        for (const QString& root : iconFontRoots()) {
             if (!root.isEmpty() && QFile::exists(root + kFontFile) && QFontDatabase::addApplicationFont(root + kFontFile) >= 0)
                 break;
         }

@@ -15,6 +15,8 @@ namespace zorvane {
 QString materialIconFamily();
 // Whether the icon font is registered; tries the bundled assets once when it is not.
 bool materialIconsAvailable();
+// The bundled file of the icon font, or empty when there is none.
+QString materialIconsFontFile();
 
 // The ligature painted for an icon name. The font holds one style only: the style suffixes
 // "_outlined", "_rounded" and "_sharp" ("dashboard_outlined", "apps_rounded") name that

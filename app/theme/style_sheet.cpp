@@ -4,12 +4,16 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <memory>
 
 namespace zorvane {
 
@@ -55,23 +59,57 @@ QString fontDeclarations(const TextStyle& s)
     return out;
 }
 
-// Glyph images for the arrows that style sheets can only take from files. Written once per
-// name and colour into a directory that lives as long as the application.
+// Where the arrow images live: a directory of the user's cache that outlasts the process, so
+// only the first start draws and encodes them. Its name carries what the images depend on
+// (the icon font file, the Qt version, the drawing below), so a change of any of them draws
+// them anew. Without a writable cache, a temporary directory that lives as long as the
+// application.
+QString glyphDirectory()
+{
+    static const QString path = [] {
+        QStringList key{QString::fromLatin1(qVersion()), QStringLiteral("1")};
+        const QString font = materialIconsFontFile();
+        if (!font.isEmpty()) {
+            const QFileInfo info(font);
+            key << info.canonicalFilePath() << QString::number(info.size())
+                << QString::number(info.lastModified().toMSecsSinceEpoch());
+        }
+        const QByteArray hash = QCryptographicHash::hash(key.join(QChar('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        if (!cache.isEmpty()) {
+            const QString dir = cache + QStringLiteral("/zorvane/glyphs-") + QString::fromLatin1(hash);
+            if (QDir().mkpath(dir) && QFileInfo(dir).isWritable())
+                return dir;
+        }
+        static QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/zorvane-glyphs-XXXXXX"));
+        return temporary.isValid() ? temporary.path() : QString();
+    }();
+    return path;
+}
+
+// Writes the image whole or not at all, so another instance starting at the same time never
+// reads half a file.
+bool saveGlyph(const QPixmap& pixmap, const QString& file)
+{
+    QSaveFile out(file);
+    return out.open(QIODevice::WriteOnly) && pixmap.save(&out, "PNG") && out.commit();
+}
+
+// Glyph images for the arrows that style sheets can only take from files, at 1x and 2x.
 QString glyphFile(const QString& name, const QColor& color, int size)
 {
-    static std::unique_ptr<QTemporaryDir> dir;
     if (!materialIconsAvailable())
         return {};
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zorvane-glyphs-XXXXXX"));
-        if (!dir->isValid())
-            return {};
-    }
-    const QString base = dir->path() + QStringLiteral("/%1-%2-%3").arg(name, color.name(QColor::HexArgb).mid(1)).arg(size);
+    const QString dir = glyphDirectory();
+    if (dir.isEmpty())
+        return {};
+    const QString base = dir + QStringLiteral("/%1-%2-%3").arg(name, color.name(QColor::HexArgb).mid(1)).arg(size);
     const QString file = base + QStringLiteral(".png");
+    const QString file2x = base + QStringLiteral("@2x.png");
+    // The 2x image is written first, so a present 1x image means both are there.
     if (!QFile::exists(file)) {
-        materialPixmap(name, color, size, 1.0).save(file);
-        materialPixmap(name, color, size, 2.0).save(base + QStringLiteral("@2x.png"));
+        if (!saveGlyph(materialPixmap(name, color, size, 2.0), file2x) || !saveGlyph(materialPixmap(name, color, size, 1.0), file))
+            return {};
     }
     return file;
 }

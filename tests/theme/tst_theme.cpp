@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -281,6 +284,37 @@ private slots:
         theme.styleSheetFor(Brightness::Light, ScreenClass::Tablet);
         QCOMPARE(theme.builtStyleSheets(), 8);
         QCOMPARE(&theme.styleSheetFor(Brightness::Dark, ScreenClass::Phone), first);
+    }
+
+    // The arrows that the sheets take from files: the icon font's glyphs in the sheet's colours,
+    // at 1x and 2x, kept in the user's cache so a later start finds them drawn.
+    void arrowImagesAreTheGlyphs()
+    {
+        QVERIFY(materialIconsAvailable());
+        static const QRegularExpression url(QStringLiteral("url\\(\"([^\"]+)\"\\)"));
+        static const QRegularExpression parts(QStringLiteral("/([a-z_]+)-([0-9a-f]{8})-([0-9]+)\\.png$"));
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        for (auto b : {Brightness::Light, Brightness::Dark}) {
+            const QString& sheet = AdminTheme::instance().styleSheetFor(b, ScreenClass::Desktop);
+            QSet<QString> files;
+            for (auto it = url.globalMatch(sheet); it.hasNext();)
+                files.insert(it.next().captured(1));
+            QCOMPARE(files.size(), 6);  // down, disabled down, small up and down, left, right
+            for (const QString& file : files) {
+                QVERIFY2(file.startsWith(cache + "/zorvane/"), qPrintable(file));
+                const auto m = parts.match(file);
+                QVERIFY2(m.hasMatch(), qPrintable(file));
+                const QColor color = QColor::fromString(QStringLiteral("#") + m.captured(2));
+                const int size = m.captured(3).toInt();
+                for (const qreal scale : {1.0, 2.0}) {
+                    const QString path = scale == 1.0 ? file : file.chopped(4) + "@2x.png";
+                    const QImage stored(path);
+                    QVERIFY2(!stored.isNull(), qPrintable(path));
+                    const QImage drawn = materialPixmap(m.captured(1), color, size, scale).toImage();
+                    QCOMPARE(stored.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
+                }
+            }
+        }
     }
 
     void switchingBrightnessAppliesOnce()
