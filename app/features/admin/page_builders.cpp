@@ -63,6 +63,7 @@
 #include "features/admin/salaries/salary_payment_register_screen.h"
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/salaries/salary_register_screen.h"
+#include "features/admin/settings/configurations_screen.h"
 #include "features/admin/students/applications_screen.h"
 #include "features/admin/students/classes_screen.h"
 #include "features/admin/students/contact_search_screen.h"
@@ -347,7 +348,7 @@ QList<QPair<QString, Row>> buildRows()
         {"/hostel/admission", screen<HostelAdmissionScreen>()},
         {"/hostel/attendance", screen<HostelAttendanceScreen>()},
         {"/hostel/visitors", screen<HostelVisitorScreen>()},
-        {"/settings", fixed("ConfigurationsScreen")},
+        {"/settings", screen<ConfigurationsScreen>()},
         {"/settings/sessions", fixed("SessionsScreen")},
         {"/settings/campuses", fixed("CampusesScreen")},
         {"/settings/school", fixed("EditSchoolScreen")},
