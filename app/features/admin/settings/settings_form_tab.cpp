@@ -34,7 +34,7 @@ namespace {
 constexpr double kSettingsFieldWidth = 300;
 constexpr double kSettingsTimeWidth = 240;
 constexpr double kSettingsAreaWidth = 420;
-constexpr int kSettingsCriteriaWidth = 620;
+constexpr double kSettingsCriteriaWidth = 620;
 constexpr int kSettingsBoxGap = 14;
 constexpr int kSettingsRowGap = 10;
 constexpr int kSettingsFounderGap = 12;
@@ -222,7 +222,7 @@ void SettingsFormTab::showPage()
                     continue;
                 flow->addWidget(fieldBox(field));
                 if (tab_ == u"fee-tariff" && settingsText(field, "key") == u"ExamHeldId")
-                    flow->addWidget(makeCriteriaTable());
+                    flow->addWidget(new FieldBox(kSettingsCriteriaWidth, makeCriteriaTable()));
             }
         column->addWidget(boxes);
         const Json& lines = member(notes, group.toStdString());
@@ -373,7 +373,6 @@ QWidget* SettingsFormTab::makeCriteriaTable()
 {
     criteriaBox_ = new QWidget;
     criteriaBox_->setObjectName(QStringLiteral("discountCriteria"));
-    criteriaBox_->setFixedWidth(kSettingsCriteriaWidth);
     auto* column = new QVBoxLayout(criteriaBox_);
     column->setContentsMargins(0, 0, 0, 0);
     auto* heading = kit::plainLabel(QStringLiteral("Discount Criteria"), nullptr);

@@ -171,7 +171,7 @@ private slots:
 
     void aFailedLoadShowsItsMessage()
     {
-        f.server->onAdmin("GET", "settings/pages", FakeReply::json(422, Json{{"message", "Pages unavailable."}}));
+        f.server->onAdmin("GET", "settings/pages", FakeReply::json(422, Json{{"error", "Pages unavailable."}}));
         open();
         QTRY_COMPARE(screen->errorLabel()->text(), QString("Pages unavailable."));
         QVERIFY(screen->errorLabel()->isVisible());
@@ -223,7 +223,7 @@ private slots:
         QFETCH(QString, shown);
         f.server->onAdmin("GET", "settings/exam-view/list",
                           FakeReply::json(status, status == 200 ? Json{{"items", Json::array()}}
-                                                                : Json{{"message", "Exams unavailable."}}));
+                                                                : Json{{"error", "Exams unavailable."}}));
         open();
         chip("exam-view")->click();
         if (status == 200) {
@@ -270,7 +270,7 @@ private slots:
 
     void aFailedSignatureStopsTheBackground()
     {
-        f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(422, Json{{"message", "Upload failed."}}));
+        f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(422, Json{{"error", "Upload failed."}}));
         f.server->onAdmin("POST", "settings/images/background", FakeReply::json(200, Json::object()));
         open();
         chip("logo-signature")->click();
@@ -310,6 +310,7 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "settings/fee-tariff").size(), 2);
         f.window.reset();
         open();
+        QTRY_VERIFY(chip("fee-tariff"));
         chip("fee-tariff")->click();
         form = qobject_cast<SettingsFormTab*>(screen->body());
         QTRY_VERIFY(form && form->isLoaded());

@@ -151,7 +151,7 @@ private slots:
         // The criteria table stands right after the exam field, within the same row of boxes.
         QWidget* exam = drop("ExamHeldId")->parentWidget();
         QLayout* flow = exam->parentWidget()->layout();
-        QCOMPARE(flow->itemAt(flow->indexOf(exam) + 1)->widget(), tab->criteriaTable());
+        QCOMPARE(flow->itemAt(flow->indexOf(exam) + 1)->widget(), tab->criteriaTable()->parentWidget());
         QCOMPARE(tab->criteriaInputs().size(), 2);
         QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("70 - 80"));
         // "max" limits typing, never the loaded text.
@@ -396,7 +396,7 @@ private slots:
 
     void aFailedLoadShowsItsMessage()
     {
-        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(422, Json{{"message", "Tab unavailable."}}));
+        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(422, Json{{"error", "Tab unavailable."}}));
         open();
         QTRY_COMPARE(tab->errorLabel()->text(), QString("Tab unavailable."));
         QVERIFY(tab->errorLabel()->isVisible());
@@ -432,7 +432,7 @@ private slots:
         f.server->onAdmin("GET", "settings/founder", FakeReply::json(200, Json{{"title", "Founder"}}));
         f.server->onAdmin("PUT", "settings/founder", FakeReply::json(200, Json::object()));
         f.server->onAdmin("GET", "settings/images/founder", FakeReply::empty(404));
-        f.server->onAdmin("POST", "settings/images/founder", FakeReply::json(422, Json{{"message", "Too big."}}));
+        f.server->onAdmin("POST", "settings/images/founder", FakeReply::json(422, Json{{"error", "Too big."}}));
         open("founder", true);
         files->answerOpen("rauf.png", formPng());
         tab->founderBox()->browseButton()->click();
