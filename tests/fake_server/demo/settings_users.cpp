@@ -285,7 +285,11 @@ void installSettingsUsers(DemoSchool& school)
                 secretSet[it.key()] = true;
             it = values.erase(it);
         }
-        Json page{{"title", tab == QLatin1String("fee-tariff") ? "Fee Tariff" : tab.toStdString()},
+        std::string title;
+        for (const SettingsTab& t : tabs)
+            if (tab == QLatin1String(t.id))
+                title = t.title;
+        Json page{{"title", title},
                   {"fields", fieldsOf(tab)},
                   {"values", values},
                   {"lookups", {{"DueDay", Json::array({{{"value", "1"}, {"label", "1st"}},
