@@ -73,6 +73,7 @@
 #include "features/admin/salaries/salary_register_screen.h"
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/campuses_screen.h"
+#include "features/admin/settings/configurations_screen.h"
 #include "features/admin/settings/edit_school_screen.h"
 #include "features/admin/settings/sessions_screen.h"
 #include "features/admin/settings/upload_data_screen.h"
@@ -365,7 +366,7 @@ QList<QPair<QString, Row>> buildRows()
         {"/hostel/admission", screen<HostelAdmissionScreen>()},
         {"/hostel/attendance", screen<HostelAttendanceScreen>()},
         {"/hostel/visitors", screen<HostelVisitorScreen>()},
-        {"/settings", fixed("ConfigurationsScreen")},
+        {"/settings", screen<ConfigurationsScreen>()},
         {"/settings/sessions", screen<SessionsScreen>()},
         {"/settings/campuses", screen<CampusesScreen>()},
         {"/settings/school", screen<EditSchoolScreen>()},

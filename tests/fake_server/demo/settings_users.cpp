@@ -42,8 +42,10 @@ struct SettingsTab {
     const char* title;
 };
 
-const SettingsTab tabs[] = {
-    {"general", "General"}, {"fee-tariff", "Fee Tariff"}, {"sms", "SMS Gateway"}, {"founder", "Founder"}};
+// The configuration tabs: four described field by field, then the two with bodies of their own.
+const SettingsTab tabs[] = {{"general", "General"},         {"fee-tariff", "Fee Tariff"},
+                            {"sms", "SMS Gateway"},         {"founder", "Founder"},
+                            {"exam-view", "Exam View"},     {"logo-signature", "Logo / Signature"}};
 
 Json fieldsOf(const QString& tab)
 {
@@ -52,28 +54,69 @@ Json fieldsOf(const QString& tab)
                             field("SchoolEndTime", "School ends at", "time", "Timings"),
                             field("AttendanceSms", "Send absence messages", "bool", "Attendance"),
                             field("AbsentAfter", "Mark absent after (minutes)", "text", "Attendance",
-                                  {{"enabledBy", "AttendanceSms"}, {"max", 3}})});
+                                  {{"enabledBy", "AttendanceSms"}, {"max", 3}}),
+                            field("ApplyLibraryLateFee", "Apply library late fee", "bool", "Apply Library Late Fee"),
+                            field("LibraryFinePerDay", "Library fine per day", "text", "Apply Library Late Fee",
+                                  {{"max", 5}}),
+                            field("LibraryGraceDays", "Days before the fine starts", "select", "Apply Library Late Fee",
+                                  {{"options", Json::array({{{"value", "0"}, {"label", "None"}},
+                                                            {{"value", "3"}, {"label", "3 days"}},
+                                                            {{"value", "7"}, {"label", "7 days"}}})}})});
     if (tab == QLatin1String("fee-tariff"))
         return Json::array({field("LateFee", "Late fee per day", "text", "Fines", {{"max", 6}}),
                             field("DueDay", "Fee due on day", "select", "Fines"),
-                            field("ApplyDiscount", "Sibling discount", "bool", "Discount")});
+                            field("ApplyDiscount", "Apply exam based discount", "bool", "Apply Exam Base Discount"),
+                            field("ExamHeldId", "Exam", "select", "Apply Exam Base Discount"),
+                            field("DiscountNote", "Line on the fee slip", "text", "Apply Exam Base Discount",
+                                  {{"placeholder", "Discount for good results"}})});
     if (tab == QLatin1String("sms"))
         return Json::array({field("SmsUser", "Gateway user", "text", "Gateway"),
                             field("SmsPassword", "Gateway password", "password", "Gateway", {{"secret", true}}),
+                            field("SmsApiKey", "API key", "text", "Gateway", {{"secret", true}}),
                             field("SmsMask", "Sender name", "text", "Gateway", {{"placeholder", "GREENVALLEY"}})});
-    return Json::array({field("FounderName", "Founder", "text"), field("FounderMessage", "Message", "textarea")});
+    return Json::array({field("FounderName", "Founder", "text"), field("FounderMessage", "Message", "textarea", "",
+                                                                        {{"max", 500}})});
 }
 
 Json defaultValues(const QString& tab)
 {
     if (tab == QLatin1String("general"))
-        return Json{{"SchoolStartTime", "08:00"}, {"SchoolEndTime", "13:30"}, {"AttendanceSms", "true"}, {"AbsentAfter", "30"}};
+        return Json{{"SchoolStartTime", "08:00 AM"}, {"SchoolEndTime", "01:30 PM"}, {"AttendanceSms", "true"},
+                    {"AbsentAfter", "30"}, {"ApplyLibraryLateFee", "false"}, {"LibraryFinePerDay", "10"},
+                    {"LibraryGraceDays", "3"}};
     if (tab == QLatin1String("fee-tariff"))
-        return Json{{"LateFee", "50"}, {"DueDay", "10"}, {"ApplyDiscount", "true"}};
+        return Json{{"LateFee", "50"}, {"DueDay", "10"}, {"ApplyDiscount", "true"}, {"ExamHeldId", "2"},
+                    {"DiscountNote", ""}};
     if (tab == QLatin1String("sms"))
-        return Json{{"SmsUser", "greenvalley"}, {"SmsMask", "GREENVALLEY"}};
+        return Json{{"SmsUser", "greenvalley"}, {"SmsPassword", "gv-secret"}, {"SmsApiKey", ""}, {"SmsMask", "GREENVALLEY"}};
     return Json{{"FounderName", "Mr. Abdul Rauf"}, {"FounderMessage", "Education is the light of the nation."}};
 }
+
+// Lines under groups; a group named only here shows its lines without fields.
+Json notesOf(const QString& tab)
+{
+    if (tab == QLatin1String("fee-tariff"))
+        return Json{{"Fines", Json::array({"The late fee is added for every day after the due day."})},
+                    {"Apply Exam Base Discount", Json::array({"Criteria are percentages of the exam's marks."})}};
+    if (tab == QLatin1String("sms"))
+        return Json{{"Gateway", Json::array({"Saved secrets are never shown. Leave them blank to keep them."})},
+                    {"Delivery", Json::array({"Messages are sent between 8 AM and 8 PM."})}};
+    if (tab == QLatin1String("general"))
+        return Json{{"Apply Library Late Fee", Json::array({"Fines are charged when a book is returned late."})}};
+    return Json::object();
+}
+
+bool isSecretKey(const std::string& key) { return key == "SmsPassword" || key == "SmsApiKey"; }
+
+// Small PNG pictures: a blue signature strip and a brown portrait.
+const char signaturePng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x18\x00\x00\x00\x08\x08\x02"
+    "\x00\x00\x00\x6c\xc3\xa8\x34\x00\x00\x00\x14\x49\x44\x41\x54\x78\xda\x63\x90\xb3\xe9\xa1\x0a\x62\x18\x35"
+    "\x68\x24\x1b\x04\x00\x7d\x44\xac\x81\xb3\xdd\xfb\xc4\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+const char founderPng[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x0c\x00\x00\x00\x10\x08\x02"
+    "\x00\x00\x00\xad\x03\x09\x50\x00\x00\x00\x15\x49\x44\x41\x54\x78\xda\x63\xa8\x88\xb2\x21\x88\x18\x46\x15"
+    "\x8d\x2a\x22\x4e\x11\x00\x61\x06\xca\x81\xab\x18\xcd\x68\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
 
 bool knownTab(const QString& id)
 {
@@ -178,6 +221,9 @@ void installSettingsUsers(DemoSchool& school)
     office->profile = Json{{"userName", "sara.ahmed"}, {"email", "sara@greenvalley.example"}, {"phone", "0300-7654321"},
                            {"role", "Admin"}, {"phoneConfirmed", false}, {"twoFactorEnabled", false}};
     office->examViews = {{1, true}, {2, false}, {3, true}};
+    // The background is missing (404) until one is uploaded.
+    office->images.insert(QStringLiteral("signature"), QByteArray(signaturePng, sizeof signaturePng - 1));
+    office->images.insert(QStringLiteral("founder"), QByteArray(founderPng, sizeof founderPng - 1));
 
     // Campuses
     QList<Json> campusRows;
@@ -249,22 +295,35 @@ void installSettingsUsers(DemoSchool& school)
             return fieldError(QStringLiteral("campusId"), QStringLiteral("Choose a campus."));
         const QString key = tab + u'/' + QString::number(*campus);
         Json values = office->values.value(key, defaultValues(tab));
+        // Stored secrets are only flagged, never sent back.
         Json secretSet = Json::object();
-        if (tab == QLatin1String("sms")) {
-            secretSet["SmsPassword"] = true;
-            values.erase("SmsPassword");
+        for (auto it = values.begin(); it != values.end();) {
+            if (!isSecretKey(it.key())) {
+                ++it;
+                continue;
+            }
+            if (it->is_string() && !it->get<std::string>().empty())
+                secretSet[it.key()] = true;
+            it = values.erase(it);
         }
-        Json page{{"title", tab == QLatin1String("fee-tariff") ? "Fee Tariff" : tab.toStdString()},
+        std::string title;
+        for (const SettingsTab& t : tabs)
+            if (tab == QLatin1String(t.id))
+                title = t.title;
+        Json page{{"title", title},
                   {"fields", fieldsOf(tab)},
                   {"values", values},
                   {"lookups", {{"DueDay", Json::array({{{"value", "1"}, {"label", "1st"}},
                                                        {{"value", "5"}, {"label", "5th"}},
-                                                       {{"value", "10"}, {"label", "10th"}}})}}},
-                  {"notes", {{"Fines", Json::array({"The late fee is added for every day after the due day."})}}},
+                                                       {{"value", "10"}, {"label", "10th"}}})},
+                               {"ExamHeldId", Json::array({{{"value", "1"}, {"label", "First Term"}},
+                                                           {{"value", "2"}, {"label", "Mid Term"}},
+                                                           {{"value", "3"}, {"label", "Final Term"}}})}}},
+                  {"notes", notesOf(tab)},
                   {"secretSet", secretSet}};
         if (tab == QLatin1String("fee-tariff"))
             page["discountCriteria"] = office->criteria.value(
-                key, Json::array({{{"percentage", "10"}, {"discount", "2"}}, {{"percentage", "15"}, {"discount", "3"}}}));
+                key, Json::array({{{"percentage", "70 - 80"}, {"discount", "5"}}, {{"percentage", "80 - 100"}, {"discount", "10"}}}));
         return ok(page);
     });
     onAdminUnder(school, "PUT", "settings", [office](const RecordedRequest& request) {

@@ -1,0 +1,134 @@
+#pragma once
+// The configuration tabs at "/settings": one campus and one of the server's tabs, and below
+// them that tab's body: which exams are viewable, the signature and background pictures, or the
+// settings form the server describes. A button leads to the school record.
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "features/admin/settings/settings_common.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+#include <utility>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+class FlowLayout;
+class GridTable;
+class PickDropdown;
+
+// Which exams of a campus are viewable: one check box per exam, all sent on save.
+class ViewExamTab : public QWidget {
+    Q_OBJECT
+public:
+    ViewExamTab(AdminApi api, qint64 campusId, QWidget* parent = nullptr);
+
+    qint64 campusId() const { return campusId_; }
+    GridTable* table() const { return table_; }
+    QLabel* errorLabel() const { return error_; }
+    QPushButton* saveButton() const { return save_; }
+    // The exam ids and their switches, in the order of the rows.
+    const QList<std::pair<qint64, bool>>& views() const { return views_; }
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+    void refresh();
+    void setView(qint64 id, bool on);
+
+    AdminApi api_;
+    qint64 campusId_;
+    std::optional<JsonRows> rows_;
+    QList<std::pair<qint64, bool>> views_;
+    bool busy_ = false;
+    std::optional<QString> failure_;
+
+    QLabel* error_;
+    QProgressBar* progress_;
+    GridTable* table_;
+    QPushButton* save_;
+};
+
+// The stored signature and background pictures and the ones picked to replace them.
+class LogoSignatureTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogoSignatureTab(AdminApi api, QWidget* parent = nullptr);
+
+    bool isLoaded() const { return loaded_; }
+    PictureBox* signatureBox() const { return signature_; }
+    PictureBox* backgroundBox() const { return background_; }
+    QPushButton* saveButton() const { return save_; }
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> save();
+    QCoro::Task<void> browse(bool signature);
+    void refresh();
+
+    AdminApi api_;
+    std::optional<QByteArray> storedSignature_;
+    std::optional<QByteArray> storedBackground_;
+    std::optional<PickedImage> pickedSignature_;
+    std::optional<PickedImage> pickedBackground_;
+    bool loaded_ = false;
+    bool busy_ = false;
+
+    QProgressBar* progress_;
+    QWidget* boxes_;
+    PictureBox* signature_;
+    PictureBox* background_;
+    QPushButton* save_;
+};
+
+class ConfigurationsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConfigurationsScreen(QWidget* parent = nullptr);
+
+    std::optional<qint64> campusId() const { return campusId_; }
+    std::optional<QString> tab() const { return tab_; }
+    QLabel* errorLabel() const { return error_; }
+    PickDropdown* campusDrop() const { return campus_; }
+    QList<QPushButton*> chips() const { return chips_; }
+    QPushButton* editSchoolButton() const { return editSchool_; }
+    // The body of the chosen tab and campus; nullptr while either is missing.
+    QWidget* body() const { return body_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QCoro::Task<void> load();
+    void showChoices();
+    void showBody();
+
+    bool started_ = false;
+    std::optional<AdminApi> api_;
+    JsonRows campuses_;
+    JsonRows tabs_;
+    std::optional<qint64> campusId_;
+    std::optional<QString> tab_;
+
+    QLabel* error_;
+    PickDropdown* campus_;
+    QWidget* chipRow_;
+    FlowLayout* chipFlow_;
+    QList<QPushButton*> chips_;
+    QPushButton* editSchool_;
+    QVBoxLayout* bodyHolder_;
+    QWidget* body_ = nullptr;
+    QString bodyIdentity_;
+};
+
+}  // namespace zorvane

@@ -1,0 +1,604 @@
+#include "features/admin/settings/settings_form_tab.h"
+
+#include "core/endpoints/settings_api.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/dashboard_pieces.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/time_boxes.h"
+#include "theme/theme.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <exception>
+
+namespace zorvane {
+
+namespace {
+
+constexpr double kSettingsFieldWidth = 300;
+constexpr double kSettingsTimeWidth = 240;
+constexpr double kSettingsAreaWidth = 420;
+constexpr double kSettingsCriteriaWidth = 620;
+constexpr int kSettingsBoxGap = 14;
+constexpr int kSettingsRowGap = 10;
+constexpr int kSettingsFounderGap = 12;
+constexpr int kSettingsAreaLines = 3;
+
+const QString kSettingsSaved = QStringLiteral("Information added to database successfully.");
+
+QString settingsText(const Json& object, const char* key) { return asText(member(object, key)); }
+
+// The field's integer part of "max"; 0 when absent or not a number.
+int settingsMax(const Json& field)
+{
+    const Json& max = member(field, "max");
+    return max.is_number() ? int(truncInt(max.get<double>())) : 0;
+}
+
+// The options of a select: its own, or those the page lists for its key.
+AppDropdown::Items settingsOptions(const Json& field, const Json& page, const QString& key)
+{
+    Json options = member(field, "options");
+    if (!options.is_array() || options.empty())
+        options = member(member(page, "lookups"), key.toStdString());
+    AppDropdown::Items items;
+    if (!options.is_array())
+        return items;
+    for (const Json& option : options)
+        items.append({QVariant(settingsText(option, "value")), settingsText(option, "label")});
+    return items;
+}
+
+QLabel* settingsSmallText(const QString& text, ColorRole color)
+{
+    QLabel* label = kit::plainLabel(text, nullptr);
+    kit::setText(label, TextRole::BodySmall, color);
+    return label;
+}
+
+}  // namespace
+
+SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, bool showFounder, QWidget* parent)
+    : QWidget(parent), api_(std::move(api)), tab_(std::move(tab)), campusId_(campusId), showFounder_(showFounder)
+{
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    errorLabel_ = dangerText(nullptr);
+    errorLabel_->setObjectName(QStringLiteral("settingsError"));
+    column_->addWidget(errorLabel_);
+    progress_ = progressLine(nullptr);
+    column_->addWidget(progress_);
+
+    save_ = zorvane::saveButton([this] {
+        if (!busy_)
+            runDetached(save());
+    });
+    save_->setObjectName(QStringLiteral("settingsSave"));
+    formHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(formHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    card_ = new SectionCard(QString(), formHolder_, save_);
+    column_->addWidget(card_);
+    column_->addStretch(1);
+    refresh();
+    runDetached(load());
+}
+
+QCoro::Task<void> SettingsFormTab::load()
+{
+    const auto ticket = serial_.next();
+    Alive<SettingsFormTab> self(this);
+    AdminApi api = api_;
+    const QString tab = tab_;
+    const qint64 campus = campusId_;
+    const bool founder = showFounder_;
+    Json page;
+    std::optional<QByteArray> picture;
+    std::optional<QString> failure;
+    try {
+        page = co_await api.settings().settingsPage(tab, campus);
+        if (founder) {
+            const QString name = QStringLiteral("founder");
+            picture = co_await api.settings().settingsImage(name);
+        }
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        error_ = failure;
+        refresh();
+        co_return;
+    }
+    try {
+        data_ = page.is_object() ? page : Json::object();
+        founderBytes_ = picture;
+        const Json& values = member(*data_, "values");
+        values_.clear();
+        for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
+            const QString key = settingsText(field, "key");
+            // A stored secret never reaches the form: its field starts empty on every load.
+            const bool secret = member(field, "secret") == Json(true);
+            values_.insert(key, secret ? QString() : asText(member(values, key.toStdString())));
+        }
+        criteria_.clear();
+        const Json& rows = member(*data_, "discountCriteria");
+        if (rows.is_array())
+            for (const Json& row : rows)
+                criteria_.push_back({settingsText(row, "percentage"), settingsText(row, "discount")});
+        if (tab_ == u"fee-tariff" && criteria_.empty())
+            criteria_.push_back({});
+        showPage();
+    } catch (const std::exception& e) {
+        error_ = failureText(e);
+    }
+    refresh();
+}
+
+void SettingsFormTab::refresh()
+{
+    errorLabel_->setText(error_.value_or(QString()));
+    errorLabel_->setVisible(error_.has_value());
+    progress_->setVisible(!error_ && !data_);
+    card_->setVisible(!error_ && data_.has_value());
+    save_->setEnabled(!busy_);
+    for (const FieldView& field : fields_)
+        if (field.control)
+            field.control->setEnabled(isEnabled(field));
+    const bool discount = isOn(QStringLiteral("ApplyDiscount"));
+    for (QWidget* control : criteriaControls_)
+        control->setEnabled(discount);
+    if (founder_)
+        founder_->setPictures(founderBytes_, founderPick_);
+}
+
+QStringList SettingsFormTab::groupNames() const
+{
+    QStringList names;
+    if (!data_)
+        return names;
+    for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
+        const QString group = settingsText(field, "group");
+        if (!names.contains(group))
+            names.append(group);
+    }
+    const Json& notes = member(*data_, "notes");
+    if (notes.is_object())
+        for (auto it = notes.begin(); it != notes.end(); ++it) {
+            const QString group = QString::fromStdString(it.key());
+            if (!names.contains(group))
+                names.append(group);
+        }
+    return names;
+}
+
+// Draws the form afresh from the reply: a reload replaces every field and what was typed in it.
+void SettingsFormTab::showPage()
+{
+    fields_.clear();
+    texts_.clear();
+    criteriaInputs_.clear();
+    criteriaControls_.clear();
+    criteriaBox_ = nullptr;
+    criteriaRows_ = nullptr;
+    criteriaAdd_ = nullptr;
+    criteriaError_ = nullptr;
+    founder_ = nullptr;
+    delete form_;
+    form_ = new QWidget;
+    formHolder_->layout()->addWidget(form_);
+    card_->titleLabel()->setText(settingsText(*data_, "title"));
+    card_->titleLabel()->setAccessibleName(card_->titleLabel()->text());
+
+    auto* column = new QVBoxLayout(form_);
+    column->setContentsMargins(0, 0, 0, 0);
+    const Json& fields = member(*data_, "fields");
+    const Json& notes = member(*data_, "notes");
+    for (const QString& group : groupNames()) {
+        if (!group.isEmpty())
+            column->addWidget(new SectionTitle(group));
+        auto* boxes = new QWidget;
+        auto* flow = new FlowLayout(boxes, kSettingsBoxGap, kSettingsRowGap);
+        if (fields.is_array())
+            for (const Json& field : fields) {
+                if (settingsText(field, "group") != group)
+                    continue;
+                flow->addWidget(fieldBox(field));
+                if (tab_ == u"fee-tariff" && settingsText(field, "key") == u"ExamHeldId")
+                    flow->addWidget(new FieldBox(kSettingsCriteriaWidth, makeCriteriaTable()));
+            }
+        column->addWidget(boxes);
+        const Json& lines = member(notes, group.toStdString());
+        if (lines.is_array())
+            for (const Json& line : lines)
+                column->addWidget(settingsSmallText(asText(line), ColorRole::Muted));
+    }
+    if (showFounder_) {
+        column->addSpacing(kSettingsFounderGap);
+        founder_ = new PictureBox(QStringLiteral("Founder Picture"));
+        connect(founder_, &PictureBox::browsePressed, this, [this] { runDetached(browseFounder()); });
+        connect(founder_, &PictureBox::clearPressed, this, [this] {
+            founderPick_.reset();
+            refresh();
+        });
+        column->addWidget(founder_, 0, Qt::AlignLeft);
+    }
+    bindCriteria();
+    showFieldErrors();
+}
+
+QWidget* SettingsFormTab::fieldBox(const Json& field)
+{
+    FieldView view;
+    view.key = settingsText(field, "key");
+    view.kind = settingsText(field, "kind");
+    view.group = settingsText(field, "group");
+    view.enabledBy = settingsText(field, "enabledBy");
+    view.secret = member(field, "secret") == Json(true);
+    const QString key = view.key;
+    const QString label = settingsText(field, "label");
+    const QString value = values_.value(key);
+    const int max = settingsMax(field);
+    QWidget* box = nullptr;
+
+    if (view.secret || view.kind == u"password") {
+        // Secrets of any kind are typed masked, and only what is typed is sent.
+        auto* text = new AppTextField(label);
+        text->lineEdit()->setEchoMode(QLineEdit::Password);
+        text->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
+                                              Qt::ImhSensitiveData);
+        text->setText(view.secret ? QString() : value);
+        if (max > 0)
+            text->setInputValidator(new LengthValidator(max));
+        texts_.insert(key, text);
+        view.control = view.kind == u"password" ? nullptr : text;
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(text);
+        const bool stored = member(member(*data_, "secretSet"), key.toStdString()) == Json(true);
+        if (view.kind == u"password" && stored) {
+            QLabel* savedLine = settingsSmallText(QStringLiteral("A value is saved. Leave blank to keep it."),
+                                                  ColorRole::Muted);
+            savedLine->setObjectName(QStringLiteral("saved-") + key);
+            savedLine->setVisible(!clearSecrets_.contains(key));
+            column->addWidget(savedLine);
+            auto* remove = new QCheckBox(QStringLiteral("Remove the saved value"));
+            remove->setObjectName(QStringLiteral("clear-") + key);
+            remove->setChecked(clearSecrets_.contains(key));
+            setTextStyle(remove, TextRole::BodySmall);
+            connect(remove, &QCheckBox::toggled, this, [this, key, savedLine](bool on) {
+                if (on)
+                    clearSecrets_.insert(key);
+                else
+                    clearSecrets_.remove(key);
+                savedLine->setVisible(!on);
+            });
+            column->addWidget(remove);
+        }
+        text->setObjectName(QStringLiteral("box-") + key);
+        box = new FieldBox(kSettingsFieldWidth, holder);
+    } else if (view.kind == u"bool") {
+        auto* check = new QCheckBox(label);
+        check->setObjectName(QStringLiteral("box-") + key);
+        check->setChecked(value == u"true");
+        connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
+            values_.insert(key, on ? QStringLiteral("true") : QStringLiteral("false"));
+            refresh();
+        });
+        box = new FieldBox(kSettingsFieldWidth, check);
+    } else if (view.kind == u"select") {
+        auto* drop = new AppDropdown(label);
+        const AppDropdown::Items items = settingsOptions(field, *data_, key);
+        drop->setItems(items);
+        drop->setValue(QVariant(value));
+        drop->setObjectName(QStringLiteral("box-%1-%2-%3").arg(key, value).arg(items.size()));
+        drop->setProperty("settingsKey", key);
+        connect(drop, &AppDropdown::changed, this, [this, key](const QVariant& chosen) {
+            values_.insert(key, chosen.toString());
+        });
+        view.control = drop;
+        box = new FieldBox(kSettingsFieldWidth, drop);
+    } else if (view.kind == u"time") {
+        FieldLineEdit* time = pressableBox(label, QStringLiteral("schedule"));
+        time->setObjectName(QStringLiteral("box-") + key);
+        time->setText(value);
+        QPointer<FieldLineEdit> shown(time);
+        connect(time, &FieldLineEdit::pressed, this, [this, key, shown] {
+            const QTime initial = parseTimeText(values_.value(key)).value_or(QTime(8, 0));
+            const QPointer<SettingsFormTab> self(this);
+            DateTimePicker::current().pickTime(this, initial, [self, key, shown](QTime picked) {
+                if (!self || !picked.isValid())
+                    return;
+                self->values_.insert(key, timeText(picked));
+                if (shown)
+                    shown->setText(self->values_.value(key));
+            });
+        });
+        auto* holder = new QWidget;
+        auto* column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(time);
+        auto* error = new FieldErrorText(key);
+        error->setObjectName(QStringLiteral("error-") + key);
+        column->addWidget(error);
+        box = new FieldBox(kSettingsTimeWidth, holder);
+    } else {
+        const bool area = view.kind == u"textarea";
+        auto* text = new AppTextField(label, area ? kSettingsAreaLines : 1);
+        text->setObjectName(QStringLiteral("box-") + key);
+        text->setText(value);
+        const QString placeholder = settingsText(field, "placeholder");
+        if (area) {
+            if (!placeholder.isEmpty())
+                text->textEdit()->setPlaceholderText(placeholder);
+            if (max >= 1) {
+                text->setMaxLength(max);
+                text->counterLabel()->hide();
+            }
+        } else {
+            if (!placeholder.isEmpty())
+                text->lineEdit()->setPlaceholderText(placeholder);
+            if (max >= 1)
+                text->setInputValidator(new LengthValidator(max));
+        }
+        texts_.insert(key, text);
+        view.control = text;
+        box = new FieldBox(area ? kSettingsAreaWidth : kSettingsFieldWidth, text);
+    }
+    if (label.isEmpty())
+        box->setAccessibleName(key);
+    fields_.push_back(view);
+    return box;
+}
+
+QWidget* SettingsFormTab::makeCriteriaTable()
+{
+    criteriaBox_ = new QWidget;
+    criteriaBox_->setObjectName(QStringLiteral("discountCriteria"));
+    auto* column = new QVBoxLayout(criteriaBox_);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* heading = kit::plainLabel(QStringLiteral("Discount Criteria"), nullptr);
+    kit::setText(heading, TextRole::BodyMedium, ColorRole::OnSurface, 600);
+    column->addWidget(heading);
+    criteriaError_ = settingsSmallText(QString(), ColorRole::DangerFg);
+    criteriaError_->setObjectName(QStringLiteral("error-DiscountCriteria"));
+    criteriaError_->hide();
+    column->addWidget(criteriaError_);
+    auto* rows = new QWidget;
+    criteriaRows_ = new QVBoxLayout(rows);
+    criteriaRows_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(rows);
+    auto* add = new QPushButton(QStringLiteral("+ Add Row"));
+    add->setObjectName(QStringLiteral("addCriteria"));
+    add->setAutoDefault(false);
+    setButtonKind(add, ButtonKind::Success);
+    connect(add, &QPushButton::clicked, this, [this] {
+        syncCriteria();
+        criteria_.push_back({});
+        bindCriteria();
+    });
+    column->addWidget(add, 0, Qt::AlignLeft);
+    criteriaAdd_ = add;
+    return criteriaBox_;
+}
+
+void SettingsFormTab::syncCriteria()
+{
+    for (int i = 0; i < int(criteria_.size()) && 2 * i + 1 < criteriaInputs_.size(); ++i) {
+        criteria_[std::size_t(i)].percentage = criteriaInputs_[2 * i]->text();
+        criteria_[std::size_t(i)].discount = criteriaInputs_[2 * i + 1]->text();
+    }
+}
+
+// Makes the criteria rows afresh from `criteria_`, two inputs and a "Delete" for each. Without
+// a table (no "ExamHeldId" field) the rows stay as they came and go out as such.
+void SettingsFormTab::bindCriteria()
+{
+    criteriaInputs_.clear();
+    criteriaControls_.clear();
+    if (!criteriaRows_)
+        return;
+    criteriaControls_.append(criteriaAdd_);
+    while (QLayoutItem* item = criteriaRows_->takeAt(0)) {
+        // A "Delete" of the old rows may be the sender: let its click finish first.
+        if (QWidget* old = item->widget()) {
+            old->hide();
+            old->deleteLater();
+        }
+        delete item;
+    }
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const QStringList headers{QStringLiteral("Percentage"), QStringLiteral("Discount (%)"), QStringLiteral("Action")};
+    for (int c = 0; c < headers.size(); ++c) {
+        QLabel* header = kit::plainLabel(headers[c], nullptr);
+        kit::setText(header, TextRole::LabelLarge, ColorRole::OnSurface, 600);
+        grid->addWidget(header, 0, c);
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    for (int i = 0; i < int(criteria_.size()); ++i) {
+        const Criterion& row = criteria_[std::size_t(i)];
+        auto* percentage = new QLineEdit(row.percentage);
+        percentage->setPlaceholderText(QStringLiteral("e.g. 70 - 80"));
+        percentage->setAccessibleName(QStringLiteral("Percentage %1").arg(i + 1));
+        auto* discount = new QLineEdit(row.discount);
+        discount->setPlaceholderText(QStringLiteral("e.g. 10%"));
+        discount->setAccessibleName(QStringLiteral("Discount (%) %1").arg(i + 1));
+        auto* remove = new QPushButton(QStringLiteral("Delete"));
+        remove->setAccessibleName(QStringLiteral("Delete %1").arg(i + 1));
+        remove->setAutoDefault(false);
+        setButtonKind(remove, ButtonKind::Danger);
+        connect(remove, &QPushButton::clicked, this, [this, i] {
+            syncCriteria();
+            if (i < int(criteria_.size()))
+                criteria_.erase(criteria_.begin() + i);
+            bindCriteria();
+        });
+        grid->addWidget(percentage, i + 1, 0);
+        grid->addWidget(discount, i + 1, 1);
+        grid->addWidget(remove, i + 1, 2);
+        criteriaInputs_ << percentage << discount;
+        criteriaControls_ << percentage << discount << remove;
+    }
+    criteriaRows_->addWidget(table);
+    refresh();
+}
+
+void SettingsFormTab::showFieldErrors()
+{
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it) {
+        AppTextField* text = it.value();
+        const QString& key = it.key();
+        const QString message = fieldErrorFor(fieldErrors_, key);
+        text->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+    }
+    if (form_) {
+        for (AppDropdown* drop : form_->findChildren<AppDropdown*>()) {
+            const QString key = drop->property("settingsKey").toString();
+            const QString message = fieldErrorFor(fieldErrors_, key);
+            drop->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+        }
+        for (FieldErrorText* error : form_->findChildren<FieldErrorText*>())
+            error->setErrors(fieldErrors_);
+    }
+    if (criteriaError_) {
+        const QString message = fieldErrorFor(fieldErrors_, QStringLiteral("DiscountCriteria"));
+        criteriaError_->setText(message);
+        criteriaError_->setVisible(!message.isEmpty());
+    }
+}
+
+bool SettingsFormTab::isOn(const QString& key) const
+{
+    return values_.value(key) == u"true";
+}
+
+bool SettingsFormTab::isEnabled(const FieldView& field) const
+{
+    QString toggle;
+    if (field.group == u"Apply Library Late Fee")
+        toggle = QStringLiteral("ApplyLibraryLateFee");
+    else if (field.group == u"Apply Exam Base Discount")
+        toggle = QStringLiteral("ApplyDiscount");
+    if (!toggle.isEmpty() && field.key != toggle)
+        return isOn(toggle);
+    if (!field.enabledBy.isEmpty())
+        return isOn(field.enabledBy);
+    return true;
+}
+
+void SettingsFormTab::setBusy(bool busy)
+{
+    busy_ = busy;
+    refresh();
+}
+
+QCoro::Task<void> SettingsFormTab::browseFounder()
+{
+    Alive<SettingsFormTab> self(this);
+    const std::optional<PickedImage> picked = co_await pickImage(this);
+    if (!self || !picked)
+        co_return;
+    founderPick_ = picked;
+    refresh();
+}
+
+QCoro::Task<void> SettingsFormTab::save()
+{
+    if (busy_ || !data_)
+        co_return;
+    Alive<SettingsFormTab> self(this);
+    Json values = Json::object();
+    const Json& secretSet = member(*data_, "secretSet");
+    for (const FieldView& field : fields_) {
+        const std::string key = field.key.toStdString();
+        if (field.secret) {
+            const AppTextField* text = texts_.value(field.key);
+            const QString typed = text ? text->text() : QString();
+            if (!typed.isEmpty())
+                values[key] = typed.toStdString();
+            else if (clearSecrets_.contains(field.key) && member(secretSet, key) == Json(true))
+                values[key] = "";
+            continue;
+        }
+        if (field.kind == u"bool") {
+            values[key] = isOn(field.key) ? "true" : "false";
+            continue;
+        }
+        if (!isEnabled(field))
+            continue;
+        const AppTextField* text = texts_.value(field.key);
+        values[key] = (text ? text->text() : values_.value(field.key)).toStdString();
+    }
+    syncCriteria();
+    for (Criterion& row : criteria_) {
+        row.percentage = row.percentage.trimmed();
+        row.discount = row.discount.trimmed();
+    }
+    std::optional<JsonRows> criteria;
+    if (tab_ == u"fee-tariff" && isOn(QStringLiteral("ApplyDiscount"))) {
+        criteria = JsonRows{};
+        for (const Criterion& row : criteria_)
+            if (!row.percentage.isEmpty() || !row.discount.isEmpty())
+                criteria->push_back(Json{{"percentage", row.percentage.toStdString()}, {"discount", row.discount.toStdString()}});
+    }
+    fieldErrors_.clear();
+    showFieldErrors();
+
+    const AdminApi api = api_;
+    const QString tab = tab_;
+    const qint64 campus = campusId_;
+    const std::optional<PickedImage> pick = founderPick_;
+    const ServerAction action = [api, tab, campus, values, criteria, pick]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.settings().saveSettings(tab, campus, values, criteria);
+        if (pick) {
+            const QString name = QStringLiteral("founder");
+            co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);
+        }
+    };
+    const QPointer<SettingsFormTab> guard(this);
+    const std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = kSettingsSaved;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->fieldErrors_ = errors;
+        guard->showFieldErrors();
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
+        co_return;
+    if (pick)
+        founderBytes_ = pick->bytes;
+    founderPick_.reset();
+    clearSecrets_.clear();
+    refresh();
+    co_await load();
+}
+
+}  // namespace zorvane

@@ -1,0 +1,326 @@
+// The configuration tabs: campus and tab chosen first of each, a fresh body for every change of
+// either (and none for the chip pressed again), the exam-view switches sent in row order, the
+// signature before the background, and the demo school keeping a saved setting.
+#include "../fees/fee_setup_fixture.h"
+
+#include "features/admin/settings/configurations_screen.h"
+#include "features/admin/settings/settings_form_tab.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "support/fake_file_dialogs.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+QByteArray configPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Json configRows(std::initializer_list<std::pair<Json, const char*>> rows, const char* label)
+{
+    Json items = Json::array();
+    for (const auto& [id, text] : rows)
+        items.push_back(Json{{"id", id}, {label, text}});
+    return Json{{"items", items}};
+}
+
+}  // namespace
+
+class ConfigurationsScreenTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+    ConfigurationsScreen* screen = nullptr;
+    std::shared_ptr<testing::FakeFileDialogs> files;
+
+    void open()
+    {
+        screen = f.open(new ConfigurationsScreen);
+        QTRY_VERIFY(!f.sent("GET", "settings/pages").isEmpty() || screen->errorLabel()->isVisible());
+        f.settle();
+    }
+    QPushButton* chip(const QString& id) { return screen->findChild<QPushButton*>("tab-" + id); }
+    // The GETs sent after the two lists, as "path?query".
+    QStringList bodyLoads()
+    {
+        QStringList loads;
+        for (const RecordedRequest& r : f.server->requests()) {
+            const QString path = QString::fromUtf8(r.rawPath).mid(int(strlen("/api/admin/")));
+            if (r.method == "GET" && path != "settings/campuses" && path != "settings/pages" && path != "ping")
+                loads << path + (r.rawQuery.isEmpty() ? QString() : "?" + QString::fromUtf8(r.rawQuery));
+        }
+        return loads;
+    }
+    ViewExamTab* examTab() { return qobject_cast<ViewExamTab*>(screen->body()); }
+    LogoSignatureTab* pictureTab() { return qobject_cast<LogoSignatureTab*>(screen->body()); }
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void init()
+    {
+        files = std::make_shared<testing::FakeFileDialogs>();
+        FileDialogs::install(files);
+        f.start();
+        f.server->onAdmin("GET", "settings/campuses", FakeReply::json(200, configRows({{1, "Main"}, {"2", "City"}}, "name")));
+        f.server->onAdmin("GET", "settings/pages",
+                          FakeReply::json(200, configRows({{"general", "General"}, {"founder", "Founder"},
+                                                           {"exam-view", "Exam View"}, {"logo-signature", "Logo"}},
+                                                          "title")));
+        for (const char* tab : {"settings/general", "settings/founder"})
+            f.server->onAdmin("GET", tab, FakeReply::json(200, Json{{"title", "Settings"}}));
+        f.server->onAdmin("GET", "settings/images/founder", FakeReply::empty(404));
+        f.server->onAdmin("GET", "settings/images/signature", FakeReply::bytes(200, configPng(30, 10), "image/png"));
+        f.server->onAdmin("GET", "settings/images/background", FakeReply::empty(404));
+        f.server->onAdmin("GET", "settings/exam-view/list",
+                          FakeReply::json(200, Json{{"items", Json::array({{{"id", 7}, {"examName", "Mid Term"}, {"viewAble", true}},
+                                                                           {{"id", "3"}, {"examName", "First Term"}, {"viewAble", "true"}},
+                                                                           {{"id", 9}, {"examName", nullptr}}})}}));
+        f.server->onAdmin("PUT", "settings/exam-view/list", FakeReply::json(200, Json{{"message", "Saved."}}));
+    }
+    void cleanup()
+    {
+        f.stop();
+        screen = nullptr;
+        FileDialogs::install(nullptr);
+    }
+
+    void firstCampusAndFirstTabAreChosen()
+    {
+        open();
+        QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Application Configuration"));
+        QByteArrayList lists;
+        for (const RecordedRequest& r : f.server->requests())
+            lists << r.rawPath;
+        QCOMPARE(lists.mid(0, 2), QByteArrayList({"/api/admin/settings/campuses", "/api/admin/settings/pages"}));
+        QCOMPARE(screen->campusId(), std::optional<qint64>(1));
+        QCOMPARE(screen->tab(), std::optional<QString>("general"));
+        QCOMPARE(screen->campusDrop()->comboBox()->itemText(1), QString("City"));
+        QStringList chips;
+        for (QPushButton* c : screen->chips())
+            chips << c->text() + (c->isChecked() ? "*" : "");
+        QCOMPARE(chips, QStringList({"General*", "Founder", "Exam View", "Logo"}));
+        auto* form = qobject_cast<SettingsFormTab*>(screen->body());
+        QVERIFY(form);
+        QCOMPARE(form->campusId(), qint64(1));
+        QVERIFY(!form->founderBox());
+        QCOMPARE(bodyLoads(), QStringList{"settings/general?campusId=1"});
+    }
+
+    // Every change of tab or campus loads a fresh body; the chosen chip pressed again does not.
+    void tabAndCampusChangesLoadAFreshBody()
+    {
+        open();
+        QPointer<QWidget> first = screen->body();
+        chip("general")->click();
+        QVERIFY(chip("general")->isChecked());
+        QCOMPARE(screen->body(), first.data());
+        chip("founder")->click();
+        QVERIFY(!chip("general")->isChecked());
+        QTRY_VERIFY(!first);
+        auto* founder = qobject_cast<SettingsFormTab*>(screen->body());
+        QVERIFY(founder);
+        QTRY_VERIFY(founder->isLoaded());
+        QVERIFY(founder->founderBox());
+        choose(screen->campusDrop(), "City");
+        QCOMPARE(screen->campusId(), std::optional<qint64>(2));
+        QTRY_VERIFY(qobject_cast<SettingsFormTab*>(screen->body())->isLoaded());
+        chip("logo-signature")->click();
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        choose(screen->campusDrop(), "Main");
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        chip("logo-signature")->click();
+        f.settle();
+        QCOMPARE(bodyLoads(), QStringList({"settings/general?campusId=1", "settings/founder?campusId=1",
+                                           "settings/images/founder", "settings/founder?campusId=2",
+                                           "settings/images/founder", "settings/images/signature",
+                                           "settings/images/background", "settings/images/signature",
+                                           "settings/images/background"}));
+    }
+
+    void noCampusOrNoTabShowsNoBody_data()
+    {
+        QTest::addColumn<bool>("campuses");
+        QTest::newRow("no campus") << false;
+        QTest::newRow("no tab") << true;
+    }
+    void noCampusOrNoTabShowsNoBody()
+    {
+        QFETCH(bool, campuses);
+        f.server->onAdmin("GET", campuses ? "settings/pages" : "settings/campuses",
+                          FakeReply::json(200, Json{{"items", Json::array()}}));
+        open();
+        QVERIFY(!screen->body());
+        QCOMPARE(screen->campusDrop()->comboBox()->count(), campuses ? 2 : 0);
+        QCOMPARE(screen->chips().size(), campuses ? 0 : 4);
+        QVERIFY(bodyLoads().isEmpty());
+    }
+
+    void aFailedLoadShowsItsMessage()
+    {
+        f.server->onAdmin("GET", "settings/pages", FakeReply::json(422, Json{{"error", "Pages unavailable."}}));
+        open();
+        QTRY_COMPARE(screen->errorLabel()->text(), QString("Pages unavailable."));
+        QVERIFY(screen->errorLabel()->isVisible());
+        QVERIFY(!screen->body());
+    }
+
+    void editSchoolOpensTheSchoolRecord()
+    {
+        open();
+        screen->editSchoolButton()->click();
+        QCOMPARE(f.router->location().path, QString("/settings/school"));
+    }
+
+    void examViewSendsEveryExamInRowOrder()
+    {
+        open();
+        chip("exam-view")->click();
+        QTRY_COMPARE(examTab()->table()->rowCount(), 3);
+        QCOMPARE(bodyLoads().last(), QString("settings/exam-view/list?campusId=1"));
+        QCOMPARE(columnTexts(examTab()->table(), 0), QStringList({"1", "2", "3"}));
+        QCOMPARE(columnTexts(examTab()->table(), 1), QStringList({"7", "3", "9"}));
+        QCOMPARE(columnTexts(examTab()->table(), 2), QStringList({"Mid Term", "First Term", ""}));
+        QList<QCheckBox*> checks = examTab()->table()->findChildren<QCheckBox*>();
+        QTRY_COMPARE(checks.size(), 3);
+        QCOMPARE(checks.at(0)->isChecked(), true);
+        QCOMPARE(checks.at(1)->isChecked(), false);  // "true" as text is not true
+        checks.at(2)->click();
+        checks.at(0)->click();
+        examTab()->saveButton()->click();
+        QTRY_COMPARE(f.sent("PUT", "settings/exam-view/list").size(), 1);
+        const RecordedRequest put = f.sent("PUT", "settings/exam-view/list").at(0);
+        QCOMPARE(put.rawQuery, QByteArray("campusId=1"));
+        QCOMPARE(bodyText(put), QString(R"({"exams":[{"id":7,"viewAble":false},{"id":3,"viewAble":false},{"id":9,"viewAble":true}]})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        f.settle();
+        QCOMPARE(bodyLoads().count("settings/exam-view/list?campusId=1"), 1);  // nothing reloaded
+    }
+
+    void examViewWithoutExams_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no exams") << 200 << "No record found.";
+        QTest::newRow("failed") << 422 << "Exams unavailable.";
+    }
+    void examViewWithoutExams()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        f.server->onAdmin("GET", "settings/exam-view/list",
+                          FakeReply::json(status, status == 200 ? Json{{"items", Json::array()}}
+                                                                : Json{{"error", "Exams unavailable."}}));
+        open();
+        chip("exam-view")->click();
+        if (status == 200) {
+            QTRY_VERIFY(examTab()->table()->showsEmptyText());
+            QCOMPARE(examTab()->table()->emptyLabel()->text(), shown);
+        } else {
+            QTRY_COMPARE(examTab()->errorLabel()->text(), shown);
+            QVERIFY(!examTab()->table()->isVisible());
+        }
+        QVERIFY(!examTab()->saveButton()->isEnabled());
+    }
+
+    void picturesSaveOnlyWithAPick()
+    {
+        f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(200, Json::object()));
+        f.server->onAdmin("POST", "settings/images/background", FakeReply::json(200, Json::object()));
+        open();
+        chip("logo-signature")->click();
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        LogoSignatureTab* tab = pictureTab();
+        QCOMPARE(tab->signatureBox()->picture()->image().size(), QSize(30, 10));
+        QCOMPARE(tab->backgroundBox()->picture()->iconName(), QString("image_outlined"));
+        QVERIFY(!tab->saveButton()->isEnabled());
+        files->answerOpen("bg.png", configPng(8, 8));
+        tab->backgroundBox()->browseButton()->click();
+        QTRY_VERIFY(tab->saveButton()->isEnabled());
+        tab->backgroundBox()->clearButton()->click();
+        QVERIFY(!tab->saveButton()->isEnabled());
+        files->cancelOpen();
+        tab->signatureBox()->browseButton()->click();
+        f.settle();
+        QVERIFY(!tab->saveButton()->isEnabled());
+        files->answerOpen("bg.png", configPng(8, 8));
+        tab->backgroundBox()->browseButton()->click();
+        QTRY_VERIFY(tab->saveButton()->isEnabled());
+        tab->saveButton()->click();
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QVERIFY(f.sent("POST", "settings/images/signature").isEmpty());
+        QCOMPARE(f.sent("POST", "settings/images/background").size(), 1);
+        QCOMPARE(f.sent("POST", "settings/images/background").at(0).part("file")->fileName, QByteArray("bg.png"));
+        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 2);
+        QVERIFY(!tab->saveButton()->isEnabled());
+    }
+
+    void aFailedSignatureStopsTheBackground()
+    {
+        f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(422, Json{{"error", "Upload failed."}}));
+        f.server->onAdmin("POST", "settings/images/background", FakeReply::json(200, Json::object()));
+        open();
+        chip("logo-signature")->click();
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        LogoSignatureTab* tab = pictureTab();
+        files->answerOpen("sig.png", configPng(4, 4));
+        tab->signatureBox()->browseButton()->click();
+        QTRY_VERIFY(tab->signatureBox()->clearButton()->isEnabled());
+        files->answerOpen("bg.png", configPng(8, 8));
+        tab->backgroundBox()->browseButton()->click();
+        QTRY_VERIFY(tab->backgroundBox()->clearButton()->isEnabled());
+        tab->saveButton()->click();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Upload failed."});
+        f.settle();
+        QCOMPARE(f.sent("POST", "settings/images/signature").size(), 1);
+        QVERIFY(f.sent("POST", "settings/images/background").isEmpty());
+        QVERIFY(tab->saveButton()->isEnabled());  // both picks kept
+        QCOMPARE(tab->signatureBox()->picture()->image().size(), QSize(4, 4));
+    }
+
+    // The demo school serves the tabs and keeps a saved value: a fresh screen shows it.
+    void theDemoSchoolKeepsASavedSetting()
+    {
+        f.stop();
+        f.startDemo();
+        open();
+        QTRY_VERIFY(qobject_cast<SettingsFormTab*>(screen->body()));
+        QCOMPARE(screen->chips().size(), 6);
+        chip("fee-tariff")->click();
+        auto* form = qobject_cast<SettingsFormTab*>(screen->body());
+        QTRY_VERIFY(form && form->isLoaded());
+        QCOMPARE(form->criteriaInputs().size(), 4);
+        auto* lateFee = form->findChild<AppTextField*>("box-LateFee");
+        lateFee->setText("75");
+        form->saveButton()->click();
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QTRY_COMPARE(f.sent("GET", "settings/fee-tariff").size(), 2);
+        f.window.reset();
+        open();
+        QTRY_VERIFY(chip("fee-tariff"));
+        chip("fee-tariff")->click();
+        form = qobject_cast<SettingsFormTab*>(screen->body());
+        QTRY_VERIFY(form && form->isLoaded());
+        QCOMPARE(form->findChild<AppTextField*>("box-LateFee")->text(), QString("75"));
+        chip("logo-signature")->click();
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        QVERIFY(!pictureTab()->signatureBox()->picture()->image().isNull());
+        QCOMPARE(pictureTab()->backgroundBox()->picture()->iconName(), QString("image_outlined"));
+    }
+};
+
+QTEST_MAIN(ConfigurationsScreenTest)
+#include "tst_configurations_screen.moc"
