@@ -129,9 +129,6 @@ Row screen(A... arguments)
     return [=](const RouteState&) { return made([=]() -> QWidget* { return new T(arguments...); }); };
 }
 
-[[maybe_unused]] QVariant arg(const std::optional<qint64>& value) { return value ? QVariant::fromValue(*value) : QVariant(); }
-[[maybe_unused]] QVariant arg(const std::optional<QString>& value) { return value ? QVariant(*value) : QVariant(); }
-
 // A screen that is not built yet, under the class name of the screen it stands for.
 Built placeholder(const RouteState& state, const QString& screenClass, const QVariantMap& arguments = {},
                   std::optional<QString> identity = std::nullopt)
@@ -143,12 +140,6 @@ Built placeholder(const RouteState& state, const QString& screenClass, const QVa
             return new PlaceholderScreen(screenClass, page ? page->title : QString(), arguments);
         },
         std::move(identity));
-}
-
-// A route whose screen takes no arguments from the location.
-Row fixed(const QString& screenClass, const QVariantMap& arguments = {})
-{
-    return [screenClass, arguments](const RouteState& s) { return placeholder(s, screenClass, arguments); };
 }
 
 std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(state.param("id")); }
@@ -177,13 +168,10 @@ Row byId(const QString& screenClass, const std::optional<QString>& prefix)
     };
 }
 
-// The routes in table order. A screen not built yet is a placeholder under its class name;
-// the real screen takes its place in the same row, with the same arguments and identity:
-//   {"/classes", fixed("ClassesScreen")}             ->  {"/classes", screen<ClassesScreen>()}
-//   return placeholder(s, "EditFeeScreen", {{"slipId", arg(slip)}});
-//                                                     ->  return made([=] { return new EditFeeScreen(slip); });
-//   byId("EmployeeDetailsScreen", QString("e"))
-//                                                     ->  byId<EmployeeDetailsScreen>("EmployeeDetailsScreen", QString("e"))
+// The routes in table order: a screen with no arguments is screen<T>(), one named by the
+// path id byId<T>(class name, identity prefix), and a screen that reads its query builds it
+// with made(). A route without a screen class (byId without T) shows a placeholder under the
+// class name, so a new route can stand in the table before its screen exists.
 QList<QPair<QString, Row>> buildRows()
 {
     const std::optional<QString> noIdentity;
