@@ -29,6 +29,15 @@ struct TaskResult {
         });
         return result;
     }
+    FieldErrors firstFieldErrors() const
+    {
+        FieldErrors result;
+        withApi([&](const ApiException& e) {
+            result = e.firstFieldErrors();
+            return QString();
+        });
+        return result;
+    }
     bool isApiException() const { return apiMessage() != "<not an ApiException>" && !ok(); }
     template <typename E>
     bool failedWith() const

@@ -162,19 +162,24 @@ ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
 {
     std::optional<QString> message;
     FieldErrors fieldErrors;
+    FieldErrors firstMessages;
     if (body.is_object()) {
         if (auto it = body.find("error"); it != body.end() && it->is_string())
             message = QString::fromStdString(it->get<std::string>());
         if (auto it = body.find("errors"); it != body.end() && it->is_object()) {
             for (const auto& [key, value] : it->items()) {
-                const bool first = !wholeValues && value.is_array() && !value.empty();
-                fieldErrors.append({QString::fromStdString(key), asText(first ? value.front() : value)});
+                const QString field = QString::fromStdString(key);
+                const QString first = asText(value.is_array() && !value.empty() ? value.front() : value);
+                fieldErrors.append({field, wholeValues ? asText(value) : first});
+                if (wholeValues)
+                    firstMessages.append({field, first});
             }
         }
     }
     if (!message && !wholeValues && !fieldErrors.isEmpty())
         message = fieldErrors.first().second;
-    return ApiException(message ? *message : ApiClient::defaultMessage(status), std::move(fieldErrors));
+    return ApiException(message ? *message : ApiClient::defaultMessage(status), std::move(fieldErrors),
+                        std::move(firstMessages));
 }
 
 Json ApiClient::readReply(const HttpExchange& exchange)

@@ -2,8 +2,11 @@
 
 namespace zorvane {
 
-ApiException::ApiException(QString message, FieldErrors fieldErrors)
-    : message_(std::move(message)), fieldErrors_(std::move(fieldErrors)), what_(message_.toStdString())
+ApiException::ApiException(QString message, FieldErrors fieldErrors, FieldErrors firstMessages)
+    : message_(std::move(message)),
+      fieldErrors_(std::move(fieldErrors)),
+      firstMessages_(std::move(firstMessages)),
+      what_(message_.toStdString())
 {
 }
 

@@ -16,10 +16,14 @@ using FieldErrors = QList<QPair<QString, QString>>;
 
 class ApiException : public std::exception {
 public:
-    explicit ApiException(QString message, FieldErrors fieldErrors = {});
+    // `firstMessages`: the first message of each field where `fieldErrors` keeps a field's
+    // whole list as text (file exports); none where they are the first messages already.
+    explicit ApiException(QString message, FieldErrors fieldErrors = {}, FieldErrors firstMessages = {});
 
     const QString& message() const { return message_; }
     const FieldErrors& fieldErrors() const { return fieldErrors_; }
+    // The first message of each field, whichever way `fieldErrors` keeps them.
+    const FieldErrors& firstFieldErrors() const { return firstMessages_.isEmpty() ? fieldErrors_ : firstMessages_; }
     // The message of one field, "" when it has none.
     QString fieldError(const QString& key) const;
     const char* what() const noexcept override { return what_.c_str(); }
@@ -27,6 +31,7 @@ public:
 private:
     QString message_;
     FieldErrors fieldErrors_;
+    FieldErrors firstMessages_;
     std::string what_;
 };
 

@@ -372,7 +372,8 @@ private slots:
     {
         server->enqueueAdmin("POST", "export", FakeReply::bytes(200, "XLSX", "application/octet-stream"));
         server->enqueueAdmin("POST", "export", FakeReply::empty(204));
-        server->enqueueAdmin("POST", "export", FakeReply::json(422, QByteArray(R"({"errors":{"from":["R"]}})")));
+        server->enqueueAdmin("POST", "export",
+                             FakeReply::json(422, QByteArray(R"({"errors":{"from":["R, or S", "T"],"to":"U"}})")));
         server->enqueueAdmin("POST", "export", FakeReply::bytes(500, "\xff\xfe", "application/json"));
         auto c = client();
         QCOMPARE(*runTask(c->postBytes("export", Json{{"a", 1}})).value, QByteArray("XLSX"));
@@ -380,7 +381,9 @@ private slots:
                  QString("Something went wrong (code 204). Please try again."));
         const auto invalid = runTask(c->postBytes("export", Json::object()));
         QCOMPARE(invalid.apiMessage(), QString("Some of the information is not valid. Please check and try again."));
-        QCOMPARE(invalid.fieldErrors(), (FieldErrors{{"from", "[R]"}}));
+        QCOMPARE(invalid.fieldErrors(), (FieldErrors{{"from", "[R, or S, T]"}, {"to", "U"}}));
+        // A screen that shows one message a field still finds the first whole, commas and all.
+        QCOMPARE(invalid.firstFieldErrors(), (FieldErrors{{"from", "R, or S"}, {"to", "U"}}));
         // A body that cannot be decoded counts as none.
         QCOMPARE(runTask(c->postBytes("export", Json::object())).apiMessage(),
                  QString("The school server had a problem (code 500). Please try again shortly."));

@@ -72,17 +72,6 @@ QString reportFileStem(const QString& title)
     return stem.replace(others, QStringLiteral("_"));
 }
 
-QString reportFieldMessage(const QString& text)
-{
-    // The list arrives in its text form, "[first, second]"; the first entry ends where ", "
-    // starts the second.
-    if (text.size() < 3 || !text.startsWith(QLatin1Char('[')) || !text.endsWith(QLatin1Char(']')))
-        return text;
-    const QString inner = text.mid(1, text.size() - 2);
-    const qsizetype cut = inner.indexOf(QStringLiteral(", "));
-    return cut < 0 ? inner : inner.left(cut);
-}
-
 // ---- ReportPdfView ----------------------------------------------------------------------------
 
 ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* parent)
@@ -350,7 +339,7 @@ QCoro::Task<void> ReportBody::search()
             bytes = co_await reports.exportReport(key, sent, campus, design, pdf);
     } catch (const ApiException& e) {
         failure = e.message();
-        failedFields = e.fieldErrors();
+        failedFields = e.firstFieldErrors();
     } catch (...) {
         failure = kGenericFailure;
     }
@@ -359,7 +348,7 @@ QCoro::Task<void> ReportBody::search()
     if (failure) {
         error_ = failure;
         for (const QPair<QString, QString>& entry : failedFields)
-            fieldErrors_.insert(entry.first, reportFieldMessage(entry.second));
+            fieldErrors_.insert(entry.first, entry.second);
     } else if (result) {
         result_ = result;
         grid_ = new ReportGridTable(*result, 50);

@@ -38,9 +38,6 @@ class SearchButton;
 // The title with every run of characters other than ASCII letters and digits as one "_".
 QString reportFileStem(const QString& title);
 
-// A field error of an export reply comes as the text form of the server's whole list
-// ("[From is required]"): its first message, or the text itself when it is not such a list.
-QString reportFieldMessage(const QString& text);
 
 // A PDF document page by page, with printing (where the host can print) and saving a copy.
 class ReportPdfView : public QWidget {

@@ -359,15 +359,26 @@ private slots:
         QVERIFY(!body->wordButton()->isVisibleTo(body));
     }
 
+    void aRefusedDocumentShowsTheFirstMessageOfAField_data()
+    {
+        QTest::addColumn<Json>("messages");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a list of two") << Json::array({"From is too early.", "Pick a later day."})
+                                       << "From is too early.";
+        QTest::newRow("a comma in the first") << Json::array({"Too early, pick a later day.", "Or none."})
+                                              << "Too early, pick a later day.";
+        QTest::newRow("one message, no list") << Json("From is required") << "From is required";
+    }
     void aRefusedDocumentShowsTheFirstMessageOfAField()
     {
-        server->onAdmin("POST", "reports/export",
-                        FakeReply::json(422, Json{{"errors", Json{{"fromDate", Json::array({"From is too early.", "Pick a later day."})}}}}));
+        QFETCH(Json, messages);
+        QFETCH(QString, shown);
+        server->onAdmin("POST", "reports/export", FakeReply::json(422, Json{{"errors", Json{{"fromDate", messages}}}}));
         ReportBody* body = openBody("FeeReports/FeeSlip");
         fillFrom(body, "01/01/1999");
         body->searchButton()->click();
         QTRY_VERIFY(body->errorLine()->isVisible());
-        QCOMPARE(body->criteria()->field("fromDate")->errorText(), std::optional<QString>("From is too early."));
+        QCOMPARE(body->criteria()->field("fromDate")->errorText(), std::optional<QString>(shown));
     }
 
     // ---- Exports ----------------------------------------------------------------------------
@@ -547,22 +558,6 @@ private slots:
     }
 
     // ---- File names -------------------------------------------------------------------------
-
-    void fieldMessages_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("a list of one") << "[From is required]" << "From is required";
-        QTest::newRow("a list of two") << "[From is too early., Pick a later day.]" << "From is too early.";
-        QTest::newRow("plain text") << "From is required" << "From is required";
-        QTest::newRow("an empty list") << "[]" << "[]";
-    }
-    void fieldMessages()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, message);
-        QCOMPARE(reportFieldMessage(text), message);
-    }
 
     void fileStems_data()
     {
