@@ -123,7 +123,7 @@ bool reportEnabled(const ReportFilterInfo& filter, const ReportValues& values)
     return values.value(name).value_or(QString()).toLower() == wanted.toLower();
 }
 
-ReportFieldErrors validateReport(const ReportInfo& report, const ReportValues& values)
+ReportFieldErrors validateReport(const ReportInfo& report, const ReportValues& values, bool numbersOnly)
 {
     ReportFieldErrors errors;
     for (const ReportFilterInfo& filter : report.filters) {
@@ -135,7 +135,8 @@ ReportFieldErrors validateReport(const ReportInfo& report, const ReportValues& v
             errors.insert(filter.name, Validators::kNotANumber);
             continue;
         }
-        if (!filter.required || filter.type == QLatin1String("bool") || filter.type == QLatin1String("radio"))
+        if (numbersOnly || !filter.required || filter.type == QLatin1String("bool")
+            || filter.type == QLatin1String("radio"))
             continue;
         if (value.isEmpty()) {
             QString label = filter.label;

@@ -39,8 +39,9 @@ std::optional<QString> reportDefault(const ReportFilterInfo& filter, const QDate
 bool reportEnabled(const ReportFilterInfo& filter, const ReportValues& values);
 // The message of every enabled, required field left blank ("<label> is required."), skipping
 // local, "bool" and "radio" filters; and "Enter a number" for a number field whose text does
-// not read as one. Empty: the criteria may be sent.
-ReportFieldErrors validateReport(const ReportInfo& report, const ReportValues& values);
+// not read as one. Empty: the criteria may be sent. An export sends the criteria unchecked
+// but for the numbers (`numbersOnly`): a number that is not one is never sent.
+ReportFieldErrors validateReport(const ReportInfo& report, const ReportValues& values, bool numbersOnly = false);
 
 // The English month and year of a "month" value, e.g. "March 2025".
 QString reportMonthText(QDate date);

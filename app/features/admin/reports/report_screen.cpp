@@ -368,7 +368,13 @@ QCoro::Task<void> ReportBody::exportAs(QString format)
 {
     if (busy_)
         co_return;
-    // No check of the criteria here: the values go as they are now.
+    // The values go as they are now, unchecked but for numbers that are not numbers.
+    const ReportFieldErrors notNumbers = validateReport(report_, values_, true);
+    if (!notNumbers.isEmpty()) {
+        fieldErrors_ = notNumbers;
+        redraw();
+        co_return;
+    }
     const Alive<ReportBody> self(this);
     setBusy(true);
     AdminApi api = api_;

@@ -80,6 +80,8 @@ Json screenCatalogue()
                                   screenReport("Misc/LoopB", "Loop B", "alias", Json::array(), {{"alias", "misc/loopa"}}),
                                   screenReport("Misc/Self", "Self", "alias", Json::array(), {{"alias", "Misc/Self"}}),
                                   screenReport("Misc/Empty", "Empty", "alias"),
+                                  screenReport("Misc/Fines", "Late Fines", "rdlc",
+                                               Json::array({screenFilter("minutes", "number", "Minutes:")})),
                               })}},
          })}};
 }
@@ -419,6 +421,23 @@ private slots:
         QCOMPARE(sent["filters"]["fromDate"], Json(""));
         QTRY_VERIFY(!body->isBusy());
         QCOMPARE(snacks, QStringList({"Saved to /home/office/" + fileName}));
+        QVERIFY(body->pdfView());  // the output stays
+    }
+
+    // An export skips the required checks, but a number that is not one is never sent.
+    void anExportRefusesANumberThatIsNotOne()
+    {
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, screenPdf(), "application/pdf"));
+        ReportBody* body = openBody("Misc/Fines");
+        body->criteria()->setValue("minutes", "15");
+        body->searchButton()->click();
+        QTRY_VERIFY(body->pdfView());
+        QTRY_VERIFY(!body->isBusy());
+        body->criteria()->setValue("minutes", "15 min");
+        body->excelButton()->click();
+        QTRY_COMPARE(body->criteria()->field("minutes")->errorText(), std::optional<QString>("Enter a number"));
+        QCOMPARE(bodiesTo("reports/export").size(), 1);
+        QVERIFY(files->saves.isEmpty());
         QVERIFY(body->pdfView());  // the output stays
     }
 
