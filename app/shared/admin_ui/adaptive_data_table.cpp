@@ -631,19 +631,24 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     const TableCell& cell = model_->tableData().cell(index.row(), column);
-    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || !cell.note.isEmpty();
+    const auto& columns = model_->tableData().columns;
+    const bool wrap = column < int(columns.size()) && columns[std::size_t(column)].wrapWidth > 0;
+    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || !cell.note.isEmpty() || wrap;
     if (custom)
         opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     if (!custom || cell.widget)
         return;
-    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
-    if (!cell.note.isEmpty() && !cell.pill) {
-        // Text with a note starts where the style puts plain text.
+    QStyleOptionViewItem textOpt = opt;
+    if (wrap)  // a column stretched wider still wraps its text at its width
+        textOpt.rect.setWidth(std::min(opt.rect.width(), columns[std::size_t(column)].wrapWidth));
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &textOpt, widget);
+    if ((wrap || !cell.note.isEmpty()) && !cell.pill) {
+        // Text with a note, or wrapped, starts where the style puts plain text.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         area.adjust(margin, 0, -margin, 0);
     }
-    paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, false,
+    paintContent(painter, area, cell, opt.font, opt.palette.color(QPalette::Text), opt.displayAlignment, wrap,
                  widget ? widget->devicePixelRatioF() : 1.0);
 }
 
@@ -883,6 +888,8 @@ int CellTableView::rowHeightFor(int row) const
                                           + 2 * kControlRowPad);
         else if (!data.cell(row, column).actions.empty())
             height = std::max(height, iconBox());
+        if (const int wrapped = wrappedHeight(row, column))
+            height = std::max(height, wrapped + 2 * kControlRowPad);
     }
     if (maxRowHeight_)
         height = std::min(height, std::max(*maxRowHeight_, floor));
@@ -929,6 +936,19 @@ void CellTableView::rebuild()
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     resizeColumnsToContents();
+    // Wrapping text needs its column's width before its row's height is known.
+    std::vector<int> wrapping;
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        if (data.columns[std::size_t(column)].wrapWidth > 0)
+            wrapping.push_back(column);
+    if (!wrapping.empty()) {
+        for (int row = 0; row < int(data.rows.size()); ++row)
+            for (int column : wrapping)
+                if (wrappedHeight(row, column) + 2 * kControlRowPad > verticalHeader()->sectionSize(row)) {
+                    verticalHeader()->resizeSection(row, rowHeightFor(row));
+                    break;
+                }
+    }
     if (wasConnected) {
         updateGeometries();  // the header stretches its last section here, still unheard
         viewport()->update();
@@ -938,6 +958,38 @@ void CellTableView::rebuild()
 }
 
 int CellTableView::sizeHintForColumn(int viewColumn) const
+{
+    const int natural = naturalWidthForColumn(viewColumn);
+    const int column = model_->cellColumn(viewColumn);
+    const TableData& data = model_->tableData();
+    if (column < 0 || column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
+        return natural;
+    return std::min(natural, data.columns[std::size_t(column)].wrapWidth);
+}
+
+int CellTableView::wrappedHeight(int row, int column) const
+{
+    const TableData& data = model_->tableData();
+    if (column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
+        return 0;
+    const TableCell& cell = data.cell(row, column);
+    if (cell.text.isEmpty() || cell.pill || cell.widget)
+        return 0;
+    // The text stands where the style puts plain text, inside its margins on both sides, as
+    // the delegate draws it.
+    const int viewColumn = model_->viewColumn(column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int width = columnWidth(viewColumn) > 0 ? columnWidth(viewColumn) : sizeHintForColumn(viewColumn);
+    option.rect = QRect(0, 0, std::min(width, data.columns[std::size_t(column)].wrapWidth), QWIDGETSIZE_MAX / 2);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = cell.text;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = std::max(1, style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).width() - 2 * margin);
+    return measureContent(cell, font(), room, true, nullptr).height();
+}
+
+int CellTableView::naturalWidthForColumn(int viewColumn) const
 {
     // As QTableView: the widest of the rows in view and then of those around them, up to the
     // header's precision. Cells that would measure alike are measured once, and of the plain

@@ -70,6 +70,7 @@ struct AdaptiveColumn {
     QString label;                           // the header text
     bool numeric = false;                    // right-aligned on wide windows
     std::function<QWidget*()> headerWidget;  // a control standing in for the header text
+    int wrapWidth = 0;                       // > 0: on wide windows at most this wide, longer text wraps
 };
 
 struct AdaptiveRow {
@@ -220,6 +221,10 @@ protected:
 private:
     void fitHeight();
     int rowHeightFor(int row) const;
+    // The width a column's content asks for, before a wrapping column's limit.
+    int naturalWidthForColumn(int viewColumn) const;
+    // The height of a cell whose column wraps, at the width that column gets (0: not such a cell).
+    int wrappedHeight(int row, int column) const;
 
     CellTableModel* model_;
     CellDelegate* delegate_;

@@ -41,6 +41,15 @@ GridTable::GridTable(QStringList headers, QString emptyText, QWidget* parent)
     rebuild();
 }
 
+void GridTable::setWrapWidth(int column, int width)
+{
+    if (width > 0)
+        wrapWidths_[column] = width;
+    else
+        wrapWidths_.erase(column);
+    rebuild();
+}
+
 void GridTable::setHeaders(QStringList headers)
 {
     headers_ = std::move(headers);
@@ -80,8 +89,10 @@ void GridTable::rebuild()
         return;
     }
     std::vector<AdaptiveColumn> columns;
-    for (const QString& header : headers_)
-        columns.push_back({header, false, {}});
+    for (const QString& header : headers_) {
+        const auto wrap = wrapWidths_.find(int(columns.size()));
+        columns.push_back({header, false, {}, wrap == wrapWidths_.end() ? 0 : wrap->second});
+    }
     std::vector<AdaptiveRow> rows;
     rows.reserve(rows_.size());
     for (int i = 0; i < int(rows_.size()); ++i) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -32,6 +33,8 @@ public:
 
     void setHeaders(QStringList headers);
     void setEmptyText(QString emptyText);
+    // On wide windows column `column` is at most `width` wide and longer text wraps (0: no limit).
+    void setWrapWidth(int column, int width);
     void setRows(std::vector<Row> rows);
     // With a selection every row has a check box, ticked when its index is in the set, and
     // the header one for all rows; either callback may be absent (the toggle does nothing).
@@ -50,6 +53,7 @@ private:
     QStringList headers_;
     QString emptyText_;
     std::vector<Row> rows_;
+    std::map<int, int> wrapWidths_;
     std::optional<std::set<int>> selected_;
     std::function<void(int, bool)> onSelect_;
     std::function<void(bool)> onSelectAll_;

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -210,6 +211,42 @@ private slots:
         plain->setRows({{TableCell(student.text), TableCell("Pending")}});
         QTRY_VERIFY(noted->table()->tableView()->isVisible());
         QVERIFY(noted->table()->tableView()->columnWidth(0) >= plain->table()->tableView()->columnWidth(0));
+    }
+
+    // A column with a wrap width is never wider than that on a wide window, and a longer text
+    // wraps onto as many lines as it needs, so nothing of it is cut; also when the column is
+    // the last one, which the table stretches.
+    void aWrappingColumnGrowsItsRowsNotItsWidth_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("between others") << 1;
+        QTest::newRow("the last, stretched") << 2;
+    }
+    void aWrappingColumnGrowsItsRowsNotItsWidth()
+    {
+        QFETCH(int, column);
+        constexpr int kWrap = 160;
+        const QString message = QStringLiteral("Your child was absent today without leave. ").repeated(4).trimmed();
+        Window w(1000);
+        auto* grid = w.add(new GridTable({"Reg No", "Message", "Name"}));
+        grid->setWrapWidth(column, kWrap);
+        GridTable::Row shortRow{TableCell("R-1"), TableCell("Fee paid"), TableCell("Ali")};
+        GridTable::Row longRow{TableCell("R-2"), TableCell("Fee paid"), TableCell("Sara")};
+        longRow[std::size_t(column)] = TableCell(message);
+        shortRow[std::size_t(column)] = TableCell("Fee paid");
+        grid->setRows({shortRow, longRow});
+        QTableView* view = grid->table()->tableView();
+        QTRY_VERIFY(view->isVisible());
+        if (column == 1)
+            QVERIFY(view->columnWidth(1) <= kWrap);
+        const QFontMetrics metrics(view->font());
+        const int lines = metrics.boundingRect(QRect(0, 0, kWrap, 10000), Qt::TextWordWrap, message).height()
+                          / metrics.lineSpacing();
+        QVERIFY2(lines >= 4, qPrintable(QString::number(lines)));
+        QVERIFY(view->rowHeight(1) >= lines * metrics.lineSpacing());
+        QVERIFY(view->rowHeight(0) < 2 * metrics.lineSpacing() + view->rowHeight(0) / 2);
+        // The text is drawn wrapped, not cut short with an ellipsis.
+        QCOMPARE(view->model()->index(1, column).data(Qt::DisplayRole).toString(), message);
     }
 
     void pagerText_data()

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kComplaintRegNoWidth = 200;
 constexpr int kComplaintMessageWidth = 420;
+constexpr int kComplaintListMessageWidth = 300;  // longer messages wrap in the list
 
 QString complaintText(const Json& row, const char* key) { return asText(member(row, key)); }
 
@@ -51,6 +52,7 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Class"),
                             QStringLiteral("Campus"), QStringLiteral("Message"), QStringLiteral("Action")},
                            QStringLiteral("No student added yet."));
+    table_->setWrapWidth(5, kComplaintListMessageWidth);
     send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
     page->addChild(new SectionCard(QStringLiteral("Complain Send List"), table_, send_));
     showList();

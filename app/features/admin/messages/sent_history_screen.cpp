@@ -22,6 +22,7 @@ namespace zorvane {
 namespace {
 
 constexpr double kHistoryDateWidth = 200;
+constexpr int kHistoryMessageWidth = 420;  // longer messages wrap in the list
 
 std::optional<QString> historyDay(QDate date)
 {
@@ -93,6 +94,7 @@ void SentHistoryScreen::showEvent(QShowEvent* event)
     options.searchHint = QStringLiteral("Search reg no, name or text");
     options.emptyText = QStringLiteral("No record found.");
     list_ = new RecordList(std::move(options));
+    list_->table()->setWrapWidth(3, kHistoryMessageWidth);
     listHolder_->addWidget(list_);
 }
 
