@@ -4,7 +4,7 @@
 #   scripts/install-deps.sh --test   also what the tests need (cross compiler, wine, keyring, fuzzing)
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ lld ccache pkg-config
+pkgs=(cmake ninja-build g++ lld ccache pkg-config libfontconfig-dev
       qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev
       qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev qcoro-qt6-dev
       nlohmann-json3-dev libgl-dev fonts-inter fonts-material-design-icons-iconfont

@@ -266,19 +266,33 @@ QColor ToneColors::warning()
 
 // ---- WindowWidthTracker --------------------------------------------------------------------
 
+namespace {
+// A hidden window that nobody has sized yet has Qt's default width, not the one it will show
+// at: its first resize tells the width, and until then the look keeps the theme's width.
+bool hasWidth(const QWidget* window)
+{
+    return window && (window->isVisible() || window->testAttribute(Qt::WA_Resized));
+}
+
+double startWidth(const QWidget* window)
+{
+    return hasWidth(window) ? window->width() : AdminTheme::instance().windowWidth();
+}
+}  // namespace
+
 WindowWidthTracker::WindowWidthTracker(QWidget* window)
     : QObject(window),
       window_(window),
-      width_(window ? window->width() : 0),
-      screen_(screenClassForWidth(width_)),
-      phone_(isPhoneWidth(width_)),
-      wide_(isWideWidth(width_))
+      width_(hasWidth(window) ? window->width() : -1),
+      screen_(screenClassForWidth(startWidth(window))),
+      phone_(isPhoneWidth(startWidth(window))),
+      wide_(isWideWidth(startWidth(window)))
 {
     if (!trackerInstance())
         trackerInstance() = this;
     if (window_)
         window_->installEventFilter(this);
-    if (trackerInstance() == this)
+    if (trackerInstance() == this && width_ >= 0)
         AdminTheme::instance().setWindowWidth(width_);
 }
 

@@ -1,7 +1,14 @@
 #include "theme/fonts.h"
 
 #include <QDirIterator>
+#include <QFile>
 #include <QFontDatabase>
+#include <QSet>
+
+#if __has_include(<fontconfig/fontconfig.h>)
+#include <fontconfig/fontconfig.h>
+#define ZORVANE_FONTCONFIG 1
+#endif
 
 namespace zorvane {
 
@@ -11,15 +18,54 @@ QString& assetsPathStore()
     static QString path;
     return path;
 }
+
+#ifdef ZORVANE_FONTCONFIG
+// Hands the directory to fontconfig, which Qt's font database reads on Linux. Fontconfig keeps
+// what it learns of the files in its cache in the user's cache directory, so only the first
+// start opens and measures them; registering each file with Qt does that at every start. Qt
+// lists the directory's fonts with the system's when it first builds its font database, which
+// must not have happened yet: answers whether Qt lists every family of the directory.
+bool addThroughFontconfig(const QString& dir)
+{
+    if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(QFile::encodeName(dir).constData())))
+        return false;
+    QSet<QString> families;
+    if (FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication)) {
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+                families.insert(QString::fromUtf8(reinterpret_cast<const char*>(family)));
+        }
+    }
+    if (families.isEmpty())
+        return false;
+    const QStringList listed = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (!listed.contains(family))
+            return false;
+    }
+    return true;
+}
+#endif
 }  // namespace
 
 int loadBundledFonts(const QString& assetsPath)
 {
     assetsPathStore() = assetsPath;
+    const QString dir = assetsPath + "/fonts";
+    QStringList files;
+    QDirIterator it(dir, {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    if (files.isEmpty())
+        return 0;
+#ifdef ZORVANE_FONTCONFIG
+    if (addThroughFontconfig(dir))
+        return int(files.size());
+#endif
     int loaded = 0;
-    QDirIterator it(assetsPath + "/fonts", {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (QFontDatabase::addApplicationFont(it.next()) >= 0)
+    for (const QString& file : files) {
+        if (QFontDatabase::addApplicationFont(file) >= 0)
             ++loaded;
     }
     return loaded;

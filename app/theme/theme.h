@@ -256,7 +256,7 @@ public:
     ScreenClass screenClass() const { return screen_; }
     bool isPhone() const { return phone_; }
     bool isWide() const { return wide_; }
-    int width() const { return width_; }
+    int width() const { return width_; }  // -1 until a window nobody had sized gets its width
 
 Q_SIGNALS:
     void screenClassChanged(zorvane::ScreenClass screen);

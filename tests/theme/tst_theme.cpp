@@ -384,6 +384,34 @@ private slots:
         QCOMPARE(AdminTheme::instance().applications(), applied + 2);
     }
 
+    // A window built before anyone sized it has Qt's default width (640, a tablet): the look
+    // waits for the width it is given instead of switching to tablet and back.
+    void anUnsizedWindowKeepsTheLookUntilItsFirstResize()
+    {
+        AdminTheme& theme = AdminTheme::instance();
+        const int applied = theme.applications();
+        QWidget window;
+        WindowWidthTracker tracker(&window);
+        QSignalSpy classes(&tracker, &WindowWidthTracker::screenClassChanged);
+        QCOMPARE(theme.applications(), applied);
+        QCOMPARE(theme.windowWidth(), 1280.0);
+        QCOMPARE(tracker.screenClass(), ScreenClass::Desktop);
+        QCOMPARE(tracker.width(), -1);
+
+        window.resize(1100, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(theme.windowWidth(), 1100.0);
+        QCOMPARE(tracker.width(), 1100);
+        QCOMPARE(theme.applications(), applied);
+        QCOMPARE(classes.count(), 0);
+
+        window.resize(500, 700);
+        QCOMPARE(theme.screenClass(), ScreenClass::Phone);
+        QCOMPARE(theme.applications(), applied + 1);
+        QCOMPARE(classes.count(), 1);
+    }
+
     // Crossing 1024 makes text fields 44 → 42 and buttons 40 → 38; 1300 → 1500 changes nothing.
     void controlsFollowTheWidth_data()
     {

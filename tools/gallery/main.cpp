@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextStream>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -371,6 +372,11 @@ int writePngs(const QString& dir)
                 if (view.afterShow)
                     view.afterShow(stage);
                 QCoreApplication::processEvents();
+                // Turning progress rings are stopped at their start, so that two runs draw alike.
+                for (auto* turn : stage->findChildren<QVariantAnimation*>()) {
+                    turn->pause();
+                    turn->setCurrentTime(0);
+                }
                 const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(dir, view.name, tone, w.name);
                 if (stage->grab().save(file)) {
                     out << file << '\n';
@@ -444,19 +450,32 @@ int comparePngs(const QString& before, const QString& after)
         const QImage a = QImage(before + '/' + name).convertToFormat(QImage::Format_ARGB32);
         const QImage b = QImage(after + '/' + name).convertToFormat(QImage::Format_ARGB32);
         qint64 pixels = 0;
+        QRect where;  // around the differing pixels
         if (a.size() != b.size()) {
             pixels = -1;
         } else {
             for (int y = 0; y < a.height(); ++y) {
                 const auto* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
                 const auto* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-                for (int x = 0; x < a.width(); ++x)
-                    pixels += ra[x] != rb[x];
+                for (int x = 0; x < a.width(); ++x) {
+                    if (ra[x] != rb[x]) {
+                        ++pixels;
+                        where |= QRect(x, y, 1, 1);
+                    }
+                }
             }
         }
         if (pixels != 0) {
             ++differing;
-            out << name << ": " << (pixels < 0 ? QStringLiteral("missing or another size") : QString::number(pixels) + " pixels differ") << '\n';
+            out << name << ": "
+                << (pixels < 0 ? QStringLiteral("missing or another size")
+                               : QStringLiteral("%1 pixels differ, within %2x%3 at %4,%5")
+                                     .arg(pixels)
+                                     .arg(where.width())
+                                     .arg(where.height())
+                                     .arg(where.x())
+                                     .arg(where.y()))
+                << '\n';
         }
     }
     out << names.size() << " pictures compared, " << differing << " differ\n";
