@@ -439,6 +439,7 @@ int runChild(int argc, char** argv, const std::string& mode)
     HostWindow window(project, binDir);
     if (!window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720)))
         return 1;
+    QCoreApplication::processEvents();
     return app.exec();
 }
 

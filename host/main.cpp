@@ -22,6 +22,10 @@ int main(int argc, char** argv)
         HostWindow window(project, QCoreApplication::applicationDirPath());
         if (window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720))) {
             window.SetExitOnClose(true);
+            // The first frame is drawn and the window shown before the loop starts: starting
+            // it starts Qt's accessibility bridge, which waits for the session bus (and, where
+            // none runs, for D-Bus to start one) before the window could go on screen.
+            QCoreApplication::processEvents();
             exitCode = app.exec();
         }
     }

@@ -64,7 +64,17 @@ void Win32Window::EmbedContent(QWidget* content)
 bool Win32Window::ShowNormal()
 {
     const bool wasVisible = isVisible();
+    // The window is put on screen before the content is shown in it, which still happens
+    // before anything is painted: showing the first widgets starts Qt's accessibility bridge,
+    // which waits for the session bus (and, where none runs, for D-Bus to start one).
+    const bool holdContent = !wasVisible && content_ && !content_->isHidden();
+    if (holdContent)
+        content_->hide();
     showNormal();
+    if (holdContent) {
+        content_->show();
+        content_->setFocus();
+    }
     activateWindow();
     return wasVisible;
 }

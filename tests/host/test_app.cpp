@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,10 @@ protected:
     }
     void showEvent(QShowEvent*) override
     {
+        if (!shown_) {
+            shown_ = true;
+            windowOnScreenAtShow_ = window()->windowHandle() && window()->windowHandle()->isVisible();
+        }
         QTimer::singleShot(0, this, [this] { report(); });
     }
 
@@ -44,6 +49,7 @@ private:
         std::printf("pos=%d,%d size=%dx%d\n", w->x(), w->y(), w->width(), w->height());
         std::printf("view=%dx%d\n", width(), height());
         std::printf("firstPaintWhileHidden=%d\n", firstPaintWhileHidden_ ? 1 : 0);
+        std::printf("windowOnScreenAtShow=%d focus=%d\n", windowOnScreenAtShow_ ? 1 : 0, hasFocus() ? 1 : 0);
         std::printf("channels=%d,%d,%d\n", messenger_->hasChannel(zorvane::engine::kSecureStorageChannel),
                     messenger_->hasChannel(zorvane::engine::kPrintingChannel),
                     messenger_->hasChannel(zorvane::engine::kUrlLauncherChannel));
@@ -57,6 +63,8 @@ private:
     zorvane::engine::Messenger* messenger_;
     bool painted_ = false;
     bool firstPaintWhileHidden_ = false;
+    bool shown_ = false;
+    bool windowOnScreenAtShow_ = false;
     bool reported_ = false;
 };
 

@@ -64,6 +64,9 @@ private slots:
         QVERIFY2(r.out.contains("view=1280x720"), qPrintable(r.out));
         // The first frame was drawn before the window became visible.
         QVERIFY2(r.out.contains("firstPaintWhileHidden=1"), qPrintable(r.out));
+        // The window went on screen before the view was shown into it (showing widgets starts
+        // the accessibility bridge, which may wait for D-Bus), and the view has the focus.
+        QVERIFY2(r.out.contains("windowOnScreenAtShow=1 focus=1"), qPrintable(r.out));
         QVERIFY2(r.out.contains("channels=1,1,1"), qPrintable(r.out));
         QVERIFY2(r.out.contains(QString::fromUtf8("arg=[a b]\narg=[\xc3\xbc]\narg=[]\n")), qPrintable(r.out));
     }
