@@ -397,14 +397,17 @@ BENCHMARK(BM_ScrollPhone_kit)->Apply(configure)->Iterations(60);
 
 // ---- the child of the start-up benchmark -----------------------------------------------------
 
-// Says "painted" once a visible top-level window has been painted, then leaves at once.
+// Says "painted" once a widget of a visible window has been painted, then leaves at once.
 class FirstFrame : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && !done_) {
             auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && widget->isWindow() && widget->isVisible()) {
+            // A widget is visible only once its window is shown: the host's off-screen
+            // drawing of the hidden window does not count. Whether the window itself gets a
+            // paint of its own depends on what covers it.
+            if (widget && widget->isVisible()) {
                 done_ = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {
