@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -120,6 +119,45 @@ QString imageRule(const QString& file)
         return {};
     return QStringLiteral("image: url(\"%1\");").arg(file);
 }
+
+}  // namespace
+
+// The application parses its sheet at start, and each space and comment is a token of its own.
+QString compactStyleSheet(const QString& sheet)
+{
+    QString out;
+    out.reserve(sheet.size());
+    const auto isSpace = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; };
+    const auto tight = [](QChar c) { return c == u'{' || c == u'}' || c == u';'; };
+    bool pendingSpace = false;
+    for (qsizetype i = 0; i < sheet.size(); ++i) {
+        const QChar c = sheet.at(i);
+        if (c == u'/' && i + 1 < sheet.size() && sheet.at(i + 1) == u'*') {
+            const qsizetype close = sheet.indexOf(QStringLiteral("*/"), i + 2);
+            i = close < 0 ? sheet.size() : close + 1;
+            pendingSpace = true;
+            continue;
+        }
+        if (isSpace(c)) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && !out.isEmpty() && !tight(out.back()) && !tight(c))
+            out += u' ';
+        pendingSpace = false;
+        if (c == u'"' || c == u'\'') {
+            const qsizetype close = sheet.indexOf(c, i + 1);
+            const qsizetype last = close < 0 ? sheet.size() - 1 : close;
+            out += QStringView(sheet).mid(i, last - i + 1);
+            i = last;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+namespace {
 
 const char* const kTemplate = R"QSS(
 QDialog, QMessageBox { background-color: {dialogBackground}; }
@@ -489,22 +527,26 @@ QString buildStyleSheet(Brightness brightness, ScreenClass screen)
     raw("arrowLeft", left.isEmpty() ? QString() : QStringLiteral("qproperty-icon: url(\"%1\");").arg(left));
     raw("arrowRight", right.isEmpty() ? QString() : QStringLiteral("qproperty-icon: url(\"%1\");").arg(right));
 
-    static const QRegularExpression token(QStringLiteral("\\{([A-Za-z0-9]+)\\}"));
+    // The template's {name} places take their values; other braces are the sheet's own.
     const QString source = QString::fromUtf8(kTemplate);
     QString out;
     out.reserve(source.size() * 2);
     qsizetype at = 0;
-    auto it = token.globalMatch(source);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        const auto found = v.constFind(m.captured(1));
+    for (qsizetype open = source.indexOf(u'{'); open >= 0; open = source.indexOf(u'{', open + 1)) {
+        qsizetype end = open + 1;
+        while (end < source.size() && source.at(end).unicode() < 128 && source.at(end).isLetterOrNumber())
+            ++end;
+        if (end == open + 1 || end == source.size() || source.at(end) != u'}')
+            continue;
+        const auto found = v.constFind(source.mid(open + 1, end - open - 1));
         if (found == v.constEnd())
-            continue;  // a brace of the sheet itself
-        out += QStringView(source).mid(at, m.capturedStart() - at);
+            continue;
+        out += QStringView(source).mid(at, open - at);
         out += *found;
-        at = m.capturedEnd();
+        at = end + 1;
     }
     out += QStringView(source).mid(at);
+    return compactStyleSheet(out);
     return out;
 }
 

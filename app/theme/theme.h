@@ -156,6 +156,8 @@ QStyle* createAdminStyle();
 QPalette paletteFor(Brightness brightness);
 // The style sheet of a pair, built anew (AdminTheme::styleSheetFor caches it).
 QString buildStyleSheet(Brightness brightness, ScreenClass screen);
+// A style sheet without its comments and the spaces that mean nothing; quoted text stays.
+QString compactStyleSheet(const QString& sheet);
 
 // The theme in force: brightness and screen class. Changing either re-applies the palette
 // and the style sheet (built once per pair and cached) and emits changed() once. It also

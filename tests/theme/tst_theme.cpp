@@ -267,6 +267,37 @@ private slots:
         QCOMPARE(QFontInfo(label.font()).pixelSize(), 12);
     }
 
+    // The sheet the application parses at start carries no comments and no spaces that mean
+    // nothing; quoted text (file paths with spaces, property values) is kept as written.
+    void compactSheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("compact");
+        QTest::newRow("rules") << "QLabel {\n  color: red;\n  border: 1px  solid blue;\n}\n\nQDialog, QMenu { margin: 0; }\n"
+                               << "QLabel{color: red;border: 1px solid blue;}QDialog, QMenu{margin: 0;}";
+        QTest::newRow("comments") << "/* title */ QLabel { /* inside */ color: red; }\n/* end */"
+                                  << "QLabel{color: red;}";
+        QTest::newRow("descendants and states") << "QCalendarWidget   QTableView::item:selected {x: 1}"
+                                                << "QCalendarWidget QTableView::item:selected{x: 1}";
+        QTest::newRow("quoted text") << "*[textColor=\"a  b\"] { image: url(\"/home/a  b/x /* y */.png\"); }"
+                                     << "*[textColor=\"a  b\"]{image: url(\"/home/a  b/x /* y */.png\");}";
+        QTest::newRow("unclosed quote") << "QLabel { image: url('/a b" << "QLabel{image: url('/a b";
+    }
+    void compactSheets()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, compact);
+        QCOMPARE(compactStyleSheet(sheet), compact);
+    }
+
+    void theBuiltSheetIsCompact()
+    {
+        const QString sheet = buildStyleSheet(Brightness::Light, ScreenClass::Desktop);
+        QVERIFY(!sheet.contains(QStringLiteral("/*")));
+        QVERIFY(!sheet.contains(QChar(u'\n')));
+        QVERIFY(sheet.contains(QStringLiteral("QToolTip{")));
+    }
+
     void styleSheetsAreBuiltOncePerPair()
     {
         AdminTheme& theme = AdminTheme::instance();
