@@ -57,7 +57,9 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
     // The command-line arguments reach the entry and are ignored.
     if (!context)
         return nullptr;
-    zorvane::loadBundledFonts(context->assetsPath);
+    // The fonts load on a thread of their own while the root is built, which neither draws
+    // nor measures text; the host draws the first frame after the entry returns.
+    zorvane::startLoadingBundledFonts(context->assetsPath);
     if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel)))
         zorvane::UrlLauncher::install(std::make_shared<HostUrlLauncher>(context->messenger));
     if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kPrintingChannel)))
@@ -70,5 +72,6 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
     auto* root = new zorvane::AdminApp(std::make_shared<zorvane::KeychainStore>());
     // The root fills the main window, so its width is the window's width.
     new zorvane::WindowWidthTracker(root);
+    zorvane::waitForBundledFonts();
     return root;
 }

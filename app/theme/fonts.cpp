@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QSet>
+#include <QThread>
+
+#include <memory>
 
 #if __has_include(<fontconfig/fontconfig.h>)
 #include <fontconfig/fontconfig.h>
@@ -17,6 +20,18 @@ QString& assetsPathStore()
 {
     static QString path;
     return path;
+}
+
+// The loading thread and the count of the last load (main thread only).
+struct Loading {
+    std::unique_ptr<QThread> thread;
+    int count = 0;
+};
+
+Loading& loading()
+{
+    static Loading state;
+    return state;
 }
 
 #ifdef ZORVANE_FONTCONFIG
@@ -47,11 +62,10 @@ bool addThroughFontconfig(const QString& dir)
     return true;
 }
 #endif
-}  // namespace
 
-int loadBundledFonts(const QString& assetsPath)
+// Registers the fonts under <assets>/fonts; answers how many files were loaded.
+int loadFonts(const QString& assetsPath)
 {
-    assetsPathStore() = assetsPath;
     const QString dir = assetsPath + "/fonts";
     QStringList files;
     QDirIterator it(dir, {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
@@ -69,6 +83,34 @@ int loadBundledFonts(const QString& assetsPath)
             ++loaded;
     }
     return loaded;
+}
+}  // namespace
+
+int loadBundledFonts(const QString& assetsPath)
+{
+    waitForBundledFonts();
+    assetsPathStore() = assetsPath;
+    loading().count = loadFonts(assetsPath);
+    return loading().count;
+}
+
+void startLoadingBundledFonts(const QString& assetsPath)
+{
+    waitForBundledFonts();
+    assetsPathStore() = assetsPath;
+    Loading& state = loading();
+    state.thread.reset(QThread::create([assetsPath, count = &state.count] { *count = loadFonts(assetsPath); }));
+    state.thread->start();
+}
+
+int waitForBundledFonts()
+{
+    Loading& state = loading();
+    if (state.thread) {
+        state.thread->wait();
+        state.thread.reset();
+    }
+    return state.count;
 }
 
 QString bundledAssetsPath()

@@ -7,6 +7,13 @@ namespace zorvane {
 // Answers how many font files were loaded.
 int loadBundledFonts(const QString& assetsPath);
 
+// The same on a thread of its own, so that the program can go on building while the fonts
+// load. Nothing may draw or measure text until waitForBundledFonts() has returned; whatever
+// needs a font first waits for it (materialIconsAvailable does).
+void startLoadingBundledFonts(const QString& assetsPath);
+// Waits for the loading started last and answers the count of the last load (0 before any).
+int waitForBundledFonts();
+
 // The assets path last given to loadBundledFonts ("" before).
 QString bundledAssetsPath();
 

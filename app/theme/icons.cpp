@@ -131,6 +131,7 @@ QString materialIconsFontFile()
 
 bool materialIconsAvailable()
 {
+    waitForBundledFonts();
     static bool available = false;
     static bool triedAssets = false;
     if (available)

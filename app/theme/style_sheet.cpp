@@ -94,11 +94,10 @@ bool saveGlyph(const QPixmap& pixmap, const QString& file)
     return out.open(QIODevice::WriteOnly) && pixmap.save(&out, "PNG") && out.commit();
 }
 
-// Glyph images for the arrows that style sheets can only take from files, at 1x and 2x.
+// Glyph images for the arrows that style sheets can only take from files, at 1x and 2x. Only
+// drawing them needs the icon font, so a start that finds them drawn does not wait for fonts.
 QString glyphFile(const QString& name, const QColor& color, int size)
 {
-    if (!materialIconsAvailable())
-        return {};
     const QString dir = glyphDirectory();
     if (dir.isEmpty())
         return {};
@@ -107,6 +106,8 @@ QString glyphFile(const QString& name, const QColor& color, int size)
     const QString file2x = base + QStringLiteral("@2x.png");
     // The 2x image is written first, so a present 1x image means both are there.
     if (!QFile::exists(file)) {
+        if (!materialIconsAvailable())
+            return {};
         if (!saveGlyph(materialPixmap(name, color, size, 2.0), file2x) || !saveGlyph(materialPixmap(name, color, size, 1.0), file))
             return {};
     }

@@ -2,6 +2,7 @@
 // the font database was built before they were loaded or not (the second run of this program,
 // with ZORVANE_FONT_DATABASE_FIRST set).
 #include "theme/fonts.h"
+#include "theme/icons.h"
 
 #include <QDirIterator>
 #include <QFontDatabase>
@@ -54,17 +55,27 @@ private Q_SLOTS:
             QVERIFY(!QFontDatabase::families().isEmpty());
     }
 
-    void loadsEveryShippedFamily()
+    // As the program starts: on a thread of its own, while the rest is built. Whatever needs
+    // the icon font waits for the loading.
+    void loadsEveryShippedFamilyOnAThread()
     {
-        QCOMPARE(loadBundledFonts(assets()), fontFiles());
-        expectShippedFamilies();
+        startLoadingBundledFonts(assets());
         QCOMPARE(bundledAssetsPath(), assets());
+        QVERIFY(materialIconsAvailable());
+        QCOMPARE(waitForBundledFonts(), fontFiles());
+        expectShippedFamilies();
 #if __has_include(<fontconfig/fontconfig.h>)
-        // Loaded before anything asked for a font, as the program does at start, they come
-        // through fontconfig's cache without one registration per file; loaded later, through
-        // one registration per file.
+        // Loaded before anything asked for a font, they come through fontconfig's cache
+        // without one registration per file; loaded later, through one registration per file.
         QCOMPARE(!QFontDatabase::applicationFontFamilies(0).isEmpty(), databaseFirst());
 #endif
+    }
+
+    void loadsAgainInPlace()
+    {
+        QCOMPARE(loadBundledFonts(assets()), fontFiles());
+        QCOMPARE(waitForBundledFonts(), fontFiles());
+        expectShippedFamilies();
     }
 
     // A directory with no fonts loads nothing.
