@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zorvane::bench {
@@ -13,6 +14,7 @@ struct BenchArgs {
     std::vector<char*> argv;  // ends with nullptr, as benchmark::Initialize wants
     int argc = 0;
     bool filterGiven = false;
+    std::string filter;  // the regular expression of --benchmark_filter, if given
 };
 
 // `own` answers true for an option the program takes itself.
@@ -26,7 +28,10 @@ inline BenchArgs benchArgs(int argc, char** argv, const std::function<bool(const
         if (i > 0 && own(argv[i]))
             continue;
         repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
-        out.filterGiven = out.filterGiven || std::strncmp(argv[i], "--benchmark_filter=", 19) == 0;
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) {
+            out.filterGiven = true;
+            out.filter = argv[i] + 19;
+        }
         out.argv.push_back(argv[i]);
     }
     if (!repetitionsGiven) {

@@ -1,7 +1,9 @@
 // What the client's start-up and list kit cost against a bare Qt Widgets program doing the
 // same, measured side by side in one run (offscreen, the theme installed for the kit's side):
-//   BM_Startup/bare           a bare QWidget window of 1280x720, process start to first paint
-//   BM_Startup/app            the host with data/app.so, process start to the first painted frame
+//   start-up                  process start to the first painted frame: a bare QWidget window
+//                             of 1280x720, and the host with data/app.so, started in rounds of
+//                             one each after the benchmarks below (a filter that leaves out
+//                             "BM_Startup" leaves them out)
 //   BM_Page100/bare|kit       100 rows of 8 columns in a scrolling page: a QTableView over a
 //                             QStandardItemModel, or a PagedDataTable fed by its controller;
 //                             filled, laid out and painted
@@ -13,11 +15,13 @@
 // Each benchmark alternates between two sets of rows, so every iteration really refills. Times
 // are CPU time of this thread (the start-up: wall time to the child's first frame), so other
 // programs on a busy machine slow neither side. After the run the program prints the median of
-// the repetitions (six by default, interleaved) for each pair and the ratios against the goals:
+// the repetitions (six by default, interleaved) for each pair, the median ratio of the start-up
+// rounds, and the ratios against the goals:
 //   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
 //   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
 // It exits 1 when a held goal is missed (the fills and the scroll steps). The start-up goal is
-// not reached yet: it is printed as "not yet" and does not fail the run until it is.
+// not held yet: its median lands on either side of the limit from one run to the next, so a
+// miss is printed as "not yet" and does not fail the run.
 // --no-check prints the figures without judging them. Any --benchmark_* option may be added.
 
 #include "engine_project.h"
@@ -44,6 +48,7 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -351,39 +356,63 @@ void BM_ScrollDesktop_kit(benchmark::State& state) { useTheme(); scrollRows<KitR
 void BM_ScrollPhone_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kPhoneWidth); }
 void BM_ScrollPhone_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kPhoneWidth); }
 
-// Starts this program again as a child that shows its first frame and says so.
-void startup(benchmark::State& state, const char* mode)
+// Starts this program again as a child that shows its first frame and says so; answers the
+// milliseconds from the start to that frame, or -1 when it showed none.
+double startChild(const char* mode)
 {
-    const QString self = QCoreApplication::applicationFilePath();
-    for (auto _ : state) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QElapsedTimer clock;
-        clock.start();
-        child.start(self, {QStringLiteral("--child=%1").arg(mode)});
-        bool painted = false;
-        while (!painted && child.waitForReadyRead(30000))
-            painted = child.readAll().contains("painted");
-        const double ms = clock.nsecsElapsed() / 1e6;
-        child.waitForFinished(30000);
-        if (!painted) {
-            state.SkipWithError("the child showed no frame");
-            break;
-        }
-        state.SetIterationTime(ms / 1e3);
-    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=%1").arg(mode)});
+    bool painted = false;
+    while (!painted && child.waitForReadyRead(30000))
+        painted = child.readAll().contains("painted");
+    const double ms = clock.nsecsElapsed() / 1e6;
+    child.waitForFinished(30000);
+    return painted ? ms : -1;
 }
 
-void BM_Startup_bare(benchmark::State& state) { startup(state, "bare"); }
-void BM_Startup_app(benchmark::State& state) { startup(state, "app"); }
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Start-up side by side: each round starts the bare window and the client right after one
+// another, in turns which first, so that whatever the machine does at that moment weighs on
+// both. The ratio is the median of the rounds' ratios; the times are the medians of each side.
+constexpr int kStartupRounds = 15;
+constexpr double kStartupMaxRatio = 1.3;
+
+struct Startup {
+    double bare = -1;
+    double app = -1;
+    double ratio = -1;
+};
+
+Startup measureStartup(int rounds)
+{
+    std::vector<double> bare, app, ratio;
+    for (int i = 0; i < rounds; ++i) {
+        const bool bareFirst = i % 2 == 0;
+        const double first = startChild(bareFirst ? "bare" : "app");
+        const double second = startChild(bareFirst ? "app" : "bare");
+        if (first < 0 || second < 0)
+            return {};
+        bare.push_back(bareFirst ? first : second);
+        app.push_back(bareFirst ? second : first);
+        ratio.push_back(app.back() / bare.back());
+    }
+    return {median(bare), median(app), median(ratio)};
+}
 
 void configure(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 }
 
-BENCHMARK(BM_Startup_bare)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Startup_app)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->DisplayAggregatesOnly(true);
 BENCHMARK(BM_Page100_bare)->Apply(configure);
 BENCHMARK(BM_Page100_kit)->Apply(configure);
 BENCHMARK(BM_Rows10kDesktop_bare)->Apply(configure)->Iterations(4);
@@ -460,8 +489,7 @@ public:
             if (run.error_occurred || !(single || median))
                 continue;
             const double scale = 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const bool wall = run.run_name.function_name.rfind("BM_Startup", 0) == 0;
-            times[run.run_name.function_name] = (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * scale;
+            times[run.run_name.function_name] = run.GetAdjustedCPUTime() * scale;
             if (auto it = run.counters.find("slowest_ms"); it != run.counters.end())
                 slowest[run.run_name.function_name] = it->second.value;
         }
@@ -504,6 +532,9 @@ int main(int argc, char** argv)
     MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const bool startupWanted =
+        args.filter.empty() || QRegularExpression(QString::fromStdString(args.filter)).match(QStringLiteral("BM_Startup")).hasMatch();
+    const Startup startup = startupWanted ? measureStartup(kStartupRounds) : Startup{};
 
     const auto time = [&](const std::string& name) {
         const auto it = reporter.times.find(name);
@@ -519,16 +550,25 @@ int main(int argc, char** argv)
         double maxMs;  // the kit's own time, 0: none
         bool held;     // reached, so a miss fails the run
     };
+    if (startup.ratio > 0) {
+        // Not held yet: the median of the rounds still lands on either side of the limit from
+        // one run to the next, so a miss does not fail the run.
+        const bool ok = startup.ratio <= kStartupMaxRatio;
+        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx, median of %d rounds)  %s\n",
+                    "start-up to the first frame", startup.app, startup.bare, startup.ratio, kStartupMaxRatio,
+                    kStartupRounds, ok ? "ok" : "not yet");
+    } else if (startupWanted) {
+        std::printf("  start-up: a child showed no frame\n");
+        failed = true;
+    }
     const Ratio ratios[] = {
-        {"start-up to the first frame", "BM_Startup", 1.3, 0, false},
         {"100-row page", "BM_Page100", 1.5, 16, true},
         {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0, true},
         {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0, true},
     };
     for (const Ratio& r : ratios) {
-        const bool app = r.name == "BM_Startup";
         const double bare = time(r.name + "_bare");
-        const double kit = time(r.name + (app ? "_app" : "_kit"));
+        const double kit = time(r.name + "_kit");
         if (bare <= 0 || kit < 0) {
             missing = true;
             continue;
