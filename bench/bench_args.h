@@ -13,8 +13,8 @@ namespace zorvane::bench {
 struct BenchArgs {
     std::vector<char*> argv;  // ends with nullptr, as benchmark::Initialize wants
     int argc = 0;
-    bool filterGiven = false;
     std::string filter;  // the regular expression of --benchmark_filter, if given
+    bool filterGiven() const { return !filter.empty(); }
 };
 
 // `own` answers true for an option the program takes itself.
@@ -28,10 +28,8 @@ inline BenchArgs benchArgs(int argc, char** argv, const std::function<bool(const
         if (i > 0 && own(argv[i]))
             continue;
         repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions=", 24) == 0;
-        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0) {
-            out.filterGiven = true;
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0)
             out.filter = argv[i] + 19;
-        }
         out.argv.push_back(argv[i]);
     }
     if (!repetitionsGiven) {

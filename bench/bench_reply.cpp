@@ -236,7 +236,7 @@ int main(int argc, char** argv)
         maxRatio = std::atof(arg + 12);
         return true;
     });
-    const bool filterGiven = args.filterGiven;
+    const bool filterGiven = args.filterGiven();
     benchmark::Initialize(&args.argc, args.argv.data());
     if (benchmark::ReportUnrecognizedArguments(args.argc, args.argv.data()))
         return 2;

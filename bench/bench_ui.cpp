@@ -516,7 +516,7 @@ int main(int argc, char** argv)
         check = false;
         return true;
     });
-    const bool filterGiven = args.filterGiven;
+    const bool filterGiven = args.filterGiven();
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -533,7 +533,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     const bool startupWanted =
-        args.filter.empty() || QRegularExpression(QString::fromStdString(args.filter)).match(QStringLiteral("BM_Startup")).hasMatch();
+        !filterGiven || QRegularExpression(QString::fromStdString(args.filter)).match(QStringLiteral("BM_Startup")).hasMatch();
     const Startup startup = startupWanted ? measureStartup(kStartupRounds) : Startup{};
 
     const auto time = [&](const std::string& name) {
