@@ -68,9 +68,14 @@ int loadFonts(const QString& assetsPath)
 {
     const QString dir = assetsPath + "/fonts";
     QStringList files;
-    QDirIterator it(dir, {"*.ttf", "*.otf"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
+    // Suffixes compared by hand: name filters are compiled into regular expressions first.
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) ||
+            file.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive))
+            files << file;
+    }
     if (files.isEmpty())
         return 0;
 #ifdef ZORVANE_FONTCONFIG

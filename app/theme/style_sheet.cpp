@@ -548,7 +548,6 @@ QString buildStyleSheet(Brightness brightness, ScreenClass screen)
     }
     out += QStringView(source).mid(at);
     return compactStyleSheet(out);
-    return out;
 }
 
 }  // namespace zorvane

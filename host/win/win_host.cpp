@@ -4,6 +4,7 @@
 #include "com_apartment.h"
 #include "command_line.h"
 #include "console.h"
+#include "font_configuration.h"
 #include "system_theme.h"
 #include "win_host.h"
 
@@ -69,6 +70,10 @@ void LeaveComApartment()
 {
     CoUninitialize();
 }
+
+// Windows has no font configuration to read.
+void StartReadingFontConfiguration() {}
+void FinishReadingFontConfiguration() {}
 
 std::string WideToUtf8(const wchar_t* text)
 {
