@@ -2,6 +2,7 @@
 #include "../host/engine_api.h"
 #include "core/session/secure_store.h"
 #include "features/admin/admin_app.h"
+#include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/pdf_printer.h"
 #include "shared/admin_ui/url_launcher.h"
 #include "theme/fonts.h"
@@ -67,9 +68,13 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
 
     auto& theme = zorvane::AdminTheme::instance();
     theme.setBrightness(theme.platformIsDark() ? zorvane::Brightness::Dark : zorvane::Brightness::Light);
+    // The first frame is the gate's spinner page, which draws with the palette alone: the
+    // style sheet is parsed and put on in the turn right after it, before anything else shows.
+    theme.holdStyleSheet();
     theme.install();
 
     auto* root = new zorvane::AdminApp(std::make_shared<zorvane::KeychainStore>());
+    zorvane::runAfterFirstPaint(root, [] { zorvane::AdminTheme::instance().releaseStyleSheet(); });
     // The root fills the main window, so its width is the window's width.
     new zorvane::WindowWidthTracker(root);
     zorvane::waitForBundledFonts();

@@ -138,10 +138,19 @@ void AdminTheme::apply()
         const TextStyle& base = text().bodyMedium;
         app->setFont(base.font());
         app->setPalette(paletteFor(brightness_));
-        app->setStyleSheet(styleSheetFor(brightness_, screen_));
+        if (!styleSheetHeld_)
+            app->setStyleSheet(styleSheetFor(brightness_, screen_));
         ++applications_;
     }
     Q_EMIT changed();
+}
+
+void AdminTheme::releaseStyleSheet()
+{
+    if (!std::exchange(styleSheetHeld_, false))
+        return;
+    if (auto* app = widgetApp(); app && installed_)
+        app->setStyleSheet(styleSheetFor(brightness_, screen_));
 }
 
 void AdminTheme::setBrightness(Brightness brightness)

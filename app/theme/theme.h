@@ -181,6 +181,12 @@ public:
     // Later changes re-apply by themselves; before install() they only change the values.
     void install();
     bool installed() const { return installed_; }
+    // Until releaseStyleSheet(), install() and later changes put everything but the style
+    // sheet on the application; releasing puts on the sheet of the pair then in force. The
+    // program's first frame needs no sheet, and parsing it is a good part of start-up.
+    void holdStyleSheet() { styleSheetHeld_ = true; }
+    void releaseStyleSheet();
+    bool styleSheetHeld() const { return styleSheetHeld_; }
 
     void setBrightness(Brightness brightness);
     void setScreenClass(ScreenClass screen);
@@ -214,6 +220,7 @@ private:
     ScreenClass screen_ = ScreenClass::Desktop;
     double width_ = 1280;
     bool installed_ = false;
+    bool styleSheetHeld_ = false;
     int applications_ = 0;
     QColor startWindowColor_;
 };

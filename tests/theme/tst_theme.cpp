@@ -363,6 +363,36 @@ private slots:
         QCOMPARE(theme.applications(), applied + 1);
     }
 
+    // Held back for the program's first frame, the style sheet stays off the application
+    // whatever changes meanwhile; released, the sheet of the pair then in force goes on, once.
+    void aHeldStyleSheetGoesOnWhenReleased()
+    {
+        AdminTheme& theme = AdminTheme::instance();
+        theme.setBrightness(Brightness::Light);
+        const QString before = qApp->styleSheet();
+        const auto restore = qScopeGuard([&] {
+            theme.releaseStyleSheet();
+            theme.setBrightness(Brightness::Light);
+            qApp->setStyleSheet(before);
+        });
+        qApp->setStyleSheet(QString());
+        theme.holdStyleSheet();
+        QVERIFY(theme.styleSheetHeld());
+        theme.install();
+        theme.setBrightness(Brightness::Dark);
+        QCOMPARE(qApp->styleSheet(), QString());
+        QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#0a0f1c"));
+
+        theme.releaseStyleSheet();
+        QVERIFY(!theme.styleSheetHeld());
+        QCOMPARE(qApp->styleSheet(), theme.styleSheetFor(Brightness::Dark, theme.screenClass()));
+        qApp->setStyleSheet(QString());
+        theme.releaseStyleSheet();
+        QCOMPARE(qApp->styleSheet(), QString());
+        theme.setBrightness(Brightness::Light);
+        QCOMPARE(qApp->styleSheet(), theme.styleSheetFor(Brightness::Light, theme.screenClass()));
+    }
+
     // The tracker reports only threshold crossings and re-applies the look only then.
     void widthTrackerSignalsOnlyCrossings()
     {

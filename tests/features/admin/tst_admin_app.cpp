@@ -17,6 +17,7 @@
 #include "shared/auth/auth_widgets.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/test_theme.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -192,6 +193,35 @@ private slots:
         QCOMPARE(shellOf(*root)->path(), QString("/"));
         QCOMPARE(router->location().toString(), QString("/"));
         QVERIFY(!router->canPop());
+    }
+
+    // The program's first frame is the root's spinner, drawn before the style sheet is put on
+    // (right after that frame): the root looks the same without the sheet as with it.
+    void theFirstFrameNeedsNoStyleSheet_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::Light;
+        QTest::newRow("dark") << Brightness::Dark;
+    }
+    void theFirstFrameNeedsNoStyleSheet()
+    {
+        QFETCH(Brightness, brightness);
+        testing::installTestTheme();
+        AdminTheme& theme = AdminTheme::instance();
+        const auto restore = qScopeGuard([&] { theme.setBrightness(Brightness::Light); });
+        // Never painted on screen, the root keeps waiting for the stored session.
+        AdminApp root(store);
+        root.resize(1280, 720);
+        theme.setBrightness(brightness);
+        QVERIFY(root.gate() && qobject_cast<SpinnerPage*>(root.gate()->current()));
+
+        const QString sheet = qApp->styleSheet();
+        QCOMPARE(sheet, theme.styleSheetFor(brightness, theme.screenClass()));
+        const QImage withSheet = root.grab().toImage();
+        qApp->setStyleSheet(QString());
+        const auto putBack = qScopeGuard([&] { qApp->setStyleSheet(sheet); });
+        const QImage withoutSheet = root.grab().toImage();
+        QCOMPARE(withoutSheet, withSheet);
     }
 
 private:
