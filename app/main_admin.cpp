@@ -2,7 +2,6 @@
 #include "../host/engine_api.h"
 #include "core/session/secure_store.h"
 #include "features/admin/admin_app.h"
-#include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/pdf_printer.h"
 #include "shared/admin_ui/url_launcher.h"
 #include "theme/fonts.h"
@@ -58,8 +57,8 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
     // The command-line arguments reach the entry and are ignored.
     if (!context)
         return nullptr;
-    // The fonts load on a thread of their own while the root is built, which neither draws
-    // nor measures text; the host draws the first frame after the entry returns.
+    // The fonts load on a thread of their own while the root is built and its first frame
+    // drawn, neither of which draws or measures text.
     zorvane::startLoadingBundledFonts(context->assetsPath);
     if (context->messenger && context->messenger->hasChannel(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel)))
         zorvane::UrlLauncher::install(std::make_shared<HostUrlLauncher>(context->messenger));
@@ -68,15 +67,15 @@ extern "C" Q_DECL_EXPORT QWidget* zorvane_app_main(const zorvane::engine::EntryC
 
     auto& theme = zorvane::AdminTheme::instance();
     theme.setBrightness(theme.platformIsDark() ? zorvane::Brightness::Dark : zorvane::Brightness::Light);
-    // The first frame is the gate's spinner page, which draws with the palette alone: the
-    // style sheet is parsed and put on in the turn right after it, before anything else shows.
+    // The first frame is the gate's spinner page, which draws with the palette alone and has
+    // no text: the root puts the style sheet on, and waits for the fonts, right after it.
     theme.holdStyleSheet();
     theme.install();
 
     auto* root = new zorvane::AdminApp(std::make_shared<zorvane::KeychainStore>());
-    zorvane::runAfterFirstPaint(root, [] { zorvane::AdminTheme::instance().releaseStyleSheet(); });
     // The root fills the main window, so its width is the window's width.
     new zorvane::WindowWidthTracker(root);
-    zorvane::waitForBundledFonts();
+    // A window closed before its first frame: the loading thread ends before the application.
+    QObject::connect(root, &QObject::destroyed, [] { zorvane::waitForBundledFonts(); });
     return root;
 }

@@ -26,7 +26,6 @@
 
 #include "engine_project.h"
 #include "host_window.h"
-#include "win/font_configuration.h"
 
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/paged_data_table.h"
@@ -456,9 +455,6 @@ private:
 
 int runChild(int argc, char** argv, const std::string& mode)
 {
-    // What bin/zorvane does first.
-    if (mode != "bare")
-        StartReadingFontConfiguration();
     QApplication app(argc, argv);
     FirstFrame watch;
     app.installEventFilter(&watch);

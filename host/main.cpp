@@ -3,13 +3,11 @@
 #include "win/com_apartment.h"
 #include "win/command_line.h"
 #include "win/console.h"
-#include "win/font_configuration.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    StartReadingFontConfiguration();
     PrepareConsole();
     EnterComApartment();
 
@@ -31,7 +29,6 @@ int main(int argc, char** argv)
             exitCode = app.exec();
         }
     }
-    FinishReadingFontConfiguration();
     LeaveComApartment();
     return exitCode;
 }

@@ -3,17 +3,10 @@
 #include "com_apartment.h"
 #include "command_line.h"
 #include "console.h"
-#include "font_configuration.h"
 #include "system_theme.h"
 
 #include <fstream>
 #include <iterator>
-#include <thread>
-
-#if __has_include(<fontconfig/fontconfig.h>)
-#include <fontconfig/fontconfig.h>
-#define ZORVANE_FONTCONFIG 1
-#endif
 
 void PrepareConsole() {}
 void AttachDebugConsole() {}
@@ -38,33 +31,6 @@ std::vector<std::string> CommandLineArgsUtf8()
         current.clear();
     }
     return args;
-}
-
-namespace {
-std::thread& fontConfigurationThread()
-{
-    static std::thread thread;
-    return thread;
-}
-}  // namespace
-
-void StartReadingFontConfiguration()
-{
-#ifdef ZORVANE_FONTCONFIG
-    // Fontconfig parses its configuration files and opens the caches of every font directory
-    // when first asked, which takes several milliseconds. Asked here, whoever asks next (Qt's
-    // font database, the application's own fonts) finds it done.
-    std::thread& thread = fontConfigurationThread();
-    if (!thread.joinable())
-        thread = std::thread([] { FcInit(); });
-#endif
-}
-
-void FinishReadingFontConfiguration()
-{
-    std::thread& thread = fontConfigurationThread();
-    if (thread.joinable())
-        thread.join();
 }
 
 std::optional<unsigned long> ReadAppsUseLightTheme() { return std::nullopt; }

@@ -4,7 +4,6 @@
 #include "com_apartment.h"
 #include "command_line.h"
 #include "console.h"
-#include "font_configuration.h"
 #include "system_theme.h"
 #include "win_host.h"
 
@@ -70,10 +69,6 @@ void LeaveComApartment()
 {
     CoUninitialize();
 }
-
-// Windows has no font configuration to read.
-void StartReadingFontConfiguration() {}
-void FinishReadingFontConfiguration() {}
 
 std::string WideToUtf8(const wchar_t* text)
 {

@@ -9,12 +9,6 @@
 #include <QFontInfo>
 #include <QtTest>
 
-#include <thread>
-
-#if __has_include(<fontconfig/fontconfig.h>)
-#include <fontconfig/fontconfig.h>
-#endif
-
 using namespace zorvane;
 
 class FontsTest : public QObject {
@@ -65,12 +59,6 @@ private Q_SLOTS:
     // the icon font waits for the loading.
     void loadsEveryShippedFamilyOnAThread()
     {
-#if __has_include(<fontconfig/fontconfig.h>)
-        // The host reads the system's font configuration on a thread of its own from its
-        // start; that reading may still be under way when the shipped fonts load.
-        std::thread configuration([] { FcInit(); });
-        const auto joinConfiguration = qScopeGuard([&] { configuration.join(); });
-#endif
         startLoadingBundledFonts(assets());
         QCOMPARE(bundledAssetsPath(), assets());
         QVERIFY(materialIconsAvailable());

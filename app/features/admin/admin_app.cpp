@@ -9,6 +9,7 @@
 #include "shared/admin_ui/first_paint.h"
 #include "shared/auth/app_scope.h"
 #include "shared/auth/auth_gate.h"
+#include "theme/fonts.h"
 #include "theme/theme.h"
 
 #include <QGraphicsOpacityEffect>
@@ -39,9 +40,13 @@ AdminApp::AdminApp(std::shared_ptr<SecureStore> store, QWidget* parent) : QWidge
     // it the route table); then the theme-mode controller, following the system at first.
     // The values are read once the first frame is up (the gate shows its spinner meanwhile):
     // reaching the protected store may start a D-Bus session and a keyring daemon, and none of
-    // that may compete with the first frame.
+    // that may compete with the first frame. That frame has no text and needs no style sheet,
+    // so the shipped fonts (loading on a thread since the start) and the sheet (held back for
+    // it) are waited for and put on first, before anything else can show.
     session_ = new Session(store, this);
     runAfterFirstPaint(this, [session = QPointer<Session>(session_)] {
+        waitForBundledFonts();
+        AdminTheme::instance().releaseStyleSheet();
         if (session)
             runDetached(session->load());
     });

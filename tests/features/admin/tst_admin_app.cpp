@@ -195,6 +195,33 @@ private slots:
         QVERIFY(!router->canPop());
     }
 
+    // The program's entry holds the style sheet back for the first frame; the root puts it on
+    // right after that frame, before the stored session is read and anything else shows.
+    void theStyleSheetGoesOnAfterTheFirstFrame()
+    {
+        testing::installTestTheme();
+        AdminTheme& theme = AdminTheme::instance();
+        const QString sheet = theme.styleSheetFor(theme.brightness(), theme.screenClass());
+        qApp->setStyleSheet(QString());
+        theme.holdStyleSheet();
+        const auto release = qScopeGuard([&] {
+            theme.releaseStyleSheet();
+            qApp->setStyleSheet(sheet);
+        });
+
+        auto root = app();
+        QString sheetWhenRead = QStringLiteral("<not read>");
+        connect(root->session(), &Session::changed, this, [&] {
+            if (sheetWhenRead == QStringLiteral("<not read>"))
+                sheetWhenRead = qApp->styleSheet();
+        });
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(!root->session()->ready());
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+        QVERIFY(!theme.styleSheetHeld());
+        QCOMPARE(sheetWhenRead, sheet);
+    }
+
     // The program's first frame is the root's spinner, drawn before the style sheet is put on
     // (right after that frame): the root looks the same without the sheet as with it.
     void theFirstFrameNeedsNoStyleSheet_data()
