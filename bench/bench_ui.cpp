@@ -19,9 +19,7 @@
 // rounds, and the ratios against the goals:
 //   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
 //   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
-// It exits 1 when a held goal is missed (the fills and the scroll steps). The start-up goal is
-// not held yet: its median lands on either side of the limit from one run to the next, so a
-// miss is printed as "not yet" and does not fail the run.
+// It exits 1 when a goal is missed.
 // --no-check prints the figures without judging them. Any --benchmark_* option may be added.
 
 #include "engine_project.h"
@@ -548,23 +546,21 @@ int main(int argc, char** argv)
         std::string name;
         double maxRatio;
         double maxMs;  // the kit's own time, 0: none
-        bool held;     // reached, so a miss fails the run
     };
     if (startup.ratio > 0) {
-        // Not held yet: the median of the rounds still lands on either side of the limit from
-        // one run to the next, so a miss does not fail the run.
         const bool ok = startup.ratio <= kStartupMaxRatio;
         std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx, median of %d rounds)  %s\n",
                     "start-up to the first frame", startup.app, startup.bare, startup.ratio, kStartupMaxRatio,
-                    kStartupRounds, ok ? "ok" : "not yet");
+                    kStartupRounds, ok ? "ok" : "FAIL");
+        failed = failed || !ok;
     } else if (startupWanted) {
         std::printf("  start-up: a child showed no frame\n");
         failed = true;
     }
     const Ratio ratios[] = {
-        {"100-row page", "BM_Page100", 1.5, 16, true},
-        {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0, true},
-        {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0, true},
+        {"100-row page", "BM_Page100", 1.5, 16},
+        {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0},
+        {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0},
     };
     for (const Ratio& r : ratios) {
         const double bare = time(r.name + "_bare");
@@ -576,8 +572,8 @@ int main(int argc, char** argv)
         const double ratio = kit / bare;
         const bool ok = ratio <= r.maxRatio && (r.maxMs <= 0 || kit < r.maxMs);
         std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx%s)  %s\n", r.label, kit, bare, ratio, r.maxRatio,
-                    r.maxMs > 0 ? ", 16 ms" : "", ok ? "ok" : r.held ? "FAIL" : "not yet");
-        failed = failed || (!ok && r.held);
+                    r.maxMs > 0 ? ", 16 ms" : "", ok ? "ok" : "FAIL");
+        failed = failed || !ok;
     }
     for (const char* name : {"BM_ScrollDesktop", "BM_ScrollPhone"}) {
         const double bare = time(std::string(name) + "_bare");

@@ -6,9 +6,9 @@
 # - the list kit is slower than bare Qt doing the same, side by side in one run (bench_ui,
 #   offscreen, the median of interleaved repetitions): a 100-row page more than 1.5 times a bare
 #   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
-#   desktop or phone width; a scroll step over them 16 ms or more. bench_ui also prints start-up
-#   against a bare window (the median ratio of rounds of one start each) with its goal (at most
-#   1.3 times); that is not held yet and does not fail the run.
+#   desktop or phone width; a scroll step over them 16 ms or more;
+# - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
+#   (bench_ui, the median ratio of rounds of one start each).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."

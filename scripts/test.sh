@@ -44,7 +44,7 @@ build() {
 step build build
 step tests ctest --test-dir build --output-on-failure -j "$JOBS"
 step windows scripts/test-windows.sh
-# The reply path under libFuzzer and the sanitizers, about a minute; then the decoding
-# benchmark, which fails when the client's path costs more than 1.5 times a bare parse.
+# The reply path under libFuzzer and the sanitizers, about a minute; then the benchmarks, which
+# fail when decoding, the list kit or start-up miss their ratios against bare code.
 step fuzz scripts/fuzz.sh 60
 step bench scripts/bench.sh
