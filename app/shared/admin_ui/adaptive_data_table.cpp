@@ -408,10 +408,15 @@ TableCell TableCell::editDelete(QObject* owner, std::function<void()> onEdit, st
                 call();
         };
     };
-    return actionsOf({CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = std::move(editTip),
-                                 .onTriggered = guarded(std::move(onEdit))},
-                      CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                                 .onTriggered = guarded(std::move(onDelete))}});
+    if (editTip.isEmpty())
+        editTip = QStringLiteral("Edit");
+    std::vector<CellAction> actions{CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = std::move(editTip),
+                                               .onTriggered = guarded(std::move(onEdit))}};
+    if (onDelete) {
+        actions.push_back(CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                                     .onTriggered = guarded(std::move(onDelete))});
+    }
+    return actionsOf(std::move(actions));
 }
 
 TableCell TableCell::control(std::function<QWidget*()> make)

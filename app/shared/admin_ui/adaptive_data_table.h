@@ -57,9 +57,11 @@ struct TableCell {
     TableCell(const char* value) : text(QString::fromUtf8(value)) {}  // NOLINT
     static TableCell pillOf(QString text, Tone tone);
     static TableCell actionsOf(std::vector<CellAction> actions);
-    // The "Edit" and "Delete" icons of a record row. They call nothing once `owner` is gone, so
-    // a row outliving its screen cannot reach it.
-    static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete,
+    // The action cell of a record row: an outlined pen with the edit tooltip ("Edit" when
+    // empty), then, given a
+    // delete action, an outlined bin with the tooltip "Delete". The icons call nothing once
+    // `owner` is gone, so a row outliving its screen cannot reach it.
+    static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete = {},
                                 QString editTip = QStringLiteral("Edit"));
     static TableCell control(std::function<QWidget*()> make);
 

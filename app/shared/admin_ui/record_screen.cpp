@@ -52,20 +52,6 @@ std::optional<qint64> recordIdOf(const Json& row)
 
 // ---- Row actions and the delete question ----------------------------------------------------
 
-TableCell editDelete(std::function<void()> onEdit, QString editTooltip, std::function<void()> onDelete)
-{
-    std::vector<CellAction> actions;
-    actions.push_back(CellAction{.icon = QStringLiteral("edit_outlined"),
-                                 .tooltip = editTooltip.isEmpty() ? QStringLiteral("Edit") : editTooltip,
-                                 .onTriggered = std::move(onEdit)});
-    if (onDelete) {
-        actions.push_back(CellAction{.icon = QStringLiteral("delete_outline"),
-                                     .tooltip = QStringLiteral("Delete"),
-                                     .onTriggered = std::move(onDelete)});
-    }
-    return TableCell::actionsOf(std::move(actions));
-}
-
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
                                 QString successMessage, QString message)
 {
@@ -163,17 +149,8 @@ void RecordScreen::start()
 
 std::vector<TableCell> RecordScreen::rowOf(const Json& row)
 {
-    const QPointer<RecordScreen> self(this);
-    TableCell action = editDelete(
-        [self, row] {
-            if (self)
-                runDetached(self->edit(row));
-        },
-        config_.editLabel,
-        [self, row] {
-            if (self)
-                runDetached(self->remove(row));
-        });
+    TableCell action = TableCell::editDelete(
+        this, [this, row] { runDetached(edit(row)); }, [this, row] { runDetached(remove(row)); }, config_.editLabel);
     if (!config_.rowCells)
         return {};
     return config_.rowCells(row, std::move(action));

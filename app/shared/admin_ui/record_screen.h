@@ -1,7 +1,7 @@
 #pragma once
 // The generic screen for one kind of record (a create card with a form and "Save", a list
 // card with a searchable, paged grid whose rows carry edit and delete buttons, and an edit
-// dialog), and the row pieces other screens use alone: editDelete and confirmDelete.
+// dialog), and confirmDelete, which other screens use alone.
 
 #include "core/endpoints/admin_api.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -28,11 +28,6 @@ namespace zorvane {
 
 class SectionCard;
 class SectionPage;
-
-// The action cell of a row: an outlined pen with the edit tooltip ("Edit" when empty), then,
-// with a delete action, an outlined bin with the tooltip "Delete".
-TableCell editDelete(std::function<void()> onEdit, QString editTooltip = QString(),
-                     std::function<void()> onDelete = {});
 
 // Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
 // empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the

@@ -393,10 +393,14 @@ private slots:
         AdaptiveRow row;
         row.cells = {TableCell("Ali"), TableCell::editDelete(owner, [&] { pressed << "edit"; },
                                                              [&] { pressed << "delete"; }, "Edit Designation")};
-        h.table->setContent(columnsOf({"Name", "Action"}), {row});
+        // Without a delete action only the pen, with the plain tooltip.
+        AdaptiveRow editOnly;
+        editOnly.cells = {TableCell("Sara"), TableCell::editDelete(owner, [&] { pressed << "edit only"; }, {}, {})};
+        h.table->setContent(columnsOf({"Name", "Action"}), {row, editOnly});
         auto* view = h.table->tableView();
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(),
                  QString("Edit Designation, Delete"));
+        QCOMPARE(view->model()->index(1, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit"));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 1).center());
         QCOMPARE(pressed, (QStringList{"edit", "delete"}));

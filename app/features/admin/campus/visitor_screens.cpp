@@ -164,16 +164,9 @@ void VisitorListScreen::start()
         return self->loadPage(page, pageSize);
     };
     options.rowBuilder = [self](const Json& row, int) {
-        TableCell action = editDelete(
-            [self, row] {
-                if (self)
-                    runDetached(self->edit(row));
-            },
-            QStringLiteral("Edit Visitor"),
-            [self, row] {
-                if (self)
-                    runDetached(self->remove(row));
-            });
+        TableCell action = TableCell::editDelete(
+            self, [self, row] { runDetached(self->edit(row)); }, [self, row] { runDetached(self->remove(row)); },
+            QStringLiteral("Edit Visitor"));
         return std::vector<TableCell>{visitorWhen(member(row, "date")), asText(member(row, "name")),
                                       asText(member(row, "description")), asText(member(row, "vistorType")),
                                       std::move(action)};

@@ -235,20 +235,16 @@ void SlipList::setRows(const JsonRows& rows)
     for (const Json& row : rows) {
         const std::optional<QDateTime> month = parseDate(member(row, "forMonth"));
         const QString location = editLocation(row);
-        TableCell actions = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered =
-                            [self, location] {
-                                if (!self)
-                                    return;
-                                if (Router* router = Router::of(self))
-                                    router->go(location);
-                            }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self && self->onDelete_)
-                                self->onDelete_(row);
-                        }}});
+        TableCell actions = TableCell::editDelete(
+            self,
+            [self, location] {
+                if (Router* router = Router::of(self))
+                    router->go(location);
+            },
+            [self, row] {
+                if (self->onDelete_)
+                    self->onDelete_(row);
+            });
         cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
                          month ? monthLong(month->date()) : QString(), amountText(asNum(member(row, "amount"))),
                          actions});

@@ -152,7 +152,7 @@ void NoticesScreen::showEvent(QShowEvent* event)
         {QStringLiteral("By"), [](const NoticeItem& n) { return TableCell(n.sentBy); }, std::nullopt},
         {QStringLiteral("Action"),
          [this](const NoticeItem& n) {
-             return editDelete([this, n] { runDetached(edit(n)); }, QString(), [this, n] { runDetached(remove(n)); });
+             return TableCell::editDelete(this, [this, n] { runDetached(edit(n)); }, [this, n] { runDetached(remove(n)); });
          },
          std::nullopt},
     };

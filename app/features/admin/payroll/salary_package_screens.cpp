@@ -100,19 +100,13 @@ void SalaryPackageRegisterScreen::showList()
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
         const QString location = editLocation(asInt(member(row, "id")));
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, location] {
-                            if (!self)
-                                return;
-                            if (Router* router = Router::of(self))
-                                router->go(location);
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, row] {
-                            if (self)
-                                runDetached(self->remove(row));
-                        }}});
+        TableCell action = TableCell::editDelete(
+            self,
+            [self, location] {
+                if (Router* router = Router::of(self))
+                    router->go(location);
+            },
+            [self, row] { runDetached(self->remove(row)); });
         const bool active = flagOf(row, "isActive");
         rows.push_back({asText(member(row, "name")), TableCell::control([active] { return tick(active); }),
                         amountText(asNum(member(row, "amount"))), action});

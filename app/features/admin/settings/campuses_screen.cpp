@@ -144,7 +144,7 @@ void CampusesScreen::showRows()
         GridTable::Row line{QString::number(++position)};
         for (const char* key : {"campusName", "mailingName", "phone", "mobile", "address"})
             line.push_back(asText(member(row, key)));
-        line.push_back(editDelete([this, row] { runDetached(edit(row)); }));
+        line.push_back(TableCell::editDelete(this, [this, row] { runDetached(edit(row)); }));
         cells.push_back(std::move(line));
     }
     table_->setRows(std::move(cells));

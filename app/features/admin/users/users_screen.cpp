@@ -307,16 +307,8 @@ void UsersScreen::showEvent(QShowEvent* event)
         co_return co_await api->users().users(page, pageSize, search);
     };
     options.rowBuilder = [self](const Json& row, int index) -> std::vector<TableCell> {
-        TableCell actions = editDelete(
-            [self, row] {
-                if (self)
-                    runDetached(self->edit(row));
-            },
-            QString(),
-            [self, row] {
-                if (self)
-                    runDetached(self->remove(row));
-            });
+        TableCell actions = TableCell::editDelete(
+            self, [self, row] { runDetached(self->edit(row)); }, [self, row] { runDetached(self->remove(row)); });
         return {QString::number(index + 1), asText(member(row, "userName")), asText(member(row, "campus")),
                 asText(member(row, "role")), actions};
     };
