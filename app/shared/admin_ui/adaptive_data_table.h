@@ -58,11 +58,10 @@ struct TableCell {
     static TableCell pillOf(QString text, Tone tone);
     static TableCell actionsOf(std::vector<CellAction> actions);
     // The action cell of a record row: an outlined pen with the edit tooltip ("Edit" when
-    // empty), then, given a
-    // delete action, an outlined bin with the tooltip "Delete". The icons call nothing once
-    // `owner` is gone, so a row outliving its screen cannot reach it.
+    // empty), then, given a delete action, an outlined bin with the tooltip "Delete". The icons
+    // call nothing once `owner` is gone, so a row outliving its screen cannot reach it.
     static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete = {},
-                                QString editTip = QStringLiteral("Edit"));
+                                QString editTip = {});
     static TableCell control(std::function<QWidget*()> make);
 
     bool isEmpty() const { return text.isEmpty() && note.isEmpty() && actions.empty() && !widget; }

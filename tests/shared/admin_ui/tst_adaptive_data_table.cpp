@@ -395,7 +395,7 @@ private slots:
                                                              [&] { pressed << "delete"; }, "Edit Designation")};
         // Without a delete action only the pen, with the plain tooltip.
         AdaptiveRow editOnly;
-        editOnly.cells = {TableCell("Sara"), TableCell::editDelete(owner, [&] { pressed << "edit only"; }, {}, {})};
+        editOnly.cells = {TableCell("Sara"), TableCell::editDelete(owner, [&] { pressed << "edit only"; })};
         h.table->setContent(columnsOf({"Name", "Action"}), {row, editOnly});
         auto* view = h.table->tableView();
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(),
