@@ -927,6 +927,10 @@ QCoro::Task<void> StudentForm::save()
 
     Alive<StudentForm> self(this);
     const Json record = body();
+    // Taken now: the uploads go on after the record is saved, also when the page has been
+    // left meanwhile and the form is gone.
+    const PickedPictures files = files_;
+    const QString year = trimmed(QStringLiteral("photoYear"));
     AdminApi api = api_;
     const bool editing = editing_;
     const qint64 editedId = editing ? s_.student->id : 0;
@@ -956,22 +960,21 @@ QCoro::Task<void> StudentForm::save()
             guard->tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
     };
     const bool saved = co_await guarded(this, busy, action, options);
-    if (!self)
-        co_return;
     if (!saved) {
-        setSaving(false);
+        if (self)
+            setSaving(false);
         co_return;
     }
+    // The record is saved: its pictures follow it whether or not the page is still open.
     QStringList failed;
-    const PickedPictures files = files_;
     if (*savedId == 0) {
         // No id came back: the pictures have nowhere to go.
         for (const auto& entry : files)
             failed << entry.first;
     } else if (!files.isEmpty()) {
-        const QString year = trimmed(QStringLiteral("photoYear"));
         failed = co_await uploadStudentPictures(api, *savedId, files, year);
     }
+    // A page left during the save ends here, with no message and no navigation.
     if (!self)
         co_return;
     if (!failed.isEmpty())

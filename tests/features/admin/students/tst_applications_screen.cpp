@@ -16,6 +16,7 @@
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/fake_picker.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
@@ -28,6 +29,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
 using zorvane::testing::runTask;
 
@@ -137,6 +139,7 @@ private slots:
         context.reset();
         server.reset();
         DateTimePicker::install(nullptr);
+        FileDialogs::install(nullptr);
     }
 
     void theListShowsItsColumnsAndFirstPage()
@@ -238,6 +241,59 @@ private slots:
         QTRY_COMPARE(router->location().path, QString("/students/applications"));
         QCOMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
         QTRY_COMPARE(listLoads(), 2);
+    }
+
+    // Admits application 4 and fills what the form asks for; the student's pictures are chosen
+    // by the caller.
+    StudentForm* admitAndFill(ApplicationsScreen* screen, FakePicker& picker)
+    {
+        QTest::mouseClick(button<QPushButton>(screen, "admit-4"), Qt::LeftButton);
+        auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
+        StudentForm* form = nullptr;
+        [&] {
+            QVERIFY(formScreen);
+            QTRY_VERIFY((form = formScreen->form()));
+        }();
+        if (!form)
+            return nullptr;
+        QTest::keyClicks(form->field("registrationNo")->lineEdit(), "R-9");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker.answerDate(QDate(2017, 1, 2));
+        return form;
+    }
+
+    // The frame's back is not held during a save: the page closes, the student is created and
+    // the chosen pictures still follow the new record, with no message.
+    void picturesFollowTheRecordAfterThePageWasLeft()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 70}}).withDelay(300));
+        server->onAdmin("POST", "students/70/photo", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students/70/documents/father-sign", FakeReply::json(200, Json::object()));
+        server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204));
+        auto picker = FakePicker::install();
+        auto files = FakeFileDialogs::install();
+        ApplicationsScreen* screen = open();
+        StudentForm* form = admitAndFill(screen, *picker);
+        QVERIFY(form);
+        for (const QString kind : {"photo", "father-sign"}) {
+            files->answerOpen(kind + ".png", kind.toUtf8());
+            QTest::mouseClick(form->findChild<QPushButton*>("choose-" + kind), Qt::LeftButton);
+            QTRY_COMPARE(form->findChild<QPushButton*>("choose-" + kind)->text(), QString("Change"));
+        }
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students").size(), 1);
+        router->back();  // the frame's back while the server is slow
+        QCOMPARE(router->location().path, QString("/students/applications"));
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/photo").size(), 1);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").first().part("file")->body,
+                 QByteArray("father-sign"));
+        // Leaving during the save keeps the application and says nothing.
+        QVERIFY(server->requestsTo("DELETE", kApplications + "/4").isEmpty());
+        QCOMPARE(snack(), QString());
     }
 
     void backWithEditsAsksAndKeepsTheApplication()
