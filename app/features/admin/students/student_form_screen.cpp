@@ -986,12 +986,12 @@ QCoro::Task<void> StudentForm::save()
         showSnack(this, editing ? QStringLiteral("Student record updated successfully.")
                                 : QStringLiteral("Student information has been saved successfully."));
     changed_ = false;
+    // The form stays locked until it closes: while an admitted application is being removed,
+    // a second press would create the student again.
     if (s_.onSaved)
         s_.onSaved();
     else
         Q_EMIT closeRequested();
-    if (self)
-        setSaving(false);
 }
 
 QCoro::Task<void> StudentForm::leave()

@@ -296,6 +296,29 @@ private slots:
         QCOMPARE(snack(), QString());
     }
 
+    // After the student is created the form stays locked until it closes: while the
+    // application's removal runs, "Add student" sends no second student.
+    void theFormStaysLockedUntilItCloses()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 70}}));
+        server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204).withDelay(300));
+        auto picker = FakePicker::install();
+        ApplicationsScreen* screen = open();
+        StudentForm* form = admitAndFill(screen, *picker);
+        QVERIFY(form);
+        const QPointer<StudentForm> alive(form);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
+        QVERIFY(alive);
+        QCOMPARE(snack(), QString("Student information has been saved successfully."));
+        QVERIFY(!form->saveButton()->isEnabled());
+        QVERIFY(!form->cancelButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(router->location().path, QString("/students/applications"));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students").size(), 1);
+    }
+
     void backWithEditsAsksAndKeepsTheApplication()
     {
         server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
