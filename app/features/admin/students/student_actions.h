@@ -64,6 +64,7 @@ private:
     std::optional<ClassSectionOption> toChoice_;
     std::vector<StudentRow> students_;
     QList<qint64> ticked_;
+    RequestSerial studentLoads_;
     bool busy_ = false;
     bool loadingStudents_ = false;
 
