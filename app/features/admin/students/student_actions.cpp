@@ -235,12 +235,7 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     close_ = addButton(QStringLiteral("Cancel"), false);
     delete_ = addButton(QStringLiteral("Delete"), true);
     setButtonKind(delete_, ButtonKind::Danger);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (result_)
-            accept();
-        else
-            reject();
-    });
+    connect(close_, &QPushButton::clicked, this, &BulkDeleteDialog::reject);
     connect(delete_, &QPushButton::clicked, this, [this] { runDetached(remove()); });
     connect(from_, &PickDropdown::changed, this, [this](qint64 id) {
         if (lookups_)
@@ -248,6 +243,17 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     });
     connect(confirm_, &AppTextField::textEdited, this, [this] { refresh(); });
     refresh();
+}
+
+void BulkDeleteDialog::reject()
+{
+    if (busy_)
+        return;
+    if (result_) {
+        accept();
+        return;
+    }
+    LookupsDialog::reject();
 }
 
 void BulkDeleteDialog::lookupsArrived() { from_->setItems(classSectionItems(*lookups_)); }

@@ -101,6 +101,11 @@ public:
     const std::optional<BulkDeleteResult>& result() const { return result_; }
     bool isBusy() const override { return busy_; }
 
+public Q_SLOTS:
+    // Once a delete has succeeded, every way of closing (Escape, the window's close) answers
+    // true, so that the list behind reloads.
+    void reject() override;
+
 protected:
     void lookupsArrived() override;
     void refresh() override;
