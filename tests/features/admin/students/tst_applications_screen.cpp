@@ -20,6 +20,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,6 +169,25 @@ private slots:
         choose(screen->classFilter(), "All classes");
         QTRY_COMPARE(listLoads(), 3);
         QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("classId"), std::nullopt);
+    }
+
+    // Typed just before the classes arrive: the search still goes out and the field keeps the
+    // keyboard.
+    void aSearchTypedBeforeTheClassesArriveIsKept()
+    {
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, classLookups()).withDelay(250));
+        ApplicationsScreen* screen = open();
+        QLineEdit* search = screen->filterBar()->searchField();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        search->setFocus();
+        QVERIFY(!screen->classFilter());  // the classes are still on their way
+        QTest::keyClicks(search, "Ali");
+        QTRY_VERIFY(screen->classFilter());
+        QCOMPARE(screen->filterBar()->searchField()->text(), QString("Ali"));
+        QVERIFY(screen->filterBar()->searchField()->hasFocus());
+        QTRY_COMPARE(listLoads(), 2);
+        QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("search"), std::optional<QString>("Ali"));
     }
 
     void withoutClassesThereIsNoClassFilter()
