@@ -221,6 +221,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     monthDrop_->setObjectName(QStringLiteral("forMonth"));
     connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) {
         selected_ = id;
+        monthDrop_->setValue(id);
         runDetached(loadSlip());
     });
     form->addWidget(monthDrop_);
@@ -323,6 +324,7 @@ QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
         co_return;
     slipLoads_.invalidate();
     slip_.reset();
+    shownId_.reset();
     if (failure) {
         student_.reset();
         months_.clear();
@@ -351,6 +353,7 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     if (!selected_) {
         slipLoads_.invalidate();
         slip_.reset();
+        shownId_.reset();
         refresh();
         co_return;
     }
@@ -362,13 +365,18 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     try {
         slip = co_await usableApi(api).feeSetup().slipDetail(id);
     } catch (const std::exception& e) {
-        if (self && slipLoads_.isLatest(ticket))
-            showSnack(this, failureText(e), true);
+        if (!self || !slipLoads_.isLatest(ticket))
+            co_return;
+        // The slip on screen stays, and so the month shown is its month again.
+        selected_ = shownId_;
+        refresh();
+        showSnack(this, failureText(e), true);
         co_return;
     }
     if (!self || !slipLoads_.isLatest(ticket))
         co_return;
     slip_ = slip;
+    shownId_ = id;
     refresh();
 }
 
@@ -493,13 +501,15 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
 
 QCoro::Task<void> EditFeeScreen::deleteSlip()
 {
-    if (!selected_)
+    // The slip on the card, not the month chosen: another month's slip may still be loading
+    // or may have failed to load.
+    if (!shownId_)
         co_return;
+    const qint64 id = *shownId_;
     Alive<EditFeeScreen> self(this);
     const bool yes = co_await confirmSlipDelete(this);
-    if (!yes || !self || !selected_)
+    if (!yes || !self)
         co_return;
-    const qint64 id = *selected_;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
