@@ -30,7 +30,8 @@ public:
     void setItems(const Items& items);
     const Items& items() const { return items_; }
     // The screen's value. A change of label, value or items starts the field afresh on this
-    // value, whatever the user picked in it before; the same items again change nothing.
+    // value, whatever the user picked in it before; the same items again change nothing. The
+    // same value again brings the field back to it when it shows another pick.
     void setValue(std::optional<qint64> value);
     std::optional<qint64> value() const { return value_; }
     // What the field shows now.

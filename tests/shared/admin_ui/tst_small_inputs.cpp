@@ -97,7 +97,8 @@ private slots:
     }
 
     // A change of label, value or items starts the field afresh on the screen's value; the
-    // same items again keep what the user picked.
+    // same items again keep what the user picked. The screen's value set again shows that
+    // value, also when the pick was never taken up (a load for it failed).
     void pickDropdownStartsAfresh_data()
     {
         QTest::addColumn<QString>("change");
@@ -108,6 +109,7 @@ private slots:
         QTest::newRow("the same items again") << "same items" << "Class 3";
         QTest::newRow("new label") << "label" << "Class 2";
         QTest::newRow("new value") << "value" << "Class 1";
+        QTest::newRow("the same value again") << "same value" << "Class 2";
     }
     void pickDropdownStartsAfresh()
     {
@@ -131,6 +133,8 @@ private slots:
             drop->setItems(kClasses);
         else if (change == "label")
             drop->setLabel("Class *");
+        else if (change == "same value")
+            drop->setValue(5);
         else
             drop->setValue(3);
         QCOMPARE(drop->comboBox()->currentText(), shown);
