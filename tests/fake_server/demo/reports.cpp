@@ -4,6 +4,7 @@
 #include "roster.h"
 
 #include <QDate>
+#include <QUrl>
 
 #include <cmath>
 
@@ -471,12 +472,26 @@ void installReports(DemoSchool& school)
                                                       QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
         return FakeReply::bytes(200, pdfOf(lines), "application/pdf");
     });
-    school.onAdmin("GET", "report-link", [](const RecordedRequest& request) {
-        const QString path = request.queryValue("path").value_or(QStringLiteral("/Reports/ReportDesigner"));
-        const QString campus = request.queryValue("campusId").value_or(QStringLiteral("0"));
-        return ok(Json{{"url", QStringLiteral("https://%1%2?campusId=%3")
-                                   .arg(QString::fromLatin1(request.header("Host")), path, campus)
-                                   .toStdString()}});
+    // The link leads to a page the demo serves itself, on the address the client reached it by.
+    school.onAdmin("GET", "report-link", [&school](const RecordedRequest& request) {
+        QUrl url = school.server().baseUrl();
+        const QByteArray host = request.header("Host");
+        if (!host.isEmpty())
+            url.setAuthority(QString::fromLatin1(host));
+        QString path = request.queryValue("path").value_or(QString());
+        if (!path.startsWith(QLatin1String("/Reports/")))  // the only pages the demo serves
+            path = QStringLiteral("/Reports/ReportDesigner");
+        url.setPath(path);
+        url.setQuery(QStringLiteral("campusId=%1").arg(queryId(request, "campusId").value_or(0)));
+        return ok(Json{{"url", url.toString(QUrl::FullyEncoded).toStdString()}});
+    });
+    school.server().onPrefix("GET", "/Reports/", [](const RecordedRequest& request) {
+        const QByteArray page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Report designer</title></head><body>"
+            "<h1>Report designer</h1><p>" + QByteArray(schoolName) + " is a demo school: it has no report designs to edit. "
+            "A school's own server opens its web report designer here, signed in as you.</p><p>Page: "
+            + QString::fromUtf8(request.rawPath).toHtmlEscaped().toUtf8() + "</p></body></html>";
+        return FakeReply::text(200, page, "text/html; charset=utf-8");
     });
 }
 
