@@ -127,10 +127,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<qint64>("sum");
         QTest::addColumn<QString>("offered");
-        QTest::newRow("1500.10 + 50.10") << QList<double>{1500.10, 50.10} << "1550.20" << qint64(155020) << "1550.20";
-        QTest::newRow("1800.55 + 25.35") << QList<double>{1800.55, 25.35} << "1825.90" << qint64(182590) << "1825.90";
+        QTest::newRow("1500.10 + 50.10") << QList<double>{1500.10, 50.10} << "1550.20" << qint64(155020) << "1,550.20";
+        QTest::newRow("1800.55 + 25.35") << QList<double>{1800.55, 25.35} << "1825.90" << qint64(182590) << "1,825.90";
         QTest::newRow("per-day late fee 66.666667") << QList<double>{1500, 66.666667} << "1566.67" << qint64(156667)
-                                                    << "1566.67";
+                                                    << "1,566.67";
         QTest::newRow("66.666667 three times") << QList<double>{66.666667, 66.666667, 66.666667} << "200.01"
                                                << qint64(20001) << "200.01";
         QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << "0.3" << qint64(30) << "0.30";
