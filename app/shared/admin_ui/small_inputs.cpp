@@ -115,6 +115,11 @@ void DateBox::setValue(QDate value)
     box_->setText(value.isValid() ? dmy(value) : QString());
 }
 
+void DateBox::setFirstDate(QDate firstDate)
+{
+    first_ = firstDate;
+}
+
 void DateBox::setLastDate(QDate lastDate)
 {
     last_ = lastDate;

@@ -387,10 +387,10 @@ void EditFeeScreen::refresh()
     monthDrop_->setValue(selected_);
 
     cardBox_->setStudent(student_);
-    std::optional<QDateTime> month;
+    std::optional<QDate> month;
     if (slip_)
-        month = parseDate(member(*slip_, "forMonth"));
-    cardBox_->setNote(month ? monthLong(month->date()) : QStringLiteral("......"));
+        month = writtenDay(member(*slip_, "forMonth"));
+    cardBox_->setNote(month ? monthLong(*month) : QStringLiteral("......"));
     deleteSlip_->setVisible(slip_.has_value());
 
     const QPointer<EditFeeScreen> self(this);
@@ -410,8 +410,8 @@ void EditFeeScreen::refresh()
             TableCell actions = TableCell::editDelete(self,
                 [self, receipt] { runDetached(self->editReceipt(receipt)); },
                 [self, receipt] { runDetached(self->deleteReceipt(receipt)); });
-            const std::optional<QDateTime> date = parseDate(member(receipt, "date"));
-            receipts.push_back({date ? dmy(date->date()) : QString(), asText(member(receipt, "method")),
+            const std::optional<QDate> date = writtenDay(member(receipt, "date"));
+            receipts.push_back({date ? dmy(*date) : QString(), asText(member(receipt, "method")),
                                 amountText(asNum(member(receipt, "amount"))), actions});
         }
     }

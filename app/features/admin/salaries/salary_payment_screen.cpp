@@ -126,15 +126,15 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         const Json& p = *payment;
         campusId_ = asInt(member(p, "campusId"));
         employeeId_ = asInt(member(p, "employeeId"));
-        const std::optional<QDateTime> forMonth = parseDate(member(p, "forMonth"));
-        month_ = forMonth ? QDate(forMonth->date().year(), forMonth->date().month(), 1) : sp::thisMonth();
+        const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
+        month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
         voucher_->setText(asText(member(p, "voucherNo")));
         chequeNo_->setText(asText(member(p, "chequeNo")));
         notes_->setText(asText(member(p, "narration")));
         amount_->setText(sp::typedAmount(member(p, "amount")));
         ledgerId_ = asInt(member(p, "ledgerId"));
-        const std::optional<QDateTime> chequeDate = parseDate(member(p, "chequeDate"));
-        chequeDate_ = chequeDate ? chequeDate->date() : QDate();
+        const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
+        chequeDate_ = chequeDate ? *chequeDate : QDate();
         paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance") : QStringLiteral("normal");
     }
     ready_ = true;
