@@ -25,8 +25,8 @@ QString objectMessage(const Json& answer) { return asText(answer.value("message"
 // NaN and the infinities count as not a number: JSON cannot carry them.
 Json amountOrNull(const QString& text)
 {
-    const auto value = realFromText(text.trimmed().toStdString());
-    if (!value || !std::isfinite(*value))
+    const auto value = finiteFromText(text.trimmed().toStdString());
+    if (!value)
         return nullptr;
     return *value;
 }

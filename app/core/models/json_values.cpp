@@ -471,6 +471,14 @@ std::optional<double> realFromText(std::string_view utf8)
     return sign * value;
 }
 
+std::optional<double> finiteFromText(std::string_view utf8)
+{
+    const std::optional<double> value = realFromText(utf8);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
 std::int64_t asInt(const Json& value)
 {
     switch (value.type()) {

@@ -50,6 +50,11 @@ std::optional<std::int64_t> intFromText(std::string_view utf8);
 // too large for a double gives an infinity, one too small gives zero.
 std::optional<double> realFromText(std::string_view utf8);
 
+// A typed number: as realFromText, but only a finite value reads. "NaN", "Infinity",
+// "-Infinity" and a literal beyond the range of a double ("1e999") give none, since no
+// field may send them (JSON has no such numbers). Every reader of typed text uses this one.
+std::optional<double> finiteFromText(std::string_view utf8);
+
 // A number truncated toward zero; anything else read from its text form as a whole number
 // (white space at both ends ignored, optional sign, decimal digits or "0x" and hex digits).
 // Unreadable text, null, "12.5" and values outside the 64-bit range give 0.

@@ -56,7 +56,7 @@ std::optional<QString> Validators::email(const std::optional<QString>& text)
 bool readsAsNumber(const QString& text)
 {
     const std::string utf8 = text.trimmed().toStdString();
-    return intFromText(utf8).has_value() || realFromText(utf8).has_value();
+    return intFromText(utf8).has_value() || finiteFromText(utf8).has_value();
 }
 
 std::optional<QString> Validators::number(const std::optional<QString>& text)

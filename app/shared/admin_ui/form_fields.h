@@ -39,8 +39,9 @@ struct Validators {
 
     // Empty or blank passes; otherwise name@domain.tld without blanks or a second at-sign.
     static std::optional<QString> email(const std::optional<QString>& text);
-    // Empty or blank passes; otherwise a whole number (decimal or 0x hex), a decimal with
-    // optional fraction and exponent, "NaN" or "Infinity", each with an optional sign.
+    // Empty or blank passes; otherwise a whole number (decimal or 0x hex) or a finite decimal
+    // with optional fraction and exponent, each with an optional sign. "NaN", "Infinity" and
+    // "1e999" fail: a number field takes finite numbers only.
     static std::optional<QString> number(const std::optional<QString>& text);
     // Blank fails with "This field is required".
     static std::optional<QString> required(const std::optional<QString>& text);

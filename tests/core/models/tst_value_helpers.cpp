@@ -208,6 +208,35 @@ private slots:
         QCOMPARE(zorvane::asNum(value), expected);
     }
 
+    // Typed text: only a finite number reads, so nothing can send NaN or an infinity.
+    void finiteFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal") << "12.5" << true << 12.5;
+        QTest::newRow("blanks around") << " 40 " << true << 40.0;
+        QTest::newRow("exponent") << "-2.5E-2" << true << -0.025;
+        QTest::newRow("too small is zero") << "1e-400" << true << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("Infinity") << "Infinity" << false << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << false << 0.0;
+        QTest::newRow("1e999") << "1e999" << false << 0.0;
+        QTest::newRow("-1e999") << "-1e999" << false << 0.0;
+        QTest::newRow("thousands separator") << "1,500.5" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void finiteFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, reads);
+        QFETCH(double, value);
+        const std::optional<double> read = zorvane::finiteFromText(text.toStdString());
+        QCOMPARE(read.has_value(), reads);
+        if (reads)
+            QCOMPARE(*read, value);
+    }
+
     void asText_data()
     {
         QTest::addColumn<Json>("value");

@@ -42,13 +42,6 @@ constexpr double kBudgetTargetWidth = 260;
 constexpr double kBudgetSideWidth = 90;
 constexpr double kBudgetAmountWidth = 130;
 
-std::optional<double> budgetAmount(const QString& text)
-{
-    QString plain = text;
-    plain.remove(u',');
-    return typedNumber(plain);
-}
-
 QString budgetAmountText(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -406,12 +399,12 @@ void BudgetFormScreen::showGrid()
 
 void BudgetFormScreen::showTotals()
 {
-    double debit = 0;
-    double credit = 0;
+    std::int64_t debit = 0;
+    std::int64_t credit = 0;
     for (const LineRow& row : rows_)
-        (row.crDr == QLatin1String("Cr") ? credit : debit) += numOf(row.amount);
-    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
-    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
+        (row.crDr == QLatin1String("Cr") ? credit : debit) += centsOf(numOf(row.amount));
+    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(fromCents(debit)));
+    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
 }
 
 void BudgetFormScreen::setBusy(bool busy)
@@ -442,7 +435,7 @@ FieldErrors BudgetFormScreen::refusal() const
 {
     FieldErrors refused;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!rows_[i].amount.trimmed().isEmpty() && !budgetAmount(rows_[i].amount))
+        if (unreadableAmount(rows_[i].amount))
             refused.append({QStringLiteral("lines[%1].amount").arg(i), Validators::kNotANumber});
     return refused;
 }

@@ -228,8 +228,8 @@ QCoro::Task<void> DateSheetScreen::save()
         co_return;
     JsonRows entries;
     for (const std::shared_ptr<DateSheetLine>& line : *lines_) {
-        const std::optional<double> total = realFromText(line->totalMarks.trimmed().toStdString());
-        if (!total || !std::isfinite(*total)) {
+        const std::optional<double> total = finiteFromText(line->totalMarks.trimmed().toStdString());
+        if (!total) {
             showSnack(this, QStringLiteral("Enter the total marks of %1.").arg(line->subject), true);
             co_return;
         }

@@ -54,13 +54,6 @@ QLabel* mutedText(const QString& text)
 }  // namespace fee_slip
 }  // namespace
 
-bool unreadableAmount(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    trimmed.remove(QLatin1Char(','));
-    return !trimmed.isEmpty() && !realFromText(trimmed.toStdString());
-}
-
 QCoro::Task<bool> confirmSlipDelete(QWidget* context)
 {
     ConfirmRequest request;

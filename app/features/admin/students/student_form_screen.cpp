@@ -791,7 +791,7 @@ Json StudentForm::body()
             Json value = 0;
             if (auto whole = intFromText(typed))
                 value = *whole;
-            else if (auto real = realFromText(typed))
+            else if (auto real = finiteFromText(typed))
                 value = *real;
             discounts.push_back(Json{{"feeTypeId", feeTypeId},
                                      {"discount", value},
@@ -800,7 +800,7 @@ Json StudentForm::body()
     }
     Json transport = nullptr;
     if (transport_) {
-        const double fare = realFromText(t("transport.fare")).value_or(0.0);
+        const double fare = finiteFromText(t("transport.fare")).value_or(0.0);
         transport = Json{{"driverId", driverId_.value_or(0)},
                          {"tripNumber", t("transport.tripNumber")},
                          {"pickTime", t("transport.pickTime")},

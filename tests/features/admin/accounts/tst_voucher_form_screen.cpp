@@ -178,6 +178,9 @@ private slots:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("spaces") << " 12.5 " << 12.5;
         QTest::newRow("not a number") << "12a" << -1.0;
+        QTest::newRow("NaN") << "NaN" << -1.0;
+        QTest::newRow("Infinity") << "Infinity" << -1.0;
+        QTest::newRow("beyond a double") << "1e999" << -1.0;
     }
     void typedAmounts()
     {
@@ -309,6 +312,26 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
         QTRY_COMPARE(rowCount(), rowsAfter);
         QCOMPARE(screen->lineRows().back().line.id, 32);
+    }
+
+    // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give
+    // 0.9999999999999999 and "1.00".
+    void totalsAreAddedInCents()
+    {
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QCOMPARE(rowCount(), 3);
+        type(amountOf(0), "0.2");
+        type(amountOf(1), "0.7");
+        type(amountOf(2), "0.1");
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 1"));
+        type(amountOf(2), "NaN");
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 0.90"));
+        pressSave();
+        QTRY_COMPARE(amountOf(2)->errorText(), std::optional<QString>("Enter a number"));
+        f.settle();
+        QCOMPARE(posts().size(), 0);
     }
 
     void aJournalHasDebitAndCreditTotals()

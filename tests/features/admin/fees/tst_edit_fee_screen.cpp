@@ -139,6 +139,10 @@ private slots:
         QTest::newRow("thousands") << "1,600" << R"({"amount":1600.0,"discount":50.0,"discountInAmount":true})";
         QTest::newRow("empty") << "" << R"({"amount":0.0,"discount":50.0,"discountInAmount":true})";
         QTest::newRow("not a number") << "16OO" << "";
+        QTest::newRow("NaN") << "NaN" << "";
+        QTest::newRow("Infinity") << "Infinity" << "";
+        QTest::newRow("-Infinity") << "-Infinity" << "";
+        QTest::newRow("beyond a double") << "1e999" << "";
     }
     void lineDialog()
     {

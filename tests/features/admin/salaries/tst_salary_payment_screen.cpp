@@ -266,6 +266,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("sent");
         QTest::newRow("letters") << "5OO" << false;
+        QTest::newRow("NaN") << "NaN" << false;
+        QTest::newRow("Infinity") << "Infinity" << false;
+        QTest::newRow("-Infinity") << "-Infinity" << false;
+        QTest::newRow("beyond a double") << "1e999" << false;
         QTest::newRow("grouped") << "1,500" << true;
         QTest::newRow("empty") << "" << true;
     }
