@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <functional>
 #include <memory>
 
 namespace zorvane {
@@ -309,8 +310,6 @@ private:
 // One request on one connection of its own. It reports its end once, from the event loop,
 // never from inside a signal of its socket.
 class Exchange : public QObject {
-    Q_OBJECT
-
 public:
     explicit Exchange(const HttpRequest& request) : bytes_(requestBytes(request))
     {
@@ -340,6 +339,8 @@ public:
 
     bool isFinished() const { return reported_; }
     const HttpExchange& result() const { return result_; }
+    // Called once, when the exchange has ended.
+    void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
     // Gives up: the connection is closed and nothing more is read.
     void abandon()
@@ -348,9 +349,6 @@ public:
         socket_->disconnect(this);
         socket_->abort();
     }
-
-signals:
-    void finished();
 
 private:
     void write()
@@ -427,7 +425,8 @@ private:
             this,
             [this] {
                 reported_ = true;
-                emit finished();
+                if (onFinished_)
+                    onFinished_();
             },
             Qt::QueuedConnection);
     }
@@ -436,6 +435,7 @@ private:
     QTcpSocket* socket_ = nullptr;
     ResponseReader reader_;
     HttpExchange result_;
+    std::function<void()> onFinished_;
     bool finished_ = false;
     bool reported_ = false;
 };
@@ -462,7 +462,7 @@ public:
             state->guard->deleteLater();
             handle.resume();
         };
-        QObject::connect(exchange_, &Exchange::finished, state->guard, [finish] { finish(false); });
+        exchange_->setOnFinished([finish] { finish(false); });
         QTimer::singleShot(limit_, state->guard, [finish] { finish(true); });
     }
 
@@ -555,5 +555,3 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
 }
 
 }  // namespace zorvane
-
-#include "http_exchange.moc"
