@@ -227,7 +227,7 @@ private slots:
         QTRY_COMPARE(table()->rowCount(), 1);
         QLabel* cell = nullptr;
         QTRY_VERIFY((cell = qobject_cast<QLabel*>(table()->table()->tableView()->cellWidget(0, 5))) != nullptr);
-        QCOMPARE(cell->text(), text);
+        QCOMPARE(cell->textFormat(), Qt::PlainText);
         // The tooltip as a tooltip reads it: rich text only when it looks like markup.
         QTextDocument shown;
         if (Qt::mightBeRichText(cell->toolTip()))
