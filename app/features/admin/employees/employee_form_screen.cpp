@@ -22,6 +22,7 @@
 #include "shared/admin_ui/text_controller.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -716,7 +717,7 @@ QWidget* EmployeeFormScreen::subjectsCard()
     auto* body = new QWidget;
     auto* grid = new FormGrid(body);
     for (const auto& [id, name] : subjectOptions_) {
-        auto* box = new QCheckBox(name);
+        auto* box = new QCheckBox(buttonText(name));
         box->setChecked(subjects_.contains(id));
         connect(box, &QCheckBox::toggled, this, [this, id = id](bool on) {
             if (on && !subjects_.contains(id))

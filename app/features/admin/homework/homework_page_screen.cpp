@@ -15,6 +15,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,7 +81,7 @@ QLabel* homeworkDescriptionLabel(const QString& text)
     label->setObjectName(QStringLiteral("description"));
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(kHomeworkDescriptionWidth);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
     return label;
 }
@@ -193,7 +194,7 @@ void HomeworkPageScreen::showForm()
     save_->setText(editing ? QStringLiteral("Update") : QStringLiteral("Create"));
     dateBox_->setValue(date_);
     dueBox_->setValue(due_);
-    attach_->setText(attachment_ ? attachment_->name : kHomeworkAttach);
+    setButtonText(attach_, attachment_ ? attachment_->name : kHomeworkAttach);
     remove_->setVisible(attachment_.has_value());
     showErrors();
 }

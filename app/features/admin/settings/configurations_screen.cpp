@@ -14,6 +14,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -380,7 +381,7 @@ void ConfigurationsScreen::showChoices()
     chips_.clear();
     for (const Json& row : tabs_) {
         const QString id = asText(member(row, "id"));
-        auto* chip = new QPushButton(asText(member(row, "title")));
+        auto* chip = new QPushButton(buttonText(asText(member(row, "title"))));
         chip->setObjectName(QStringLiteral("tab-") + id);
         chip->setCheckable(true);
         chip->setAutoDefault(false);

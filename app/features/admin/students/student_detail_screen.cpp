@@ -21,6 +21,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -328,7 +329,7 @@ QString feeAmountText(const Json& value)
 StudentAvatar::StudentAvatar(const QString& name, int radius, int letterSize, ColorRole fill, ColorRole letterColor,
                              QWidget* parent)
     : QWidget(parent),
-      letter_(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()),
+      letter_(initialOf(name)),
       letterSize_(letterSize),
       fill_(fill),
       letterColor_(letterColor)

@@ -396,6 +396,33 @@ private slots:
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
     }
 
+    // A save whose connection breaks reaches the server once and says so once: a second copy
+    // could book the same receipts twice.
+    void brokenConnectionSendsTheSaveOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("closed early") << "close early";
+        QTest::newRow("not HTTP") << "garbage";
+    }
+    void brokenConnectionSendsTheSaveOnce()
+    {
+        QFETCH(QString, fault);
+        server->onAdmin("POST", "fees/receive/list",
+                        fault == "drop" ? FakeReply::drop()
+                                        : fault == "close early" ? FakeReply::closeEarly() : FakeReply::garbage());
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.snacks.isEmpty());
+        QTRY_VERIFY(saveButton()->isEnabled());
+        settle();
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(window.snacks, QStringList{"error: Could not reach the school server. Check the web address."});
+        QCOMPARE(table()->rowCount(), 1);
+    }
+
     void emptyListIsNotSent()
     {
         open();
