@@ -260,6 +260,9 @@ QCoro::Task<void> BudgetFormScreen::load()
 
 QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 {
+    // Picking the type the budget already has changes nothing: its lines keep their targets.
+    if (type == type_)
+        co_return;
     type_ = type;
     for (LineRow& row : rows_)
         row.ledgerId.reset();

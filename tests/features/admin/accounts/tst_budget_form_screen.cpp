@@ -65,6 +65,15 @@ class BudgetFormScreenTest : public QObject {
         box->setValue(QVariant(value));
         Q_EMIT box->changed(QVariant(value));
     }
+    // Picks an entry of a drop-down as a user does: the box shows it and reports it.
+    void choosePlain(AppDropdown* box, const QString& entry)
+    {
+        QVERIFY(box);
+        const int index = box->comboBox()->findText(entry);
+        QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
+        box->comboBox()->setCurrentIndex(index);
+        Q_EMIT box->comboBox()->activated(index);
+    }
     int rowCount() { return int(screen->grid()->rows().size()); }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
     QList<RecordedRequest> posts() { return f.sent("POST", "budgets"); }
@@ -200,6 +209,23 @@ private slots:
             QVERIFY(targetOf(0)->comboBox()->findText("Utilities") >= 0);
             QVERIFY(f.snacks.isEmpty());
         }
+    }
+
+    // Picking again the type the budget has is no change: the lines keep their targets.
+    void theSameTypeAgainKeepsTheTargets()
+    {
+        open(4);
+        choose(targetOf(1), "Sui Gas");
+        choosePlain(screen->findChild<AppDropdown*>("type"), "Account Ledger");
+        QCOMPARE(targetOf(0)->shownValue(), std::optional<qint64>(7));
+        QCOMPARE(targetOf(1)->shownValue(), std::optional<qint64>(9));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        const Json lines = f.sent("PUT", "budgets/4").at(0).json()["lines"];
+        QCOMPARE(lines[0]["ledgerId"], Json(7));
+        QCOMPARE(lines[1]["ledgerId"], Json(9));
+        QCOMPARE(lines[2]["ledgerId"], Json(9));
+        QCOMPARE(lines[0]["crDr"], Json("Cr"));
     }
 
     void fieldErrorsShowInTheirPlaces()
