@@ -301,8 +301,11 @@ AccountGroupScreen::AccountGroupScreen(QWidget* parent) : QWidget(parent)
 
     name_ = groupTextField(QStringLiteral("GroupName"), kGroupNameKey);
     natureBox_ = groupNatureBox(nature_, false);
-    connect(natureBox_, &AppDropdown::changed, this,
-            [this](const QVariant& value) { nature_ = groupChoice(value, QStringLiteral("Assets")); });
+    connect(natureBox_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        nature_ = groupChoice(value, QStringLiteral("Assets"));
+        // The user's pick wins over a parent's nature asked for before it.
+        natureSerial_.invalidate();
+    });
     under_ = new PickDropdown(QStringLiteral("Under"), kGroupUnderWidth);
     under_->setObjectName(kGroupUnderKey);
     connect(under_, &PickDropdown::changed, this, [this](qint64 id) {

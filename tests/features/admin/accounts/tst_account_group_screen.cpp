@@ -225,6 +225,35 @@ private slots:
         QCOMPARE(f.sent("POST", "accounts/groups").at(1).json()["groupUnder"], Json(nullptr));
     }
 
+    // A nature picked by hand while the parent's nature is on its way holds against that answer.
+    void aHandPickedNatureHolds_data()
+    {
+        QTest::addColumn<bool>("afterASave");
+        QTest::newRow("on opening") << false;
+        QTest::newRow("after a save") << true;
+    }
+    void aHandPickedNatureHolds()
+    {
+        QFETCH(bool, afterASave);
+        f.server->onAdmin("GET", "accounts/groups/nature", FakeReply::json(200, Json{{"nature", "Liabilities"}}).withDelay(300));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        if (afterASave) {
+            QTRY_COMPARE(screen->nature(), QString("Liabilities"));
+            QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
+            pressSave();
+            QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
+        }
+        chooseIn(drop(screen, "nature"), "Expenses");
+        f.settle(400);
+        QCOMPARE(screen->nature(), QString("Expenses"));
+        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), QString("Expenses"));
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Gas");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), afterASave ? 2 : 1);
+        QCOMPARE(f.sent("POST", "accounts/groups").last().json()["nature"], Json("Expenses"));
+    }
+
     void aRefusedSaveKeepsWhatWasTypedAndShowsTheFieldErrors()
     {
         f.server->enqueueAdmin("POST", "accounts/groups",
