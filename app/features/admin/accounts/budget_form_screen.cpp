@@ -250,6 +250,9 @@ QCoro::Task<void> BudgetFormScreen::load()
 
 QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 {
+    // Picking the type the budget already has changes nothing: its lines keep their targets.
+    if (type == type_)
+        co_return;
     type_ = type;
     for (LineRow& row : rows_)
         row.ledgerId.reset();
@@ -538,6 +541,9 @@ void BudgetFormScreen::takeRowOut(int index)
         rows_.assign(1, LineRow{});
     else
         rows_.erase(rows_.begin() + index);
+    // The server named the lines by their places: the messages follow their lines.
+    errors_ = errorsWithoutLine(errors_, index);
+    showErrors();
     showGrid();
 }
 

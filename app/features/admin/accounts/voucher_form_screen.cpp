@@ -531,6 +531,9 @@ void VoucherFormScreen::takeRowOut(int index)
         rows_.assign(1, LineRow{});
     else
         rows_.erase(rows_.begin() + index);
+    // The server named the lines by their places: the messages follow their lines.
+    errors_ = errorsWithoutLine(errors_, index);
+    showErrors();
     showGrid();
 }
 

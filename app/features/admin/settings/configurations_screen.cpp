@@ -272,9 +272,12 @@ QCoro::Task<void> LogoSignatureTab::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    // Only what went out is dropped: a picture picked while the save ran is still to send.
     // The old pictures stay shown, without a progress line, until the new ones arrive.
-    pickedSignature_.reset();
-    pickedBackground_.reset();
+    if (pickedSignature_ == signature)
+        pickedSignature_.reset();
+    if (pickedBackground_ == background)
+        pickedBackground_.reset();
     refresh();
     co_await load();
 }

@@ -308,7 +308,9 @@ QCoro::Task<void> EditSchoolScreen::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
-    picked_.reset();
+    // A logo picked while the save ran was not sent: it stays picked.
+    if (picked_ == logo)
+        picked_.reset();
     showLogo();
     runDetached(load());
 }

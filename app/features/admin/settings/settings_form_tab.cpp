@@ -596,7 +596,9 @@ QCoro::Task<void> SettingsFormTab::save()
         co_return;
     if (pick)
         founderBytes_ = pick->bytes;
-    founderPick_.reset();
+    // A picture picked while the save ran was not sent: it stays picked.
+    if (founderPick_ == pick)
+        founderPick_.reset();
     clearSecrets_.clear();
     refresh();
     co_await load();

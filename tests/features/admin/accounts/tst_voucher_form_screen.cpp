@@ -265,6 +265,53 @@ private slots:
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }
 
+    // The server names a line by its place; once a row above it goes, the message moves up with
+    // its line, and the message of the removed row goes with it.
+    void aLineErrorFollowsItsLine_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("amountsAfter");
+        QTest::addColumn<QStringList>("errorsAfter");
+        const QStringList three{"10", "-5", "30"};
+        QTest::newRow("a row above") << three << 0 << QStringList{"-5", "30"} << QStringList{"Must be positive.", ""};
+        QTest::newRow("the refused row") << three << 1 << QStringList{"10", "30"} << QStringList{"", ""};
+        QTest::newRow("a row below") << three << 2 << QStringList{"10", "-5"} << QStringList{"", "Must be positive."};
+        QTest::newRow("the only row") << QStringList{"-5"} << 0 << QStringList{"0"} << QStringList{""};
+    }
+    void aLineErrorFollowsItsLine()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, removed);
+        QFETCH(QStringList, amountsAfter);
+        QFETCH(QStringList, errorsAfter);
+        const int refused = typed.indexOf("-5");
+        f.server->onAdmin("POST", "accounts/payment",
+                          FakeReply::json(422, Json{{"error", "Please correct the voucher."},
+                                                    {"errors", {{QString("lines[%1].amount").arg(refused).toStdString(),
+                                                                 Json::array({"Must be positive."})}}}}));
+        open();
+        for (int row = 1; row < typed.size(); ++row)
+            QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        for (int row = 0; row < typed.size(); ++row)
+            type(amountOf(row), typed.at(row));
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the voucher."});
+        QCOMPARE(amountOf(refused)->errorText(), std::optional<QString>("Must be positive."));
+        pressDelete(removed);
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rowCount(), int(amountsAfter.size()));
+        QTRY_COMPARE(amountOf(0)->text(), amountsAfter.at(0));
+        QStringList amounts;
+        QStringList errors;
+        for (int row = 0; row < rowCount(); ++row) {
+            amounts << amountOf(row)->text();
+            errors << amountOf(row)->errorText().value_or(QString());
+        }
+        QCOMPARE(amounts, amountsAfter);
+        QCOMPARE(errors, errorsAfter);
+    }
+
     void anUnsavedRowGoesAfterAsking()
     {
         open();
