@@ -296,7 +296,7 @@ private slots:
         QTRY_COMPARE(values.value("section"), std::optional<QString>("11"));
         QCOMPARE(values.value("class"), std::optional<QString>("-1"));  // "All" is listed
         QTRY_COMPARE(lookupQueries("sections").last(), QString("campusId=3&classId=-1"));
-        QCOMPARE(lookupQueries("subjects").last(), QString("all=true&campusId=3&classId=-1"));
+        QTRY_COMPARE(lookupQueries("subjects").last(), QString("all=true&campusId=3&classId=-1"));
         QCOMPARE(lookupQueries("classes"), QStringList({"all=true"}));
         QCOMPARE(lookupQueries("campuses"), QStringList({""}));
 

@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -241,6 +242,7 @@ private slots:
         auto* saved = tab->findChild<QLabel*>("saved-SmsPassword");
         auto* clear = tab->findChild<QCheckBox*>("clear-SmsPassword");
         QVERIFY(saved && clear);
+        const QPointer<QCheckBox> before = clear;  // goes with the form the save reloads
         QVERIFY(saved->isVisible());
         // Only "password" fields offer the remove box.
         QVERIFY(!tab->findChild<QCheckBox*>("clear-ApiKey"));
@@ -254,7 +256,8 @@ private slots:
         QVERIFY(!values.contains("ApiKey"));
         // After the save the form is loaded again: the secret field and its box start afresh.
         QTRY_COMPARE(gets().size(), 2);
-        QTRY_COMPARE(box<AppTextField>("SmsPassword")->text(), QString());
+        QTRY_VERIFY(!before);
+        QCOMPARE(box<AppTextField>("SmsPassword")->text(), QString());
         QVERIFY(!tab->findChild<QCheckBox*>("clear-SmsPassword")->isChecked());
     }
 
