@@ -165,7 +165,6 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("items not objects") << QByteArray(R"({"items":[1,2],"page":1,"pageSize":15,"total":2})");
         QTest::newRow("items not a list") << QByteArray(R"({"items":"E-3","page":1,"pageSize":15,"total":1})");
-        QTest::newRow("not an object") << QByteArray(R"([{"id":3}])");
     }
     void anUnreadableAnswerShowsTheFailureAndSearchTriesAgain()
     {

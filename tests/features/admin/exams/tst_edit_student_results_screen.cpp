@@ -229,7 +229,8 @@ private slots:
         auto* remarks = qobject_cast<AppTextField*>(remarkField("Remarks"));
         QVERIFY(remarks);
         QCOMPARE(remarks->text(), QString("Kind"));
-        remarks->lineEdit()->setText("Kind and tidy");
+        remarks->lineEdit()->selectAll();
+        QTest::keyClicks(remarks->lineEdit(), "Kind and tidy");
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "results/student").size(), 1);
         const Json sent = f.sent("PUT", "results/student").at(0).json();

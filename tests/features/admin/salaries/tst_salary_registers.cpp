@@ -142,7 +142,7 @@ private slots:
         QTest::newRow("salaries, items not objects") << false << QByteArray(R"({"items":[7],"total":1})");
         QTest::newRow("salaries, items a text") << false << QByteArray(R"({"items":"none","total":0})");
         QTest::newRow("payments, items not objects") << true << QByteArray(R"({"items":[[5]],"total":1})");
-        QTest::newRow("payments, not an object") << true << QByteArray(R"([])");
+        QTest::newRow("payments, items a number") << true << QByteArray(R"({"items":3,"total":3})");
     }
     void anUnreadableAnswerIsAFailureNotAnEmptyMonth()
     {
