@@ -95,11 +95,16 @@ QDate today();
 void setToday(std::function<QDate()> today);  // empty: the system clock again
 }  // namespace FieldClock
 
+// The first day offered by the date fields of past events (birth, joining, admission, leaving):
+// staff, parents and older students were born and hired long before 2000.
+inline QDate earliestPastDate() { return QDate(1900, 1, 1); }
+
 // Opens the date and time pickers. The dialogs are the default; tests install a fake.
 class DateTimePicker {
 public:
     virtual ~DateTimePicker() = default;
-    // `done` gets the chosen day, or a null date when the picker was dismissed. `helpText`
+    // `done` gets the chosen day, or a null date when the picker was dismissed. `initial` is
+    // offered even when it lies outside first..last, so confirming never changes it. `helpText`
     // replaces the picker's heading ("Select date") when given.
     virtual void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done,
                           QString helpText = {}) = 0;

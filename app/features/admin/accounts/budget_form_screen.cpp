@@ -58,10 +58,7 @@ QString budgetAmountText(double value)
 
 std::optional<QDate> budgetDate(const Json& value)
 {
-    const auto parsed = parseDate(value);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->date();
+    return writtenDay(value);
 }
 
 QWidget* budgetColumnOf(std::initializer_list<QWidget*> widgets)

@@ -94,8 +94,7 @@ Json dateValue(const QDate& date) { return date.isValid() ? Json(ymd(date).toStd
 
 QDate dateOf(const Json& record, const char* key)
 {
-    const auto parsed = parseDate(member(record, key));
-    return parsed ? parsed->date() : QDate();
+    return writtenDay(member(record, key)).value_or(QDate());
 }
 
 // What a stored daily wage shows: nothing for 0, otherwise the amount without separators.
@@ -556,6 +555,8 @@ QWidget* EmployeeFormScreen::dateCell(const QString& label, QDate* date, bool cl
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* box = new DateBox(label, efp::kDateWidth);
+    // Staff are born, hired and left long before 2000.
+    box->setFirstDate(earliestPastDate());
     box->setValue(*date);
     rowLayout->addWidget(box, 1);
     QToolButton* clear = nullptr;

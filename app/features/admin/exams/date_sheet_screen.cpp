@@ -57,8 +57,8 @@ DateSheetLine DateSheetLine::fromJson(const Json& row)
     line.id = asInt(member(row, "id"));
     line.subjectId = asInt(member(row, "subjectId"));
     line.subject = asText(member(row, "subject"));
-    const std::optional<QDateTime> date = parseDate(member(row, "date"));
-    line.date = date && date->date().isValid() ? date->date() : QDate::currentDate();
+    const std::optional<QDate> date = writtenDay(member(row, "date"));
+    line.date = date && date->isValid() ? *date : QDate::currentDate();
     line.timeFrom = asText(member(row, "timeFrom"));
     line.toTime = asText(member(row, "toTime"));
     const double total = asNum(member(row, "totalMarks"));

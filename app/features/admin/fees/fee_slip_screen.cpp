@@ -233,7 +233,7 @@ void SlipList::setRows(const JsonRows& rows)
     const QPointer<SlipList> self(this);
     std::vector<GridTable::Row> cells;
     for (const Json& row : rows) {
-        const std::optional<QDateTime> month = parseDate(member(row, "forMonth"));
+        const std::optional<QDate> month = writtenDay(member(row, "forMonth"));
         const QString location = editLocation(row);
         TableCell actions = TableCell::editDelete(
             self,
@@ -246,7 +246,7 @@ void SlipList::setRows(const JsonRows& rows)
                     self->onDelete_(row);
             });
         cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                         month ? monthLong(month->date()) : QString(), amountText(asNum(member(row, "amount"))),
+                         month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))),
                          actions});
     }
     table_->setRows(std::move(cells));

@@ -212,8 +212,8 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
         for (const Json& item : unpaid) {
             Slip slip;
             slip.id = asInt(member(item, "id"));
-            if (const auto month = parseDate(member(item, "forMonth")))
-                slip.month = month->date();
+            if (const auto month = writtenDay(member(item, "forMonth")))
+                slip.month = *month;
             slip.balance = asNum(member(item, "balance"));
             slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
             slips_.append(slip);

@@ -41,10 +41,7 @@ const QString kHomeworkAttach = QStringLiteral("Attach Document");
 // A day of a homework row; none when missing or not a date.
 std::optional<QDate> homeworkDay(const Json& row, const char* key)
 {
-    const std::optional<QDateTime> when = parseDate(member(row, key));
-    if (!when || !when->date().isValid())
-        return std::nullopt;
-    return when->date();
+    return writtenDay(member(row, key));
 }
 
 QString homeworkDayText(const Json& row, const char* key)

@@ -239,6 +239,40 @@ private slots:
         QVERIFY(f.snacks.contains("Fee Slip has been deleted."));
     }
 
+    // March is on screen while January fails to load or is still loading: "Delete" on the card
+    // deletes March, and a failed load shows March chosen again.
+    void theCardsActionsGoToTheSlipShown_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("January failed") << true;
+        QTest::newRow("January still loading") << false;
+    }
+    void theCardsActionsGoToTheSlipShown()
+    {
+        QFETCH(bool, fails);
+        open(23);
+        QTRY_VERIFY(screen->slip().has_value());
+        f.server->onAdmin("GET", "fees/slips/21",
+                          fails ? FakeReply::json(500, Json{{"error", "Slip unavailable."}})
+                                : FakeReply::json(200, slipOf(21)).withDelay(300));
+        f.server->onAdmin("DELETE", "fees/slips/23", FakeReply::empty(200));
+        f.server->onAdmin("DELETE", "fees/slips/21", FakeReply::empty(200));
+        auto* month = screen->findChild<PickDropdown*>("forMonth");
+        choose(month, "January 2024");
+        if (fails) {
+            QTRY_VERIFY(f.snacks.contains("error: Slip unavailable."));
+            QCOMPARE(month->shownValue(), std::optional<qint64>(23));
+            QCOMPARE(screen->selectedSlip(), std::optional<qint64>(23));
+            QCOMPARE(screen->findChild<StudentCardBox*>()->noteLabel()->text(), QString("March, 2024"));
+        }
+        QTest::mouseClick(screen->findChild<QPushButton*>("deleteSlip"), Qt::LeftButton);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("DELETE", "fees/slips/23").size(), 1);
+        QVERIFY(f.sent("DELETE", "fees/slips/21").isEmpty());
+    }
+
     // The demo school keeps line and slip deletes; last month's slip of its first student was
     // paid in two parts, one by a method it no longer lists.
     void theDemoSchoolKeepsTheChanges()

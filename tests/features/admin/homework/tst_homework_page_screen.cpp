@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(attach()->text(), QString("plan.pdf"));
     }
 
+    // Homework days written with an offset are listed as written, and an edit saved without a
+    // change sends the same days back.
+    void anEditSendsTheDaysWritten()
+    {
+        Json row = homeworkRow(5, "Exercise 4.2", "2025-03-10T00:00:00+05:00");
+        row["dueDate"] = "2025-03-12T23:00:00-08:00";
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({row}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QCOMPARE(cellText(table(), 0, 3), QString("10/03/2025"));
+        QCOMPARE(cellText(table(), 0, 4), QString("12/03/2025"));
+        pressAction(table(), 0, 6, 0);
+        QTRY_COMPARE(formTitle(), QString("Edit Homework"));
+        QCOMPARE(screen->homeworkDate(), QDate(2025, 3, 10));
+        QCOMPARE(screen->dueDate(), QDate(2025, 3, 12));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "homework/5").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "homework/5").at(0)),
+                 QString(R"({"classSectionId":100,"subjectId":30,"date":"2025-03-10","dueDate":"2025-03-12","description":"Exercise 4.2"})"));
+    }
+
     void editingAndDeletingFromTheList()
     {
         f.server->onAdmin("GET", "homework",
