@@ -18,6 +18,16 @@ int pageCountFor(std::int64_t total, int pageSize)
     return int(std::min<double>(pages, double(kMaxPages)));
 }
 
+std::optional<int> lastPageInstead(int page, int pageSize, std::int64_t total, std::size_t rowCount)
+{
+    if (rowCount != 0 || total <= 0 || pageSize <= 0)
+        return std::nullopt;
+    const int lastPage = pageCountFor(total, pageSize);
+    if (page <= lastPage)
+        return std::nullopt;
+    return lastPage;
+}
+
 PagedTableControllerBase::PagedTableControllerBase(QObject* parent) : QObject(parent) {}
 
 PagedTableControllerBase::~PagedTableControllerBase() = default;
@@ -60,12 +70,9 @@ QCoro::Task<void> PagedTableControllerBase::loadQuery(PageQuery sent)
         co_return;  // a later load has the say; this reply, good or bad, is dropped
 
     if (!failure) {
-        // A page that now starts past the end (its last rows were deleted elsewhere or by
-        // this user) is replaced by the last page that exists, so the list never claims
-        // "nothing found" while records exist.
-        const int lastPage = pageCountFor(fetched.total, sent.pageSize);
-        if (fetched.rowCount == 0 && fetched.total > 0 && sent.page > lastPage) {
-            query_ = query_.copyWith(lastPage);
+        // The empty reply of a page that no longer exists is never shown.
+        if (const auto lastPage = lastPageInstead(sent.page, sent.pageSize, fetched.total, fetched.rowCount)) {
+            query_ = query_.copyWith(*lastPage);
             co_await loadQuery(query_);
             co_return;
         }

@@ -22,6 +22,13 @@ namespace zorvane {
 // quotient rounded up, limited to 1 .. 2^30.
 int pageCountFor(std::int64_t total, int pageSize);
 
+// The page to ask for instead when the answer to `page` brought no rows although `total`
+// records exist on fewer pages (the last rows were deleted, here or elsewhere): the last page
+// that exists. None when the answer stands. Every paged list goes through it, the controller
+// and the screens that page by hand, so a delete never leaves "No record found." with the
+// pager gone and no way back.
+std::optional<int> lastPageInstead(int page, int pageSize, std::int64_t total, std::size_t rowCount);
+
 // The part of the controller that does not depend on the row type: the paging rules and the
 // notifications. Tables and filter bars talk to this.
 class PagedTableControllerBase : public QObject {

@@ -78,6 +78,41 @@ QString fieldErrorFor(const FieldErrors& errors, const QString& key)
     return {};
 }
 
+PlacedFieldErrors placeFieldErrors(const FieldErrors& errors, const QStringList& formKeys, const QString& message)
+{
+    PlacedFieldErrors result;
+    QStringList lines;
+    bool anyUnplaced = false;
+    for (const auto& entry : errors) {
+        if (formKeys.contains(entry.first)) {
+            result.placed.append(entry);
+            continue;
+        }
+        anyUnplaced = true;
+        if (!entry.second.trimmed().isEmpty() && !lines.contains(entry.second))
+            lines << entry.second;
+    }
+    if (anyUnplaced)
+        result.unplaced = lines.isEmpty() ? (message.trimmed().isEmpty() ? kGenericFailure : message)
+                                          : lines.join(u'\n');
+    return result;
+}
+
+FieldErrors PlacedFieldErrors::withUnplacedUnder(const QString& key) const
+{
+    FieldErrors errors = placed;
+    if (unplaced.isEmpty())
+        return errors;
+    for (auto& entry : errors) {
+        if (entry.first == key) {
+            entry.second = entry.second.isEmpty() ? unplaced : entry.second + u'\n' + unplaced;
+            return errors;
+        }
+    }
+    errors.append({key, unplaced});
+    return errors;
+}
+
 FieldErrorText::FieldErrorText(QString key, QWidget* parent) : QLabel(parent), key_(std::move(key))
 {
     setTextFormat(Qt::PlainText);

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
@@ -50,6 +51,24 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
 
 // The message of `key` in `errors`, or "" when it has none.
 QString fieldErrorFor(const FieldErrors& errors, const QString& key);
+
+// A refusal's field errors split by whether the form shows a field for their key. An error
+// under a key the form does not show (a choice made elsewhere, an upload's "file") would
+// otherwise vanish: its message goes to `unplaced`, for the form's error line or the error
+// snack, so a refusal is never silent. `guarded` needs none of this: its snack always
+// carries the server's message.
+struct PlacedFieldErrors {
+    // The errors under keys the form shows, in the server's order.
+    FieldErrors placed;
+    // The messages of the other keys, one a line in the server's order; the refusal's own
+    // message when those are blank; "" when every key has a field.
+    QString unplaced;
+
+    // `placed` with the unplaced text added under `key` (after a message already there), for
+    // forms that show a refusal naming no field under one of their fields.
+    FieldErrors withUnplacedUnder(const QString& key) const;
+};
+PlacedFieldErrors placeFieldErrors(const FieldErrors& errors, const QStringList& formKeys, const QString& message);
 
 // The line of danger-coloured text under a custom field that shows the server's error for
 // its key. Without an entry it is hidden and takes no room.

@@ -84,6 +84,32 @@ private slots:
         QCOMPARE(pageCountFor(total, pageSize), pages);
     }
 
+    // Which page an answer gives way to; 0 means the answer stands.
+    void lastPageInstead_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("instead");
+        QTest::newRow("only row of page 2 deleted, 15 left") << 2 << 15 << qint64(15) << 0 << 1;
+        QTest::newRow("page 5 of a list that shrank to 2 pages") << 5 << 15 << qint64(16) << 0 << 2;
+        QTest::newRow("last page still has rows") << 2 << 15 << qint64(16) << 1 << 0;
+        QTest::newRow("everything deleted stays") << 2 << 15 << qint64(0) << 0 << 0;
+        QTest::newRow("empty page within range stands") << 1 << 15 << qint64(3) << 0 << 0;
+        QTest::newRow("rows past the count stand") << 3 << 15 << qint64(15) << 4 << 0;
+        QTest::newRow("no page size") << 3 << 0 << qint64(15) << 0 << 0;
+    }
+    void lastPageInstead()
+    {
+        QFETCH(int, page);
+        QFETCH(int, pageSize);
+        QFETCH(qint64, total);
+        QFETCH(int, rows);
+        QFETCH(int, instead);
+        QCOMPARE(zorvane::lastPageInstead(page, pageSize, total, std::size_t(rows)).value_or(0), instead);
+    }
+
     void loadNotifiesAtStartAndEnd()
     {
         Loader loader;

@@ -24,7 +24,7 @@ Q_SIGNALS:
     void opened();
 };
 
-enum class Outcome { Completes, FieldErrors, ApiError, OtherError };
+enum class Outcome { Completes, FieldErrors, UnknownKey, ApiError, OtherError };
 
 // A window with a screen inside it; the screen can be closed (destroyed) while the window
 // and its snack host stay.
@@ -70,6 +70,8 @@ ServerAction gatedAction(Gate* gate, Outcome outcome)
         case Outcome::FieldErrors:
             throw ApiException("Please correct the highlighted fields.",
                                {{"classId", "Select a class."}, {"dueDate", "Due date is required."}});
+        case Outcome::UnknownKey:
+            throw ApiException("Unknown class-section.", {{"classSectionId", "Unknown class-section."}});
         case Outcome::ApiError:
             throw ApiException("Fee type already exists.");
         case Outcome::OtherError:
@@ -103,6 +105,10 @@ private slots:
             << Outcome::FieldErrors << true << false << false
             << QStringList{"busy", "field errors: classId=Select a class., dueDate=Due date is required.",
                            "error snack: Please correct the highlighted fields.", "not busy"};
+        QTest::newRow("a key the form lacks still speaks in the snack")
+            << Outcome::UnknownKey << true << false << false
+            << QStringList{"busy", "field errors: classSectionId=Unknown class-section.",
+                           "error snack: Unknown class-section.", "not busy"};
         QTest::newRow("refusal without field errors leaves the form alone")
             << Outcome::ApiError << true << false << false
             << QStringList{"busy", "error snack: Fee type already exists.", "not busy"};
@@ -191,6 +197,61 @@ private slots:
         QCOMPARE(calls, 1);
         QCOMPARE(*result.value, true);
         QCOMPARE(stage.events, (QStringList{"busy", "snack: Saved", "not busy"}));
+    }
+
+    // A refusal under keys the form has no field for: what stays with the fields and what the
+    // form shows on its error line instead.
+    void placeFieldErrors_data()
+    {
+        QTest::addColumn<QStringList>("errors");  // "key=message"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("placed");
+        QTest::addColumn<QString>("unplaced");
+        QTest::addColumn<QStringList>("underRemarks");
+        QTest::newRow("every key has a field")
+            << QStringList{"code=Code is taken."} << "Code is taken." << QStringList{"code=Code is taken."}
+            << "" << QStringList{"code=Code is taken."};
+        QTest::newRow("unknown key only")
+            << QStringList{"campusId=Choose a campus."} << "Choose a campus." << QStringList{}
+            << "Choose a campus." << QStringList{"remarks=Choose a campus."};
+        QTest::newRow("known and unknown keys")
+            << QStringList{"remarks=Too long.", "campusId=Choose a campus."} << "Please correct the errors."
+            << QStringList{"remarks=Too long."} << "Choose a campus."
+            << QStringList{"remarks=Too long.\nChoose a campus."};
+        QTest::newRow("two unknown keys, one a line")
+            << QStringList{"campusId=Choose a campus.", "sessionId=No session is open.", "file=Choose a campus."}
+            << "Please correct the errors." << QStringList{} << "Choose a campus.\nNo session is open."
+            << QStringList{"remarks=Choose a campus.\nNo session is open."};
+        QTest::newRow("unknown key without a text gives the refusal's message")
+            << QStringList{"file="} << "The file is too large." << QStringList{} << "The file is too large."
+            << QStringList{"remarks=The file is too large."};
+        QTest::newRow("nothing to say at all gives the generic text")
+            << QStringList{"file= "} << "" << QStringList{} << "Something went wrong. Please try again."
+            << QStringList{"remarks=Something went wrong. Please try again."};
+    }
+    void placeFieldErrors()
+    {
+        QFETCH(QStringList, errors);
+        QFETCH(QString, message);
+        QFETCH(QStringList, placed);
+        QFETCH(QString, unplaced);
+        QFETCH(QStringList, underRemarks);
+        const auto toErrors = [](const QStringList& pairs) {
+            FieldErrors out;
+            for (const QString& pair : pairs)
+                out.append({pair.section('=', 0, 0), pair.section('=', 1)});
+            return out;
+        };
+        const auto toPairs = [](const FieldErrors& in) {
+            QStringList out;
+            for (const auto& [key, text] : in)
+                out << key + "=" + text;
+            return out;
+        };
+        const PlacedFieldErrors result = zorvane::placeFieldErrors(toErrors(errors), {"code", "remarks"}, message);
+        QCOMPARE(toPairs(result.placed), placed);
+        QCOMPARE(result.unplaced, unplaced);
+        QCOMPARE(toPairs(result.withUnplacedUnder("remarks")), underRemarks);
     }
 
     void fieldErrorShowsTheMessageOfItsKeyOnly_data()

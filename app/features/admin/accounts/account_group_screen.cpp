@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -422,6 +423,12 @@ QCoro::Task<void> AccountGroupScreen::load(int page)
     }
     if (!self || !listSerial_.isLatest(ticket))
         co_return;
+    if (!failure) {
+        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, total, rows.size())) {
+            co_await load(*lastPage);
+            co_return;
+        }
+    }
     if (failure) {
         listFailure_ = failure;
     } else {

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -474,6 +475,12 @@ QCoro::Task<void> AccountLedgerScreen::load(int page)
     }
     if (!self || !listSerial_.isLatest(ticket))
         co_return;
+    if (!failure) {
+        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, total, rows.size())) {
+            co_await load(*lastPage);
+            co_return;
+        }
+    }
     if (failure) {
         listFailure_ = failure;
     } else {

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QPointer>
@@ -108,6 +109,12 @@ QCoro::Task<void> BudgetListScreen::search(int page)
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
+    if (!failure) {
+        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, asInt(member(*reply, "total")), rows.size())) {
+            co_await search(*lastPage);
+            co_return;
+        }
+    }
     if (failure) {
         failure_ = failure;
     } else {

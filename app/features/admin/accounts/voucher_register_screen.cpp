@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -151,6 +152,11 @@ QCoro::Task<void> VoucherRegisterScreen::search(int page)
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (reply) {
+        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, asInt(member(*reply, "total")),
+                                                  rowsOf(*reply).size())) {
+            co_await search(*lastPage);
+            co_return;
+        }
         rows_ = rowsOf(*reply);
         total_ = asInt(member(*reply, "total"));
         page_ = page;

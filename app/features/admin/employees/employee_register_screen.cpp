@@ -16,6 +16,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/link_text.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -125,17 +126,28 @@ QCoro::Task<void> EmployeeRegisterScreen::load()
     const QString search = search_->text().trimmed();
     std::optional<Json> reply;
     std::optional<QString> failure;
+    std::size_t rowCount = 0;
     try {
         reply = co_await hr.employeeRegister(campus, page, search);
+        // Rows that cannot be read fail the load here, not later on screen.
+        rowCount = rowsOf(*reply, "items").size();
     } catch (const std::exception& e) {
         failure = failureText(e);
+        reply.reset();
     } catch (...) {
         failure = kGenericFailure;
+        reply.reset();
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
-    if (reply)
+    if (reply) {
+        if (const auto lastPage = lastPageInstead(page, erp::kPageSize, asInt(member(*reply, "total")), rowCount)) {
+            page_ = *lastPage;
+            co_await load();
+            co_return;
+        }
         reply_ = std::move(reply);
+    }
     error_ = failure;
     showList();
 }

@@ -245,15 +245,13 @@ QCoro::Task<void> EditStudentResultsScreen::search()
     showResult();
     std::optional<AdminApi> api = api_;
     Json reply;
+    JsonRows results;
     std::optional<QString> failure;
     try {
         reply = co_await usableApi(api).exams().studentResults(examHeldId, regNo, campusId);
-        const Json& results = member(reply, "results");
-        if (!results.is_array())
-            throw std::runtime_error("results is not a list");
-        for (const Json& row : results)
-            if (!row.is_object())
-                throw std::runtime_error("a result is not an object");
+        // No "results" (absent or null) is a student without results: the card still opens,
+        // so the remarks can be kept. A "results" that is not a list of objects is a failure.
+        results = rowsOf(reply, "results");
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -263,7 +261,7 @@ QCoro::Task<void> EditStudentResultsScreen::search()
     failure_ = failure;
     if (!failure) {
         marks_.clear();
-        for (const Json& row : rowsOf(reply, "results")) {
+        for (const Json& row : results) {
             auto line = std::make_shared<MarksLine>();
             line->resultId = asInt(member(row, "id"));
             line->text = markFieldText(row);

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 
@@ -148,7 +149,7 @@ void RemarkConfigScreen::showErrors()
 }
 
 // Every outcome of a create shows under the two fields, never as a snack; a failure that names
-// no field goes under the remarks.
+// no field of this form goes under the remarks.
 QCoro::Task<void> RemarkConfigScreen::create()
 {
     if (busy_)
@@ -170,7 +171,10 @@ QCoro::Task<void> RemarkConfigScreen::create()
     try {
         co_await usableApi(api).exams().addRemarkConfig(code, remarks);
     } catch (const ApiException& e) {
-        failed = e.fieldErrors().isEmpty() ? FieldErrors{{kRemarkTextKey, e.message()}} : e.fieldErrors();
+        failed = e.fieldErrors().isEmpty()
+                     ? FieldErrors{{kRemarkTextKey, e.message()}}
+                     : placeFieldErrors(e.fieldErrors(), {kRemarkCodeKey, kRemarkTextKey}, e.message())
+                           .withUnplacedUnder(kRemarkTextKey);
     } catch (const std::exception& e) {
         failed = FieldErrors{{kRemarkTextKey, failureText(e)}};
     }

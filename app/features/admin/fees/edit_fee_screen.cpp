@@ -313,9 +313,11 @@ QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
     Alive<EditFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     Json card;
+    JsonRows months;
     std::optional<QString> failure;
     try {
         card = co_await usableApi(api).feeSetup().studentCard(reg);
+        months = rowsOf(card, "months");  // unreadable months fail the search
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -335,7 +337,7 @@ QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
         co_return;
     }
     student_ = card;
-    months_ = rowsOf(card, "months");
+    months_ = std::move(months);
     if (choose)
         selected_ = choose;
     else if (!months_.empty())
@@ -364,6 +366,9 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     Json slip;
     try {
         slip = co_await usableApi(api).feeSetup().slipDetail(id);
+        // Lines or receipts that cannot be read fail the load here, not while drawing.
+        rowsOf(slip, "lines");
+        rowsOf(slip, "receipts");
     } catch (const std::exception& e) {
         if (!self || !slipLoads_.isLatest(ticket))
             co_return;

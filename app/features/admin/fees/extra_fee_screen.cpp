@@ -164,9 +164,10 @@ QCoro::Task<void> ExtraFeeScreen::search()
     const QString month = hrMonth(month_);
     Alive<ExtraFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
-    Json reply;
+    JsonRows rows;
     try {
-        reply = co_await usableApi(api).feeSetup().extraFeeList(campus, classId, month);
+        const Json reply = co_await usableApi(api).feeSetup().extraFeeList(campus, classId, month);
+        rows = rowsOf(reply, "items");
     } catch (const std::exception& e) {
         if (self) {
             showSnack(this, failureText(e), true);
@@ -182,7 +183,7 @@ QCoro::Task<void> ExtraFeeScreen::search()
     // Each row starts at the amount of the criteria as it stands now.
     const QString trimmed = defaultAmount_->text().trimmed();
     const QString start = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
-    rows_ = rowsOf(reply, "items");
+    rows_ = std::move(rows);
     for (std::size_t i = 0; i < rows_->size(); ++i) {
         Line line;
         line.amount = new TextController(start, this);

@@ -123,10 +123,12 @@ private:
             accept();
             co_return;
         }
-        showErrors(errors);
-        // A refusal that names fields speaks under them only.
-        if (errors.isEmpty())
-            showSnack(parentWidget() ? parentWidget() : this, *failure, true);
+        // A refusal speaks under the amount when it names it; whatever else it says, or a
+        // refusal that names no field, goes to the error snack.
+        const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, *failure);
+        showErrors(placed.placed);
+        if (errors.isEmpty() || !placed.unplaced.isEmpty())
+            showSnack(parentWidget() ? parentWidget() : this, errors.isEmpty() ? *failure : placed.unplaced, true);
     }
 
     void showErrors(const FieldErrors& errors)

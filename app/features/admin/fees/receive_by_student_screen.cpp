@@ -178,11 +178,12 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
     FeeSetupApi fees = api.feeSetup();
     Alive<ReceiveByStudentScreen> alive(this);
     Json card;
-    Json receivable;
+    JsonRows unpaid;
     std::optional<QString> failure;
     try {
         card = co_await fees.studentCard(reg);
-        receivable = co_await fees.receivables(reg);
+        const Json receivable = co_await fees.receivables(reg);
+        unpaid = rowsOf(receivable, "items");  // unreadable slips fail the lookup
     } catch (const std::exception& e) {
         failure = failureText(e);
     } catch (...) {
@@ -202,7 +203,7 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
     } else {
         card_ = card;
         cardRegNo_ = reg;
-        for (const Json& item : rowsOf(receivable, "items")) {
+        for (const Json& item : unpaid) {
             Slip slip;
             slip.id = asInt(member(item, "id"));
             if (const auto month = writtenDay(member(item, "forMonth")))

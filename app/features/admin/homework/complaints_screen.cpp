@@ -168,8 +168,12 @@ QCoro::Task<void> ComplaintsScreen::save()
         co_return;
     setSaving(false);
     if (failure) {
-        fieldErrors_ = !serverErrors.isEmpty() ? serverErrors
-                                               : FieldErrors{{QStringLiteral("particular"), *failure}};
+        // What names no field of this form stands under the description.
+        const QString particularKey = QStringLiteral("particular");
+        fieldErrors_ = !serverErrors.isEmpty()
+                           ? placeFieldErrors(serverErrors, {QStringLiteral("registrationNo"), particularKey}, *failure)
+                                 .withUnplacedUnder(particularKey)
+                           : FieldErrors{{particularKey, *failure}};
         showErrors();
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -256,10 +257,11 @@ QCoro::Task<void> HomeworkPageScreen::loadList()
     }
     Alive<HomeworkPageScreen> self(this);
     std::optional<AdminApi> api = api_;
-    Json reply;
+    JsonRows rows;
     std::optional<QString> failure;
     try {
-        reply = co_await usableApi(api).academics().homeworkList(key.first, key.second);
+        const Json reply = co_await usableApi(api).academics().homeworkList(key.first, key.second);
+        rows = rowsOf(reply);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -270,7 +272,7 @@ QCoro::Task<void> HomeworkPageScreen::loadList()
         showErrors();
         co_return;
     }
-    list_ = rowsOf(reply);
+    list_ = std::move(rows);
     listKey_ = key;
     showList();
 }
@@ -385,10 +387,15 @@ QCoro::Task<void> HomeworkPageScreen::save()
         // pressing the button again attaches the document to it instead of a second one.
         if (created)
             editingId_ = created;
-        if (!serverErrors.isEmpty())
-            fieldErrors_ = serverErrors;
-        else
+        if (!serverErrors.isEmpty()) {
+            const PlacedFieldErrors placed = placeFieldErrors(
+                serverErrors, {QStringLiteral("description"), QStringLiteral("dueDate")}, *failure);
+            fieldErrors_ = placed.placed;
+            if (!placed.unplaced.isEmpty())
+                failure_ = placed.unplaced;
+        } else {
             failure_ = failure;
+        }
         showForm();
         co_return;
     }

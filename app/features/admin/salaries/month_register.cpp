@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QShowEvent>
@@ -110,9 +111,12 @@ QCoro::Task<void> MonthRegister::load(qint64 campusId, QDate month, int page)
     Alive<MonthRegister> self(this);
     std::optional<AdminApi> api = api_;
     Json reply;
+    std::size_t rowCount = 0;
     try {
         const AdminApi usable = usableApi(api);
         reply = co_await fetch(usable, campusId, monthKey, page);
+        // Rows that cannot be read are a failed load, not an empty month.
+        rowCount = rowsOf(reply, "items").size();
     } catch (const std::exception& e) {
         if (self && serial_.isLatest(ticket)) {
             error_ = failureText(e);
@@ -122,6 +126,11 @@ QCoro::Task<void> MonthRegister::load(qint64 campusId, QDate month, int page)
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
+    if (const auto lastPage = lastPageInstead(page, month_register::kPageSize, asInt(member(reply, "total")), rowCount)) {
+        page_ = *lastPage;
+        co_await load(campusId, month, *lastPage);
+        co_return;
+    }
     data_ = std::move(reply);
     listed_ = Listed{campusId, month, page};
     showData();
@@ -137,12 +146,7 @@ void MonthRegister::showData()
         box_->showLoading();
         return;
     }
-    JsonRows items;
-    try {
-        items = rowsOf(*data_, "items");
-    } catch (const std::exception&) {
-        items.clear();
-    }
+    const JsonRows items = rowsOf(*data_, "items");  // read once already when it came
     std::vector<GridTable::Row> rows;
     const int offset = (page_ - 1) * month_register::kPageSize;
     for (int i = 0; i < int(items.size()); ++i)

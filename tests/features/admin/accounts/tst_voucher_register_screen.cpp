@@ -207,6 +207,40 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/payment/7").size(), 1);
     }
 
+    // 16 vouchers, page 2 holds the 16th; once it is deleted page 2 no longer exists and the
+    // register shows page 1 with its pager gone, never "No record found.".
+    void deletingTheLastRowOfTheLastPageShowsThePageBefore()
+    {
+        auto total = std::make_shared<int>(16);
+        f.server->onAdmin("GET", "accounts/journal/register", [total](const RecordedRequest& request) {
+            const int page = request.queryValue("page").value_or("1").toInt();
+            const int first = (page - 1) * 15 + 1;
+            const int count = std::clamp(*total - first + 1, 0, 15);
+            return FakeReply::json(200, pageReply(numberedRows(first, count, "voucherNo"), *total));
+        });
+        f.server->onAdmin("DELETE", "accounts/journal/116", [total](const RecordedRequest&) {
+            --*total;
+            return FakeReply::empty(200);
+        });
+        open(VoucherKind::journal);
+        auto* pager = screen->findChild<PagerBar*>();
+        QTest::mouseClick(pager->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->page(), 2);
+        QCOMPARE(columnTexts(table(), 2), QStringList{"Row 16"});
+        pressAction(table(), 0, 6, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->page(), 1);
+        QCOMPARE(table()->rowCount(), 15);
+        QCOMPARE(cellText(table(), 0, 0), QString("1"));
+        QVERIFY(!pager->isVisible());
+        const QList<RecordedRequest> asked = searches("journal");
+        QCOMPARE(asked.size(), 4);  // page 1, page 2, page 2 again (gone), page 1
+        QCOMPARE(asked.at(2).queryValue("page"), QString("2"));
+        QCOMPARE(asked.at(3).queryValue("page"), QString("1"));
+    }
+
     void addAndEditOpenTheForm()
     {
         f.router->go("/accounts/receipt");

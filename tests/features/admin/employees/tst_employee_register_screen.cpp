@@ -195,6 +195,27 @@ private slots:
         QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Register down."));
     }
 
+    // Rows that cannot be read are a failed load: the generic text in place of the list, and
+    // Search asks again.
+    void anUnreadableAnswerShowsTheFailureAndSearchTriesAgain_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("items not objects") << QByteArray(R"({"items":[1,2],"page":1,"pageSize":15,"total":2})");
+        QTest::newRow("items not a list") << QByteArray(R"({"items":"E-3","page":1,"pageSize":15,"total":1})");
+    }
+    void anUnreadableAnswerShowsTheFailureAndSearchTriesAgain()
+    {
+        QFETCH(QByteArray, body);
+        f.server->onAdmin("GET", "staff", FakeReply::json(200, body));
+        screen = f.open(new EmployeeRegisterScreen);
+        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
+        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Something went wrong. Please try again."));
+        f.server->onAdmin("GET", "staff", FakeReply::json(200, pageReply(1, 1, Json::array({employeeRow(3)}))));
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Content);
+        QCOMPARE(cellText(screen->table(), 0, 1), QString("E-3"));
+    }
+
     void withoutCampusesNothingIsAsked()
     {
         f.stop();

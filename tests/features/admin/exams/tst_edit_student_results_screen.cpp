@@ -206,6 +206,38 @@ private slots:
         QCOMPARE(marks(2)->text(), QString("7x"));
     }
 
+    // A student without results still has remarks to keep: the card opens with the empty
+    // text and the remarks save.
+    void aReplyWithoutResultsOpensTheCard_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("no results key") << R"({"admissionId":9,"registrationNo":"GVS-9","name":"Ayesha","remark":{"remarks":"Kind"}})";
+        QTest::newRow("results null")
+            << R"({"admissionId":9,"registrationNo":"GVS-9","name":"Ayesha","results":null,"remark":{"remarks":"Kind"}})";
+    }
+    void aReplyWithoutResultsOpensTheCard()
+    {
+        QFETCH(QString, body);
+        f.server->onAdmin("GET", "results/student", FakeReply::json(200, Json::parse(body.toStdString())));
+        open();
+        search();
+        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY(table()->showsEmptyText());
+        QCOMPARE(table()->emptyLabel()->text(), QString("No result entered for this exam."));
+        QVERIFY(!screen->findChild<QLabel*>("loadFailure")->isVisible());
+        QVERIFY(addRemarks()->isChecked());
+        auto* remarks = qobject_cast<AppTextField*>(remarkField("Remarks"));
+        QVERIFY(remarks);
+        QCOMPARE(remarks->text(), QString("Kind"));
+        remarks->lineEdit()->selectAll();
+        QTest::keyClicks(remarks->lineEdit(), "Kind and tidy");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/student").size(), 1);
+        const Json sent = f.sent("PUT", "results/student").at(0).json();
+        QCOMPARE(sent["marks"], Json::array());
+        QCOMPARE(sent["remarks"]["remarks"], Json("Kind and tidy"));
+    }
+
     void aFailedSearchShowsNoResult_data()
     {
         QTest::addColumn<int>("status");

@@ -139,6 +139,10 @@ private slots:
             << "This code is taken." << "";
         QTest::newRow("no field named") << 500 << QByteArray(R"({"error":"The server is down."})") << ""
                                         << "The server is down.";
+        // The form has no campus field: the message stands under the remarks.
+        QTest::newRow("a key the form lacks")
+            << 422 << QByteArray(R"({"error":"Check the form.","errors":{"campusId":["Choose a campus first."]}})")
+            << "" << "Choose a campus first.";
     }
     void serverRefusalsStandUnderTheFields()
     {

@@ -172,9 +172,14 @@ private slots:
         QTest::newRow("field errors only under the amount")
             << Json{{"error", "Please correct the form."}, {"errors", {{"amount", Json::array({"Too high."})}}}}
             << "Too high." << QStringList{};
+        // The dialog has no field for the fee type: its message is not lost.
         QTest::newRow("field errors of other keys")
             << Json{{"error", "Please correct the form."}, {"errors", {{"feeTypeId", Json::array({"Unknown."})}}}}
-            << "" << QStringList{};
+            << "" << QStringList{"error: Unknown."};
+        QTest::newRow("the amount and another key")
+            << Json{{"error", "Please correct the form."},
+                    {"errors", {{"amount", Json::array({"Too high."})}, {"feeTypeId", Json::array({"Unknown."})}}}}
+            << "Too high." << QStringList{"error: Unknown."};
         QTest::newRow("no field errors") << Json{{"error", "Revisions are closed."}} << ""
                                          << QStringList{"error: Revisions are closed."};
     }

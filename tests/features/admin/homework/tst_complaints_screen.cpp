@@ -138,6 +138,9 @@ private slots:
         QTest::newRow("number named") << R"({"errors":{"registrationNo":["No student has this registration number."]}})"
                                       << "No student has this registration number." << "";
         QTest::newRow("a message") << R"({"error":"Complaints are closed."})" << "" << "Complaints are closed.";
+        // The form has no student field: the message stands under the description.
+        QTest::newRow("a key the form lacks") << R"({"errors":{"studentId":["The student has left."]}})" << ""
+                                              << "The student has left.";
     }
     void aRefusalStandsUnderItsField()
     {

@@ -281,6 +281,27 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "homework").size(), 2);
     }
 
+    // An upload refused under "file", a field the form does not have, says why; the homework
+    // it belongs to is being edited from then on.
+    void anUploadRefusedUnderFileSaysWhy()
+    {
+        f.server->onAdmin("POST", "homework/55/attachment",
+                          FakeReply::json(422, Json{{"errors", Json{{"file", Json::array({"The file is too large."})}}}}));
+        open();
+        chooseList();
+        QTRY_VERIFY(screen->list().has_value());
+        files->answerOpen("plan.pdf", "PDF-BYTES");
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        QTRY_COMPARE(attach()->text(), QString("plan.pdf"));
+        typeDescription("Draw a map");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "homework/55/attachment").size(), 1);
+        QTRY_VERIFY(failure()->isVisible());
+        QCOMPARE(failure()->text(), QString("The file is too large."));
+        QCOMPARE(formTitle(), QString("Edit Homework"));
+        QCOMPARE(attach()->text(), QString("plan.pdf"));
+    }
+
     // Homework days written with an offset are listed as written, and an edit saved without a
     // change sends the same days back.
     void anEditSendsTheDaysWritten()
@@ -350,6 +371,12 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("field errors") << R"({"errors":{"description":["Too short."]}})" << "Too short." << "";
         QTest::newRow("a message") << R"({"error":"Homework is closed."})" << "" << "Homework is closed.";
+        // The form has no class-section field: the message takes the error line.
+        QTest::newRow("a key the form lacks") << R"({"errors":{"classSectionId":["Unknown class-section."]}})" << ""
+                                              << "Unknown class-section.";
+        QTest::newRow("a known and an unknown key")
+            << R"({"error":"Check the form.","errors":{"description":["Too short."],"subjectId":["No such subject."]}})"
+            << "Too short." << "No such subject.";
     }
     void aRefusedSaveKeepsTheForm()
     {

@@ -134,6 +134,68 @@ private slots:
         QCOMPARE(screen->listBox()->errorLabel()->text(), QString("The register is closed."));
     }
 
+    // Rows that cannot be read are a failed load, not an empty month; Search asks again.
+    void anUnreadableAnswerIsAFailureNotAnEmptyMonth_data()
+    {
+        QTest::addColumn<bool>("payments");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("salaries, items not objects") << false << QByteArray(R"({"items":[7],"total":1})");
+        QTest::newRow("salaries, items a text") << false << QByteArray(R"({"items":"none","total":0})");
+        QTest::newRow("payments, items not objects") << true << QByteArray(R"({"items":[[5]],"total":1})");
+        QTest::newRow("payments, items a number") << true << QByteArray(R"({"items":3,"total":3})");
+    }
+    void anUnreadableAnswerIsAFailureNotAnEmptyMonth()
+    {
+        QFETCH(bool, payments);
+        QFETCH(QByteArray, body);
+        f.start();
+        const QByteArray path = payments ? "payroll/payments" : "payroll/register";
+        f.server->onAdmin("GET", path, FakeReply::json(200, body));
+        MonthRegister* screen = payments ? static_cast<MonthRegister*>(new SalaryPaymentRegisterScreen)
+                                         : static_cast<MonthRegister*>(new SalaryRegisterScreen);
+        f.open(screen);
+        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
+        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Something went wrong. Please try again."));
+        f.server->onAdmin("GET", path, FakeReply::json(200, page(Json::array({salaryRow(7, 100, false)}), 1, 1)));
+        pressSearch();
+        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Content);
+        QCOMPARE(screen->table()->rowCount(), 1);
+    }
+
+    // 16 payments, page 2 holds the 16th; once it is deleted page 2 no longer exists and the
+    // register shows page 1 instead of "No record found.".
+    void deletingTheLastRowOfTheLastPageShowsThePageBefore()
+    {
+        f.start();
+        auto total = std::make_shared<int>(16);
+        f.server->onAdmin("GET", "payroll/payments", [total](const RecordedRequest& r) {
+            const int pageNo = r.queryValue("page").value_or("1").toInt();
+            Json items = Json::array();
+            for (int id = (pageNo - 1) * 15 + 1; id <= std::min(pageNo * 15, *total); ++id)
+                items.push_back(Json{{"id", id}, {"name", "Ali"}, {"amount", 10}, {"voucherNo", "V-" + std::to_string(id)}});
+            return FakeReply::json(200, page(items, pageNo, *total));
+        });
+        f.server->onAdmin("DELETE", "payroll/payments/16", [total](const RecordedRequest&) {
+            --*total;
+            return FakeReply::empty(200);
+        });
+        auto* screen = f.open(new SalaryPaymentRegisterScreen);
+        QTRY_VERIFY(screen->data().has_value());
+        QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        pressAction(screen->table(), 0, 6, 1);
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "payroll/payments").size(), 4);
+        QTRY_COMPARE(screen->table()->rowCount(), 15);
+        QCOMPARE(f.sent("GET", "payroll/payments").at(2).queryValue("page"), QString("2"));
+        QCOMPARE(f.sent("GET", "payroll/payments").at(3).queryValue("page"), QString("1"));
+        QCOMPARE(columnTexts(screen->table(), 0).first(), QString("1"));
+        QVERIFY(!screen->pager()->isVisible());
+        // The pager goes on from the page shown.
+        f.settle();
+        QCOMPARE(f.sent("GET", "payroll/payments").size(), 4);
+    }
+
     // A month or campus chosen after the rows were listed, without Search, does not reach the
     // rows' pay slip link, delete question or reload.
     void rowActionsKeepToTheListedMonth()
