@@ -27,10 +27,6 @@ namespace zorvane::fake {
 using Json = nlohmann::ordered_json;
 
 // One reply as the server puts it on the wire.
-//
-// QNetworkAccessManager sends a request again when its connection closes before a whole
-// status line came back: Drop, CloseEarly and Garbage are logged as two to four requests.
-// Script them with `on` rather than `enqueue`, or the retry takes the next queued reply.
 struct FakeReply {
     enum class Mode {
         Normal,         // status line, headers, body

@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(Json::parse(me->readAll().toStdString())["campuses"][1],
                  Json({{"id", 2}, {"name", "City Campus"}}));
         const Json figures = Json::parse(dashboard->readAll().toStdString());
-        QCOMPARE(figures["students"], Json(226));
+        QCOMPARE(figures["students"], Json(4));
         QVERIFY(figures["feesDue"].is_number_float());
         QCOMPARE(figures["feeTrend"]["labels"].size(), figures["feeTrend"]["data"].size());
     }

@@ -53,9 +53,9 @@ public:
     }
 
     QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString suggestedName, QByteArray bytes,
-                                                 SaveAccess access) override
+                                                 SaveAccess access, EmptySave empty) override
     {
-        if (bytes.isEmpty())
+        if (bytes.isEmpty() && empty == EmptySave::AskNothing)
             co_return std::nullopt;  // as the real one: nothing to save, nothing asked
         saves << SaveAsked{suggestedName, bytes, access};
         std::optional<QString> path;

@@ -22,14 +22,11 @@ QString voucherPath(VoucherKind kind)
     return "accounts/" + kind.path();
 }
 
-// The parsed calendar date of an ISO-8601 value, as written (a UTC instant keeps its UTC
-// date); none for null and unreadable values.
+// The calendar day of an ISO-8601 value, as written whatever its offset; none for null and
+// unreadable values.
 std::optional<QDate> accountsDate(const Json& value)
 {
-    const auto parsed = parseDate(value);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->date();
+    return writtenDay(value);
 }
 
 std::optional<qint64> ledgerOf(const Json& value)

@@ -25,10 +25,33 @@ QString objectMessage(const Json& answer) { return asText(answer.value("message"
 // NaN and the infinities count as not a number: JSON cannot carry them.
 Json amountOrNull(const QString& text)
 {
-    const auto value = realFromText(text.trimmed().toStdString());
-    if (!value || !std::isfinite(*value))
+    const auto value = finiteFromText(text.trimmed().toStdString());
+    if (!value)
         return nullptr;
     return *value;
+}
+
+// Every page of a slip list, up to the answer's "total": a class or a whole campus may hold
+// more slips than one page, and a slip left off the list can be neither seen nor charged.
+// The first request goes as given; each later one asks the next page. The answer is the
+// first one with all the rows under "items".
+QCoro::Task<Json> everyPage(AdminApi* api, QString path, QueryMap query)
+{
+    Json answer = co_await api->getMap(path, query);
+    JsonRows rows = rowsOf(answer, "items");
+    const std::int64_t total = asInt(member(answer, "total"));
+    for (int page = 2; std::int64_t(rows.size()) < total; ++page) {
+        query.set(QStringLiteral("page"), QString::number(page));
+        const Json next = co_await api->getMap(path, query);
+        JsonRows more = rowsOf(next, "items");
+        // A page without rows ends the load, so a total the server miscounts cannot keep it asking.
+        if (more.empty())
+            break;
+        for (Json& row : more)
+            rows.push_back(std::move(row));
+    }
+    answer["items"] = Json(std::move(rows));
+    co_return answer;
 }
 
 }  // namespace
@@ -211,7 +234,7 @@ QCoro::Task<Json> FeeSetupApi::monthlySlips(qint64 campusId, qint64 classId, QSt
         {"page", "1"},
         {"pageSize", "200"},
     };
-    co_return co_await api->getMap("fees/slips/monthly", std::move(query));
+    co_return co_await everyPage(api, QStringLiteral("fees/slips/monthly"), std::move(query));
 }
 
 QCoro::Task<void> FeeSetupApi::deleteSlip(qint64 slipId)
@@ -255,7 +278,7 @@ QCoro::Task<Json> FeeSetupApi::extraFeeList(qint64 campusId, qint64 classId, QSt
 {
     AdminApi* api = api_;
     QueryMap query{{"campusId", id(campusId)}, {"classId", id(classId)}, {"month", month}, {"pageSize", "200"}};
-    co_return co_await api->getMap("fees/extra", std::move(query));
+    co_return co_await everyPage(api, QStringLiteral("fees/extra"), std::move(query));
 }
 
 QCoro::Task<QString> FeeSetupApi::applyExtraFee(qint64 feeTypeId, JsonRows rows)

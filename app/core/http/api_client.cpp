@@ -5,11 +5,7 @@
 #include "core/http/http_exchange.h"
 #include "core/http/reply_decoding.h"
 
-#include <QHttpMultiPart>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <coroutine>
@@ -58,6 +54,41 @@ QByteArray quotedParameter(const QString& value)
     return '"' + out + '"';
 }
 
+struct MultipartPart {
+    QByteArray disposition;
+    QByteArray contentType;  // "" sends none
+    QByteArray body;
+};
+
+// A boundary that none of the parts contains.
+QByteArray boundaryFor(const QList<MultipartPart>& parts)
+{
+    for (;;) {
+        QByteArray random(24, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(random.data()), random.size() / 4);
+        const QByteArray boundary = "boundary_.oOo._" + random.toBase64(QByteArray::Base64UrlEncoding);
+        bool clash = false;
+        for (const MultipartPart& part : parts)
+            clash = clash || part.body.contains(boundary);
+        if (!clash)
+            return boundary;
+    }
+}
+
+QByteArray multipartBody(const QList<MultipartPart>& parts, const QByteArray& boundary)
+{
+    QByteArray out;
+    for (const MultipartPart& part : parts) {
+        out += "--" + boundary + "\r\n";
+        out += "Content-Disposition: " + part.disposition + "\r\n";
+        if (!part.contentType.isEmpty())
+            out += "Content-Type: " + part.contentType + "\r\n";
+        out += "\r\n" + part.body + "\r\n";
+    }
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<ApiClient> ApiClient::create(QString baseUrl, std::optional<QString> token,
@@ -70,8 +101,7 @@ ApiClient::ApiClient(QString baseUrl, std::optional<QString> token, std::functio
     : baseUrl_(std::move(baseUrl)),
       token_(std::move(token)),
       onUnauthorized_(std::move(onUnauthorized)),
-      limits_(g_defaultLimits),
-      network_(std::make_unique<QNetworkAccessManager>())
+      limits_(g_defaultLimits)
 {
 }
 
@@ -141,21 +171,19 @@ void checkUsable(const QUrl& url)
 
 }  // namespace
 
-void ApiClient::addAuthHeaders(QNetworkRequest& request) const
+void ApiClient::addAuthHeaders(HttpHeaders& headers) const
 {
     if (token_)
-        request.setRawHeader("Authorization", "Bearer " + token_->toUtf8());
+        headers.emplaceBack(QByteArray("Authorization"), "Bearer " + token_->toUtf8());
     if (campusId_)
-        request.setRawHeader("X-Campus-Id", QByteArray::number(*campusId_));
+        headers.emplaceBack(QByteArray("X-Campus-Id"), QByteArray::number(*campusId_));
 }
 
-QNetworkRequest ApiClient::jsonRequest(const QUrl& url) const
+HttpHeaders ApiClient::jsonHeaders() const
 {
-    QNetworkRequest request(url);
-    request.setRawHeader("Content-Type", "application/json");
-    request.setRawHeader("Accept", "application/json");
-    addAuthHeaders(request);
-    return request;
+    HttpHeaders headers{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+    addAuthHeaders(headers);
+    return headers;
 }
 
 ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
@@ -226,23 +254,24 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
     if (!url.isValid())
         throw ApiException(kBadAddress);
     checkUsable(url);
-    const QNetworkRequest request = jsonRequest(url);
-    QNetworkReply* reply = nullptr;
+    HttpRequest request{.method = {}, .url = url, .headers = jsonHeaders(), .body = std::nullopt};
     switch (method) {
     case Method::Get:
-        reply = network_->get(request);
+        request.method = "GET";
         break;
     case Method::Post:
-        reply = network_->post(request, encodeBody(*body));
+        request.method = "POST";
+        request.body = encodeBody(*body);
         break;
     case Method::Put:
-        reply = network_->put(request, encodeBody(*body));
+        request.method = "PUT";
+        request.body = encodeBody(*body);
         break;
     case Method::Delete:
-        reply = network_->deleteResource(request);
+        request.method = "DELETE";
         break;
     }
-    const HttpExchange exchange = co_await runExchange(reply, limits_.request);
+    const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
         throwTranslated(exchange);
     co_return readReply(exchange);
@@ -275,9 +304,9 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
     if (!url.isValid())
         throw AddressError("Invalid address: " + url.toString().toStdString());
     checkUsable(url);
-    QNetworkRequest request(url);
-    addAuthHeaders(request);
-    const HttpExchange exchange = co_await runExchange(network_->get(request), limits_.request);
+    HttpRequest request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt};
+    addAuthHeaders(request.headers);
+    const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.timedOut)
         throw TransportError(QNetworkReply::TimeoutError, "The download took too long", true);
     if (exchange.transportFailed())
@@ -296,28 +325,20 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
     if (!url.isValid())
         throw ApiException(kBadAddress);
     checkUsable(url);
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
-    addAuthHeaders(request);
-
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QList<MultipartPart> parts;
     if (fields) {
-        for (const auto& [key, value] : *fields) {
-            QHttpPart part;
-            part.setRawHeader("Content-Disposition", "form-data; name=" + quotedParameter(key));
-            part.setBody(value.toUtf8());
-            multipart->append(part);
-        }
+        for (const auto& [key, value] : *fields)
+            parts.append({"form-data; name=" + quotedParameter(key), {}, value.toUtf8()});
     }
-    QHttpPart file;
-    file.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=" + quotedParameter(fileName));
-    file.setRawHeader("Content-Type", "application/octet-stream");
-    file.setBody(bytes);
-    multipart->append(file);
+    parts.append({"form-data; name=\"file\"; filename=" + quotedParameter(fileName), "application/octet-stream", bytes});
+    const QByteArray boundary = boundaryFor(parts);
 
-    QNetworkReply* reply = network_->post(request, multipart);
-    multipart->setParent(reply);
-    const HttpExchange exchange = co_await runExchange(reply, limits_.request);
+    HttpRequest request{.method = "POST", .url = url, .headers = {}, .body = multipartBody(parts, boundary)};
+    request.headers.emplaceBack(QByteArray("Accept"), QByteArray("application/json"));
+    addAuthHeaders(request.headers);
+    request.headers.emplaceBack(QByteArray("Content-Type"), "multipart/form-data; boundary=\"" + boundary + '"');
+    request.headers.emplaceBack(QByteArray("MIME-Version"), QByteArray("1.0"));
+    const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
         throwTranslated(exchange);
     co_return readReply(exchange);
@@ -330,7 +351,8 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
     if (!url.isValid())
         throw AddressError("Invalid address: " + url.toString().toStdString());
     checkUsable(url);
-    const HttpExchange exchange = co_await runExchange(network_->post(jsonRequest(url), encodeBody(body)), limits_.bytes);
+    HttpRequest request{.method = "POST", .url = url, .headers = jsonHeaders(), .body = encodeBody(body)};
+    const HttpExchange exchange = co_await runExchange(std::move(request), limits_.bytes);
     if (exchange.timedOut)
         throw ApiException(kReportTooLong);
     if (exchange.transportFailed()) {

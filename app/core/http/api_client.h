@@ -3,11 +3,11 @@
 // becomes an ApiException with a message ready to show.
 
 #include "core/http/errors.h"
+#include "core/http/http_exchange.h"
 #include "core/http/query_map.h"
 #include "core/models/json.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -68,8 +68,8 @@ public:
 private:
     enum class Method { Get, Post, Put, Delete };
     QCoro::Task<Json> send(Method method, QString path, std::optional<QueryMap> query, std::optional<Json> body);
-    QNetworkRequest jsonRequest(const QUrl& url) const;
-    void addAuthHeaders(QNetworkRequest& request) const;
+    HttpHeaders jsonHeaders() const;
+    void addAuthHeaders(HttpHeaders& headers) const;
     Json readReply(const struct HttpExchange& exchange);
 
     QString baseUrl_;
@@ -78,7 +78,6 @@ private:
     std::function<void()> onUnauthorized_;
     std::optional<qint64> campusId_;
     Limits limits_;
-    std::unique_ptr<QNetworkAccessManager> network_;
 };
 
 // Reads a refusal's body into an ApiException. Exposed for the reply fuzzer and tests.

@@ -1,14 +1,33 @@
 #pragma once
-// One HTTP exchange awaited whole, with a time limit of our own for the complete exchange.
+// One HTTP/1.1 exchange on a connection of its own, awaited whole, with a time limit for the
+// complete exchange.
+//
+// The request is written once and never again: a connection that drops, closes before the
+// answer or answers with bytes that are not HTTP fails the exchange, so a save the server
+// may already have booked is not booked twice. A redirect is an answer like any other: the
+// request, its token and its body go to the address asked and nowhere else.
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
+#include <QPair>
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <optional>
 
 namespace zorvane {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpRequest {
+    QByteArray method;               // "GET", "POST", ...
+    QUrl url;                        // http or https, with a host
+    HttpHeaders headers;             // sent in this order after "Host"
+    std::optional<QByteArray> body;  // sent with its Content-Length; none sends no body
+};
 
 struct HttpExchange {
     bool timedOut = false;
@@ -23,13 +42,15 @@ struct HttpExchange {
     // of any kind is not a transport failure.
     bool transportFailed() const;
     // No connection could be made: host not found, refused, network down. A connection that
-    // the server closes or resets is not one of these: Qt's HTTP stack reports a reset and
-    // an early close alike, as "remote host closed".
+    // the server closes or resets is not one of these.
     bool connectionFailed() const;
 };
 
-// Waits for the reply to finish, at most `limit`. A reply that outlives its limit is aborted,
-// so its connection is free for the next request.
-QCoro::Task<HttpExchange> runExchange(QNetworkReply* reply, std::chrono::milliseconds limit);
+// The bytes of the request as they go on the wire. Exposed for tests.
+QByteArray requestBytes(const HttpRequest& request);
+
+// Sends the request once and waits for the whole answer, at most `limit`. An exchange that
+// outlives its limit is abandoned and its connection closed; whatever comes later is dropped.
+QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::milliseconds limit);
 
 }  // namespace zorvane

@@ -66,11 +66,11 @@ Num readNum(const Json& v)
     return {std::int64_t{0}};
 }
 
-// "dd/MM/yyyy" of the value read as an ISO-8601 date, from the parsed date's own fields (a
-// UTC instant keeps its UTC date); "" when unreadable.
+// "dd/MM/yyyy" of the day the value names, as written whatever its offset; "" when
+// unreadable.
 QString readDate(const Json& v)
 {
-    const auto date = parseDate(v);
+    const auto date = writtenDay(v);
     return date ? dmy(*date) : QString();
 }
 

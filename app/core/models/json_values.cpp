@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace zorvane {
 
@@ -112,33 +113,39 @@ bool readField(std::string_view text, std::size_t& pos, char sep, int& out)
 
 void appendTextForm(std::string& out, const Json& value);
 
-std::optional<QDateTime> parseIsoDate(std::string_view text)
-{
-    std::size_t pos = 0;
+// The fields of an ISO-8601 date or date-time text as written, and the offset that follows
+// them (none when the text carries no zone).
+struct IsoFields {
     int year = 0;
     int month = 0;
     int day = 0;
-    if (!readDigits(text, pos, 4, year) || !readField(text, pos, '-', month) || !readField(text, pos, '-', day))
-        return std::nullopt;
-
     int hour = 0;
     int minute = 0;
     int second = 0;
     int millis = 0;
-    bool utc = false;
+    bool zoned = false;
     int offsetMinutes = 0;
+};
+
+std::optional<IsoFields> readIsoFields(std::string_view text)
+{
+    IsoFields f;
+    std::size_t pos = 0;
+    if (!readDigits(text, pos, 4, f.year) || !readField(text, pos, '-', f.month) || !readField(text, pos, '-', f.day))
+        return std::nullopt;
+
     if (pos < text.size()) {
         if (text[pos] != 'T' && text[pos] != ' ')
             return std::nullopt;
         ++pos;
-        if (!readDigits(text, pos, 2, hour))
+        if (!readDigits(text, pos, 2, f.hour))
             return std::nullopt;
-        if (readField(text, pos, ':', minute) && readField(text, pos, ':', second) && pos < text.size()
+        if (readField(text, pos, ':', f.minute) && readField(text, pos, ':', f.second) && pos < text.size()
             && (text[pos] == '.' || text[pos] == ',')) {
             std::size_t p = pos + 1;
             int scale = 100;
             while (p < text.size() && isDigit(text[p])) {
-                millis += (text[p] - '0') * scale;
+                f.millis += (text[p] - '0') * scale;
                 scale /= 10;
                 ++p;
             }
@@ -149,15 +156,15 @@ std::optional<QDateTime> parseIsoDate(std::string_view text)
         if (pos < text.size()) {
             const char zone = text[pos++];
             if (zone == 'Z') {
-                utc = true;
+                f.zoned = true;
             } else if (zone == '+' || zone == '-') {
                 int offsetHours = 0;
                 int offsetMins = 0;
                 if (!readDigits(text, pos, 2, offsetHours))
                     return std::nullopt;
                 readField(text, pos, ':', offsetMins);
-                offsetMinutes = (zone == '-' ? -1 : 1) * (offsetHours * 60 + offsetMins);
-                utc = true;
+                f.offsetMinutes = (zone == '-' ? -1 : 1) * (offsetHours * 60 + offsetMins);
+                f.zoned = true;
             } else {
                 return std::nullopt;
             }
@@ -165,16 +172,21 @@ std::optional<QDateTime> parseIsoDate(std::string_view text)
         if (pos != text.size())
             return std::nullopt;
     }
+    return f;
+}
 
-    // Fields beyond their range carry over, so the day count is built from the year and
-    // month first and the rest added on.
-    const std::int64_t monthIndex = month - 1;
-    const std::int64_t y = year + floorDiv(monthIndex, 12);
+// The calendar day and time of day of the fields moved back by offsetMinutes. Fields beyond
+// their range carry over, so the day count is built from the year and month first and the
+// rest added on. Nothing when the day lies outside what a date can hold.
+std::optional<std::pair<QDate, QTime>> civilOf(const IsoFields& f, int offsetMinutes)
+{
+    const std::int64_t monthIndex = f.month - 1;
+    const std::int64_t y = f.year + floorDiv(monthIndex, 12);
     const std::int64_t m = monthIndex - floorDiv(monthIndex, 12) * 12 + 1;
-    std::int64_t days = daysFromCivil(y, m, 1) + (day - 1);
+    std::int64_t days = daysFromCivil(y, m, 1) + (f.day - 1);
     constexpr std::int64_t msPerDay = 24LL * 60 * 60 * 1000;
     const std::int64_t ms =
-        ((static_cast<std::int64_t>(hour) * 60 + minute - offsetMinutes) * 60 + second) * 1000 + millis;
+        ((static_cast<std::int64_t>(f.hour) * 60 + f.minute - offsetMinutes) * 60 + f.second) * 1000 + f.millis;
     days += floorDiv(ms, msPerDay);
     const std::int64_t msOfDay = ms - floorDiv(ms, msPerDay) * msPerDay;
 
@@ -182,8 +194,19 @@ std::optional<QDateTime> parseIsoDate(std::string_view text)
     const QDate date = QDate::fromJulianDay(days + julianDayOfEpoch);
     if (!date.isValid())
         return std::nullopt;
-    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay));
-    if (utc)
+    return std::pair{date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay))};
+}
+
+std::optional<QDateTime> parseIsoDate(std::string_view text)
+{
+    const std::optional<IsoFields> fields = readIsoFields(text);
+    if (!fields)
+        return std::nullopt;
+    const auto civil = civilOf(*fields, fields->offsetMinutes);
+    if (!civil)
+        return std::nullopt;
+    const auto [date, time] = *civil;
+    if (fields->zoned)
         return QDateTime(date, time, Qt::UTC);
     const QDateTime local(date, time, Qt::LocalTime);
     if (local.isValid())
@@ -195,6 +218,21 @@ std::optional<QDateTime> parseIsoDate(std::string_view text)
     if (!moved.isValid())
         return std::nullopt;
     return moved;
+}
+
+// The value's text form read as parseDate reads it, its fields kept as written.
+std::optional<WrittenTime> readWritten(const Json& value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    const std::optional<IsoFields> fields =
+        value.is_string() ? readIsoFields(value.get_ref<const std::string&>()) : readIsoFields(textForm(value));
+    if (!fields)
+        return std::nullopt;
+    const auto civil = civilOf(*fields, 0);
+    if (!civil)
+        return std::nullopt;
+    return WrittenTime{civil->first, civil->second};
 }
 
 }  // namespace
@@ -433,6 +471,14 @@ std::optional<double> realFromText(std::string_view utf8)
     return sign * value;
 }
 
+std::optional<double> finiteFromText(std::string_view utf8)
+{
+    const std::optional<double> value = realFromText(utf8);
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return value;
+}
+
 std::int64_t asInt(const Json& value)
 {
     switch (value.type()) {
@@ -531,6 +577,17 @@ std::optional<QDateTime> parseDate(const Json& value)
     if (value.is_string())
         return parseIsoDate(value.get_ref<const std::string&>());
     return parseIsoDate(textForm(value));
+}
+
+std::optional<QDate> writtenDay(const Json& value)
+{
+    const std::optional<WrittenTime> written = readWritten(value);
+    return written ? std::optional<QDate>(written->date) : std::nullopt;
+}
+
+std::optional<WrittenTime> writtenTime(const Json& value)
+{
+    return readWritten(value);
 }
 
 const Json& member(const Json& object, const char* key)

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTime>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +49,11 @@ std::optional<std::int64_t> intFromText(std::string_view utf8);
 // an optional fraction and exponent (".5" and "5." too), or "NaN" / "Infinity". A literal
 // too large for a double gives an infinity, one too small gives zero.
 std::optional<double> realFromText(std::string_view utf8);
+
+// A typed number: as realFromText, but only a finite value reads. "NaN", "Infinity",
+// "-Infinity" and a literal beyond the range of a double ("1e999") give none, since no
+// field may send them (JSON has no such numbers). Every reader of typed text uses this one.
+std::optional<double> finiteFromText(std::string_view utf8);
 
 // A number truncated toward zero; anything else read from its text form as a whole number
 // (white space at both ends ignored, optional sign, decimal digits or "0x" and hex digits).
@@ -92,5 +98,22 @@ QString yearText(int year);
 // moved on by the gap: 02:30 becomes 03:30). Fields beyond their range carry over into the
 // next unit (2024-02-30 is 1 March). Null and any other text give nothing.
 std::optional<QDateTime> parseDate(const Json& value);
+
+// A day and a time of day as the server wrote them.
+struct WrittenTime {
+    QDate date;
+    QTime time;
+};
+
+// The calendar day the value's text names, whatever zone or offset follows it: a value that is
+// a day keeps the day the server wrote ("2025-03-10T00:00:00+05:00" is 10 March in every zone,
+// and ymd sends it back as "2025-03-10"). Read with parseDate's form and leniency; nothing
+// where parseDate gives nothing. Every screen that reads a day or a month reads it here.
+std::optional<QDate> writtenDay(const Json& value);
+
+// The day and the time of day as written, with no zone conversion
+// ("2025-03-05T14:07:00+05:00" is 14:07 on 5 March). For times shown as the server wrote
+// them; only moments (the date-time boxes) go through parseDate to the computer's clock.
+std::optional<WrittenTime> writtenTime(const Json& value);
 
 }  // namespace zorvane

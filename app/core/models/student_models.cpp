@@ -11,7 +11,8 @@ namespace {
 // The member under key; null when the object has no such key.
 std::int64_t intOf(const Json& object, const char* key) { return asInt(member(object, key)); }
 QString textOf(const Json& object, const char* key) { return asText(member(object, key)); }
-std::optional<QDateTime> dateOf(const Json& object, const char* key) { return parseDate(member(object, key)); }
+// Dates of students are days: the day the server wrote, whatever its offset.
+std::optional<QDate> dateOf(const Json& object, const char* key) { return writtenDay(member(object, key)); }
 // Only the JSON true counts: the text "true" or 1 do not.
 bool flagOf(const Json& object, const char* key)
 {
@@ -42,8 +43,8 @@ auto listOf(const Json& object, const char* key, Read read) -> QList<decltype(re
 // The calendar year of a date or date-time text; "" when missing or unreadable.
 QString yearOf(const Json& value)
 {
-    const auto date = parseDate(value);
-    return date ? QString::number(date->date().year()) : QString();
+    const auto date = writtenDay(value);
+    return date ? QString::number(date->year()) : QString();
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 // bulk delete and of a search by phone number.
 //
 // Every reader takes one decoded JSON object and is lenient about values and strict about
-// shape: integers are read by asInt, texts by asText, dates by parseDate, a boolean only
-// counts when it is the JSON true, and a missing member gives 0, "", none, false or an empty
-// list. A member that must be a list and is something else, or a list element that must be
+// shape: integers are read by asInt, texts by asText, dates as the day written (writtenDay),
+// a boolean only counts when it is the JSON true, and a missing member gives 0, "", none,
+// false or an empty list. A member that must be a list and is something else, or a list element that must be
 // an object and is not, fails the whole reading with TypeError.
 
 #include "core/models/json.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -83,7 +83,7 @@ private:
 // One student in a list (student list pages, siblings, a family's children).
 struct StudentRow {
     std::int64_t id = 0;
-    std::optional<QDateTime> dob;
+    std::optional<QDate> dob;
     QString registrationNo;
     QString name;
     QString fatherName;
@@ -129,8 +129,8 @@ struct StudentDetail {
     QString address;
     QString postalAddress;
     QString remarks;
-    std::optional<QDateTime> dob;
-    std::optional<QDateTime> admissionDate;
+    std::optional<QDate> dob;
+    std::optional<QDate> admissionDate;
     bool isExpelled = false;
     QList<MobileEntry> mobiles;
 
@@ -259,7 +259,7 @@ struct ApplicationRow {
     QString phone;
     QString address;
     QString className;  // the class applied for
-    std::optional<QDateTime> date;
+    std::optional<QDate> date;
 
     static ApplicationRow fromJson(const Json& object);
 };

@@ -7,8 +7,6 @@
 #include "core/http/http_exchange.h"
 #include "core/http/reply_decoding.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QUrl>
 
 #ifndef ZORVANE_TENANT_DIRECTORY
@@ -82,13 +80,11 @@ QCoro::Task<Json> TenantResolver::fetchInfo(QString base, std::optional<QString>
     if (code)
         url.setQuery(QString::fromLatin1(formEncodeQuery(QueryMap{{"code", *code}})), QUrl::StrictMode);
 
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "application/json");
+    HttpRequest request{.method = "GET", .url = url, .headers = {{"Accept", "application/json"}}, .body = std::nullopt};
     const QString scheme = url.scheme();
     if ((scheme != "http" && scheme != "https") || url.host().isEmpty())
         throw ApiException(kCannotReach);  // the HTTP client refuses such an address
-    const HttpExchange exchange = co_await runExchange(network.get(request), g_timeLimit);
+    const HttpExchange exchange = co_await runExchange(std::move(request), g_timeLimit);
     if (exchange.transportFailed())
         throw ApiException(kCannotReach);
     if (exchange.status == 404)

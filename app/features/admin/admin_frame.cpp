@@ -10,6 +10,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -141,7 +142,8 @@ protected:
         font.setWeight(QFont::Bold);
         painter.setFont(font);
         painter.setPen(colors.onPrimaryContainer);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        // The text is written for a button ("&&" for "&"); shown as the button would show it.
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
         if (hasFocus()) {
             painter.setPen(QPen(colors.primary, kAvatarFocusRing));
             painter.setBrush(Qt::NoBrush);
@@ -739,7 +741,7 @@ void AdminFrame::refresh()
         titleScope_->setTitle(title_);
 
     const QString trimmed = displayName_.trimmed();
-    user_->setText(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper());
+    user_->setText(buttonText(initialOf(trimmed)));
     user_->setAccessibleDescription(trimmed);
 
     updateTitle();

@@ -71,8 +71,8 @@ double sessionNumber(const Json& session, const char* key) { return asNum(member
 // A date of the session line, "dd MMM yyyy" of its own fields; "" when absent or unreadable.
 QString sessionDate(const Json& session, const char* key)
 {
-    const auto date = parseDate(member(session, key));
-    return date ? usLocale().toString(date->date(), QStringLiteral("dd MMM yyyy")) : QString();
+    const auto date = writtenDay(member(session, key));
+    return date ? usLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString();
 }
 
 QString roundedText(double value) { return QString::number(roundHalfAway(value)); }

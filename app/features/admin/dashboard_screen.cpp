@@ -11,6 +11,7 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -195,12 +196,7 @@ FigureText collectionRateFigure(const DashboardStats& stats)
 
 QString avatarLetter(const QString& name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("?");
-    // One whole character, also when it lies outside the basic plane.
-    const int length = trimmed.at(0).isHighSurrogate() && trimmed.size() > 1 ? 2 : 1;
-    return trimmed.left(length).toUpper();
+    return initialOf(name.trimmed());
 }
 
 // ---- Quick actions -----------------------------------------------------------------------

@@ -144,6 +144,25 @@ Built placeholder(const RouteState& state, const QString& screenClass, const QVa
 
 std::optional<qint64> pathId(const RouteState& state) { return wholeDecimal(state.param("id")); }
 
+// The identity of a screen made of the query values it reads, each under its key as one
+// encoded pair ("exam=3&held=8"): another value is another screen, the same values the same
+// screen, whatever else the query holds. A key that is not read (none) stays out, so a
+// missing key and an empty value are told apart.
+QString queryIdentity(const QList<QPair<QString, std::optional<QString>>>& values)
+{
+    QList<QPair<QString, QString>> read;
+    for (const auto& [key, value] : values) {
+        if (value)
+            read.append({key, *value});
+    }
+    return locationWith(QString(), read).mid(1);  // without the "?"
+}
+
+std::optional<QString> numberRead(const std::optional<qint64>& value)
+{
+    return value ? std::optional<QString>(QString::number(*value)) : std::nullopt;
+}
+
 Row scanAttendance(const QString& title, const QString& idLabel, bool staff, bool pickType)
 {
     return screen<ScanAttendanceScreen>(title, idLabel, staff, pickType);
@@ -172,9 +191,13 @@ Row byId(const QString& screenClass, const std::optional<QString>& prefix)
 // path id byId<T>(class name, identity prefix), and a screen that reads its query builds it
 // with made(). A route without a screen class (byId without T) shows a placeholder under the
 // class name, so a new route can stand in the table before its screen exists.
+//
+// Every route whose screen reads a path parameter or the query gives an identity made of what
+// it reads: the navigator keeps a screen while its route and identity stay the same, so
+// without one a link to another record (another report group, another date sheet) would keep
+// showing the first.
 QList<QPair<QString, Row>> buildRows()
 {
-    const std::optional<QString> noIdentity;
     QList<QPair<QString, Row>> rows{
         {"/", screen<DashboardScreen>()},
         {"/students", screen<StudentsScreen>()},
@@ -182,22 +205,31 @@ QList<QPair<QString, Row>> buildRows()
          [](const RouteState& s) {
              const auto prefill = studentPrefill(s);
              const auto app = queryInt(s, "app");
-             return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); });
+             QList<QPair<QString, std::optional<QString>>> read;
+             for (const auto& [key, value] : prefill)
+                 read.append({key, value});
+             read.append({QStringLiteral("app"), numberRead(app)});
+             return made([prefill, app]() -> QWidget* { return new StudentFormScreen(std::nullopt, prefill, app); },
+                         queryIdentity(read));
          }},
         {"/students/applications", screen<ApplicationsScreen>()},
         {"/students/contact", screen<ContactSearchScreen>()},
-        {"/students/:id", byId<StudentDetailScreen>("StudentDetailScreen", noIdentity)},
+        {"/students/:id", byId<StudentDetailScreen>("StudentDetailScreen", QString("st"))},
         {"/students/:id/edit",
          [](const RouteState& s) -> Built {
              const auto id = pathId(s);
              if (!id)
                  return {};
-             return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); });
+             return made([id = *id]() -> QWidget* { return new StudentFormScreen(id, {}, std::nullopt); },
+                         "sf" + s.param("id"));
          }},
         {"/classes", screen<ClassesScreen>()},
         {"/parents", screen<ParentsScreen>()},
         {"/parents/:cnic",
-         [](const RouteState& s) { return made([cnic = s.param("cnic")]() -> QWidget* { return new FamilyScreen(cnic); }); }},
+         [](const RouteState& s) {
+             const QString cnic = s.param("cnic");
+             return made([cnic]() -> QWidget* { return new FamilyScreen(cnic); }, "c" + cnic);
+         }},
         {"/attendance", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/student", scanAttendance("Student Attendance", "Registration No.", false, false)},
         {"/attendance/by-reg-nos", scanAttendance("Attendance By Reg No", "Reg No.", false, true)},
@@ -214,7 +246,8 @@ QList<QPair<QString, Row>> buildRows()
          [](const RouteState& s) {
              const std::optional<qint64> exam = queryInt(s, "exam");
              const std::optional<qint64> held = queryInt(s, "held");
-             return made([exam, held]() -> QWidget* { return new DateSheetScreen(exam, held); });
+             return made([exam, held]() -> QWidget* { return new DateSheetScreen(exam, held); },
+                         queryIdentity({{"exam", numberRead(exam)}, {"held", numberRead(held)}}));
          }},
         {"/exams/remarks", screen<RemarkConfigScreen>()},
         {"/exams/missing", screen<ResultMissingScreen>()},
@@ -239,7 +272,8 @@ QList<QPair<QString, Row>> buildRows()
          [](const RouteState& s) {
              const std::optional<qint64> campus = queryInt(s, "campusId");
              const std::optional<qint64> classId = queryInt(s, "classId");
-             return made([=]() -> QWidget* { return new FeeStructureScreen(campus, classId); });
+             return made([=]() -> QWidget* { return new FeeStructureScreen(campus, classId); },
+                         queryIdentity({{"campusId", numberRead(campus)}, {"classId", numberRead(classId)}}));
          }},
         {"/fees/class", screen<ClassFeeScreen>()},
         {"/fees/slips", screen<FeeSlipScreen>()},
@@ -248,12 +282,14 @@ QList<QPair<QString, Row>> buildRows()
         {"/fees/edit",
          [](const RouteState& s) {
              const std::optional<qint64> slip = queryInt(s, "slip");
-             return made([=]() -> QWidget* { return new EditFeeScreen(slip); });
+             return made([=]() -> QWidget* { return new EditFeeScreen(slip); },
+                         queryIdentity({{"slip", numberRead(slip)}}));
          }},
         {"/fees/advance", screen<AdvanceFeeScreen>()},
         {"/fees/receive",
          [](const RouteState& s) {
-             return made([reg = s.queryValue("reg")]() -> QWidget* { return new ReceiveFeeScreen(reg); });
+             const std::optional<QString> reg = s.queryValue("reg");
+             return made([reg]() -> QWidget* { return new ReceiveFeeScreen(reg); }, queryIdentity({{"reg", reg}}));
          }},
         {"/fees/receive-student", screen<ReceiveByStudentScreen>()},
         {"/fees/payment-methods", screen<PaymentMethodsScreen>()},
@@ -263,13 +299,15 @@ QList<QPair<QString, Row>> buildRows()
          [](const RouteState& s) {
              const qint64 campus = queryInt(s, "campusId").value_or(0);
              const qint64 feeGroup = queryInt(s, "feeGroupId").value_or(0);
-             return made([=]() -> QWidget* { return new GroupStructureScreen(campus, feeGroup); });
+             return made([=]() -> QWidget* { return new GroupStructureScreen(campus, feeGroup); },
+                         queryIdentity({{"campusId", QString::number(campus)}, {"feeGroupId", QString::number(feeGroup)}}));
          }},
         {"/notices", screen<NoticesScreen>()},
         {"/reports", screen<ReportsScreen>()},
         {"/reports/group/:id",
          [](const RouteState& s) {
-             return made([id = s.param("id")]() -> QWidget* { return new ReportGroupScreen(id); });
+             const QString id = s.param("id");
+             return made([id]() -> QWidget* { return new ReportGroupScreen(id); }, "g" + id);
          }},
         {"/reports/view",
          [](const RouteState& s) {

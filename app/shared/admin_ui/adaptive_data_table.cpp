@@ -2,6 +2,7 @@
 
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -1204,7 +1205,7 @@ bool CellTableView::viewportEvent(QEvent* event)
         const int action = column >= 0 ? delegate_->actionAt(visualRect(index), index, help->pos()) : -1;
         if (action >= 0)
             QToolTip::showText(help->globalPos(),
-                               model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip,
+                               plainToolTip(model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip),
                                viewport());
         else
             QToolTip::hideText();
@@ -1806,7 +1807,7 @@ bool CardListView::viewportEvent(QEvent* event)
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
         return true;
     }
     return QListView::viewportEvent(event);

@@ -100,9 +100,9 @@ public:
     }
 
     QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString suggestedName, QByteArray bytes,
-                                                 SaveAccess access) override
+                                                 SaveAccess access, EmptySave empty) override
     {
-        if (bytes.isEmpty())
+        if (bytes.isEmpty() && empty == EmptySave::AskNothing)
             co_return std::nullopt;
         QFileDialog* dialog = makeFileDialog(parent, QStringLiteral("Save"));
         dialog->setAcceptMode(QFileDialog::AcceptSave);

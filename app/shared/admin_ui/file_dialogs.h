@@ -55,6 +55,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What a save does without bytes.
+enum class EmptySave {
+    AskNothing,  // nothing to save: no dialog, answers none
+    Offer,       // an empty file is still a file: the dialog is shown and an empty file written
+};
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -65,10 +71,11 @@ public:
 
     // Asks where to save `bytes`, offering `suggestedName`, and writes them there at once and
     // whole (a failed write leaves an existing file as it was). Answers the chosen path, or
-    // none when the user cancels; with no bytes it asks nothing and answers none. Fails with
-    // FileAccessError when the file cannot be written.
+    // none when the user cancels; with no bytes it asks nothing and answers none, unless told
+    // to offer the empty file. Fails with FileAccessError when the file cannot be written.
     virtual QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString suggestedName, QByteArray bytes,
-                                                         SaveAccess access = SaveAccess::Default) = 0;
+                                                         SaveAccess access = SaveAccess::Default,
+                                                         EmptySave empty = EmptySave::AskNothing) = 0;
 
     static FileDialogs& current();
     static void install(std::shared_ptr<FileDialogs> dialogs);  // nullptr: the native dialogs again

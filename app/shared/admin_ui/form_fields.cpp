@@ -56,7 +56,7 @@ std::optional<QString> Validators::email(const std::optional<QString>& text)
 bool readsAsNumber(const QString& text)
 {
     const std::string utf8 = text.trimmed().toStdString();
-    return intFromText(utf8).has_value() || realFromText(utf8).has_value();
+    return intFromText(utf8).has_value() || finiteFromText(utf8).has_value();
 }
 
 std::optional<QString> Validators::number(const std::optional<QString>& text)
@@ -218,6 +218,12 @@ CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(inset.dialogInset, inset.dialogInset, Metrics::snackInset, Metrics::snackInset);
     column->addWidget(dialogTitle(title, this));
+    // The day the calendar opens on is always offered, even outside the range the caller
+    // gives: a stored 1985 date of birth opens on 1985, and OK keeps it.
+    if (initial.isValid()) {
+        first = std::min(first, initial);
+        last = std::max(last, initial);
+    }
     calendar_->setMinimumDate(first);
     calendar_->setMaximumDate(last);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -231,7 +237,7 @@ CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* 
     heading.setForeground(AdminTheme::instance().colors().onSurfaceVariant);
     heading.setFont(AdminTheme::instance().text().labelMedium.font());
     calendar_->setHeaderTextFormat(heading);
-    calendar_->setSelectedDate(std::clamp(initial, first, last));
+    calendar_->setSelectedDate(initial.isValid() ? initial : first);
     column->addWidget(calendar_, 1);
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;

@@ -39,8 +39,9 @@ struct Validators {
 
     // Empty or blank passes; otherwise name@domain.tld without blanks or a second at-sign.
     static std::optional<QString> email(const std::optional<QString>& text);
-    // Empty or blank passes; otherwise a whole number (decimal or 0x hex), a decimal with
-    // optional fraction and exponent, "NaN" or "Infinity", each with an optional sign.
+    // Empty or blank passes; otherwise a whole number (decimal or 0x hex) or a finite decimal
+    // with optional fraction and exponent, each with an optional sign. "NaN", "Infinity" and
+    // "1e999" fail: a number field takes finite numbers only.
     static std::optional<QString> number(const std::optional<QString>& text);
     // Blank fails with "This field is required".
     static std::optional<QString> required(const std::optional<QString>& text);
@@ -95,11 +96,16 @@ QDate today();
 void setToday(std::function<QDate()> today);  // empty: the system clock again
 }  // namespace FieldClock
 
+// The first day offered by the date fields of past events (birth, joining, admission, leaving):
+// staff, parents and older students were born and hired long before 2000.
+inline QDate earliestPastDate() { return QDate(1900, 1, 1); }
+
 // Opens the date and time pickers. The dialogs are the default; tests install a fake.
 class DateTimePicker {
 public:
     virtual ~DateTimePicker() = default;
-    // `done` gets the chosen day, or a null date when the picker was dismissed. `helpText`
+    // `done` gets the chosen day, or a null date when the picker was dismissed. `initial` is
+    // offered even when it lies outside first..last, so confirming never changes it. `helpText`
     // replaces the picker's heading ("Select date") when given.
     virtual void pickDate(QWidget* parent, QDate initial, QDate first, QDate last, std::function<void(QDate)> done,
                           QString helpText = {}) = 0;

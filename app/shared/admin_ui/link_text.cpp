@@ -1,12 +1,13 @@
 #include "shared/admin_ui/link_text.h"
 
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 namespace zorvane {
 
 QPushButton* linkText(const QString& text, std::function<void()> onPressed, QWidget* parent)
 {
-    auto* link = new QPushButton(text, parent);
+    auto* link = new QPushButton(buttonText(text), parent);
     setButtonKind(link, ButtonKind::Text);
     setTextColor(link, ColorRole::Primary);
     link->setCursor(Qt::PointingHandCursor);

@@ -2,6 +2,7 @@
 
 #include "core/models/json_values.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorvane {
@@ -14,10 +15,16 @@ QString fixedText(double x, int decimals)
 {
     if (!std::isfinite(x) || std::fabs(x) >= 1e21)
         return QString::fromStdString(realText(x));
-    if (x == 0)
-        x = 0;  // no "-0"
-    return QString::number(x, 'f', decimals);
+    QString text = QString::number(x, 'f', decimals);
+    // -0.001 is written "-0.00": a value that rounds to zero takes no sign.
+    const auto zeroDigit = [](QChar c) { return c == u'0' || c == u'.'; };
+    if (text.startsWith(u'-') && std::all_of(text.cbegin() + 1, text.cend(), zeroDigit))
+        text.remove(0, 1);
+    return text;
 }
+
+// Beyond 2^53 cents a double no longer holds every cent.
+constexpr double kMostCents = 9007199254740992.0;
 
 }  // namespace
 
@@ -40,11 +47,32 @@ QString amountText(double x)
     return out;
 }
 
-double numOf(const QString& s)
+std::optional<double> typedNumber(const QString& text)
 {
-    QString text = s.trimmed();
-    text.remove(u',');
-    return realFromText(text.toStdString()).value_or(0.0);
+    return finiteFromText(text.trimmed().toStdString());
 }
+
+std::optional<double> amountOf(const QString& text)
+{
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    return typedNumber(plain);
+}
+
+bool unreadableAmount(const QString& text) { return !text.trimmed().isEmpty() && !amountOf(text); }
+
+double numOf(const QString& s) { return amountOf(s).value_or(0.0); }
+
+std::int64_t centsOf(double amount)
+{
+    const double cents = std::round(amount * 100);
+    if (!std::isfinite(cents) || std::fabs(cents) > kMostCents)
+        return 0;
+    return static_cast<std::int64_t>(cents);
+}
+
+double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }
+
+double inCents(double amount) { return fromCents(centsOf(amount)); }
 
 }  // namespace zorvane

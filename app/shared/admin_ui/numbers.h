@@ -1,16 +1,47 @@
 #pragma once
-// Money as the fee, payroll and message screens show it, and typed amounts read back.
+// Money as the fee, payroll, accounts and message screens show it, typed numbers read back,
+// and the whole cents in which every screen adds, compares and splits amounts.
 
 #include <QString>
+
+#include <cstdint>
+#include <optional>
 
 namespace zorvane {
 
 // Thousands separators from the right; two decimals unless the value is whole:
-// 1234 gives "1,234", -123456 "-123,456", 999.999 "1,000.00", 12.5 "12.50".
+// 1234 gives "1,234", -123456 "-123,456", 999.999 "1,000.00", 12.5 "12.50". A value that
+// rounds to zero is never written with a minus ("-0.00" is "0.00").
 QString amountText(double x);
 
-// A typed amount: white space at both ends and every "," removed, then read as a decimal
-// literal (optional sign, digits, decimal point, exponent). Unreadable text gives 0.
+// A typed number: the text without white space at both ends read as a finite decimal literal
+// (optional sign, digits, decimal point, exponent); none for anything else, the empty text,
+// "NaN", "Infinity" and "1e999" included.
+std::optional<double> typedNumber(const QString& text);
+
+// A typed amount: as typedNumber once every "," is removed ("1,500.5" is 1500.5).
+std::optional<double> amountOf(const QString& text);
+
+// An amount field whose text is not blank and does not read as an amount: the screen refuses
+// it under the field with "Enter a number" and sends nothing.
+bool unreadableAmount(const QString& text);
+
+// A typed amount, 0 for empty or unreadable text. Screens check unreadableAmount first, so
+// the 0 of an unreadable text is never sent.
 double numOf(const QString& s);
+
+// ---- Money in whole cents ------------------------------------------------------------------
+// Amounts are added, compared and split as whole cents: 1500.10 + 50.10 is 155020 cents, so
+// "1550.20" typed back equals it, where the binary fractions would differ in the last bit.
+
+// The amount rounded to whole cents (half away from zero); NaN, the infinities and amounts
+// beyond what a double holds to the cent give 0.
+std::int64_t centsOf(double amount);
+
+// Cents as an amount: 155020 gives 1550.2.
+double fromCents(std::int64_t cents);
+
+// The amount rounded to two places: fromCents(centsOf(amount)).
+double inCents(double amount);
 
 }  // namespace zorvane

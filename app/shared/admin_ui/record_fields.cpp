@@ -320,8 +320,7 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
         if (cell.date->box()->label() != spec.shown())
             cell.date->box()->setLabel(spec.shown());
         cell.date->fieldBox()->setBoxWidth(spec.width);
-        const auto read = parseDate(value);
-        cell.date->setValue(read ? read->date() : QDate());
+        cell.date->setValue(writtenDay(value).value_or(QDate()));
         break;
     }
     case FieldKind::DateTime:

@@ -67,7 +67,9 @@ void PickDropdown::setItems(const Items& items)
 
 void PickDropdown::setValue(std::optional<qint64> value)
 {
-    if (value == value_)
+    // The same value changes nothing only while the field shows it: a pick the screen never
+    // took up (its load failed) must give way to the value the screen holds.
+    if (value == value_ && shownValue() == value)
         return;
     value_ = value;
     refill(true);
@@ -113,6 +115,11 @@ void DateBox::setValue(QDate value)
 {
     value_ = value;
     box_->setText(value.isValid() ? dmy(value) : QString());
+}
+
+void DateBox::setFirstDate(QDate firstDate)
+{
+    first_ = firstDate;
 }
 
 void DateBox::setLastDate(QDate lastDate)

@@ -30,7 +30,8 @@ public:
     void setItems(const Items& items);
     const Items& items() const { return items_; }
     // The screen's value. A change of label, value or items starts the field afresh on this
-    // value, whatever the user picked in it before; the same items again change nothing.
+    // value, whatever the user picked in it before; the same items again change nothing. The
+    // same value again brings the field back to it when it shows another pick.
     void setValue(std::optional<qint64> value);
     std::optional<qint64> value() const { return value_; }
     // What the field shows now.
@@ -51,17 +52,21 @@ private:
 };
 
 // A date box that cannot be typed in: shows the date as dd/MM/yyyy and opens the calendar
-// (from 2000-01-01 to lastDate or 2100-01-01) when clicked. States no span of its own.
+// (from 2000-01-01, or the first date set, to lastDate or 2100-01-01) when clicked. A shown
+// date outside that range is still offered by the calendar, so confirming it keeps it.
+// States no span of its own.
 class DateBox : public QWidget {
     Q_OBJECT
 public:
-    static QDate firstDate() { return QDate(2000, 1, 1); }
+    static QDate defaultFirstDate() { return QDate(2000, 1, 1); }
     static QDate defaultLastDate() { return QDate(2100, 1, 1); }
 
     explicit DateBox(const QString& label, double width = 200, QWidget* parent = nullptr);
 
     void setValue(QDate value);  // a null date shows the empty box
     QDate value() const { return value_; }
+    void setFirstDate(QDate firstDate);  // null: 2000-01-01
+    QDate firstDate() const { return first_.isValid() ? first_ : defaultFirstDate(); }
     void setLastDate(QDate lastDate);  // null: 2100-01-01
     QDate lastDate() const { return last_.isValid() ? last_ : defaultLastDate(); }
 
@@ -76,6 +81,7 @@ private:
     FieldBox* fieldBox_;
     FieldLineEdit* box_;
     QDate value_;
+    QDate first_;
     QDate last_;
 };
 

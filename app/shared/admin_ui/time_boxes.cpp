@@ -180,7 +180,7 @@ void DateTimeBox::openPicker()
     const QTime initialTime = read ? read->time() : QTime::currentTime();
     const bool zoned = hasZone(value_);
     QPointer<DateTimeBox> self(this);
-    DateTimePicker::current().pickDate(this, initial, DateBox::firstDate(), DateBox::defaultLastDate(),
+    DateTimePicker::current().pickDate(this, initial, DateBox::defaultFirstDate(), DateBox::defaultLastDate(),
                                        [self, initialTime, zoned](QDate date) {
         if (!self || !date.isValid())
             return;

@@ -52,7 +52,7 @@ using Fields = QList<QPair<QByteArray, QByteArray>>;
 // A reader of one reply model, for the table of shapes it refuses.
 using Reader = std::function<void(const Json&)>;
 
-QString dateText(const std::optional<QDateTime>& date)
+QString dateText(const std::optional<QDate>& date)
 {
     return date ? ymd(*date) : QStringLiteral("none");
 }
@@ -378,6 +378,10 @@ private slots:
         QTest::newRow("unreadable date") << QByteArray(R"({"dob": "09/03/2012"})") << qint64(0) << false << "none" << "";
         QTest::newRow("date-time in UTC") << QByteArray(R"({"dob": "2012-03-09T00:00:00Z"})") << qint64(0) << false
                                           << "2012-03-09" << "";
+        QTest::newRow("midnight east of UTC keeps its day")
+            << QByteArray(R"({"dob": "2012-03-10T00:00:00+05:00"})") << qint64(0) << false << "2012-03-10" << "";
+        QTest::newRow("late evening west of UTC keeps its day")
+            << QByteArray(R"({"dob": "2012-03-10T23:00:00-08:00"})") << qint64(0) << false << "2012-03-10" << "";
         QTest::newRow("null name and section") << QByteArray(R"({"className": null, "sectionName": null})") << qint64(0)
                                                << false << "none" << "";
     }

@@ -2,17 +2,20 @@
 // failure reaches the caller.
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
+#include "core/http/http_exchange.h"
 #include "core/session/tenant.h"
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
 #include "fake_server/tls_test_server.h"
 #include "support/task_result.h"
 
+#include <QSslConfiguration>
 #include <QtTest>
 
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
+using zorvane::testing::TaskResult;
 
 namespace {
 constexpr auto kShort = std::chrono::milliseconds(400);
@@ -23,6 +26,27 @@ const QString kSessionEnded = "Your session has ended. Please sign in again.";
 }  // namespace
 
 Q_DECLARE_METATYPE(zorvane::fake::FaultServer::Fault)
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
+
+namespace {
+
+// Runs one call of the given method on the path.
+TaskResult<Json> call(const std::shared_ptr<ApiClient>& c, const QByteArray& method, const QString& path)
+{
+    if (method == "POST")
+        return runTask(c->post(path, Json{{"amount", 1500}}));
+    if (method == "PUT")
+        return runTask(c->put(path, Json{{"amount", 1500}}));
+    if (method == "DELETE")
+        return runTask(c->del(path));
+    if (method == "UPLOAD")
+        return runTask(c->postFile(path, "bytes", "a.txt"));
+    return runTask(c->get(path));
+}
+
+QByteArray wireMethod(const QByteArray& method) { return method == "UPLOAD" ? QByteArray("POST") : method; }
+
+}  // namespace
 
 class ApiClientTest : public QObject {
     Q_OBJECT
@@ -68,6 +92,159 @@ private slots:
         const auto bytes = runTask(c->getBytes("files/1"));
         QVERIFY(!bytes.ok());
         QVERIFY(bytes.failedWith<TransportError>());
+    }
+
+    // A save whose connection breaks is sent once: the server may have booked it, and a
+    // second copy would book it twice.
+    void oneRequestWhateverTheConnectionDoes_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QByteArray>("method");
+        const QList<QPair<const char*, FakeReply>> faults{
+            {"dropped", FakeReply::drop()},
+            {"closed early", FakeReply::closeEarly()},
+            {"not HTTP", FakeReply::garbage()},
+            {"body cut short", FakeReply::truncatedBody(QByteArray(R"({"id":1,"pad":"xxxxxxxxxxxx"})"))},
+        };
+        for (const auto& [name, reply] : faults)
+            for (const QByteArray method : {"POST", "PUT", "DELETE", "UPLOAD", "GET"})
+                QTest::addRow("%s, %s", name, method.constData()) << reply << method;
+    }
+    void oneRequestWhateverTheConnectionDoes()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QByteArray, method);
+        server->onAdmin(wireMethod(method), "fees/receive/1", reply);
+        server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
+        auto c = client();
+        QCOMPARE(call(c, method, "fees/receive/1").apiMessage(), kCannotReach);
+        // A request after the failure, on the same client, is answered: whatever the first
+        // left behind has been sent by then.
+        QVERIFY(runTask(c->get("me")).ok());
+        QCOMPARE(server->requestsTo(wireMethod(method), "/api/admin/fees/receive/1").size(), 1);
+        QCOMPARE(server->connectionCount(), 2);
+    }
+
+    void oneConnectionWhateverTheServerDoes_data()
+    {
+        QTest::addColumn<zorvane::fake::FaultServer::Fault>("fault");
+        QTest::addColumn<QByteArray>("method");
+        for (const auto& [name, fault] : QList<QPair<const char*, FaultServer::Fault>>{
+                 {"reset", FaultServer::Fault::Reset},
+                 {"closed early", FaultServer::Fault::CloseEarly},
+                 {"not HTTP", FaultServer::Fault::Garbage}})
+            for (const QByteArray method : {"POST", "PUT", "DELETE"})
+                QTest::addRow("%s, %s", name, method.constData()) << fault << method;
+    }
+    void oneConnectionWhateverTheServerDoes()
+    {
+        QFETCH(zorvane::fake::FaultServer::Fault, fault);
+        QFETCH(QByteArray, method);
+        FaultServer faults(fault);
+        auto c = ApiClient::create(faults.baseUrl().toString(), QString("t"));
+        c->setLimits({std::chrono::seconds(10), std::chrono::seconds(10)});
+        QCOMPARE(call(c, method, "vouchers/7").apiMessage(), kCannotReach);
+        // The refused port answers at once; had the client tried again, it would have
+        // connected before this one.
+        FaultServer refused(FaultServer::Fault::Refuse);
+        QCOMPARE(call(ApiClient::create(refused.baseUrl().toString()), method, "x").apiMessage(), kNoConnection);
+        QCOMPARE(faults.connectionCount(), 1);
+        QCOMPARE(faults.received().count(method + " /api/admin/vouchers/7 HTTP/1.1"), 1);
+    }
+
+    // A redirect is not followed: the token and the body stay with the school's address, and
+    // the answer is shown as the failure it is.
+    void redirectsAreNotFollowed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        for (int status : {301, 302, 303, 307, 308})
+            for (const QByteArray method : {"GET", "POST"})
+                QTest::addRow("%d %s", status, method.constData()) << status << method;
+    }
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        FakeServer elsewhere;
+        elsewhere.onAnyOther(FakeReply::json(200, Json{{"stolen", true}}));
+        server->onAnyOther(FakeReply::empty(status).withHeader("Location", elsewhere.url("/api/admin/users").toUtf8()));
+        auto c = client(QString("secret-token"));
+        const QString expected = QString("Something went wrong (code %1). Please try again.").arg(status);
+        QCOMPARE(call(c, method, "users").apiMessage(), expected);
+        QCOMPARE(runTask(c->postBytes("reports/export", Json{{"password", "p"}})).apiMessage(), expected);
+        QCOMPARE(runTask(c->getBytes("files/1")).apiMessage(), QString("Could not load the file."));
+        QCOMPARE(runTask(c->postFile("photo", "bytes", "a.png")).apiMessage(), expected);
+        QCOMPARE(server->requestCount(), 4);
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(elsewhere.connectionCount(), 0);
+    }
+
+    // Answers as servers send them: in chunks, up to the connection's end, after an interim 100.
+    void answerFraming_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QString>("expected");  // the value's dump, or the failure's message
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        QTest::newRow("chunked") << head + "Transfer-Encoding: chunked\r\n\r\n4\r\n{\"a\"\r\n3;x=1\r\n:1}\r\n0\r\nX-T: 1\r\n\r\n"
+                                 << R"({"a":1})";
+        QTest::newRow("until the connection ends") << head + "\r\n{\"b\":2}" << R"({"b":2})";
+        QTest::newRow("interim 100 first") << "HTTP/1.1 100 Continue\r\n\r\n" + head + "Content-Length: 2\r\n\r\n[]"
+                                           << "[]";
+        QTest::newRow("bare line ends") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 1\n\n7") << "7";
+        QTest::newRow("304 has no body") << QByteArray("HTTP/1.1 304 Not Modified\r\n\r\n")
+                                         << "Something went wrong (code 304). Please try again.";
+        QTest::newRow("chunk cut short") << head + "Transfer-Encoding: chunked\r\n\r\n9\r\n{\"a\"" << kCannotReach;
+        QTest::newRow("lengths disagree") << head + "Content-Length: 2\r\nContent-Length: 3\r\n\r\n[]]" << kCannotReach;
+        QTest::newRow("bad chunk size") << head + "Transfer-Encoding: chunked\r\n\r\nzz\r\n" << kCannotReach;
+        QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << kCannotReach;
+        QTest::newRow("header without a colon") << QByteArray("HTTP/1.1 200 OK\r\nbroken\r\n\r\n") << kCannotReach;
+    }
+    void answerFraming()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(QString, expected);
+        server->onAdmin("GET", "x", FakeReply::garbage(wire));
+        const auto result = runTask(client()->get("x"));
+        QCOMPARE(result.ok() ? QString::fromStdString(result.value->dump()) : result.apiMessage(), expected);
+        QCOMPARE(server->requestCount(), 1);
+    }
+
+    void requestOnTheWire()
+    {
+        HttpRequest request{.method = "PUT",
+                            .url = QUrl("http://school.example:8080/api/admin/a/./b?x=1%202"),
+                            .headers = {{"Accept", "application/json"}},
+                            .body = QByteArray("{}")};
+        const QByteArray wire = requestBytes(request);
+        QVERIFY2(wire.startsWith("PUT /api/admin/a/b?x=1%202 HTTP/1.1\r\nHost: school.example:8080\r\n"
+                                 "Accept: application/json\r\nContent-Length: 2\r\n"),
+                 wire.constData());
+        QVERIFY(wire.contains("\r\nConnection: close\r\n"));
+        QVERIFY(wire.endsWith("\r\n\r\n{}"));
+        request.url = QUrl("https://[::1]:443");
+        request.body.reset();
+        const QByteArray bare = requestBytes(request);
+        QVERIFY2(bare.startsWith("PUT / HTTP/1.1\r\nHost: [::1]\r\n"), bare.constData());
+        QVERIFY(!bare.contains("Content-Length"));
+    }
+
+    void trustedCertificateIsAnswered()
+    {
+        TlsTestServer tls;
+        ZORVANE_START_TLS_OR_SKIP(tls);
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.setCaCertificates(QSslCertificate::fromData(tls.certificatePem()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto exchange = runTask(runExchange(HttpRequest{.method = "GET", .url = QUrl(tls.url("/ok")),
+                                                              .headers = {}, .body = std::nullopt},
+                                                  std::chrono::seconds(10)));
+        QSslConfiguration::setDefaultConfiguration(before);
+        QVERIFY(exchange.ok());
+        QCOMPARE(exchange.value->error, QNetworkReply::NoError);
+        QCOMPARE(exchange.value->status, 200);
+        QCOMPARE(exchange.value->body, QByteArray("{}"));
     }
 
     void untrustedCertificateFails()

@@ -208,6 +208,35 @@ private slots:
         QCOMPARE(zorvane::asNum(value), expected);
     }
 
+    // Typed text: only a finite number reads, so nothing can send NaN or an infinity.
+    void finiteFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<double>("value");
+        QTest::newRow("decimal") << "12.5" << true << 12.5;
+        QTest::newRow("blanks around") << " 40 " << true << 40.0;
+        QTest::newRow("exponent") << "-2.5E-2" << true << -0.025;
+        QTest::newRow("too small is zero") << "1e-400" << true << 0.0;
+        QTest::newRow("NaN") << "NaN" << false << 0.0;
+        QTest::newRow("Infinity") << "Infinity" << false << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << false << 0.0;
+        QTest::newRow("1e999") << "1e999" << false << 0.0;
+        QTest::newRow("-1e999") << "-1e999" << false << 0.0;
+        QTest::newRow("thousands separator") << "1,500.5" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+    }
+    void finiteFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, reads);
+        QFETCH(double, value);
+        const std::optional<double> read = zorvane::finiteFromText(text.toStdString());
+        QCOMPARE(read.has_value(), reads);
+        if (reads)
+            QCOMPARE(*read, value);
+    }
+
     void asText_data()
     {
         QTest::addColumn<Json>("value");
@@ -394,6 +423,79 @@ private slots:
         QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
         QCOMPARE(parsed->toUTC(), utc(2024, 3, 10, 7, 30));
         QCOMPARE(zorvane::ymd(*parsed), "2024-03-10");
+    }
+
+    // A value that is a day keeps the day the server wrote, whatever offset follows it and
+    // whatever the computer's zone; sent back with ymd it is the same day.
+    void writtenDay_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("day");  // "" for none
+        const QList<QByteArray> zones{"Asia/Karachi", "America/Los_Angeles", "UTC", "Pacific/Kiritimati"};
+        for (const QByteArray& zone : zones) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", zone.constData(), name); };
+            row("midnight +05:00") << zone << Json("2025-03-10T00:00:00+05:00") << "2025-03-10";
+            row("late evening -08:00") << zone << Json("2025-03-10T23:00:00-08:00") << "2025-03-10";
+            row("midnight -08:00") << zone << Json("2025-03-10T00:00:00-08:00") << "2025-03-10";
+            row("midnight Z") << zone << Json("2025-03-10T00:00:00Z") << "2025-03-10";
+            row("late Z") << zone << Json("2025-03-10T23:30:00Z") << "2025-03-10";
+            row("no zone") << zone << Json("2025-03-10T00:00:00") << "2025-03-10";
+            row("a bare day") << zone << Json("2025-03-10") << "2025-03-10";
+            row("first of a month +05:00") << zone << Json("2024-11-01T00:00:00+05:00") << "2024-11-01";
+            row("new year's day +14:00") << zone << Json("2025-01-01T00:00:00+14:00") << "2025-01-01";
+            row("fraction and offset") << zone << Json("2025-03-10T00:00:00.000+05:30") << "2025-03-10";
+            row("day past month end carries") << zone << Json("2024-02-30T00:00:00+05:00") << "2024-03-01";
+            row("hour 24 carries, offset ignored") << zone << Json("2024-12-31T24:00:00-08:00") << "2025-01-01";
+            row("integer spelling a day") << zone << Json(20250310) << "2025-03-10";
+            row("null") << zone << Json() << "";
+            row("day first") << zone << Json("10/03/2025") << "";
+            row("dangling offset") << zone << Json("2025-03-10T00:00+05:") << "";
+        }
+    }
+    void writtenDay()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(Json, value);
+        QFETCH(QString, day);
+        setZone(zone);
+        const std::optional<QDate> read = zorvane::writtenDay(value);
+        QCOMPARE(read ? zorvane::ymd(*read) : QString(), day);
+        if (!read)
+            return;
+        // What a screen sends back reads as the same day again.
+        QCOMPARE(zorvane::writtenDay(Json(zorvane::ymd(*read).toStdString())), read);
+    }
+
+    // A time shown as written is the hour and minute of the text, with no zone conversion.
+    void writtenTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<Json>("value");
+        QTest::addColumn<QString>("written");  // "yyyy-MM-dd HH:mm:ss.zzz", "" for none
+        for (const QByteArray& zone : {QByteArray("Asia/Karachi"), QByteArray("America/Los_Angeles")}) {
+            const auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s: %s", zone.constData(), name); };
+            row("+05:00") << zone << Json("2025-03-05T14:07:00+05:00") << "2025-03-05 14:07:00.000";
+            row("-08:00 late") << zone << Json("2025-03-05T23:59:30-08:00") << "2025-03-05 23:59:30.000";
+            row("Z") << zone << Json("2025-03-05T00:15:00Z") << "2025-03-05 00:15:00.000";
+            row("no zone") << zone << Json("2025-03-05 14:07") << "2025-03-05 14:07:00.000";
+            row("fraction") << zone << Json("2025-03-05T14:07:09.25+05:00") << "2025-03-05 14:07:09.250";
+            row("a bare day is midnight") << zone << Json("2025-03-05") << "2025-03-05 00:00:00.000";
+            // New York and Los Angeles skip 02:00 to 03:00 on 9 March 2025: as written it stays 02:30.
+            row("in the spring gap") << zone << Json("2025-03-09T02:30:00") << "2025-03-09 02:30:00.000";
+            row("unreadable") << zone << Json("14:07") << "";
+            row("null") << zone << Json() << "";
+        }
+    }
+    void writtenTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(Json, value);
+        QFETCH(QString, written);
+        setZone(zone);
+        const std::optional<WrittenTime> read = zorvane::writtenTime(value);
+        QCOMPARE(read ? zorvane::ymd(read->date) + u' ' + read->time.toString(QStringLiteral("HH:mm:ss.zzz")) : QString(),
+                 written);
     }
 
     void money_data()

@@ -1,8 +1,10 @@
 // The dashboard figures and the dashboard's lower part, per campus or for the whole school.
-#include "demo_school.h"
+#include "roster.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QMap>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -10,147 +12,141 @@ namespace zorvane::demo {
 
 namespace {
 
-struct CampusFigures {
-    int campusId;
-    int students;
-    int attendanceMarkedToday;
-    int presentToday;
-    int employees;
-    int parents;
-    int newAdmissions;
-    int staffMarkedToday;
-    int staffPresentToday;
-    int staffAbsentToday;
-    double feesDue;
-    double collectedThisMonth;
-    double invoicedThisMonth;
-    double trend[6];  // fees collected in each of the last six months, oldest first
-};
-
-const CampusFigures figures[] = {
-    {1, 412, 398, 371, 38, 365, 9, 36, 34, 2, 184500.0, 926400.0, 1110900.0,
-     {1012300.0, 987650.0, 1043200.0, 995400.0, 1068750.0, 926400.0}},
-    {2, 226, 219, 204, 21, 198, 5, 21, 19, 2, 97250.0, 488300.0, 575800.0,
-     {541200.0, 522900.0, 560150.0, 533700.0, 571300.0, 488300.0}},
-};
-
-struct Admission {
-    int campusId;
-    const char* name;
-    const char* registrationNo;
-    const char* className;
-    const char* sectionName;
-    int daysAgo;
-};
-
-const Admission admissions[] = {
-    {1, "Ayesha Khan", "GVS-2041", "Grade 3", "A", 1},
-    {2, "Omar Farooq", "GVS-2040", "Grade 7", "B", 2},
-    {1, "Hira Malik", "GVS-2039", "Nursery", "Blue", 3},
-    {1, "Bilal Hussain", "GVS-2038", "Grade 5", "C", 5},
-    {2, "Zainab Raza", "GVS-2037", "Grade 1", "A", 8},
-};
-
-struct Receipt {
-    int campusId;
-    const char* name;
-    const char* registrationNo;
-    const char* method;
-    double amount;
-};
-
-const Receipt receipts[] = {
-    {1, "Fatima Noor", "GVS-1877", "Cash", 12500.0},
-    {2, "Daniyal Sheikh", "GVS-1932", "Bank Transfer", 18750.0},
-    {1, "Maryam Iqbal", "GVS-1654", "Card", 9800.0},
-    {1, "Hamza Ali", "GVS-1790", "Cash", 15250.5},
-    {2, "Sana Javed", "GVS-2002", "Online", 11000.0},
-};
-
-struct Birthday {
-    int campusId;
-    const char* name;
-    const char* className;
-    const char* sectionName;
-};
-
-const Birthday birthdays[] = {
-    {1, "Ali Raza", "Grade 4", "B"},
-    {2, "Noor Fatima", "Grade 2", "A"},
-    {1, "Usman Tariq", "Grade 9", "A"},
-};
-
 bool inCampus(int campusId, std::optional<int> wanted) { return !wanted || *wanted == campusId; }
 
-Json dashboard(std::optional<int> campus)
+const QLocale& english()
 {
-    CampusFigures total{};
-    for (const CampusFigures& f : figures) {
-        if (!inCampus(f.campusId, campus))
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// The figures of the dashboard, counted from what the demo holds for a campus (none: the
+// whole school): the students the student area keeps, the staff, and the fees on the books.
+struct Figures {
+    QList<Json> students;  // the current students' records, newest admission first
+    int employees = 0;
+    int parents = 0;
+    int newAdmissions = 0;
+    int absentToday = 0;
+    double feesDue = 0;  // still open on this month's slips and the ones before
+    double billedThisMonth = 0;
+    double collected[6] = {};  // fees received in each of the last six months, this month last
+    QList<SchoolBook::Payment> recentPayments;  // newest first
+};
+
+QDate dayOf(const Json& record)
+{
+    const Json value = record.value("admissionDate", Json());
+    return value.is_string() ? QDate::fromString(QString::fromStdString(value.get<std::string>()).left(10), Qt::ISODate)
+                             : QDate();
+}
+
+Figures figuresOf(SchoolBook& book, std::optional<int> campus)
+{
+    Figures f;
+    const QDate today = QDate::currentDate();
+    QSet<QString> families;
+    for (const Json& record : book.students ? book.students() : QList<Json>()) {
+        if (record.value("isExpelled", false))
             continue;
-        total.students += f.students;
-        total.attendanceMarkedToday += f.attendanceMarkedToday;
-        total.presentToday += f.presentToday;
-        total.employees += f.employees;
-        total.parents += f.parents;
-        total.newAdmissions += f.newAdmissions;
-        total.staffMarkedToday += f.staffMarkedToday;
-        total.staffPresentToday += f.staffPresentToday;
-        total.staffAbsentToday += f.staffAbsentToday;
-        total.feesDue += f.feesDue;
-        total.collectedThisMonth += f.collectedThisMonth;
-        total.invoicedThisMonth += f.invoicedThisMonth;
-        for (int i = 0; i < 6; ++i)
-            total.trend[i] += f.trend[i];
+        const std::optional<int> at =
+            book.campusOfSection ? book.campusOfSection(record.value("classSectionId", 0)) : std::nullopt;
+        if (campus && at != campus)
+            continue;
+        f.students.append(record);
+        families.insert(QString::fromStdString(record.value("cnic", "")));
+        const QDate admitted = dayOf(record);
+        if (admitted.isValid() && admitted.year() == today.year() && admitted.month() == today.month())
+            ++f.newAdmissions;
+        // One in six is away today.
+        if (record.value("id", 0) % 6 == 0)
+            ++f.absentToday;
     }
-    const double rate = total.invoicedThisMonth > 0
-        ? std::round(total.collectedThisMonth / total.invoicedThisMonth * 1000.0) / 10.0
-        : 0.0;
+    std::stable_sort(f.students.begin(), f.students.end(), [](const Json& a, const Json& b) {
+        return dayOf(a) > dayOf(b) || (dayOf(a) == dayOf(b) && a.value("id", 0) > b.value("id", 0));
+    });
+    f.parents = int(families.size());
+    for (const DemoStaff& s : staffList())
+        if (inCampus(s.campusId, campus))
+            ++f.employees;
+    if (book.dues) {
+        for (int offset = -1; offset <= 0; ++offset)
+            f.feesDue += book.dues(campus, offset).open;
+        f.billedThisMonth = book.dues(campus, 0).billed;
+    }
+    const QDate thisMonth(today.year(), today.month(), 1);
+    for (const SchoolBook::Payment& p : book.payments) {
+        if (!inCampus(p.campusId, campus))
+            continue;
+        const QDate month(p.on.year(), p.on.month(), 1);
+        const int back = int((thisMonth.year() - month.year()) * 12 + thisMonth.month() - month.month());
+        if (back >= 0 && back < 6)
+            f.collected[5 - back] += p.amount;
+        f.recentPayments.prepend(p);
+    }
+    return f;
+}
+
+Json dashboard(SchoolBook& book, std::optional<int> campus)
+{
+    const Figures f = figuresOf(book, campus);
+    const int students = int(f.students.size());
+    const double rate = f.billedThisMonth > 0 ? std::round(f.collected[5] / f.billedThisMonth * 1000.0) / 10.0 : 0.0;
 
     const QDate today = QDate::currentDate();
     Json recentAdmissions = Json::array();
-    for (const Admission& a : admissions) {
-        if (inCampus(a.campusId, campus)) {
-            recentAdmissions.push_back({
-                {"name", a.name},
-                {"registrationNo", a.registrationNo},
-                {"className", a.className},
-                {"sectionName", a.sectionName},
-                {"admissionDate", today.addDays(-a.daysAgo).toString(Qt::ISODate).toStdString() + "T00:00:00"},
-            });
-        }
+    for (const Json& record : f.students) {
+        if (recentAdmissions.size() >= 5)
+            break;
+        recentAdmissions.push_back({
+            {"name", record.value("name", "")},
+            {"registrationNo", record.value("registrationNo", "")},
+            {"className", record.value("className", "")},
+            {"sectionName", record.value("sectionName", "")},
+            {"admissionDate", record.value("admissionDate", Json())},
+        });
     }
     Json recentReceipts = Json::array();
-    for (const Receipt& r : receipts) {
-        if (inCampus(r.campusId, campus))
-            recentReceipts.push_back({{"name", r.name}, {"registrationNo", r.registrationNo}, {"method", r.method}, {"amount", r.amount}});
+    for (const SchoolBook::Payment& p : f.recentPayments) {
+        if (recentReceipts.size() >= 5)
+            break;
+        recentReceipts.push_back({{"name", p.name.toStdString()},
+                                  {"registrationNo", p.registrationNo.toStdString()},
+                                  {"method", p.method.toStdString()},
+                                  {"amount", p.amount}});
     }
     Json birthdayList = Json::array();
-    for (const Birthday& b : birthdays) {
-        if (inCampus(b.campusId, campus))
-            birthdayList.push_back({{"name", b.name}, {"className", b.className}, {"sectionName", b.sectionName}});
+    for (const Json& record : f.students) {
+        const Json dob = record.value("dob", Json());
+        const QDate born = dob.is_string() ? QDate::fromString(QString::fromStdString(dob.get<std::string>()).left(10), Qt::ISODate)
+                                           : QDate();
+        if (born.isValid() && born.month() == today.month())
+            birthdayList.push_back({{"name", record.value("name", "")},
+                                    {"className", record.value("className", "")},
+                                    {"sectionName", record.value("sectionName", "")}});
     }
     Json labels = Json::array();
     Json data = Json::array();
     for (int i = 0; i < 6; ++i) {
         labels.push_back(QLocale::c().monthName(today.addMonths(i - 5).month(), QLocale::ShortFormat).toStdString());
-        data.push_back(total.trend[i]);
+        data.push_back(f.collected[i]);
     }
+    const int staffAbsent = f.employees > 0 ? 1 : 0;
 
     return Json{
-        {"students", total.students},
-        {"attendanceMarkedToday", total.attendanceMarkedToday},
-        {"presentToday", total.presentToday},
-        {"feesDue", total.feesDue},
-        {"collectedThisMonth", total.collectedThisMonth},
+        {"students", students},
+        {"attendanceMarkedToday", students},
+        {"presentToday", students - f.absentToday},
+        {"feesDue", f.feesDue},
+        {"collectedThisMonth", f.collected[5]},
         {"asOf", QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString()},
-        {"employees", total.employees},
-        {"parents", total.parents},
-        {"newAdmissions", total.newAdmissions},
-        {"staffMarkedToday", total.staffMarkedToday},
-        {"staffPresentToday", total.staffPresentToday},
-        {"staffAbsentToday", total.staffAbsentToday},
-        {"invoicedThisMonth", total.invoicedThisMonth},
+        {"employees", f.employees},
+        {"parents", f.parents},
+        {"newAdmissions", f.newAdmissions},
+        {"staffMarkedToday", f.employees},
+        {"staffPresentToday", f.employees - staffAbsent},
+        {"staffAbsentToday", staffAbsent},
+        {"invoicedThisMonth", f.billedThisMonth},
         {"collectionRate", rate},
         {"recentAdmissions", recentAdmissions},
         {"recentReceipts", recentReceipts},
@@ -163,7 +159,6 @@ Json dashboard(std::optional<int> campus)
 
 struct CampusExtras {
     int campusId;
-    int classes;
     int scholarships;
     int studentsOnLeave;
     int staffOnLeave;
@@ -171,38 +166,8 @@ struct CampusExtras {
 };
 
 const CampusExtras extras[] = {
-    {1, 14, 23, 6, 2, {94.1, 92.8, 95.0, 93.6, 91.2, 92.4, 90.4, 93.9, 94.7, 92.0, 95.3, 91.9, 93.2, 93.2}},
-    {2, 9, 11, 3, 1, {92.5, 93.4, 91.8, 94.0, 92.9, 90.8, 89.7, 92.2, 93.1, 94.4, 92.6, 93.0, 91.5, 93.2}},
-};
-
-struct Strength {
-    int campusId;
-    const char* className;
-    int students;  // one section
-};
-
-// One line per section: the dashboard adds the sections of a class up.
-const Strength strengths[] = {
-    {1, "Nursery", 28}, {1, "Nursery", 26}, {1, "Grade 1", 31}, {1, "Grade 1", 29}, {2, "Grade 1", 27},
-    {1, "Grade 2", 33}, {2, "Grade 2", 25}, {1, "Grade 3", 30}, {1, "Grade 3", 27}, {1, "Grade 4", 34},
-    {2, "Grade 4", 24}, {1, "Grade 5", 29}, {1, "Grade 6", 32}, {2, "Grade 6", 26}, {1, "Grade 7", 28},
-    {2, "Grade 7", 22}, {1, "Grade 8", 30}, {1, "Grade 9", 25}, {2, "Grade 9", 21}, {1, "Grade 10", 23},
-};
-
-struct Defaulter {
-    int campusId;
-    const char* name;
-    const char* className;
-    const char* sectionName;
-    double balance;
-};
-
-const Defaulter defaulters[] = {
-    {1, "Kashif Mehmood", "Grade 8", "A", 24500.0},
-    {2, "Areeba Siddiqui", "Grade 6", "B", 18750.0},
-    {1, "Talha Rehman", "Grade 10", "", 16200.0},
-    {1, "Mahnoor Aslam", "Grade 2", "C", 9800.0},
-    {2, "Saad Qureshi", "Grade 4", "A", 7350.0},
+    {1, 23, 6, 2, {94.1, 92.8, 95.0, 93.6, 91.2, 92.4, 90.4, 93.9, 94.7, 92.0, 95.3, 91.9, 93.2, 93.2}},
+    {2, 11, 3, 1, {92.5, 93.4, 91.8, 94.0, 92.9, 90.8, 89.7, 92.2, 93.1, 94.4, 92.6, 93.0, 91.5, 93.2}},
 };
 
 struct Leave {
@@ -233,12 +198,11 @@ const Overdue overdueBooks[] = {
 
 QString dayText(const QDate& date) { return date.toString(Qt::ISODate); }
 
-Json widgets(std::optional<int> campus)
+Json widgets(SchoolBook& book, std::optional<int> campus)
 {
     const QDate today = QDate::currentDate();
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const Figures f = figuresOf(book, campus);
 
-    int classes = 0;
     int scholarships = 0;
     int studentsOnLeave = 0;
     int staffOnLeave = 0;
@@ -249,21 +213,29 @@ Json widgets(std::optional<int> campus)
         if (!inCampus(e.campusId, campus))
             continue;
         ++campusCount;
-        classes += e.classes;
         scholarships += e.scholarships;
         studentsOnLeave += e.studentsOnLeave;
         staffOnLeave += e.staffOnLeave;
         for (int i = 0; i < 14; ++i)
             attendance[i] += e.attendance[i];
     }
-    for (const CampusFigures& f : figures)
-        if (inCampus(f.campusId, campus))
-            present += f.presentToday;
+    present = int(f.students.size()) - f.absentToday;
 
+    // One line per class-section the students sit in, in the order of the school's classes;
+    // the dashboard adds the sections of a class up.
+    QMap<int, int> perSection;
+    for (const Json& record : f.students)
+        ++perSection[record.value("classSectionId", 0)];
     Json strength = Json::array();
-    for (const Strength& s : strengths)
-        if (inCampus(s.campusId, campus))
-            strength.push_back({{"className", s.className}, {"value", s.students}});
+    QSet<int> classIds;
+    for (const DemoClass& c : classList())
+        for (const DemoClassSection& cs : classSections())
+            if (cs.classId == c.id && inCampus(cs.campusId, campus)) {
+                classIds.insert(c.id);
+                if (perSection.value(cs.id) > 0)
+                    strength.push_back({{"className", c.name}, {"value", perSection.value(cs.id)}});
+            }
+    const int classes = int(classIds.size());
 
     // The academic year runs from 1 April to 31 March.
     const int startYear = today.month() >= 4 ? today.year() : today.year() - 1;
@@ -285,7 +257,7 @@ Json widgets(std::optional<int> campus)
     Json data = Json::array();
     for (int i = 0; i < 14; ++i) {
         const QDate day = today.addDays(i - 13);
-        labels.push_back(english.toString(day, QStringLiteral("d MMM")).toStdString());
+        labels.push_back(english().toString(day, QStringLiteral("d MMM")).toStdString());
         if (day.dayOfWeek() == Qt::Sunday || campusCount == 0)
             data.push_back(nullptr);
         else
@@ -294,29 +266,28 @@ Json widgets(std::optional<int> campus)
 
     Json feeByMonth = Json::array();
     for (int i = 0; i < 6; ++i) {
-        double invoiced = 0;
-        double collected = 0;
-        for (const CampusFigures& f : figures) {
-            if (!inCampus(f.campusId, campus))
-                continue;
-            collected += i == 5 ? f.collectedThisMonth : f.trend[i];
-            invoiced += f.invoicedThisMonth * (0.97 + 0.01 * i);
-        }
-        invoiced = std::round(invoiced);
-        const double balance = std::max(0.0, invoiced - collected);
+        const SchoolBook::Dues dues = book.dues ? book.dues(campus, i - 5) : SchoolBook::Dues{};
+        const double invoiced = dues.billed;
+        const double collected = f.collected[i];
+        const double balance = dues.open;
         feeByMonth.push_back({
-            {"label", english.toString(today.addMonths(i - 5), QStringLiteral("MMM yyyy")).toStdString()},
+            {"label", english().toString(today.addMonths(i - 5), QStringLiteral("MMM yyyy")).toStdString()},
             {"total", invoiced},
             {"received", collected},
             {"balance", balance},
         });
     }
 
+    // The students who still owe on an earlier month's slip.
     Json defaulterRows = Json::array();
-    for (const Defaulter& d : defaulters)
-        if (inCampus(d.campusId, campus))
-            defaulterRows.push_back(
-                {{"name", d.name}, {"className", d.className}, {"sectionName", d.sectionName}, {"balance", d.balance}});
+    for (const Json& record : f.students) {
+        const double owed = book.overdue ? book.overdue(QString::fromStdString(record.value("registrationNo", ""))) : 0.0;
+        if (owed > 0)
+            defaulterRows.push_back({{"name", record.value("name", "")},
+                                     {"className", record.value("className", "")},
+                                     {"sectionName", record.value("sectionName", "")},
+                                     {"balance", owed}});
+    }
 
     Json leaveRows = Json::array();
     for (const Leave& l : leaves)
@@ -358,11 +329,11 @@ Json widgets(std::optional<int> campus)
 
 void installDashboard(DemoSchool& school)
 {
-    school.onAdmin("GET", "dashboard", [](const RecordedRequest& request) {
-        return FakeReply::json(200, dashboard(DemoSchool::campusOf(request)));
+    school.onAdmin("GET", "dashboard", [&school](const RecordedRequest& request) {
+        return FakeReply::json(200, dashboard(school.book(), DemoSchool::campusOf(request)));
     });
-    school.onAdmin("GET", "dashboard/widgets", [](const RecordedRequest& request) {
-        return FakeReply::json(200, widgets(DemoSchool::campusOf(request)));
+    school.onAdmin("GET", "dashboard/widgets", [&school](const RecordedRequest& request) {
+        return FakeReply::json(200, widgets(school.book(), DemoSchool::campusOf(request)));
     });
 }
 

@@ -8,10 +8,12 @@
 
 #include "fake_server/fake_server.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zorvane::demo {
@@ -33,12 +35,43 @@ struct Campus {
 // The school's campuses, in the order the server lists them.
 const QList<Campus>& campuses();
 
+// What one area keeps that another counts: the dashboard reads the students the student area
+// holds and the fees the fee area has on its books, so that its figures follow a student
+// added or a fee received. Each area fills in its part when it is installed.
+struct SchoolBook {
+    // The student records as the student area keeps them.
+    std::function<QList<Json>()> students;
+    // The campus of a class-section as the student area knows it; none when unknown.
+    std::function<std::optional<int>(int classSectionId)> campusOfSection;
+    // What the students of a campus (none: the whole school) owe on the slips of a month
+    // (0 this month, -1 the month before, ...), as the fee area books it: billed and still open.
+    struct Dues {
+        double billed = 0;
+        double open = 0;
+    };
+    std::function<Dues(std::optional<int> campus, int monthOffset)> dues;
+    // What one student (by registration number) still owes on the slips before this month.
+    std::function<double(const QString& registrationNo)> overdue;
+
+    struct Payment {
+        int campusId;
+        QString registrationNo;
+        QString name;
+        QString method;
+        double amount;
+        QDate on;
+    };
+    // Every fee received, oldest first.
+    QList<Payment> payments;
+};
+
 class DemoSchool {
 public:
     // Installs every area's routes and the school's tenant record on the server.
     explicit DemoSchool(fake::FakeServer& server);
 
     fake::FakeServer& server() { return server_; }
+    SchoolBook& book() { return book_; }
 
     // Starts a session: a new random token valid for a day.
     QString signIn();
@@ -58,6 +91,7 @@ public:
 
 private:
     fake::FakeServer& server_;
+    SchoolBook book_;
     QHash<QString, QDateTime> sessions_;  // token -> expiry (UTC)
 };
 

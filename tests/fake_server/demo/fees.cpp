@@ -572,6 +572,52 @@ void installFees(DemoSchool& school)
         }
         return slips;
     };
+
+    // The book the dashboard reads: what each month's slips bill and what is still open on
+    // them, and every payment (the months before the last were paid in full by each student).
+    const auto campusOfStudent = [](const DemoStudent& s) {
+        const DemoClassSection* cs = classSection(s.classSectionId);
+        return cs ? cs->campusId : 0;
+    };
+    school.book().dues = [openSlips, campusOfStudent](std::optional<int> campus, int monthOffset) {
+        SchoolBook::Dues dues;
+        for (const DemoStudent& s : studentList()) {
+            if (s.expelled || (campus && campusOfStudent(s) != *campus))
+                continue;
+            dues.billed += slipAmount(s);
+            for (const OpenSlip& slip : openSlips(s))
+                if (slip.offset == monthOffset)
+                    dues.open += slip.balance + slip.lateFee;
+        }
+        return dues;
+    };
+    school.book().overdue = [openSlips](const QString& registrationNo) {
+        const DemoStudent* s = studentByRegNo(registrationNo);
+        double owed = 0;
+        for (const OpenSlip& slip : s ? openSlips(*s) : QList<OpenSlip>())
+            if (slip.offset < 0)
+                owed += slip.balance + slip.lateFee;
+        return owed;
+    };
+    for (int offset = -5; offset <= -1; ++offset) {
+        const QDate paidOn = QDate::fromString(monthStart(offset), Qt::ISODate).addDays(9);
+        for (const DemoStudent& s : studentList())
+            if (!s.expelled && (offset < -1 || s.id % 3 != 0))
+                school.book().payments.append({campusOfStudent(s), QString::fromLatin1(s.registrationNo),
+                                               QString::fromUtf8(s.name), s.id % 4 == 0 ? "Bank Transfer" : "Cash",
+                                               slipAmount(s), paidOn});
+    }
+    const auto book = [&school, campusOfStudent](const DemoStudent& s, double amount, const Json& receivedOn) {
+        QDate on = QDate::fromString(QString::fromStdString(receivedOn.is_string() ? receivedOn.get<std::string>() : "")
+                                         .left(10),
+                                     Qt::ISODate);
+        if (!on.isValid())
+            on = QDate::currentDate();
+        if (amount > 0)
+            school.book().payments.append({campusOfStudent(s), QString::fromLatin1(s.registrationNo),
+                                           QString::fromUtf8(s.name), QStringLiteral("Cash"), amount, on});
+    };
+
     route(school, "GET", "fees/receivables", [openSlips](const RecordedRequest& request) {
         const DemoStudent* s = studentByRegNo(queryText(request, "regNo"));
         if (!s)
@@ -589,8 +635,9 @@ void installFees(DemoSchool& school)
         }
         return FakeReply::json(200, Json{{"balance", balance}, {"lateFee", lateFee}, {"items", items}});
     });
-    route(school, "POST", "fees/receive/list", [received, openSlips](const RecordedRequest& request) {
-        const Json items = bodyOf(request).value("items", Json::array());
+    route(school, "POST", "fees/receive/list", [received, openSlips, book](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const Json items = body.value("items", Json::array());
         for (const Json& item : items) {
             if (!studentByRegNo(QString::fromStdString(item.value("registrationNo", ""))))
                 return unknownStudent();
@@ -599,6 +646,7 @@ void installFees(DemoSchool& school)
         for (const Json& item : items) {
             const DemoStudent* s = studentByRegNo(QString::fromStdString(item.value("registrationNo", "")));
             double rest = item.value("received", 0.0);
+            book(*s, rest, body.value("receivedOn", Json()));
             for (const OpenSlip& slip : openSlips(*s)) {
                 const double part = std::min(rest, slip.balance + slip.lateFee);
                 if (part <= 0)
@@ -609,7 +657,7 @@ void installFees(DemoSchool& school)
         }
         return messageReply(QStringLiteral("Fee received from %1 students.").arg(qsizetype(items.size())));
     });
-    route(school, "POST", "fees/receive/student", [received](const RecordedRequest& request) {
+    route(school, "POST", "fees/receive/student", [received, book](const RecordedRequest& request) {
         const Json body = bodyOf(request);
         const DemoStudent* s = studentByRegNo(QString::fromStdString(body.value("registrationNo", "")));
         if (!s)
@@ -624,6 +672,7 @@ void installFees(DemoSchool& school)
             const double lateBefore = received->lateFees.value(id, monthOfSlip(id) < 0 ? 300.0 : 0.0);
             received->lateFees[id] = line.value("lateFee", 0.0) + std::min(paidBefore, lateBefore);
             received->paid[id] += line.value("received", 0.0);
+            book(*s, line.value("received", 0.0), body.value("receivedOn", body.value("date", Json())));
         }
         return messageReply(QStringLiteral("Fee received."));
     });

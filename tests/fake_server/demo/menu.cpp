@@ -148,6 +148,8 @@ Json serverMenu()
                           {"Payroll Reports", "Reports", "PayrollReports"},
                           {"Accounts Reports", "Reports", "AccountsReport"},
                           {"Hostel Reports", "Reports", "HostelReports"},
+                          {"Dues Statement", "FeeReports", "DuesStatement"},
+                          {"Student Phone List", "StudentReports", "PhoneList"},
                           {"Report Designer", "Reports", "ReportDesigner"}}));
     menu.push_back(group("Settings", "fas fa-user-cog",
                          {{"Configuration", "ApplicationConfiguration", "Create"},

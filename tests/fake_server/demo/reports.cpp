@@ -4,6 +4,9 @@
 #include "roster.h"
 
 #include <QDate>
+#include <QUrl>
+
+#include <cmath>
 
 namespace zorvane::demo {
 
@@ -26,83 +29,109 @@ Json report(const char* group, const char* key, const char* title, const char* k
     return r;
 }
 
+// The catalogue as the school's server names it: the group ids the menu links to
+// ("/reports/group/feereports") and the report keys of its single-report links
+// ("FeeReports/DuesStatement"). Every group holds reports that run: tables ("grid") and
+// documents shown as PDF ("rdlc"), and one report each of the kinds "alias" and "none".
 Json catalog()
 {
-    const Json campus = filter("campusId", "campus", "Campus", {{"required", true}});
+    // The campus of the criteria; left empty, the report runs for the campus of the request.
+    const Json campus = filter("campusId", "campus", "Campus");
     const Json klass = filter("classId", "class", "Class", {{"all", true}, {"enabledBy", "campusId"}});
     const Json section = filter("sectionId", "section", "Section", {{"all", true}, {"enabledBy", "classId"}});
     const Json month = filter("month", "month", "Month", {{"default", "thismonth"}, {"required", true}});
+    const Json exam = filter("examId", "exam", "Exam", {{"all", true}});
+    const Json fromToday = filter("fromDate", "date", "From", {{"default", "today"}});
+    const Json toToday = filter("toDate", "date", "To", {{"default", "today"}});
+    const auto group = [](const char* id, const char* title, Json reports) {
+        return Json{{"id", id}, {"title", title}, {"reports", std::move(reports)}};
+    };
     return Json::array({
-        {{"id", "students"},
-         {"title", "Students"},
-         {"reports", Json::array({report("students", "student-list", "Student List", "grid",
-                                         Json::array({campus, klass, section,
-                                                      filter("status", "select", "Status",
-                                                             {{"options", Json::array({{{"value", "Active"}, {"text", "Active"}},
-                                                                                       {{"value", "Left"}, {"text", "Left"}}})},
-                                                              {"default", "Active"}})})),
-                                  report("students", "class-strength", "Class Strength", "grid", Json::array({campus})),
-                                  report("students", "admission-form", "Admission Form", "rdlc",
-                                         Json::array({filter("regNo", "text", "Registration No.",
-                                                             {{"required", true}, {"hint", "For example GVS-2041"}})}),
-                                         {{"hasTemplates", true}})})}},
-        {{"id", "fees"},
-         {"title", "Fees"},
-         {"reports",
-          Json::array({report("fees", "fee-defaulters", "Fee Defaulters", "grid",
-                              Json::array({campus, klass, month, filter("feeHeadId", "select", "Fee head", {{"list", "feeHeads"}, {"all", true}})})),
-                       report("fees", "daily-collection", "Daily Collection", "grid",
-                              Json::array({campus, filter("fromDate", "date", "From", {{"default", "today"}}),
-                                           filter("toDate", "date", "To", {{"default", "today"}}),
-                                           filter("onlyCash", "bool", "Cash only", {{"local", true}})})),
-                       report("fees", "fee-card", "Fee Card", "rdlc", Json::array({campus, klass, month}), {{"hasTemplates", true}})})}},
-        {{"id", "staff"},
-         {"title", "Staff and Payroll"},
-         {"reports", Json::array({report("staff", "staff-list", "Staff List", "grid", Json::array({campus})),
-                                  report("staff", "salary-sheet", "Salary Sheet", "rdlc", Json::array({campus, month})),
-                                  report("staff", "pay-slips", "Pay Slips", "alias", Json::array(), {{"alias", "salary-sheet"}})})}},
-        {{"id", "accounts"},
-         {"title", "Accounts"},
-         {"reports", Json::array({report("accounts", "trial-balance", "Trial Balance", "rdlc",
-                                         Json::array({filter("toDate", "date", "As on", {{"default", "today"}})})),
-                                  report("accounts", "day-book", "Day Book", "none", Json::array(),
-                                         {{"note", "The day book is printed from the accounts register pages."}})})}},
-        // Fixed sample tables: one page and one row over it, a single row, and a cut answer.
-        {{"id", "samples"},
-         {"title", "Sample Tables"},
-         {"reports", Json::array({report("samples", "visitor-log", "Visitor Log", "grid",
-                                         Json::array({filter("fromDate", "date", "From:", {{"required", true}, {"default", "thismonth"}}),
-                                                      filter("toDate", "date", "To:", {{"default", "today"}}),
-                                                      filter("withPhone", "bool", "Show phone numbers"),
-                                                      filter("minutes", "number", "Longer than (minutes)",
-                                                             {{"enabledBy", "withPhone"}})})),
-                                  report("samples", "school-summary", "School Summary", "grid", Json::array()),
-                                  report("samples", "attendance-register", "Attendance Register: All Classes", "grid",
-                                         Json::array({campus, filter("session", "session", "Session", {{"required", true}}),
-                                                      filter("at", "time", "Marked after"),
-                                                      filter("view", "radio", "View",
-                                                             {{"options", Json::array({{{"value", "daily"}, {"text", "Daily"}},
-                                                                                       {{"value", "monthly"}, {"text", "Monthly"}}})},
-                                                              {"default", "daily"}})}))})}},
-        // Reached from the employee screens and the server menu, not from the catalogue page.
-        {{"id", "employeereports"},
-         {"title", "Employee Reports"},
-         {"reports", Json::array({report("employeereports", "employee-card", "Employee Card", "rdlc", Json::array({campus}))})}},
-        // A group whose reports this login may not run: the catalogue page leaves it out.
-        {{"id", "examreports"}, {"title", "Exam Reports"}, {"reports", Json::array()}},
-        // Two aliases that stand for each other: the report page must not follow them forever.
-        {{"id", "misc"},
-         {"title", "Miscellaneous"},
-         {"reports", Json::array({report("misc", "loop-a", "Loop A", "alias", Json::array(), {{"alias", "loop-b"}}),
-                                  report("misc", "loop-b", "Loop B", "alias", Json::array(), {{"alias", "loop-a"}})})}},
+        group("adminreports", "Admin Reports",
+              Json::array({report("adminreports", "AdminReports/DailyCashReport", "Daily Cash Report", "grid",
+                                  Json::array({campus, fromToday, toToday,
+                                               filter("onlyCash", "bool", "Cash only", {{"local", true}})})),
+                           report("adminreports", "AdminReports/IncomeMap", "Income Map", "rdlc",
+                                  Json::array({campus, month}))})),
+        group("studentreports", "Student Reports",
+              Json::array({report("studentreports", "StudentReports/PresentStudentsInformation",
+                                  "Present Students Information", "grid",
+                                  Json::array({campus, klass, section,
+                                               filter("status", "select", "Status",
+                                                      {{"options", Json::array({{{"value", "Active"}, {"text", "Active"}},
+                                                                                {{"value", "Left"}, {"text", "Left"}}})},
+                                                       {"default", "Active"}})})),
+                           report("studentreports", "StudentReports/ReportByGender", "Report by Gender", "grid",
+                                  Json::array({campus})),
+                           report("studentreports", "StudentReports/PhoneList", "Phone List", "grid",
+                                  Json::array({campus, klass})),
+                           report("studentreports", "StudentReports/IDCard", "ID Card", "rdlc",
+                                  Json::array({campus, klass, section}), {{"hasTemplates", true}}),
+                           report("studentreports", "StudentReports/LeavingCertificate", "Leaving Certificate", "rdlc",
+                                  Json::array({filter("regNo", "text", "Registration No.",
+                                                      {{"required", true}, {"default", "GVS-2041"},
+                                                       {"hint", "For example GVS-2041"}})})),
+                           // The register is the information list under another name.
+                           report("studentreports", "StudentReports/StudentRegister", "Student Register", "alias",
+                                  Json::array(), {{"alias", "StudentReports/PresentStudentsInformation"}})})),
+        group("feereports", "Fee Reports",
+              Json::array({report("feereports", "FeeReports/DuesStatement", "Dues Statement", "grid",
+                                  Json::array({campus, klass, month,
+                                               filter("feeHeadId", "select", "Fee head", {{"list", "feeHeads"}, {"all", true}})})),
+                           report("feereports", "FeeReports/ReceivedFeeByUsers", "Received Fee by Users", "grid",
+                                  Json::array({campus, fromToday, toToday})),
+                           report("feereports", "FeeReports/FeeSlip", "Fee Slip", "rdlc", Json::array({campus, klass, month}),
+                                  {{"hasTemplates", true}})})),
+        group("examreports", "Exam Reports",
+              Json::array({report("examreports", "ExamsReport/ResultSummary", "Result Summary", "grid",
+                                  Json::array({campus, klass, exam})),
+                           report("examreports", "ExamsReport/MarkSheet", "Mark Sheet", "rdlc",
+                                  Json::array({campus, klass, section, exam})),
+                           report("examreports", "ExamsReport/DateSheet", "Date Sheet", "rdlc", Json::array({campus, exam}))})),
+        group("attendancereports", "Attendance Reports",
+              Json::array({report("attendancereports", "AttendanceReport/MonthlyAttendanceRegister",
+                                  "Monthly Attendance Register: All Classes", "grid",
+                                  Json::array({campus, filter("session", "session", "Session", {{"required", true}}),
+                                               filter("at", "time", "Marked after"),
+                                               filter("view", "radio", "View",
+                                                      {{"options", Json::array({{{"value", "daily"}, {"text", "Daily"}},
+                                                                                {{"value", "monthly"}, {"text", "Monthly"}}})},
+                                                       {"default", "daily"}})})),
+                           report("attendancereports", "AttendanceReport/AttendanceSheetByClass",
+                                  "Attendance Sheet by Class", "rdlc", Json::array({campus, klass, section, month}))})),
+        group("payrollreports", "Payroll Reports",
+              Json::array({report("payrollreports", "PayrollReports/AllEmployeeList", "All Employee List", "grid",
+                                  Json::array({campus})),
+                           report("payrollreports", "PayrollReports/MonthlySalary", "Monthly Salary", "rdlc",
+                                  Json::array({campus, month})),
+                           report("payrollreports", "PayrollReports/EmployeeCard", "Employee Card", "rdlc",
+                                  Json::array({campus, filter("employeeId", "employee", "Employee", {{"all", true}})}))})),
+        group("accountsreport", "Accounts Reports",
+              Json::array({report("accountsreport", "AccountsReport/ChartOfAccount", "Chart of Account", "grid", Json::array()),
+                           report("accountsreport", "AccountsReport/TrialBalance", "Trial Balance", "rdlc",
+                                  Json::array({filter("toDate", "date", "As on", {{"default", "today"}})})),
+                           report("accountsreport", "AccountsReport/CashFlow", "Cash Flow", "none", Json::array(),
+                                  {{"note", "The cash flow is printed from the accounts register pages."}})})),
+        group("hostelreports", "Hostel Reports",
+              Json::array({report("hostelreports", "HostelReports/VistorRecord", "Visitor Record", "grid",
+                                  Json::array({filter("fromDate", "date", "From:", {{"required", true}, {"default", "thismonth"}}),
+                                               filter("toDate", "date", "To:", {{"default", "today"}}),
+                                               filter("withPhone", "bool", "Show phone numbers"),
+                                               filter("minutes", "number", "Longer than (minutes)",
+                                                      {{"enabledBy", "withPhone"}})})),
+                           report("hostelreports", "HostelReports/RoomRecord", "Room Record", "grid", Json::array()),
+                           report("hostelreports", "HostelReports/AdmissionRecord", "Admission Record", "rdlc",
+                                  Json::array({campus}))})),
     });
 }
 
+// The report of that key; keys are matched without regard to letter case, as the client does.
 std::optional<Json> reportByKey(const std::string& key)
 {
+    const QString wanted = QString::fromStdString(key);
     for (const Json& group : catalog())
         for (const Json& r : group["reports"])
-            if (r["key"] == key)
+            if (QString::fromStdString(r["key"].get<std::string>()).compare(wanted, Qt::CaseInsensitive) == 0)
                 return r;
     return std::nullopt;
 }
@@ -139,8 +168,8 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
 {
     const auto wantedClass = filterId(filters, "classId");
     const auto wantedSection = filterId(filters, "sectionId");
-    if (key == "student-list" || key == "fee-defaulters") {
-        const bool fees = key == "fee-defaulters";
+    if (key == "StudentReports/PresentStudentsInformation" || key == "FeeReports/DuesStatement") {
+        const bool fees = key == "FeeReports/DuesStatement";
         const std::string status = filters.value("status", std::string("Active"));
         Json rows = Json::array();
         for (const DemoStudent& s : studentList()) {
@@ -154,14 +183,62 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
             else
                 rows.push_back(Json::array({s.registrationNo, s.name, s.fatherName, klass, s.mobile}));
         }
-        return Json{{"title", fees ? "Fee Defaulters" : "Student List"},
+        return Json{{"title", fees ? "Dues Statement" : "Present Students Information"},
                     {"serialNo", true},
                     {"truncated", false},
                     {"columns", fees ? columns({"Reg. No.", "Name", "Class", "Dues", "Last paid"})
                                      : columns({"Reg. No.", "Name", "Father", "Class", "Mobile"})},
                     {"rows", rows}};
     }
-    if (key == "class-strength") {
+    if (key == "StudentReports/PhoneList") {
+        Json rows = Json::array();
+        for (const DemoStudent& s : studentList()) {
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (!cs || cs->campusId != campusId || (wantedClass && *wantedClass != cs->classId) || s.expelled)
+                continue;
+            rows.push_back(Json::array({s.registrationNo, s.name, s.fatherName, s.mobile}));
+        }
+        return Json{{"title", "Phone List"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", columns({"Reg. No.", "Name", "Father", "Mobile"})},
+                    {"rows", rows}};
+    }
+    if (key == "ExamsReport/ResultSummary") {
+        Json rows = Json::array();
+        int n = 0;
+        for (const DemoStudent& s : studentList()) {
+            const DemoClassSection* cs = classSection(s.classSectionId);
+            if (!cs || cs->campusId != campusId || (wantedClass && *wantedClass != cs->classId) || s.expelled)
+                continue;
+            const int obtained = 610 - 37 * (n++ % 5);
+            rows.push_back(Json::array({s.registrationNo, s.name, (className(cs->classId) + u' ' + sectionName(cs->sectionId)).toStdString(),
+                                        700, obtained, std::round(obtained * 1000.0 / 700.0) / 10.0}));
+        }
+        return Json{{"title", "Result Summary"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", columns({"Reg. No.", "Name", "Class", "Total", "Obtained", "Percent"})},
+                    {"rows", rows}};
+    }
+    if (key == "AccountsReport/ChartOfAccount")
+        return Json{{"title", "Chart of Account"},
+                    {"serialNo", false},
+                    {"truncated", false},
+                    {"columns", columns({"Code", "Account", "Group", "Type"})},
+                    {"rows", Json::array({Json::array({"1001", "Cash in Hand", "Current Assets", "Dr"}),
+                                          Json::array({"1002", "Bank Alfalah", "Current Assets", "Dr"}),
+                                          Json::array({"3001", "Tuition Fee Income", "Income", "Cr"}),
+                                          Json::array({"4001", "Salaries", "Expenses", "Dr"}),
+                                          Json::array({"4002", "Utilities", "Expenses", "Dr"})})}};
+    if (key == "HostelReports/RoomRecord")
+        return Json{{"title", "Room Record"},
+                    {"serialNo", true},
+                    {"truncated", false},
+                    {"columns", columns({"Hostel", "Room", "Beds", "Occupied"})},
+                    {"rows", Json::array({Json::array({"Boys Hostel", "B-101", 4, 3}), Json::array({"Boys Hostel", "B-102", 4, 4}),
+                                          Json::array({"Girls Hostel", "G-201", 3, 2})})}};
+    if (key == "StudentReports/ReportByGender") {
         Json rows = Json::array();
         for (const DemoClassSection& cs : classSections()) {
             if (cs.campusId != campusId)
@@ -174,13 +251,13 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
             rows.push_back(Json::array({(className(cs.classId) + u' ' + sectionName(cs.sectionId)).toStdString(), boys, girls,
                                         boys + girls}));
         }
-        return Json{{"title", "Class Strength"},
+        return Json{{"title", "Report by Gender"},
                     {"serialNo", false},
                     {"truncated", false},
                     {"columns", columns({"Class", "Boys", "Girls", "Total"})},
                     {"rows", rows}};
     }
-    if (key == "visitor-log") {
+    if (key == "HostelReports/VistorRecord") {
         // 51 visits: one full page of 50 and a second page of one.
         const bool phones = filters.value("withPhone", std::string()) == "true";
         Json rows = Json::array();
@@ -190,20 +267,13 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
             rows.push_back(Json::array({QStringLiteral("V-%1").arg(1001 + i).toStdString(), names.at(i % names.size()).toStdString(),
                                         i % 3 == 0 ? "Parent meeting" : i % 3 == 1 ? "Admission enquiry" : "Fee deposit",
                                         phones ? Json(QStringLiteral("0300-55%1").arg(10000 + i).toStdString()) : Json(nullptr)}));
-        return Json{{"title", "Visitor Log"},
+        return Json{{"title", "Visitor Record"},
                     {"serialNo", true},
                     {"truncated", false},
                     {"columns", columns({"Pass", "Visitor", "Purpose", "Phone"})},
                     {"rows", rows}};
     }
-    if (key == "school-summary")
-        return Json{{"title", "School Summary"},
-                    {"serialNo", false},
-                    {"truncated", false},
-                    {"columns", columns({"Campuses", "Classes", "Students", "Staff"})},
-                    {"rows", Json::array({Json::array({qint64(campuses().size()), qint64(classList().size()),
-                                                       qint64(studentList().size()), qint64(staffList().size())})})}};
-    if (key == "attendance-register") {
+    if (key == "AttendanceReport/MonthlyAttendanceRegister") {
         // The server keeps only the first rows of a long register.
         Json rows = Json::array();
         for (const DemoStudent& s : studentList()) {
@@ -219,8 +289,8 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
                     {"columns", columns({"Reg. No.", "Name", "Mon", "Tue", "Wed", "Thu", "Fri"})},
                     {"rows", rows}};
     }
-    if (key == "daily-collection")
-        return Json{{"title", "Daily Collection"},
+    if (key == "AdminReports/DailyCashReport" || key == "FeeReports/ReceivedFeeByUsers")
+        return Json{{"title", key == "AdminReports/DailyCashReport" ? "Daily Cash Report" : "Received Fee by Users"},
                     {"serialNo", true},
                     {"truncated", false},
                     {"columns", columns({"Receipt", "Reg. No.", "Name", "Method", "Amount"})},
@@ -231,7 +301,7 @@ Json gridResult(const std::string& key, const Json& filters, qint64 campusId)
         if (s.campusId == campusId)
             staffRows.push_back(Json::array({QStringLiteral("EMP-%1").arg(s.id, 3, 10, QLatin1Char('0')).toStdString(), s.name,
                                              s.designation}));
-    return Json{{"title", "Staff List"},
+    return Json{{"title", "All Employee List"},
                 {"serialNo", true},
                 {"truncated", false},
                 {"columns", columns({"Code", "Name", "Designation"})},
@@ -294,7 +364,8 @@ void installReports(DemoSchool& school)
     school.onAdmin("GET", "reports/catalog", [](const RecordedRequest&) { return ok(Json{{"groups", catalog()}}); });
     school.onAdmin("GET", "reports/lists", [](const RecordedRequest& request) {
         Json lists = Json::object();
-        if (request.queryValue("key") == QStringLiteral("fee-defaulters"))
+        if (request.queryValue("key").value_or(QString()).compare(QStringLiteral("FeeReports/DuesStatement"),
+                                                                  Qt::CaseInsensitive) == 0)
             lists["feeHeads"] = Json::array({{{"value", 1}, {"text", "Tuition Fee"}},
                                              {{"value", 2}, {"text", "Transport Fee"}},
                                              {{"value", 3}, {"text", "Computer Lab Fee"}}});
@@ -344,12 +415,13 @@ void installReports(DemoSchool& school)
         return ok(Json{{"items", lookupItems(rows, selected)}});
     });
     school.onAdmin("GET", "reports/templates", [](const RecordedRequest& request) {
-        const QString key = request.queryValue("key").value_or(QString());
-        if (key == QLatin1String("fee-card"))
+        const QString key = request.queryValue("key").value_or(QString()).toLower();
+        if (key == QLatin1String("feereports/feeslip"))
             return ok(Json{{"items", Json::array({{{"path", "/Reports/FeeCard.rdlc"}, {"name", "Standard"}},
                                                   {{"path", "/Reports/FeeCardBank.rdlc"}, {"name", "With bank copy"}}})}});
-        if (key == QLatin1String("admission-form"))
-            return ok(Json{{"items", Json::array({{{"path", "/Reports/AdmissionForm.rdlc"}, {"name", "Standard"}}})}});
+        if (key == QLatin1String("studentreports/idcard"))
+            return ok(Json{{"items", Json::array({{{"path", "/Reports/IDCard.rdlc"}, {"name", "Standard"}},
+                                                  {{"path", "/Reports/IDCardPortrait.rdlc"}, {"name", "Portrait"}}})}});
         return ok(Json{{"items", Json::array()}});
     });
     school.onAdmin("POST", "reports/run", [](const RecordedRequest& request) {
@@ -377,7 +449,7 @@ void installReports(DemoSchool& school)
             return DemoSchool::error(404, QStringLiteral("There is no such report."));
         const Json filters = body->value("filters", Json::object());
         // The server answers this check with its whole list of messages.
-        if ((*r)["key"] == "admission-form" && filters.is_object() && filters.value("regNo", Json()).is_string()
+        if ((*r)["key"] == "StudentReports/LeavingCertificate" && filters.is_object() && filters.value("regNo", Json()).is_string()
             && !studentByRegNo(QString::fromStdString(filters.value("regNo", std::string()))))
             return FakeReply::json(422, Json{{"errors", {{"regNo", Json::array({"No student has this registration number.",
                                                                                  "Check the number on the admission slip."})}}}});
@@ -400,12 +472,26 @@ void installReports(DemoSchool& school)
                                                       QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump()));
         return FakeReply::bytes(200, pdfOf(lines), "application/pdf");
     });
-    school.onAdmin("GET", "report-link", [](const RecordedRequest& request) {
-        const QString path = request.queryValue("path").value_or(QStringLiteral("/Reports/ReportDesigner"));
-        const QString campus = request.queryValue("campusId").value_or(QStringLiteral("0"));
-        return ok(Json{{"url", QStringLiteral("https://%1%2?campusId=%3")
-                                   .arg(QString::fromLatin1(request.header("Host")), path, campus)
-                                   .toStdString()}});
+    // The link leads to a page the demo serves itself, on the address the client reached it by.
+    school.onAdmin("GET", "report-link", [&school](const RecordedRequest& request) {
+        QUrl url = school.server().baseUrl();
+        const QByteArray host = request.header("Host");
+        if (!host.isEmpty())
+            url.setAuthority(QString::fromLatin1(host));
+        QString path = request.queryValue("path").value_or(QString());
+        if (!path.startsWith(QLatin1String("/Reports/")))  // the only pages the demo serves
+            path = QStringLiteral("/Reports/ReportDesigner");
+        url.setPath(path);
+        url.setQuery(QStringLiteral("campusId=%1").arg(queryId(request, "campusId").value_or(0)));
+        return ok(Json{{"url", url.toString(QUrl::FullyEncoded).toStdString()}});
+    });
+    school.server().onPrefix("GET", "/Reports/", [](const RecordedRequest& request) {
+        const QByteArray page =
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Report designer</title></head><body>"
+            "<h1>Report designer</h1><p>" + QByteArray(schoolName) + " is a demo school: it has no report designs to edit. "
+            "A school's own server opens its web report designer here, signed in as you.</p><p>Page: "
+            + QString::fromUtf8(request.rawPath).toHtmlEscaped().toUtf8() + "</p></body></html>";
+        return FakeReply::text(200, page, "text/html; charset=utf-8");
     });
 }
 

@@ -25,15 +25,17 @@ const QList<DemoClass>& classList()
 
 const QList<DemoSection>& sectionList()
 {
-    static const QList<DemoSection> list{{1, "A"}, {2, "B"}, {3, "C"}, {4, "Blue"}};
+    static const QList<DemoSection> list{{1, "A"}, {2, "B"}, {3, "C"}, {4, "Blue"}, {5, "Green"}};
     return list;
 }
 
+// Each class-section has a name of its own across the campuses ("Grade 1 - A" at the main
+// campus, "Grade 1 - Green" in the city), so a list of the school's class-sections shows each once.
 const QList<DemoClassSection>& classSections()
 {
     static const QList<DemoClassSection> list{
         {101, 1, 1, 4}, {102, 1, 2, 1}, {103, 1, 2, 2}, {104, 1, 3, 1}, {105, 1, 4, 1},
-        {106, 1, 4, 3}, {107, 1, 5, 1}, {201, 2, 2, 1}, {202, 2, 4, 1}, {203, 2, 5, 2},
+        {106, 1, 4, 3}, {107, 1, 5, 1}, {201, 2, 2, 5}, {202, 2, 4, 5}, {203, 2, 5, 2},
     };
     return list;
 }

@@ -30,6 +30,17 @@ void placeIn(Json& record, int classSectionId)
     record["sectionName"] = cs ? sectionName(cs->sectionId).toStdString() : "";
 }
 
+// The newest admissions came in over the last days; the others at the start of the session.
+QString admissionDateOf(const DemoStudent& s)
+{
+    static const QHash<QString, int> daysAgo{
+        {"GVS-2041", 1}, {"GVS-2040", 2}, {"GVS-2039", 3}, {"GVS-2038", 5}, {"GVS-2037", 8}};
+    const auto it = daysAgo.constFind(QString::fromLatin1(s.registrationNo));
+    if (it == daysAgo.constEnd())
+        return QStringLiteral("2023-04-03T00:00:00");
+    return QDate::currentDate().addDays(-*it).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+}
+
 Json recordOf(const DemoStudent& s)
 {
     Json record{
@@ -48,7 +59,7 @@ Json recordOf(const DemoStudent& s)
         {"lastInstitution", ""},
         {"remarks", ""},
         {"dob", std::string(s.dob) + "T00:00:00"},
-        {"admissionDate", "2023-04-03T00:00:00"},
+        {"admissionDate", admissionDateOf(s).toStdString()},
         {"sessionId", 2},
         {"session", 2},  // the form reads the session under this key
         {"feeFree", false},
@@ -664,6 +675,13 @@ void installStudents(DemoSchool& school)
     };
 
     auto kept = std::make_shared<ClassesKept>();
+    school.book().students = [state] { return state->records; };
+    school.book().campusOfSection = [kept](int classSectionId) -> std::optional<int> {
+        for (const DemoClassSection& cs : kept->classSections)
+            if (cs.id == classSectionId)
+                return cs.campusId;
+        return std::nullopt;
+    };
     route(school, "GET", "lookups/classes",
           [kept](const RecordedRequest&) { return FakeReply::json(200, classLookups(*kept)); });
     route(school, "GET", "lookups/student-form",

@@ -546,6 +546,9 @@ private slots:
         QTest::newRow("profile name when the session has none") << "" << "  zain Ali" << "Z" << "  zain Ali";
         QTest::newRow("blanks only") << "   " << "" << "?" << "   ";
         QTest::newRow("no name") << "" << "" << "?" << "Signed in";
+        QTest::newRow("emoji outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 Ali") << ""
+                                                        << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                                        << QString::fromUtf8("\xF0\x9F\x98\x80 Ali");
     }
     void userMenu()
     {

@@ -639,7 +639,7 @@ private slots:
         DashboardView* view = loaded(open());
         QCOMPARE(view->greetingLabel()->text(), QString("Good morning, Sara"));
         QVERIFY(!view->actionChips().isEmpty());
-        QCOMPARE(view->card("Present today")->value(), QString("575 / 617"));
+        QCOMPARE(view->card("Present today")->value(), QString("10 / 11"));
         QVERIFY(view->feeChart());
         QCOMPARE(view->rowLists().size(), 3);
         QVERIFY(view->updatedLabel());
@@ -656,9 +656,9 @@ private slots:
         // Another campus narrows both parts down.
         context->selectCampus(2);
         view = loaded(screenOf());
-        QCOMPARE(view->card("Students")->value(), QString("226"));
+        QCOMPARE(view->card("Students")->value(), QString("4"));
         QTRY_COMPARE(view->extras()->state(), DashboardExtras::State::Content);
-        QCOMPARE(view->extras()->view()->card("Classes")->value(), QString("9"));
+        QCOMPARE(view->extras()->view()->card("Classes")->value(), QString("3"));
     }
 
     void outsideAShellNothingLoads()

@@ -141,16 +141,19 @@ private slots:
         row("/", "/", "DashboardScreen");
         row("/students", "/students", "StudentsScreen");
         row("/students/new", "/students", "StudentFormScreen",
-            args({{"id", none}, {"prefill", prefill({})}, {"applicationId", none}}));
+            args({{"id", none}, {"prefill", prefill({})}, {"applicationId", none}}), "/students/new#");
+        row("/students/new?name=Ali+Khan&father=&app=4", "/students", "StudentFormScreen",
+            args({{"id", none}, {"prefill", prefill({{"name", "Ali Khan"}})}, {"applicationId", id(4)}}),
+            "/students/new#name=Ali%20Khan&app=4");
         row("/students/applications", "/students", "ApplicationsScreen");
         row("/students/contact", "/students", "ContactSearchScreen");
-        row("/students/12", "/students", "StudentDetailScreen", args({{"id", id(12)}}), "/students/:id");
+        row("/students/12", "/students", "StudentDetailScreen", args({{"id", id(12)}}), "/students/:id#st12");
         row("/students/12/edit", "/students", "StudentFormScreen",
-            args({{"id", id(12)}, {"prefill", prefill({})}, {"applicationId", none}}), "/students/:id/edit");
+            args({{"id", id(12)}, {"prefill", prefill({})}, {"applicationId", none}}), "/students/:id/edit#sf12");
         row("/classes", "/classes", "ClassesScreen");
         row("/parents", "/parents", "ParentsScreen");
         row("/parents/35202-1234567-1", "/parents", "FamilyScreen", args({{"cnic", "35202-1234567-1"}}),
-            "/parents/:cnic");
+            "/parents/:cnic#c35202-1234567-1");
         row("/attendance", "/attendance", "ScanAttendanceScreen",
             scan("Student Attendance", "Registration No.", false, false));
         row("/attendance/student", "/attendance", "ScanAttendanceScreen",
@@ -168,9 +171,10 @@ private slots:
         row("/attendance/short-leave", "/attendance", "StaffShortLeaveScreen");
         row("/exams", "/exams", "NewExamHeldsScreen");
         row("/exams/helds", "/exams", "NewExamHeldsScreen");
-        row("/exams/datesheet", "/exams", "DateSheetScreen", args({{"examId", none}, {"examHeldId", none}}));
-        row("/exams/datesheet?exam=3&held=8", "/exams", "DateSheetScreen",
-            args({{"examId", id(3)}, {"examHeldId", id(8)}}));
+        row("/exams/datesheet", "/exams", "DateSheetScreen", args({{"examId", none}, {"examHeldId", none}}),
+            "/exams/datesheet#");
+        row("/exams/datesheet?held=8&exam=3", "/exams", "DateSheetScreen",
+            args({{"examId", id(3)}, {"examHeldId", id(8)}}), "/exams/datesheet#exam=3&held=8");
         row("/exams/remarks", "/exams", "RemarkConfigScreen");
         row("/exams/missing", "/exams", "ResultMissingScreen");
         row("/results", "/results", "BulkResultEntryScreen");
@@ -190,30 +194,32 @@ private slots:
         row("/student-leaves", "/student-leaves", "StudentLeavesScreen");
         row("/teacher-leave", "/teacher-leave", "TeacherLeaveScreen");
         row("/fees", "/fees", "FeeStructureScreen", args({{"campusId", none}, {"classId", none}}));
-        row("/fees/structure", "/fees", "FeeStructureScreen", args({{"campusId", none}, {"classId", none}}));
+        row("/fees/structure", "/fees", "FeeStructureScreen", args({{"campusId", none}, {"classId", none}}),
+            "/fees/structure#");
         row("/fees/structure?campusId=2&classId=7", "/fees", "FeeStructureScreen",
-            args({{"campusId", id(2)}, {"classId", id(7)}}));
+            args({{"campusId", id(2)}, {"classId", id(7)}}), "/fees/structure#campusId=2&classId=7");
         row("/fees/class", "/fees", "ClassFeeScreen");
         row("/fees/slips", "/fees", "FeeSlipScreen");
         row("/fees/extra", "/fees", "ExtraFeeScreen");
         row("/fees/transport", "/fees", "TransportFeeScreen");
-        row("/fees/edit?slip=41", "/fees", "EditFeeScreen", args({{"slipId", id(41)}}));
-        row("/fees/edit", "/fees", "EditFeeScreen", args({{"slipId", none}}));
+        row("/fees/edit?slip=41", "/fees", "EditFeeScreen", args({{"slipId", id(41)}}), "/fees/edit#slip=41");
+        row("/fees/edit", "/fees", "EditFeeScreen", args({{"slipId", none}}), "/fees/edit#");
         row("/fees/advance", "/fees", "AdvanceFeeScreen");
-        row("/fees/receive?reg=R-5", "/fees", "ReceiveFeeScreen", args({{"registrationNo", "R-5"}}));
-        row("/fees/receive", "/fees", "ReceiveFeeScreen", args({{"registrationNo", none}}));
+        row("/fees/receive?reg=R-5", "/fees", "ReceiveFeeScreen", args({{"registrationNo", "R-5"}}),
+            "/fees/receive#reg=R-5");
+        row("/fees/receive", "/fees", "ReceiveFeeScreen", args({{"registrationNo", none}}), "/fees/receive#");
         row("/fees/receive-student", "/fees", "ReceiveByStudentScreen");
         row("/fees/payment-methods", "/fees", "PaymentMethodsScreen");
         row("/fees/types", "/fees", "FeeTypesScreen");
         row("/fees/groups", "/fees", "FeeGroupsScreen");
         row("/fees/structure-group", "/fees", "GroupStructureScreen",
-            args({{"campusId", id(0)}, {"feeGroupId", id(0)}}));
+            args({{"campusId", id(0)}, {"feeGroupId", id(0)}}), "/fees/structure-group#campusId=0&feeGroupId=0");
         row("/fees/structure-group?campusId=3&feeGroupId=x", "/fees", "GroupStructureScreen",
-            args({{"campusId", id(3)}, {"feeGroupId", id(0)}}));
+            args({{"campusId", id(3)}, {"feeGroupId", id(0)}}), "/fees/structure-group#campusId=3&feeGroupId=0");
         row("/notices", "/notices", "NoticesScreen");
         row("/reports", "/reports", "ReportsScreen");
         row("/reports/group/Fee%20Reports", "/reports", "ReportGroupScreen", args({{"groupId", "Fee Reports"}}),
-            "/reports/group/:id");
+            "/reports/group/:id#gFee Reports");
         row("/reports/view?key=fee.daily", "/reports", "ReportScreen", args({{"reportKey", "fee.daily"}}),
             "/reports/view#fee.daily");
         row("/reports/view", "/reports", "ReportScreen", args({{"reportKey", ""}}), "/reports/view");

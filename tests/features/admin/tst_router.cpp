@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 
 using namespace zorvane;
@@ -23,6 +24,44 @@ using namespace zorvane;
 namespace {
 
 using Pairs = QList<QPair<QString, QString>>;
+
+// The routes whose screens read the location: a location, another spelling of the same values
+// and a location with another value.
+QList<std::array<QString, 3>> valueRoutes()
+{
+    QList<std::array<QString, 3>> routes{
+        {"/students/1", "/students/1?tab=2", "/students/2"},
+        {"/students/1/edit", "/students/1/edit", "/students/2/edit"},
+        {"/students/new?name=Ali", "/students/new?name=Ali&father=&page=2", "/students/new?name=Sara"},
+        {"/students/new?phone=0300", "/students/new?phone=0300", "/students/new?address=0300"},
+        {"/students/new?app=4", "/students/new?app=04", "/students/new?app=5"},
+        {"/parents/35202-1234567-1", "/parents/35202%2D1234567%2D1", "/parents/35202-1234567-2"},
+        {"/exams/datesheet?exam=1&held=2", "/exams/datesheet?held=2&exam=1", "/exams/datesheet?exam=1&held=3"},
+        {"/exams/datesheet", "/exams/datesheet?page=2", "/exams/datesheet?exam=1"},
+        {"/fees/structure?campusId=1&classId=2", "/fees/structure?classId=2&campusId=1",
+         "/fees/structure?campusId=2&classId=2"},
+        {"/fees/edit?slip=41", "/fees/edit?slip=41&from=slips", "/fees/edit?slip=42"},
+        {"/fees/receive?reg=R-1", "/fees/receive?reg=R%2D1", "/fees/receive?reg=R-2"},
+        {"/fees/receive", "/fees/receive?page=1", "/fees/receive?reg="},
+        {"/fees/structure-group?campusId=1&feeGroupId=2", "/fees/structure-group?feeGroupId=2&campusId=1",
+         "/fees/structure-group?campusId=1&feeGroupId=3"},
+        {"/fees/structure-group", "/fees/structure-group?campusId=0", "/fees/structure-group?campusId=1"},
+        {"/reports/group/feereports", "/reports/group/feereports", "/reports/group/studentreports"},
+        {"/reports/view?key=FeeReports/FeeSlip", "/reports/view?key=FeeReports%2FFeeSlip",
+         "/reports/view?key=FeeReports/DuesStatement"},
+        {"/budget/1", "/budget/1", "/budget/2"},
+        {"/hr/employees/1", "/hr/employees/1", "/hr/employees/2"},
+        {"/hr/employees/1/edit", "/hr/employees/1/edit", "/hr/employees/2/edit"},
+        {"/hr/packages/1/edit", "/hr/packages/1/edit", "/hr/packages/2/edit"},
+        {"/hr/salary-register/1", "/hr/salary-register/1", "/hr/salary-register/2"},
+        {"/hr/payments/1/edit", "/hr/payments/1/edit", "/hr/payments/2/edit"},
+        {"/hr/payslips?employee=1&month=2026-03", "/hr/payslips?employee=1&month=2026-03",
+         "/hr/payslips?employee=1&month=2026-04"},
+    };
+    for (const QString kind : {"payment", "receipt", "journal", "expense"})
+        routes.append({"/accounts/" + kind + "/1", "/accounts/" + kind + "/1", "/accounts/" + kind + "/2"});
+    return routes;
+}
 
 QString screenClassOf(QWidget* widget)
 {
@@ -331,12 +370,12 @@ private slots:
         QCOMPARE(qobject_cast<EmployeeDetailsScreen*>(second.data())->employeeId(), qint64(2));
         QTRY_VERIFY(!first);
 
-        // Without an identity the screen stays, whatever the query.
-        stage.router.go("/fees/edit?slip=1");
-        QPointer<QWidget> edit = stage.screen();
+        // A screen that reads nothing of the location stays, whatever the query.
+        stage.router.go("/fees/class?campusId=1");
+        QPointer<QWidget> classFee = stage.screen();
         QTRY_VERIFY(!second);
-        stage.router.go("/fees/edit?slip=2");
-        QCOMPARE(stage.screen(), edit.data());
+        stage.router.go("/fees/class?campusId=2");
+        QCOMPARE(stage.screen(), classFee.data());
 
         // Pay slips take the whole query as their identity.
         stage.router.go("/hr/payslips?employee=1");
@@ -353,6 +392,56 @@ private slots:
         stage.router.go("/hr/employees");
         QCOMPARE(screenClassOf(stage.screen()), QString("EmployeeRegisterScreen"));
         QVERIFY(stage.screen() != hr.data());
+    }
+
+    // Each route whose screen reads a path parameter or the query, against the route table:
+    // moving to another value shows another screen, moving to the same value (spelled
+    // otherwise, or beside keys the screen does not read) keeps the one shown.
+    void anotherValueIsAnotherScreen_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("same");
+        QTest::addColumn<QString>("other");
+        for (const auto& [first, same, other] : valueRoutes())
+            QTest::newRow(qPrintable(first)) << first << same << other;
+    }
+    void anotherValueIsAnotherScreen()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, same);
+        QFETCH(QString, other);
+        Stage stage;
+        stage.router.go(first);
+        QPointer<QWidget> shown = stage.screen();
+        QVERIFY(shown);
+
+        stage.router.go(same);
+        QCOMPARE(stage.screen(), shown.data());
+
+        stage.router.go(other);
+        QPointer<QWidget> next = stage.screen();
+        QVERIFY(next);
+        QVERIFY(next != shown);
+        QCOMPARE(screenClassOf(next), screenClassOf(shown));
+        QTRY_VERIFY(!shown);
+
+        // And back: a fresh screen again, not the one of the other value.
+        stage.router.go(first);
+        QVERIFY(stage.screen() != next.data());
+        QTRY_VERIFY(!next);
+    }
+
+    // No route with a path parameter is left out of the table above.
+    void everyRouteWithAParameterIsInTheTable()
+    {
+        Router router(adminPages());
+        QSet<QString> covered;
+        for (const auto& route : valueRoutes())
+            covered.insert(router.match(Location::parse(route[0]))->state.pattern);
+        for (const QString& pattern : routePatterns()) {
+            if (pattern.contains(u':'))
+                QVERIFY2(covered.contains(pattern), qPrintable(pattern));
+        }
     }
 
     void pushedScreensCloseOnPop()

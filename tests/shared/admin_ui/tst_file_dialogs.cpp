@@ -223,6 +223,25 @@ private slots:
             QVERIFY(!qobject_cast<QFileDialog*>(widget) || !widget->isVisible());
     }
 
+    // An empty file that is itself the answer (an empty list) is offered and written as it is.
+    void anOfferedEmptyFileIsWritten()
+    {
+        QWidget screen;
+        screen.show();
+        auto save = FileDialogs::current().saveFile(&screen, "logins.csv", QByteArray(), SaveAccess::OwnerOnly,
+                                                    EmptySave::Offer);
+        QFileDialog* dialog = shownFileDialog();
+        QVERIFY(dialog);
+        const QString path = pathOf("logins.csv");
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        const auto saved = runTask(std::move(save));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved.value->value_or(QString()), path);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(contentsOf(path), QByteArray());
+    }
+
     void aDialogGoesWithTheScreenThatOpenedIt()
     {
         auto screen = std::make_unique<QWidget>();

@@ -108,10 +108,13 @@ private slots:
         QTest::newRow("signed exponent") << "-2.5E-2" << true;
         QTest::newRow("leading point") << ".5" << true;
         QTest::newRow("plus sign") << "+7" << true;
-        QTest::newRow("NaN") << "NaN" << true;
-        QTest::newRow("Infinity") << "Infinity" << true;
-        QTest::newRow("-Infinity") << "-Infinity" << true;
+        QTest::newRow("NaN") << "NaN" << false;
+        QTest::newRow("Infinity") << "Infinity" << false;
+        QTest::newRow("-Infinity") << "-Infinity" << false;
+        QTest::newRow("beyond a double") << "1e999" << false;
         QTest::newRow("blanks around") << " 42 " << true;
+        QTest::newRow("blanks around a decimal") << " 40 " << true;
+        QTest::newRow("separator and fraction") << "1,500.5" << false;
         QTest::newRow("thousands separator") << "1,000" << false;
         QTest::newRow("letter after") << "12a" << false;
         QTest::newRow("currency") << "$5" << false;

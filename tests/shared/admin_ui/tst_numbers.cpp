@@ -1,4 +1,4 @@
-// Money text with thousands separators and typed amounts read back.
+// Money text with thousands separators, typed numbers read back, and money in whole cents.
 #include "shared/admin_ui/numbers.h"
 
 #include <QtTest>
@@ -29,6 +29,9 @@ private slots:
         QTest::newRow("exact half rounds away from zero") << 0.125 << "0.13";
         QTest::newRow("negative fraction") << -1234.56 << "-1,234.56";
         QTest::newRow("seven digits") << 1000000.0 << "1,000,000";
+        QTest::newRow("tiny negative has no minus") << -1e-13 << "0.00";
+        QTest::newRow("negative that rounds to zero") << -0.004 << "0.00";
+        QTest::newRow("negative that rounds to a cent") << -0.005 << "-0.01";
     }
 
     void amountText()
@@ -60,6 +63,12 @@ private slots:
         QTest::newRow("trailing text") << "12abc" << 0.0;
         QTest::newRow("inner blank") << "1 000" << 0.0;
         QTest::newRow("comma only") << "," << 0.0;
+        QTest::newRow("NaN") << "NaN" << 0.0;
+        QTest::newRow("Infinity") << "Infinity" << 0.0;
+        QTest::newRow("-Infinity") << "-Infinity" << 0.0;
+        QTest::newRow("beyond a double") << "1e999" << 0.0;
+        QTest::newRow("separator and fraction") << "1,500.5" << 1500.5;
+        QTest::newRow("blanks around") << " 40 " << 40.0;
     }
 
     void numOf()
@@ -67,6 +76,102 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
         QCOMPARE(zorvane::numOf(text), value);
+    }
+
+    // One table for every reader of typed numbers: what reads, and what a number field refuses
+    // with "Enter a number". Only finite numbers read; the empty text reads as nothing and is
+    // not refused.
+    void typedReaders_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typedReads");
+        QTest::addColumn<bool>("amountReads");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("NaN") << "NaN" << false << false << 0.0 << true;
+        QTest::newRow("Infinity") << "Infinity" << false << false << 0.0 << true;
+        QTest::newRow("-Infinity") << "-Infinity" << false << false << 0.0 << true;
+        QTest::newRow("1e999") << "1e999" << false << false << 0.0 << true;
+        QTest::newRow("-1e999") << "-1e999" << false << false << 0.0 << true;
+        QTest::newRow("1,500.5") << "1,500.5" << false << true << 1500.5 << false;
+        QTest::newRow(" 40 ") << " 40 " << true << true << 40.0 << false;
+        QTest::newRow("empty") << "" << false << false << 0.0 << false;
+        QTest::newRow("blank") << "  " << false << false << 0.0 << false;
+        QTest::newRow("letters") << "4O" << false << false << 0.0 << true;
+        QTest::newRow("exponent") << "1e3" << true << true << 1000.0 << false;
+    }
+
+    void typedReaders()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, typedReads);
+        QFETCH(bool, amountReads);
+        QFETCH(double, value);
+        QFETCH(bool, refused);
+        const std::optional<double> typed = typedNumber(text);
+        const std::optional<double> amount = amountOf(text);
+        QCOMPARE(typed.has_value(), typedReads);
+        QCOMPARE(amount.has_value(), amountReads);
+        if (typed)
+            QCOMPARE(*typed, value);
+        if (amount)
+            QCOMPARE(*amount, value);
+        QCOMPARE(unreadableAmount(text), refused);
+        QVERIFY(std::isfinite(zorvane::numOf(text)));
+    }
+
+    // Money is added and compared in whole cents, never as binary fractions.
+    void cents_data()
+    {
+        QTest::addColumn<QList<double>>("amounts");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("sum");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("1500.10 + 50.10") << QList<double>{1500.10, 50.10} << "1550.20" << qint64(155020) << "1,550.20";
+        QTest::newRow("1800.55 + 25.35") << QList<double>{1800.55, 25.35} << "1825.90" << qint64(182590) << "1,825.90";
+        QTest::newRow("per-day late fee 66.666667") << QList<double>{1500, 66.666667} << "1566.67" << qint64(156667)
+                                                    << "1,566.67";
+        QTest::newRow("66.666667 three times") << QList<double>{66.666667, 66.666667, 66.666667} << "200.01"
+                                               << qint64(20001) << "200.01";
+        QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << "0.3" << qint64(30) << "0.30";
+        QTest::newRow("whole") << QList<double>{1200, 300} << "1500" << qint64(150000) << "1,500";
+        QTest::newRow("negative late fee") << QList<double>{100.10, -0.10} << "100" << qint64(10000) << "100";
+    }
+
+    void cents()
+    {
+        QFETCH(QList<double>, amounts);
+        QFETCH(QString, typed);
+        QFETCH(qint64, sum);
+        QFETCH(QString, offered);
+        std::int64_t total = 0;
+        for (const double amount : amounts)
+            total += centsOf(amount);
+        QCOMPARE(total, sum);
+        QCOMPARE(zorvane::amountText(fromCents(total)), offered);
+        // What is owed, typed back, is exactly what is owed.
+        QCOMPARE(centsOf(zorvane::numOf(typed)), total);
+    }
+
+    void centsRoundHalfAwayFromZero_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<qint64>("cents");
+        QTest::newRow("1500.10") << 1500.10 << qint64(150010);
+        QTest::newRow("a third") << 1.0 / 3 << qint64(33);
+        QTest::newRow("half a cent up") << 0.125 << qint64(13);
+        QTest::newRow("half a cent down") << -0.125 << qint64(-13);
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << qint64(0);
+        QTest::newRow("beyond a double's cents") << 1e300 << qint64(0);
+    }
+
+    void centsRoundHalfAwayFromZero()
+    {
+        QFETCH(double, amount);
+        QFETCH(qint64, cents);
+        QCOMPARE(centsOf(amount), cents);
+        QCOMPARE(inCents(amount), fromCents(cents));
     }
 
     void numOfReadsBackAmountText_data()

@@ -5,6 +5,8 @@
 #include "theme/fonts.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +37,14 @@ QStringList entriesOf(const QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i)
         entries << combo->itemText(i);
     return entries;
+}
+
+QPushButton* okButton(QDialog* dialog)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("OK"))
+            return button;
+    return nullptr;
 }
 
 const PickDropdown::Items kClasses{{3, "Class 1"}, {5, "Class 2"}, {9, "Class 3"}};
@@ -97,7 +107,8 @@ private slots:
     }
 
     // A change of label, value or items starts the field afresh on the screen's value; the
-    // same items again keep what the user picked.
+    // same items again keep what the user picked. The screen's value set again shows that
+    // value, also when the pick was never taken up (a load for it failed).
     void pickDropdownStartsAfresh_data()
     {
         QTest::addColumn<QString>("change");
@@ -108,6 +119,7 @@ private slots:
         QTest::newRow("the same items again") << "same items" << "Class 3";
         QTest::newRow("new label") << "label" << "Class 2";
         QTest::newRow("new value") << "value" << "Class 1";
+        QTest::newRow("the same value again") << "same value" << "Class 2";
     }
     void pickDropdownStartsAfresh()
     {
@@ -131,6 +143,8 @@ private slots:
             drop->setItems(kClasses);
         else if (change == "label")
             drop->setLabel("Class *");
+        else if (change == "same value")
+            drop->setValue(5);
         else
             drop->setValue(3);
         QCOMPARE(drop->comboBox()->currentText(), shown);
@@ -206,6 +220,94 @@ private slots:
         picker->answerDate(QDate());
         QCOMPARE(changed.count(), 1);
         QCOMPARE(due->value(), QDate(2026, 4, 5));
+    }
+
+    // Opening the calendar never changes a stored date: a day outside the box's range is shown
+    // in the calendar and OK sends it back as it was; a box of past dates reaches back to 1900.
+    void calendarKeepsAStoredDate_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QDate>("first");  // null: the box's own
+        QTest::addColumn<QDate>("last");   // null: the box's own
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("date box, born 1985") << "box" << QDate() << QDate() << QDate(1985, 6, 15);
+        QTest::newRow("date box of past dates, born 1985") << "box" << earliestPastDate() << QDate() << QDate(1985, 6, 15);
+        QTest::newRow("date box, stored after its last date")
+            << "box" << QDate() << QDate(2026, 3, 18) << QDate(2026, 4, 2);
+        QTest::newRow("date box, 1899 before past dates") << "box" << earliestPastDate() << QDate() << QDate(1899, 12, 31);
+        QTest::newRow("date field from 1950, born 1945") << "field" << QDate(1950, 1, 1) << QDate() << QDate(1945, 2, 1);
+        QTest::newRow("date field of birth, born 1985")
+            << "field" << earliestPastDate() << QDate(2026, 3, 18) << QDate(1985, 6, 15);
+    }
+    void calendarKeepsAStoredDate()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, stored);
+        DateTimePicker::install(nullptr);
+        QWidget* input = nullptr;
+        FieldLineEdit* box = nullptr;
+        std::unique_ptr<QSignalSpy> changed;
+        if (kind == "box") {
+            auto* date = new DateBox("Date of Birth *");
+            date->setFirstDate(first);
+            date->setLastDate(last);
+            date->setValue(stored);
+            input = date;
+            box = date->box();
+            changed = std::make_unique<QSignalSpy>(date, &DateBox::changed);
+        } else {
+            auto* date = new AppDateField("Date of birth *", first, last);
+            date->setValue(stored);
+            input = date;
+            box = date->box();
+            changed = std::make_unique<QSignalSpy>(date, &AppDateField::changed);
+        }
+        column->addWidget(input);
+        showWindow();
+        const QString shown = box->text();
+        QVERIFY(shown.contains(QString::number(stored.year())));
+
+        // Cancel, then OK without touching the calendar.
+        for (const bool confirm : {false, true}) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            CalendarDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<CalendarDialog*>()) && dialog->isVisible());
+            QCOMPARE(dialog->calendar()->selectedDate(), stored);
+            QCOMPARE(dialog->selectedDate(), stored);
+            if (first.isValid() && first < stored)
+                QVERIFY(dialog->calendar()->minimumDate() <= first);
+            if (confirm)
+                QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+            else
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            QTRY_VERIFY(!window->findChild<CalendarDialog*>());
+        }
+        QCOMPARE(changed->count(), 1);
+        QCOMPARE(changed->first().first().toDate(), stored);
+        QCOMPARE(box->text(), shown);
+    }
+
+    // A box of past dates lets the user pick a day long before 2000.
+    void pastDatesReachBackTo1900()
+    {
+        DateTimePicker::install(nullptr);
+        auto* dob = new DateBox("Date of Birth *");
+        dob->setFirstDate(earliestPastDate());
+        dob->setValue(QDate(1985, 6, 15));
+        column->addWidget(dob);
+        showWindow();
+        QSignalSpy changed(dob, &DateBox::changed);
+        QTest::mouseClick(dob->box(), Qt::LeftButton);
+        CalendarDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<CalendarDialog*>()) && dialog->isVisible());
+        QCOMPARE(dialog->calendar()->minimumDate(), QDate(1900, 1, 1));
+        dialog->calendar()->setSelectedDate(QDate(1901, 2, 3));
+        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(dob->value(), QDate(1901, 2, 3));
+        QCOMPARE(dob->box()->text(), QStringLiteral("03/02/1901"));
     }
 
     void dateBoxEndsAtItsLastDate()

@@ -118,10 +118,7 @@ ExamRulesForm ExamRulesFields::read(const ExamRuleControllers& controllers)
     };
     // A percentage that is not a finite number ("NaN" fits in three characters) cannot be
     // sent as JSON: it counts as unreadable.
-    const auto decimal = [&textOf](const char* key) {
-        const std::optional<double> value = realFromText(textOf(key));
-        return value && std::isfinite(*value) ? *value : 0.0;
-    };
+    const auto decimal = [&textOf](const char* key) { return finiteFromText(textOf(key)).value_or(0.0); };
     const auto whole = [&textOf](const char* key) { return intFromText(textOf(key)).value_or(0); };
 
     ExamRulesForm form;

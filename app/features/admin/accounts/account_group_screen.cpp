@@ -301,12 +301,16 @@ AccountGroupScreen::AccountGroupScreen(QWidget* parent) : QWidget(parent)
 
     name_ = groupTextField(QStringLiteral("GroupName"), kGroupNameKey);
     natureBox_ = groupNatureBox(nature_, false);
-    connect(natureBox_, &AppDropdown::changed, this,
-            [this](const QVariant& value) { nature_ = groupChoice(value, QStringLiteral("Assets")); });
+    connect(natureBox_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        nature_ = groupChoice(value, QStringLiteral("Assets"));
+        // The user's pick wins over a parent's nature asked for before it.
+        natureSerial_.invalidate();
+    });
     under_ = new PickDropdown(QStringLiteral("Under"), kGroupUnderWidth);
     under_->setObjectName(kGroupUnderKey);
     connect(under_, &PickDropdown::changed, this, [this](qint64 id) {
         parent_ = id;
+        parentTaken_ = true;
         runDetached(followNature(id));
     });
     underError_ = fieldError({}, kGroupUnderKey);
@@ -359,9 +363,15 @@ QCoro::Task<void> AccountGroupScreen::loadGroups()
     if (!self || !groupSerial_.isLatest(ticket))
         co_return;
     groups_ = std::move(groups);
+    // A parent that has left the list is no longer chosen: "Under" shows nothing, and nothing
+    // that it does not show may go out as the parent.
+    if (parent_ && !groups_.contains(*parent_))
+        parent_.reset();
     // The parent is taken from the list once; afterwards only the user changes it.
-    if (!parent_ && !groups_.isEmpty())
+    if (!parentTaken_ && !parent_ && !groups_.isEmpty())
         parent_ = groups_.begin()->first;
+    if (parent_)
+        parentTaken_ = true;
     showUnder();
     if (parent_)
         co_await followNature(*parent_);

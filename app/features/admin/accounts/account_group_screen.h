@@ -60,6 +60,7 @@ private:
     QString nature_ = QStringLiteral("Assets");
     QString agp_ = QStringLiteral("No");
     std::optional<qint64> parent_;
+    bool parentTaken_ = false;  // a parent was chosen once, from the list or by the user
     ChoiceMap groups_;
     FieldErrors errors_;
     std::optional<JsonRows> rows_;

@@ -46,14 +46,6 @@ const QString kLedgerOpeningKey = QStringLiteral("openingBalance");
 const QString kLedgerCreditPeriodKey = QStringLiteral("creditPeriod");
 const QString kLedgerCreditLimitKey = QStringLiteral("creditLimit");
 
-// A typed amount: trimmed, "," removed, a finite decimal literal; none when unreadable.
-std::optional<double> ledgerAmount(const QString& text)
-{
-    QString plain = text.trimmed();
-    plain.remove(u',');
-    return typedNumber(plain);
-}
-
 std::optional<std::int64_t> ledgerWhole(const QString& text) { return intFromText(text.trimmed().toStdString()); }
 
 // A new ledger's values before anything is typed, in the order the server takes them.
@@ -190,10 +182,10 @@ public:
             if (!text.trimmed().isEmpty() && !reads)
                 refused.append({key, Validators::kNotANumber});
         };
-        check(kLedgerOpeningKey, ledgerAmount(fields_.value(kLedgerOpeningKey)->text()).has_value());
+        check(kLedgerOpeningKey, amountOf(fields_.value(kLedgerOpeningKey)->text()).has_value());
         if (ledgerPartyGroup(groupId().value_or(0))) {
             check(kLedgerCreditPeriodKey, ledgerWhole(fields_.value(kLedgerCreditPeriodKey)->text()).has_value());
-            check(kLedgerCreditLimitKey, ledgerAmount(fields_.value(kLedgerCreditLimitKey)->text()).has_value());
+            check(kLedgerCreditLimitKey, amountOf(fields_.value(kLedgerCreditLimitKey)->text()).has_value());
         }
         if (!refused.isEmpty())
             tabs_->setCurrentIndex(refused.first().first == kLedgerOpeningKey ? 0 : 1);

@@ -4,6 +4,7 @@
 #include "theme/theme.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -26,6 +27,23 @@ const QStringList& accountNatures()
     static const QStringList natures{QStringLiteral("Assets"), QStringLiteral("Income"), QStringLiteral("Liabilities"),
                                      QStringLiteral("Expenses")};
     return natures;
+}
+
+FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
+{
+    static const QRegularExpression lineKey(QStringLiteral("^lines\\[(\\d+)\\]\\.(.*)$"));
+    FieldErrors kept;
+    for (const auto& [key, message] : errors) {
+        const QRegularExpressionMatch match = lineKey.match(key);
+        bool whole = false;
+        const int row = match.hasMatch() ? match.captured(1).toInt(&whole) : -1;
+        if (!match.hasMatch() || !whole || row < index) {
+            kept.append({key, message});
+        } else if (row > index) {
+            kept.append({QStringLiteral("lines[%1].%2").arg(QString::number(row - 1), match.captured(2)), message});
+        }
+    }
+    return kept;
 }
 
 AccountsListCard::AccountsListCard(QStringList headers, std::function<void(int page)> onPage, QWidget* parent)

@@ -2,6 +2,7 @@
 // What the accounts pages share: the plain amount text of their lists and forms, the four
 // natures of an account group, and the list card of the paged group and ledger lists.
 
+#include "core/http/errors.h"
 #include "shared/admin_ui/grid_table.h"
 
 #include <QString>
@@ -27,6 +28,11 @@ QString accountsMoney(double x);
 
 // "Assets", "Income", "Liabilities", "Expenses", in this order.
 const QStringList& accountNatures();
+
+// The server's field errors once row `index` has left a grid of lines: the errors it named
+// "lines[<index>].<field>" go with the row, and those of the rows below move up one place with
+// their rows, so that no message stands under a line it was not meant for. Other keys stay.
+FieldErrors errorsWithoutLine(const FieldErrors& errors, int index);
 
 // The lower card of the group and ledger pages: the load failure in the danger colour in
 // place of the list, else the table and its pager (hidden while one page holds everything).

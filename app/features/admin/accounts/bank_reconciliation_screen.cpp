@@ -34,15 +34,12 @@ constexpr double kReconcileNarrowWidth = 200;
 
 std::optional<QDate> reconcileDate(const Json& value)
 {
-    const auto parsed = parseDate(value);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->date();
+    return writtenDay(value);
 }
 
 QString reconcileDateText(const Json& value)
 {
-    const auto parsed = parseDate(value);
+    const auto parsed = writtenDay(value);
     return parsed ? dmy(*parsed) : QString();
 }
 
@@ -292,7 +289,7 @@ void BankReconciliationScreen::pickDate(qint64 postingId)
 {
     const std::optional<QDate> current = dates_.value(postingId);
     const QPointer<BankReconciliationScreen> self(this);
-    DateTimePicker::current().pickDate(this, current.value_or(FieldClock::today()), DateBox::firstDate(),
+    DateTimePicker::current().pickDate(this, current.value_or(FieldClock::today()), DateBox::defaultFirstDate(),
                                        DateBox::defaultLastDate(), [self, postingId](QDate picked) {
                                            if (!self || !picked.isValid())
                                                return;

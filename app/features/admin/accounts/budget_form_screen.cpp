@@ -42,13 +42,6 @@ constexpr double kBudgetTargetWidth = 260;
 constexpr double kBudgetSideWidth = 90;
 constexpr double kBudgetAmountWidth = 130;
 
-std::optional<double> budgetAmount(const QString& text)
-{
-    QString plain = text;
-    plain.remove(u',');
-    return typedNumber(plain);
-}
-
 QString budgetAmountText(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
@@ -58,10 +51,7 @@ QString budgetAmountText(double value)
 
 std::optional<QDate> budgetDate(const Json& value)
 {
-    const auto parsed = parseDate(value);
-    if (!parsed)
-        return std::nullopt;
-    return parsed->date();
+    return writtenDay(value);
 }
 
 QWidget* budgetColumnOf(std::initializer_list<QWidget*> widgets)
@@ -260,6 +250,9 @@ QCoro::Task<void> BudgetFormScreen::load()
 
 QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 {
+    // Picking the type the budget already has changes nothing: its lines keep their targets.
+    if (type == type_)
+        co_return;
     type_ = type;
     for (LineRow& row : rows_)
         row.ledgerId.reset();
@@ -409,12 +402,12 @@ void BudgetFormScreen::showGrid()
 
 void BudgetFormScreen::showTotals()
 {
-    double debit = 0;
-    double credit = 0;
+    std::int64_t debit = 0;
+    std::int64_t credit = 0;
     for (const LineRow& row : rows_)
-        (row.crDr == QLatin1String("Cr") ? credit : debit) += numOf(row.amount);
-    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
-    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
+        (row.crDr == QLatin1String("Cr") ? credit : debit) += centsOf(numOf(row.amount));
+    totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(fromCents(debit)));
+    totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
 }
 
 void BudgetFormScreen::setBusy(bool busy)
@@ -445,7 +438,7 @@ FieldErrors BudgetFormScreen::refusal() const
 {
     FieldErrors refused;
     for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (!rows_[i].amount.trimmed().isEmpty() && !budgetAmount(rows_[i].amount))
+        if (unreadableAmount(rows_[i].amount))
             refused.append({QStringLiteral("lines[%1].amount").arg(i), Validators::kNotANumber});
     return refused;
 }
@@ -548,6 +541,9 @@ void BudgetFormScreen::takeRowOut(int index)
         rows_.assign(1, LineRow{});
     else
         rows_.erase(rows_.begin() + index);
+    // The server named the lines by their places: the messages follow their lines.
+    errors_ = errorsWithoutLine(errors_, index);
+    showErrors();
     showGrid();
 }
 

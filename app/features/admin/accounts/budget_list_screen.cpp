@@ -25,7 +25,7 @@ constexpr double kBudgetListTypeWidth = 220;
 
 QString budgetListDate(const Json& row, const char* key)
 {
-    const auto date = parseDate(member(row, key));
+    const auto date = writtenDay(member(row, key));
     return date ? dmy(*date) : QString();
 }
 

@@ -39,14 +39,6 @@ constexpr double kVoucherNotesWidth = 420;
 constexpr double kVoucherLedgerWidth = 260;
 constexpr double kVoucherAmountWidth = 130;
 
-// A typed amount: trimmed, every "," dropped ("1,5" is fifteen); none when it is not a number.
-std::optional<double> voucherAmount(const QString& text)
-{
-    QString plain = text;
-    plain.remove(u',');
-    return typedNumber(plain);
-}
-
 // A loaded amount as the field shows it: 12, not 12.0; 12.5 as it is.
 QString voucherAmountText(double value)
 {
@@ -381,20 +373,20 @@ void VoucherFormScreen::showGrid()
 
 void VoucherFormScreen::showTotals()
 {
-    double amount = 0;
-    double debit = 0;
-    double credit = 0;
+    std::int64_t amount = 0;
+    std::int64_t debit = 0;
+    std::int64_t credit = 0;
     for (const LineRow& row : rows_) {
-        amount += numOf(row.amount);
-        debit += numOf(row.debit);
-        credit += numOf(row.credit);
+        amount += centsOf(numOf(row.amount));
+        debit += centsOf(numOf(row.debit));
+        credit += centsOf(numOf(row.credit));
     }
     if (totalAmount_)
-        totalAmount_->setText(QStringLiteral("Total Amount: ") + accountsMoney(amount));
+        totalAmount_->setText(QStringLiteral("Total Amount: ") + accountsMoney(fromCents(amount)));
     if (totalDebit_)
-        totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(debit));
+        totalDebit_->setText(QStringLiteral("Total Debit: ") + accountsMoney(fromCents(debit)));
     if (totalCredit_)
-        totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(credit));
+        totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
 }
 
 void VoucherFormScreen::setBusy(bool busy)
@@ -431,7 +423,7 @@ FieldErrors VoucherFormScreen::refusal() const
         const std::pair<const char*, const QString*> texts[] = {
             {"amount", &rows_[i].amount}, {"debit", &rows_[i].debit}, {"credit", &rows_[i].credit}};
         for (const auto& [field, text] : texts)
-            if (!text->trimmed().isEmpty() && !voucherAmount(*text))
+            if (unreadableAmount(*text))
                 refused.append({voucherLineKey(i, field), Validators::kNotANumber});
     }
     return refused;
@@ -539,6 +531,9 @@ void VoucherFormScreen::takeRowOut(int index)
         rows_.assign(1, LineRow{});
     else
         rows_.erase(rows_.begin() + index);
+    // The server named the lines by their places: the messages follow their lines.
+    errors_ = errorsWithoutLine(errors_, index);
+    showErrors();
     showGrid();
 }
 

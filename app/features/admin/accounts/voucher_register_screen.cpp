@@ -31,7 +31,7 @@ QString voucherRegisterAmount(const Json& row, const char* key) { return account
 
 QString voucherRegisterDate(const Json& row)
 {
-    const auto date = parseDate(member(row, "voucherDate"));
+    const auto date = writtenDay(member(row, "voucherDate"));
     return date ? dmy(*date) : QString();
 }
 

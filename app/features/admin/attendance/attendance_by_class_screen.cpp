@@ -107,15 +107,13 @@ QCoro::Task<void> AttendanceByClassScreen::loadTypes()
     }
     types_ = std::move(types);
     list_->setTypes(types_);
-    showRows();
+    // The statuses get their names; what the user has ticked meanwhile stays.
+    if (rows_)
+        list_->retextLines(lines());
 }
 
-void AttendanceByClassScreen::showRows()
+std::vector<GridTable::Row> AttendanceByClassScreen::lines() const
 {
-    if (!rows_) {
-        list_->setLines(std::nullopt);
-        return;
-    }
     std::vector<GridTable::Row> lines;
     for (const Json& row : *rows_) {
         GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "name"))};
@@ -124,7 +122,7 @@ void AttendanceByClassScreen::showRows()
         line.push_back(classAttendanceStatus(row, types_));
         lines.push_back(std::move(line));
     }
-    list_->setLines(std::move(lines));
+    return lines;
 }
 
 void AttendanceByClassScreen::setSearching(bool on)
@@ -169,7 +167,7 @@ QCoro::Task<void> AttendanceByClassScreen::search()
     } else {
         rows_ = std::move(rows);
         listedClassSection_ = classSection;
-        showRows();
+        list_->setLines(lines());
     }
     setSearching(false);
 }

@@ -7,12 +7,14 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/grid_table.h"
 
 #include <QDate>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -47,7 +49,8 @@ private:
     QCoro::Task<void> loadTypes();
     QCoro::Task<void> search();
     QCoro::Task<void> save();
-    void showRows();
+    // The table's lines for the rows as last listed, with the statuses' names.
+    std::vector<GridTable::Row> lines() const;
     void showError(std::optional<QString> text);
     void setSearching(bool on);
     void setSaving(bool on);

@@ -82,6 +82,16 @@ void AttendanceMarkList::setLines(std::optional<std::vector<GridTable::Row>> lin
     refreshTicks();
 }
 
+void AttendanceMarkList::retextLines(std::vector<GridTable::Row> lines)
+{
+    if (int(lines.size()) != count_) {
+        setLines(std::move(lines));
+        return;
+    }
+    table_->setRows(std::move(lines));
+    refreshTicks();
+}
+
 void AttendanceMarkList::clearTicks()
 {
     ticks_.clear();

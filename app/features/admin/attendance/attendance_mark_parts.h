@@ -47,6 +47,9 @@ public:
     void setTypes(const JsonRows& types);
     // The lines of the last successful search; none before the first one. The ticks empty.
     void setLines(std::optional<std::vector<GridTable::Row>> lines);
+    // The same lines with new texts (the attendance types arrived after a search): only a
+    // search empties the ticks.
+    void retextLines(std::vector<GridTable::Row> lines);
     void clearTicks();
     void setSaving(bool saving);
 

@@ -190,8 +190,8 @@ public:
         from_ = day;
         // An edited entry keeps its last day unless the user changes it.
         if (entry_)
-            if (const auto end = parseDate(member(*entry_, "end")))
-                to_ = end->date();
+            if (const auto end = writtenDay(member(*entry_, "end")))
+                to_ = *end;
         fromBox_ = new DateBox(QStringLiteral("From Date"), kCalendarDateWidth);
         fromBox_->setObjectName(QStringLiteral("fromDate"));
         fromBox_->setValue(from_);

@@ -43,10 +43,10 @@ Json hostelOptional(std::optional<qint64> id)
     return id ? Json(*id) : Json(nullptr);
 }
 
-// The value read leniently as a date, as "yyyy-MM-dd"; null when unreadable.
+// The day the value names, as written, as "yyyy-MM-dd"; null when unreadable.
 Json hostelDateValue(const Json& value)
 {
-    const auto date = parseDate(value);
+    const auto date = writtenDay(value);
     return date ? Json(ymd(*date).toStdString()) : Json(nullptr);
 }
 

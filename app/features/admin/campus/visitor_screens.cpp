@@ -46,11 +46,12 @@ std::string visitorNowStamp()
     return visitorStampOf(QDateTime::currentDateTime()).toStdString();
 }
 
-// The value as a date-time value; null when it does not read as a date.
+// The value as a date-time value on the office's clock; null when it does not read as a date.
+// A visit is a moment: one written with a zone is shown and edited in the computer's time.
 Json visitorStamp(const Json& value)
 {
     const auto when = parseDate(value);
-    return when ? Json(visitorStampOf(*when).toStdString()) : Json(nullptr);
+    return when ? Json(visitorStampOf(when->toLocalTime()).toStdString()) : Json(nullptr);
 }
 
 Json visitorEmptyValues()
@@ -68,10 +69,11 @@ std::string visitorText(const Json& row, const char* key)
 
 QString visitorWhen(const Json& value)
 {
-    const auto when = parseDate(value);
-    if (!when)
+    const auto read = parseDate(value);
+    if (!read)
         return QString();
-    return dmy(*when) + u' ' + clockText(when->toString(QStringLiteral("HH:mm")));
+    const QDateTime when = read->toLocalTime();
+    return dmy(when) + u' ' + clockText(when.toString(QStringLiteral("HH:mm")));
 }
 
 QList<FieldSpec> visitorFields()

@@ -22,6 +22,7 @@
 #include "shared/admin_ui/text_controller.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -94,8 +95,7 @@ Json dateValue(const QDate& date) { return date.isValid() ? Json(ymd(date).toStd
 
 QDate dateOf(const Json& record, const char* key)
 {
-    const auto parsed = parseDate(member(record, key));
-    return parsed ? parsed->date() : QDate();
+    return writtenDay(member(record, key)).value_or(QDate());
 }
 
 // What a stored daily wage shows: nothing for 0, otherwise the amount without separators.
@@ -556,6 +556,8 @@ QWidget* EmployeeFormScreen::dateCell(const QString& label, QDate* date, bool cl
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto* box = new DateBox(label, efp::kDateWidth);
+    // Staff are born, hired and left long before 2000.
+    box->setFirstDate(earliestPastDate());
     box->setValue(*date);
     rowLayout->addWidget(box, 1);
     QToolButton* clear = nullptr;
@@ -715,7 +717,7 @@ QWidget* EmployeeFormScreen::subjectsCard()
     auto* body = new QWidget;
     auto* grid = new FormGrid(body);
     for (const auto& [id, name] : subjectOptions_) {
-        auto* box = new QCheckBox(name);
+        auto* box = new QCheckBox(buttonText(name));
         box->setChecked(subjects_.contains(id));
         connect(box, &QCheckBox::toggled, this, [this, id = id](bool on) {
             if (on && !subjects_.contains(id))

@@ -325,6 +325,9 @@ QCoro::Task<void> RatingEntryScreen::save()
     const bool saved = co_await guarded(this, setBusy, action, options);
     if (!saved || !guard)
         co_return;
+    // The form starts over: a lookup still on its way would show a student under an empty
+    // "Reg No".
+    lookups_.invalidate();
     regNo_->setText(QString());
     rate_->setText(QString());
     student_.reset();

@@ -57,8 +57,8 @@ DateSheetLine DateSheetLine::fromJson(const Json& row)
     line.id = asInt(member(row, "id"));
     line.subjectId = asInt(member(row, "subjectId"));
     line.subject = asText(member(row, "subject"));
-    const std::optional<QDateTime> date = parseDate(member(row, "date"));
-    line.date = date && date->date().isValid() ? date->date() : QDate::currentDate();
+    const std::optional<QDate> date = writtenDay(member(row, "date"));
+    line.date = date && date->isValid() ? *date : QDate::currentDate();
     line.timeFrom = asText(member(row, "timeFrom"));
     line.toTime = asText(member(row, "toTime"));
     const double total = asNum(member(row, "totalMarks"));
@@ -228,8 +228,8 @@ QCoro::Task<void> DateSheetScreen::save()
         co_return;
     JsonRows entries;
     for (const std::shared_ptr<DateSheetLine>& line : *lines_) {
-        const std::optional<double> total = realFromText(line->totalMarks.trimmed().toStdString());
-        if (!total || !std::isfinite(*total)) {
+        const std::optional<double> total = finiteFromText(line->totalMarks.trimmed().toStdString());
+        if (!total) {
             showSnack(this, QStringLiteral("Enter the total marks of %1.").arg(line->subject), true);
             co_return;
         }

@@ -55,8 +55,8 @@ void heldsShowText(QLabel* label, const std::optional<QString>& text)
 // A date of a line as a cell: empty when the key is missing, null or no date.
 QString heldsDateCell(const Json& line, const char* key, QString (*format)(QDate))
 {
-    const std::optional<QDateTime> date = parseDate(member(line, key));
-    return date && date->date().isValid() ? format(date->date()) : QString();
+    const std::optional<QDate> date = writtenDay(member(line, key));
+    return date && date->isValid() ? format(*date) : QString();
 }
 
 QString heldsDmy(QDate date) { return dmy(date); }
@@ -163,8 +163,8 @@ private:
             co_return;
         }
         chosenExam_ = asInt(member(detail, "examId"));
-        const std::optional<QDateTime> month = parseDate(member(detail, "month"));
-        month_ = month && month->date().isValid() ? month->date() : QDate::currentDate();
+        const std::optional<QDate> month = writtenDay(member(detail, "month"));
+        month_ = month && month->isValid() ? *month : QDate::currentDate();
         rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
         showForm();
     }

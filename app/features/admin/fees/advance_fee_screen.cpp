@@ -15,6 +15,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -278,7 +279,7 @@ void AdvanceFeeScreen::showMonths()
     auto* flow = new FlowLayout(row, af::kChipGap, af::kChipGap);
     for (const Json& month : months_) {
         const qint64 id = asInt(member(month, "id"));
-        auto* chip = new QPushButton(asText(member(month, "text")));
+        auto* chip = new QPushButton(buttonText(asText(member(month, "text"))));
         chip->setObjectName(QStringLiteral("month-") + QString::number(id));
         chip->setCheckable(true);
         setButtonKind(chip, ButtonKind::Chip);

@@ -221,6 +221,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     monthDrop_->setObjectName(QStringLiteral("forMonth"));
     connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) {
         selected_ = id;
+        monthDrop_->setValue(id);
         runDetached(loadSlip());
     });
     form->addWidget(monthDrop_);
@@ -323,6 +324,7 @@ QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
         co_return;
     slipLoads_.invalidate();
     slip_.reset();
+    shownId_.reset();
     if (failure) {
         student_.reset();
         months_.clear();
@@ -351,6 +353,7 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     if (!selected_) {
         slipLoads_.invalidate();
         slip_.reset();
+        shownId_.reset();
         refresh();
         co_return;
     }
@@ -362,13 +365,18 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     try {
         slip = co_await usableApi(api).feeSetup().slipDetail(id);
     } catch (const std::exception& e) {
-        if (self && slipLoads_.isLatest(ticket))
-            showSnack(this, failureText(e), true);
+        if (!self || !slipLoads_.isLatest(ticket))
+            co_return;
+        // The slip on screen stays, and so the month shown is its month again.
+        selected_ = shownId_;
+        refresh();
+        showSnack(this, failureText(e), true);
         co_return;
     }
     if (!self || !slipLoads_.isLatest(ticket))
         co_return;
     slip_ = slip;
+    shownId_ = id;
     refresh();
 }
 
@@ -387,10 +395,10 @@ void EditFeeScreen::refresh()
     monthDrop_->setValue(selected_);
 
     cardBox_->setStudent(student_);
-    std::optional<QDateTime> month;
+    std::optional<QDate> month;
     if (slip_)
-        month = parseDate(member(*slip_, "forMonth"));
-    cardBox_->setNote(month ? monthLong(month->date()) : QStringLiteral("......"));
+        month = writtenDay(member(*slip_, "forMonth"));
+    cardBox_->setNote(month ? monthLong(*month) : QStringLiteral("......"));
     deleteSlip_->setVisible(slip_.has_value());
 
     const QPointer<EditFeeScreen> self(this);
@@ -410,8 +418,8 @@ void EditFeeScreen::refresh()
             TableCell actions = TableCell::editDelete(self,
                 [self, receipt] { runDetached(self->editReceipt(receipt)); },
                 [self, receipt] { runDetached(self->deleteReceipt(receipt)); });
-            const std::optional<QDateTime> date = parseDate(member(receipt, "date"));
-            receipts.push_back({date ? dmy(date->date()) : QString(), asText(member(receipt, "method")),
+            const std::optional<QDate> date = writtenDay(member(receipt, "date"));
+            receipts.push_back({date ? dmy(*date) : QString(), asText(member(receipt, "method")),
                                 amountText(asNum(member(receipt, "amount"))), actions});
         }
     }
@@ -493,13 +501,15 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
 
 QCoro::Task<void> EditFeeScreen::deleteSlip()
 {
-    if (!selected_)
+    // The slip on the card, not the month chosen: another month's slip may still be loading
+    // or may have failed to load.
+    if (!shownId_)
         co_return;
+    const qint64 id = *shownId_;
     Alive<EditFeeScreen> self(this);
     const bool yes = co_await confirmSlipDelete(this);
-    if (!yes || !self || !selected_)
+    if (!yes || !self)
         co_return;
-    const qint64 id = *selected_;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;

@@ -61,6 +61,8 @@ private:
     JsonRows months_;
     std::optional<qint64> selected_;
     std::optional<Json> slip_;
+    // The id of the slip on screen, which every action on its card goes to.
+    std::optional<qint64> shownId_;
     QList<QPair<qint64, QString>> methods_;
     bool busy_ = false;
     RequestSerial searches_;

@@ -35,14 +35,6 @@ AdminApi& usableApi(std::optional<AdminApi>& api)
     return *api;
 }
 
-std::optional<double> typedNumber(const QString& text)
-{
-    const std::optional<double> value = realFromText(text.trimmed().toStdString());
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return value;
-}
-
 FieldErrors numberRefusal(const QString& key, const QString& text, bool reads)
 {
     if (text.trimmed().isEmpty() || reads)

@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/numbers.h"
 #include "theme/theme.h"
 
 #include <QString>
@@ -27,9 +28,6 @@ class FormFieldFrame;
 // The API a screen copied from its shell when it was first shown; a failure with the generic
 // text outside a shell.
 AdminApi& usableApi(std::optional<AdminApi>& api);
-
-// A typed number: the trimmed text as a finite decimal literal; none when it is not one.
-std::optional<double> typedNumber(const QString& text);
 
 // "Enter a number" under `key` when the trimmed text is not empty and does not read as a
 // number by `reads`; nothing otherwise. Screens refuse such a save before anything is sent.

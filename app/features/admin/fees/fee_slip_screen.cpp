@@ -54,13 +54,6 @@ QLabel* mutedText(const QString& text)
 }  // namespace fee_slip
 }  // namespace
 
-bool unreadableAmount(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    trimmed.remove(QLatin1Char(','));
-    return !trimmed.isEmpty() && !realFromText(trimmed.toStdString());
-}
-
 QCoro::Task<bool> confirmSlipDelete(QWidget* context)
 {
     ConfirmRequest request;
@@ -233,7 +226,7 @@ void SlipList::setRows(const JsonRows& rows)
     const QPointer<SlipList> self(this);
     std::vector<GridTable::Row> cells;
     for (const Json& row : rows) {
-        const std::optional<QDateTime> month = parseDate(member(row, "forMonth"));
+        const std::optional<QDate> month = writtenDay(member(row, "forMonth"));
         const QString location = editLocation(row);
         TableCell actions = TableCell::editDelete(
             self,
@@ -246,7 +239,7 @@ void SlipList::setRows(const JsonRows& rows)
                     self->onDelete_(row);
             });
         cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                         month ? monthLong(month->date()) : QString(), amountText(asNum(member(row, "amount"))),
+                         month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))),
                          actions});
     }
     table_->setRows(std::move(cells));

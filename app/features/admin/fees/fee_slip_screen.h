@@ -8,6 +8,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/numbers.h"
 
 #include <QDate>
 #include <QList>
@@ -34,10 +35,6 @@ class FieldErrorText;
 class GridTable;
 class MonthField;
 class TextController;
-
-// An amount typed in a fee form that does not read as a number once trimmed and rid of ","
-// (empty text reads as 0 and is not refused).
-bool unreadableAmount(const QString& text);
 
 // Asks whether to delete a fee slip with its lines, payments and ledger entries; true when
 // the user confirms. Deletes nothing.

@@ -151,8 +151,8 @@ Revision Revision::of(const Json& line, QDate today)
 {
     Revision revision;
     revision.amount = QString::fromStdString(realText(asNum(member(line, "amount"))));
-    const std::optional<QDateTime> from = parseDate(member(line, "effectiveFrom"));
-    revision.effectiveFrom = from ? from->date() : today;
+    const std::optional<QDate> from = writtenDay(member(line, "effectiveFrom"));
+    revision.effectiveFrom = from ? *from : today;
     revision.isActive = member(line, "isActive") != Json(false);
     revision.isDeleted = member(line, "isDeleted") == Json(true);
     return revision;

@@ -35,8 +35,6 @@ constexpr int kRowGap = 12;
 constexpr int kAboveTotals = 8;
 constexpr double kLateFeeWidth = 90;
 
-const QString kNotANumber = QStringLiteral("Enter a number");
-
 QLabel* plain(const QString& text = {})
 {
     auto* label = new QLabel(text);
@@ -59,14 +57,6 @@ QLabel* framedBox(const QString& objectName)
 
 QString typedAmount(double amount) { return amountText(amount).remove(QLatin1Char(',')); }
 
-// A non-empty text that does not read as an amount.
-bool unreadable(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    trimmed.remove(QLatin1Char(','));
-    return !trimmed.isEmpty() && !realFromText(trimmed.toStdString());
-}
-
 }  // namespace receive_student
 }  // namespace
 
@@ -74,17 +64,21 @@ namespace rs = receive_student;
 
 void spreadAmount(double amount, QList<SlipDue>& slips)
 {
-    double rest = amount;
+    std::int64_t rest = centsOf(amount);
     for (SlipDue& slip : slips) {
         slip.received = 0;
-        if (slip.due <= 0 || rest <= 0)
+        const std::int64_t due = centsOf(slip.due);
+        if (due <= 0 || rest <= 0)
             continue;
-        slip.received = rest >= slip.due ? slip.due : rest;
-        rest -= slip.received;
+        const std::int64_t taken = std::min(rest, due);
+        slip.received = fromCents(taken);
+        rest -= taken;
     }
 }
 
 double ReceiveByStudentScreen::Slip::late() const { return lateFee ? numOf(lateFee->text()) : 0.0; }
+
+double ReceiveByStudentScreen::Slip::due() const { return fromCents(centsOf(balance) + centsOf(late())); }
 
 ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent), receivedOn_(FieldClock::today())
 {
@@ -158,18 +152,18 @@ void ReceiveByStudentScreen::showEvent(QShowEvent* event)
 
 double ReceiveByStudentScreen::totalReceivable() const
 {
-    double total = 0;
+    std::int64_t total = 0;
     for (const Slip& slip : slips_)
-        total += slip.due();
-    return total;
+        total += centsOf(slip.due());
+    return fromCents(total);
 }
 
 double ReceiveByStudentScreen::totalReceived() const
 {
-    double total = 0;
+    std::int64_t total = 0;
     for (const Slip& slip : slips_)
-        total += slip.received;
-    return total;
+        total += centsOf(slip.received);
+    return fromCents(total);
 }
 
 QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
@@ -211,8 +205,8 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
         for (const Json& item : rowsOf(receivable, "items")) {
             Slip slip;
             slip.id = asInt(member(item, "id"));
-            if (const auto month = parseDate(member(item, "forMonth")))
-                slip.month = month->date();
+            if (const auto month = writtenDay(member(item, "forMonth")))
+                slip.month = *month;
             slip.balance = asNum(member(item, "balance"));
             slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
             slips_.append(slip);
@@ -228,7 +222,7 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
 
 void ReceiveByStudentScreen::distribute()
 {
-    if (amountError_ && !rs::unreadable(amount_->text()))
+    if (amountError_ && !unreadableAmount(amount_->text()))
         amountError_.reset();
     QList<SlipDue> dues;
     for (const Slip& slip : slips_)
@@ -259,11 +253,11 @@ QCoro::Task<void> ReceiveByStudentScreen::save()
         co_return;
     // Amounts that do not read as numbers are refused where they were typed.
     bool refused = false;
-    amountError_ = rs::unreadable(amount_->text()) ? std::optional<QString>(rs::kNotANumber) : std::nullopt;
+    amountError_ = unreadableAmount(amount_->text()) ? std::optional<QString>(Validators::kNotANumber) : std::nullopt;
     refused = amountError_.has_value();
     for (int i = 0; i < slips_.size(); ++i) {
         Slip& slip = slips_[i];
-        slip.lateError = slip.received > 0 && rs::unreadable(slip.lateFee->text()) ? std::optional<QString>(rs::kNotANumber)
+        slip.lateError = slip.received > 0 && unreadableAmount(slip.lateFee->text()) ? std::optional<QString>(Validators::kNotANumber)
                                                                                 : std::nullopt;
         refused = refused || slip.lateError.has_value();
         refreshLine(i);
@@ -355,7 +349,7 @@ void ReceiveByStudentScreen::rebuildTable()
             bindText(field->lineEdit(), slips_[i].lateFee);
             // The due follows the late fee at once; what was booked changes only with the amount.
             connect(slips_[i].lateFee, &TextController::textChanged, field, [this, i] {
-                if (slips_[i].lateError && !rs::unreadable(slips_[i].lateFee->text()))
+                if (slips_[i].lateError && !unreadableAmount(slips_[i].lateFee->text()))
                     slips_[i].lateError.reset();
                 refreshLine(i);
                 refresh();
@@ -396,7 +390,7 @@ void ReceiveByStudentScreen::refreshLine(int index)
     if (views.received)
         views.received->setText(amountText(slip.received));
     if (views.balance)
-        views.balance->setText(amountText(slip.due() - slip.received));
+        views.balance->setText(amountText(fromCents(centsOf(slip.due()) - centsOf(slip.received))));
 }
 
 void ReceiveByStudentScreen::refresh()
@@ -407,7 +401,8 @@ void ReceiveByStudentScreen::refresh()
     save_->setEnabled(!busy_);
     const double receivable = totalReceivable();
     receivableBox_->setText(QStringLiteral("Total Recieveable Amount\n") + amountText(receivable));
-    balanceBox_->setText(QStringLiteral("Balance\n") + amountText(receivable - std::max(numOf(amount_->text()), 0.0)));
+    const std::int64_t typed = std::max<std::int64_t>(centsOf(numOf(amount_->text())), 0);
+    balanceBox_->setText(QStringLiteral("Balance\n") + amountText(fromCents(centsOf(receivable) - typed)));
 }
 
 }  // namespace zorvane

@@ -35,7 +35,8 @@ struct SlipDue {
 
 // Pays the slips in order, each in full while the amount lasts; the slip on which it runs
 // out takes the rest, later ones nothing. A slip with nothing due takes nothing. Whatever is
-// left after the last slip is booked on none.
+// left after the last slip is booked on none. The amounts are split in whole cents, so what a
+// slip takes is never a fraction of a cent off its due.
 void spreadAmount(double amount, QList<SlipDue>& slips);
 
 class ReceiveByStudentScreen : public QWidget {
@@ -49,7 +50,7 @@ public:
         double received = 0;
         std::optional<QString> lateError;
         double late() const;
-        double due() const { return balance + late(); }
+        double due() const;  // balance + late, in whole cents
     };
 
     explicit ReceiveByStudentScreen(QWidget* parent = nullptr);

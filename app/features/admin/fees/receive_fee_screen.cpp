@@ -221,7 +221,7 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
         balance_ = balance;
         lateFee_ = lateFee;
         loaded_ = true;
-        amount_->setText(rl::offeredAmount(balance + lateFee));
+        amount_->setText(rl::offeredAmount(fromCents(centsOf(balance) + centsOf(lateFee))));
     } else {
         balance_ = 0;
         lateFee_ = 0;
@@ -268,17 +268,24 @@ void ReceiveFeeScreen::add()
         refresh();
         return;
     }
-    const double amount = numOf(amount_->text());
-    const double receivable = balance_ + lateFee_;
+    if (unreadableAmount(amount_->text())) {
+        amountError_ = Validators::kNotANumber;
+        refresh();
+        return;
+    }
+    // In whole cents: the offered 1550.20 of 1500.10 + 50.10 is exactly what is owed.
+    const std::int64_t amount = centsOf(numOf(amount_->text()));
+    const std::int64_t receivable = centsOf(balance_) + centsOf(lateFee_);
     if (amount > receivable) {
         amountError_ = QStringLiteral("The received amount is more than the receivable amount (") +
-                       amountText(receivable) + QStringLiteral(").");
+                       amountText(fromCents(receivable)) + QStringLiteral(").");
         refresh();
         return;
     }
     if (receivable > 0 && amount > 0) {
         rows_.prepend(Row{nextKey_++, reg, card_ ? asText(member(*card_, "name")) : QString(),
-                          card_ ? asText(member(*card_, "className")) : QString(), balance_, lateFee_, amount});
+                          card_ ? asText(member(*card_, "className")) : QString(), balance_, lateFee_,
+                          fromCents(amount)});
         reg_->setText(QString());
         clearCard();
         refreshRows();
@@ -349,12 +356,12 @@ QCoro::Task<void> ReceiveFeeScreen::save()
     refreshRows();
 
     ReceiptLines lines{{QStringLiteral("Received on"), dmy(receivedOn_)}};
-    double total = 0;
+    std::int64_t total = 0;
     for (const Row& row : sent) {
         lines.append({row.registrationNo + QStringLiteral(" ") + row.name, amountText(row.received)});
-        total += row.received;
+        total += centsOf(row.received);
     }
-    lines.append({QStringLiteral("Total"), amountText(total)});
+    lines.append({QStringLiteral("Total"), amountText(fromCents(total))});
     openFeeReceipt(this, lines);
 }
 
@@ -379,19 +386,20 @@ void ReceiveFeeScreen::refresh()
 void ReceiveFeeScreen::refreshRows()
 {
     std::vector<GridTable::Row> cells;
-    double total = 0;
+    std::int64_t total = 0;
     for (const Row& row : rows_) {
         const qint64 key = row.key;
         CellAction remove{QStringLiteral("delete"), QStringLiteral("Remove"),
                           [this, key] { runDetached(this->remove(key)); }, ColorRole::Error};
+        const std::int64_t owed = centsOf(row.balance) + centsOf(row.lateFee);
         cells.push_back({row.registrationNo, row.name, row.className, amountText(row.balance), amountText(row.lateFee),
-                         amountText(row.balance + row.lateFee), amountText(row.received),
-                         amountText(row.balance + row.lateFee - row.received), TableCell::actionsOf({remove})});
-        total += row.received;
+                         amountText(fromCents(owed)), amountText(row.received),
+                         amountText(fromCents(owed - centsOf(row.received))), TableCell::actionsOf({remove})});
+        total += centsOf(row.received);
     }
     table_->setRows(std::move(cells));
     totalStudents_->setText(QStringLiteral("Total Student   ") + QString::number(rows_.size()));
-    totalAmount_->setText(QStringLiteral("Total Amount   ") + amountText(total));
+    totalAmount_->setText(QStringLiteral("Total Amount   ") + amountText(fromCents(total)));
 }
 
 }  // namespace zorvane

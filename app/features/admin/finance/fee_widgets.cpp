@@ -347,7 +347,7 @@ void MonthField::setValue(QDate value)
 void MonthField::openPicker()
 {
     QPointer<MonthField> self(this);
-    const QDate initial = std::clamp(value_.isValid() ? value_ : FieldClock::today(), firstDate(), lastDate());
+    const QDate initial = value_.isValid() ? value_ : FieldClock::today();
     DateTimePicker::current().pickDate(
         this, initial, firstDate(), lastDate(),
         [self](QDate picked) {

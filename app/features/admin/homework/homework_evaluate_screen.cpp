@@ -34,10 +34,7 @@ const QString kEvaluateNone = QStringLiteral("No record found.");
 
 std::optional<QDate> evaluateDay(const Json& row, const char* key)
 {
-    const std::optional<QDateTime> when = parseDate(member(row, key));
-    if (!when || !when->date().isValid())
-        return std::nullopt;
-    return when->date();
+    return writtenDay(member(row, key));
 }
 
 QString evaluateDayText(const Json& row, const char* key)

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -40,10 +41,7 @@ const QString kHomeworkAttach = QStringLiteral("Attach Document");
 // A day of a homework row; none when missing or not a date.
 std::optional<QDate> homeworkDay(const Json& row, const char* key)
 {
-    const std::optional<QDateTime> when = parseDate(member(row, key));
-    if (!when || !when->date().isValid())
-        return std::nullopt;
-    return when->date();
+    return writtenDay(member(row, key));
 }
 
 QString homeworkDayText(const Json& row, const char* key)
@@ -83,7 +81,7 @@ QLabel* homeworkDescriptionLabel(const QString& text)
     label->setObjectName(QStringLiteral("description"));
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(kHomeworkDescriptionWidth);
-    label->setToolTip(text);
+    label->setToolTip(plainToolTip(text));
     label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
     return label;
 }
@@ -196,7 +194,7 @@ void HomeworkPageScreen::showForm()
     save_->setText(editing ? QStringLiteral("Update") : QStringLiteral("Create"));
     dateBox_->setValue(date_);
     dueBox_->setValue(due_);
-    attach_->setText(attachment_ ? attachment_->name : kHomeworkAttach);
+    setButtonText(attach_, attachment_ ? attachment_->name : kHomeworkAttach);
     remove_->setVisible(attachment_.has_value());
     showErrors();
 }

@@ -46,21 +46,22 @@ const QStringList StudentLeavesScreen::kFilters{QStringLiteral("Pending"), QStri
 
 QString leaveRange(const Json& from, const Json& to)
 {
-    const std::optional<QDateTime> first = parseDate(from);
-    const std::optional<QDateTime> last = parseDate(to);
+    const std::optional<QDate> first = writtenDay(from);
+    const std::optional<QDate> last = writtenDay(to);
     if (!first || !last)
         return QString();
-    if (first->date() == last->date())
+    if (*first == *last)
         return dateLong(from);
     return dateLong(from) + QString::fromUtf8(" \u2013 ") + dateLong(to);
 }
 
 QString leaveAppliedOn(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
-    if (!date)
+    // As the parent's phone wrote it: no zone conversion.
+    const std::optional<WrittenTime> written = writtenTime(value);
+    if (!written)
         return QString();
-    const QTime time = date->time();
+    const QTime time = written->time;
     return dateLong(value) + QLatin1Char(' ') + two(time.hour()) + QLatin1Char(':') + two(time.minute());
 }
 

@@ -107,19 +107,19 @@ QString eventMonthShort(const Json& value)
 {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::optional<QDateTime> date = parseDate(value);
+    const std::optional<QDate> date = writtenDay(value);
     if (!date)
         return QString();
-    return QLatin1String(months[date->date().month() - 1]) + QStringLiteral(", ") + QString::number(date->date().year());
+    return QLatin1String(months[date->month() - 1]) + QStringLiteral(", ") + QString::number(date->year());
 }
 
 // The time of day of a date-time on a 12-hour clock; "" when the value is not a date.
 QString eventTimeOf(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
-    if (!date)
+    const std::optional<WrittenTime> written = writtenTime(value);
+    if (!written)
         return QString();
-    return clockText(two(date->time().hour()) + u':' + two(date->time().minute()));
+    return clockText(two(written->time.hour()) + u':' + two(written->time.minute()));
 }
 
 }  // namespace

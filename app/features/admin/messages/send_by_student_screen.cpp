@@ -256,10 +256,11 @@ QCoro::Task<void> SendByStudentScreen::send()
         self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     };
     const bool sent = co_await sendGuarded(this, setBusy, action, options);
-    if (sent && self) {
-        sendList_.clear();
-        showSendList();
-    }
+    if (!sent || !self)
+        co_return;
+    // Only the students sent leave the list: one added while the send ran is still to message.
+    std::erase_if(sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
+    showSendList();
 }
 
 }  // namespace zorvane

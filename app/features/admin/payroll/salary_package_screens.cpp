@@ -166,13 +166,13 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 
 double PackageLines::total() const
 {
-    double sum = 0;
+    std::int64_t sum = 0;
     for (std::size_t i = 0; i < lines.size() && i < std::size_t(amounts.size()); ++i) {
-        const double amount = numOf(amounts[qsizetype(i)]);
+        const std::int64_t amount = centsOf(numOf(amounts[qsizetype(i)]));
         if (amount > 0)
-            sum += amount * double(asInt(member(lines[i], "type")));
+            sum += amount * asInt(member(lines[i], "type"));
     }
-    return sum;
+    return fromCents(sum);
 }
 
 FieldErrors PackageLines::refusal() const

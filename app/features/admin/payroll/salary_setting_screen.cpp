@@ -133,7 +133,8 @@ QCoro::Task<void> SalarySettingScreen::load()
     loadError_.reset();
     showList();
     std::optional<AdminApi> api = api_;
-    const QString month = hrMonth(month_);
+    const QDate monthAsked = month_;
+    const QString month = hrMonth(monthAsked);
     const qint64 campus = *campusId_;
     const QString active = QStringLiteral("Yes");
     const QString name;
@@ -160,6 +161,7 @@ QCoro::Task<void> SalarySettingScreen::load()
     }
     packages_ = std::move(packages);
     roster_ = std::move(roster);
+    rosterOf_ = std::pair(campus, monthAsked);
     choices_.clear();
     for (const Json& row : *roster_) {
         const qint64 employee = asInt(member(row, "employeeId"));
@@ -179,14 +181,15 @@ QCoro::Task<void> SalarySettingScreen::load()
 
 QCoro::Task<void> SalarySettingScreen::save()
 {
-    if (saving_ || !roster_ || roster_->empty())
+    if (!canSave())
         co_return;
     Alive<SalarySettingScreen> self(this);
     Json entries = Json::array();
     for (const auto& [employee, package] : choices_)
         if (package)
             entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
-    const QString month = hrMonth(month_);
+    // The month the entries were listed for, which canSave holds to be the one chosen.
+    const QString month = hrMonth(rosterOf_->second);
     const std::optional<AdminApi> api = api_;
     auto answer = std::make_shared<QString>();
     ServerAction action = [api, month, entries, answer]() -> QCoro::Task<void> {
@@ -214,9 +217,14 @@ void SalarySettingScreen::setSaving(bool saving)
     showList();
 }
 
+bool SalarySettingScreen::canSave() const
+{
+    return !saving_ && roster_ && !roster_->empty() && campusId_ && rosterOf_ == std::pair(*campusId_, month_);
+}
+
 void SalarySettingScreen::showList()
 {
-    save_->setEnabled(!saving_ && roster_ && !roster_->empty());
+    save_->setEnabled(canSave());
     if (loadError_)
         box_->showError(*loadError_);
     else if (!roster_)

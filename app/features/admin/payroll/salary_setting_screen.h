@@ -55,6 +55,8 @@ private:
     std::optional<qint64> choiceOf(qint64 employeeId) const;
     void choose(qint64 employeeId, qint64 packageId);
     void setSaving(bool saving);
+    // The roster on screen is the one of the campus and month chosen now, with rows to send.
+    bool canSave() const;
     void showList();
     void rebuildTable();
     void refreshAmounts();
@@ -65,6 +67,8 @@ private:
     std::optional<qint64> campusId_;
     QDate month_;
     std::optional<JsonRows> roster_;
+    // The campus and month the roster on screen was listed for.
+    std::optional<std::pair<qint64, QDate>> rosterOf_;
     JsonRows packages_;
     Choices choices_;
     bool saving_ = false;

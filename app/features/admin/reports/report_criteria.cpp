@@ -10,6 +10,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -248,7 +249,7 @@ void ReportCriteriaForm::build()
                 inside->addWidget(kit::plainLabel(label, holder));
             f->radios = new QButtonGroup(holder);
             for (qsizetype i = 0; i < filter.options.size(); ++i) {
-                auto* radio = new QRadioButton(filter.options.at(i).second, holder);
+                auto* radio = new QRadioButton(buttonText(filter.options.at(i).second), holder);
                 f->radios->addButton(radio, int(i));
                 inside->addWidget(radio);
             }
@@ -258,7 +259,7 @@ void ReportCriteriaForm::build()
             });
         } else if (type == QLatin1String("bool")) {
             // The box keeps the server's label as it is.
-            f->check = new QCheckBox(filter.label);
+            f->check = new QCheckBox(buttonText(filter.label));
             f->check->setAccessibleName(filter.label);
             f->frame->hold(f->check);
             connect(f->check, &QCheckBox::clicked, this, [this, name](bool on) {
@@ -268,7 +269,7 @@ void ReportCriteriaForm::build()
             f->line = new FieldLineEdit(label);
             f->line->setAccessibleName(label);
             if (filter.hint) {
-                f->line->setToolTip(*filter.hint);
+                f->line->setToolTip(plainToolTip(*filter.hint));
                 f->line->setAccessibleDescription(*filter.hint);
             }
             const bool picker = type == QLatin1String("date") || type == QLatin1String("month") ||

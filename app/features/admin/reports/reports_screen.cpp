@@ -15,6 +15,7 @@
 #include "shared/admin_ui/url_launcher.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +38,7 @@ QWidget* reportsEntryCard(QPushButton** button, const QString& title, const QStr
 {
     auto* card = new Card(parent);
     auto* column = new QVBoxLayout(card);
-    auto* entry = new QPushButton(title, card);
+    auto* entry = new QPushButton(buttonText(title), card);
     setButtonKind(entry, ButtonKind::Text);
     entry->setIcon(materialIcon(icon, ColorRole::OnSurface, kReportsIconSize));
     if (iconAtEnd)

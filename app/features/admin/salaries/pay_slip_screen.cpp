@@ -98,10 +98,10 @@ QDate paySlipMonth(const std::optional<QString>& month)
     const QDate current(today.year(), today.month(), 1);
     if (!month || month->isEmpty())
         return current;
-    const std::optional<QDateTime> date = parseDate(Json((*month + QStringLiteral("-01")).toStdString()));
+    const std::optional<QDate> date = writtenDay(Json((*month + QStringLiteral("-01")).toStdString()));
     if (!date)
         return current;
-    const QDate d = date->date();
+    const QDate d = *date;
     return QDate(d.year(), d.month(), 1);
 }
 
@@ -279,7 +279,7 @@ void PaySlipScreen::showSlip()
     if (!payments.empty()) {
         rule();
         for (const Json& payment : payments) {
-            const std::optional<QDateTime> date = parseDate(member(payment, "date"));
+            const std::optional<QDate> date = writtenDay(member(payment, "date"));
             const bool advance = member(payment, "advance") == Json(true);
             row((date ? dmy(*date) : QString()) + QStringLiteral("  ") + asText(member(payment, "voucherNo"))
                     + QStringLiteral("  ")

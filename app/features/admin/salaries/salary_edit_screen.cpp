@@ -314,8 +314,8 @@ void SalaryEditScreen::showState()
         column->addLayout(grid);
         QString band = QStringLiteral("......");
         if (salary_) {
-            const std::optional<QDateTime> month = parseDate(member(*salary_, "forMonth"));
-            band = monthLong(month ? month->date() : FieldClock::today());
+            const std::optional<QDate> month = writtenDay(member(*salary_, "forMonth"));
+            band = monthLong(month ? *month : FieldClock::today());
         }
         auto* bandLabel = se::plainText(band);
         bandLabel->setObjectName(QStringLiteral("monthBand"));

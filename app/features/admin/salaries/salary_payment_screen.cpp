@@ -126,16 +126,18 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         const Json& p = *payment;
         campusId_ = asInt(member(p, "campusId"));
         employeeId_ = asInt(member(p, "employeeId"));
-        const std::optional<QDateTime> forMonth = parseDate(member(p, "forMonth"));
-        month_ = forMonth ? QDate(forMonth->date().year(), forMonth->date().month(), 1) : sp::thisMonth();
+        const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
+        month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
         voucher_->setText(asText(member(p, "voucherNo")));
         chequeNo_->setText(asText(member(p, "chequeNo")));
         notes_->setText(asText(member(p, "narration")));
         amount_->setText(sp::typedAmount(member(p, "amount")));
         ledgerId_ = asInt(member(p, "ledgerId"));
-        const std::optional<QDateTime> chequeDate = parseDate(member(p, "chequeDate"));
-        chequeDate_ = chequeDate ? chequeDate->date() : QDate();
+        const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
+        chequeDate_ = chequeDate ? *chequeDate : QDate();
         paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance") : QStringLiteral("normal");
+        // The stored amount is this employee's and month's until either is changed.
+        payableFor_ = std::pair(*employeeId_, month_);
     }
     ready_ = true;
     buildPage();
@@ -260,7 +262,7 @@ void SalaryPaymentScreen::showState()
 {
     if (!ready_ || !save_)
         return;
-    save_->setEnabled(!busy_ && !payableMessage_ && !loadFailed_);
+    save_->setEnabled(canSave());
     const QString amountError = fieldErrorFor(fieldErrors_, QStringLiteral("amount"));
     const QString voucherError = fieldErrorFor(fieldErrors_, QStringLiteral("voucherNo"));
     if (amountField_)
@@ -285,6 +287,12 @@ void SalaryPaymentScreen::showState()
     }
 }
 
+bool SalaryPaymentScreen::canSave() const
+{
+    return ready_ && !busy_ && !payableMessage_ && !loadFailed_ && !payablePending_ && employeeId_ &&
+           payableFor_ == std::pair(*employeeId_, month_);
+}
+
 void SalaryPaymentScreen::setBusy(bool busy)
 {
     busy_ = busy;
@@ -293,11 +301,25 @@ void SalaryPaymentScreen::setBusy(bool busy)
 
 QCoro::Task<void> SalaryPaymentScreen::loadPayable()
 {
-    if (!employeeId_)
+    if (!employeeId_) {
+        // Nothing can be paid to nobody; an answer still on its way is for someone else.
+        payableSerial_.invalidate();
+        payablePending_ = false;
+        payableFor_.reset();
+        amount_->setText(QString());
+        showState();
         co_return;
+    }
     const auto ticket = payableSerial_.next();
-    const qint64 employeeId = *employeeId_;
-    const QString month = hrMonth(month_);
+    const std::pair<qint64, QDate> choice(*employeeId_, month_);
+    // The amount on screen belongs to the employee and month it was proposed for.
+    if (payableFor_ != choice)
+        amount_->setText(QString());
+    payableFor_.reset();
+    payablePending_ = true;
+    showState();
+    const qint64 employeeId = choice.first;
+    const QString month = hrMonth(choice.second);
     const std::optional<qint64> exclude = id_;
     Alive<SalaryPaymentScreen> self(this);
     std::optional<AdminApi> api = api_;
@@ -305,6 +327,8 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
         Json reply = co_await usableApi(api).hr().payable(employeeId, month, exclude);
         if (!self || !payableSerial_.isLatest(ticket))
             co_return;
+        payablePending_ = false;
+        payableFor_ = choice;
         if (member(reply, "ok") == Json(true)) {
             payableMessage_.reset();
             amount_->setText(sp::typedAmount(member(reply, "amount")));
@@ -314,6 +338,8 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
     } catch (const std::exception& e) {
         if (!self || !payableSerial_.isLatest(ticket))
             co_return;
+        payablePending_ = false;
+        payableFor_ = choice;
         payableMessage_ = failureText(e);
     }
     showState();
@@ -337,7 +363,7 @@ Json SalaryPaymentScreen::body() const
 
 QCoro::Task<void> SalaryPaymentScreen::save()
 {
-    if (busy_ || !ready_ || payableMessage_ || loadFailed_)
+    if (!canSave())
         co_return;
     fieldErrors_.clear();
     // A typed amount that does not read as a number would be saved as 0.

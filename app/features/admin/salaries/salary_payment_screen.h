@@ -14,6 +14,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -47,6 +48,8 @@ private:
     void buildPage();
     void showState();
     void setBusy(bool busy);
+    // Save waits for the payable answer of the employee and month chosen now.
+    bool canSave() const;
     bool isCash() const;
     // The body sent for the form as it stands.
     Json body() const;
@@ -73,6 +76,10 @@ private:
     bool loadFailed_ = false;
     int generation_ = 0;
     RequestSerial payableSerial_;
+    // A payable check runs; the employee and month whose answer came last (an edit starts
+    // with those of the stored payment).
+    bool payablePending_ = false;
+    std::optional<std::pair<qint64, QDate>> payableFor_;
 
     LoadBox* box_;
     EmployeeSelector* selector_ = nullptr;

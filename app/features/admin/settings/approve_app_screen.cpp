@@ -52,10 +52,10 @@ Pill* approvalChip(const Json& status)
 
 QString applicationMonthText(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
+    const std::optional<QDate> date = writtenDay(value);
     if (!date || !date->isValid())
         return {};
-    const QDate day = date->date();
+    const QDate day = *date;
     return QString::fromLatin1(kApprovalMonths[day.month() - 1]) + QStringLiteral(", ") + QString::number(day.year());
 }
 

@@ -14,6 +14,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -271,9 +272,12 @@ QCoro::Task<void> LogoSignatureTab::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    // Only what went out is dropped: a picture picked while the save ran is still to send.
     // The old pictures stay shown, without a progress line, until the new ones arrive.
-    pickedSignature_.reset();
-    pickedBackground_.reset();
+    if (pickedSignature_ == signature)
+        pickedSignature_.reset();
+    if (pickedBackground_ == background)
+        pickedBackground_.reset();
     refresh();
     co_await load();
 }
@@ -380,7 +384,7 @@ void ConfigurationsScreen::showChoices()
     chips_.clear();
     for (const Json& row : tabs_) {
         const QString id = asText(member(row, "id"));
-        auto* chip = new QPushButton(asText(member(row, "title")));
+        auto* chip = new QPushButton(buttonText(asText(member(row, "title"))));
         chip->setObjectName(QStringLiteral("tab-") + id);
         chip->setCheckable(true);
         chip->setAutoDefault(false);

@@ -247,8 +247,8 @@ QCoro::Task<void> EditSchoolScreen::load()
     const QString country = asText(member(record, "country"));
     country_ = country.isEmpty() ? std::nullopt : std::optional<QString>(country);
     const auto dateOf = [&record](const char* key) {
-        const std::optional<QDateTime> date = parseDate(member(record, key));
-        return date && date->isValid() ? date->date() : QDate();
+        const std::optional<QDate> date = writtenDay(member(record, key));
+        return date && date->isValid() ? *date : QDate();
     };
     sessionStart_ = dateOf("financialYearFrom");
     booksBegin_ = dateOf("booksBeginingFrom");
@@ -308,7 +308,9 @@ QCoro::Task<void> EditSchoolScreen::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
-    picked_.reset();
+    // A logo picked while the save ran was not sent: it stays picked.
+    if (picked_ == logo)
+        picked_.reset();
     showLogo();
     runDetached(load());
 }

@@ -32,10 +32,10 @@ const QString kSessionSaved = QStringLiteral("Information added to database succ
 
 QString sessionDateText(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
+    const std::optional<QDate> date = writtenDay(value);
     if (!date || !date->isValid())
         return {};
-    const QDate day = date->date();
+    const QDate day = *date;
     return two(day.day()) + u'-' + two(day.month()) + u'-' + QString::number(day.year());
 }
 

@@ -22,6 +22,8 @@ namespace zorvane {
 struct PickedImage {
     QString name;  // without its folders
     QByteArray bytes;
+
+    friend bool operator==(const PickedImage&, const PickedImage&) = default;
 };
 
 // One image file through the file dialog; none when cancelled or unreadable.

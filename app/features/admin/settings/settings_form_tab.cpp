@@ -13,6 +13,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -296,7 +297,7 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
         text->setObjectName(QStringLiteral("box-") + key);
         box = new FieldBox(kSettingsFieldWidth, holder);
     } else if (view.kind == u"bool") {
-        auto* check = new QCheckBox(label);
+        auto* check = new QCheckBox(buttonText(label));
         check->setObjectName(QStringLiteral("box-") + key);
         check->setChecked(value == u"true");
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
@@ -595,7 +596,9 @@ QCoro::Task<void> SettingsFormTab::save()
         co_return;
     if (pick)
         founderBytes_ = pick->bytes;
-    founderPick_.reset();
+    // A picture picked while the save ran was not sent: it stays picked.
+    if (founderPick_ == pick)
+        founderPick_.reset();
     clearSecrets_.clear();
     refresh();
     co_await load();

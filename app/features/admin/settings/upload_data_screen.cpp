@@ -375,11 +375,12 @@ QCoro::Task<void> UploadDataScreen::load()
 QCoro::Task<void> UploadDataScreen::loadMonths()
 {
     const auto ticket = monthSerial_.next();
-    if (!examId_ || !resultCampusId_ || !api_) {
-        months_.clear();
-        showChoices();
+    // The months shown belong to the exam and campus before: none is offered until the new
+    // ones come, so the marks cannot go into a month of the other exam.
+    months_.clear();
+    showChoices();
+    if (!examId_ || !resultCampusId_ || !api_)
         co_return;
-    }
     Alive<UploadDataScreen> self(this);
     const AdminApi api = *api_;
     PickDropdown::Items months;

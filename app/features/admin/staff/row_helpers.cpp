@@ -69,24 +69,24 @@ QLabel* sectionTitle(const QString& text)
 
 QString dateText(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
+    const std::optional<QDate> date = writtenDay(value);
     return date ? dmy(*date) : QString();
 }
 
 QString dmyTime(const Json& value)
 {
-    const std::optional<QDateTime> date = parseDate(value);
-    return date ? dmy(*date) + QLatin1Char(' ') + twelveHour(date->time()) : QString();
+    const std::optional<WrittenTime> written = writtenTime(value);
+    return written ? dmy(written->date) + QLatin1Char(' ') + twelveHour(written->time) : QString();
 }
 
 QString dateLong(const Json& value)
 {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::optional<QDateTime> date = parseDate(value);
+    const std::optional<QDate> date = writtenDay(value);
     if (!date)
         return QString();
-    const QDate day = date->date();
+    const QDate day = *date;
     return two(day.day()) + QLatin1Char(' ') + QLatin1String(months[day.month() - 1]) + QLatin1Char(' ')
            + QString::number(day.year());
 }

@@ -25,8 +25,9 @@ QString serial(int index, int offset = 0);
 QLabel* sectionTitle(const QString& text);
 
 // ---- Date texts ----------------------------------------------------------------------------------
-// Each takes a server value and reads its text form as an ISO-8601 date or date-time; a
-// missing or unreadable value gives "".
+// Each takes a server value and reads its text form as an ISO-8601 date or date-time, the
+// day and time as the server wrote them (no zone conversion); a missing or unreadable value
+// gives "".
 
 // "dd/MM/yyyy".
 QString dateText(const Json& value);

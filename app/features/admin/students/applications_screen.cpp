@@ -141,32 +141,11 @@ void ApplicationsScreen::placeFilterBar()
             self->classFilter_->setValue(QVariant());
         runDetached(self->table_->clearFilters());
     };
-    if (lookups_) {
-        classFilter_ = new AppDropdown(QStringLiteral("Class"));
-        classFilter_->setObjectName(QStringLiteral("class-filter"));
-        classFilter_->comboBox()->setAccessibleName(QStringLiteral("Class"));
-        AppDropdown::Items items{{QVariant(), QStringLiteral("All classes")}};
-        for (const auto& [id, name] : lookups_->classes())
-            items.append({QVariant::fromValue<qint64>(id), name});
-        classFilter_->setItems(items);
-        classFilter_->setValue(QVariant());
-        connect(classFilter_, &AppDropdown::changed, this, [self](const QVariant& value) {
-            if (!self)
-                return;
-            if (value.isValid())
-                self->classId_ = value.toLongLong();
-            else
-                self->classId_.reset();
-            const std::optional<QString> text =
-                self->classId_ ? std::optional<QString>(QString::number(*self->classId_)) : std::nullopt;
-            runDetached(self->table_->setFilter(QStringLiteral("classId"), text));
-        });
-        options.filters << new FieldBox(kApplicationsClassWidth, classFilter_);
-    }
-    QString searchText;
-    if (filterBar_)
-        searchText = filterBar_->searchField()->text();
-    options.initial = searchText;
+    // The class filter takes its place once the classes are in; the bar itself is built once,
+    // so that what the user types meanwhile (and its pending search) stays.
+    classBox_ = new FieldBox(kApplicationsClassWidth, nullptr);
+    classBox_->hide();
+    options.filters << classBox_;
     auto* bar = new FilterBar(
         [self](QString text) {
             if (self)
@@ -174,13 +153,34 @@ void ApplicationsScreen::placeFilterBar()
         },
         std::move(options));
     bar->setObjectName(QStringLiteral("applications-filters"));
-    if (filterBar_) {
-        column_->replaceWidget(filterBar_, bar);
-        filterBar_->deleteLater();
-    } else {
-        column_->addWidget(bar);
-    }
+    column_->addWidget(bar);
     filterBar_ = bar;
+}
+
+void ApplicationsScreen::showClassFilter()
+{
+    const QPointer<ApplicationsScreen> self(this);
+    classFilter_ = new AppDropdown(QStringLiteral("Class"));
+    classFilter_->setObjectName(QStringLiteral("class-filter"));
+    classFilter_->comboBox()->setAccessibleName(QStringLiteral("Class"));
+    AppDropdown::Items items{{QVariant(), QStringLiteral("All classes")}};
+    for (const auto& [id, name] : lookups_->classes())
+        items.append({QVariant::fromValue<qint64>(id), name});
+    classFilter_->setItems(items);
+    classFilter_->setValue(classId_ ? QVariant::fromValue<qint64>(*classId_) : QVariant());
+    connect(classFilter_, &AppDropdown::changed, this, [self](const QVariant& value) {
+        if (!self)
+            return;
+        if (value.isValid())
+            self->classId_ = value.toLongLong();
+        else
+            self->classId_.reset();
+        const std::optional<QString> text =
+            self->classId_ ? std::optional<QString>(QString::number(*self->classId_)) : std::nullopt;
+        runDetached(self->table_->setFilter(QStringLiteral("classId"), text));
+    });
+    classBox_->setChild(classFilter_);
+    classBox_->show();
 }
 
 QCoro::Task<void> ApplicationsScreen::loadClasses()
@@ -197,7 +197,7 @@ QCoro::Task<void> ApplicationsScreen::loadClasses()
     if (!self)
         co_return;
     lookups_ = lookups;
-    placeFilterBar();
+    showClassFilter();
 }
 
 void ApplicationsScreen::admit(const ApplicationRow& row)

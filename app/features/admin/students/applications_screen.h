@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppDropdown;
+class FieldBox;
 class FilterBar;
 class PagedDataTable;
 
@@ -40,6 +41,7 @@ protected:
 private:
     QCoro::Task<void> loadClasses();
     void placeFilterBar();
+    void showClassFilter();
 
     std::optional<AdminApi> api_;
     PagedTableController<ApplicationRow>* table_ = nullptr;
@@ -47,6 +49,7 @@ private:
     std::optional<qint64> classId_;
     QVBoxLayout* column_ = nullptr;
     FilterBar* filterBar_ = nullptr;
+    FieldBox* classBox_ = nullptr;
     AppDropdown* classFilter_ = nullptr;
     PagedDataTable* dataTable_ = nullptr;
 };

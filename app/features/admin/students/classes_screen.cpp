@@ -11,6 +11,7 @@
 #include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<qint64>> chooseClassSection(QWidget* context, QString 
     setTextStyle(heading, TextRole::TitleLarge);
     column->addWidget(heading);
     for (const auto& [id, name] : offered) {
-        auto* option = new QPushButton(name, dialog);
+        auto* option = new QPushButton(buttonText(name), dialog);
         setButtonKind(option, ButtonKind::Text);
         option->setAutoDefault(false);
         const qint64 sectionId = id;

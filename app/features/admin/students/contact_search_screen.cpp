@@ -11,6 +11,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -173,7 +174,7 @@ void ContactSearchScreen::showResult()
                     auto* box = new QWidget;
                     auto* line = new QHBoxLayout(box);
                     line->setContentsMargins(0, 0, 0, 0);
-                    auto* link = new QPushButton(text, box);
+                    auto* link = new QPushButton(buttonText(text), box);
                     setButtonKind(link, ButtonKind::Text);
                     link->setAutoDefault(false);
                     line->addWidget(link);

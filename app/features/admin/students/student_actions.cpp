@@ -100,6 +100,8 @@ void ChangeSectionDialog::refresh()
 
 QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption> option)
 {
+    // Only the latest choice's load counts, also when the same class-section is picked again.
+    const auto ticket = studentLoads_.next();
     fromChoice_ = option;
     from_->setValue(option ? std::optional<qint64>(option->id) : std::nullopt);
     students_.clear();
@@ -121,14 +123,16 @@ QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption
     } catch (...) {
         failure = kGenericFailure;
     }
-    if (!self || self->fromChoice_ != option)
+    if (!self || !self->studentLoads_.isLatest(ticket))
         co_return;
     if (failure) {
         self->setError(failure);
     } else {
         self->students_ = std::move(rows);
+        // The ticks are a set: a student listed twice is still moved once.
         for (const StudentRow& row : self->students_)
-            self->ticked_.append(row.id);
+            if (!self->ticked_.contains(row.id))
+                self->ticked_.append(row.id);
     }
     self->loadingStudents_ = false;
     self->showStudents();
@@ -231,12 +235,7 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     close_ = addButton(QStringLiteral("Cancel"), false);
     delete_ = addButton(QStringLiteral("Delete"), true);
     setButtonKind(delete_, ButtonKind::Danger);
-    connect(close_, &QPushButton::clicked, this, [this] {
-        if (result_)
-            accept();
-        else
-            reject();
-    });
+    connect(close_, &QPushButton::clicked, this, &BulkDeleteDialog::reject);
     connect(delete_, &QPushButton::clicked, this, [this] { runDetached(remove()); });
     connect(from_, &PickDropdown::changed, this, [this](qint64 id) {
         if (lookups_)
@@ -244,6 +243,17 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     });
     connect(confirm_, &AppTextField::textEdited, this, [this] { refresh(); });
     refresh();
+}
+
+void BulkDeleteDialog::reject()
+{
+    if (busy_)
+        return;
+    if (result_) {
+        accept();
+        return;
+    }
+    LookupsDialog::reject();
 }
 
 void BulkDeleteDialog::lookupsArrived() { from_->setItems(classSectionItems(*lookups_)); }

@@ -64,6 +64,7 @@ private:
     std::optional<ClassSectionOption> toChoice_;
     std::vector<StudentRow> students_;
     QList<qint64> ticked_;
+    RequestSerial studentLoads_;
     bool busy_ = false;
     bool loadingStudents_ = false;
 
@@ -99,6 +100,11 @@ public:
     QPushButton* deleteButton() const { return delete_; }
     const std::optional<BulkDeleteResult>& result() const { return result_; }
     bool isBusy() const override { return busy_; }
+
+public Q_SLOTS:
+    // Once a delete has succeeded, every way of closing (Escape, the window's close) answers
+    // true, so that the list behind reloads.
+    void reject() override;
 
 protected:
     void lookupsArrived() override;

@@ -177,8 +177,8 @@ QCoro::Task<void> ExpelDialog::loadRecord()
     const qint64 id = asInt(member(record, "id"));
     if (id != 0)
         recordId_ = id;
-    if (const std::optional<QDateTime> date = parseDate(member(record, "date")))
-        date_->setValue(date->date());
+    if (const std::optional<QDate> date = writtenDay(member(record, "date")))
+        date_->setValue(*date);
     for (const QString& key : kKeys.mid(1))
         fields_.value(key)->setText(asText(member(record, key.toStdString())));
     refresh();

@@ -21,6 +21,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -66,9 +67,9 @@ const QLocale& detailLocale()
 }
 
 // "dd MMM yyyy", or "-" without a date.
-QString detailDate(const std::optional<QDateTime>& date)
+QString detailDate(const std::optional<QDate>& date)
 {
-    return date ? detailLocale().toString(date->date(), QStringLiteral("dd MMM yyyy")) : QStringLiteral("-");
+    return date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QStringLiteral("-");
 }
 
 QLabel* detailLabel(const QString& text, QWidget* parent)
@@ -236,9 +237,9 @@ private:
             parts->setContentsMargins(0, 0, 0, 0);
             auto* dateLabel = detailLabel(QStringLiteral("Date  "), line);
             kit::setText(dateLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
-            const std::optional<QDateTime> date = parseDate(member(row, "date"));
+            const std::optional<QDate> date = writtenDay(member(row, "date"));
             auto* dateText = detailLabel(
-                date ? detailLocale().toString(date->date(), QStringLiteral("dd MMM yyyy")) : QString(), line);
+                date ? detailLocale().toString(*date, QStringLiteral("dd MMM yyyy")) : QString(), line);
             dateText->setObjectName(QStringLiteral("date"));
             auto* conductLabel = detailLabel(QStringLiteral("Conduct  "), line);
             kit::setText(conductLabel, TextRole::BodyMedium, ColorRole::Muted, QFont::Bold);
@@ -328,7 +329,7 @@ QString feeAmountText(const Json& value)
 StudentAvatar::StudentAvatar(const QString& name, int radius, int letterSize, ColorRole fill, ColorRole letterColor,
                              QWidget* parent)
     : QWidget(parent),
-      letter_(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper()),
+      letter_(initialOf(name)),
       letterSize_(letterSize),
       fill_(fill),
       letterColor_(letterColor)
@@ -485,12 +486,12 @@ void StudentSessionTab::showRecords(const JsonRows& rows)
         for (const char* label : {"Month", "Amount", "Received", "Balance", "Payment date"})
             columns.push_back({QString::fromLatin1(label), false, {}});
         for (const Json& row : rows) {
-            const std::optional<QDateTime> month = parseDate(member(row, "month"));
-            const std::optional<QDateTime> paid = parseDate(member(row, "receivedDate"));
+            const std::optional<QDate> month = writtenDay(member(row, "month"));
+            const std::optional<QDate> paid = writtenDay(member(row, "receivedDate"));
             AdaptiveRow line;
-            line.cells = {month ? detailLocale().toString(month->date(), QStringLiteral("MMMM, yyyy")) : QString(),
+            line.cells = {month ? detailLocale().toString(*month, QStringLiteral("MMMM, yyyy")) : QString(),
                           feeAmountText(member(row, "total")), feeAmountText(member(row, "received")),
-                          feeAmountText(member(row, "balance")), paid ? dmy(paid->date()) : QString()};
+                          feeAmountText(member(row, "balance")), paid ? dmy(*paid) : QString()};
             shown.push_back(std::move(line));
         }
     } else {
@@ -598,7 +599,7 @@ QWidget* StudentProfile::buildSummary()
         rows.append({QStringLiteral("Section"), detailText(member(raw, "sectionName"))});
     } else if (member(raw, "expel").is_object()) {
         const Json& expel = member(raw, "expel");
-        rows.append({QStringLiteral("Date"), detailDate(parseDate(member(expel, "date")))});
+        rows.append({QStringLiteral("Date"), detailDate(writtenDay(member(expel, "date")))});
         rows.append({QStringLiteral("Last Campus"), detailText(member(expel, "lastCampus"))});
         rows.append({QStringLiteral("Last Class"), detailText(member(expel, "lastClass"))});
         rows.append({QStringLiteral("Last Section"), detailText(member(expel, "lastSection"))});
@@ -761,7 +762,7 @@ QWidget* StudentProfile::profileTab()
     const Json& previous = member(raw, "previousEducation");
     if (previous.is_object()) {
         const auto of = [&previous](const char* key) { return detailText(member(previous, key)); };
-        const std::optional<QDateTime> admitted = parseDate(member(previous, "admissionDate"));
+        const std::optional<QDate> admitted = writtenDay(member(previous, "admissionDate"));
         column->addWidget(detailTitle(QStringLiteral("Previous Board Examination Records"), tab));
         column->addWidget(detailTable({{QStringLiteral("Board Name"), of("board")},
                                        {QStringLiteral("Passing year"), of("yearOfPassing")},

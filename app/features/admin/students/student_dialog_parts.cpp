@@ -5,6 +5,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <algorithm>
 #include <memory>
@@ -188,7 +189,7 @@ QCoro::Task<void> LookupsDialog::loadLookups()
 
 QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent)
 {
-    auto* tick = new QCheckBox(row.name + QLatin1Char('\n') + row.registrationNo, parent);
+    auto* tick = new QCheckBox(buttonText(row.name + QLatin1Char('\n') + row.registrationNo), parent);
     tick->setObjectName(prefix + QString::number(row.id));
     tick->setAccessibleName(row.name);
     tick->setAccessibleDescription(row.registrationNo);

@@ -105,8 +105,7 @@ QDate transportDate(const Json& value)
         return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     if (text.isEmpty())
         return {};
-    const auto parsed = parseDate(value);
-    return parsed ? parsed->toLocalTime().date() : QDate();
+    return writtenDay(value).value_or(QDate());
 }
 
 QWidget* whole(QWidget* w, FormGrid* grid)
@@ -204,8 +203,8 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
         if (!st.str(QStringLiteral("gender")).isEmpty())
             gender_ = st.str(QStringLiteral("gender"));
         if (st.dob)
-            dob_ = st.dob->toLocalTime().date();
-        admitted_ = st.admissionDate ? *st.admissionDate : QDateTime::currentDateTime();
+            dob_ = *st.dob;
+        admitted_ = st.admissionDate ? QDateTime(*st.admissionDate, QTime(0, 0)) : QDateTime::currentDateTime();
         if (st.classSectionId != 0)
             classSectionId_ = st.classSectionId;
         const Json& session = member(raw, "session");
@@ -230,9 +229,8 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
             tStarted_ = transportDate(member(transport, "started"));
             tClosed_ = transportDate(member(transport, "closed"));
         }
-        const auto prev = parseDate(member(member(raw, "previousEducation"), "admissionDate"));
-        if (prev)
-            prevAdmission_ = prev->toLocalTime().date();
+        if (const auto prev = writtenDay(member(member(raw, "previousEducation"), "admissionDate")))
+            prevAdmission_ = *prev;
         for (int i = 0; i < st.mobiles.size() && i < 6; ++i)
             if (st.mobiles[i].isDefault)
                 defaultMobile_ = i;
@@ -427,7 +425,7 @@ QWidget* StudentForm::studentTab()
         markChanged();
     });
     grid->addWidget(gender_drop_);
-    dobField_ = new AppDateField(QStringLiteral("Date of birth *"), QDate(1950, 1, 1), FieldClock::today());
+    dobField_ = new AppDateField(QStringLiteral("Date of birth *"), earliestPastDate(), FieldClock::today());
     dobField_->setObjectName(QStringLiteral("dob"));
     dobField_->box()->setAccessibleName(QStringLiteral("Date of birth"));
     dobField_->setValue(dob_);
@@ -454,7 +452,7 @@ QWidget* StudentForm::academicTab()
     auto* page = new QWidget;
     auto* grid = new FormGrid(page);
     whole(groupTitle(QStringLiteral("Academic Information")), grid);
-    auto* admitted = new AppDateField(QStringLiteral("Admission date"), QDate(1950, 1, 1));
+    auto* admitted = new AppDateField(QStringLiteral("Admission date"), earliestPastDate());
     admitted->setObjectName(QStringLiteral("admissionDate"));
     admitted->box()->setAccessibleName(QStringLiteral("Admission date"));
     admitted->setValue(admitted_.date());
@@ -628,7 +626,7 @@ QWidget* StudentForm::academicTab()
     for (const auto& [key, label] : prev)
         grid->addWidget(
             text(QStringLiteral("previousEducation.") + QString::fromUtf8(key), QString::fromUtf8(label)));
-    auto* prevDate = new AppDateField(QStringLiteral("Admission date (previous school)"), QDate(1950, 1, 1));
+    auto* prevDate = new AppDateField(QStringLiteral("Admission date (previous school)"), earliestPastDate());
     prevDate->setObjectName(QStringLiteral("previousAdmission"));
     prevDate->box()->setAccessibleName(QStringLiteral("Admission date (previous school)"));
     prevDate->setValue(prevAdmission_);
@@ -793,7 +791,7 @@ Json StudentForm::body()
             Json value = 0;
             if (auto whole = intFromText(typed))
                 value = *whole;
-            else if (auto real = realFromText(typed))
+            else if (auto real = finiteFromText(typed))
                 value = *real;
             discounts.push_back(Json{{"feeTypeId", feeTypeId},
                                      {"discount", value},
@@ -802,7 +800,7 @@ Json StudentForm::body()
     }
     Json transport = nullptr;
     if (transport_) {
-        const double fare = realFromText(t("transport.fare")).value_or(0.0);
+        const double fare = finiteFromText(t("transport.fare")).value_or(0.0);
         transport = Json{{"driverId", driverId_.value_or(0)},
                          {"tripNumber", t("transport.tripNumber")},
                          {"pickTime", t("transport.pickTime")},
@@ -927,6 +925,10 @@ QCoro::Task<void> StudentForm::save()
 
     Alive<StudentForm> self(this);
     const Json record = body();
+    // Taken now: the uploads go on after the record is saved, also when the page has been
+    // left meanwhile and the form is gone.
+    const PickedPictures files = files_;
+    const QString year = trimmed(QStringLiteral("photoYear"));
     AdminApi api = api_;
     const bool editing = editing_;
     const qint64 editedId = editing ? s_.student->id : 0;
@@ -956,22 +958,21 @@ QCoro::Task<void> StudentForm::save()
             guard->tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
     };
     const bool saved = co_await guarded(this, busy, action, options);
-    if (!self)
-        co_return;
     if (!saved) {
-        setSaving(false);
+        if (self)
+            setSaving(false);
         co_return;
     }
+    // The record is saved: its pictures follow it whether or not the page is still open.
     QStringList failed;
-    const PickedPictures files = files_;
     if (*savedId == 0) {
         // No id came back: the pictures have nowhere to go.
         for (const auto& entry : files)
             failed << entry.first;
     } else if (!files.isEmpty()) {
-        const QString year = trimmed(QStringLiteral("photoYear"));
         failed = co_await uploadStudentPictures(api, *savedId, files, year);
     }
+    // A page left during the save ends here, with no message and no navigation.
     if (!self)
         co_return;
     if (!failed.isEmpty())
@@ -983,12 +984,12 @@ QCoro::Task<void> StudentForm::save()
         showSnack(this, editing ? QStringLiteral("Student record updated successfully.")
                                 : QStringLiteral("Student information has been saved successfully."));
     changed_ = false;
+    // The form stays locked until it closes: while an admitted application is being removed,
+    // a second press would create the student again.
     if (s_.onSaved)
         s_.onSaved();
     else
         Q_EMIT closeRequested();
-    if (self)
-        setSaving(false);
 }
 
 QCoro::Task<void> StudentForm::leave()

@@ -234,7 +234,7 @@ QCoro::Task<void> AuthenticationsScreen::loadRoles()
     co_await load();
 }
 
-QCoro::Task<void> AuthenticationsScreen::load()
+QCoro::Task<void> AuthenticationsScreen::load(IdFlags keep)
 {
     if (!roleId_)
         co_return;
@@ -243,6 +243,7 @@ QCoro::Task<void> AuthenticationsScreen::load()
     rows_.reset();
     loaded_.clear();
     current_.clear();
+    ++flagLoads_;
     showRows();
     refresh();
     const QString roleId = *roleId_;
@@ -268,6 +269,9 @@ QCoro::Task<void> AuthenticationsScreen::load()
     for (const Json& row : rows)
         privilegePut(loaded_, asInt(member(row, "id")), member(row, "allow") == Json(true));
     current_ = loaded_;
+    for (const auto& [id, allow] : keep)
+        if (privilegeFlag(loaded_, id))
+            privilegePut(current_, id, allow);
     error_.reset();
     showRows();
     refresh();
@@ -280,6 +284,8 @@ QCoro::Task<void> AuthenticationsScreen::save()
     Alive<AuthenticationsScreen> self(this);
     const QString roleId = *roleId_;
     const IdFlags changed = changes();
+    const IdFlags sentFlags = current_;
+    const std::uint64_t flagLoads = flagLoads_;
     const std::optional<AdminApi> api = this->api();
     const ServerAction action = [api, roleId, changed]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
@@ -297,8 +303,22 @@ QCoro::Task<void> AuthenticationsScreen::save()
         guard->refresh();
     };
     const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await load();
+    if (!saved || !self)
+        co_return;
+    // Another role on screen keeps its rows and its unsaved ticks; its own load brought its flags.
+    if (roleId_ != roleId)
+        co_return;
+    // What the user ticked while the save ran was not sent: it outlives the reload. Were the
+    // flags loaded anew meanwhile (the role left and came back), every tick since then counts.
+    IdFlags late;
+    if (flagLoads_ == flagLoads) {
+        for (const auto& [id, allow] : current_)
+            if (privilegeFlag(sentFlags, id) != std::optional<bool>(allow))
+                late.append({id, allow});
+    } else {
+        late = changes();
+    }
+    co_await load(late);
 }
 
 }  // namespace zorvane

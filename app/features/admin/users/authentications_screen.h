@@ -37,7 +37,8 @@ protected:
 
 private:
     QCoro::Task<void> loadRoles();
-    QCoro::Task<void> load();
+    // Loads the chosen role's flags; `keep` are ticks of the user's laid over the loaded flags.
+    QCoro::Task<void> load(IdFlags keep = {});
     QCoro::Task<void> save();
     void setFlag(qint64 id, bool allow);
     void refresh();
@@ -52,6 +53,7 @@ private:
     IdFlags loaded_;
     IdFlags current_;
     RequestSerial loads_;
+    std::uint64_t flagLoads_ = 0;  // how often the flags were emptied for a load
     bool busy_ = false;
     std::optional<QString> error_;
 

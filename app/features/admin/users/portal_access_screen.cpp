@@ -330,9 +330,8 @@ QCoro::Task<std::optional<QString>> PortalAccessScreen::bulk()
         co_return std::nullopt;
     if (!result.csv)
         co_return result.message.value_or(QString());
-    if (result.csv->isEmpty())
-        co_return kPortalSaved;  // nothing to write; reported as saved all the same
-    // Kept until written or discarded: the passwords exist nowhere else.
+    // Kept until written or discarded: the passwords exist nowhere else. An empty list is the
+    // server's answer too and is offered like any other.
     pending_ = PendingLogins{csvFileName(QDateTime::currentDateTime()), *result.csv};
     co_return co_await saveLogins();
 }
@@ -345,7 +344,7 @@ QCoro::Task<std::optional<QString>> PortalAccessScreen::saveLogins()
     const QString name = pending_->name;
     const QByteArray bytes = pending_->bytes;
     const std::optional<QString> path =
-        co_await FileDialogs::current().saveFile(this, name, bytes, SaveAccess::OwnerOnly);
+        co_await FileDialogs::current().saveFile(this, name, bytes, SaveAccess::OwnerOnly, EmptySave::Offer);
     if (!self)
         co_return std::nullopt;
     if (!path)

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -343,7 +344,7 @@ void UsersScreen::showResults()
     for (const Json& row : results_) {
         const QString title = asText(member(row, "name"));
         const QString subtitle = asText(member(row, "code")) + QStringLiteral("  ") + asText(member(row, "cnic"));
-        auto* line = new QPushButton(title + u'\n' + subtitle);
+        auto* line = new QPushButton(buttonText(title + u'\n' + subtitle));
         line->setObjectName(QStringLiteral("employeeResult"));
         line->setAccessibleName(title);
         line->setAccessibleDescription(subtitle);

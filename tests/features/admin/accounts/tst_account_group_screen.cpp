@@ -192,6 +192,68 @@ private slots:
         QCOMPARE(drop(screen, "affectGrossProfit")->comboBox()->currentText(), QString("Yes"));
     }
 
+    // The parent chosen is deleted: "Under" shows nothing, and nothing is sent as the parent,
+    // also after later reloads of the groups.
+    void aDeletedParentIsNoLongerChosen()
+    {
+        f.server->onAdmin("GET", "accounts/lookups/groups",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Assets"}},
+                                                                           Json{{"id", 2}, {"name", "Liabilities"}},
+                                                                           Json{{"id", 7}, {"name", "Utilities"}}})}}));
+        f.server->onAdmin("DELETE", "accounts/groups/7", FakeReply::empty(200));
+        open();
+        QTRY_COMPARE(under(screen)->items().size(), 3);
+        choose(under(screen), "Utilities");
+        f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(200, twoGroups()));
+        pressAction(table(), 1, 3, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(under(screen)->items().size(), 2);
+        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 1);
+        QCOMPARE(f.sent("POST", "accounts/groups").at(0).json()["groupUnder"], Json(nullptr));
+        // The reload after the save does not choose a parent on the user's behalf.
+        QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 3);
+        f.settle();
+        QCOMPARE(under(screen)->shownValue(), std::nullopt);
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Gas");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 2);
+        QCOMPARE(f.sent("POST", "accounts/groups").at(1).json()["groupUnder"], Json(nullptr));
+    }
+
+    // A nature picked by hand while the parent's nature is on its way holds against that answer.
+    void aHandPickedNatureHolds_data()
+    {
+        QTest::addColumn<bool>("afterASave");
+        QTest::newRow("on opening") << false;
+        QTest::newRow("after a save") << true;
+    }
+    void aHandPickedNatureHolds()
+    {
+        QFETCH(bool, afterASave);
+        f.server->onAdmin("GET", "accounts/groups/nature", FakeReply::json(200, Json{{"nature", "Liabilities"}}).withDelay(300));
+        open();
+        QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
+        if (afterASave) {
+            QTRY_COMPARE(screen->nature(), QString("Liabilities"));
+            QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
+            pressSave();
+            QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
+        }
+        chooseIn(drop(screen, "nature"), "Expenses");
+        f.settle(400);
+        QCOMPARE(screen->nature(), QString("Expenses"));
+        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), QString("Expenses"));
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Gas");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), afterASave ? 2 : 1);
+        QCOMPARE(f.sent("POST", "accounts/groups").last().json()["nature"], Json("Expenses"));
+    }
+
     void aRefusedSaveKeepsWhatWasTypedAndShowsTheFieldErrors()
     {
         f.server->enqueueAdmin("POST", "accounts/groups",

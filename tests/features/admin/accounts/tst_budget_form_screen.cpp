@@ -65,6 +65,30 @@ class BudgetFormScreenTest : public QObject {
         box->setValue(QVariant(value));
         Q_EMIT box->changed(QVariant(value));
     }
+    // Picks an entry of a drop-down as a user does: the box shows it and reports it.
+    void choosePlain(AppDropdown* box, const QString& entry)
+    {
+        QVERIFY(box);
+        const int index = box->comboBox()->findText(entry);
+        QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
+        box->comboBox()->setCurrentIndex(index);
+        Q_EMIT box->comboBox()->activated(index);
+    }
+    void removeRow(int row)
+    {
+        auto* view = screen->grid()->tableView();
+        QTRY_VERIFY(!view->actionRect(row, 4, 0).isNull());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 4, 0).center());
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
+    }
+    QString targetErrorOf(int row)
+    {
+        auto* line = cell(row, 1)->findChild<QLabel*>(QString("lines[%1].ledgerId").arg(row));
+        return line && !line->isHidden() ? line->text() : QString();
+    }
     int rowCount() { return int(screen->grid()->rows().size()); }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
     QList<RecordedRequest> posts() { return f.sent("POST", "budgets"); }
@@ -200,6 +224,56 @@ private slots:
             QVERIFY(targetOf(0)->comboBox()->findText("Utilities") >= 0);
             QVERIFY(f.snacks.isEmpty());
         }
+    }
+
+    // Picking again the type the budget has is no change: the lines keep their targets.
+    void theSameTypeAgainKeepsTheTargets()
+    {
+        open(4);
+        choose(targetOf(1), "Sui Gas");
+        choosePlain(screen->findChild<AppDropdown*>("type"), "Account Ledger");
+        QCOMPARE(targetOf(0)->shownValue(), std::optional<qint64>(7));
+        QCOMPARE(targetOf(1)->shownValue(), std::optional<qint64>(9));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        const Json lines = f.sent("PUT", "budgets/4").at(0).json()["lines"];
+        QCOMPARE(lines[0]["ledgerId"], Json(7));
+        QCOMPARE(lines[1]["ledgerId"], Json(9));
+        QCOMPARE(lines[2]["ledgerId"], Json(9));
+        QCOMPARE(lines[0]["crDr"], Json("Cr"));
+    }
+
+    // The server names a line by its place; once a row above it goes, the message moves up with
+    // its line, and the message of the removed row goes with it.
+    void aLineErrorFollowsItsLine_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("errorsAfter");  // under each remaining row's target
+        QTest::newRow("a row above") << 0 << QStringList{"Choose a ledger.", ""};
+        QTest::newRow("the refused row") << 1 << QStringList{"", ""};
+        QTest::newRow("a row below") << 2 << QStringList{"", "Choose a ledger."};
+    }
+    void aLineErrorFollowsItsLine()
+    {
+        QFETCH(int, removed);
+        QFETCH(QStringList, errorsAfter);
+        f.server->onAdmin("POST", "budgets",
+                          FakeReply::json(422, Json{{"error", "Please correct the budget."},
+                                                    {"errors", {{"lines[1].ledgerId", Json::array({"Choose a ledger."})}}}}));
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        choose(targetOf(0), "Electricity");
+        choose(targetOf(2), "Sui Gas");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the budget."});
+        QCOMPARE(targetErrorOf(1), QString("Choose a ledger."));
+        removeRow(removed);
+        QTRY_COMPARE(rowCount(), 2);
+        QStringList shown;
+        for (int row = 0; row < rowCount(); ++row)
+            shown << targetErrorOf(row);
+        QCOMPARE(shown, errorsAfter);
     }
 
     void fieldErrorsShowInTheirPlaces()

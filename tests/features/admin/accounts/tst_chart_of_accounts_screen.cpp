@@ -172,7 +172,7 @@ private slots:
     {
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, Json{{"items", Json::array()}}));
         open();
-        QVERIFY(screen->findChild<QWidget*>("chartHeader")->isVisible());
+        QTRY_VERIFY(screen->findChild<QWidget*>("chartHeader")->isVisible());
         QVERIFY(screen->findChildren<QWidget*>("chartLeaf").isEmpty());
         QVERIFY(screen->findChildren<QToolButton*>("chartToggle").isEmpty());
     }

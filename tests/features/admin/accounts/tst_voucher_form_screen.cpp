@@ -178,6 +178,9 @@ private slots:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("spaces") << " 12.5 " << 12.5;
         QTest::newRow("not a number") << "12a" << -1.0;
+        QTest::newRow("NaN") << "NaN" << -1.0;
+        QTest::newRow("Infinity") << "Infinity" << -1.0;
+        QTest::newRow("beyond a double") << "1e999" << -1.0;
     }
     void typedAmounts()
     {
@@ -262,6 +265,53 @@ private slots:
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }
 
+    // The server names a line by its place; once a row above it goes, the message moves up with
+    // its line, and the message of the removed row goes with it.
+    void aLineErrorFollowsItsLine_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QStringList>("amountsAfter");
+        QTest::addColumn<QStringList>("errorsAfter");
+        const QStringList three{"10", "-5", "30"};
+        QTest::newRow("a row above") << three << 0 << QStringList{"-5", "30"} << QStringList{"Must be positive.", ""};
+        QTest::newRow("the refused row") << three << 1 << QStringList{"10", "30"} << QStringList{"", ""};
+        QTest::newRow("a row below") << three << 2 << QStringList{"10", "-5"} << QStringList{"", "Must be positive."};
+        QTest::newRow("the only row") << QStringList{"-5"} << 0 << QStringList{"0"} << QStringList{""};
+    }
+    void aLineErrorFollowsItsLine()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(int, removed);
+        QFETCH(QStringList, amountsAfter);
+        QFETCH(QStringList, errorsAfter);
+        const int refused = typed.indexOf("-5");
+        f.server->onAdmin("POST", "accounts/payment",
+                          FakeReply::json(422, Json{{"error", "Please correct the voucher."},
+                                                    {"errors", {{QString("lines[%1].amount").arg(refused).toStdString(),
+                                                                 Json::array({"Must be positive."})}}}}));
+        open();
+        for (int row = 1; row < typed.size(); ++row)
+            QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        for (int row = 0; row < typed.size(); ++row)
+            type(amountOf(row), typed.at(row));
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the voucher."});
+        QCOMPARE(amountOf(refused)->errorText(), std::optional<QString>("Must be positive."));
+        pressDelete(removed);
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(rowCount(), int(amountsAfter.size()));
+        QTRY_COMPARE(amountOf(0)->text(), amountsAfter.at(0));
+        QStringList amounts;
+        QStringList errors;
+        for (int row = 0; row < rowCount(); ++row) {
+            amounts << amountOf(row)->text();
+            errors << amountOf(row)->errorText().value_or(QString());
+        }
+        QCOMPARE(amounts, amountsAfter);
+        QCOMPARE(errors, errorsAfter);
+    }
+
     void anUnsavedRowGoesAfterAsking()
     {
         open();
@@ -309,6 +359,26 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
         QTRY_COMPARE(rowCount(), rowsAfter);
         QCOMPARE(screen->lineRows().back().line.id, 32);
+    }
+
+    // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give
+    // 0.9999999999999999 and "1.00".
+    void totalsAreAddedInCents()
+    {
+        open();
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
+        QCOMPARE(rowCount(), 3);
+        type(amountOf(0), "0.2");
+        type(amountOf(1), "0.7");
+        type(amountOf(2), "0.1");
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 1"));
+        type(amountOf(2), "NaN");
+        QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 0.90"));
+        pressSave();
+        QTRY_COMPARE(amountOf(2)->errorText(), std::optional<QString>("Enter a number"));
+        f.settle();
+        QCOMPARE(posts().size(), 0);
     }
 
     void aJournalHasDebitAndCreditTotals()

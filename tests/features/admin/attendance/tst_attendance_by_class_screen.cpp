@@ -183,6 +183,29 @@ private slots:
         QCOMPARE(screen->list()->chosenType(), std::optional<qint64>(3));
     }
 
+    // The types arrive after the user searched and ticked: the statuses get their names and
+    // the ticks stay, since only a search empties them.
+    void ticksMadeBeforeTheTypesArriveStay()
+    {
+        f.server->onAdmin("GET", "lookups/attendance-types", FakeReply::json(200, typesReply()).withDelay(1000));
+        screen = f.open(new AttendanceByClassScreen(false));
+        QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+        chooseClass("Class 4");
+        search();
+        tick(table(), 2);
+        tick(table(), 0);
+        QVERIFY2(screen->list()->typeDrop()->items().isEmpty(), "the types came before the ticks");
+        QTRY_COMPARE(screen->list()->typeDrop()->items().size(), 3);
+        QCOMPARE(columnTexts(table(), 2), (QStringList{"Leave", "Leave", "", ""}));
+        QCOMPARE(screen->list()->ticks(), (QList<int>{2, 0}));
+        choose(screen->list()->typeDrop(), "Present");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "attendance/class").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "attendance/class").at(0)),
+                 R"({"classSectionId":101,"date":")" + QDate::currentDate().toString("yyyy-MM-dd") +
+                     R"(","entries":[{"admissionId":9,"typeId":1},{"admissionId":7,"typeId":1}]})");
+    }
+
     void aFailedSaveKeepsTicksAndType()
     {
         f.server->onAdmin("PUT", "attendance/class", FakeReply::json(400, Json{{"error", "Date is closed."}}));

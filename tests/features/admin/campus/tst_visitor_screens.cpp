@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <ctime>
+
 using namespace zorvane;
 using namespace zorvane::fake;
 
@@ -186,6 +188,24 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, shown);
         QCOMPARE(visitorWhen(Json::parse(value.toStdString())), shown);
+    }
+
+    // A visit is a moment: one written with a zone shows on this computer's clock.
+    void aZonedVisitShowsOnThisComputersClock()
+    {
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Asia/Karachi");
+        tzset();
+        const QString shown = visitorWhen(Json("2024-03-05T09:07:00Z"));
+        const QString offset = visitorWhen(Json("2024-03-05T23:07:00-08:00"));
+        if (hadZone)
+            qputenv("TZ", zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QCOMPARE(shown, QString("05/03/2024 02:07 PM"));
+        QCOMPARE(offset, QString("06/03/2024 12:07 PM"));
     }
 
     // The first load asks with empty criteria; "Search" reloads the page on screen with the

@@ -6,10 +6,13 @@
 #include "features/admin/employees/employee_form_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/text_controller.h"
 #include "support/fake_file_dialogs.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QPointer>
 
 using namespace zorvane;
@@ -92,6 +95,50 @@ private slots:
         f.stop();
         FileDialogs::install(nullptr);
         screen = nullptr;
+    }
+
+    // Someone born in 1985 and hired in 1998, the days written with an offset: the boxes show
+    // those days, the calendar opens on them (and reaches back to 1900), OK keeps them, and the
+    // save sends them back as they were.
+    void datesBefore2000AreShownKeptAndSentBack()
+    {
+        f.server->onAdmin("GET", "staff/3",
+                          FakeReply::json(200, record(Json{{"dob", "1985-03-10T00:00:00+05:00"},
+                                                           {"joiningDate", "1998-08-01T23:00:00-08:00"}})));
+        open(3);
+        DateBox* dob = nullptr;
+        DateBox* joining = nullptr;
+        for (DateBox* box : screen->findChildren<DateBox*>()) {
+            if (box->box()->label() == QStringLiteral("Date of Birth *"))
+                dob = box;
+            if (box->box()->label() == QStringLiteral("Joining Date *"))
+                joining = box;
+        }
+        QVERIFY(dob && joining);
+        QCOMPARE(dob->box()->text(), QString("10/03/1985"));
+        QCOMPARE(joining->box()->text(), QString("01/08/1998"));
+
+        DateTimePicker::install(nullptr);
+        for (DateBox* box : {dob, joining}) {
+            QTest::mouseClick(box->box(), Qt::LeftButton);
+            CalendarDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = f.window->findChild<CalendarDialog*>()) && dialog->isVisible());
+            QCOMPARE(dialog->calendar()->selectedDate(), box->value());
+            QVERIFY(dialog->calendar()->minimumDate() <= QDate(1900, 1, 1));
+            QPushButton* ok = nullptr;
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("OK"))
+                    ok = button;
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTRY_VERIFY(!f.window->findChild<CalendarDialog*>());
+        }
+        QCOMPARE(dob->box()->text(), QString("10/03/1985"));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
+        const Json sent = Json::parse(bodyText(f.sent("PUT", "staff/3").at(0)).toStdString());
+        QCOMPARE(sent["dob"], Json("1985-03-10"));
+        QCOMPARE(sent["joiningDate"], Json("1998-08-01"));
     }
 
     // No designations or packages, an empty daily wage, a blank line and a line of spaces.

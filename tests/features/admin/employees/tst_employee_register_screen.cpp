@@ -10,6 +10,8 @@
 
 #include "features/admin/staff/campus_drop.h"
 
+#include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 
@@ -107,6 +109,41 @@ private slots:
         QCOMPARE(f.router->location().path, QString("/hr/employees/3"));
         pressAction(screen->table(), 1, 11, 0);
         QCOMPARE(f.router->location().path, QString("/hr/employees/4"));
+    }
+
+    // A name is shown as typed, and its "&" is no shortcut: Alt+D in the search must not
+    // open "R&D Store".
+    void aNameShowsAsTypedAndTakesNoKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("ampersand") << "R&D Store";
+        QTest::newRow("spaced ampersand") << "Ali & Sons";
+        QTest::newRow("double ampersand") << "A&&B";
+        QTest::newRow("markup") << "<b>x</b>";
+        QTest::newRow("emoji") << QString::fromUtf8("ð Ali");
+    }
+    void aNameShowsAsTypedAndTakesNoKey()
+    {
+        QFETCH(QString, name);
+        f.server->onAdmin("GET", "staff", [name](const RecordedRequest&) {
+            Json row = employeeRow(3);
+            row["name"] = name.toStdString();
+            return FakeReply::json(200, pageReply(1, 1, Json::array({row})));
+        });
+        open();
+        QPushButton* link = nullptr;
+        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
+        QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name), name);
+        QVERIFY(QKeySequence::mnemonic(link->text()).isEmpty());
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        const QString before = f.router->location().path;
+        screen->searchField()->lineEdit()->setFocus();
+        QTest::keyClicks(screen->searchField()->lineEdit(), "R");
+        QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_D, Qt::AltModifier);
+        QTest::keyClick(screen->searchField()->lineEdit(), Qt::Key_S, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.router->location().path, before);
     }
 
     void aRecordedLeavingReloadsTheSamePage()

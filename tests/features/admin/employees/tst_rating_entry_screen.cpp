@@ -167,6 +167,24 @@ private slots:
         QVERIFY(!screen->student());
     }
 
+    // A rate saved while R-1's lookup is still on its way: the emptied form stays empty.
+    void aSaveDropsTheLookupsOnTheirWay()
+    {
+        f.server->onAdmin("GET", "ratings/student",
+                          FakeReply::json(200, Json{{"regNo", "R-1"}, {"name", "Ahmad"}}).withDelay(600));
+        open();
+        QTest::keyClicks(screen->regNoField()->lineEdit(), "R-1");
+        QTest::mouseClick(screen->findButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "ratings/student").size(), 1);
+        QTest::keyClicks(screen->rateField()->lineEdit(), "4");
+        QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"Rating saved."});
+        QCOMPARE(screen->regNoField()->text(), QString());
+        f.settle(700);  // the lookup's answer has come back by now
+        QVERIFY(!screen->student());
+        QCOMPARE(screen->studentBlock()->findChild<QLabel*>("Name")->text(), QString(". . . . . . . ."));
+    }
+
     void theDialogSendsNullsAndZeros()
     {
         f.server->onAdmin("GET", "ratings", FakeReply::json(200, ratingsReply(false)));

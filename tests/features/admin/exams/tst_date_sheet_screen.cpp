@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -194,6 +195,36 @@ private slots:
                      .arg(today));
         QTRY_VERIFY(f.snacks.contains("Datesheet records saved successfully."));
         QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 2);
+    }
+
+    // A day keeps the day the server wrote, whatever offset follows it: the sheet shows it and
+    // a save without any edit sends it back unchanged.
+    void aLoadAndASaveKeepTheDayWritten_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("+05:00") << "2025-03-10T00:00:00+05:00";
+        QTest::newRow("-08:00, late evening") << "2025-03-10T23:00:00-08:00";
+        QTest::newRow("Z") << "2025-03-10T00:00:00Z";
+        QTest::newRow("no zone") << "2025-03-10T00:00:00";
+    }
+    void aLoadAndASaveKeepTheDayWritten()
+    {
+        QFETCH(QString, stored);
+        f.server->onAdmin("GET", "exams/datesheet",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 5}, {"subjectId", 30},
+                                                                                 {"subject", "Maths"},
+                                                                                 {"date", stored.toStdString()},
+                                                                                 {"timeFrom", "09:00 AM"},
+                                                                                 {"toTime", "11:00 AM"},
+                                                                                 {"totalMarks", 100}}})}}));
+        open();
+        loadLines("");
+        QTRY_VERIFY(table()->findChild<DateBox*>());
+        QCOMPARE(table()->findChild<DateBox*>()->box()->text(), QString("10/03/2025"));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "exams/datesheet").size(), 1);
+        QVERIFY2(bodyText(f.sent("PUT", "exams/datesheet").at(0)).contains(R"("date":"2025-03-10")"),
+                 qPrintable(bodyText(f.sent("PUT", "exams/datesheet").at(0))));
     }
 
     // Typing and a rebuild of the table keep what was typed.

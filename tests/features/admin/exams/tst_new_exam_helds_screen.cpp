@@ -228,6 +228,37 @@ private slots:
         QCOMPARE(screen->chosenExam(), std::nullopt);
     }
 
+    // A month written with an offset keeps its month: listed as written, and an edit saved
+    // without a change sends the same month back.
+    void theMonthWrittenIsListedAndSavedBack_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("+05:00") << "2024-11-01T00:00:00+05:00";
+        QTest::newRow("-08:00, late evening") << "2024-11-01T23:00:00-08:00";
+        QTest::newRow("Z") << "2024-11-01T00:00:00Z";
+    }
+    void theMonthWrittenIsListedAndSavedBack()
+    {
+        QFETCH(QString, stored);
+        Json lines = heldLines("Mid Term");
+        lines["items"][0]["entryDate"] = stored.toStdString();
+        f.server->onAdmin("GET", "exams/held-list", FakeReply::json(200, lines));
+        Json held = detail();
+        held["examId"] = 1;
+        held["month"] = stored.toStdString();
+        f.server->onAdmin("GET", "exams/held/11", FakeReply::json(200, held));
+        open();
+        QCOMPARE(columnTexts(table(), 1), (QStringList{"November, 2024", ""}));
+        pressAction(table(), 0, 4, 1);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(buttonOf(dialog, "Save")->isEnabled());
+        QCOMPARE(dialog->findChild<MonthBox*>()->value(), QDate(2024, 11, 1));
+        QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "exams/held/11").at(0)).startsWith(R"({"examId":1,"month":"2024-11-01",)"));
+    }
+
     // The detail's exam is no longer listed and its month is unreadable: the drop-down shows
     // nothing, the month is the current one, and the save still sends the loaded exam.
     void editLoadsTheDetailAndSavesWithoutCampus()

@@ -189,8 +189,9 @@ inline void pressAction(GridTable* table, int row, int column, int action)
 inline void choose(PickDropdown* drop, const QString& entry)
 {
     QVERIFY(drop);
+    // The entries may still be on their way, as they are for a user who opens the list early.
+    QTRY_VERIFY2(drop->comboBox()->findText(entry) >= 0, qPrintable(entry + " is not offered"));
     const int index = drop->comboBox()->findText(entry);
-    QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
     drop->comboBox()->setCurrentIndex(index);
     Q_EMIT drop->comboBox()->activated(index);
 }

@@ -139,6 +139,10 @@ private slots:
         QTest::newRow("thousands") << "1,600" << R"({"amount":1600.0,"discount":50.0,"discountInAmount":true})";
         QTest::newRow("empty") << "" << R"({"amount":0.0,"discount":50.0,"discountInAmount":true})";
         QTest::newRow("not a number") << "16OO" << "";
+        QTest::newRow("NaN") << "NaN" << "";
+        QTest::newRow("Infinity") << "Infinity" << "";
+        QTest::newRow("-Infinity") << "-Infinity" << "";
+        QTest::newRow("beyond a double") << "1e999" << "";
     }
     void lineDialog()
     {
@@ -237,6 +241,40 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "fees/student-card").size(), 2);
         QTRY_COMPARE(screen->selectedSlip(), std::optional<qint64>(21));
         QVERIFY(f.snacks.contains("Fee Slip has been deleted."));
+    }
+
+    // March is on screen while January fails to load or is still loading: "Delete" on the card
+    // deletes March, and a failed load shows March chosen again.
+    void theCardsActionsGoToTheSlipShown_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("January failed") << true;
+        QTest::newRow("January still loading") << false;
+    }
+    void theCardsActionsGoToTheSlipShown()
+    {
+        QFETCH(bool, fails);
+        open(23);
+        QTRY_VERIFY(screen->slip().has_value());
+        f.server->onAdmin("GET", "fees/slips/21",
+                          fails ? FakeReply::json(500, Json{{"error", "Slip unavailable."}})
+                                : FakeReply::json(200, slipOf(21)).withDelay(300));
+        f.server->onAdmin("DELETE", "fees/slips/23", FakeReply::empty(200));
+        f.server->onAdmin("DELETE", "fees/slips/21", FakeReply::empty(200));
+        auto* month = screen->findChild<PickDropdown*>("forMonth");
+        choose(month, "January 2024");
+        if (fails) {
+            QTRY_VERIFY(f.snacks.contains("error: Slip unavailable."));
+            QCOMPARE(month->shownValue(), std::optional<qint64>(23));
+            QCOMPARE(screen->selectedSlip(), std::optional<qint64>(23));
+            QCOMPARE(screen->findChild<StudentCardBox*>()->noteLabel()->text(), QString("March, 2024"));
+        }
+        QTest::mouseClick(screen->findChild<QPushButton*>("deleteSlip"), Qt::LeftButton);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("DELETE", "fees/slips/23").size(), 1);
+        QVERIFY(f.sent("DELETE", "fees/slips/21").isEmpty());
     }
 
     // The demo school keeps line and slip deletes; last month's slip of its first student was

@@ -21,6 +21,17 @@ Json extraRow(int id, const char* reg)
                 {"fName", "Father"}, {"className", "Grade 1 - A"}};
 }
 
+// A list of `count` slips served in the pages the request asks for, with the total.
+FakeReply pageOf(const RecordedRequest& r, int count)
+{
+    const int page = r.queryValue("page").value_or("1").toInt();
+    const int size = r.queryValue("pageSize").value_or("20").toInt();
+    Json items = Json::array();
+    for (int i = (page - 1) * size; i < std::min(count, page * size); ++i)
+        items.push_back(extraRow(1000 + i, ("R-" + std::to_string(i + 1)).c_str()));
+    return FakeReply::json(200, Json{{"items", items}, {"total", count}});
+}
+
 }  // namespace
 
 class ExtraFeeScreenTest : public QObject {
@@ -157,6 +168,45 @@ private slots:
         f.settle();
         QVERIFY(f.sent("POST", "fees/extra").isEmpty());
         QCOMPARE(rowAmount(1)->text(), amount);
+    }
+
+    // A class larger than one page: every slip is listed, and "tick all" charges every one.
+    void everySlipOfALargeClassIsListedAndCharged()
+    {
+        open();
+        f.server->onAdmin("GET", "fees/extra", [](const RecordedRequest& r) { return pageOf(r, 230); });
+        choose(screen->findChild<PickDropdown*>("feeTypeId"), "Fine");
+        searchRows();
+        QCOMPARE(screen->rows()->size(), std::size_t(230));
+        const auto asked = f.sent("GET", "fees/extra");
+        QCOMPARE(asked.size(), 2);
+        const QString month = QDate::currentDate().toString("yyyy-MM");
+        QCOMPARE(QString::fromUtf8(asked.at(0).rawQuery), QString("campusId=1&classId=-1&month=%1&pageSize=200").arg(month));
+        QCOMPARE(QString::fromUtf8(asked.at(1).rawQuery),
+                 QString("campusId=1&classId=-1&month=%1&pageSize=200&page=2").arg(month));
+        screen->table()->table()->tableView()->header()->toggleCheckBox();
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/extra").size(), 1);
+        const Json rows = f.sent("POST", "fees/extra").at(0).json().at("rows");
+        QCOMPARE(rows.size(), std::size_t(230));
+        QCOMPARE(rows.front().at("slipId"), Json(1000));
+        QCOMPARE(rows.back().at("slipId"), Json(1229));
+        QTRY_VERIFY(f.snacks.contains("Extra fee added."));
+    }
+
+    // A total the server overstates ends with the first page that has no rows.
+    void anOverstatedTotalStopsAtAnEmptyPage()
+    {
+        open();
+        f.server->onAdmin("GET", "fees/extra", [](const RecordedRequest& r) {
+            const bool first = !r.queryValue("page").has_value();
+            return FakeReply::json(200, Json{{"items", first ? Json::array({extraRow(1, "R-1"), extraRow(2, "R-2")})
+                                                             : Json::array()},
+                                             {"total", 900}});
+        });
+        searchRows();
+        QCOMPARE(screen->rows()->size(), std::size_t(2));
+        QCOMPARE(f.sent("GET", "fees/extra").size(), 2);
     }
 
     void anEmptyListHasNoSave()

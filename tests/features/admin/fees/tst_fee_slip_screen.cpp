@@ -193,6 +193,28 @@ private slots:
         QCOMPARE(actionTips(list(), 0, 4), (QStringList{"Edit", "Delete"}));
     }
 
+    // A month with more slips than one page lists them all.
+    void everySlipOfTheMonthIsListed()
+    {
+        f.start();
+        scriptServer();
+        f.server->onAdmin("GET", "fees/slips/monthly", [](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            Json items = Json::array();
+            for (int i = (page - 1) * 200; i < std::min(230, page * 200); ++i)
+                items.push_back(slipRow(100 + i, "R", "2024-03-01", 1500));
+            return FakeReply::json(200, Json{{"items", items}, {"total", "230"}});
+        });
+        screen = f.open(new FeeSlipScreen);
+        QTRY_COMPARE(list()->rowCount(), 230);
+        const auto asked = f.sent("GET", "fees/slips/monthly");
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked.at(0).rawQuery.endsWith("&page=1&pageSize=200"));
+        QVERIFY(asked.at(1).rawQuery.endsWith("&page=2&pageSize=200"));
+        pressAction(list(), 229, 4, 0);
+        QCOMPARE(f.router->location().toString(), QString("/fees/edit?slip=329"));
+    }
+
     // Slips of an earlier choice must not stay on screen to be edited or deleted.
     void aStaleListReplyIsDropped()
     {

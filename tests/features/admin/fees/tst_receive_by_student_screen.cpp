@@ -45,6 +45,8 @@ const QHash<QString, std::pair<const char*, Json>>& students()
         {"S-3",
          {"Omar Farooq", Json::array({slip(31, "2026-10-01", 1000, 0), slip(32, "2026-11-01", 1500, 0),
                                       slip(33, "2026-12-01T00:00:00", 700, 50)})}},
+        {"S-5",
+         {"Rida Shah", Json::array({slip(51, "2026-10-01", 1500.10, 50.10), slip(52, "2026-11-01", 1800.55, 25.35)})}},
     };
     return all;
 }
@@ -298,6 +300,73 @@ private slots:
         lookUp("S-1");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(window.snacks, QStringList{"error: No record selected"});
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
+    }
+
+    // Dues and payments are split in whole cents: a pair paid exactly leaves nothing, not a
+    // fraction of a cent that shows as "-0.00".
+    void anExactlyPaidPairLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<double>>("received");
+        QTest::addColumn<QStringList>("lineBalances");
+        QTest::addColumn<QString>("balance");
+        QTest::newRow("both in full") << "3376.10" << QList<double>{1550.20, 1825.90} << QStringList{"0", "0"} << "0";
+        QTest::newRow("the first in full") << "1550.20" << QList<double>{1550.20, 0} << QStringList{"0", "1,825.90"}
+                                           << "1,825.90";
+        QTest::newRow("a cent short") << "3376.09" << QList<double>{1550.20, 1825.89} << QStringList{"0", "0.01"}
+                                      << "0.01";
+    }
+    void anExactlyPaidPairLeavesNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<double>, received);
+        QFETCH(QStringList, lineBalances);
+        QFETCH(QString, balance);
+        open();
+        lookUp("S-5");
+        QCOMPARE(label("totalReceivable"), QString("Total Recieveable Amount\n3,376.10"));
+        typeAmount(typed);
+        QCOMPARE(booked(), received);
+        QCOMPARE((QStringList{lineBalance(0), lineBalance(1)}), lineBalances);
+        QCOMPARE(label("balance"), "Balance\n" + balance);
+        QVERIFY(!screen->findChild<QLabel*>("balance")->text().contains("-0.00"));
+
+        // Ticking both books what is owed, and the amount reads back the same.
+        typeAmount("0");
+        toggle(select(0));
+        toggle(select(1));
+        QCOMPARE(amount()->text(), QString("3376.10"));
+        QCOMPARE(label("balance"), QString("Balance\n0"));
+    }
+
+    // NaN, the infinities and numbers beyond a double book nothing and are refused on save.
+    void notANumberBooksNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("NaN") << "NaN";
+        QTest::newRow("Infinity") << "Infinity";
+        QTest::newRow("-Infinity") << "-Infinity";
+        QTest::newRow("1e999") << "1e999";
+    }
+    void notANumberBooksNothing()
+    {
+        QFETCH(QString, typed);
+        open();
+        lookUp("S-1");
+        typeAmount(typed);
+        QCOMPARE(booked(), (QList<double>{0, 0}));
+        QCOMPARE(lineBalance(0), QString("1,000"));
+        QCOMPARE(label("balance"), QString("Balance\n2,500"));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(amount()->errorText(), std::optional<QString>("Enter a number"));
+
+        // A late fee that is no number is refused on a booked slip too.
+        typeAmount("1200");
+        retype(lateFee(0), typed);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QCOMPARE(lateFee(0)->errorText(), std::optional<QString>("Enter a number"));
+        QCoreApplication::processEvents();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
     }
 

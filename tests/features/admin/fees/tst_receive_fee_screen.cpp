@@ -49,6 +49,9 @@ const QHash<QString, Student>& students()
         {"R-2", {"Bilal Khan", "Grade 3", 0, 200}},
         {"R-3", {"Sara Khan", "Grade 1", 1000.0, 0}},
         {"R-4", {"Hina Ali", "Grade 2", "62.5", nullptr}},
+        {"R-5", {"Usman Tariq", "Grade 4", 1500.10, 50.10}},
+        {"R-6", {"Ayesha Noor", "Grade 6", 1800.55, 25.35}},
+        {"R-7", {"Zain Abbas", "Grade 7", 1500, 66.666667}},
     };
     return all;
 }
@@ -165,7 +168,18 @@ private slots:
         QTest::newRow("separators typed") << "R-1" << "1500" << "1,499.50" << "" << "" << "1,499.50";
         QTest::newRow("zero adds nothing") << "R-1" << "1500" << "0" << "" << "" << "";
         QTest::newRow("negative adds nothing") << "R-1" << "1500" << "-20" << "" << "" << "";
-        QTest::newRow("abc adds nothing") << "R-1" << "1500" << "abc" << "" << "" << "";
+        QTest::newRow("abc is no number") << "R-1" << "1500" << "abc" << "" << "Enter a number" << "";
+        QTest::newRow("NaN is no number") << "R-1" << "1500" << "NaN" << "" << "Enter a number" << "";
+        QTest::newRow("Infinity is no number") << "R-1" << "1500" << "Infinity" << "" << "Enter a number" << "";
+        QTest::newRow("1e999 is no number") << "R-1" << "1500" << "1e999" << "" << "Enter a number" << "";
+        // What is owed is compared in whole cents: the offered amount is always accepted.
+        QTest::newRow("1500.10 + 50.10 offered") << "R-5" << "1550.20" << "<keep>" << "" << "" << "1,550.20";
+        QTest::newRow("1500.10 + 50.10 typed") << "R-5" << "1550.20" << "1,550.20" << "" << "" << "1,550.20";
+        QTest::newRow("a cent over 1,550.20") << "R-5" << "1550.20" << "1550.21" << ""
+                                              << "The received amount is more than the receivable amount (1,550.20)."
+                                              << "";
+        QTest::newRow("1800.55 + 25.35 offered") << "R-6" << "1825.90" << "<keep>" << "" << "" << "1,825.90";
+        QTest::newRow("per-day late fee offered") << "R-7" << "1566.67" << "<keep>" << "" << "" << "1,566.67";
         QTest::newRow("blank amount") << "R-1" << "1500" << "  " << "" << "Enter received amount." << "";
         QTest::newRow("balance as text") << "R-4" << "62.50" << "<keep>" << "" << "" << "62.50";
         QTest::newRow("balance 0 with a late fee") << "R-2" << "0" << "<keep>" << "This student has no unpaid fee."
@@ -380,6 +394,33 @@ private slots:
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(table()->rowCount(), 1);
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+    }
+
+    // A save whose connection breaks reaches the server once and says so once: a second copy
+    // could book the same receipts twice.
+    void brokenConnectionSendsTheSaveOnce_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("closed early") << "close early";
+        QTest::newRow("not HTTP") << "garbage";
+    }
+    void brokenConnectionSendsTheSaveOnce()
+    {
+        QFETCH(QString, fault);
+        server->onAdmin("POST", "fees/receive/list",
+                        fault == "drop" ? FakeReply::drop()
+                                        : fault == "close early" ? FakeReply::closeEarly() : FakeReply::garbage());
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.snacks.isEmpty());
+        QTRY_VERIFY(saveButton()->isEnabled());
+        settle();
+        QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        QCOMPARE(window.snacks, QStringList{"error: Could not reach the school server. Check the web address."});
+        QCOMPARE(table()->rowCount(), 1);
     }
 
     void emptyListIsNotSent()

@@ -251,6 +251,11 @@ private slots:
         field.openPicker();
         picker->answerDate(QDate());  // dismissed
         QCOMPARE(reported.size(), 1);
+
+        // A stored month before the calendar's first day opens on itself, so OK keeps it.
+        MonthField old(QStringLiteral("Month"), QDate(1998, 5, 1));
+        old.openPicker();
+        QCOMPARE(picker->initial, QDate(1998, 5, 1));
         DateTimePicker::install(nullptr);
     }
 };

@@ -19,11 +19,13 @@ using zorvane::testing::FakePicker;
 
 namespace {
 
+// The first row's days are written with offsets: they are listed and sent back as written.
 Json evaluateRows()
 {
     return Json{{"items", Json::array({Json{{"id", 5}, {"classSectionId", 100}, {"subjectId", 30}, {"campusName", "Main"},
-                                            {"className", "Class 1 A"}, {"subject", "Maths"}, {"date", "2025-03-10"},
-                                            {"dueDate", "2025-03-08"}, {"description", "Exercise 4.2"}},
+                                            {"className", "Class 1 A"}, {"subject", "Maths"},
+                                            {"date", "2025-03-10T00:00:00+05:00"},
+                                            {"dueDate", "2025-03-08T23:00:00-08:00"}, {"description", "Exercise 4.2"}},
                                        Json{{"id", 6}, {"campusName", nullptr}, {"className", "Class 1 A"},
                                             {"subject", "Maths"}, {"date", "2025-03-10"}, {"dueDate", "soon"},
                                             {"description", "Essay"}}})}};

@@ -13,7 +13,10 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_file_dialogs.h"
 
+#include <QAccessible>
+#include <QKeySequence>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 
 using namespace zorvane;
@@ -203,6 +206,43 @@ private slots:
 
     // The homework exists once the create succeeded: a failed upload leaves the form editing
     // it, so the retry updates it and attaches the document to it.
+    // Outside text is shown as typed: a description's full text in its tooltip names no image
+    // to load, and a picked file's name on the attach button keeps its "&" and takes no key.
+    void outsideTextIsShownAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image") << "Draw <img src=\"file:///etc/hostname\"> a map";
+        QTest::newRow("bold") << "<b>x</b>";
+        QTest::newRow("ampersand") << "R&D";
+        QTest::newRow("double ampersand") << "A&&B";
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80 Ali");
+    }
+    void outsideTextIsShownAsTyped()
+    {
+        QFETCH(QString, text);
+        f.server->onAdmin("GET", "homework",
+                          FakeReply::json(200, listReply(Json::array({homeworkRow(5, text.toUtf8().constData())}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QLabel* cell = nullptr;
+        QTRY_VERIFY((cell = qobject_cast<QLabel*>(table()->table()->tableView()->cellWidget(0, 5))) != nullptr);
+        QCOMPARE(cell->textFormat(), Qt::PlainText);
+        // The tooltip as a tooltip reads it: rich text only when it looks like markup.
+        QTextDocument shown;
+        if (Qt::mightBeRichText(cell->toolTip()))
+            shown.setHtml(cell->toolTip());
+        else
+            shown.setPlainText(cell->toolTip());
+        QCOMPARE(shown.toPlainText(), text);
+        QVERIFY(!shown.toHtml().contains("<img"));
+
+        files->answerOpen(text + ".pdf", "PDF-BYTES");
+        QTest::mouseClick(attach(), Qt::LeftButton);
+        QTRY_COMPARE(QAccessible::queryAccessibleInterface(attach())->text(QAccessible::Name), text + ".pdf");
+        QVERIFY(QKeySequence::mnemonic(attach()->text()).isEmpty());
+    }
+
     void aFailedUploadIsRetriedOnTheSameHomework()
     {
         f.server->enqueueAdmin("POST", "homework/55/attachment", FakeReply::json(500, Json{{"error", "Upload failed."}}));
@@ -239,6 +279,28 @@ private slots:
         // The error text stays until the next save starts: that one cleared it.
         QVERIFY(!failure()->isVisible());
         QTRY_COMPARE(f.sent("GET", "homework").size(), 2);
+    }
+
+    // Homework days written with an offset are listed as written, and an edit saved without a
+    // change sends the same days back.
+    void anEditSendsTheDaysWritten()
+    {
+        Json row = homeworkRow(5, "Exercise 4.2", "2025-03-10T00:00:00+05:00");
+        row["dueDate"] = "2025-03-12T23:00:00-08:00";
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array({row}))));
+        open();
+        chooseList();
+        QTRY_COMPARE(table()->rowCount(), 1);
+        QCOMPARE(cellText(table(), 0, 3), QString("10/03/2025"));
+        QCOMPARE(cellText(table(), 0, 4), QString("12/03/2025"));
+        pressAction(table(), 0, 6, 0);
+        QTRY_COMPARE(formTitle(), QString("Edit Homework"));
+        QCOMPARE(screen->homeworkDate(), QDate(2025, 3, 10));
+        QCOMPARE(screen->dueDate(), QDate(2025, 3, 12));
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "homework/5").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "homework/5").at(0)),
+                 QString(R"({"classSectionId":100,"subjectId":30,"date":"2025-03-10","dueDate":"2025-03-12","description":"Exercise 4.2"})"));
     }
 
     void editingAndDeletingFromTheList()

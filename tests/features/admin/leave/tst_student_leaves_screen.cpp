@@ -100,6 +100,10 @@ private slots:
                                        << QString::fromUtf8("28 Feb 2025 \u2013 03 Mar 2025");
         QTest::newRow("no end") << Json("2025-02-28") << Json(nullptr) << "";
         QTest::newRow("unreadable start") << Json("soon") << Json("2025-03-03") << "";
+        QTest::newRow("days written with +05:00") << Json("2025-03-05T00:00:00+05:00") << Json("2025-03-05T00:00:00+05:00")
+                                                  << "05 Mar 2025";
+        QTest::newRow("days written with -08:00") << Json("2025-02-28T23:00:00-08:00") << Json("2025-03-03T23:00:00-08:00")
+                                                  << QString::fromUtf8("28 Feb 2025 \u2013 03 Mar 2025");
     }
     void ranges()
     {
@@ -115,6 +119,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("date and time") << Json("2025-03-05T09:07:00") << "05 Mar 2025 09:07";
         QTest::newRow("date alone") << Json("2025-03-05") << "05 Mar 2025 00:00";
+        QTest::newRow("+05:00 as written") << Json("2025-03-05T14:07:00+05:00") << "05 Mar 2025 14:07";
+        QTest::newRow("-08:00 late, as written") << Json("2025-03-05T23:30:00-08:00") << "05 Mar 2025 23:30";
+        QTest::newRow("Z as written") << Json("2025-03-05T00:15:00Z") << "05 Mar 2025 00:15";
         QTest::newRow("unreadable") << Json("yesterday") << "";
         QTest::newRow("missing") << Json(nullptr) << "";
     }
@@ -123,6 +130,20 @@ private slots:
         QFETCH(Json, value);
         QFETCH(QString, text);
         QCOMPARE(leaveAppliedOn(value), text);
+    }
+
+    // The "Applied" time is shown as the parent's phone wrote it, the leave days as written.
+    void theRowShowsTimesAsWritten()
+    {
+        Json row = leaveRow(5, "Pending");
+        row["appliedOn"] = "2025-03-05T14:07:00+05:00";
+        row["fromDate"] = "2025-03-06T00:00:00+05:00";
+        row["toDate"] = "2025-03-06T00:00:00+05:00";
+        f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({row})));
+        open();
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(tableCell(0, 1).text, QString("06 Mar 2025"));
+        QCOMPARE(tableCell(0, 3).text, QString("05 Mar 2025 14:07"));
     }
 
     // Every tap, also on the chosen chip, empties the list and loads that filter.

@@ -93,15 +93,19 @@ private slots:
             Json{{"dateFrom", "2025-03-04"}, {"dateTo", "bad"}, {"description", "Sick"}, {"status", false}},
             Json{{"dateFrom", "2025-03-05"}, {"dateTo", "2025-03-05"}, {"description", "Visit"}, {"status", nullptr}},
             Json{{"dateFrom", "2025-03-06"}, {"dateTo", "2025-03-06"}, {"description", "Other"}, {"status", "true"}},
+            // Days as written, whatever the offset.
+            Json{{"dateFrom", "2025-03-10T00:00:00+05:00"}, {"dateTo", "2025-03-11T23:00:00-08:00"},
+                 {"description", "Zoned"}},
         });
         f.server->onAdmin("GET", "teacher/applications", FakeReply::json(200, ownLeaves(true, items)));
         open();
         QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Leave Application"));
-        QTRY_COMPARE(screen->table()->rowCount(), 4);
-        QCOMPARE(columnTexts(screen->table(), 0), (QStringList{"01/03/2025", "04/03/2025", "05/03/2025", "06/03/2025"}));
-        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"02/03/2025", "", "05/03/2025", "06/03/2025"}));
-        QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"Approved", "Rejected", "Pending", "Pending"}));
-        QCOMPARE(columnTexts(screen->table(), 4), (QStringList{"Enjoy.", "", "", ""}));
+        QTRY_COMPARE(screen->table()->rowCount(), 5);
+        QCOMPARE(columnTexts(screen->table(), 0),
+                 (QStringList{"01/03/2025", "04/03/2025", "05/03/2025", "06/03/2025", "10/03/2025"}));
+        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"02/03/2025", "", "05/03/2025", "06/03/2025", "11/03/2025"}));
+        QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"Approved", "Rejected", "Pending", "Pending", "Pending"}));
+        QCOMPARE(columnTexts(screen->table(), 4), (QStringList{"Enjoy.", "", "", "", ""}));
     }
 
     void createSendsTodayAndTheTrimmedDescription()

@@ -225,6 +225,23 @@ private slots:
         QCOMPARE(f.sent("POST", "messages/by-student").size(), 1);
     }
 
+    // A student added while the send runs was not messaged: only the students sent leave the list.
+    void aStudentAddedDuringASendStays()
+    {
+        f.server->onAdmin("POST", "messages/by-student", FakeReply::json(200, Json{{"message", "1 queued."}}).withDelay(300));
+        open();
+        search();
+        add(0);
+        typeMessage("Hello");
+        pressSend();
+        QTRY_COMPARE(f.sent("POST", "messages/by-student").size(), 1);
+        add(1);
+        QCOMPARE(columnTexts(screen->sendTable(), 0), (QStringList{"R-2", "R-1"}));
+        QTRY_COMPARE(f.snacks.last(), QString("1 queued."));
+        QCOMPARE(f.sent("POST", "messages/by-student").at(0).json()["regNos"], Json::array({"R-1"}));
+        QCOMPARE(columnTexts(screen->sendTable(), 0), QStringList{"R-2"});
+    }
+
     // The demo school answers the keys the page reads and keeps what was sent in its history.
     void againstTheDemoSchool()
     {

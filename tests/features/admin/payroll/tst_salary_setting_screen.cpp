@@ -6,6 +6,7 @@
 
 #include "core/endpoints/hr_api.h"
 #include "features/admin/payroll/salary_setting_screen.h"
+#include "features/admin/finance/fee_widgets.h"
 #include "features/admin/staff/load_box.h"
 
 #include <QLabel>
@@ -231,6 +232,50 @@ private slots:
         QCOMPARE(f.sent("GET", settingRunPath()).at(1).queryValue("campusId"), std::optional<QString>("2"));
         QTRY_COMPARE(amountAt(1), QString("25,000"));
         QCOMPARE(screen->choices().at(1), (std::pair<qint64, std::optional<qint64>>{2, 12}));
+    }
+
+    // After "Month:" changes, this month's roster stays on view until the next one is in; Save
+    // sends nothing meanwhile, nor after that roster failed to load.
+    void saveSendsOnlyTheRosterOfTheMonthChosen_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("next month loading") << false;
+        QTest::newRow("next month failed") << true;
+    }
+    void saveSendsOnlyTheRosterOfTheMonthChosen()
+    {
+        QFETCH(bool, fails);
+        const QDate today = QDate::currentDate();
+        const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
+        const Json nextRoster{{"items", Json::array({Json{{"employeeId", 2}, {"code", "EMP-002"}, {"name", "Sara Khan"},
+                                                          {"defaultPackageId", 14}}})}};
+        f.server->onAdmin("GET", settingRunPath(), [=](const RecordedRequest& r) {
+            if (r.queryValue("month") != hrMonth(next))
+                return FakeReply::json(200, settingRoster());
+            if (fails)
+                return FakeReply::json(500, Json{{"error", "Payroll is closed."}});
+            return FakeReply::json(200, nextRoster).withDelay(300);
+        });
+        open();
+        QVERIFY(saveButton()->isEnabled());
+        Q_EMIT screen->findChild<MonthField*>("month")->changed(next);
+        QVERIFY(!saveButton()->isEnabled());
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        if (fails) {
+            QTRY_COMPARE(screen->findChild<LoadBox*>()->errorLabel()->text(), QString("Payroll is closed."));
+            QVERIFY(!saveButton()->isEnabled());
+            QTest::mouseClick(saveButton(), Qt::LeftButton);
+            f.settle();
+            QVERIFY(f.sent("POST", settingRunPath()).isEmpty());
+            return;
+        }
+        QTRY_COMPARE(columnTexts(table(), 1), QStringList{"EMP-002"});
+        QVERIFY(f.sent("POST", settingRunPath()).isEmpty());
+        QVERIFY(saveButton()->isEnabled());
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", settingRunPath()).size(), 1);
+        QCOMPARE(entriesSent(0),
+                 QString(R"({"month":"%1","entries":[{"employeeId":2,"packageId":14}]})").arg(hrMonth(next)));
     }
 
     void onlyTheLatestLoadCounts()

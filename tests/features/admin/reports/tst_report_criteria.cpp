@@ -7,7 +7,11 @@
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QTextDocument>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -296,7 +300,7 @@ private slots:
         QTRY_COMPARE(values.value("section"), std::optional<QString>("11"));
         QCOMPARE(values.value("class"), std::optional<QString>("-1"));  // "All" is listed
         QTRY_COMPARE(lookupQueries("sections").last(), QString("campusId=3&classId=-1"));
-        QCOMPARE(lookupQueries("subjects").last(), QString("all=true&campusId=3&classId=-1"));
+        QTRY_COMPARE(lookupQueries("subjects").last(), QString("all=true&campusId=3&classId=-1"));
         QCOMPARE(lookupQueries("classes"), QStringList({"all=true"}));
         QCOMPARE(lookupQueries("campuses"), QStringList({""}));
 
@@ -439,6 +443,42 @@ private slots:
         QVERIFY(radios.at(1)->isChecked());
         radios.at(0)->click();
         QCOMPARE(values.value("view"), std::optional<QString>("daily"));
+    }
+
+    // The server's labels, options and hints are shown as typed: a yes/no or radio label keeps
+    // its "&" and takes no key, and a hint's tooltip is never read as markup.
+    void serverTextsShowAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image") << "Ends <img src=\"file:///etc/hostname\"> here";
+        QTest::newRow("bold") << "<b>x</b>";
+        QTest::newRow("ampersand") << "Fee Collection & Dues";
+        QTest::newRow("double ampersand") << "A&&B";
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80 Ali");
+    }
+    void serverTextsShowAsTyped()
+    {
+        QFETCH(QString, text);
+        ReportFilterInfo view = criteriaFilter("view", "radio", "View");
+        view.options = {{"a", text}, {"b", "Other"}};
+        ReportFilterInfo note = criteriaFilter("note", "text", "Note");
+        note.hint = text;
+        ReportInfo report = criteriaReport({criteriaFilter("paid", "bool", text), view, note});
+        ReportCriteriaForm* form = open(report);
+        QList<QAbstractButton*> buttons{form->field("paid")->findChild<QCheckBox*>(),
+                                        form->field("view")->findChildren<QRadioButton*>().at(0)};
+        for (QAbstractButton* button : buttons) {
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), text);
+            QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+        }
+        const QString tip = form->field("note")->findChild<QLineEdit*>()->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        QCOMPARE(shown.toPlainText(), text);
+        QVERIFY(!shown.toHtml().contains("<img"));
     }
 
     void pickersStoreTheDisplayTexts()

@@ -80,6 +80,14 @@ class ReportsScreenTest : public QObject {
 
     void openInShell(QWidget* screen, Json campusIds = Json::array({7, 9}), std::optional<qint64> campus = std::nullopt)
     {
+        prepareShell(std::move(campusIds), campus);
+        host->layout()->addWidget(screen);
+        host->show();
+    }
+
+    // The shell without a screen yet: the context, the router and the host they are provided to.
+    void prepareShell(Json campusIds = Json::array({7, 9}), std::optional<qint64> campus = std::nullopt)
+    {
         server->onAdmin("GET", "me",
                         FakeReply::json(200, Json{{"fullName", "Sara Ahmed"},
                                                   {"campuses", Json::array()},
@@ -94,9 +102,7 @@ class ReportsScreenTest : public QObject {
         router->provideTo(host.get());
         QObject::connect(SnackHost::of(host.get()), &SnackHost::shown, host.get(),
                          [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
-        auto* layout = new QVBoxLayout(host.get());
-        layout->addWidget(screen);
-        host->show();
+        new QVBoxLayout(host.get());
     }
 
     ReportCatalogPage* openCatalogPage(ReportCatalogPage* screen)
@@ -182,6 +188,33 @@ private slots:
         QCOMPARE(entryTitles(screen), QStringList({"Fee Slip", "Defaulters", "Old Slip"}));
         screen->entries().at(0)->click();
         QCOMPARE(router->location().toString(), QString("/reports/view?key=FeeReports%2FFeeSlip"));
+    }
+
+    // The menu goes from one group's page to another's: each shows its own title and tiles.
+    void eachGroupPageShowsItsOwnTiles()
+    {
+        prepareShell();
+        auto* navigator = new PageNavigator(router.get());
+        host->layout()->addWidget(navigator);
+        host->show();
+        const auto shown = [navigator]() -> QStringList {
+            auto* page = qobject_cast<ReportCatalogPage*>(navigator->currentScreen());
+            auto* header = page ? page->findChild<PageHeader*>() : nullptr;
+            if (!header)
+                return {};
+            QStringList texts{header->title()};
+            for (QPushButton* entry : page->entries())
+                texts << entry->text();
+            return texts;
+        };
+
+        router->go("/reports/group/feereports");
+        QTRY_COMPARE(shown(), QStringList({"Fee Reports", "Fee Slip", "Defaulters", "Old Slip"}));
+        router->go("/reports/group/studentreports");
+        QTRY_COMPARE(shown(), QStringList({"Student Reports", "Student List"}));
+        router->go("/reports/group/feereports");
+        QTRY_COMPARE(shown(), QStringList({"Fee Reports", "Fee Slip", "Defaulters", "Old Slip"}));
+        QCOMPARE(server->requestsTo("GET", "/api/admin/reports/catalog").size(), 3);
     }
 
     void groupIdsMatchExactly_data()

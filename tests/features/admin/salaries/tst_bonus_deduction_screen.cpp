@@ -110,11 +110,20 @@ private slots:
         QVERIFY(!screen->table()->isVisible());
     }
 
+    void anUnreadableAmountIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << "5OO";
+        QTest::newRow("NaN") << "NaN";
+        QTest::newRow("Infinity") << "Infinity";
+        QTest::newRow("beyond a double") << "1e999";
+    }
     void anUnreadableAmountIsRefused()
     {
+        QFETCH(QString, typed);
         open();
         QTRY_VERIFY(screen->lines().has_value());
-        retype("amount", "5OO");
+        retype("amount", typed);
         pressSave();
         QCOMPARE(f.find<AppTextField>("amount")->errorText(), std::optional<QString>("Enter a number"));
         f.settle();

@@ -108,6 +108,20 @@ private slots:
         QCOMPARE(f.sent("GET", "payroll/salaries/by-code").size(), 1);
     }
 
+    // February is refused: March stays on screen and "For Month *" shows March again, so a
+    // line edited next is March's under March's name.
+    void aRefusedMonthLeavesTheMonthOnScreenChosen()
+    {
+        open();
+        f.server->onAdmin("GET", "payroll/salaries/54", FakeReply::json(403, Json{{"error", "Month is locked."}}));
+        choose(screen->monthDrop(), "February, 2024");
+        QTRY_COMPARE(f.find<QLabel>("error")->text(), QString("Month is locked."));
+        QCOMPARE(screen->currentSalaryId(), std::optional<qint64>(55));
+        QCOMPARE(screen->monthDrop()->shownValue(), std::optional<qint64>(55));
+        QCOMPARE(screen->monthDrop()->comboBox()->currentText(), QString("March, 2024"));
+        QCOMPARE(f.find<QLabel>("monthBand")->text(), QString("March, 2024"));
+    }
+
     void aLineAmountIsCheckedThenSaved()
     {
         open();

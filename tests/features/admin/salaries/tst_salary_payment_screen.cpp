@@ -182,9 +182,10 @@ private slots:
         f.settle();
         QLabel* box = f.find<QLabel>("payable");
         if (message.isEmpty()) {
+            // Save turns usable only with the amount the answer proposed in place.
             QTRY_VERIFY(screen->saveButton()->isEnabled());
-            QVERIFY(!box->isVisible());
             QCOMPARE(field("amount")->text(), QString("15000"));
+            QVERIFY(!box->isVisible());
             return;
         }
         QTRY_COMPARE(box->text(), message);
@@ -194,6 +195,41 @@ private slots:
         // "New" clears the refusal.
         QTest::mouseClick(f.find<QPushButton>("new"), Qt::LeftButton);
         QTRY_VERIFY(screen->saveButton()->isEnabled());
+    }
+
+    // While the payable check of another employee or month runs, the first one's amount is
+    // not offered and Save waits; the answer then decides.
+    void saveWaitsForThePayableAnswerOfTheChoice_data()
+    {
+        QTest::addColumn<bool>("anotherMonth");
+        QTest::newRow("another employee") << false;
+        QTest::newRow("another month") << true;
+    }
+    void saveWaitsForThePayableAnswerOfTheChoice()
+    {
+        QFETCH(bool, anotherMonth);
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        f.server->onAdmin("GET", "payroll/payable", [](const RecordedRequest& r) {
+            if (r.queryValue("employeeId") == QString("11") && r.queryValue("month") != QString("2024-04"))
+                return payableOk();
+            return FakeReply::json(200, Json{{"ok", false}, {"amount", 0}, {"message", "Paid in full."}}).withDelay(300);
+        });
+        open(std::nullopt);
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+        QCOMPARE(field("amount")->text(), QString("15000"));
+        retype("voucherNo", "V-3");
+        if (anotherMonth)
+            Q_EMIT f.find<MonthField>("month")->changed(QDate(2024, 4, 1));
+        else
+            choose(screen->selector()->employeeDrop(), "Sara");
+        QCOMPARE(field("amount")->text(), QString());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        pressSave();
+        QTRY_COMPARE(f.find<QLabel>("payable")->text(), QString("Paid in full."));
+        QVERIFY(!screen->saveButton()->isEnabled());
+        QCOMPARE(field("amount")->text(), QString());
+        QVERIFY(f.sent("POST", "payroll/payments").isEmpty());
     }
 
     void anotherEmployeeAsksAgainTheSameDoesNot()
@@ -230,6 +266,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("sent");
         QTest::newRow("letters") << "5OO" << false;
+        QTest::newRow("NaN") << "NaN" << false;
+        QTest::newRow("Infinity") << "Infinity" << false;
+        QTest::newRow("-Infinity") << "-Infinity" << false;
+        QTest::newRow("beyond a double") << "1e999" << false;
         QTest::newRow("grouped") << "1,500" << true;
         QTest::newRow("empty") << "" << true;
     }

@@ -268,6 +268,46 @@ private slots:
         QVERIFY(!tab->saveButton()->isEnabled());
     }
 
+    // A picture picked after the save left was not sent: it stays picked, and Save stays on.
+    void aPicturePickedDuringASaveStays_data()
+    {
+        QTest::addColumn<bool>("sameBox");
+        QTest::newRow("the other box") << false;
+        QTest::newRow("the same box again") << true;
+    }
+    void aPicturePickedDuringASaveStays()
+    {
+        QFETCH(bool, sameBox);
+        f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(200, Json::object()).withDelay(300));
+        f.server->onAdmin("POST", "settings/images/background", FakeReply::json(200, Json::object()));
+        open();
+        chip("logo-signature")->click();
+        QTRY_VERIFY(pictureTab()->isLoaded());
+        LogoSignatureTab* tab = pictureTab();
+        files->answerOpen("sig.png", configPng(4, 4));
+        QTest::mouseClick(tab->signatureBox()->browseButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->saveButton()->isEnabled());
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "settings/images/signature").size(), 1);
+        PictureBox* later = sameBox ? tab->signatureBox() : tab->backgroundBox();
+        files->answerOpen("later.png", configPng(6, 6));
+        QTest::mouseClick(later->browseButton(), Qt::LeftButton);
+        QTRY_COMPARE(later->picture()->image().size(), QSize(6, 6));
+        QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+        QTRY_COMPARE(f.sent("GET", "settings/images/background").size(), 2);
+        f.settle();
+        QVERIFY(f.sent("POST", "settings/images/background").isEmpty());
+        QCOMPARE(later->picture()->image().size(), QSize(6, 6));
+        QVERIFY(later->clearButton()->isEnabled());
+        QVERIFY(tab->saveButton()->isEnabled());
+        if (!sameBox)
+            QVERIFY(!tab->signatureBox()->clearButton()->isEnabled());  // the sent one is dropped
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        const char* path = sameBox ? "settings/images/signature" : "settings/images/background";
+        QTRY_COMPARE(f.sent("POST", path).size(), sameBox ? 2 : 1);
+        QCOMPARE(f.sent("POST", path).last().part("file")->fileName, QByteArray("later.png"));
+    }
+
     void aFailedSignatureStopsTheBackground()
     {
         f.server->onAdmin("POST", "settings/images/signature", FakeReply::json(422, Json{{"error", "Upload failed."}}));

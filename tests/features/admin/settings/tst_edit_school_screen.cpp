@@ -232,6 +232,29 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "school/logo").size(), 2);
     }
 
+    // A logo picked after the save left was not sent: it stays picked for the next save.
+    void aLogoPickedDuringASaveStays()
+    {
+        f.server->onAdmin("PUT", "school", FakeReply::json(200, Json{{"message", "Saved."}}).withDelay(300));
+        open();
+        browse(schoolPng(10, 10));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school").size(), 1);
+        dialogs->answerOpen("later.png", schoolPng(20, 20));
+        QTest::mouseClick(logo()->browseButton(), Qt::LeftButton);
+        QTRY_COMPARE(logo()->picture()->image().size(), QSize(20, 20));
+        QTRY_COMPARE(f.sent("POST", "school/logo").size(), 1);
+        QTRY_COMPARE(f.sent("GET", "school/logo").size(), 2);
+        f.settle();
+        QCOMPARE(f.sent("POST", "school/logo").at(0).part("file")->fileName, QByteArray("crest.png"));
+        QVERIFY(screen->pickedLogo().has_value());
+        QCOMPARE(logo()->picture()->image().size(), QSize(20, 20));
+        QVERIFY(logo()->clearButton()->isEnabled());
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "school/logo").size(), 2);
+        QCOMPARE(f.sent("POST", "school/logo").at(1).part("file")->fileName, QByteArray("later.png"));
+    }
+
     void aRefusedRecordSendsNoLogoAndKeepsEverything()
     {
         f.server->onAdmin("PUT", "school",

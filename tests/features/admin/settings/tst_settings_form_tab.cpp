@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -64,9 +65,9 @@ Json formPage()
     };
 }
 
-QByteArray formPng()
+QByteArray formPng(int width = 6, int height = 4)
 {
-    QImage image(6, 4, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -241,6 +242,7 @@ private slots:
         auto* saved = tab->findChild<QLabel*>("saved-SmsPassword");
         auto* clear = tab->findChild<QCheckBox*>("clear-SmsPassword");
         QVERIFY(saved && clear);
+        const QPointer<QCheckBox> before = clear;  // goes with the form the save reloads
         QVERIFY(saved->isVisible());
         // Only "password" fields offer the remove box.
         QVERIFY(!tab->findChild<QCheckBox*>("clear-ApiKey"));
@@ -254,7 +256,8 @@ private slots:
         QVERIFY(!values.contains("ApiKey"));
         // After the save the form is loaded again: the secret field and its box start afresh.
         QTRY_COMPARE(gets().size(), 2);
-        QTRY_COMPARE(box<AppTextField>("SmsPassword")->text(), QString());
+        QTRY_VERIFY(!before);
+        QCOMPARE(box<AppTextField>("SmsPassword")->text(), QString());
         QVERIFY(!tab->findChild<QCheckBox*>("clear-SmsPassword")->isChecked());
     }
 
@@ -425,6 +428,33 @@ private slots:
         QCOMPARE(order, QByteArrayList({"PUT /api/admin/settings/founder", "POST /api/admin/settings/images/founder"}));
         QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 2);
         QVERIFY(!tab->founderBox()->clearButton()->isEnabled());
+    }
+
+    // A founder picture picked after the save left was not sent: it stays picked for the next save.
+    void aFounderPicturePickedDuringASaveStays()
+    {
+        f.server->onAdmin("GET", "settings/founder", FakeReply::json(200, Json{{"title", "Founder"}}));
+        f.server->onAdmin("PUT", "settings/founder", FakeReply::json(200, Json::object()).withDelay(300));
+        f.server->onAdmin("GET", "settings/images/founder", FakeReply::empty(404));
+        f.server->onAdmin("POST", "settings/images/founder", FakeReply::json(200, Json::object()));
+        open("founder", true);
+        files->answerOpen("rauf.png", formPng());
+        QTest::mouseClick(tab->founderBox()->browseButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->founderBox()->clearButton()->isEnabled());
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(puts().size(), 1);
+        files->answerOpen("later.png", formPng(3, 3));
+        QTest::mouseClick(tab->founderBox()->browseButton(), Qt::LeftButton);
+        QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(3, 3));
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 2);
+        f.settle();
+        QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
+        QVERIFY(tab->founderBox()->clearButton()->isEnabled());
+        QCOMPARE(tab->founderBox()->picture()->image().size(), QSize(3, 3));
+        QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "settings/images/founder").size(), 2);
+        QCOMPARE(f.sent("POST", "settings/images/founder").at(1).part("file")->fileName, QByteArray("later.png"));
     }
 
     void aFailedFounderUploadReloadsNothing()

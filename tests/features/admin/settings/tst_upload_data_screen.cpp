@@ -241,6 +241,44 @@ private slots:
         QVERIFY(label("loadError")->text().isEmpty());
     }
 
+    // While the months of another exam or campus load, the months of the one before are not on
+    // offer: one chosen then would put the marks into the other exam.
+    void noMonthIsOfferedWhileTheNewMonthsLoad_data()
+    {
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("another exam") << "exam" << "Mid Term";
+        QTest::newRow("another campus") << "resultCampus" << "City";
+    }
+    void noMonthIsOfferedWhileTheNewMonthsLoad()
+    {
+        QFETCH(QString, changed);
+        QFETCH(QString, choice);
+        open();
+        pickFile("result", "c.xlsx");
+        choose(drop("resultClass"), "Class 2");
+        choose(drop("exam"), "Finals");
+        QTRY_COMPARE(drop("month")->items().size(), 1);
+        choose(drop("month"), "March 2025");
+        QVERIFY(button("resultUpload")->isEnabled());
+
+        f.server->onAdmin("GET", "exams/held-months",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 51}, {"name", "April 2025"}}})}})
+                              .withDelay(300));
+        choose(drop(changed.toLatin1().constData()), choice);
+        QTRY_COMPARE(f.sent("GET", "exams/held-months").size(), 2);
+        QVERIFY(drop("month")->items().isEmpty());
+        QCOMPARE(drop("month")->comboBox()->findText("March 2025"), -1);
+        QVERIFY(!button("resultUpload")->isEnabled());
+
+        QTRY_COMPARE(drop("month")->items().size(), 1);
+        QVERIFY(!button("resultUpload")->isEnabled());
+        choose(drop("month"), "April 2025");
+        QTest::mouseClick(button("resultUpload"), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("POST", "results/import").size(), 1);
+        QVERIFY(fieldNames(f.sent("POST", "results/import").first()).contains("examHeldId=51"));
+    }
+
     void answersAndFailuresStayInTheirCard()
     {
         f.server->onAdmin("POST", "employees/import",

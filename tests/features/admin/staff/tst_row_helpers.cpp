@@ -64,6 +64,13 @@ private slots:
         QTest::newRow("date only") << R"("2024-01-09")" << "09/01/2024" << "09/01/2024 12:00 AM" << "09 Jan 2024";
         QTest::newRow("in UTC") << R"("2024-12-31T23:10:00Z")" << "31/12/2024" << "31/12/2024 11:10 PM"
                                 << "31 Dec 2024";
+        // Days and times as written, whatever the offset.
+        QTest::newRow("midnight +05:00") << R"("2025-03-10T00:00:00+05:00")" << "10/03/2025" << "10/03/2025 12:00 AM"
+                                         << "10 Mar 2025";
+        QTest::newRow("afternoon +05:00") << R"("2025-03-05T14:07:00+05:00")" << "05/03/2025" << "05/03/2025 02:07 PM"
+                                          << "05 Mar 2025";
+        QTest::newRow("late evening -08:00") << R"("2025-03-10T23:00:00-08:00")" << "10/03/2025"
+                                             << "10/03/2025 11:00 PM" << "10 Mar 2025";
         QTest::newRow("empty") << R"("")" << "" << "" << "";
         QTest::newRow("unparsable") << R"("next week")" << "" << "" << "";
         QTest::newRow("null") << "null" << "" << "" << "";

@@ -16,9 +16,11 @@
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/fake_picker.h"
+#include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +30,7 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePicker;
 using zorvane::testing::runTask;
 
@@ -137,6 +140,7 @@ private slots:
         context.reset();
         server.reset();
         DateTimePicker::install(nullptr);
+        FileDialogs::install(nullptr);
     }
 
     void theListShowsItsColumnsAndFirstPage()
@@ -165,6 +169,25 @@ private slots:
         choose(screen->classFilter(), "All classes");
         QTRY_COMPARE(listLoads(), 3);
         QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("classId"), std::nullopt);
+    }
+
+    // Typed just before the classes arrive: the search still goes out and the field keeps the
+    // keyboard.
+    void aSearchTypedBeforeTheClassesArriveIsKept()
+    {
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, classLookups()).withDelay(250));
+        ApplicationsScreen* screen = open();
+        QLineEdit* search = screen->filterBar()->searchField();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        search->setFocus();
+        QVERIFY(!screen->classFilter());  // the classes are still on their way
+        QTest::keyClicks(search, "Ali");
+        QTRY_VERIFY(screen->classFilter());
+        QCOMPARE(screen->filterBar()->searchField()->text(), QString("Ali"));
+        QVERIFY(screen->filterBar()->searchField()->hasFocus());
+        QTRY_COMPARE(listLoads(), 2);
+        QCOMPARE(server->requestsTo("GET", kApplications).last().queryValue("search"), std::optional<QString>("Ali"));
     }
 
     void withoutClassesThereIsNoClassFilter()
@@ -238,6 +261,82 @@ private slots:
         QTRY_COMPARE(router->location().path, QString("/students/applications"));
         QCOMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
         QTRY_COMPARE(listLoads(), 2);
+    }
+
+    // Admits application 4 and fills what the form asks for; the student's pictures are chosen
+    // by the caller.
+    StudentForm* admitAndFill(ApplicationsScreen* screen, FakePicker& picker)
+    {
+        QTest::mouseClick(button<QPushButton>(screen, "admit-4"), Qt::LeftButton);
+        auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
+        StudentForm* form = nullptr;
+        [&] {
+            QVERIFY(formScreen);
+            QTRY_VERIFY((form = formScreen->form()));
+        }();
+        if (!form)
+            return nullptr;
+        QTest::keyClicks(form->field("registrationNo")->lineEdit(), "R-9");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker.answerDate(QDate(2017, 1, 2));
+        return form;
+    }
+
+    // The frame's back is not held during a save: the page closes, the student is created and
+    // the chosen pictures still follow the new record, with no message.
+    void picturesFollowTheRecordAfterThePageWasLeft()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 70}}).withDelay(300));
+        server->onAdmin("POST", "students/70/photo", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students/70/documents/father-sign", FakeReply::json(200, Json::object()));
+        server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204));
+        auto picker = FakePicker::install();
+        auto files = FakeFileDialogs::install();
+        ApplicationsScreen* screen = open();
+        StudentForm* form = admitAndFill(screen, *picker);
+        QVERIFY(form);
+        for (const QString kind : {"photo", "father-sign"}) {
+            files->answerOpen(kind + ".png", kind.toUtf8());
+            QTest::mouseClick(form->findChild<QPushButton*>("choose-" + kind), Qt::LeftButton);
+            QTRY_COMPARE(form->findChild<QPushButton*>("choose-" + kind)->text(), QString("Change"));
+        }
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students").size(), 1);
+        router->back();  // the frame's back while the server is slow
+        QCOMPARE(router->location().path, QString("/students/applications"));
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/photo").size(), 1);
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").first().part("file")->body,
+                 QByteArray("father-sign"));
+        // Leaving during the save keeps the application and says nothing.
+        QVERIFY(server->requestsTo("DELETE", kApplications + "/4").isEmpty());
+        QCOMPARE(snack(), QString());
+    }
+
+    // After the student is created the form stays locked until it closes: while the
+    // application's removal runs, "Add student" sends no second student.
+    void theFormStaysLockedUntilItCloses()
+    {
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students", FakeReply::json(200, Json{{"id", 70}}));
+        server->onAdmin("DELETE", "students/applications/4", FakeReply::empty(204).withDelay(300));
+        auto picker = FakePicker::install();
+        ApplicationsScreen* screen = open();
+        StudentForm* form = admitAndFill(screen, *picker);
+        QVERIFY(form);
+        const QPointer<StudentForm> alive(form);
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", kApplications + "/4").size(), 1);
+        QVERIFY(alive);
+        QCOMPARE(snack(), QString("Student information has been saved successfully."));
+        QVERIFY(!form->saveButton()->isEnabled());
+        QVERIFY(!form->cancelButton()->isEnabled());
+        QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(router->location().path, QString("/students/applications"));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students").size(), 1);
     }
 
     void backWithEditsAsksAndKeepsTheApplication()

@@ -154,6 +154,36 @@ private slots:
         QCOMPARE(snackText(), QString("3 student(s) moved to Grade 7 - A."));
     }
 
+    // The same class-section picked twice before its students arrive: only the latest load
+    // counts, and every student is moved once.
+    void pickingTheSameSectionAgainMovesEachStudentOnce()
+    {
+        server->onAdmin("POST", "students/change-section", FakeReply::empty(200));
+        int asked = 0;
+        server->onAdmin("GET", "students", [&asked](const RecordedRequest&) {
+            // The earlier load answers last.
+            return FakeReply::json(200, page(1, 3, 3)).withDelay(++asked == 1 ? 300 : 0);
+        });
+        auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        pick(dialog->fromPicker(), "Grade 5 - A");
+        pick(dialog->fromPicker(), "Grade 5 - A");
+        QTRY_COMPARE(listRequests().size(), 2);
+        QTRY_COMPARE(dialog->ticks().size(), 3);
+        // Wait until the earlier, slower answer has come in too.
+        server->onAdmin("GET", "ping", FakeReply::json(200, Json::object()).withDelay(400));
+        QVERIFY(runTask(api().getMap("ping")).ok());
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog->ticks().size(), 3);
+        QCOMPARE(dialog->tickedIds(), (QList<qint64>{1, 2, 3}));
+        pick(dialog->toPicker(), "Grade 7 - A");
+        QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
+        QTRY_COMPARE(finished.size(), 1);
+        const Json body = server->requestsTo("POST", "/api/admin/students/change-section").first().json();
+        QCOMPARE(idsOf(body["studentIds"]), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(snackText(), QString("3 student(s) moved to Grade 7 - A."));
+    }
+
     void moveNeedsTwoDifferentSectionsAndATick()
     {
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));

@@ -749,6 +749,26 @@ private slots:
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/readmit").size(), 1);
     }
 
+    // The letter avatar takes one whole character of the name as typed.
+    void theLetterIsOneWholeCharacter_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::newRow("emoji outside the basic plane") << QString::fromUtf8("\xF0\x9F\x98\x80 Ali")
+                                                        << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("markup") << "<b>x</b>" << "<";
+        QTest::newRow("ampersand") << "&Ali" << "&";
+        QTest::newRow("lower case") << "hira" << "H";
+        QTest::newRow("empty") << "" << "?";
+    }
+    void theLetterIsOneWholeCharacter()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        StudentProfile* shown = loaded(open(student(Json{{"name", name.toStdString()}})));
+        QCOMPARE(shown->avatar()->letter(), letter);
+    }
+
     void photoShowsWhenTheServerHasOne()
     {
         QImage image(4, 4, QImage::Format_RGB32);

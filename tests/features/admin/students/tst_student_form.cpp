@@ -590,6 +590,31 @@ private slots:
         QCOMPARE(body["sessionId"], Json(1));
     }
 
+    // Days written with an offset are shown and saved back as the days written; the date of
+    // birth and the admission dates reach back to 1900.
+    void storedDaysGoBackAsWritten()
+    {
+        Json record = storedStudent();
+        record["dob"] = "2015-06-01T00:00:00+05:00";
+        record["admissionDate"] = "2023-04-03T23:00:00-08:00";
+        record["transport"]["started"] = "2023-09-05T00:00:00+05:00";
+        record["previousEducation"] = Json{{"board", "BISE Lahore"}, {"admissionDate", "2010-04-01T00:00:00+05:00"}};
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        QCOMPARE(form->findChild<AppDateField*>("dob")->value(), QDate(2015, 6, 1));
+        QCOMPARE(form->findChild<AppDateField*>("admissionDate")->value(), QDate(2023, 4, 3));
+        QCOMPARE(form->findChild<AppDateField*>("transport-started")->value(), QDate(2023, 9, 5));
+        QCOMPARE(form->findChild<AppDateField*>("previousAdmission")->value(), QDate(2010, 4, 1));
+        for (const char* name : {"dob", "admissionDate", "previousAdmission"})
+            QCOMPARE(form->findChild<AppDateField*>(name)->firstDate(), QDate(1900, 1, 1));
+        save(form);
+        const Json body = sentBody("PUT", kStudent7);
+        QCOMPARE(body["dob"], Json("2015-06-01T00:00:00.000"));
+        QCOMPARE(body["admissionDate"], Json("2023-04-03T00:00:00.000"));
+        QCOMPARE(body["transport"]["started"], Json("2023-09-05T00:00:00.000"));
+        QCOMPARE(body["previousEducation"]["admissionDate"], Json("2010-04-01T00:00:00.000"));
+    }
+
     void mobilesBeyondTheSixthAreKept()
     {
         Json record = storedStudent();

@@ -20,6 +20,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -449,6 +450,49 @@ private slots:
         QTest::mouseClick(screen->expelledChip(), Qt::LeftButton);
         settle(screen);
         QCOMPARE(listRequests().last().header("X-Campus-Id"), QByteArray("2"));
+    }
+
+    // ---- Bulk delete -----------------------------------------------------------------------------------
+
+    // Once students are deleted the list must not show them: Escape and the window's close
+    // answer like "Close".
+    void aFinishedDeleteReloadsTheListHoweverItIsClosed_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Close") << "close button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("window close") << "window close";
+    }
+    void aFinishedDeleteReloadsTheListHoweverItIsClosed()
+    {
+        QFETCH(QString, way);
+        server->onAdmin("POST", "students/bulk-delete", FakeReply::json(200, Json{{"deleted", 1}, {"skipped", Json::array()}}));
+        signIn();
+        StudentsScreen* screen = openLoaded();
+        menuEntry(screen, "Delete students...")->trigger();
+        auto* dialog = host->findChild<BulkDeleteDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isFormShown());
+        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QCheckBox* tick = dialog->ticks().first();
+        tick->setFocus();
+        QTest::keyClick(tick, Qt::Key_Space);
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->deletedLabel()->text(), QString("1 student(s) deleted."));
+        const int before = listRequests().size();
+        const QPointer<BulkDeleteDialog> open(dialog);
+        if (way == "close button") {
+            QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        } else if (way == "escape") {
+            dialog->closeButton()->setFocus();
+            QTest::keyClick(dialog->closeButton(), Qt::Key_Escape);
+        } else {
+            QVERIFY(dialog->close());
+        }
+        QTRY_VERIFY(!open || !open->isVisible());
+        QTRY_COMPARE(listRequests().size(), before + 1);
     }
 
     // ---- Import campus map ---------------------------------------------------------------------------

@@ -164,6 +164,53 @@ private slots:
         QVERIFY(!saveButton()->isEnabled());
     }
 
+    // What the user ticks while a save runs is not that save's: the reload after it neither
+    // loads another role than the one saved nor wipes the ticks of the role shown.
+    void ticksMadeWhileASaveRunsStay_data()
+    {
+        QTest::addColumn<bool>("otherRole");
+        QTest::newRow("another role shown") << true;
+        QTest::newRow("the saved role shown") << false;
+    }
+    void ticksMadeWhileASaveRunsStay()
+    {
+        QFETCH(bool, otherRole);
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(200, Json::object()).withDelay(300));
+        open();
+        QTRY_VERIFY(box("Loose"));
+        box("Loose")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
+        IdFlags expected;
+        if (otherRole) {
+            chooseRole("Clerk");
+            QTRY_VERIFY(box("Run reports"));
+            box("Run reports")->click();
+            expected = {{20, false}};
+        } else {
+            box("Collect fees")->click();
+            expected = {{3, true}};
+        }
+        QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
+        f.settle();
+        QTRY_VERIFY(screen->hasRows());
+        QCOMPARE(screen->roleId(), std::optional<QString>(otherRole ? "b" : "a"));
+        QCOMPARE(screen->changes(), expected);
+        QVERIFY(saveButton()->isEnabled());
+        if (otherRole) {
+            QVERIFY(!box("Run reports")->isChecked());
+            // Only Admin's own load ran for Admin; nothing was reloaded over Clerk.
+            int forAdmin = 0;
+            for (const RecordedRequest& r : f.sent("GET", "privileges"))
+                forAdmin += r.queryValue("roleId") == QString("a") ? 1 : 0;
+            QCOMPARE(forAdmin, 1);
+        } else {
+            QCOMPARE(f.sent("GET", "privileges").size(), 2);
+            QVERIFY(box("Collect fees")->isChecked());
+            QVERIFY(!box("Loose")->isChecked());  // what the server now has
+        }
+    }
+
     // A slow answer (or failure) for the role chosen before must not show, nor be saved, under
     // the role chosen now.
     void aLateReplyForAnEarlierRoleIsDropped_data()

@@ -24,9 +24,10 @@ namespace {
 class WritingFileDialogs : public FakeFileDialogs {
 public:
     QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, QString suggestedName, QByteArray bytes,
-                                                 SaveAccess access) override
+                                                 SaveAccess access, EmptySave empty) override
     {
-        const std::optional<QString> path = co_await FakeFileDialogs::saveFile(parent, suggestedName, bytes, access);
+        const std::optional<QString> path =
+            co_await FakeFileDialogs::saveFile(parent, suggestedName, bytes, access, empty);
         if (path)
             writeFileAtomically(*path, bytes, access);
         co_return path;
@@ -139,7 +140,7 @@ private slots:
         QTest::newRow("bad json") << QByteArray("{oops") << "" << "Something went wrong. Please try again." << 0;
         QTest::newRow("csv") << kPortalCsv << "Logins generated and downloaded." << "" << 1;
         QTest::newRow("json list is a csv") << QByteArray("[1]") << "Logins generated and downloaded." << "" << 1;
-        QTest::newRow("empty") << QByteArray() << "Logins generated and downloaded." << "" << 0;
+        QTest::newRow("empty") << QByteArray() << "Logins generated and downloaded." << "" << 1;
     }
     void bulkReplies()
     {
@@ -202,6 +203,34 @@ private slots:
         QVERIFY(!screen->hasUnsavedLogins());
         QVERIFY(screen->findChild<QPushButton*>("generate")->isEnabled());
         QCOMPARE(f.sent("POST", "portal-access/bulk").size(), 1);  // never generated twice
+    }
+
+    // An empty list is a file like any other: it is offered for saving, and "saved" is said only
+    // once it was written; a cancelled dialog keeps it for "Save again" or "Discard".
+    void anEmptyListIsOfferedAndSavedOnlyWhenWritten()
+    {
+        auto writing = std::make_shared<WritingFileDialogs>();
+        FileDialogs::install(writing);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        f.server->onAdmin("POST", "portal-access/bulk", FakeReply::bytes(200, QByteArray(), "text/csv"));
+        writing->cancelSave();
+        writing->answerSave(dir.filePath("logins.csv"));
+        open();
+        press("generate");
+        QTRY_COMPARE(writing->saves.size(), 1);
+        QTRY_COMPARE(shownMessage(), QString("Logins were generated but the file was not saved."));
+        QVERIFY(screen->hasUnsavedLogins());
+        QPushButton* again = buttonOf(screen, "Save again");
+        QVERIFY(again && again->isVisible());
+        QVERIFY(buttonOf(screen, "Discard")->isVisible());
+        again->click();
+        QTRY_COMPARE(shownMessage(), QString("Logins generated and downloaded."));
+        QCOMPARE(writing->written.size(), 1);
+        QFile saved(dir.filePath("logins.csv"));
+        QVERIFY(saved.exists());
+        QCOMPARE(saved.size(), qint64(0));
+        QVERIFY(!screen->hasUnsavedLogins());
     }
 
     void failedWriteKeepsTheLoginsAndDiscardAsksFirst()
