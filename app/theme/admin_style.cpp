@@ -1,8 +1,12 @@
 // The widget style: Fusion underneath, with this theme's check boxes, radio buttons, tooltip
-// delay and popup placement. Colours are read from the theme in force at paint time, so a
-// switch between light and dark needs no new style.
+// delay and popup placement, and drop-downs, spin, date and time boxes that the mouse wheel
+// turns only while they have the keyboard focus. Colours are read from the theme in force at
+// paint time, so a switch between light and dark needs no new style.
 #include "theme/theme.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -15,9 +19,38 @@ namespace zorvane {
 
 namespace {
 
+// A wheel turn over a field that does not have the keyboard focus goes on to the field's
+// parents, so the page under the pointer scrolls and the field keeps its value: scrolling a
+// long form must never change what it will send.
+class WheelOnlyWithFocus : public QObject {
+public:
+    using QObject::QObject;
+
+    static bool turnsWithWheel(const QWidget* widget)
+    {
+        return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* field = static_cast<QWidget*>(watched);
+        if (field->hasFocus())
+            return false;
+        // Handled here and ignored: Qt hands an ignored wheel event on to the parent.
+        event->ignore();
+        return true;
+    }
+};
+
 class AdminStyle : public QProxyStyle {
 public:
-    AdminStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    AdminStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), wheelGuard_(new WheelOnlyWithFocus(this)) {}
+
+    using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -55,6 +88,13 @@ public:
     void polish(QWidget* widget) override
     {
         QProxyStyle::polish(widget);
+        if (WheelOnlyWithFocus::turnsWithWheel(widget)) {
+            // Not focused by the wheel either, or the first turn would take the focus and
+            // the value with it.
+            if (widget->focusPolicy() == Qt::WheelFocus)
+                widget->setFocusPolicy(Qt::StrongFocus);
+            widget->installEventFilter(wheelGuard_);
+        }
         // Rounded popups need a see-through window; platforms without a compositor would
         // show black corners, so only where one always runs.
         if (qobject_cast<QMenu*>(widget) && QGuiApplication::platformName() == QLatin1String("windows")) {
@@ -81,7 +121,15 @@ public:
         }
     }
 
+    void unpolish(QWidget* widget) override
+    {
+        widget->removeEventFilter(wheelGuard_);
+        QProxyStyle::unpolish(widget);
+    }
+
 private:
+    QObject* wheelGuard_;
+
     static QColor disabled(QColor c)
     {
         c.setAlphaF(0.38f);

@@ -42,6 +42,7 @@ constexpr int kTitleInset = 8;        // before the title when no leading button
 constexpr int kLeadingIconSize = 24;
 constexpr int kAvatarSize = 36;
 constexpr int kAvatarTextSize = 15;
+constexpr double kAvatarFocusRing = 2.0;
 constexpr int kMenuPopupOffset = 48;  // the user menu opens this far below the button's top
 constexpr int kMenuIconSize = 20;
 constexpr int kCampusWidth = 180;
@@ -71,9 +72,12 @@ constexpr int kBoldWeight = 700;
 constexpr int kBarSelectedWeight = 600;
 
 const QString kFallbackTitle = QStringLiteral("School admin");
+const QString kAccount = QStringLiteral("Account");
 
 
-// The round avatar of the user menu: the first letter of the name, or "?".
+// The round avatar of the user menu: the first letter of the name, or "?". Named "Account"
+// for screen readers (the letter alone says nothing); Tab reaches it, and Space, Enter or
+// Down opens the menu as a click does.
 class AvatarButton : public QToolButton {
 public:
     explicit AvatarButton(QWidget* parent) : QToolButton(parent)
@@ -81,10 +85,50 @@ public:
         setFixedSize(kAvatarSize, kAvatarSize);
         setCursor(Qt::PointingHandCursor);
         setAutoRaise(true);
+        setFocusPolicy(Qt::StrongFocus);
         connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
     }
 
+    // Whether the latest opening came from the keyboard (the menu then starts on its first
+    // entry).
+    bool openedByKeyboard() const { return byKeyboard_; }
+
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+        case Qt::Key_Space:
+            if (event->isAutoRepeat())
+                return;
+            byKeyboard_ = true;
+            click();
+            byKeyboard_ = false;
+            return;
+        default:
+            QToolButton::keyPressEvent(event);
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* event) override
+    {
+        // Space opens on the press above; the button's own release would click again.
+        if (event->key() == Qt::Key_Space)
+            return;
+        QToolButton::keyReleaseEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QToolButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QToolButton::focusOutEvent(event);
+        update();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -100,7 +144,15 @@ protected:
         painter.setPen(colors.onPrimaryContainer);
         // The text is written for a button ("&&" for "&"); shown as the button would show it.
         painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(colors.primary, kAvatarFocusRing));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        }
     }
+
+private:
+    bool byKeyboard_ = false;
 };
 
 // The small square of the menu head holding the school icon.
@@ -195,8 +247,14 @@ protected:
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // Narrow, the name needs the icon's room more than the icon.
+        if (width() < kCampusWidth)
+            option.currentIcon = QIcon();
         const int iconRoom = option.currentIcon.isNull() ? 0 : option.iconSize.width() + kCampusIconGap;
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, qMax(0, field.width() - iconRoom));
+        const QString whole = option.currentText;
+        option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, qMax(0, field.width() - iconRoom));
+        // A cut name is read whole from the tooltip (and from the open list).
+        setToolTip(option.currentText == whole ? QString() : whole);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
@@ -561,16 +619,27 @@ void AdminFrame::buildAppBar()
     });
     row->addWidget(campus_);
 
-    user_ = new AvatarButton(appBar_);
+    auto* avatar = new AvatarButton(appBar_);
+    user_ = avatar;
     user_->setObjectName(QStringLiteral("user-menu"));
-    user_->setToolTip(QStringLiteral("Account"));
+    user_->setToolTip(kAccount);
+    user_->setAccessibleName(kAccount);
     userMenu_ = new QMenu(this);
     userMenu_->setObjectName(QStringLiteral("user-menu-popup"));
+    userMenu_->setAccessibleName(kAccount);
     connect(userMenu_, &QMenu::aboutToShow, this, &AdminFrame::fillUserMenu);
-    connect(user_, &QToolButton::clicked, this, [this] {
+    connect(user_, &QToolButton::clicked, this, [this, avatar] {
         fillUserMenu();
         const QPoint below = user_->mapToGlobal(QPoint(user_->width(), kMenuPopupOffset));
         userMenu_->popup(QPoint(below.x() - userMenu_->sizeHint().width(), below.y()));
+        if (avatar->openedByKeyboard()) {
+            for (QAction* action : userMenu_->actions()) {
+                if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action)) {
+                    userMenu_->setActiveAction(action);
+                    break;
+                }
+            }
+        }
     });
     row->addWidget(user_);
 }
@@ -673,6 +742,7 @@ void AdminFrame::refresh()
 
     const QString trimmed = displayName_.trimmed();
     user_->setText(buttonText(initialOf(trimmed)));
+    user_->setAccessibleDescription(trimmed);
 
     updateTitle();
     updateCampuses(me);

@@ -322,4 +322,17 @@ QList<QString> leafPaths(const QList<MenuEntry>& menu)
     return out;
 }
 
+bool sameMenu(const QList<MenuEntry>& a, const QList<MenuEntry>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const MenuEntry& x = a.at(i);
+        const MenuEntry& y = b.at(i);
+        if (x.label != y.label || x.icon != y.icon || x.path != y.path || !sameMenu(x.children, y.children))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace zorvane

@@ -26,6 +26,9 @@ struct MenuEntry {
     bool isGroup() const { return !path.has_value(); }
 };
 
+// Whether two menus hold the same entries in the same order.
+bool sameMenu(const QList<MenuEntry>& a, const QList<MenuEntry>& b);
+
 using MenuLog = std::function<void(const QString&)>;
 
 // True when a location lies on a menu path: "/" only for "/" itself, any other path for

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QStyle>
 #include <QLineEdit>
@@ -26,6 +28,8 @@ OneLineLabel::OneLineLabel(QWidget* parent) : QLabel(parent)
     setMinimumWidth(1);
 }
 
+bool OneLineLabel::isCut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+
 void OneLineLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -33,6 +37,22 @@ void OneLineLabel::paintEvent(QPaintEvent*)
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
     style()->drawItemText(&painter, box, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), shown,
                           foregroundRole());
+}
+
+bool OneLineLabel::event(QEvent* event)
+{
+    // Asked when the pointer rests on the label (or on the row it lies in, which has no tip of
+    // its own): the whole text, only while it is cut.
+    if (event->type() == QEvent::ToolTip) {
+        if (!isCut()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        return true;
+    }
+    return QLabel::event(event);
 }
 
 namespace {
@@ -50,6 +70,8 @@ constexpr int kArrowSize = 20;
 constexpr int kSearchIconSize = 20;
 constexpr int kSheetSide = 16;
 constexpr double kHoverLayer = 0.08;
+constexpr double kFocusRing = 2.0;
+constexpr int kRevealMargin = 24;    // room kept above and below the current row
 constexpr int kLeafWeight = 500;
 constexpr int kCurrentWeight = 700;
 constexpr int kGroupWeight = 600;
@@ -79,27 +101,46 @@ public:
     void setCurrent(bool current)
     {
         current_ = current;
+        setProperty("current", current);
         update();
     }
     bool isCurrent() const { return current_; }
 
 protected:
+    // Only the current row is filled in the selected colour. The pointer lays a light layer
+    // on the row under it; the keyboard focus is a ring, and only when the keyboard brought
+    // it there, so a row clicked before does not look chosen after the page changes.
     void paintEvent(QPaintEvent*) override
     {
-        QColor fill;
-        if (current_) {
-            fill = AdminTheme::instance().colors().primaryContainer;
-        } else if (underMouse() || hasFocus()) {
-            fill = AdminTheme::instance().colors().onSurface;
-            fill.setAlphaF(static_cast<float>(kHoverLayer));
-        }
-        if (!fill.isValid())
-            return;
+        const ColorScheme& colors = AdminTheme::instance().colors();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), Metrics::inputRadius, Metrics::inputRadius);
-        painter.fillPath(path, fill);
+        path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), Metrics::inputRadius, Metrics::inputRadius);
+        if (current_) {
+            painter.fillPath(path, colors.primaryContainer);
+        } else if (underMouse()) {
+            QColor layer = colors.onSurface;
+            layer.setAlphaF(static_cast<float>(kHoverLayer));
+            painter.fillPath(path, layer);
+        }
+        if (hasFocus() && keyboardFocus_) {
+            painter.setPen(QPen(colors.primary, kFocusRing));
+            painter.drawPath(path);
+        }
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        const Qt::FocusReason reason = event->reason();
+        keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        keyboardFocus_ = false;
+        QAbstractButton::focusOutEvent(event);
+        update();
     }
     void enterEvent(QEnterEvent* event) override
     {
@@ -114,6 +155,7 @@ protected:
 
 private:
     bool current_ = false;
+    bool keyboardFocus_ = false;
 };
 
 QVBoxLayout* listColumn(QWidget* list)
@@ -189,6 +231,59 @@ QList<MenuMatch> searchMenu(const QList<MenuEntry>& entries, const QString& quer
 
 // ---- NavMenu --------------------------------------------------------------------------------
 
+namespace {
+
+void collectCurrent(const QList<MenuEntry>& entries, const QString& locationPath, int& index, QList<std::pair<int, int>>& out)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.isGroup()) {
+            collectCurrent(entry.children, locationPath, index, out);
+            continue;
+        }
+        if (menuLeafIsCurrent(*entry.path, locationPath))
+            out.append({index, int(entry.path->size())});
+        ++index;
+    }
+}
+
+}  // namespace
+
+int currentMenuLeaf(const QList<MenuEntry>& entries, const QString& locationPath, int preferred)
+{
+    QList<std::pair<int, int>> matches;  // leaf index, path length
+    int index = 0;
+    collectCurrent(entries, locationPath, index, matches);
+    int best = -1;
+    int bestLength = -1;
+    for (const auto& [at, length] : matches) {
+        if (length > bestLength) {
+            best = at;
+            bestLength = length;
+        }
+    }
+    for (const auto& [at, length] : matches) {
+        if (at == preferred && length == bestLength)
+            return at;
+    }
+    return best;
+}
+
+// One row of the list with what changes when the location does.
+struct NavMenu::Tile {
+    MenuEntry entry;
+    QString key;
+    int depth = 0;
+    int leaf = -1;                     // leaves: their index in the depth-first order
+    int firstLeaf = 0, endLeaf = 0;    // groups: the leaf indexes below them
+    MenuRow* row = nullptr;
+    kit::IconView* icon = nullptr;
+    QLabel* label = nullptr;
+    QWidget* children = nullptr;       // groups
+    kit::IconView* arrow = nullptr;    // groups
+    bool holds = false;                // groups: the current leaf lies below
+    int shown = -1;                    // leaves: the look in force (1 current, 0 not, -1 none yet)
+};
+
 NavMenu::NavMenu(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     auto* outer = new QVBoxLayout(this);
@@ -201,11 +296,18 @@ NavMenu::NavMenu(Options options, QWidget* parent) : QWidget(parent), options_(s
     rebuild();
 }
 
+NavMenu::~NavMenu() { qDeleteAll(tiles_); }
+
 void NavMenu::setMenu(const QList<MenuEntry>& entries, bool serverMenu, const QString& path)
 {
+    if (sameMenu(entries, options_.entries) && serverMenu == options_.serverMenu) {
+        setPath(path);
+        return;
+    }
     options_.entries = entries;
     options_.serverMenu = serverMenu;
     options_.path = path;
+    chosen_ = -1;
     rebuild();
 }
 
@@ -214,7 +316,7 @@ void NavMenu::setPath(const QString& path)
     if (path == options_.path)
         return;
     options_.path = path;
-    rebuild();
+    applyPath();
 }
 
 QWidget* NavMenu::row(const QString& key) const
@@ -228,6 +330,15 @@ bool NavMenu::isExpanded(const QString& groupKey) const
     return header && header->property("expanded").toBool();
 }
 
+QWidget* NavMenu::currentRow() const
+{
+    for (const Tile* tile : tiles_) {
+        if (tile->leaf >= 0 && tile->leaf == current_)
+            return tile->row;
+    }
+    return nullptr;
+}
+
 void NavMenu::rebuild()
 {
     // The old tiles go later: a tap on one of them may be what led here.
@@ -238,6 +349,10 @@ void NavMenu::rebuild()
         list_->hide();
         list_->deleteLater();
     }
+    qDeleteAll(tiles_);
+    tiles_.clear();
+    leafCount_ = 0;
+    current_ = -1;
     list_ = new QWidget;
     list_->setObjectName(QStringLiteral("menu-list"));
     auto* column = listColumn(list_);
@@ -254,34 +369,39 @@ void NavMenu::rebuild()
     } else {
         layout()->addWidget(list_);
     }
+    applyPath();
 }
 
 void NavMenu::addTile(QVBoxLayout* column, const MenuEntry& entry, int depth)
 {
-    const QString path = options_.path;
+    auto* tile = new Tile;
+    tile->entry = entry;
+    tile->depth = depth;
+    tiles_.append(tile);
+
     if (!entry.isGroup()) {
-        const bool current = menuLeafIsCurrent(*entry.path, path);
+        tile->leaf = leafCount_++;
+        tile->key = menuLeafKey(entry, options_.serverMenu);
         auto* row = new MenuRow(depth == 0 ? kRowHeight : kDenseRowHeight, list_);
-        row->setObjectName(menuLeafKey(entry, options_.serverMenu));
+        tile->row = row;
+        row->setObjectName(tile->key);
         row->setAccessibleName(entry.label);
-        row->setCurrent(current);
-        row->setProperty("current", current);
         auto* line = new QHBoxLayout(row);
         line->setSpacing(0);
         if (depth == 0) {
             line->setContentsMargins(kRowInset, 0, kRowInset, 0);
-            auto* icon = new kit::IconView(entry.icon, current ? ColorRole::OnPrimaryContainer : ColorRole::Muted, kIconSize, row);
-            line->addWidget(icon);
+            tile->icon = new kit::IconView(entry.icon, ColorRole::Muted, kIconSize, row);
+            line->addWidget(tile->icon);
             line->addSpacing(kIconGap);
         } else {
             line->setContentsMargins(kLabelIndent, 0, kRowInset, 0);
         }
-        auto* label = oneLineLabel(entry.label, row);
-        kit::setText(label, TextRole::BodyMedium, current ? ColorRole::OnPrimaryContainer : ColorRole::OnSurface,
-                     current ? kCurrentWeight : kLeafWeight);
-        line->addWidget(label, 1);
+        tile->label = oneLineLabel(entry.label, row);
+        line->addWidget(tile->label, 1);
         const QString target = *entry.path;
-        connect(row, &QAbstractButton::clicked, this, [this, target] {
+        const int leaf = tile->leaf;
+        connect(row, &QAbstractButton::clicked, this, [this, target, leaf] {
+            chosen_ = leaf;
             if (options_.onTap)
                 options_.onTap(target);
         });
@@ -289,50 +409,96 @@ void NavMenu::addTile(QVBoxLayout* column, const MenuEntry& entry, int depth)
         return;
     }
 
-    const QString key = menuGroupKey(entry);
-    const bool holds = menuHolds(entry, path);
-    const std::optional<bool> remembered = options_.expansion ? options_.expansion->expanded(key)
-                                                              : localExpansion_.value(key, std::nullopt);
-    const bool expanded = remembered.value_or(holds);
-
+    tile->key = menuGroupKey(entry);
+    tile->firstLeaf = leafCount_;
     auto* header = new MenuRow(kRowHeight, list_);
-    header->setObjectName(key);
+    tile->row = header;
+    header->setObjectName(tile->key);
     header->setAccessibleName(entry.label);
-    header->setProperty("expanded", expanded);
-    header->setProperty("holds", holds);
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(kRowInset, 0, kRowInset, 0);
     line->setSpacing(0);
-    line->addWidget(new kit::IconView(entry.icon, holds ? ColorRole::Primary : ColorRole::Muted, kIconSize, header));
+    tile->icon = new kit::IconView(entry.icon, ColorRole::Muted, kIconSize, header);
+    line->addWidget(tile->icon);
     line->addSpacing(kIconGap);
-    auto* label = oneLineLabel(entry.label, header);
-    kit::setText(label, TextRole::BodyMedium, ColorRole::OnSurface, kGroupWeight);
-    line->addWidget(label, 1);
-    auto* arrow = new kit::IconView(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                    ColorRole::Muted, kArrowSize, header);
-    line->addWidget(arrow);
+    tile->label = oneLineLabel(entry.label, header);
+    kit::setText(tile->label, TextRole::BodyMedium, ColorRole::OnSurface, kGroupWeight);
+    line->addWidget(tile->label, 1);
+    tile->arrow = new kit::IconView(QStringLiteral("expand_more"), ColorRole::Muted, kArrowSize, header);
+    line->addWidget(tile->arrow);
     column->addWidget(header);
 
-    auto* children = new QWidget(list_);
-    children->setObjectName(key + QStringLiteral("-children"));
-    auto* inner = new QVBoxLayout(children);
+    tile->children = new QWidget(list_);
+    tile->children->setObjectName(tile->key + QStringLiteral("-children"));
+    auto* inner = new QVBoxLayout(tile->children);
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(kMenuRowGap);
     for (const MenuEntry& child : entry.children)
         addTile(inner, child, depth + 1);
-    children->setVisible(expanded);
-    column->addWidget(children);
+    tile->endLeaf = leafCount_;
+    column->addWidget(tile->children);
 
-    connect(header, &QAbstractButton::clicked, this, [this, header, children, arrow, key] {
-        const bool open = !header->property("expanded").toBool();
-        header->setProperty("expanded", open);
-        children->setVisible(open);
-        arrow->setIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), ColorRole::Muted);
+    connect(header, &QAbstractButton::clicked, this, [this, tile] {
+        const bool open = !tile->row->property("expanded").toBool();
+        setExpanded(*tile, open);
         if (options_.expansion)
-            options_.expansion->set(key, open);
+            options_.expansion->set(tile->key, open);
         else
-            localExpansion_.insert(key, std::optional<bool>(open));
+            localExpansion_.insert(tile->key, std::optional<bool>(open));
     });
+}
+
+void NavMenu::setExpanded(Tile& group, bool expanded)
+{
+    group.row->setProperty("expanded", expanded);
+    group.children->setVisible(expanded);
+    group.arrow->setIcon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), ColorRole::Muted);
+}
+
+void NavMenu::applyPath()
+{
+    current_ = currentMenuLeaf(options_.entries, options_.path, chosen_);
+    for (Tile* tile : tiles_) {
+        if (tile->leaf >= 0) {
+            const bool current = tile->leaf == current_;
+            if (tile->shown == int(current))
+                continue;
+            tile->shown = int(current);
+            tile->row->setCurrent(current);
+            if (tile->icon)
+                tile->icon->setIcon(tile->entry.icon, current ? ColorRole::OnPrimaryContainer : ColorRole::Muted);
+            kit::setText(tile->label, TextRole::BodyMedium, current ? ColorRole::OnPrimaryContainer : ColorRole::OnSurface,
+                         current ? kCurrentWeight : kLeafWeight);
+            continue;
+        }
+        tile->holds = current_ >= tile->firstLeaf && current_ < tile->endLeaf;
+        tile->row->setProperty("holds", tile->holds);
+        tile->icon->setIcon(tile->entry.icon, tile->holds ? ColorRole::Primary : ColorRole::Muted);
+        // A group the user opened or closed stays so; the others open where the user is.
+        const std::optional<bool> remembered = options_.expansion ? options_.expansion->expanded(tile->key)
+                                                                  : localExpansion_.value(tile->key, std::nullopt);
+        setExpanded(*tile, remembered.value_or(tile->holds));
+    }
+    QTimer::singleShot(0, this, &NavMenu::revealCurrent);
+}
+
+void NavMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(0, this, &NavMenu::revealCurrent);
+}
+
+void NavMenu::revealCurrent()
+{
+    QWidget* row = currentRow();
+    if (!row || !row->isVisible())
+        return;
+    for (QWidget* up = row->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            area->ensureWidgetVisible(row, 0, kRevealMargin);
+            return;
+        }
+    }
 }
 
 // ---- MenuSheet ------------------------------------------------------------------------------

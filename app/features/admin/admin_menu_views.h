@@ -19,13 +19,16 @@ class QVBoxLayout;
 
 namespace zorvane {
 
-// A label of one line that cuts its text with an ellipsis; text() keeps the whole text.
+// A label of one line that cuts its text with an ellipsis; text() keeps the whole text, and
+// while the text is cut it is the label's tooltip.
 class OneLineLabel : public QLabel {
 public:
     explicit OneLineLabel(QWidget* parent);
+    bool isCut() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
 };
 
 // The expanded or collapsed state of the menu's groups, by group key ("menu-group-" and the
@@ -47,6 +50,12 @@ bool menuLeafIsCurrent(const QString& leafPath, const QString& locationPath);
 // A leaf that is current, or a group with such a leaf anywhere below it.
 bool menuHolds(const MenuEntry& entry, const QString& locationPath);
 
+// The one leaf that stands for the page at the location, as its place in the depth-first
+// order of the leaves: of the leaves the location lies on, the one with the longest path (the
+// page itself rather than the area above it); of several with that path, the one at
+// `preferred` when it is among them (the entry the user chose), else the first. -1: none.
+int currentMenuLeaf(const QList<MenuEntry>& entries, const QString& locationPath, int preferred = -1);
+
 // The identity key of a leaf row: "menu-" and the path, then "-" and the label for server
 // menus (several server leaves may share a path).
 QString menuLeafKey(const MenuEntry& leaf, bool serverMenu);
@@ -61,12 +70,14 @@ struct MenuMatch {
 // order. Paths are never searched.
 QList<MenuMatch> searchMenu(const QList<MenuEntry>& entries, const QString& query);
 
-// The menu as a list of tiles: groups expand and collapse, leaves are rows that are shown
-// selected when the location lies on them. Not embedded, the list scrolls by itself;
-// embedded, it takes the height of its content.
+// The menu as a list of tiles: groups expand and collapse, and the one leaf that stands for the
+// location (currentMenuLeaf) is shown selected and scrolled into view. Not embedded, the list
+// scrolls by itself; embedded, it takes the height of its content and the nearest scrolling
+// parent shows the current leaf.
 class NavMenu : public QWidget {
     Q_OBJECT
 public:
+    ~NavMenu() override;
     struct Options {
         QList<MenuEntry> entries;
         QString path;
@@ -78,8 +89,10 @@ public:
 
     explicit NavMenu(Options options, QWidget* parent = nullptr);
 
-    // Shows another menu or location (rebuilding the tiles).
+    // Shows another menu (rebuilding the tiles) or, with the same menu, another location.
     void setMenu(const QList<MenuEntry>& entries, bool serverMenu, const QString& path);
+    // Moves the selection to the leaf of the location; the tiles, the keyboard focus and the
+    // groups the user opened or closed stay.
     void setPath(const QString& path);
     void setOnTap(std::function<void(const QString&)> onTap) { options_.onTap = std::move(onTap); }
     const QString& path() const { return options_.path; }
@@ -87,15 +100,29 @@ public:
     // The row of a leaf or the header of a group, by identity key; nullptr when not shown.
     QWidget* row(const QString& key) const;
     bool isExpanded(const QString& groupKey) const;
+    // The row shown selected; nullptr when no leaf stands for the location.
+    QWidget* currentRow() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    struct Tile;
     void rebuild();
     void addTile(QVBoxLayout* column, const MenuEntry& entry, int depth);
+    void applyPath();
+    void setExpanded(Tile& group, bool expanded);
+    // Scrolls the nearest scrolling parent so that the current row is seen, once laid out.
+    void revealCurrent();
 
     Options options_;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
     QHash<QString, std::optional<bool>> localExpansion_;
+    QList<Tile*> tiles_;   // depth first, groups before their children
+    int leafCount_ = 0;
+    int current_ = -1;     // leaf index of the selected row
+    int chosen_ = -1;      // leaf index of the row the user last chose
 };
 
 // The sheet of the phone layout's "Menu": a search field over the whole menu, or the leaves

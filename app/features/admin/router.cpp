@@ -1,6 +1,7 @@
 #include "features/admin/router.h"
 
 #include "core/session/widget_scope.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -325,6 +326,16 @@ void PageNavigator::sync()
 }
 
 void PageNavigator::syncOnce()
+{
+    const QPointer<QWidget> before = layout_->currentWidget();
+    showTop();
+    // The page the user left takes its error messages along.
+    QWidget* after = layout_->currentWidget();
+    if (before && before != blank_ && before != after)
+        dismissSnacksOf(before);
+}
+
+void PageNavigator::showTop()
 {
     const QList<Location>& stack = router_->stack();
     QList<std::optional<RouteMatch>> matches;

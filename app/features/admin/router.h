@@ -151,6 +151,7 @@ public:
 private:
     void sync();
     void syncOnce();
+    void showTop();
     void dispose(QWidget* screen);
 
     Router* router_;

@@ -287,12 +287,24 @@ void setBoolProperty(QWidget* widget, const char* name, bool value)
     repolish(widget);
 }
 
+// What is cut in a field reads whole in its tooltip; a tooltip the screen gave stays.
+void tipWhenCut(QWidget* widget, const QString& whole)
+{
+    static const char* const kOwnTip = "cutTextTip";
+    const QString own = widget->property(kOwnTip).toString();
+    if (!widget->toolTip().isEmpty() && widget->toolTip() != own)
+        return;
+    if (widget->toolTip() != whole)
+        widget->setToolTip(whole);
+    widget->setProperty(kOwnTip, whole);
+}
+
 // Paints a field's label: small at the top edge when floating, else resting where the text
-// would be.
-void paintFieldLabel(QWidget* widget, const QString& label, bool floating, bool error, int left, int rightInset)
+// would be. Answers whether the label had to be cut.
+bool paintFieldLabel(QWidget* widget, const QString& label, bool floating, bool error, int left, int rightInset)
 {
     if (label.isEmpty())
-        return;
+        return false;
     const AdminTheme& theme = AdminTheme::instance();
     const ColorScheme& s = theme.colors();
     QColor color = floating ? s.primary : s.onSurfaceVariant;
@@ -314,8 +326,9 @@ void paintFieldLabel(QWidget* widget, const QString& label, bool floating, bool 
     QPainter painter(widget);
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, Qt::AlignLeft | (floating ? Qt::AlignTop : Qt::AlignVCenter),
-                     metrics.elidedText(label, Qt::ElideRight, width));
+    const QString shown = metrics.elidedText(label, Qt::ElideRight, width);
+    painter.drawText(rect, Qt::AlignLeft | (floating ? Qt::AlignTop : Qt::AlignVCenter), shown);
+    return shown != label;
 }
 
 }  // namespace
@@ -341,9 +354,15 @@ bool FieldLineEdit::hasError() const
     return property("error").toBool();
 }
 
+bool FieldLineEdit::wantsFloating() const
+{
+    // A placeholder takes the place where the resting label would stand.
+    return !label_.isEmpty() && (!text().isEmpty() || !placeholderText().isEmpty() || (hasFocus() && !pressable_));
+}
+
 void FieldLineEdit::updateFloating()
 {
-    const bool floating = !label_.isEmpty() && (!text().isEmpty() || (hasFocus() && !pressable_));
+    const bool floating = wantsFloating();
     floating_ = floating;
     setBoolProperty(this, "floating", floating);
     update();
@@ -401,6 +420,10 @@ void FieldLineEdit::setPressable(bool pressable)
 
 void FieldLineEdit::paintEvent(QPaintEvent* event)
 {
+    // A placeholder set after the label (QLineEdit tells nobody) lifts the label on the
+    // next turn; the text's padding follows the floating state.
+    if (wantsFloating() != floating_)
+        QMetaObject::invokeMethod(this, &FieldLineEdit::updateFloating, Qt::QueuedConnection);
     QLineEdit::paintEvent(event);
     int labelLeft = Metrics::inputInset + kLineEditTextMargin;
     if (!leading_.isEmpty()) {
@@ -414,8 +437,9 @@ void FieldLineEdit::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.drawPixmap(iconRect, materialPixmap(leading_, color, size, devicePixelRatioF()));
     }
-    paintFieldLabel(this, label_, floating_, hasError(), labelLeft,
-                    trailing_ ? Metrics::fieldIconBoxWidth : Metrics::inputInset);
+    const bool labelCut = paintFieldLabel(this, label_, wantsFloating(), hasError(), labelLeft,
+                                          trailing_ ? Metrics::fieldIconBoxWidth : Metrics::inputInset);
+    tipWhenCut(this, labelCut ? label_ : QString());
 }
 
 void FieldLineEdit::focusInEvent(QFocusEvent* event)
@@ -496,7 +520,9 @@ void FieldComboBox::setHint(const QString& hint)
 
 void FieldComboBox::updateFloating()
 {
-    const bool floating = !label_.isEmpty() && (currentIndex() >= 0 || hasFocus() || !hint_.isEmpty());
+    // An entry without text (the "any" choice of a filter) shows as an empty field.
+    const bool shows = currentIndex() >= 0 && !currentText().isEmpty();
+    const bool floating = !label_.isEmpty() && (shows || hasFocus() || !hint_.isEmpty());
     floating_ = floating;
     setBoolProperty(this, "floating", floating);
     update();
@@ -527,12 +553,15 @@ void FieldComboBox::paintEvent(QPaintEvent*)
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    bool valueCut = false;
     if (!text.isEmpty() && currentIndex() >= 0) {
         QColor color = AdminTheme::instance().colors().onSurface;
         if (!isEnabled())
             color.setAlphaF(0.38f);
         painter.setPen(color);
-        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text, Qt::ElideRight, field.width()));
+        const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, field.width());
+        valueCut = shown != text;
+        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, shown);
     } else if (currentIndex() < 0 && !hint_.isEmpty()) {
         QColor color = colorOf(ColorRole::Muted);
         if (!isEnabled())
@@ -541,7 +570,9 @@ void FieldComboBox::paintEvent(QPaintEvent*)
         painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(hint_, Qt::ElideRight, field.width()));
     }
     painter.end();
-    paintFieldLabel(this, label_, floating_, property("error").toBool(), Metrics::inputInset, Metrics::fieldIconBoxWidth);
+    const bool labelCut =
+        paintFieldLabel(this, label_, floating_, property("error").toBool(), Metrics::inputInset, Metrics::fieldIconBoxWidth);
+    tipWhenCut(this, valueCut ? text : labelCut ? label_ : QString());
 }
 
 void FieldComboBox::focusInEvent(QFocusEvent* event)

@@ -4,7 +4,7 @@
 //
 // Each control states its span and keeps a 12-pixel gap below itself only outside a form
 // grid. Labels float: they rest inside an empty input and move to its top edge when it has
-// focus or content.
+// focus, content or a placeholder.
 
 #include "shared/admin_ui/form_grid.h"
 
@@ -177,6 +177,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool wantsFloating() const;
     void updateFloating();
     void placeTrailing();
     void updateTextMargins();

@@ -30,7 +30,14 @@ SnackTimings& defaultTimings()
 
 void showSnack(QWidget* context, const QString& message, bool error)
 {
-    SnackHost::of(context)->show(message, error);
+    SnackHost::of(context)->show(message, error, context);
+}
+
+void dismissSnacksOf(const QWidget* page)
+{
+    // Only a window that has shown a message has a host; none is made here.
+    if (auto* host = page->window()->findChild<SnackHost*>(QString(), Qt::FindDirectChildrenOnly))
+        host->dismissErrorsOf(page);
 }
 
 // --- SnackBar -------------------------------------------------------------------------------
@@ -114,12 +121,27 @@ SnackHost* SnackHost::of(QWidget* widget)
 
 void SnackHost::setDefaultTimings(const SnackTimings& timings) { defaultTimings() = timings; }
 
-void SnackHost::show(const QString& message, bool error)
+void SnackHost::show(const QString& message, bool error, QWidget* origin)
 {
     hideCurrent();
-    queue_.push_back({message, error});
+    queue_.push_back({message, error, origin, origin != nullptr});
     if (!bar_)
         showNext();
+}
+
+bool SnackHost::isFrom(const Pending& pending, const QWidget* page)
+{
+    if (!pending.error || !pending.hadOrigin)
+        return false;
+    // An origin that is gone went with its page.
+    return !pending.origin || pending.origin == page || page->isAncestorOf(pending.origin);
+}
+
+void SnackHost::dismissErrorsOf(const QWidget* page)
+{
+    std::erase_if(queue_, [page](const Pending& pending) { return isFrom(pending, page); });
+    if (bar_ && isFrom(shown_, page))
+        hideCurrent();
 }
 
 void SnackHost::hideCurrent()
@@ -137,13 +159,25 @@ std::chrono::milliseconds SnackHost::displayTime() const
 
 bool SnackHost::isCounting() const { return bar_ && phase_ == Phase::Showing && displayTimer_->isActive(); }
 
+namespace {
+// The bottom navigation bar of a narrow window ("bottom-bar") stays in sight: messages stand
+// above it.
+int bottomEdge(const QWidget* window)
+{
+    const auto* bar = window->findChild<QWidget*>(QStringLiteral("bottom-bar"));
+    if (bar && bar->isVisibleTo(window))
+        return bar->mapTo(window, QPoint(0, 0)).y();
+    return window->height();
+}
+}  // namespace
+
 QRect SnackHost::restingGeometry() const
 {
     const int width = qMax(0, window_->width() - 2 * kWindowInset);
     int height = bar_->sizeHint().height();
     if (bar_->layout() && bar_->layout()->hasHeightForWidth())
         height = bar_->layout()->totalHeightForWidth(width);
-    return QRect(kWindowInset, window_->height() - kWindowInset - height, width, height);
+    return QRect(kWindowInset, bottomEdge(window_) - kWindowInset - height, width, height);
 }
 
 QPoint SnackHost::hiddenPosition() const { return QPoint(kWindowInset, window_->height()); }
@@ -154,6 +188,7 @@ void SnackHost::showNext()
         return;
     const Pending next = queue_.front();
     queue_.pop_front();
+    shown_ = next;
 
     bar_ = new SnackBar(next.message, next.error, window_);
     const QRect resting = restingGeometry();

@@ -21,6 +21,11 @@ namespace zorvane {
 // screen is still wanted; the save wrappers do that before they call.
 void showSnack(QWidget* context, const QString& message, bool error = false);
 
+// Sends away the error messages that `page` or a widget inside it showed, on screen or
+// waiting: the user left the page, and they name fields the next page does not have. Success
+// messages stay, as a save that closes its page reports on the page below.
+void dismissSnacksOf(const QWidget* page);
+
 struct SnackTimings {
     std::chrono::milliseconds success{4000};
     std::chrono::milliseconds error{6000};
@@ -63,9 +68,13 @@ public:
     // The host of the window `widget` is shown in; made on first use.
     static SnackHost* of(QWidget* widget);
 
-    void show(const QString& message, bool error);
+    // `origin`: the widget that reports (its page may be left before the message ends).
+    void show(const QString& message, bool error, QWidget* origin = nullptr);
     // Sends the message on screen away, as at the end of its time.
     void hideCurrent();
+    // Drops the error messages of `page` (see dismissSnacksOf); also those whose origin
+    // no longer exists.
+    void dismissErrorsOf(const QWidget* page);
 
     // The message on screen, also while it slides in or away; nullptr when none.
     SnackBar* current() const { return bar_; }
@@ -92,8 +101,11 @@ private:
     enum class Phase { Entering, Showing, Leaving };
     struct Pending {
         QString message;
-        bool error;
+        bool error = false;
+        QPointer<QWidget> origin;
+        bool hadOrigin = false;
     };
+    static bool isFrom(const Pending& pending, const QWidget* page);
     void showNext();
     void leave();
     void finishLeaving();
@@ -104,6 +116,7 @@ private:
     SnackTimings timings_;
     std::deque<Pending> queue_;
     QPointer<SnackBar> bar_;
+    Pending shown_;
     Phase phase_ = Phase::Showing;
     QTimer* displayTimer_;
     QPointer<QPropertyAnimation> slide_;

@@ -9,9 +9,12 @@
 #include "features/admin/admin_frame.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -487,6 +490,25 @@ private slots:
         QVERIFY(box->maximumWidth() <= 180);
     }
 
+    // A campus name cut to fit the narrow box reads whole in its tooltip.
+    void aCutCampusNameReadsWholeInItsTip()
+    {
+        store->values.insert("admin_campus:sara ahmed", "1");
+        signIn(Json{{"fullName", "Sara Ahmed"},
+                    {"campuses", Json::array({Json{{"id", 1}, {"name", "Main Campus on Canal Road"}},
+                                              Json{{"id", 2}, {"name", "City"}}})}});
+        auto f = frame("/", 600);
+        QComboBox* box = f->campusSelect();
+        QTRY_COMPARE(box->maximumWidth(), 112);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->currentText(), QString("Main Campus on Canal Road"));
+        box->grab();
+        QCOMPARE(box->toolTip(), QString("Main Campus on Canal Road"));
+        box->setCurrentIndex(2);
+        box->grab();
+        QCOMPARE(box->toolTip(), QString());
+    }
+
     void campusChoiceGoesOutWithTheNextRequest()
     {
         signIn(Json{{"fullName", "Sara Ahmed"}, {"campuses", campuses(2)}});
@@ -566,6 +588,127 @@ private slots:
 
         actionOf(f->userMenu(), "signout")->trigger();
         QCOMPARE(signOuts, 1);
+    }
+
+    // The account menu is reached and named without a mouse: Tab to the avatar, a key opens
+    // the menu on its first entry, and the entries read as what they do.
+    void accountMenuByKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+    void accountMenuByKeyboard()
+    {
+        QFETCH(int, key);
+        auto f = frame("/", 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QApplication::setActiveWindow(f.get());
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(f->userButton());
+        QCOMPARE(button->text(QAccessible::Name), QString("Account"));
+        QCOMPARE(button->text(QAccessible::Description), QString("Sara Ahmed"));
+        QCOMPARE(button->role(), QAccessible::Button);
+
+        // Tab reaches the avatar from the page.
+        f->findChild<QWidget*>("routed-page")->setFocusPolicy(Qt::StrongFocus);
+        f->findChild<QWidget*>("routed-page")->setFocus(Qt::OtherFocusReason);
+        bool reached = false;
+        for (int i = 0; i < 200 && !reached; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached = f->userButton()->hasFocus();
+        }
+        QVERIFY(reached);
+
+        QTest::keyClick(f->userButton(), Qt::Key(key));
+        QTRY_VERIFY(f->userMenu()->isVisible());
+        QCOMPARE(f->userMenu()->activeAction(), actionOf(f->userMenu(), "profile"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(f->userMenu())->text(QAccessible::Name), QString("Account"));
+        QStringList names;
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f->userMenu());
+        for (int i = 0; i < menu->childCount(); ++i) {
+            const QString name = menu->child(i)->text(QAccessible::Name);
+            if (menu->child(i)->role() == QAccessible::MenuItem && !name.isEmpty())
+                names << name;
+        }
+        const QString themeText = AdminTheme::instance().isDark() ? "Light theme" : "Dark theme";
+        QCOMPARE(names, (QStringList{"Profile", themeText, "Sign out"}));
+
+        QTest::keyClick(f->userMenu(), Qt::Key_Down);
+        QTest::keyClick(f->userMenu(), Qt::Key_Down);
+        QTest::keyClick(f->userMenu(), Qt::Key_Return);
+        QTRY_COMPARE(signOuts, 1);
+    }
+
+    // Moving between pages leaves exactly the entry of the page shown marked and filled:
+    // neither the dashboard nor an entry chosen before keeps looking chosen.
+    void theCurrentEntryFollowsThePage()
+    {
+        Json menu = Json::array({menuLeaf("Dashboard", "Home", "Dashboard"),
+                                 menuGroup("Students", Json::array({menuLeaf("Search by Contact", "Students", "SearchByContact"),
+                                                                    menuLeaf("Online Admissions", "Students", "OnlineAdmission")})),
+                                 menuGroup("Accounts", Json::array({menuLeaf("Chart of Accounts", "AccountGroup", "ChartOfAccounts"),
+                                                                    menuLeaf("Budgets", "Budget", "Index")}))});
+        signIn(Json{{"fullName", "Sara Ahmed"}, {"menu", menu}});
+        auto f = frame("/", 1440);
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QApplication::setActiveWindow(f.get());
+        NavMenu* nav = f->navMenu();
+        const QStringList leaves{"menu-/-Dashboard", "menu-/students/contact-Search by Contact",
+                                 "menu-/students/applications-Online Admissions", "menu-/accounts/chart-Chart of Accounts",
+                                 "menu-/budget-Budgets"};
+        const QColor selected = AdminTheme::instance().colors().primaryContainer;
+        auto fillOf = [](QWidget* row) {
+            return row->grab().toImage().pixelColor(row->width() - 8, row->height() / 2);
+        };
+        auto shownAsCurrent = [&] {
+            QStringList marked;
+            QStringList filled;
+            for (const QString& key : leaves) {
+                QWidget* row = nav->row(key);
+                if (row->property("current").toBool())
+                    marked << key;
+                if (row->isVisible() && fillOf(row) == selected)
+                    filled << key;
+            }
+            return std::pair{marked, filled};
+        };
+        auto go = [&](const QString& key) {
+            QWidget* row = nav->row(key);
+            QTRY_VERIFY(row->isVisible());
+            QTest::mouseClick(row, Qt::LeftButton);
+            f->setPath(navigated.last());
+        };
+
+        QCOMPARE(shownAsCurrent().first, QStringList{"menu-/-Dashboard"});
+        QTest::mouseClick(nav->row("menu-group-Students"), Qt::LeftButton);
+        QTest::mouseClick(nav->row("menu-group-Accounts"), Qt::LeftButton);
+        for (const QString& key : {leaves[1], leaves[2], leaves[4], leaves[3], leaves[0], leaves[4]}) {
+            go(key);
+            const auto [marked, filled] = shownAsCurrent();
+            QCOMPARE(marked, QStringList{key});
+            QCOMPARE(filled, QStringList{key});
+        }
+        // A page reached from outside the menu (the dashboard's shortcut) moves the mark too.
+        f->setPath("/students/applications");
+        QCOMPARE(shownAsCurrent().first, QStringList{leaves[2]});
+        QTRY_COMPARE(shownAsCurrent().second, QStringList{leaves[2]});
+    }
+
+    // At 600 pixels a message stands above the bottom bar, which stays usable under it.
+    void aSnackStandsAboveTheBottomBar()
+    {
+        using namespace std::chrono_literals;
+        auto f = frame("/", 600);
+        QTRY_COMPARE(f->layoutMode(), AdminFrame::Layout::Phone);
+        SnackHost* host = SnackHost::of(f.get());
+        host->setTimings(SnackTimings{60s, 60s, 0ms});
+        showSnack(f->findChild<QWidget*>("routed-page"), "Information added to database successfully.");
+        QVERIFY(host->current());
+        const int barTop = f->bottomBar()->mapTo(f.get(), QPoint(0, 0)).y();
+        QVERIFY(host->current()->geometry().bottom() < barTop);
+        f->resize(600, 500);
+        QTRY_VERIFY(host->current()->geometry().bottom() < f->bottomBar()->mapTo(f.get(), QPoint(0, 0)).y());
     }
 
     void noProfileYet()

@@ -1,10 +1,15 @@
-// The menu as the user meets it: highlighted leaves, groups that open where the user is and
-// remember being opened or closed, and the page search of the menu sheet.
+// The menu as the user meets it: the one highlighted leaf of the page shown, groups that open
+// where the user is, fold and remember being opened or closed, cut labels, and the page search
+// of the menu sheet.
 #include "features/admin/admin_menu_views.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QToolTip>
 #include <QtTest>
 
 using namespace zorvane;
@@ -73,27 +78,121 @@ private slots:
         QCOMPARE(describe(searchMenu(serverMenu(), query)), found);
     }
 
-    void highlightsEveryLeafOnTheLocation()
+    // Exactly one row stands for the page shown: the leaf with the longest path the location
+    // lies on, never the area above it as well.
+    void onlyTheLeafOfThePageIsCurrent_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("current");
+        QTest::newRow("a page under another entry's path") << "/fees/receive" << "menu-/fees/receive-Receive";
+        QTest::newRow("the area's own page") << "/fees" << "menu-/fees-Fees";
+        QTest::newRow("a record below a page") << "/fees/receive/3" << "menu-/fees/receive-Receive";
+        QTest::newRow("dashboard") << "/" << "menu-/-Dashboard";
+        QTest::newRow("a page under no entry") << "/budget" << "";
+        QTest::newRow("single reports never") << "/reports/view" << "";
+        QTest::newRow("two entries of one page: the first") << "/students/7" << "menu-/students-Search";
+        QTest::newRow("nested deeper") << "/students/new" << "menu-/students/new-New student";
+    }
+    void onlyTheLeafOfThePageIsCurrent()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, current);
+        NavMenu menu({serverMenu(), "/messages/complaints", {}, true, false, nullptr});
+        menu.setPath(path);
+        QStringList shown;
+        for (QAbstractButton* row : menu.findChildren<QAbstractButton*>()) {
+            if (row->property("current").toBool())
+                shown << row->objectName();
+        }
+        QCOMPARE(shown, current.isEmpty() ? QStringList{} : QStringList{current});
+        QCOMPARE(menu.currentRow() ? menu.currentRow()->objectName() : QString(), current);
+    }
+
+    // Of two entries that lead to one page, the one the user chose is shown.
+    void theChosenOfTwoEntriesOfOnePage()
     {
         QStringList tapped;
-        NavMenu menu({serverMenu(), "/fees/receive", [&](const QString& p) { tapped << p; }, true, false, nullptr});
-        auto current = [&](const QString& key) {
+        QList<MenuEntry> entries = serverMenu();
+        entries[3].children.append(leaf("Promote", "/students"));
+        NavMenu menu({entries, "/", [&](const QString& p) { tapped << p; }, true, false, nullptr});
+        qobject_cast<QAbstractButton*>(menu.row("menu-/students-Promote"))->click();
+        QCOMPARE(tapped, QStringList{"/students"});
+        menu.setPath("/students");
+        QVERIFY(menu.row("menu-/students-Promote")->property("current").toBool());
+        QVERIFY(!menu.row("menu-/students-Search")->property("current").toBool());
+        // A page of another entry moves the selection there.
+        menu.setPath("/students/new");
+        QCOMPARE(menu.currentRow(), menu.row("menu-/students/new-New student"));
+    }
+
+    // Moving to another page keeps the rows, so the keyboard focus stays where the user was.
+    void anotherLocationKeepsTheRows()
+    {
+        NavMenu menu({serverMenu(), "/fees", {}, true, false, nullptr});
+        QPointer<QWidget> types = menu.row("menu-/fees/types-Types");
+        menu.setPath("/fees/types");
+        QCOMPARE(menu.row("menu-/fees/types-Types"), types.data());
+        menu.setMenu(serverMenu(), true, "/fees/receive");
+        QCOMPARE(menu.row("menu-/fees/types-Types"), types.data());
+        QVERIFY(menu.row("menu-/fees/receive-Receive")->property("current").toBool());
+    }
+
+    // A long menu scrolls to the current entry, also when the location changes from outside
+    // the menu (a shortcut on the dashboard).
+    void scrollsTheCurrentEntryIntoView()
+    {
+        QList<MenuEntry> entries;
+        for (int i = 0; i < 40; ++i)
+            entries << leaf(QString("Page %1").arg(i), QString("/page%1").arg(i));
+        NavMenu menu({entries, "/page35", {}, true, false, nullptr});
+        menu.resize(260, 400);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        auto seen = [&](const QString& key) {
             QWidget* row = menu.row(key);
-            return row ? row->property("current").toBool() : false;
+            const QRect inMenu(row->mapTo(&menu, QPoint(0, 0)), row->size());
+            return menu.rect().contains(inMenu);
         };
-        QVERIFY(menu.row("menu-/fees-Fees"));
-        QVERIFY(current("menu-/fees-Fees"));
-        QVERIFY(current("menu-/fees/receive-Receive"));
-        QVERIFY(!current("menu-/fees/types-Types"));
-        QVERIFY(!current("menu-/-Dashboard"));
+        QTRY_VERIFY(seen("menu-/page35-Page 35"));
+        menu.setPath("/page2");
+        QTRY_VERIFY(seen("menu-/page2-Page 2"));
+        menu.setPath("/page39");
+        QTRY_VERIFY(seen("menu-/page39-Page 39"));
+    }
 
-        menu.setPath("/reports/view");
-        QVERIFY(!current("menu-/reports/view?key=FeeReports/DuesStatement-Dues"));
-        menu.setPath("/");
-        QVERIFY(current("menu-/-Dashboard"));
+    // A group header folds and unfolds its entries; a cut label tells its whole text.
+    void groupsFoldAndCutLabelsTellTheirText()
+    {
+        QList<MenuEntry> entries = serverMenu();
+        entries[2].children.append(leaf("Fee Collection Statement by Class and Section", "/fees/class"));
+        NavMenu menu({entries, "/fees/types", {}, true, false, nullptr});
+        menu.resize(264, 700);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QWidget* types = menu.row("menu-/fees/types-Types");
+        QTRY_VERIFY(types->isVisible());
+        auto* header = qobject_cast<QAbstractButton*>(menu.row("menu-group-Fee"));
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(!types->isVisible());
+        QTest::mouseClick(header, Qt::LeftButton);
+        QVERIFY(types->isVisible());
 
-        qobject_cast<QAbstractButton*>(menu.row("menu-/fees/types-Types"))->click();
-        QCOMPARE(tapped, QStringList{"/fees/types"});
+        auto tipOf = [](QWidget* row) {
+            auto* label = row->findChild<OneLineLabel*>();
+            QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+            QApplication::sendEvent(label, &help);
+            // Taken by the label only while cut; the tip then holds the whole text.
+            if (!help.isAccepted())
+                return QString();
+            const QString tip = QToolTip::isVisible() ? QToolTip::text() : label->text();
+            QToolTip::hideText();
+            return tip;
+        };
+        QWidget* cut = menu.row("menu-/fees/class-Fee Collection Statement by Class and Section");
+        QTRY_VERIFY(cut->findChild<OneLineLabel*>()->isCut());
+        QCOMPARE(tipOf(cut), QString("Fee Collection Statement by Class and Section"));
+        QVERIFY(!types->findChild<OneLineLabel*>()->isCut());
+        QCOMPARE(tipOf(types), QString());
     }
 
     void fallbackKeys()

@@ -9,6 +9,7 @@
 #include "features/admin/reports/reports_screen.h"
 #include "features/admin/students/parents_screen.h"
 #include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -469,6 +470,35 @@ private slots:
         QCOMPARE(stage.screen(), list.data());
         QVERIFY(list->isVisible());
         QTRY_VERIFY(!detail);
+    }
+
+    // A red message about the fields of one page does not stay on the next; a save that
+    // closes its page still reports on the page below.
+    void leavingAPageTakesItsErrorMessagesAlong()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{60s, 60s, 0ms});
+        Stage stage;
+        auto current = [&] {
+            SnackHost* host = SnackHost::of(stage.view.get());
+            return host->current() ? host->current()->message() : QString("<none>");
+        };
+
+        stage.router.go("/results/bulk");
+        showSnack(stage.screen(), "Enter marks of Ali Raza: Maths", true);
+        stage.router.go("/results/student");
+        QCOMPARE(current(), QString("<none>"));
+
+        // A page covered by a record is left too.
+        stage.router.go("/students");
+        showSnack(stage.screen(), "Select a class", true);
+        stage.router.push("/students/8");
+        QCOMPARE(current(), QString("<none>"));
+
+        showSnack(stage.screen(), "Information added to database successfully.");
+        stage.router.pop();
+        QCOMPARE(current(), QString("Information added to database successfully."));
+        SnackHost::setDefaultTimings(SnackTimings{});
     }
 
     // A screen that pops itself from its own button is deleted only after the click is over.

@@ -258,6 +258,60 @@ private slots:
         QCOMPARE(name->lineEdit()->height(), restingHeight);
     }
 
+    // A placeholder stands where the resting label would: the label floats over it. A
+    // drop-down's empty choice shows as an empty field, its label resting.
+    void labelsNeverCoverWhatTheFieldShows()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* regNo = new AppTextField("Student's Reg. No.");
+        auto* type = new AppDropdown("Type");
+        type->setItems({{QString(), QString()}, {"Account Ledger", "Account Ledger"}});
+        type->setValue(QVariant(QString()));
+        column->addWidget(regNo);
+        column->addWidget(type);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        regNo->lineEdit()->setPlaceholderText("student registration no");
+        QTRY_VERIFY(regNo->lineEdit()->isFloating());
+        QVERIFY(!type->comboBox()->isFloating());
+        type->setValue(QVariant(QString("Account Ledger")));
+        QVERIFY(type->comboBox()->isFloating());
+    }
+
+    // A label or a choice cut to fit the field reads whole in the field's tooltip.
+    void cutTextsReadWholeInTheTooltip()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* start = new AppTextField("First Period Start Time *");
+        auto* campus = new AppDropdown("Campus");
+        campus->setItems({{1, "Main Campus on the Old Canal Road, Block C"}});
+        campus->setValue(QVariant(1));
+        column->addWidget(start);
+        column->addWidget(campus);
+        window.resize(120, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        start->lineEdit()->grab();
+        campus->comboBox()->grab();
+        QCOMPARE(start->lineEdit()->toolTip(), QString("First Period Start Time *"));
+        QCOMPARE(campus->comboBox()->toolTip(), QString("Main Campus on the Old Canal Road, Block C"));
+
+        window.resize(900, 200);
+        QTRY_VERIFY(start->lineEdit()->width() > 600);
+        start->lineEdit()->grab();
+        campus->comboBox()->grab();
+        QCOMPARE(start->lineEdit()->toolTip(), QString());
+        QCOMPARE(campus->comboBox()->toolTip(), QString());
+        // A tooltip the screen gave stays.
+        start->lineEdit()->setToolTip("When the first bell rings");
+        window.resize(120, 200);
+        QTRY_VERIFY(start->lineEdit()->width() < 200);
+        start->lineEdit()->grab();
+        QCOMPARE(start->lineEdit()->toolTip(), QString("When the first bell rings"));
+    }
+
     void multiLineFieldTakesTheRow()
     {
         AppTextField notes("Reason/Notes", 2);

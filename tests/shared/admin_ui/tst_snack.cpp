@@ -132,6 +132,64 @@ private slots:
         QVERIFY(w.host->isCounting());
     }
 
+    // Leaving a page takes its error messages along: they name fields the next page does not
+    // have. What another page said, and success messages, stay.
+    void leavingAPageDismissesItsErrors_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("error of a field of the page") << "field" << true << false;
+        QTest::newRow("error of the page") << "page" << true << false;
+        QTest::newRow("error of a widget gone since") << "gone" << true << false;
+        QTest::newRow("success of the page") << "field" << false << true;
+        QTest::newRow("error of another page") << "other" << true << true;
+    }
+    void leavingAPageDismissesItsErrors()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, error);
+        QFETCH(bool, stays);
+        Window w{SnackTimings{60s, 60s, 0ms}};
+        auto* field = new QWidget(w.screen);
+        auto* other = new QWidget(&w.window);
+        auto* gone = new QWidget(w.screen);
+        QWidget* origin = from == "field" ? field : from == "page" ? w.screen : from == "other" ? other : gone;
+        showSnack(origin, QStringLiteral("Enter marks for Ali"), error);
+        QVERIFY(w.host->current());
+        if (from == "gone") {
+            delete gone;
+            // Its page is still there: nothing happens until the page is left.
+            QVERIFY(w.host->current());
+        }
+
+        dismissSnacksOf(w.screen);
+        QCOMPARE(w.host->current() != nullptr, stays);
+    }
+
+    void aWaitingErrorOfTheLeftPageIsNeverShown()
+    {
+        Window w{SnackTimings{60s, 60s, 20ms}};
+        auto* other = new QWidget(&w.window);
+        showSnack(other, QStringLiteral("Saved"));
+        QTRY_VERIFY(w.host->isCounting());
+        showSnack(w.screen, QStringLiteral("Select the exam"), true);
+        showSnack(other, QStringLiteral("Deleted"));
+        QCOMPARE(w.host->pendingCount(), 2);
+
+        dismissSnacksOf(w.screen);
+        QCOMPARE(w.host->pendingCount(), 1);
+        QTRY_COMPARE(w.shown, (QStringList{"Saved", "Deleted"}));
+    }
+
+    void leavingAPageOfAWindowWithoutMessagesMakesNoHost()
+    {
+        QWidget window;
+        auto* page = new QWidget(&window);
+        dismissSnacksOf(page);
+        QVERIFY(!window.findChild<SnackHost*>());
+    }
+
     void eachWindowHasItsOwnHost()
     {
         QWidget a;

@@ -30,6 +30,7 @@ constexpr int kChartRightInset = 8;
 constexpr int kChartLeafVertical = 10;
 constexpr int kChartBold = 700;
 constexpr int kChartArrow = 20;
+constexpr int kChartToggleBox = 32;  // the open/close button of a group; kept empty on other lines
 
 QLabel* chartText(const QString& text, bool bold, QWidget* parent)
 {
@@ -39,21 +40,35 @@ QLabel* chartText(const QString& text, bool bold, QWidget* parent)
     return label;
 }
 
-// The three texts of a line: the name taking the rest of the width, then two narrow columns.
-QWidget* chartLine(const QString& name, const QString& side, const QString& agp, bool bold, QWidget* parent)
+// One line of the tree, as wide as the tree: the name, indented by its depth and taking the
+// rest of the width, then the two narrow columns and the place of a group's button. Every
+// line keeps that place, so the columns stand under their headers at every depth.
+QWidget* chartLine(const QString& name, const QString& side, const QString& agp, bool bold, int indent, int vertical,
+                   QWidget* toggle, QWidget* parent)
 {
     auto* line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("chartLine"));
     auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(indent, vertical, kChartRightInset, vertical);
+    row->setSpacing(0);
     auto* nameLabel = chartText(name, bold, line);
     nameLabel->setObjectName(QStringLiteral("chartName"));
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(nameLabel, 1);
-    for (const QString& text : {side, agp}) {
+    const std::pair<QString, const char*> columns[] = {{side, "chartSide"}, {agp, "chartAgp"}};
+    for (const auto& [text, key] : columns) {
         auto* label = chartText(text, bold, line);
+        label->setObjectName(QString::fromLatin1(key));
         label->setFixedWidth(kChartSideWidth);
         row->addWidget(label);
     }
+    auto* slot = new QWidget(line);
+    slot->setFixedWidth(kChartToggleBox);
+    auto* slotRow = new QHBoxLayout(slot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    if (toggle)
+        slotRow->addWidget(toggle, 0, Qt::AlignCenter);
+    row->addWidget(slot);
     return line;
 }
 
@@ -142,7 +157,8 @@ void ChartOfAccountsScreen::showTree()
     if (failure_ || !nodes_)
         return;
     // The tree is drawn once: the page loads it only when it opens.
-    auto* header = chartLine(QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), true, tree_);
+    auto* header = chartLine(QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), true, 0, 0,
+                             nullptr, tree_);
     header->setObjectName(QStringLiteral("chartHeader"));
     treeColumn_->addWidget(header);
     auto* divider = new QFrame(tree_);
@@ -163,12 +179,9 @@ QWidget* ChartOfAccountsScreen::node(const Json& node, int depth)
     const bool bold = depth == 0 || !children.empty();
 
     if (children.empty()) {
-        auto* leaf = new QWidget;
+        auto* leaf = chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold,
+                               depth * kChartDepthIndent + kChartLeafIndent, kChartLeafVertical, nullptr, nullptr);
         leaf->setObjectName(QStringLiteral("chartLeaf"));
-        auto* column = new QVBoxLayout(leaf);
-        column->setContentsMargins(depth * kChartDepthIndent + kChartLeafIndent, kChartLeafVertical, kChartRightInset,
-                                   kChartLeafVertical);
-        column->addWidget(chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold, leaf));
         return leaf;
     }
 
@@ -178,21 +191,18 @@ QWidget* ChartOfAccountsScreen::node(const Json& node, int depth)
     auto* tile = new QWidget;
     tile->setObjectName(key);
     auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(depth * kChartDepthIndent + kChartTileIndent, 0, kChartRightInset, 0);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* head = new QWidget(tile);
-    auto* headRow = new QHBoxLayout(head);
-    headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold, head), 1);
-    auto* toggle = new QToolButton(head);
+    auto* toggle = new QToolButton;
     toggle->setObjectName(QStringLiteral("chartToggle"));
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
     toggle->setFocusPolicy(Qt::StrongFocus);
     toggle->setAccessibleName(name);
     toggle->setIconSize(QSize(kChartArrow, kChartArrow));
-    headRow->addWidget(toggle);
-    column->addWidget(head);
+    setButtonKind(toggle, ButtonKind::Icon);
+    column->addWidget(chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold,
+                                depth * kChartDepthIndent + kChartTileIndent, 0, toggle, tile));
 
     auto* content = new QWidget(tile);
     content->setObjectName(QStringLiteral("chartChildren"));

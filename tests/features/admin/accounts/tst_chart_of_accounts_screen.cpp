@@ -55,7 +55,12 @@ class ChartOfAccountsScreenTest : public QObject {
                 return line;
         return nullptr;
     }
-    static int indentOf(QWidget* widget) { return widget->layout()->contentsMargins().left(); }
+    // Where the line's name starts: lines span the tree, so their inset is from its left.
+    static int indentOf(QWidget* widget)
+    {
+        QWidget* line = widget->objectName() == "chartLeaf" ? widget : widget->findChild<QWidget*>("chartLine");
+        return line->layout()->contentsMargins().left();
+    }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -121,6 +126,28 @@ private slots:
             texts << label->text();
         QCOMPARE(texts, (QStringList{"Income", "Cr", "Yes"}));
         QCOMPARE(f.sent("GET", "accounts/chart").size(), 1);
+    }
+
+    // Groups and ledgers at every depth put their Cr/Dr and AGP under the headers.
+    void theSidesStandUnderTheirHeaders()
+    {
+        f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
+        open();
+        QTest::mouseClick(tile("chart18Bank Accounts")->findChild<QToolButton*>("chartToggle"), Qt::LeftButton);
+        QWidget* tree = screen->findChild<QWidget*>("chartTree");
+        auto columnOf = [&](QWidget* line, const char* key) {
+            auto* label = line->findChild<QLabel*>(key);
+            return std::pair{label->mapTo(tree, QPoint(0, 0)).x(), label->width()};
+        };
+        QWidget* header = screen->findChild<QWidget*>("chartHeader");
+        QList<QWidget*> lines = screen->findChildren<QWidget*>("chartLine");
+        lines += screen->findChildren<QWidget*>("chartLeaf");
+        QCOMPARE(lines.size(), 6);  // three groups and three ledgers
+        for (QWidget* line : lines) {
+            QVERIFY(line->isVisible());
+            QCOMPARE(columnOf(line, "chartSide"), columnOf(header, "chartSide"));
+            QCOMPARE(columnOf(line, "chartAgp"), columnOf(header, "chartAgp"));
+        }
     }
 
     void aGroupOpensAndClosesAndKeepsItsState()
