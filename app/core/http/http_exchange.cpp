@@ -107,6 +107,16 @@ public:
 private:
     enum class State { StatusLine, Headers, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose, Done };
 
+    // Moves what has arrived of the remaining body bytes into the body; true when none remain.
+    bool takeBodyBytes()
+    {
+        const qsizetype n = qsizetype(std::min<qint64>(remaining_, buffer_.size()));
+        body_ += buffer_.left(n);
+        buffer_.remove(0, n);
+        remaining_ -= n;
+        return remaining_ == 0;
+    }
+
     // One line without its end; none while the line is not complete.
     std::optional<QByteArray> takeLine(bool* tooLong)
     {
@@ -231,16 +241,11 @@ private:
                 }
                 break;
             }
-            case State::Length: {
-                const qsizetype n = qsizetype(std::min<qint64>(remaining_, buffer_.size()));
-                body_ += buffer_.left(n);
-                buffer_.remove(0, n);
-                remaining_ -= n;
-                if (remaining_ > 0)
+            case State::Length:
+                if (!takeBodyBytes())
                     return Result::More;
                 state_ = State::Done;
                 break;
-            }
             case State::ChunkSize: {
                 const auto line = takeLine(&tooLong);
                 if (tooLong)
@@ -258,16 +263,11 @@ private:
                 state_ = remaining_ == 0 ? State::Trailers : State::ChunkData;
                 break;
             }
-            case State::ChunkData: {
-                const qsizetype n = qsizetype(std::min<qint64>(remaining_, buffer_.size()));
-                body_ += buffer_.left(n);
-                buffer_.remove(0, n);
-                remaining_ -= n;
-                if (remaining_ > 0)
+            case State::ChunkData:
+                if (!takeBodyBytes())
                     return Result::More;
                 state_ = State::ChunkEnd;
                 break;
-            }
             case State::ChunkEnd: {
                 const auto line = takeLine(&tooLong);
                 if (!line)
