@@ -116,9 +116,18 @@ public:
         case PE_IndicatorItemViewItemCheck:
             drawCheckBox(option, painter);
             return;
+        case PE_Frame:
+            // Fusion edges a panel in the window colour darkened, which is near black on the
+            // dark page; the theme's outline reads on both.
+            if (!(widget && widget->inherits("QComboBoxPrivateContainer"))) {
+                drawPanelFrame(option, painter);
+                return;
+            }
+            break;
         default:
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            break;
         }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 
     void unpolish(QWidget* widget) override
@@ -134,6 +143,20 @@ private:
     {
         c.setAlphaF(0.38f);
         return c;
+    }
+
+    // The border of an empty check box. The outline alone is too faint to find the box by, so
+    // it is drawn stronger, toward the text: darker on the light surface, lighter on the dark
+    // one, where darkening the outline would all but lose the box in the surface.
+    static QColor emptyBoxBorder(const ColorScheme& s, bool hovered)
+    {
+        if (!AdminTheme::instance().isDark())
+            return s.outline.darker(hovered ? 130 : 115);
+        const double towardText = hovered ? 0.6 : 0.45;
+        auto mix = [towardText](int a, int b) { return qRound(a + (b - a) * towardText); };
+        const QColor& a = s.outline;
+        const QColor& b = s.onSurfaceVariant;
+        return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
     }
 
     static QRectF indicatorRect(const QStyleOption* option)
@@ -172,7 +195,8 @@ private:
                 painter->drawPath(check);
             }
         } else {
-            painter->setPen(QPen(enabled ? s.outline.darker(option->state & State_MouseOver ? 130 : 115) : disabled(s.onSurface), 1.5));
+            const QColor border = enabled ? emptyBoxBorder(s, option->state & State_MouseOver) : disabled(s.onSurface);
+            painter->setPen(QPen(border, 1.5));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r, Metrics::checkRadius, Metrics::checkRadius);
         }
@@ -183,6 +207,15 @@ private:
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r.adjusted(-2, -2, 2, 2), Metrics::checkRadius + 2, Metrics::checkRadius + 2);
         }
+        painter->restore();
+    }
+
+    static void drawPanelFrame(const QStyleOption* option, QPainter* painter)
+    {
+        painter->save();
+        painter->setPen(QPen(AdminTheme::instance().colors().outline, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
     }
 

@@ -82,7 +82,10 @@ public:
 private:
     QColor colorFor(QIcon::Mode mode) const
     {
-        QColor c = color_ ? *color_ : colorOf(role_);
+        // A disabled filled button loses its fill, so what stood on the fill takes the
+        // disabled text colour, as the label does.
+        const bool onFill = role_ == ColorRole::OnPrimary || role_ == ColorRole::OnError || role_ == ColorRole::OnSuccess;
+        QColor c = color_ ? *color_ : colorOf(mode == QIcon::Disabled && onFill ? ColorRole::OnSurface : role_);
         if (mode == QIcon::Disabled)
             c.setAlphaF(c.alphaF() * 0.38f);
         return c;

@@ -300,7 +300,8 @@ private:
 };
 
 // A filled button with an icon that a 16-pixel spinner replaces while busy; it ignores presses
-// while busy and is disabled without an action.
+// while busy and is disabled without an action. Given another kind (setButtonKind), its icon
+// takes that kind's content colour.
 class SpinnerButton : public QPushButton {
     Q_OBJECT
 public:
@@ -311,6 +312,9 @@ public:
     bool isBusy() const { return busy_; }
     // True while the spinner stands in for the icon.
     bool showsSpinner() const;
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     void refresh();

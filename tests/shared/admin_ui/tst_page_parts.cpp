@@ -2,6 +2,9 @@
 // the empty and error boxes, the notice banner, the search button and the skeleton.
 #include "shared/admin_ui/page_parts.h"
 
+#include "theme/icons.h"
+#include "theme/theme.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -9,7 +12,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace zorvane;
+
+Q_DECLARE_METATYPE(zorvane::Brightness)
+Q_DECLARE_METATYPE(zorvane::ButtonKind)
+Q_DECLARE_METATYPE(zorvane::ColorRole)
 
 namespace {
 
@@ -49,6 +58,19 @@ struct Page {
         return h;
     }
 };
+
+double luminance(const QColor& color)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QStringList texts(const QList<QPushButton*>& buttons)
 {
@@ -331,6 +353,44 @@ private slots:
         button.setBusy(false);
         QCOMPARE(button.showsSpinner(), false);
         QCOMPARE(button.isEnabled(), withAction);
+    }
+
+    // The search icon is drawn in the colour of the button's kind, so on an outlined button it
+    // stands out from the card instead of taking the colour meant for a filled one.
+    void spinnerButtonIconFollowsItsKind_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<ButtonKind>("kind");
+        QTest::addColumn<ColorRole>("ink");
+        QTest::addColumn<ColorRole>("ground");
+        for (const auto& [name, brightness] : {std::pair{"light", Brightness::Light}, std::pair{"dark", Brightness::Dark}}) {
+            QTest::addRow("%s filled", name) << brightness << ButtonKind::Filled << ColorRole::OnPrimary << ColorRole::Primary;
+            QTest::addRow("%s outlined", name) << brightness << ButtonKind::Outlined << ColorRole::Primary << ColorRole::Surface;
+            QTest::addRow("%s text", name) << brightness << ButtonKind::Text << ColorRole::Primary << ColorRole::Surface;
+            QTest::addRow("%s danger", name) << brightness << ButtonKind::Danger << ColorRole::OnError << ColorRole::Error;
+        }
+    }
+    void spinnerButtonIconFollowsItsKind()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(ButtonKind, kind);
+        QFETCH(ColorRole, ink);
+        QFETCH(ColorRole, ground);
+        QVERIFY(materialIconsAvailable());
+        AdminTheme::instance().setBrightness(brightness);
+        SearchButton button(QStringLiteral("Search"), [] {});
+        setButtonKind(&button, kind);
+        const QImage image = button.icon().pixmap(QSize(18, 18)).toImage();
+        QColor strongest(0, 0, 0, 0);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = image.pixelColor(x, y);
+            }
+        }
+        QCOMPARE(strongest.rgb(), colorOf(ink).rgb());
+        QVERIFY(contrast(colorOf(ink), colorOf(ground)) >= 3.0);
+        AdminTheme::instance().setBrightness(Brightness::Light);
     }
 
     void formSectionSpacingFollowsTheScreenClass_data()
