@@ -136,6 +136,20 @@ private:
         return c;
     }
 
+    // The border of an empty check box. The outline alone is too faint to find the box by, so
+    // it is drawn stronger, toward the text: darker on the light surface, lighter on the dark
+    // one, where darkening the outline would all but lose the box in the surface.
+    static QColor emptyBoxBorder(const ColorScheme& s, bool hovered)
+    {
+        if (!AdminTheme::instance().isDark())
+            return s.outline.darker(hovered ? 130 : 115);
+        const double towardText = hovered ? 0.6 : 0.45;
+        auto mix = [towardText](int a, int b) { return qRound(a + (b - a) * towardText); };
+        const QColor& a = s.outline;
+        const QColor& b = s.onSurfaceVariant;
+        return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
+    }
+
     static QRectF indicatorRect(const QStyleOption* option)
     {
         const int side = qMin(option->rect.width(), option->rect.height());
@@ -172,7 +186,8 @@ private:
                 painter->drawPath(check);
             }
         } else {
-            painter->setPen(QPen(enabled ? s.outline.darker(option->state & State_MouseOver ? 130 : 115) : disabled(s.onSurface), 1.5));
+            const QColor border = enabled ? emptyBoxBorder(s, option->state & State_MouseOver) : disabled(s.onSurface);
+            painter->setPen(QPen(border, 1.5));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r, Metrics::checkRadius, Metrics::checkRadius);
         }
