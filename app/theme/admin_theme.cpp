@@ -364,6 +364,22 @@ void setButtonKind(QAbstractButton* button, ButtonKind kind)
     setProperty(button, "variant", QString::fromLatin1(buttonKindName(kind)));
 }
 
+ColorRole buttonIconRole(ButtonKind kind)
+{
+    switch (kind) {
+    case ButtonKind::Filled: return ColorRole::OnPrimary;
+    case ButtonKind::Tonal: return ColorRole::OnPrimaryContainer;
+    case ButtonKind::Danger: return ColorRole::OnError;
+    case ButtonKind::Success: return ColorRole::OnSuccess;
+    case ButtonKind::Icon:
+    case ButtonKind::FieldIcon: return ColorRole::Muted;
+    case ButtonKind::Outlined:
+    case ButtonKind::Text:
+    case ButtonKind::Chip: break;
+    }
+    return ColorRole::Primary;
+}
+
 void setTextStyle(QWidget* widget, TextRole role)
 {
     setProperty(widget, "textStyle", textRoleName(role));

@@ -1,5 +1,6 @@
 // The theme: screen classes and their sizes, the colour tables, the style sheets built once
-// per pair, and what a window's width does to the look of real controls.
+// per pair, what a window's width does to the look of real controls, and controls that stay
+// readable in the dark: empty check boxes and the icons on filled buttons.
 #include "theme/fonts.h"
 #include "support/test_theme.h"
 #include "theme/icons.h"
@@ -9,22 +10,28 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace zorvane;
 
 Q_DECLARE_METATYPE(zorvane::ScreenClass)
 Q_DECLARE_METATYPE(zorvane::Brightness)
 Q_DECLARE_METATYPE(zorvane::Tone)
+Q_DECLARE_METATYPE(zorvane::ButtonKind)
 
 namespace {
 
@@ -43,6 +50,30 @@ int pixelsOf(const QImage& image, const QColor& color)
         }
     }
     return count;
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define it: 1 for the
+// same colour, 21 for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixel of an image that stands out most from a background, as its contrast with it.
+double strongestContrast(const QImage& image, const QColor& background)
+{
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), background));
+    }
+    return best;
 }
 
 }  // namespace
@@ -559,6 +590,72 @@ private slots:
         const QPixmap sharp = materialPixmap("cloud_off", green, 30, 2.0);
         QCOMPARE(sharp.size(), QSize(60, 60));
         QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    }
+
+    // An empty check box on a card of the dark theme: its border must stand out from the
+    // surface as much as the guidelines ask of a control's edge (3:1), at rest and under the
+    // pointer, in forms and in table rows alike.
+    void emptyCheckBoxesShowOnTheDarkSurface_data()
+    {
+        QTest::addColumn<int>("element");
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("form box") << int(QStyle::PE_IndicatorCheckBox) << false;
+        QTest::newRow("form box under the pointer") << int(QStyle::PE_IndicatorCheckBox) << true;
+        QTest::newRow("table row box") << int(QStyle::PE_IndicatorItemViewItemCheck) << false;
+    }
+    void emptyCheckBoxesShowOnTheDarkSurface()
+    {
+        QFETCH(int, element);
+        QFETCH(bool, hovered);
+        AdminTheme::instance().setBrightness(Brightness::Dark);
+        const QColor surface = colorOf(ColorRole::Surface);
+        QImage image(Metrics::indicatorSize, Metrics::indicatorSize, QImage::Format_ARGB32);
+        image.fill(surface);
+        QStyleOptionButton option;
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | QStyle::State_Off;
+        if (hovered)
+            option.state |= QStyle::State_MouseOver;
+        {
+            QPainter painter(&image);
+            QApplication::style()->drawPrimitive(QStyle::PrimitiveElement(element), &option, &painter);
+        }
+        const double ratio = strongestContrast(image, surface);
+        QVERIFY2(ratio >= 3.0, qPrintable(QString("the border stands out %1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // An icon beside a button's label reads on the button's fill, in either brightness.
+    void buttonIconsReadOnTheirFill_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<ButtonKind>("kind");
+        const std::pair<const char*, Brightness> brightnesses[] = {{"light", Brightness::Light}, {"dark", Brightness::Dark}};
+        const std::pair<const char*, ButtonKind> kinds[] = {{"filled", ButtonKind::Filled},
+                                                            {"tonal", ButtonKind::Tonal},
+                                                            {"danger", ButtonKind::Danger},
+                                                            {"success", ButtonKind::Success}};
+        for (const auto& [brightnessName, brightness] : brightnesses) {
+            for (const auto& [kindName, kind] : kinds)
+                QTest::addRow("%s %s", kindName, brightnessName) << brightness << kind;
+        }
+    }
+    void buttonIconsReadOnTheirFill()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(ButtonKind, kind);
+        QVERIFY(materialIconsAvailable());
+        AdminTheme::instance().setBrightness(brightness);
+        QPushButton button;
+        setButtonKind(&button, kind);
+        // A filled circle, so the middle of the button is the icon's own colour.
+        button.setIcon(materialIcon(QStringLiteral("circle"), buttonIconRole(kind), 18));
+        button.setIconSize(QSize(18, 18));
+        button.resize(80, 40);
+        const QImage image = button.grab().toImage();
+        const QColor fill = image.pixelColor(8, image.height() / 2);
+        const QColor icon = image.pixelColor(image.width() / 2, image.height() / 2);
+        const double ratio = contrast(icon, fill);
+        QVERIFY2(ratio >= 3.0, qPrintable(QString("%1 on %2 stands out %3:1").arg(icon.name(), fill.name()).arg(ratio, 0, 'f', 2)));
     }
 
     void styleSuffixesPaintTheFontsGlyph_data()

@@ -665,7 +665,9 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     if (column < 0)
         return hint;
     const TableCell& cell = model_->tableData().cell(index.row(), column);
-    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty())
+    const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    const QWidget* control = cell.widget && view ? view->indexWidget(index) : nullptr;
+    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty() && !control)
         return hint;
     // Measured in the font the cell is painted in, plus the insets of the style around it.
     QStyleOptionViewItem opt = option;
@@ -674,12 +676,39 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     QStyle* style = widget ? widget->style() : QApplication::style();
     opt.rect = QRect(0, 0, QWIDGETSIZE_MAX / 2, hint.height());
     const int inset = opt.rect.width() - style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width();
+    if (control) {
+        // The control stands inside the same padding as a text.
+        const QSize wanted = control->sizeHint().expandedTo(control->minimumSizeHint());
+        return {std::max(hint.width(), wanted.width() + inset), std::max(hint.height(), wanted.height())};
+    }
     const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
     // A note cell is drawn inside the text margins of the style, and its widths are rounded:
     // one pixel more keeps a text that fits from being cut.
     const int margins =
         cell.note.isEmpty() ? 0 : 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1) + 1;
     return {content.width() + inset + margins, std::max(hint.height(), content.height())};
+}
+
+void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    // The room a text would have: the cell less the padding of the style on both sides.
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    room.setTop(option.rect.top());
+    room.setBottom(option.rect.bottom());
+    const QSize wanted = editor->sizeHint().expandedTo(editor->minimumSizeHint());
+    const QSizePolicy policy = editor->sizePolicy();
+    int width = policy.horizontalPolicy() & QSizePolicy::ExpandFlag ? room.width() : std::min(wanted.width(), room.width());
+    int height = policy.verticalPolicy() & QSizePolicy::ExpandFlag ? room.height() : std::min(wanted.height(), room.height());
+    width = std::clamp(width, std::min(editor->minimumWidth(), room.width()), std::max(0, editor->maximumWidth()));
+    height = std::clamp(height, std::min(editor->minimumHeight(), room.height()), std::max(0, editor->maximumHeight()));
+    const Qt::Alignment alignment = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+    QRect place = QStyle::alignedRect(opt.direction, alignment | Qt::AlignVCenter, QSize(width, height), room);
+    editor->setGeometry(place);
 }
 
 int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const

@@ -143,6 +143,10 @@ public:
     explicit CellDelegate(CellTableModel* model, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A control stands inside the cell's padding, as wide and tall as it asks for (or as the
+    // cell where it grows), centred on the row's line.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
     // The action under a point of a cell, or -1.
     int actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const;
     std::vector<QRect> actionBoxes(const QRect& cellRect, const QModelIndex& index) const;

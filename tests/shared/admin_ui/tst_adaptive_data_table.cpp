@@ -328,6 +328,65 @@ private slots:
         }
     }
 
+    // A control in a cell stands on the row's line, inside the cell, at least as wide as it
+    // asks for unless it grows to fill the cell: a link is not clipped, an icon or an input of
+    // a fixed height is not lifted to the top of a tall row, and in an amount column it keeps
+    // to the right.
+    void controlsStandOnTheirRow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("numeric");
+        QTest::newRow("link") << "link" << false;
+        QTest::newRow("fixed icon") << "icon" << false;
+        QTest::newRow("input") << "input" << false;
+        QTest::newRow("icon in an amount column") << "icon" << true;
+    }
+    void controlsStandOnTheirRow()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, numeric);
+        Harness h(1400);
+        auto make = [kind]() -> QWidget* {
+            if (kind == "link")
+                return new QPushButton("Kashif Mehmood Ahmed");
+            if (kind == "icon") {
+                auto* icon = new QWidget;
+                icon->setFixedSize(18, 18);
+                return icon;
+            }
+            return new QLineEdit("250");
+        };
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            // A tall control in another cell makes the row taller than the one measured.
+            row.cells = {TableCell(QString::number(i + 1)), TableCell::control(make), TableCell::control([] {
+                             auto* tall = new QWidget;
+                             tall->setFixedSize(10, 90);
+                             return tall;
+                         })};
+            rows.push_back(std::move(row));
+        }
+        std::vector<AdaptiveColumn> columns = columnsOf({"S.No", "Value", "Other"});
+        columns[1].numeric = numeric;
+        h.table->setContent(columns, std::move(rows));
+        auto* view = h.table->tableView();
+        for (int r = 0; r < 3; ++r) {
+            QWidget* control = view->cellWidget(r, 1);
+            QVERIFY(control);
+            const QRect cell = view->visualRect(view->model()->index(r, 1));
+            QTRY_VERIFY2(cell.contains(control->geometry()), qPrintable(QString("row %1").arg(r)));
+            QVERIFY2(cell.height() > control->height() + 8, "the row is taller than the control");
+            QVERIFY(std::abs(control->geometry().center().y() - cell.center().y()) <= 1);
+            if (control->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag)
+                QVERIFY(control->width() >= cell.width() - 2 * 16);
+            else
+                QCOMPARE(control->width(), std::max(control->sizeHint().width(), control->minimumWidth()));
+            if (numeric)
+                QVERIFY(cell.right() - control->geometry().right() < control->geometry().left() - cell.left());
+        }
+    }
+
     // Cards of many controls are as tall as their controls, also when the window becomes
     // narrow after the table was filled: no card is drawn over the one before it.
     void cardsOfControlsDoNotOverlap_data()

@@ -68,8 +68,7 @@ QPushButton* actionButton(const QString& label, const QString& icon, ButtonKind 
     auto* button = new QPushButton(label, parent);
     setButtonKind(button, kind);
     if (!icon.isEmpty()) {
-        const ColorRole role = kind == ButtonKind::Filled ? ColorRole::OnPrimary : ColorRole::Primary;
-        button->setIcon(materialIcon(icon, role, kFeeActionIconSize));
+        button->setIcon(materialIcon(icon, buttonIconRole(kind), kFeeActionIconSize));
         button->setIconSize(QSize(kFeeActionIconSize, kFeeActionIconSize));
     }
     button->setAutoDefault(false);

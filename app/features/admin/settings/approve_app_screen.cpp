@@ -116,6 +116,7 @@ void ApproveAppScreen::showRows()
             auto* cell = new QWidget;
             auto* flow = new FlowLayout(cell, kApprovalActionGap, kApprovalActionGap);
             flow->setContentsMargins(0, 0, 0, 0);
+            flow->setLineAlignment(Qt::AlignVCenter);  // the chip on the buttons' line
             flow->addWidget(approvalChip(member(row, "status")));
             auto* approve = actionButton(QStringLiteral("Approve"), QString(), ButtonKind::Success);
             auto* refuse = actionButton(QStringLiteral("Not Approve"), QString(), ButtonKind::Danger);

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "theme/theme.h"
 
 #include "features/admin/staff/campus_drop.h"
 
@@ -51,7 +52,11 @@ class EmployeeRegisterScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        AdminTheme::instance().install();  // the sizes of the look
+    }
     void init()
     {
         f.start();
@@ -109,6 +114,26 @@ private slots:
         QCOMPARE(f.router->location().path, QString("/hr/employees/3"));
         pressAction(screen->table(), 1, 11, 0);
         QCOMPARE(f.router->location().path, QString("/hr/employees/4"));
+    }
+
+    // A long name is shown whole inside its cell, and the table keeps within its card: what
+    // does not fit scrolls sideways inside the table.
+    void aLongNameIsShownWholeAndTheTableKeepsToItsCard()
+    {
+        f.server->onAdmin("GET", "staff", [](const RecordedRequest&) {
+            Json row = employeeRow(3);
+            row["name"] = "Kashif Mehmood Qureshi";
+            return FakeReply::json(200, pageReply(1, 1, Json::array({row})));
+        });
+        open();
+        QPushButton* link = nullptr;
+        QTRY_VERIFY((link = screen->table()->findChild<QPushButton*>()) != nullptr);
+        auto* view = screen->table()->table()->tableView();
+        QTRY_VERIFY(link->isVisible());
+        QVERIFY(link->width() >= link->sizeHint().width());
+        QVERIFY(view->visualRect(view->model()->index(0, 2)).contains(link->geometry()));
+        const QRect table(screen->table()->mapTo(screen, QPoint(0, 0)), screen->table()->size());
+        QVERIFY(screen->rect().contains(table));
     }
 
     // A name is shown as typed, and its "&" is no shortcut: Alt+D in the search must not

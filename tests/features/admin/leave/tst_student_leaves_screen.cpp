@@ -1,18 +1,28 @@
 // Student leave applications: every chip tap empties the list and loads (the latest load
 // counting), each load puts the stored comments back into the comment fields, the range and
-// time texts, and the decisions sent with the typed comment.
+// time texts, the decisions sent with the typed comment, and decision buttons whose icons read
+// on their fill.
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/leave/student_leaves_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 
+#include "support/test_theme.h"
+#include "theme/theme.h"
+
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
 
 Q_DECLARE_METATYPE(zorvane::Json)
+Q_DECLARE_METATYPE(zorvane::Brightness)
 
 namespace {
 
@@ -32,6 +42,33 @@ Json listOf(std::initializer_list<Json> rows)
     for (const Json& row : rows)
         items.push_back(row);
     return Json{{"items", items}};
+}
+
+// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
+double contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour of a glyph's most opaque pixel: its own colour, free of the smoothing at its edges.
+QColor strongestPixel(const QImage& image)
+{
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > best.alpha())
+                best = pixel;
+        }
+    }
+    best.setAlpha(255);
+    return best;
 }
 
 }  // namespace
@@ -56,7 +93,11 @@ class StudentLeavesScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        zorvane::testing::installTestTheme();  // the buttons take their fills from the style sheet
+    }
     void init()
     {
         f.start();
@@ -223,6 +264,34 @@ private slots:
         QCOMPARE(buttonOf(decision(0), "Approve")->isEnabled(), approve);
         QCOMPARE(buttonOf(decision(0), "Reject")->isEnabled(), reject);
         QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone(tone)));
+    }
+
+    // The tick and the cross beside the labels read on the buttons' green and red as the
+    // labels do, in either brightness.
+    void theDecisionIconsReadOnTheirButtons_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::newRow("light") << Brightness::Light;
+        QTest::newRow("dark") << Brightness::Dark;
+    }
+    void theDecisionIconsReadOnTheirButtons()
+    {
+        QFETCH(Brightness, brightness);
+        AdminTheme::instance().setBrightness(brightness);
+        const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
+        open();
+        QTRY_VERIFY(decision(0));
+        for (const QString& text : {QStringLiteral("Approve"), QStringLiteral("Reject")}) {
+            QPushButton* button = buttonOf(decision(0), text);
+            QVERIFY(!button->icon().isNull());
+            const QImage face = button->grab().toImage();
+            const QColor fill = face.pixelColor(6, face.height() / 2);  // the padding before the icon
+            const QColor icon = strongestPixel(button->icon().pixmap(button->iconSize()).toImage());
+            const double ratio = contrast(icon, fill);
+            QVERIFY2(ratio >= 3.0, qPrintable(QString("%1: %2 on %3 stands out %4:1")
+                                                  .arg(text, icon.name(), fill.name())
+                                                  .arg(ratio, 0, 'f', 2)));
+        }
     }
 
     // The id is read from a text too; the comment goes out as typed.

@@ -65,7 +65,11 @@ class ApproveAppScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        AdminTheme::instance().install();  // the sizes of the look, where the chip is shorter than the buttons
+    }
 
     void init()
     {
@@ -110,6 +114,8 @@ private slots:
             QVERIFY(chip);
             QCOMPARE(chip->text(), chips[row]);
             QVERIFY(decision(row, "Approve") && decision(row, "Not Approve"));
+            // The chip stands on the line of the buttons, not above it.
+            QTRY_VERIFY(std::abs(chip->geometry().center().y() - decision(row, "Approve")->geometry().center().y()) <= 1);
         }
         Pill* approved = actionCell(1)->findChild<Pill*>();
         QCOMPARE(approved->foreground(), QColor("#0C5460"));
