@@ -364,6 +364,17 @@ void setButtonKind(QAbstractButton* button, ButtonKind kind)
     setProperty(button, "variant", QString::fromLatin1(buttonKindName(kind)));
 }
 
+ButtonKind buttonKindOf(const QAbstractButton* button)
+{
+    const QString name = button->property("variant").toString();
+    for (ButtonKind kind : {ButtonKind::Filled, ButtonKind::Tonal, ButtonKind::Outlined, ButtonKind::Text,
+                            ButtonKind::Danger, ButtonKind::Success, ButtonKind::Icon, ButtonKind::FieldIcon,
+                            ButtonKind::Chip})
+        if (name == QLatin1String(buttonKindName(kind)))
+            return kind;
+    return ButtonKind::Outlined;
+}
+
 ColorRole buttonIconRole(ButtonKind kind)
 {
     switch (kind) {

@@ -291,6 +291,8 @@ private:
 // (selected: primaryContainer).
 enum class ButtonKind { Filled, Tonal, Outlined, Text, Danger, Success, Icon, FieldIcon, Chip };
 void setButtonKind(QAbstractButton* button, ButtonKind kind);
+// The kind a button was given; outlined when it was given none.
+ButtonKind buttonKindOf(const QAbstractButton* button);
 // The colour role of an icon beside a button's label. On the kinds with a fill it is the
 // label's own colour, so the icon reads on the fill as the text does; on the outlined and
 // text kinds it is the accent, and on the icon kinds the muted colour of their glyphs.

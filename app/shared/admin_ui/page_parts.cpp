@@ -817,24 +817,6 @@ void Skeleton::paintEvent(QPaintEvent*)
 
 // --- SearchButton ---------------------------------------------------------------------------
 
-namespace {
-// The icon colour of a button kind: its label's colour on the filled kinds, the primary colour
-// on outlined and text buttons.
-ColorRole iconRoleOf(const QPushButton* button)
-{
-    const QString kind = button->property("variant").toString();
-    if (kind == QLatin1String("filled"))
-        return ColorRole::OnPrimary;
-    if (kind == QLatin1String("danger"))
-        return ColorRole::OnError;
-    if (kind == QLatin1String("success"))
-        return ColorRole::OnSuccess;
-    if (kind == QLatin1String("tonal"))
-        return ColorRole::OnPrimaryContainer;
-    return ColorRole::Primary;  // outlined and text buttons
-}
-}  // namespace
-
 SpinnerButton::SpinnerButton(QString label, QString iconName, std::function<void()> onPressed, QWidget* parent)
     : QPushButton(std::move(label), parent), iconName_(std::move(iconName)), onPressed_(std::move(onPressed)),
       spin_(new QVariantAnimation(this))
@@ -889,7 +871,7 @@ void SpinnerButton::refresh()
         spin_->start();
     } else {
         spin_->stop();
-        setIcon(materialIcon(iconName_, iconRoleOf(this), kButtonIconSize));
+        setIcon(materialIcon(iconName_, buttonIconRole(buttonKindOf(this)), kButtonIconSize));
         setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     }
 }
