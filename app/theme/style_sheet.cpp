@@ -313,6 +313,20 @@ QPushButton[variant="chip"]:checked {
 }
 QPushButton[variant="chip"]:focus { border: 2px solid {primary}; padding: 0px {chipPadHFocus}; }
 QPushButton[variant="chip"]:disabled { color: {disabledText}; border-color: {disabledFill}; }
+/* A tonal tool button that opens its menu at once (popup mode 2, the phone sort chip): a tonal
+   chip with the drop-down arrow after its label. */
+QToolButton[variant="tonal"][popupMode="2"] {
+  background-color: {secondaryContainer}; color: {onSecondaryContainer}; border: 1px solid {secondaryContainer};
+  border-radius: {chipRadius}; min-height: {chipMinHeight}; padding: 0px {chipPadH}; {fontChip}
+}
+QToolButton[variant="tonal"][popupMode="2"]:hover { background-color: {tonalHover}; border-color: {tonalHover}; }
+QToolButton[variant="tonal"][popupMode="2"]:focus {
+  border: 2px solid {primary}; padding: 0px {chipPadHFocus};
+}
+QToolButton[variant="tonal"][popupMode="2"]::menu-indicator {
+  {arrowDownSmall} subcontrol-origin: border; subcontrol-position: center right; right: {chipArrowInset};
+  width: 16px; height: 16px;
+}
 
 /* Check boxes and radio buttons: the indicators are drawn by the widget style. */
 QCheckBox, QRadioButton { spacing: 8px; background: transparent; {fontBodyMedium} }
@@ -488,6 +502,7 @@ QString buildStyleSheet(Brightness brightness, ScreenClass screen)
     size("chipMinHeight", Metrics::chipHeight - 2);
     size("chipPadH", Metrics::chipInset + 8 - 1);
     size("chipPadHFocus", Metrics::chipInset + 8 - 2);
+    size("chipArrowInset", Metrics::chipInset + 4);  // a chip's drop-down arrow from its right edge
     size("iconButtonSize", d.iconButtonSize);
     size("iconButtonRadius", d.iconButtonSize / 2);
     size("tableCellPad", phone.tableColumnGap / 2);

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
 
 #include <algorithm>
@@ -224,27 +225,28 @@ private:
     std::vector<float> pairs_;  // kSlots x kSlots, NaN: not measured yet
 };
 
-// measureContent (wrapping) from the advances of the characters; texts that wrap or may need
-// shaping are measured as measureContent does.
+QSize measureCardContent(const TableCell& cell, const QFont& base, int maxWidth, const QWidget* control);
+
+// measureCardContent from the advances of the characters; texts that wrap or may need shaping
+// are measured as measureCardContent does.
 QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, const QWidget* control)
 {
     const qreal measured = control || !cell.note.isEmpty() ? -1 : table.width(cell.text);
-    const int advance = qRound(measured);
     if (measured < 0)
-        return measureContent(cell, table.font(), maxWidth, true, control);
+        return measureCardContent(cell, table.font(), maxWidth, control);
     int width = 0;
     int height = 0;
     const int actionsWidth = int(cell.actions.size()) * iconBox();
     if (!cell.text.isEmpty()) {
         const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
         if (cell.pill) {
-            width = std::min(advance + 2 * kPillPadH, room);
+            width = std::min(qRound(measured) + 2 * kPillPadH, room);
             height = table.height() + 2 * kPillPadV;
-        } else if (advance <= room) {
-            width = advance;
+        } else if (measured <= room) {
+            width = int(std::ceil(measured));
             height = table.height();
         } else {
-            return measureContent(cell, table.font(), maxWidth, true, control);
+            return measureCardContent(cell, table.font(), maxWidth, control);
         }
     }
     if (actionsWidth) {
@@ -360,6 +362,150 @@ void paintContent(QPainter* painter, const QRect& area, const TableCell& cell, c
         }
     }
     paintActions(painter, contentActionRects(cell, area, base, alignment), cell.actions, pixelRatio);
+}
+
+// The lines in which a card shows a text `width` wide: the whole text on one line when it
+// fits, else broken where a line may break, each line as long as fits; a word longer than a
+// line is cut with an ellipsis. Widths are those of the shaped text, to the fraction of a
+// pixel, and lines are measured and drawn from this one function: a text laid out at the
+// width of its widest line gives the same lines, so what fits is never cut.
+struct CardLines {
+    QStringList lines;
+    int width = 0;  // the widest line, rounded up
+    int height = 0;
+    bool cut = false;  // a line ends in an ellipsis
+};
+
+CardLines cardLines(const QString& text, const QFont& font, int width)
+{
+    CardLines result;
+    if (text.isEmpty())
+        return result;
+    const QFontMetricsF metrics(font);
+    const qreal room = std::max(1, width);
+    auto endTrimmed = [](QString line) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        return line;
+    };
+    auto add = [&](QString line) {
+        qreal advance = metrics.horizontalAdvance(line);
+        if (advance > room) {
+            line = metrics.elidedText(line, Qt::ElideRight, room);
+            advance = metrics.horizontalAdvance(line);
+            result.cut = true;
+        }
+        result.width = std::max(result.width, int(std::ceil(advance)));
+        result.lines << line;
+    };
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= room) {
+        add(text);
+    } else {
+        for (const QString& paragraph : text.split(u'\n')) {
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+            int start = 0;  // of the line being filled
+            int fits = 0;   // the last break up to which it fits
+            for (qsizetype at = breaks.toNextBoundary(); at > 0;) {
+                if (metrics.horizontalAdvance(endTrimmed(paragraph.mid(start, at - start))) <= room) {
+                    fits = int(at);
+                    at = breaks.toNextBoundary();
+                } else if (fits > start) {
+                    add(endTrimmed(paragraph.mid(start, fits - start)));
+                    start = fits;  // the same break is tried again on the next line
+                } else {
+                    add(endTrimmed(paragraph.mid(start, at - start)));
+                    start = fits = int(at);
+                    at = breaks.toNextBoundary();
+                }
+            }
+            if (start < paragraph.size() || paragraph.isEmpty())
+                add(endTrimmed(paragraph.mid(start)));
+        }
+    }
+    const QFontMetrics lineMetrics(font);
+    result.width = std::min(result.width, width);
+    result.height = lineMetrics.height() + int(result.lines.size() - 1) * lineMetrics.lineSpacing();
+    return result;
+}
+
+void paintCardLines(QPainter* painter, const QRect& area, const CardLines& text, const QFont& font, const QColor& color)
+{
+    if (text.lines.isEmpty())
+        return;
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(color);
+    const QFontMetrics metrics(font);
+    int y = area.top();
+    for (const QString& line : text.lines) {
+        painter->drawText(QRect(area.left(), y, area.width(), metrics.height()),
+                          int(Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip), line);
+        y += metrics.lineSpacing();
+    }
+    painter->restore();
+}
+
+// The size of a cell's content on a card within maxWidth: its text and note in the lines
+// cardLines makes, then its icon buttons; pills and controls as the table measures them.
+QSize measureCardContent(const TableCell& cell, const QFont& base, int maxWidth, const QWidget* control)
+{
+    if (control || cell.pill)
+        return measureContent(cell, base, maxWidth, true, control);
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int room = std::max(1, maxWidth - (actionsWidth ? actionsWidth + kInlineGap : 0));
+    const CardLines text = cardLines(cell.text, cellFont(base, cell), room);
+    const CardLines note = cardLines(cell.note, noteFont(), room);
+    int width = std::max(text.width, note.width);
+    int height = text.height + (text.height && note.height ? kNoteGap : 0) + note.height;
+    if (actionsWidth) {
+        width += (width ? kInlineGap : 0) + actionsWidth;
+        height = std::max(height, iconBox());
+    }
+    return {std::min(width, maxWidth), height};
+}
+
+// Where the icon buttons of a cell stand on a card: after its text, level with the text's first
+// line, so that a date and its buttons read as one line beside the other values.
+std::vector<QRect> cardActionRects(const TableCell& cell, const QRect& area, const QFont& base)
+{
+    std::vector<QRect> boxes = contentActionRects(cell, area, base, Qt::AlignLeft);
+    if (cell.text.isEmpty() || cell.pill)
+        return boxes;
+    const int lineCentre = area.top() + QFontMetrics(cellFont(base, cell)).height() / 2;
+    for (QRect& box : boxes)
+        box.moveTop(lineCentre - box.height() / 2);
+    return boxes;
+}
+
+// Draws a cell's content on a card in `area` (a pill, or the lines of its text and note, then
+// its icon buttons).
+void paintCardContent(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& base,
+                      const QColor& textColor, qreal pixelRatio)
+{
+    if (cell.pill) {
+        paintContent(painter, area, cell, base, textColor, Qt::AlignLeft | Qt::AlignTop, true, pixelRatio);
+        return;
+    }
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int room = std::max(1, area.width() - (actionsWidth ? actionsWidth + kInlineGap : 0));
+    const QFont font = cellFont(base, cell);
+    const CardLines text = cardLines(cell.text, font, room);
+    paintCardLines(painter, area, text, font, cell.color ? colorOf(*cell.color) : textColor);
+    const CardLines note = cardLines(cell.note, noteFont(), room);
+    paintCardLines(painter, area.adjusted(0, text.height + (text.height ? kNoteGap : 0), 0, 0), note, noteFont(),
+                   colorOf(ColorRole::Muted));
+    paintActions(painter, cardActionRects(cell, area, base), cell.actions, pixelRatio);
+}
+
+// Whether a card shows the content of a cell cut in `area`.
+bool cardContentCut(const TableCell& cell, const QFont& base, const QRect& area)
+{
+    const QFont font = cellFont(base, cell);
+    if (cell.pill)
+        return pillSize(cell.text, font).width() > area.width();
+    const int actionsWidth = int(cell.actions.size()) * iconBox();
+    const int room = std::max(1, area.width() - (actionsWidth ? actionsWidth + kInlineGap : 0));
+    return cardLines(cell.text, font, room).cut || cardLines(cell.note, noteFont(), room).cut;
 }
 
 void paintCheck(QPainter* painter, const QRect& rect, Qt::CheckState state, bool enabled, const QWidget* widget)
@@ -1390,7 +1536,7 @@ CardMeasures CardDelegate::measuresFor(int row) const
     CardMeasures measures;
     measures.isEmpty = [&data, row](int column) { return data.cell(row, column).isEmpty(); };
     measures.cell = [&data, row, valueFont, list](int column, int maxWidth) {
-        return measureContent(data.cell(row, column), valueFont, maxWidth, true, list->cellWidget(row, column));
+        return measureCardContent(data.cell(row, column), valueFont, maxWidth, list->cellWidget(row, column));
     };
     // Every card has the same labels: each is measured once per width.
     measures.label = [this, &data, labelFont](int column, int maxWidth) {
@@ -1399,7 +1545,8 @@ CardMeasures CardDelegate::measuresFor(int row) const
             return it->second;
         const QString label = column < int(data.columns.size()) ? data.columns[std::size_t(column)].label.trimmed()
                                                                 : QString();
-        const QSize size = measureContent(TableCell(label), labelFont, maxWidth, true, nullptr);
+        const CardLines lines = cardLines(label, labelFont, maxWidth);
+        const QSize size(lines.width, lines.height);
         labelCache_[key] = size;
         return size;
     };
@@ -1407,7 +1554,7 @@ CardMeasures CardDelegate::measuresFor(int row) const
     measures.title = [&data, row, title, titleFont, list](int maxWidth) {
         if (!title)
             return QSize(0, 0);
-        return measureContent(data.cell(row, *title), titleFont, maxWidth, true, list->cellWidget(row, *title));
+        return measureCardContent(data.cell(row, *title), titleFont, maxWidth, list->cellWidget(row, *title));
     };
     return measures;
 }
@@ -1532,8 +1679,7 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     auto drawCell = [&](int column, const QRect& rect, const QFont& font) {
         if (list->cellWidget(row, column))
             return;  // the control stands there itself
-        paintContent(painter, rect.translated(origin), data.cell(row, column), font, colors.onSurface,
-                     Qt::AlignLeft | Qt::AlignTop, true, ratio);
+        paintCardContent(painter, rect.translated(origin), data.cell(row, column), font, colors.onSurface, ratio);
     };
     if (geometry.title.column >= 0)
         drawCell(geometry.title.column, geometry.title.rect, titleFont);
@@ -1543,16 +1689,43 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         painter->drawPixmap(geometry.chevron.translated(origin).topLeft(),
                             materialPixmap(QStringLiteral("chevron_right"), PalTheme::muted(), kChevronSize, ratio));
     for (const auto& pair : geometry.pairs) {
-        painter->save();
-        painter->setFont(labelFont);
-        painter->setPen(PalTheme::muted());
-        painter->drawText(pair.label.translated(origin), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                          data.columns[std::size_t(pair.column)].label.trimmed());
-        painter->restore();
+        const QRect label = pair.label.translated(origin);
+        const QString text = data.columns[std::size_t(pair.column)].label.trimmed();
+        paintCardLines(painter, label, cardLines(text, labelFont, label.width()), labelFont, PalTheme::muted());
         drawCell(pair.column, pair.value, valueFont);
     }
     for (const auto& placed : geometry.bottom)
         drawCell(placed.column, placed.rect, valueFont);
+}
+
+QString CardDelegate::cutTextAt(int row, int width, const QPoint& local) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return {};
+    const CardGeometry geometry = this->geometry(row, width);
+    const TableData& data = model_->tableData();
+    const auto* list = static_cast<const CardListView*>(view_);
+    auto wholeText = [](const TableCell& cell) {
+        return cell.note.isEmpty() ? cell.text : cell.text.isEmpty() ? cell.note : cell.text + u'\n' + cell.note;
+    };
+    auto cutHere = [&](int column, const QRect& rect, const QFont& font) {
+        return rect.contains(local) && !list->cellWidget(row, column)
+               && cardContentCut(data.cell(row, column), font, rect);
+    };
+    if (geometry.title.column >= 0 && cutHere(geometry.title.column, geometry.title.rect, titleFont_))
+        return wholeText(data.cell(row, geometry.title.column));
+    std::vector<CardGeometry::Placed> values = geometry.titleActions;
+    values.insert(values.end(), geometry.bottom.begin(), geometry.bottom.end());
+    for (const auto& pair : geometry.pairs) {
+        values.push_back({pair.column, pair.value});
+        const QString label = data.columns[std::size_t(pair.column)].label.trimmed();
+        if (pair.label.contains(local) && cardLines(label, labelFont_, pair.label.width()).cut)
+            return label;
+    }
+    for (const auto& placed : values)
+        if (cutHere(placed.column, placed.rect, valueFont_))
+            return wholeText(data.cell(row, placed.column));
+    return {};
 }
 
 CardListView::CardListView(CellTableModel* model, QWidget* parent)
@@ -1773,7 +1946,7 @@ void CardListView::activate(int row, const QPoint& pointInViewport)
         const QFont font = placed.column == geometry.title.column
                                ? styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize)
                                : styleFont(TextRole::BodyMedium, kPairValueWeight);
-        const auto boxes = contentActionRects(cell, placed.rect, font, Qt::AlignLeft);
+        const auto boxes = cardActionRects(cell, placed.rect, font);
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].contains(local)) {
                 const CellAction& action = cell.actions[i];
@@ -1827,11 +2000,14 @@ bool CardListView::viewportEvent(QEvent* event)
                 placedCells.push_back({pair.column, pair.value});
             for (const auto& placed : placedCells) {
                 const TableCell& cell = model_->tableData().cell(index.row(), placed.column);
-                const auto boxes = contentActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kPairValueWeight), Qt::AlignLeft);
+                const auto boxes = cardActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kPairValueWeight));
                 for (std::size_t i = 0; i < boxes.size(); ++i)
                     if (boxes[i].contains(local))
                         tip = cell.actions[i].tooltip;
             }
+            // A text shown cut reads whole in its tooltip.
+            if (tip.isEmpty())
+                tip = delegate_->cutTextAt(index.row(), card.width(), local);
         }
         if (tip.isEmpty())
             QToolTip::hideText();

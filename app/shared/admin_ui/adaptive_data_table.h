@@ -308,6 +308,9 @@ public:
     bool settle(int row, int width) const;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The whole text of what a card `width` wide shows cut with an ellipsis at `local` (a point
+    // relative to the card's top left corner); empty where nothing is cut.
+    QString cutTextAt(int row, int width, const QPoint& local) const;
 
     // Lists up to this many rows measure every card exactly. Longer lists measure exactly the
     // cards of the first window height and those that come into view; the others are laid out

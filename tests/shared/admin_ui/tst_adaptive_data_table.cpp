@@ -1,14 +1,21 @@
 // Client-side tables: the header rules of phone cards, the "Select all" line, taps on cards
-// and check boxes, controls in cells, the switch at 640 pixels, and a large table.
+// and check boxes, controls in cells, card values drawn whole or cut with an ellipsis, the
+// switch at 640 pixels, and a large table.
 #include "shared/admin_ui/adaptive_data_table.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
+#include <algorithm>
+#include <limits>
+#include <map>
 #include <set>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -67,6 +74,80 @@ struct Harness {
         });
     }
 };
+
+// A paint device that keeps the texts drawn on it and the box of each: what a card shows,
+// line by line, whatever clipping would have hidden.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Drawn {
+        QString text;
+        QRectF box;
+    };
+
+    explicit TextRecorder(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Drawn>& drawn() const { return engine_.drawn; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        const int dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+        switch (metric) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return size_.width() * 254 / (10 * dpi);
+        case PdmHeightMM: return size_.height() * 254 / (10 * dpi);
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override
+        {
+            if (state.state() & DirtyTransform)
+                transform = state.transform();
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            drawn.push_back({item.text(), transform.mapRect(box)});
+        }
+        Type type() const override { return User; }
+        QTransform transform;
+        std::vector<Drawn> drawn;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The lines of text drawn inside `area`, top to bottom (runs on one line joined).
+QStringList linesIn(const std::vector<TextRecorder::Drawn>& drawn, const QRect& area)
+{
+    std::map<int, std::map<qreal, QString>> lines;  // by baseline, then by x
+    for (const auto& item : drawn)
+        if (area.contains(item.box.center().toPoint()))
+            lines[qRound(item.box.bottom())][item.box.left()] += item.text;
+    QStringList result;
+    for (const auto& [y, runs] : lines) {
+        QString line;
+        for (const auto& [x, text] : runs)
+            line += text;
+        result << line;
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -511,6 +592,82 @@ private slots:
         plain.setShowGrid(false);
         for (int column = 0; column < model.columnCount(); ++column)
             QCOMPARE(view.sizeHintForColumn(column), plain.sizeHintForColumn(column));
+    }
+
+    // Values on phone cards: one that fits is drawn whole on one line, a longer one wraps
+    // whole onto more lines, and a word too long for the card is cut with an ellipsis and
+    // reads whole in its tooltip. Every text drawn stands inside the rectangle laid out for it,
+    // so none is cut by clipping.
+    void cardValuesAreWholeOrElided_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("600 wide") << 600;
+        QTest::newRow("phone") << 390;
+    }
+    void cardValuesAreWholeOrElided()
+    {
+        QFETCH(int, width);
+        const QString email = "ayesha.tariq.and.wajid.younas.family.account@greenvalleyschool.example.edu.pk";
+        const QString sentence =
+            "Tuition fee deposited for the spring term by cheque at the city branch, with the late fee for March";
+        const QStringList fitting{"Nursery - Blue", "Grade 5 - C",           "October, 2026",
+                                  "Grade 1 - A",    "Tuition fee deposited", "Statement Date"};
+        Harness h(width);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < int(fitting.size()); ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell("Hira Malik"), TableCell(fitting[i]), TableCell(fitting[(i + 1) % fitting.size()]),
+                         TableCell(i == 0 ? email : QStringLiteral("GVS-2039")), TableCell(i == 1 ? sentence : QString())};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"Name", "Class", "Statement Date", "Email", "Particular"}), std::move(rows));
+        auto* cards = h.table->cardView();
+        QVERIFY(cards->isVisible());
+
+        TextRecorder device(cards->viewport()->size());
+        cards->viewport()->render(&device);
+        const auto& drawn = device.drawn();
+        QVERIFY(!drawn.empty());
+        for (int row = 0; row < cards->model()->rowCount(); ++row) {
+            const QRect card = cards->cardRect(row);
+            const auto geometry = cards->cardGeometry(row);
+            std::vector<QRect> laidOut{geometry.title.rect.translated(card.topLeft())};
+            for (const auto& pair : geometry.pairs) {
+                const QRect label = pair.label.translated(card.topLeft());
+                const QRect value = pair.value.translated(card.topLeft());
+                laidOut.push_back(label);
+                laidOut.push_back(value);
+                const QString text = h.table->rows()[std::size_t(row)].cells[std::size_t(pair.column)].text;
+                const QString name = QStringLiteral("row %1, %2").arg(row).arg(text);
+                QCOMPARE(linesIn(drawn, label).join(' '), h.table->columns()[std::size_t(pair.column)].label);
+                const QStringList lines = linesIn(drawn, value);
+                if (text == email) {
+                    QCOMPARE(lines.size(), 1);
+                    QVERIFY2(lines.front().endsWith(QChar(0x2026)), qPrintable(lines.front()));
+                    QVERIFY(email.startsWith(lines.front().chopped(1)));
+                    QHelpEvent hover(QEvent::ToolTip, value.center(), cards->viewport()->mapToGlobal(value.center()));
+                    QApplication::sendEvent(cards->viewport(), &hover);
+                    QTRY_COMPARE(QToolTip::text(), email);
+                } else {
+                    QVERIFY2(lines.join(' ') == text, qPrintable(name + ": " + lines.join(" | ")));
+                    QCOMPARE(lines.size() > 1, text == sentence);
+                }
+            }
+            for (const auto& item : drawn) {
+                if (!card.contains(item.box.center().toPoint()))
+                    continue;
+                // Each run lies inside a laid out rectangle, give or take the rounding of its box.
+                const bool inside = std::any_of(laidOut.begin(), laidOut.end(), [&](const QRect& rect) {
+                    return QRectF(rect).adjusted(-1, -1, 1, 1).contains(item.box);
+                });
+                QVERIFY2(inside, qPrintable(QStringLiteral("\"%1\" drawn outside its place").arg(item.text)));
+            }
+        }
+        // A value that is not cut has no tooltip of its own.
+        const QRect whole = cards->cardGeometry(1).pairs.front().value.translated(cards->cardRect(1).topLeft());
+        QHelpEvent hover(QEvent::ToolTip, whole.center(), cards->viewport()->mapToGlobal(whole.center()));
+        QApplication::sendEvent(cards->viewport(), &hover);
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // A long list lays its cards out from estimated heights and measures each card as it comes

@@ -1,6 +1,6 @@
 // The server-paged table as a user meets it: what it shows while loading, empty, failed and
-// loaded, the footer and its buttons, sorting through the header and the phone sort menu,
-// phone cards at 639 and 640 pixels, and taps on rows, cards and cell buttons.
+// loaded, the footer and its buttons, sorting through the header and the phone sort chip and
+// menu, phone cards at 639 and 640 pixels, and taps on rows, cards and cell buttons.
 #include "fake_page_loader.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_data_table.h"
@@ -459,6 +459,53 @@ private slots:
         // A sort key no column has: the chip reads "Sort".
         h.controller.setSort("dob");
         QCOMPARE(h.table->sortChip()->text(), QString("Sort"));
+    }
+
+    // The sort chip is a tonal stadium with its drop-down arrow inside, level with its label:
+    // nothing stands in its corners, where a plain tool button draws its menu mark.
+    void sortChipDrawsItsArrowInside_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void sortChipDrawsItsArrowInside()
+    {
+        QFETCH(bool, dark);
+        AdminTheme::instance().setBrightness(dark ? Brightness::Dark : Brightness::Light);
+        const QColor tonal = AdminTheme::instance().colors().secondaryContainer;
+        Harness h(400);
+        h.showPage(1, 135);
+        QToolButton* chip = h.table->sortChip();
+        QTRY_VERIFY(chip->isVisible());
+        QImage image(chip->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        chip->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        AdminTheme::instance().setBrightness(Brightness::Light);
+
+        const int width = image.width();
+        const int height = image.height();
+        const QPoint corners[] = {{0, 0}, {width - 3, 0}, {0, height - 3}, {width - 3, height - 3}};
+        for (const QPoint corner : corners)
+            for (int dx = 0; dx < 3; ++dx)
+                for (int dy = 0; dy < 3; ++dy)
+                    QVERIFY2(image.pixelColor(corner + QPoint(dx, dy)).alpha() == 0,
+                             qPrintable(QStringLiteral("drawn at %1,%2").arg(corner.x() + dx).arg(corner.y() + dy)));
+        const QColor fill = image.pixelColor(6, height / 2);
+        QCOMPARE(fill.rgb(), tonal.rgb());
+        // What is drawn on the fill in the chip's last quarter (the arrow) is centred on its height.
+        QRect ink;
+        for (int x = width * 3 / 4; x < width - 4; ++x)
+            for (int y = 2; y < height - 2; ++y) {
+                const QColor c = image.pixelColor(x, y);
+                const int away = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green())
+                                 + std::abs(c.blue() - fill.blue());
+                if (away > 60)
+                    ink |= QRect(x, y, 1, 1);
+            }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(std::abs(ink.center().y() - height / 2) <= 2,
+                 qPrintable(QStringLiteral("centred at %1 of %2").arg(ink.center().y()).arg(height)));
     }
 
     void tapsOnRowsAndCellButtons()

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -25,6 +26,9 @@ class DateBox;
 class GridTable;
 class PickDropdown;
 class SearchButton;
+namespace tables {
+class CellTableView;
+}
 
 class BankReconciliationScreen : public QWidget {
     Q_OBJECT
@@ -72,6 +76,7 @@ private:
     DateBox* toBox_;
     QLabel* errorLabel_;
     GridTable* table_;
+    QPointer<tables::CellTableView> wideView_;  // the wide table whose last column is kept whole
     QHash<QString, QLabel*> totalLabels_;
     SearchButton* searchButton_;
     QPushButton* saveButton_;

@@ -1,13 +1,16 @@
 // Bank reconciliation as staff meet it: the first search on opening, the query, the lines and
-// totals, statement dates picked, cleared and sent back, and failures.
+// totals, statement dates picked, cleared and sent back and shown whole, and failures.
 #include "accounts_fixture.h"
 
 #include "../../../shared/admin_ui/fake_picker.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "shared/admin_ui/form_fields.h"
+#include "support/test_theme.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace zorvane;
 using namespace zorvane::accounts_test;
@@ -48,9 +51,9 @@ class BankReconciliationScreenTest : public QObject {
     BankReconciliationScreen* screen = nullptr;
     std::shared_ptr<testing::FakePicker> picker;
 
-    void open()
+    void open(int width = 1280)
     {
-        screen = f.open(new BankReconciliationScreen);
+        screen = f.open(new BankReconciliationScreen, width);
         QTRY_COMPARE(screen->rows().size(), std::size_t(2));
     }
     QList<RecordedRequest> searches() { return f.sent("GET", "accounts/bank-reconciliation"); }
@@ -61,7 +64,11 @@ class BankReconciliationScreenTest : public QObject {
     void trigger(int row, int action) { screen->table()->table()->rows().at(std::size_t(row)).cells.at(9).actions.at(std::size_t(action)).onTriggered(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        testing::installTestTheme();
+    }
     void init()
     {
         picker = testing::FakePicker::install();
@@ -76,6 +83,7 @@ private slots:
         screen = nullptr;
         DateTimePicker::install(nullptr);
         picker.reset();
+        AdminTheme::instance().setWindowWidth(1280);
     }
 
     void theFirstBankIsSearchedOnOpening()
@@ -215,6 +223,52 @@ private slots:
         QCOMPARE(screen->findChild<QLabel*>("error")->text(), QString("Bank feed down."));
         QCOMPARE(screen->table()->rowCount(), 2);
         QCOMPARE(total("companyDr"), QString("237.50"));
+    }
+
+    // Statement dates read whole with their buttons. On a wide window the last column keeps the
+    // width of its heading and of a date with its buttons: the table scrolls sideways to it when
+    // the other columns leave too little room, and the column fills the rest once they fit. On a
+    // phone each card shows the heading and the date uncut.
+    void statementDatesReadWhole()
+    {
+        AdminTheme::instance().setWindowWidth(1440);
+        open(1125);  // the room the table has in a 1440 window; the other columns take most of it
+        auto* view = screen->table()->table()->tableView();
+        QHeaderView* header = view->horizontalHeader();
+        QScrollBar* sideways = view->horizontalScrollBar();
+        const int last = header->count() - 1;
+        QCOMPARE(view->model()->headerData(last, Qt::Horizontal).toString(), QString("Statement Date"));
+        const int heading = header->sectionSizeHint(last);
+        const int needed = std::max(view->sizeHintForColumn(last), heading);
+        QVERIFY(needed > heading);  // a date and two buttons: wider than the heading
+        QTRY_VERIFY(view->columnWidth(last) >= needed);
+        QVERIFY(sideways->maximum() > 0);
+        sideways->setValue(sideways->maximum());
+        QCOMPARE(header->sectionViewportPosition(last) + header->sectionSize(last), view->viewport()->width());
+        sideways->setValue(0);
+
+        f.window->resize(1700, 900);
+        QTRY_COMPARE(sideways->maximum(), 0);
+        QTRY_COMPARE(header->sectionViewportPosition(last) + header->sectionSize(last), view->viewport()->width());
+        QVERIFY(view->columnWidth(last) >= needed);
+
+        f.window->resize(1125, 900);
+        QTRY_VERIFY(sideways->maximum() > 0);
+        QCOMPARE(view->columnWidth(last), needed);
+
+        AdminTheme::instance().setWindowWidth(600);
+        f.window->resize(600, 900);
+        QTRY_VERIFY(screen->table()->table()->isPhoneLayout());
+        auto* cards = screen->table()->table()->cardView();
+        QTRY_VERIFY(cards->isVisible());
+        for (int row = 0; row < 2; ++row) {
+            const auto geometry = cards->cardGeometry(row);
+            const auto pair = std::find_if(geometry.pairs.begin(), geometry.pairs.end(),
+                                           [last](const auto& p) { return p.column == last; });
+            QVERIFY(pair != geometry.pairs.end());
+            for (const QRect& part : {pair->label, pair->value})
+                QCOMPARE(cards->cardDelegate()->cutTextAt(row, cards->viewport()->width(), part.center()), QString());
+        }
     }
 
     // The demo school keeps a statement date.
