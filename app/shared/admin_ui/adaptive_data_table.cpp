@@ -874,11 +874,15 @@ std::vector<QRect> CellDelegate::actionBoxes(const QRect& cellRect, const QModel
     const TableCell& cell = model_->tableData().cell(index.row(), column);
     if (cell.actions.empty())
         return {};
+    // The options the cell is painted with, so that the boxes stand where the icons are drawn.
     QStyleOptionViewItem opt;
-    opt.rect = cellRect;
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+    if (const auto* table = qobject_cast<const CellTableView*>(view))
+        table->itemOption(&opt);
+    opt.rect = cellRect;
     opt.widget = view;
     initStyleOption(&opt, index);
+    opt.text.clear();
     QStyle* style = view ? view->style() : QApplication::style();
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
     return contentActionRects(cell, area, opt.font, opt.displayAlignment);
@@ -1038,7 +1042,29 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        keepLastColumnWhole();
+        fitHeight();
+    });
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == header_->count() - 1)
+            keepLastColumnWhole();
+    });
+}
+
+void CellTableView::keepLastColumnWhole()
+{
+    // The last column stretches over the room the others leave, but never below what its
+    // heading and cells need: then it keeps that width and the table scrolls sideways.
+    const int last = header_->count() - 1;
+    if (last < 0)
+        return;
+    const int needed = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
+    const bool fits = header_->length() - header_->sectionSize(last) + needed <= viewport()->width();
+    if (header_->stretchLastSection() != fits)
+        header_->setStretchLastSection(fits);
+    if (!fits && header_->sectionSize(last) < needed)
+        header_->resizeSection(last, needed);
 }
 
 void CellTableView::setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight)

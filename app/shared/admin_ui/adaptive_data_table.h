@@ -198,6 +198,8 @@ public:
     explicit CellTableView(CellTableModel* model, QWidget* parent = nullptr);
 
     TableHeader* header() const { return header_; }
+    // The view's own options for painting an item, as its delegate is handed them.
+    void itemOption(QStyleOptionViewItem* option) const { initViewItemOption(option); }
     // Called with the row index when a row is tapped outside its icon buttons and check box.
     void setOnRowTap(std::function<void(int)> onTap) { onRowTap_ = std::move(onTap); }
     bool rowsTappable() const { return static_cast<bool>(onRowTap_); }
@@ -224,6 +226,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    void keepLastColumnWhole();
     void fitHeight();
     int rowHeightFor(int row) const;
     // The width a column's content asks for, before a wrapping column's limit.

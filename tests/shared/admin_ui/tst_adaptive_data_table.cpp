@@ -523,6 +523,56 @@ private slots:
         QCOMPARE(view->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), QString("Edit, Delete"));
     }
 
+    // Icon buttons after a text (a date with its calendar and clear buttons) are pressed
+    // where they are drawn: inside the cell, after the text.
+    void actionsAfterATextArePressedWhereTheyStand()
+    {
+        Harness h(1000);
+        QStringList pressed;
+        AdaptiveRow row;
+        TableCell date("15/12/2026");
+        date.actions = {{"calendar_today", "Statement date", [&] { pressed << "pick"; }},
+                        {"close", "Clear", [&] { pressed << "clear"; }}};
+        row.cells = {TableCell("Cheque 1"), date};
+        h.table->setContent(columnsOf({"Description", "Statement Date"}), {row});
+        auto* view = h.table->tableView();
+        const QRect cell = view->visualRect(view->model()->index(0, 1));
+        const int textRight = cell.left() + view->fontMetrics().horizontalAdvance("15/12/2026");
+        for (int action = 0; action < 2; ++action) {
+            const QRect box = view->actionRect(0, 1, action);
+            QVERIFY2(cell.contains(box), qPrintable(QString("action %1").arg(action)));
+            QVERIFY(box.left() > textRight);
+        }
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 1).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 1, 0).center());
+        QCOMPARE(pressed, (QStringList{"clear", "pick"}));
+    }
+
+    // The last column is never squeezed below its heading and cells by the others: then the
+    // table scrolls sideways.
+    void theLastColumnIsNeverSqueezed_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("columns fit") << 1400;
+        QTest::newRow("columns do not fit") << 700;
+    }
+    void theLastColumnIsNeverSqueezed()
+    {
+        QFETCH(int, width);
+        Harness h(width);
+        AdaptiveRow row;
+        for (int i = 0; i < 7; ++i)
+            row.cells.push_back(TableCell(QString("Some longer value %1").arg(i)));
+        row.cells.push_back(TableCell("A statement date, whole"));
+        h.table->setContent(columnsOf({"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Statement Date"}), {row});
+        auto* view = h.table->tableView();
+        const int last = view->model()->columnCount() - 1;
+        QTRY_VERIFY(view->columnWidth(last) >= view->sizeHintForColumn(last));
+        QVERIFY(view->columnWidth(last) >= view->horizontalHeader()->sectionSizeHint(last));
+        // Only what does not fit scrolls.
+        QCOMPARE(view->horizontalScrollBar()->maximum() > 0, width < 1000);
+    }
+
     // A row's edit and delete icons must not reach a screen that is gone (a list row can be
     // clicked while its screen closes).
     void editDeleteCallsOnlyWhileItsOwnerLives()

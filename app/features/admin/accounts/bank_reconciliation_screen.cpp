@@ -46,32 +46,6 @@ QString reconcileDateText(const Json& value)
     return parsed ? dmy(*parsed) : QString();
 }
 
-// The wide table stretches its last column over the room the other columns leave, which with
-// ten columns can be far less than a statement date and its two buttons. The statement date
-// column keeps the width of its heading and its cells instead, and the table scrolls sideways;
-// once the columns fit again, the last one stretches as before.
-void keepLastColumnWhole(tables::CellTableView* view)
-{
-    QHeaderView* header = view->horizontalHeader();
-    auto settle = [view, header] {
-        const int last = header->count() - 1;
-        if (last < 0)
-            return;
-        const int needed = std::max(view->sizeHintForColumn(last), header->sectionSizeHint(last));
-        const bool fits = header->length() - header->sectionSize(last) + needed <= view->viewport()->width();
-        if (header->stretchLastSection() != fits)
-            header->setStretchLastSection(fits);
-        if (!fits && header->sectionSize(last) < needed)
-            header->resizeSection(last, needed);
-    };
-    QObject::connect(header, &QHeaderView::sectionResized, view, [header, settle](int section) {
-        if (section == header->count() - 1)
-            settle();
-    });
-    // The range changes as the window widens or narrows.
-    QObject::connect(view->horizontalScrollBar(), &QScrollBar::rangeChanged, view, settle);
-}
-
 }  // namespace
 
 BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(parent)
@@ -295,10 +269,6 @@ void BankReconciliationScreen::showRows()
                          asText(member(row, "voucherNo")), asText(member(row, "chequeNo")),
                          reconcileDateText(member(row, "chequeDate")), accountsMoney(asNum(member(row, "debit"))),
                          accountsMoney(asNum(member(row, "credit"))), statement});
-    }
-    if (tables::CellTableView* view = table_->table()->tableView(); view && view != wideView_) {
-        wideView_ = view;
-        keepLastColumnWhole(view);
     }
     table_->setRows(std::move(cells));
 }

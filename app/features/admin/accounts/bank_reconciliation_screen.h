@@ -76,7 +76,6 @@ private:
     DateBox* toBox_;
     QLabel* errorLabel_;
     GridTable* table_;
-    QPointer<tables::CellTableView> wideView_;  // the wide table whose last column is kept whole
     QHash<QString, QLabel*> totalLabels_;
     SearchButton* searchButton_;
     QPushButton* saveButton_;
