@@ -99,12 +99,19 @@ QSize noteSize(const QString& note, int room, bool wrap)
     return {std::min(bounds.width(), room), std::max(bounds.height(), metrics.height())};
 }
 
+// The size a control in a cell asks for: its hint, and no less than its least size (a widget
+// of a fixed size may give no hint).
+QSize controlSize(const QWidget* control)
+{
+    return control->sizeHint().expandedTo(control->minimumSizeHint()).expandedTo(control->minimumSize());
+}
+
 // The size of a cell's own content (text or pill, its note under it, then its icon buttons)
 // within maxWidth.
 QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, bool wrap, const QWidget* control)
 {
     if (control) {
-        const QSize hint = control->sizeHint();
+        const QSize hint = controlSize(control);
         return {std::min(hint.width(), maxWidth), hint.height()};
     }
     const QFont font = cellFont(base, cell);
@@ -824,7 +831,7 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     const int inset = opt.rect.width() - style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).width();
     if (control) {
         // The control stands inside the same padding as a text.
-        const QSize wanted = control->sizeHint().expandedTo(control->minimumSizeHint());
+        const QSize wanted = controlSize(control);
         return {std::max(hint.width(), wanted.width() + inset), std::max(hint.height(), wanted.height())};
     }
     const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
@@ -846,7 +853,7 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     room.setTop(option.rect.top());
     room.setBottom(option.rect.bottom());
-    const QSize wanted = editor->sizeHint().expandedTo(editor->minimumSizeHint());
+    const QSize wanted = controlSize(editor);
     const QSizePolicy policy = editor->sizePolicy();
     int width = policy.horizontalPolicy() & QSizePolicy::ExpandFlag ? room.width() : std::min(wanted.width(), room.width());
     int height = policy.verticalPolicy() & QSizePolicy::ExpandFlag ? room.height() : std::min(wanted.height(), room.height());
@@ -1089,7 +1096,7 @@ int CellTableView::rowHeightFor(int row) const
     const TableData& data = model_->tableData();
     for (int column = 0; column < int(data.columns.size()); ++column) {
         if (QWidget* control = cellWidget(row, column))
-            height = std::max(height, control->sizeHint().height() + 2 * kControlRowPad);
+            height = std::max(height, controlSize(control).height() + 2 * kControlRowPad);
         else if (!data.cell(row, column).note.isEmpty())
             height = std::max(height, measureContent(data.cell(row, column), font(), QWIDGETSIZE_MAX, false, nullptr).height()
                                           + 2 * kControlRowPad);

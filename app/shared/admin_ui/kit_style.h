@@ -38,6 +38,7 @@ public:
     const QString& name() const { return name_; }
     ColorRole role() const { return role_; }
     void setIcon(const QString& name, ColorRole role);
+    QSize sizeHint() const override { return {size_, size_}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
