@@ -863,9 +863,23 @@ void SpinnerButton::refresh()
         spin_->start();
     } else {
         spin_->stop();
-        setIcon(materialIcon(iconName_, ColorRole::OnPrimary, kButtonIconSize));
+        // White on the filled kinds; an outlined or text button shows it in the primary colour,
+        // as its label.
+        const QString kind = property("variant").toString();
+        const bool filled = kind.isEmpty() || kind == QLatin1String("filled") || kind == QLatin1String("danger") ||
+                            kind == QLatin1String("success");
+        setIcon(materialIcon(iconName_, filled ? ColorRole::OnPrimary : ColorRole::Primary, kButtonIconSize));
         setIconSize(QSize(kButtonIconSize, kButtonIconSize));
     }
+}
+
+bool SpinnerButton::event(QEvent* event)
+{
+    const bool handled = QPushButton::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "variant")
+        refresh();
+    return handled;
 }
 
 void SpinnerButton::paintSpinner(int angle)

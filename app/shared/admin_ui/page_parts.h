@@ -312,6 +312,9 @@ public:
     // True while the spinner stands in for the icon.
     bool showsSpinner() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void refresh();
     void paintSpinner(int angle);

@@ -1,6 +1,7 @@
 // Page parts as a page shows them: the header's title and actions at each window width,
 // the empty and error boxes, the notice banner, the search button and the skeleton.
 #include "shared/admin_ui/page_parts.h"
+#include "support/test_theme.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -72,6 +73,8 @@ class PagePartsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+
     void headerActionsByWidth_data()
     {
         QTest::addColumn<int>("width");
@@ -331,6 +334,33 @@ private slots:
         button.setBusy(false);
         QCOMPARE(button.showsSpinner(), false);
         QCOMPARE(button.isEnabled(), withAction);
+    }
+
+    // A busy button's icon reads on its own kind: white on the filled kinds, the primary colour
+    // on an outlined or text button, also when the kind is set after the button was made.
+    void spinnerIconFollowsTheButtonKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("role");
+        QTest::newRow("filled") << int(ButtonKind::Filled) << int(ColorRole::OnPrimary);
+        QTest::newRow("danger") << int(ButtonKind::Danger) << int(ColorRole::OnPrimary);
+        QTest::newRow("outlined") << int(ButtonKind::Outlined) << int(ColorRole::Primary);
+        QTest::newRow("text") << int(ButtonKind::Text) << int(ColorRole::Primary);
+    }
+    void spinnerIconFollowsTheButtonKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, role);
+        SpinnerButton button(QStringLiteral("Search"), QStringLiteral("search"), [] {});
+        setButtonKind(&button, ButtonKind(kind));
+        const QImage image = button.icon().pixmap(button.iconSize()).toImage();
+        QColor ink(0, 0, 0, 0);  // the most opaque pixel of the glyph
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > ink.alpha())
+                    ink = image.pixelColor(x, y);
+        QVERIFY(ink.alpha() > 0);
+        QCOMPARE(ink.rgb(), colorOf(ColorRole(role)).rgb());
     }
 
     void formSectionSpacingFollowsTheScreenClass_data()
