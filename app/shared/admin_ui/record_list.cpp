@@ -3,6 +3,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
@@ -58,6 +59,8 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         searchField_ = new QLineEdit;
         searchField_->setPlaceholderText(options_.searchHint);
         searchField_->setAccessibleName(options_.searchHint);
+        // A long hint is cut to the field's width; it reads whole in the tooltip.
+        searchField_->setToolTip(plainToolTip(options_.searchHint));
         searchField_->addAction(materialIcon(QStringLiteral("search"), ColorRole::Muted, kSearchIconSize),
                                 QLineEdit::LeadingPosition);
         connect(searchField_, &QLineEdit::returnPressed, this, [this] {

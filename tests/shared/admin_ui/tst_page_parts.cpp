@@ -1,6 +1,7 @@
 // Page parts as a page shows them: the header's title and actions at each window width,
 // the empty and error boxes, the notice banner, the search button and the skeleton.
 #include "shared/admin_ui/page_parts.h"
+#include "support/test_theme.h"
 
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -94,6 +95,8 @@ class PagePartsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { zorvane::testing::installTestTheme(); }
+
     void headerActionsByWidth_data()
     {
         QTest::addColumn<int>("width");

@@ -344,6 +344,20 @@ private slots:
         QVERIFY(grid->pager()->isHidden());
     }
 
+    // A search hint longer than its field is cut by the field; it reads whole in the tooltip.
+    void aLongSearchHintReadsWholeInTheTooltip()
+    {
+        RecordScreenConfig config = hostelScreen();
+        config.searchHint = "Search hostel name, address, campus, warden, phone number or remarks";
+        open(config);
+        waitForList();
+        QLineEdit* search = screen->grid()->searchField();
+        QTRY_VERIFY(search->isVisible() && search->width() > 0);
+        QVERIFY(search->fontMetrics().horizontalAdvance(search->placeholderText()) > search->width());
+        QCOMPARE(search->toolTip(), search->placeholderText());
+        QCOMPARE(search->accessibleName(), search->placeholderText());
+    }
+
     void serverFieldErrorsStandUnderTheirFields()
     {
         open();

@@ -98,6 +98,7 @@ public:
 
         auto* main = new QWidget;
         auto* mainGrid = new FormGrid(main);
+        mainGrid->setContentsMargins(0, int(FormGrid::kSpacing), 0, 0);
         mainGrid->addWidget(new FieldBox(kLedgerNormalWidth, textField(QStringLiteral("Name"), "ledgerName")));
         group_ = new PickDropdown(QStringLiteral("Group"), kLedgerNormalWidth);
         group_->setObjectName(QStringLiteral("accountGroupId"));
@@ -135,7 +136,7 @@ public:
 
         auto* secondary = new QWidget;
         auto* secondaryColumn = new QVBoxLayout(secondary);
-        secondaryColumn->setContentsMargins(0, 0, 0, 0);
+        secondaryColumn->setContentsMargins(0, int(FormGrid::kSpacing), 0, 0);
         bank_ = new QWidget(secondary);
         bank_->setObjectName(QStringLiteral("bankDetails"));
         auto* bankGrid = new FormGrid(bank_);
@@ -160,6 +161,14 @@ public:
         secondaryColumn->addWidget(nothing_);
         secondaryColumn->addStretch(1);
         tabs_->addTab(secondary, QStringLiteral("Secondary Details"));
+        // A form grid's least height is the height of its narrowest layout, one field a row,
+        // and a tab page would keep that height whatever the width: the pages are as tall as
+        // their fields at the width they get.
+        for (QWidget* tab : {main, secondary}) {
+            QSizePolicy policy = tab->sizePolicy();
+            policy.setVerticalPolicy(QSizePolicy::Ignored);
+            tab->setSizePolicy(policy);
+        }
         showSecondary();
     }
 

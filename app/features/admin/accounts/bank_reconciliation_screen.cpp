@@ -4,9 +4,9 @@
 #include "features/admin/accounts/accounts_common.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/field_box.h"
-#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
@@ -59,11 +59,13 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     column->setSpacing(kReconcileGap);
 
     auto* criteria = new QWidget;
-    auto* flow = new FlowLayout(criteria, kReconcileGap, kReconcileGap);
+    // Four criteria in a row on a wide window, two on a tablet, one under another on a phone;
+    // a grid keeps their rows evenly apart whatever gap each field keeps below itself.
+    auto* criteriaGrid = new FormGrid(criteria);
     bankBox_ = new PickDropdown(QStringLiteral("Bank Account"), kReconcileBankWidth);
     bankBox_->setObjectName(QStringLiteral("bankAccount"));
     connect(bankBox_, &PickDropdown::changed, this, [this](qint64 id) { bank_ = id; });
-    flow->addWidget(bankBox_);
+    criteriaGrid->addWidget(bankBox_, FormSpan::Short);
     statusBox_ = new AppDropdown(QStringLiteral("Status"));
     statusBox_->setObjectName(QStringLiteral("status"));
     statusBox_->setItems({{QStringLiteral("Reconciled"), QStringLiteral("Reconciled")},
@@ -73,7 +75,7 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
         const QString status = value.toString();
         status_ = status.isEmpty() ? QStringLiteral("Reconciled") : status;
     });
-    flow->addWidget(new FieldBox(kReconcileNarrowWidth, statusBox_));
+    criteriaGrid->addWidget(new FieldBox(kReconcileNarrowWidth, statusBox_), FormSpan::Short);
     fromBox_ = new DateBox(QStringLiteral("Date From"), kReconcileNarrowWidth);
     fromBox_->setObjectName(QStringLiteral("dateFrom"));
     fromBox_->setValue(from_);
@@ -81,7 +83,7 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
         if (date.isValid())
             from_ = date;
     });
-    flow->addWidget(fromBox_);
+    criteriaGrid->addWidget(fromBox_, FormSpan::Short);
     toBox_ = new DateBox(QStringLiteral("Date To"), kReconcileNarrowWidth);
     toBox_->setObjectName(QStringLiteral("dateTo"));
     toBox_->setValue(to_);
@@ -89,7 +91,7 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
         if (date.isValid())
             to_ = date;
     });
-    flow->addWidget(toBox_);
+    criteriaGrid->addWidget(toBox_, FormSpan::Short);
     column->addWidget(criteria);
 
     errorLabel_ = kit::plainLabel(QString(), body);

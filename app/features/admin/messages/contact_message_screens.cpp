@@ -80,7 +80,7 @@ SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent
     bodyColumn->addWidget(table_);
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
-    bodyColumn->addWidget(message_);
+    bodyColumn->addWidget(messageBoxHolder(message_));
     send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Staff List"), body, send_));
@@ -237,7 +237,7 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
     bodyColumn->addWidget(table_);
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
-    bodyColumn->addWidget(message_);
+    bodyColumn->addWidget(messageBoxHolder(message_));
     send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Sent public Message List"), body, send_));

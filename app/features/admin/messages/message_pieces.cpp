@@ -1,5 +1,6 @@
 #include "features/admin/messages/message_pieces.h"
 
+#include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/snack.h"
 
@@ -63,9 +64,12 @@ QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy
 
 AppTextField* messageBox(const QString& label)
 {
-    auto* field = new AppTextField(label, 3);
-    field->setMaximumWidth(kMessageWidth);
-    return field;
+    return new AppTextField(label, 3);
+}
+
+QWidget* messageBoxHolder(AppTextField* message)
+{
+    return new FieldBox(kMessageWidth, message);
 }
 
 }  // namespace zorvane

@@ -55,9 +55,11 @@ struct SendOptions {
 QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action,
                               SendOptions options = {});
 
-// The message input of the send cards: three lines, at most kMessageWidth wide.
+// The message input of the send cards: three lines. It stands in a field box kMessageWidth
+// wide (messageBoxHolder), which fills the row of a narrow window.
 inline constexpr int kMessageWidth = 460;
 AppTextField* messageBox(const QString& label = QStringLiteral("Message"));
+QWidget* messageBoxHolder(AppTextField* message);
 
 // The check every typed message goes through before a send.
 inline const QString kTypeMessageFirst = QStringLiteral("Please type message before continue");

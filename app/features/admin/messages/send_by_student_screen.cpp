@@ -88,7 +88,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     sendColumn->addWidget(sendTable_);
     sendColumn->addSpacing(kByStudentGap);
     message_ = messageBox(QStringLiteral("Message *"));
-    sendColumn->addWidget(message_);
+    sendColumn->addWidget(messageBoxHolder(message_));
     rtl_ = new QCheckBox(QStringLiteral("Is RTL Message"));
     sendColumn->addWidget(rtl_);
     send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });

@@ -22,8 +22,6 @@ namespace zorvane {
 
 namespace {
 
-constexpr int kComplaintRegNoWidth = 200;
-constexpr int kComplaintMessageWidth = 420;
 constexpr int kComplaintListMessageWidth = 300;  // longer messages wrap in the list
 
 QString complaintText(const Json& row, const char* key) { return asText(member(row, key)); }
@@ -41,9 +39,8 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     auto* grid = new FormGrid(form);
     grid->setMinCellWidth(200);
     regNo_ = new AppTextField(QStringLiteral("RegNo"));
-    regNo_->setMaximumWidth(kComplaintRegNoWidth);
     message_ = new AppTextField(QStringLiteral("Message"));
-    message_->setMaximumWidth(kComplaintMessageWidth);
+    // Each field fills its share of the row, so no gap opens between them.
     grid->addWidget(regNo_, FormSpan::Normal);
     grid->addWidget(message_, FormSpan::Normal);
     add_ = new SpinnerButton(QStringLiteral("Add"), QStringLiteral("add"), [this] { runDetached(add()); });

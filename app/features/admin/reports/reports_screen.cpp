@@ -17,10 +17,13 @@
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace zorvane {
 
@@ -31,14 +34,85 @@ constexpr int kReportsGap = 12;
 constexpr int kReportTileWidth = 260;
 constexpr int kReportsIconSize = 20;
 
+// The button of an entry: shows as much of the title as its card leaves it, cut with "…",
+// and reads whole in its tooltip and accessible name. It asks for the room of the whole
+// title whatever it shows, so a cut never makes its card narrower; a tile asks for at least
+// its least width too, and takes less only when the window has less.
+class ReportsEntryButton : public QPushButton {
+public:
+    ReportsEntryButton(const QString& title, QWidget* parent) : QPushButton(buttonText(title), parent), title_(title) {}
+
+    void setLeastWidth(int width)
+    {
+        leastWidth_ = width;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = wholeTitleHint();
+        hint.rwidth() = std::max(hint.width(), leastWidth_);
+        return hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize hint = wholeTitleHint();
+        hint.rwidth() -= textRoom(title_) - textRoom(QStringLiteral("…"));
+        return hint;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fit();
+    }
+
+private:
+    // Rounded up, so that a title given its room is never cut.
+    int textRoom(const QString& text) const { return qCeil(QFontMetricsF(font()).horizontalAdvance(text)); }
+
+    QSize wholeTitleHint() const
+    {
+        QSize hint = QPushButton::sizeHint();
+        hint.rwidth() += textRoom(title_) - textRoom(shown_);
+        return hint;
+    }
+
+    void fit()
+    {
+        const int room = width() - (wholeTitleHint().width() - textRoom(title_));
+        const QString shown =
+            room >= textRoom(title_) ? title_ : fontMetrics().elidedText(title_, Qt::ElideRight, std::max(0, room));
+        if (shown == shown_)
+            return;
+        shown_ = shown;
+        setText(buttonText(shown));
+        setToolTip(shown == title_ ? QString() : plainToolTip(title_));
+    }
+
+    QString title_;
+    QString shown_ = title_;
+    int leastWidth_ = 0;
+};
+
 // A card holding one entry: a button with the title (and the subtitle as its description and
-// a line below), so the keyboard and the accessibility tree reach it like any button.
+// a line below), so the keyboard and the accessibility tree reach it like any button. Given a
+// least width, the card asks for that much while the window has it.
 QWidget* reportsEntryCard(QPushButton** button, const QString& title, const QString& subtitle, const QString& icon,
-                          bool iconAtEnd, QWidget* parent)
+                          bool iconAtEnd, QWidget* parent, int leastWidth = 0)
 {
     auto* card = new Card(parent);
     auto* column = new QVBoxLayout(card);
-    auto* entry = new QPushButton(buttonText(title), card);
+    auto* entry = new ReportsEntryButton(title, card);
+    const QMargins margins = column->contentsMargins();
+    entry->setLeastWidth(leastWidth - margins.left() - margins.right());
     setButtonKind(entry, ButtonKind::Text);
     entry->setIcon(materialIcon(icon, ColorRole::OnSurface, kReportsIconSize));
     if (iconAtEnd)
@@ -198,8 +272,9 @@ QWidget* ReportGroupScreen::build(const QList<ReportGroupInfo>& groups)
     auto* flow = new FlowLayout(tiles, kReportsGap, kReportsGap);
     for (const ReportInfo& report : group->reports) {
         QPushButton* entry = nullptr;
-        QWidget* card = reportsEntryCard(&entry, report.title, QString(), reportsKindIcon(report.kind), false, tiles);
-        card->setFixedWidth(kReportTileWidth);
+        // A tile wide, wider for a longer title while the row has room.
+        QWidget* card = reportsEntryCard(&entry, report.title, QString(), reportsKindIcon(report.kind), false, tiles,
+                                         kReportTileWidth);
         entry->setObjectName(QStringLiteral("reportEntry"));
         const QString location = reportRoute(report.key);
         connect(entry, &QPushButton::clicked, this, [this, location] { go(location); });

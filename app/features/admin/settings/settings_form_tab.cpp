@@ -212,9 +212,13 @@ void SettingsFormTab::showPage()
     column->setContentsMargins(0, 0, 0, 0);
     const Json& fields = member(*data_, "fields");
     const Json& notes = member(*data_, "notes");
+    bool first = true;
     for (const QString& group : groupNames()) {
+        // A group after the first keeps a row's gap above its title, apart from the fields
+        // of the group before.
         if (!group.isEmpty())
-            column->addWidget(new SectionTitle(group));
+            column->addWidget(new SectionTitle(group, std::nullopt, QMargins(0, first ? 0 : kSettingsRowGap, 0, 0)));
+        first = false;
         auto* boxes = new QWidget;
         auto* flow = new FlowLayout(boxes, kSettingsBoxGap, kSettingsRowGap);
         if (fields.is_array())
@@ -299,6 +303,8 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
     } else if (view.kind == u"bool") {
         auto* check = new QCheckBox(buttonText(label));
         check->setObjectName(QStringLiteral("box-") + key);
+        // As tall as a field, so that its box stands level with the fields of its line.
+        kit::followTheme(check, [check] { check->setMinimumHeight(AdminTheme::instance().dims().controlHeight); });
         check->setChecked(value == u"true");
         connect(check, &QCheckBox::toggled, this, [this, key](bool on) {
             values_.insert(key, on ? QStringLiteral("true") : QStringLiteral("false"));

@@ -14,6 +14,7 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -71,6 +72,19 @@ PickDropdown::Items uploadOptions(const IdTextMap& map)
     return items;
 }
 
+// A check box and the drop-down it turns on, side by side in one cell of the grid, so that
+// the two stay together and level on every width.
+QWidget* uploadChoicePair(QCheckBox* box, QWidget* choice)
+{
+    auto* pair = new QWidget;
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(int(FormGrid::kSpacing));
+    row->addWidget(box, 1);
+    row->addWidget(choice, 1);
+    return pair;
+}
+
 QLabel* uploadNote(const QString& text)
 {
     QLabel* note = kit::plainLabel(text, nullptr);
@@ -126,16 +140,14 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
         selectSection_ = on;
         showChoices();
     });
-    selectSectionCell_ = new FieldBox(kUploadPickWidth, selectSectionBox_);
     section_ = new PickDropdown(QStringLiteral("Section"), kUploadPickWidth);
     section_->setObjectName(QStringLiteral("section"));
     connect(section_, &PickDropdown::changed, this, [this](qint64 id) { sectionId_ = id; });
+    selectSectionCell_ = uploadChoicePair(selectSectionBox_, section_);
     studentGrid->addWidget(studentCampus_);
     studentGrid->addWidget(session_);
-    studentGrid->addWidget(new FieldBox(kUploadPickWidth, selectClassBox_));
-    studentGrid->addWidget(classCell_);
-    studentGrid->addWidget(selectSectionCell_);
-    studentGrid->addWidget(section_);
+    studentGrid->addWidget(uploadChoicePair(selectClassBox_, classCell_), FormSpan::Wide);
+    studentGrid->addWidget(selectSectionCell_, FormSpan::Wide);
     studentGrid->addWidget(fileBox(Kind::Student));
     studentGrid->addWidget(new FieldBox(
         kUploadNoteWidth,

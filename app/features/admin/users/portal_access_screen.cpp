@@ -7,9 +7,11 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/file_dialogs.h"
+#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -17,9 +19,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,11 +100,96 @@ QWidget* portalFieldWithHelp(AppTextField* field, const QString& help)
 
 QPushButton* portalHeaderButton(const QString& label, const QString& icon)
 {
-    auto* button = new QPushButton(label);
+    auto* button = new QPushButton(buttonText(label));
     setButtonKind(button, ButtonKind::Filled);
     button->setIcon(materialIcon(icon, ColorRole::OnPrimary));
     return button;
 }
+
+// The text beside a wrapping check box: a click on it toggles the box, as on a check box's
+// own text.
+class PortalCheckText : public QLabel {
+public:
+    PortalCheckText(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(parent), box_(box)
+    {
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setWordWrap(true);
+        setBuddy(box);
+        setTextStyle(this, TextRole::BodyMedium);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && box_->isEnabled())
+            box_->click();
+    }
+
+private:
+    QCheckBox* box_;
+};
+
+// A check box whose text wraps when the row is narrower than the text. A QCheckBox paints its
+// text on one line and cuts it; here the box carries the text as its accessible name and
+// takes the keyboard, and the text beside it wraps.
+class PortalWrappingCheck : public QWidget {
+public:
+    explicit PortalWrappingCheck(const QString& text, QWidget* parent = nullptr)
+        : QWidget(parent), box_(new QCheckBox(this)), text_(new PortalCheckText(text, box_, this))
+    {
+        box_->setAccessibleName(text);
+        setFocusProxy(box_);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    QCheckBox* box() const { return box_; }
+    QLabel* textLabel() const { return text_; }
+
+    QSize sizeHint() const override
+    {
+        // The whole text on one line.
+        text_->ensurePolished();
+        const QFontMetrics metrics(text_->font());
+        const int textWidth = metrics.horizontalAdvance(text_->text()) + 1;
+        return {textLeft() + textWidth, std::max(box_->sizeHint().height(), metrics.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize word = text_->minimumSizeHint();
+        return {textLeft() + word.width(), std::max(box_->sizeHint().height(), word.height())};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return std::max(box_->sizeHint().height(), text_->heightForWidth(std::max(1, width - textLeft())));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const QSize box(indicatorWidth(), box_->sizeHint().height());
+        // The box stands level with the first line of the text.
+        const int line = text_->fontMetrics().height();
+        box_->setGeometry(0, std::max(0, (line - box.height()) / 2), box.width(), box.height());
+        text_->setGeometry(textLeft(), 0, std::max(0, width() - textLeft()), height());
+    }
+
+private:
+    int indicatorWidth() const { return box_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box_); }
+    // Where a check box's own text would start.
+    int textLeft() const
+    {
+        return indicatorWidth() + box_->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box_);
+    }
+
+    QCheckBox* box_;
+    QLabel* text_;
+};
 
 }  // namespace
 
@@ -121,6 +211,8 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
         "download them now. A forgotten password is simply reset here."));
     setTextStyle(intro, TextRole::BodyMedium);
     setTextColor(intro, ColorRole::OnSurface);
+    // The cards below keep their own gap under them; the text keeps the same above them.
+    intro->setContentsMargins(0, 0, 0, Dims::of(ScreenClass::Desktop).sectionPadding);
     page->addChild(intro);
 
     messageLabel_ = new QLabel;
@@ -217,13 +309,22 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     classDrop_->setValue(QVariant(qint64(0)));
     connect(classDrop_, &AppDropdown::changed, this, [this](const QVariant& value) { classId_ = value.toLongLong(); });
     bulkGrid->addWidget(new FieldBox(kPortalClassWidth, classDrop_));
+    // The three choices share a line of their own under the class, side by side while they
+    // fit; the longest one wraps its text rather than losing its end.
+    auto* choices = new QWidget;
+    auto* choiceFlow = new FlowLayout(choices, int(FormGrid::kSpacing), int(FormGrid::kSpacing));
     parents_ = new QCheckBox(QStringLiteral("Parents"));
     students_ = new QCheckBox(QStringLiteral("Students"));
-    onlyMissing_ = new QCheckBox(QStringLiteral("Only those without a password yet"));
-    for (QCheckBox* box : {parents_, students_, onlyMissing_}) {
+    auto* onlyMissing = new PortalWrappingCheck(QStringLiteral("Only those without a password yet"));
+    onlyMissing->setObjectName(QStringLiteral("onlyMissing"));
+    onlyMissing->textLabel()->setObjectName(QStringLiteral("onlyMissingText"));
+    onlyMissing_ = onlyMissing->box();
+    for (QCheckBox* box : {parents_, students_, onlyMissing_})
         box->setChecked(true);
-        bulkGrid->addWidget(box);
-    }
+    choiceFlow->addWidget(parents_);
+    choiceFlow->addWidget(students_);
+    choiceFlow->addWidget(onlyMissing);
+    bulkGrid->addWidget(choices, FormSpan::Full);
     generate_ = portalHeaderButton(QStringLiteral("Generate & download"), QStringLiteral("download"));
     generate_->setObjectName(QStringLiteral("generate"));
     page->addChild(new SectionCard(QStringLiteral("Generate logins in bulk (CSV)"), bulkForm, generate_));

@@ -6,6 +6,7 @@
 #include "features/admin/accounts/account_ledger_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/save.h"
 
 #include <QDialog>
@@ -213,6 +214,33 @@ private slots:
         QCOMPARE(body["accountGroupId"], Json(5));
         QCOMPARE(body["accountNo"], Json("0042-7781"));
         QCOMPARE(body["mobile"], Json("0300-1234567"));
+    }
+
+    // A tab is as tall as its fields need at the width it gets: no empty band under the main
+    // details on a wide window or a narrow one, and the longer party details still fit whole.
+    void theTabsAreAsTallAsTheirFields_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("tablet") << 600;
+    }
+    void theTabsAreAsTallAsTheirFields()
+    {
+        QFETCH(int, width);
+        screen = f.open(new AccountLedgerScreen, width);
+        QTRY_VERIFY(screen->groups().has_value());
+        QTabWidget* ledgerTabs = tabs(screen);
+        const auto bottomOf = [ledgerTabs](QWidget* w) { return w->mapTo(ledgerTabs, QPoint(0, w->height())).y(); };
+        AppTextField* narration = field(screen, "narration");
+        QTRY_VERIFY(narration->isVisible());
+        QTRY_VERIFY2(ledgerTabs->height() - bottomOf(narration) <= FormGrid::kSpacing,
+                     qPrintable(QString("%1 below the last field").arg(ledgerTabs->height() - bottomOf(narration))));
+
+        choose(screen->findChild<PickDropdown*>("accountGroupId"), "Sundry Debtors");
+        ledgerTabs->setCurrentIndex(1);
+        AppTextField* limit = field(screen, "creditLimit");
+        QTRY_VERIFY(limit->isVisible());
+        QTRY_VERIFY(bottomOf(limit) <= ledgerTabs->height());
     }
 
     void aRefusedSaveKeepsTheFormAndShowsTheErrors()

@@ -6,9 +6,11 @@
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -109,6 +111,36 @@ private slots:
         QCOMPARE(searches().at(1).queryValue("bankAccount"), QString("3"));
         QCOMPARE(searches().at(1).queryValue("status"), QString("Unreconciled"));
         QCOMPARE(searches().at(1).queryValue("dateFrom"), QString("2024-03-01"));
+    }
+
+    // On a narrow window the criteria wrap into rows that stand evenly apart, a row's gap
+    // apart, and stay inside the window.
+    void theCriteriaRowsStandEvenlyApart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("tablet") << 600;
+        QTest::newRow("phone") << 360;
+    }
+    void theCriteriaRowsStandEvenlyApart()
+    {
+        QFETCH(int, width);
+        screen = f.open(new BankReconciliationScreen, width);
+        QTRY_COMPARE(screen->rows().size(), std::size_t(2));
+        const QList<QWidget*> inputs{screen->findChild<PickDropdown*>("bankAccount")->comboBox(),
+                                     screen->findChild<AppDropdown*>("status")->comboBox(),
+                                     screen->findChild<DateBox*>("dateFrom")->box(),
+                                     screen->findChild<DateBox*>("dateTo")->box()};
+        QMap<int, int> rowBottoms;  // top of a row -> bottom of its inputs
+        for (QWidget* input : inputs) {
+            QTRY_VERIFY(input->isVisible() && input->width() > 0);
+            const QRect at(input->mapTo(f.window.get(), QPoint()), input->size());
+            QVERIFY(at.right() < f.window->width());
+            rowBottoms[at.top()] = std::max(rowBottoms.value(at.top()), at.bottom());
+        }
+        QVERIFY(rowBottoms.size() >= 2);
+        const int gap = Dims::of(screenClassOf(screen)).rowGap;
+        for (auto it = rowBottoms.cbegin(); std::next(it) != rowBottoms.cend(); ++it)
+            QCOMPARE(std::next(it).key() - it.value() - 1, gap);
     }
 
     void linesAndTotalsShowAsTheServerSends()

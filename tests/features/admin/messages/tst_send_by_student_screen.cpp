@@ -3,6 +3,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/messages/message_pieces.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
@@ -76,6 +77,29 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+    }
+
+    // The message box keeps its width on a wide window and fills the card on a narrow one,
+    // leaving no empty band beside it.
+    void theMessageBoxFillsANarrowCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fills");
+        QTest::newRow("wide") << 1280 << false;
+        QTest::newRow("tablet") << 600 << true;
+    }
+    void theMessageBoxFillsANarrowCard()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, fills);
+        screen = f.open(new SendByStudentScreen, width);
+        AppTextField* message = screen->messageField();
+        QTRY_VERIFY(message->isVisible() && message->width() > 0);
+        QWidget* column = message->parentWidget()->parentWidget();  // the card's body
+        if (fills)
+            QTRY_COMPARE(message->width(), column->contentsRect().width());
+        else
+            QTRY_COMPARE(message->width(), kMessageWidth);
     }
 
     void theQueryOfEachMode_data()

@@ -6,6 +6,7 @@
 #include "fake_server/demo/roster.h"
 #include "features/admin/messages/send_complaints_screen.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
 
 using namespace zorvane;
@@ -70,6 +71,29 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+    }
+
+    // The two fields stand side by side, each filling its share of the row: no empty band
+    // opens between them, on a wide window or a narrow one.
+    void theFieldsFillTheirShareOfTheRow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("tablet") << 600;
+    }
+    void theFieldsFillTheirShareOfTheRow()
+    {
+        QFETCH(int, width);
+        screen = f.open(new SendComplaintsScreen, width);
+        AppTextField* regNo = screen->regNoField();
+        AppTextField* message = screen->messageField();
+        QTRY_VERIFY(regNo->isVisible() && regNo->width() > 0);
+        const QRect left(regNo->mapTo(f.window.get(), QPoint()), regNo->size());
+        const QRect right(message->mapTo(f.window.get(), QPoint()), message->size());
+        QCOMPARE(right.top(), left.top());
+        // Up to a pixel of rounding.
+        QVERIFY(qAbs(right.left() - left.right() - 1 - int(FormGrid::kSpacing)) <= 1);
+        QVERIFY(qAbs(right.width() - left.width()) <= 1);
     }
 
     // Newest on top with the highest number; the complaint stays for the next student and the

@@ -15,6 +15,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -215,6 +216,47 @@ private slots:
         router->go("/reports/group/feereports");
         QTRY_COMPARE(shown(), QStringList({"Fee Reports", "Fee Slip", "Defaulters", "Old Slip"}));
         QCOMPARE(server->requestsTo("GET", "/api/admin/reports/catalog").size(), 3);
+    }
+
+    // A title longer than a tile widens its tile while the row has room; on a narrower window
+    // it is cut with "…" and reads whole in its tooltip and accessible name. The tile never
+    // reaches past the page.
+    void longTitlesReadWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("wide") << 1100 << false;
+        QTest::newRow("tablet") << 600 << false;
+        QTest::newRow("phone") << 320 << true;
+    }
+    void longTitlesReadWhole()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, cut);
+        const QString title = "Monthly Attendance Register: All Classes";
+        const Json reports = Json::array({reportEntry("Attendance/All", title.toUtf8().constData(), "grid"),
+                                          reportEntry("Attendance/Sheet", "Sheet", "rdlc")});
+        const Json group{{"id", "attendancereports"}, {"title", "Attendance Reports"}, {"reports", reports}};
+        server->onAdmin("GET", "reports/catalog", FakeReply::json(200, Json{{"groups", Json::array({group})}}));
+        ReportCatalogPage* screen = openCatalogPage(new ReportGroupScreen("attendancereports"));
+        host->resize(width, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QCOMPARE(host->width(), width);
+        QPushButton* entry = screen->entries().at(0);
+        QTRY_COMPARE(entry->text().endsWith(QChar(0x2026)), cut);
+        if (cut) {
+            QCOMPARE(entry->toolTip(), title);
+            QVERIFY(title.startsWith(entry->text().chopped(1)));
+        } else {
+            QCOMPARE(entry->text(), title);
+            QVERIFY(entry->toolTip().isEmpty());
+            QVERIFY(entry->width() >= entry->sizeHint().width());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(entry)->text(QAccessible::Name), title);
+        QWidget* tile = entry->parentWidget();
+        QVERIFY(QRect(tile->mapTo(host.get(), QPoint()), tile->size()).right() < host->width());
+        // The short title keeps a whole tile's width beside it or under it.
+        QCOMPARE(screen->entries().at(1)->text(), QString("Sheet"));
     }
 
     void groupIdsMatchExactly_data()

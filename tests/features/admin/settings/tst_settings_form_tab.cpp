@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "support/fake_file_dialogs.h"
+#include "support/test_theme.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -114,7 +115,12 @@ class SettingsFormTabTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        // The theme's sizes, so that the fields are as tall as on screen.
+        zorvane::testing::installTestTheme();
+        fastSnacks();
+    }
     void init()
     {
         picker = testing::FakePicker::install();
@@ -165,6 +171,19 @@ private slots:
 
     // A group switch rules its group's other fields; the switch itself follows only its own
     // "enabledBy".
+    // A switch stands level with the field beside it in its line.
+    void aSwitchIsLevelWithTheFieldBesideIt()
+    {
+        open();
+        auto* check = box<QCheckBox>("ApplyLibraryLateFee");
+        auto* field = box<AppTextField>("LibraryFine");
+        QTRY_VERIFY(check->isVisible() && field->isVisible() && field->width() > 0);
+        const auto centre = [this](QWidget* w) { return w->mapTo(f.window.get(), w->rect().center()); };
+        QVERIFY(centre(check).x() < centre(field->lineEdit()).x());  // one line, the switch first
+        QVERIFY2(qAbs(centre(check).y() - centre(field->lineEdit()).y()) <= 1,
+                 qPrintable(QString("%1 against %2").arg(centre(check).y()).arg(centre(field->lineEdit()).y())));
+    }
+
     void groupSwitchesEnableTheirFields()
     {
         open();

@@ -116,6 +116,32 @@ private slots:
         QCOMPARE(button("studentFile")->text(), QString("Choose the Excel sheet"));
     }
 
+    // Each check box stands just before the drop-down it turns on, level with it, on a wide
+    // window and a narrow one.
+    void eachBoxStandsBesideItsDropDown_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("tablet") << 600;
+    }
+    void eachBoxStandsBesideItsDropDown()
+    {
+        QFETCH(int, width);
+        screen = f.open(new UploadDataScreen, width);
+        QTRY_VERIFY(drop("exam")->items().size() == 2);
+        const auto inWindow = [this](QWidget* w) { return QRect(w->mapTo(f.window.get(), QPoint()), w->size()); };
+        const std::pair<const char*, const char*> pairs[] = {{"Select Class", "studentClass"},
+                                                             {"Select Section", "section"}};
+        for (const auto& [label, name] : pairs) {
+            QTRY_VERIFY(drop(name)->isVisible() && drop(name)->width() > 0);
+            const QRect check = inWindow(box(label));
+            const QRect choice = inWindow(drop(name));
+            QVERIFY2(qAbs(check.center().y() - choice.center().y()) <= 1, label);
+            QVERIFY2(check.right() < choice.left(), label);
+            QVERIFY2(choice.right() < f.window->width(), label);
+        }
+    }
+
     void failedLoadLeavesEveryCardUnready()
     {
         f.server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Lookups are down."}}));

@@ -7,7 +7,10 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/fake_file_dialogs.h"
+#include "support/test_theme.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -63,7 +66,12 @@ class PortalAccessScreenTest : public QObject {
     QString shownError() { return screen->findChild<QLabel*>("portalError")->text(); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        // The shipped fonts and the theme's sizes, so that what fits here fits on screen.
+        zorvane::testing::installTestTheme();
+        fastSnacks();
+    }
     void init()
     {
         f.start();
@@ -127,6 +135,85 @@ private slots:
         QTRY_COMPARE(shownMessage(), QString("Done."));
         QCOMPARE(bodyText(f.sent("POST", "portal-access/bulk").at(0)),
                  QString(R"({"classSectionId":32,"parents":false,"students":true,"onlyMissing":true})"));
+    }
+
+    // On a narrow window every choice and button of the page reads whole and the page stays
+    // inside the window: the long choice wraps its text rather than losing its end.
+    void narrowWindowShowsEveryChoiceWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("tablet") << 600;
+        QTest::newRow("phone") << 360;
+    }
+    void narrowWindowShowsEveryChoiceWhole()
+    {
+        QFETCH(int, width);
+        screen = f.open(new PortalAccessScreen, width);
+        QTRY_COMPARE(f.sent("GET", "portal-access/classes").size(), 1);
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QCOMPARE(f.window->width(), width);
+        QCoreApplication::processEvents();
+
+        for (QCheckBox* box : screen->findChildren<QCheckBox*>()) {
+            if (box->text().isEmpty())
+                continue;
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+            QVERIFY(f.window->rect().contains(QRect(box->mapTo(f.window.get(), QPoint()), box->size())));
+        }
+        auto* text = screen->findChild<QLabel*>("onlyMissingText");
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), QString("Only those without a password yet"));
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+                 qPrintable(QString("%1 high, needs %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        QVERIFY(f.window->rect().contains(QRect(text->mapTo(f.window.get(), QPoint()), text->size())));
+        for (QPushButton* button : screen->findChildren<QPushButton*>()) {
+            if (button->isVisible())
+                QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        }
+    }
+
+    // The long choice is a check box like the others: named by its text, reached with Tab from
+    // the choice before it, toggled by Space or by a click on its text.
+    void theWrappedChoiceWorksLikeACheckBox()
+    {
+        f.server->onAdmin("POST", "portal-access/bulk", FakeReply::json(200, Json{{"message", "Done."}}));
+        open();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QApplication::setActiveWindow(f.window.get());
+        auto* text = screen->findChild<QLabel*>("onlyMissingText");
+        auto* box = qobject_cast<QCheckBox*>(text->buddy());
+        QVERIFY(box);
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), text->text());
+        QVERIFY(box->isChecked());
+
+        QCheckBox* students = nullptr;
+        for (QCheckBox* candidate : screen->findChildren<QCheckBox*>())
+            if (candidate->text() == QLatin1String("Students"))
+                students = candidate;
+        QVERIFY(students);
+        students->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(students->hasFocus());
+        QTest::keyClick(students, Qt::Key_Tab);
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Space);
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+
+        press("generate");
+        QTRY_COMPARE(shownMessage(), QString("Done."));
+        QCOMPARE(bodyText(f.sent("POST", "portal-access/bulk").at(0)),
+                 QString(R"({"classSectionId":0,"parents":true,"students":true,"onlyMissing":false})"));
+    }
+
+    void theGenerateButtonReadsItsAmpersand()
+    {
+        open();
+        auto* generate = screen->findChild<QPushButton*>("generate");
+        QCOMPARE(QAccessible::queryAccessibleInterface(generate)->text(QAccessible::Name),
+                 QString("Generate & download"));
     }
 
     void bulkReplies_data()
