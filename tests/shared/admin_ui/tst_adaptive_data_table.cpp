@@ -473,12 +473,16 @@ private slots:
     void cardsOfControlsDoNotOverlap_data()
     {
         QTest::addColumn<bool>("narrowedLater");
-        QTest::newRow("narrow from the start") << false;
-        QTest::newRow("narrowed after filling") << true;
+        QTest::addColumn<bool>("fixedIcons");
+        QTest::newRow("narrow from the start") << false << false;
+        QTest::newRow("narrowed after filling") << true << false;
+        // A widget of a fixed size (a tick icon) may give no size hint of its own.
+        QTest::newRow("icons of a fixed size") << false << true;
     }
     void cardsOfControlsDoNotOverlap()
     {
         QFETCH(bool, narrowedLater);
+        QFETCH(bool, fixedIcons);
         Harness h(narrowedLater ? 1000 : 400);
         std::vector<AdaptiveColumn> columns = columnsOf({"Name", "A", "B", "C", "D", "E", "F", "G"});
         std::vector<AdaptiveRow> rows;
@@ -486,7 +490,12 @@ private slots:
             AdaptiveRow row;
             row.cells.push_back(TableCell(QStringLiteral("Pupil %1").arg(r)));
             for (int c = 1; c < 8; ++c)
-                row.cells.push_back(TableCell::control([] {
+                row.cells.push_back(TableCell::control([fixedIcons]() -> QWidget* {
+                    if (fixedIcons) {
+                        auto* icon = new QWidget;
+                        icon->setFixedSize(20, 20);
+                        return icon;
+                    }
                     auto* input = new QLineEdit;
                     input->setMinimumWidth(180);
                     return input;
