@@ -313,6 +313,14 @@ QPushButton[variant="chip"]:checked {
 }
 QPushButton[variant="chip"]:focus { border: 2px solid {primary}; padding: 0px {chipPadHFocus}; }
 QPushButton[variant="chip"]:disabled { color: {disabledText}; border-color: {disabledFill}; }
+/* A tonal tool button (the phone filter toggle): an icon on the tonal fill, stronger when on. */
+QToolButton[variant="tonal"] {
+  min-width: {iconButtonSize}; min-height: {iconButtonSize}; padding: 0px; border-radius: {iconButtonRadius};
+  background-color: {secondaryContainer}; color: {onSecondaryContainer}; border: 1px solid {secondaryContainer};
+}
+QToolButton[variant="tonal"]:hover { background-color: {tonalHover}; border-color: {tonalHover}; }
+QToolButton[variant="tonal"]:checked { background-color: {primaryContainer}; border-color: {primaryContainer}; }
+QToolButton[variant="tonal"]:focus { border: 2px solid {primary}; }
 /* A tonal tool button that opens its menu at once (popup mode 2, the phone sort chip): a tonal
    chip with the drop-down arrow after its label. */
 QToolButton[variant="tonal"][popupMode="2"] {
