@@ -96,6 +96,7 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, kAutoRowGap, kAutoRowGap);
+    flow->setLineAlignment(Qt::AlignVCenter);  // the Auto box level with the fields beside it
     auto* pickerHolder = new QWidget;
     pickerBox_ = new QVBoxLayout(pickerHolder);
     pickerBox_->setContentsMargins(0, 0, 0, 0);

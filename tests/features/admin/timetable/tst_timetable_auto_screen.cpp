@@ -108,6 +108,17 @@ private slots:
         picker.reset();
     }
 
+    // The Auto box stands level with the fields of its row, not at their top edge.
+    void theAutoBoxIsLevelWithTheFields()
+    {
+        open();
+        QWidget* duration = screen->durationField();
+        QCheckBox* box = screen->autoBox();
+        const auto middle = [this](QWidget* w) { return w->mapTo(screen, w->rect().center()).y(); };
+        QTRY_VERIFY(qAbs(middle(box) - middle(duration)) <= 1);
+        QVERIFY(box->mapTo(screen, QPoint(0, 0)).x() > duration->mapTo(screen, QPoint(0, 0)).x());
+    }
+
     void startTimesReadAsTheServerWritesThem_data()
     {
         QTest::addColumn<QString>("text");
