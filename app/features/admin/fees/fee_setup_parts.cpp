@@ -68,7 +68,14 @@ QPushButton* actionButton(const QString& label, const QString& icon, ButtonKind 
     auto* button = new QPushButton(label, parent);
     setButtonKind(button, kind);
     if (!icon.isEmpty()) {
-        const ColorRole role = kind == ButtonKind::Filled ? ColorRole::OnPrimary : ColorRole::Primary;
+        // The icon takes the colour of the label: on the filled kinds, the "on" colour of the fill.
+        ColorRole role = ColorRole::Primary;
+        if (kind == ButtonKind::Filled)
+            role = ColorRole::OnPrimary;
+        else if (kind == ButtonKind::Danger)
+            role = ColorRole::OnError;
+        else if (kind == ButtonKind::Success)
+            role = ColorRole::OnSuccess;
         button->setIcon(materialIcon(icon, role, kFeeActionIconSize));
         button->setIconSize(QSize(kFeeActionIconSize, kFeeActionIconSize));
     }

@@ -225,6 +225,37 @@ private slots:
         QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone(tone)));
     }
 
+    // The marks on the green and red buttons are drawn in the buttons' label colour, not in
+    // the primary colour that would hardly show on them.
+    void theDecisionIconsTakeTheLabelColour_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("labelRole");
+        QTest::newRow("approve") << "Approve" << int(ColorRole::OnSuccess);
+        QTest::newRow("reject") << "Reject" << int(ColorRole::OnError);
+    }
+    void theDecisionIconsTakeTheLabelColour()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, labelRole);
+        open();
+        QTRY_VERIFY(decision(0));
+        const QImage icon = buttonOf(decision(0), button)->icon().pixmap(QSize(32, 32)).toImage();
+        const auto inks = [&icon](const QColor& color) {
+            int count = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QColor pixel = icon.pixelColor(x, y);
+                    if (pixel.alpha() > 200 && qAbs(pixel.red() - color.red()) < 24
+                        && qAbs(pixel.green() - color.green()) < 24 && qAbs(pixel.blue() - color.blue()) < 24)
+                        ++count;
+                }
+            return count;
+        };
+        QVERIFY(inks(colorOf(ColorRole(labelRole))) > 0);
+        QCOMPARE(inks(colorOf(ColorRole::Primary)), 0);
+    }
+
     // The id is read from a text too; the comment goes out as typed.
     void aDecisionSendsTheTypedCommentAndReloads_data()
     {
