@@ -1,6 +1,8 @@
 // Page parts as a page shows them: the header's title and actions at each window width,
 // the empty and error boxes, the notice banner, the search button and the skeleton.
 #include "shared/admin_ui/page_parts.h"
+#include "theme/icons.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -170,6 +172,22 @@ private slots:
         QVERIFY(add->y() > header->titleLabel()->mapTo(header, QPoint(0, header->titleLabel()->height())).y() - 1);
         QCOMPARE(add->width(), header->width());
         QVERIFY(header->moreButton());
+    }
+
+    // An icon-only primary (a "+" that opens a menu) stays at the end of the title's row.
+    void headerOnAPhoneKeepsAnIconPrimaryBesideTheTitle()
+    {
+        Page page(400);
+        auto* add = new QToolButton;
+        add->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnSurface, 24));
+        add->setAccessibleName(QStringLiteral("New"));
+        setButtonKind(add, ButtonKind::Icon);
+        PageHeader* header = page.header(QStringLiteral("Classes"), {.primary = add});
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QLabel* title = header->titleLabel();
+        QVERIFY(add->y() < title->mapTo(header, QPoint(0, title->height())).y());
+        QVERIFY(title->mapTo(header, QPoint(title->width(), 0)).x() <= add->x());
+        QCOMPARE(add->geometry().right(), header->width() - 1);
     }
 
     void headerOnAPhoneWithHiddenTitleKeepsOneRow()
