@@ -1,6 +1,7 @@
 // The widget style: Fusion underneath, with this theme's check boxes, radio buttons, tooltip
-// delay and popup placement, and drop-downs, spin, date and time boxes that the mouse wheel
-// turns only while they have the keyboard focus. Colours are read from the theme in force at
+// delay and popup placement, drop-downs, spin, date and time boxes that the mouse wheel turns
+// only while they have the keyboard focus, and tab names that shorten with an ellipsis in a
+// narrow window and show whole in their tooltip. Colours are read from the theme in force at
 // paint time, so a switch between light and dark needs no new style.
 #include "theme/theme.h"
 
@@ -12,8 +13,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QHelpEvent>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QToolTip>
 
 namespace zorvane {
 
@@ -45,9 +49,35 @@ protected:
     }
 };
 
+// A tab whose name the bar shortened shows the whole name as its tooltip, unless the tab has
+// a tooltip of its own.
+class ShortenedTabTips : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* bar = static_cast<QTabBar*>(watched);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int index = bar->tabAt(help->pos());
+        if (index < 0 || !bar->tabToolTip(index).isEmpty() || !tabNameShortened(bar, index))
+            return false;
+        QToolTip::showText(help->globalPos(), bar->tabText(index), bar, bar->tabRect(index));
+        return true;
+    }
+};
+
 class AdminStyle : public QProxyStyle {
 public:
-    AdminStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), wheelGuard_(new WheelOnlyWithFocus(this)) {}
+    AdminStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))),
+          wheelGuard_(new WheelOnlyWithFocus(this)),
+          tabTips_(new ShortenedTabTips(this))
+    {
+    }
 
     using QProxyStyle::polish;
     using QProxyStyle::unpolish;
@@ -80,6 +110,9 @@ public:
             return 0;
         case SH_DialogButtonBox_ButtonsHaveIcons:
             return 0;
+        case SH_TabBar_ElideMode:
+            // Tabs that do not fit shorten before the bar falls back to scroll buttons.
+            return Qt::ElideRight;
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
@@ -95,6 +128,8 @@ public:
                 widget->setFocusPolicy(Qt::StrongFocus);
             widget->installEventFilter(wheelGuard_);
         }
+        if (qobject_cast<QTabBar*>(widget))
+            widget->installEventFilter(tabTips_);
         // Rounded popups need a see-through window; platforms without a compositor would
         // show black corners, so only where one always runs.
         if (qobject_cast<QMenu*>(widget) && QGuiApplication::platformName() == QLatin1String("windows")) {
@@ -133,11 +168,13 @@ public:
     void unpolish(QWidget* widget) override
     {
         widget->removeEventFilter(wheelGuard_);
+        widget->removeEventFilter(tabTips_);
         QProxyStyle::unpolish(widget);
     }
 
 private:
     QObject* wheelGuard_;
+    QObject* tabTips_;
 
     static QColor disabled(QColor c)
     {
@@ -249,6 +286,24 @@ private:
 };
 
 }  // namespace
+
+bool tabNameShortened(const QTabBar* bar, int index)
+{
+    if (!bar || index < 0 || index >= bar->count())
+        return false;
+    // The bar shortens a name to the width of the text area the style gives the tab, measured
+    // with the bar's font: the same test here.
+    QStyleOptionTab option;
+    option.initFrom(bar);
+    option.rect = bar->tabRect(index);
+    option.text = bar->tabText(index);
+    option.shape = bar->shape();
+    option.documentMode = bar->documentMode();
+    if (index == bar->currentIndex())
+        option.state |= QStyle::State_Selected;
+    const QRect text = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &option, bar);
+    return bar->fontMetrics().horizontalAdvance(option.text) > text.width();
+}
 
 QStyle* createAdminStyle()
 {

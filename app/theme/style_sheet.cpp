@@ -373,13 +373,24 @@ QMenuBar { background-color: {surface}; color: {onSurface}; }
 
 /* Tabs. */
 QTabWidget::pane { border: none; border-top: 1px solid {outlineVariant}; }
-QTabBar { qproperty-drawBase: 0; }
+/* The bar shortens a name that does not fit by measuring it in the bar's own font, so the bar
+   and its tabs share one font: a selected tab differs by colour and underline, not weight. */
+QTabBar { qproperty-drawBase: 0; font-family: "Inter"; font-size: {tabFontSize}; font-weight: 500; }
 QTabBar::tab {
   background: transparent; color: {muted}; border: none; border-bottom: 2px solid transparent;
-  padding: 10px 16px; font-family: "Inter"; font-size: {tabFontSize}; font-weight: 500;
+  padding: 10px {tabPadH}; font-family: "Inter"; font-size: {tabFontSize}; font-weight: 500;
 }
 QTabBar::tab:hover { color: {onSurface}; }
-QTabBar::tab:selected { color: {primary}; border-bottom: 2px solid {primary}; font-weight: 600; }
+QTabBar::tab:selected { color: {primary}; border-bottom: 2px solid {primary}; }
+QTabBar::scroller { width: {tabScrollerWidth}; }
+QTabBar::tear { image: none; width: 0px; border: none; }
+QTabBar QToolButton { background-color: transparent; border: none; border-radius: {inputRadius}; }
+QTabBar QToolButton:hover { background-color: {onSurfaceHover}; }
+QTabBar QToolButton:disabled { background-color: transparent; }
+QTabBar QToolButton::left-arrow { {chevronLeftImage} }
+QTabBar QToolButton::right-arrow { {chevronRightImage} }
+QTabBar QToolButton::left-arrow:disabled { {chevronLeftDisabledImage} }
+QTabBar QToolButton::right-arrow:disabled { {chevronRightDisabledImage} }
 
 /* Progress, scroll bars, splitters. */
 QProgressBar {
@@ -520,6 +531,9 @@ QString buildStyleSheet(Brightness brightness, ScreenClass screen)
     size("progressThickness", Metrics::progressThickness);
     size("scrollBar", Metrics::scrollBarThickness);
     raw("tabFontSize", pt(14));
+    // Narrower windows pack tabs closer, so more names fit whole before any shortens.
+    size("tabPadH", screen == ScreenClass::Desktop || screen == ScreenClass::Large ? 16 : 12);
+    size("tabScrollerWidth", 2 * Metrics::fieldIconBoxWidth);
 
     raw("fontBodyLarge", fontDeclarations(text.bodyLarge));
     raw("fontBodyMedium", fontDeclarations(text.bodyMedium));
@@ -550,6 +564,10 @@ QString buildStyleSheet(Brightness brightness, ScreenClass screen)
     const QString right = glyphFile(QStringLiteral("chevron_right"), s.onSurfaceVariant, 24);
     raw("arrowLeft", left.isEmpty() ? QString() : QStringLiteral("qproperty-icon: url(\"%1\");").arg(left));
     raw("arrowRight", right.isEmpty() ? QString() : QStringLiteral("qproperty-icon: url(\"%1\");").arg(right));
+    raw("chevronLeftImage", imageRule(left));
+    raw("chevronRightImage", imageRule(right));
+    raw("chevronLeftDisabledImage", imageRule(glyphFile(QStringLiteral("chevron_left"), disabledMuted, 24)));
+    raw("chevronRightDisabledImage", imageRule(glyphFile(QStringLiteral("chevron_right"), disabledMuted, 24)));
 
     // The template's {name} places take their values; other braces are the sheet's own.
     const QString source = QString::fromUtf8(kTemplate);

@@ -19,6 +19,7 @@
 class QAbstractButton;
 class QPushButton;
 class QStyle;
+class QTabBar;
 class QWidget;
 
 namespace zorvane {
@@ -152,6 +153,9 @@ constexpr int chipInset = 4;          // besides the label's own 8 at each side
 // The widget style of the application: Fusion with the check boxes, radio buttons and a
 // few hints of this theme. Owned by whoever installs it (QApplication::setStyle).
 QStyle* createAdminStyle();
+// Whether a tab bar shows the name of a tab shortened (with an ellipsis): the style shortens
+// names that do not fit and gives such a tab its whole name as tooltip.
+bool tabNameShortened(const QTabBar* bar, int index);
 // The palette of a brightness.
 QPalette paletteFor(Brightness brightness);
 // The style sheet of a pair, built anew (AdminTheme::styleSheetFor caches it).

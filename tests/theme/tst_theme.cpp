@@ -18,6 +18,10 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -361,7 +365,8 @@ private slots:
             QSet<QString> files;
             for (auto it = url.globalMatch(sheet); it.hasNext();)
                 files.insert(it.next().captured(1));
-            QCOMPARE(files.size(), 6);  // down, disabled down, small up and down, left, right
+            // down, disabled down, small up and down, left, right, disabled left and right
+            QCOMPARE(files.size(), 8);
             for (const QString& file : files) {
                 QVERIFY2(file.startsWith(cache + "/zorvane/"), qPrintable(file));
                 const auto m = parts.match(file);
@@ -543,6 +548,60 @@ private slots:
         QTRY_COMPARE((QList<int>{field->height(), button->height()}), after);
         QCOMPARE(filled->height(), after[1]);
         QVERIFY(button->width() >= Metrics::buttonMinWidth);
+    }
+
+    // Tabs whose names do not fit the window shorten with an ellipsis, all inside the bar and
+    // without scroll buttons, and a shortened tab tells its whole name in its tooltip.
+    void tabsThatDoNotFitShortenAndTellTheirNames_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("shortened");
+        QTest::newRow("desktop: all whole") << 1280 << false;
+        QTest::newRow("600: all whole") << 600 << false;
+        QTest::newRow("phone: shortened") << 420 << true;
+    }
+    void tabsThatDoNotFitShortenAndTellTheirNames()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, shortened);
+        const QStringList names{"Student Information", "Academic Information", "Parent Informations", "Contacts"};
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* tabs = new QTabWidget;
+        tabs->setDocumentMode(true);
+        tabs->tabBar()->setExpanding(false);
+        for (const QString& name : names)
+            tabs->addTab(new QWidget, name);
+        tabs->setTabToolTip(3, "Phone numbers");
+        column->addWidget(tabs);
+        window.resize(width, 600);
+        WindowWidthTracker tracker(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QTabBar* bar = tabs->tabBar();
+        for (QToolButton* scroll : bar->findChildren<QToolButton*>())
+            QVERIFY(!scroll->isVisible());
+        bool anyShortened = false;
+        for (int i = 0; i < bar->count(); ++i) {
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(names[i]));
+            anyShortened = anyShortened || tabNameShortened(bar, i);
+        }
+        QCOMPARE(anyShortened, shortened);
+
+        for (int i = 0; i < bar->count(); ++i) {
+            QToolTip::hideText();
+            const QPoint at = bar->tabRect(i).center();
+            QHelpEvent help(QEvent::ToolTip, at, bar->mapToGlobal(at));
+            QApplication::sendEvent(bar, &help);
+            const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+            if (i == 3)
+                QCOMPARE(shown, QStringLiteral("Phone numbers"));  // a tab's own tooltip wins
+            else
+                QCOMPARE(shown, tabNameShortened(bar, i) ? names[i] : QString());
+        }
+        QToolTip::hideText();
     }
 
     void dangerAndSuccessButtons()

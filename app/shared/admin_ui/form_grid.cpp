@@ -282,6 +282,18 @@ FormGrid::Placement FormGrid::place(ScreenClass screen, double availableWidth, d
     double y = 0;
     double rowHeight = 0;
     bool rowEmpty = true;
+    qsizetype rowStart = 0;
+    // A cell lower than an input (a check box beside a field) centres on the row's first
+    // input line, level with the field's box rather than its top edge; a row of such cells
+    // alone keeps their own height.
+    auto centreLowCells = [&placement, &rowStart, &rowHeight, &spans, &dims](qsizetype rowEnd) {
+        const double band = std::min<double>(rowHeight, dims.controlHeight);
+        for (qsizetype k = rowStart; k < rowEnd; ++k) {
+            Cell& low = placement.cells[k];
+            if (spans[k] != FormSpan::Auto && low.height < band)
+                low.height = band;
+        }
+    };
     for (int i = 0; i < spans.size(); ++i) {
         Cell cell;
         if (spans[i] == FormSpan::Auto) {
@@ -295,6 +307,8 @@ FormGrid::Placement FormGrid::place(ScreenClass screen, double availableWidth, d
         }
         const double start = rowEmpty ? 0 : x + kSpacing;
         if (!rowEmpty && start + cell.width > w + kFitTolerance) {
+            centreLowCells(i);
+            rowStart = i;
             y += rowHeight + dims.rowGap;
             x = 0;
             rowHeight = 0;
@@ -307,6 +321,7 @@ FormGrid::Placement FormGrid::place(ScreenClass screen, double availableWidth, d
         rowEmpty = false;
         placement.cells.append(cell);
     }
+    centreLowCells(placement.cells.size());
     placement.height = spans.isEmpty() ? 0 : y + rowHeight;
     return placement;
 }

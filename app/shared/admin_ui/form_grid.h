@@ -99,7 +99,7 @@ public:
 
     struct Cell {
         double x = 0, y = 0, width = 0, height = 0;
-        int childHeight = 0;  // differs from height for auto cells (centred)
+        int childHeight = 0;  // less than height for a centred cell: an auto one, or one lower than its row
     };
     // Where the cells of items of the given spans and heights fall; heightOf(i, width) gives
     // the height of item i at a cell width (ignored for auto cells, which take naturalWidth).

@@ -368,8 +368,13 @@ void PageHeader::rebuild()
         top->addWidget(titleBlock_, 1, Qt::AlignTop);
         if (hasMore)
             top->addWidget(more_, 0, Qt::AlignTop);
+        // A primary with a label takes a row of its own under the title; an icon alone would
+        // look lost there and stays at the end of the title's row.
+        const bool iconPrimary = qobject_cast<QToolButton*>(primary_) != nullptr;
+        if (iconPrimary)
+            top->addWidget(primary_, 0, Qt::AlignTop);
         column->addLayout(top);
-        if (primary_) {
+        if (primary_ && !iconPrimary) {
             column->addSpacing(kPrimaryGapPhone);
             column->addWidget(primary_);
         }

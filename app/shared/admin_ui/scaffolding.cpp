@@ -107,6 +107,16 @@ SectionCard::SectionCard(QString title, QWidget* body, QWidget* trailing, QWidge
 {
 }
 
+QWidget* withCardGap(QWidget* child)
+{
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, kCardGapBelow);
+    column->setSpacing(0);
+    column->addWidget(child);
+    return holder;
+}
+
 // --- runAction ------------------------------------------------------------------------------
 
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done)

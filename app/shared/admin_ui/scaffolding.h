@@ -51,6 +51,10 @@ public:
     SectionCard(QString title, QWidget* body, QWidget* trailing = nullptr, QWidget* parent = nullptr);
 };
 
+// A child of a page that is no section card (a card of its own, a strip of figures), held with
+// the gap a section card keeps below itself, so the next card does not touch it.
+QWidget* withCardGap(QWidget* child);
+
 // Runs a server action once and answers true when it completed, false when it failed. On
 // success shows `done` (when given) as a success snack; on failure the error snack with the
 // ApiException's message or the generic text. No snack once `context` has been destroyed.

@@ -242,6 +242,31 @@ private slots:
         QCOMPARE(fields[2]->geometry(), QRect(0, 42 + 12, 344, 42));
     }
 
+    // A check box beside a field stands level with the field's box, also in a row made taller
+    // by a field with a line under its box; a row of check boxes alone keeps their own height.
+    void aCheckBoxBesideAFieldCentresOnItsBox()
+    {
+        GridWindow w(1100, 1000);
+        auto* field = new FieldBox(220, new Control(42));
+        auto* active = new QCheckBox("Active");
+        auto* counted = new FieldBox(220, new Control(58));  // a box of 42 and a counter line
+        auto* partial = new QCheckBox("Allow Partial Payment");
+        auto* optional = new QCheckBox("Is Optional");
+        auto* discount = new QCheckBox("Allow Discount");
+        for (QWidget* cell : QList<QWidget*>{field, active, counted, partial, optional, discount})
+            w.grid->addWidget(cell);
+        QVERIFY(w.show());
+        const int box = active->sizeHint().height();
+        QVERIFY(box < 42);
+        QTRY_COMPARE(field->geometry(), QRect(0, 0, 325, 42));
+        QCOMPARE(active->geometry(), QRect(337, (42 - box) / 2, 326, box));
+        QCOMPARE(counted->geometry(), QRect(675, 0, 325, 58));
+        const int second = 58 + 16;
+        for (QCheckBox* alone : {partial, optional, discount})
+            QCOMPARE(alone->geometry().top(), second);
+        QCOMPARE(w.host->height(), second + box);
+    }
+
     void heightForWidthFollowsTheFlow_data()
     {
         QTest::addColumn<int>("windowWidth");

@@ -197,6 +197,22 @@ private slots:
         QVERIFY(header->moreButton());
     }
 
+    // An icon-only primary (a "+" that opens a menu) stays at the end of the title's row.
+    void headerOnAPhoneKeepsAnIconPrimaryBesideTheTitle()
+    {
+        Page page(400);
+        auto* add = new QToolButton;
+        add->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnSurface, 24));
+        add->setAccessibleName(QStringLiteral("New"));
+        setButtonKind(add, ButtonKind::Icon);
+        PageHeader* header = page.header(QStringLiteral("Classes"), {.primary = add});
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        QLabel* title = header->titleLabel();
+        QVERIFY(add->y() < title->mapTo(header, QPoint(0, title->height())).y());
+        QVERIFY(title->mapTo(header, QPoint(title->width(), 0)).x() <= add->x());
+        QCOMPARE(add->geometry().right(), header->width() - 1);
+    }
+
     void headerOnAPhoneWithHiddenTitleKeepsOneRow()
     {
         Page page(400);

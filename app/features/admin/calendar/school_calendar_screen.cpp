@@ -93,8 +93,12 @@ protected:
         }
         painter.setPen(calendarChipText());
         const QRect area = rect().adjusted(kCalendarChipPadH, 0, -kCalendarChipPadH, 0);
-        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width()));
+        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width());
+        painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        // A title cut to the day's width reads whole in the chip's tooltip.
+        const QString tip = shown == text() ? QString() : text();
+        if (toolTip() != tip)
+            setToolTip(tip);
     }
 
 private:

@@ -64,8 +64,10 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     session_->setContentsMargins(kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad, kHolidayPanelPad);
     kit::setText(session_, TextRole::BodyMedium, ColorRole::OnSurface, 700);
     setSurface(session_, Surface::Highest);
-    session_->hide();
-    page->addChild(session_);
+    // The session panel stands apart from the card under it; it and its gap go together.
+    QWidget* sessionRow = withCardGap(session_);
+    sessionRow->hide();
+    page->addChild(sessionRow);
 
     error_ = dangerText(nullptr);
     error_->hide();
@@ -203,7 +205,7 @@ QCoro::Task<void> WeeklyHolidayScreen::fetchInfo(qint64 campus)
     }
     const QString session = asText(member(info, "session"));
     session_->setText(session);
-    session_->setVisible(!session.isEmpty());
+    session_->parentWidget()->setVisible(!session.isEmpty());
 }
 
 void WeeklyHolidayScreen::setBusy(bool busy)

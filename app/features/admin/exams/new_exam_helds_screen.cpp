@@ -291,6 +291,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     auto* row = new QWidget;
     auto* flow = new FlowLayout(row, kHeldsRowGap, kHeldsRowGap);
     flow->setContentsMargins(0, 0, 0, 0);
+    flow->setLineAlignment(Qt::AlignVCenter);  // "New Exam" level with the drop-downs beside it
     auto* pickerHolder = new QWidget;
     pickerBox_ = new QVBoxLayout(pickerHolder);
     pickerBox_->setContentsMargins(0, 0, 0, 0);

@@ -244,7 +244,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     receipts_->setObjectName(QStringLiteral("receipts"));
 
     auto* page = new SectionPage(QStringLiteral("Edit Fee"),
-                                 {new SectionCard(QStringLiteral("Student Fee"), formBody, search_), cardBox_,
+                                 {new SectionCard(QStringLiteral("Student Fee"), formBody, search_), withCardGap(cardBox_),
                                   new SectionCard(QStringLiteral("Student Fee List"), lines_, deleteSlip_),
                                   new SectionCard(QStringLiteral("Payment history"), receipts_)});
     auto* column = new QVBoxLayout(this);

@@ -88,9 +88,10 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     pickerHolder_ = new QVBoxLayout;
     headColumn->addLayout(pickerHolder_);
     headColumn->addSpacing(kStructurePickerGap);
+    // The label says what to type; a placeholder of the same words would only repeat it under
+    // the floated label.
     name_ = new AppTextField(QStringLiteral("Enter Structure Name"));
     name_->setObjectName(QStringLiteral("feeGroupName"));
-    name_->lineEdit()->setPlaceholderText(QStringLiteral("Enter Structure Name"));
     headColumn->addWidget(name_);
     classError_ = fieldError({}, QStringLiteral("classId"));
     headColumn->addWidget(classError_);

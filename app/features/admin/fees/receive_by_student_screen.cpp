@@ -132,7 +132,7 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
 
     auto* page = new SectionPage(
         QStringLiteral("Recieve Fee By Individual Student"),
-        {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), cardBox_,
+        {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), withCardGap(cardBox_),
          new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

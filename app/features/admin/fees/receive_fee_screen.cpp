@@ -141,7 +141,8 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
     auto* page = new SectionPage(QStringLiteral("Recieve Fee"),
-                                 {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), cardBox_, figures,
+                                 {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), withCardGap(cardBox_),
+                                  withCardGap(figures),
                                   new SectionCard(QStringLiteral("Students"), listBody, save_)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

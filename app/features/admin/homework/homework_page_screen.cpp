@@ -118,6 +118,7 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
     formColumn->setContentsMargins(0, 0, 0, 0);
     auto* line = new QWidget;
     auto* flow = new FlowLayout(line, int(FormGrid::kSpacing), int(FormGrid::kSpacing));
+    flow->setLineAlignment(Qt::AlignVCenter);  // "Attach Document" level with the dates beside it
     dateBox_ = new DateBox(QStringLiteral("Homework Date"), kHomeworkDateWidth);
     connect(dateBox_, &DateBox::changed, this, [this](QDate day) {
         date_ = day;

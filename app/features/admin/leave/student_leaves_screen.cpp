@@ -77,6 +77,7 @@ StudentLeavesScreen::StudentLeavesScreen(QWidget* parent) : QWidget(parent)
     intro->setTextFormat(Qt::PlainText);
     intro->setWordWrap(true);
     kit::setText(intro, TextRole::BodyMedium, ColorRole::Muted);
+    intro->setContentsMargins(0, 0, 0, kLeaveChipGap);
     page->addChild(intro);
 
     auto* chips = new QWidget;
@@ -93,7 +94,7 @@ StudentLeavesScreen::StudentLeavesScreen(QWidget* parent) : QWidget(parent)
         chips_.append(chip);
         flow->addWidget(chip);
     }
-    page->addChild(chips);
+    page->addChild(withCardGap(chips));
 
     error_ = dangerText(nullptr);
     error_->hide();

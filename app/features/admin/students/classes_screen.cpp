@@ -188,6 +188,9 @@ QWidget* ClassesView::cardOf(const ClassInfo& item)
         chip->setObjectName(QStringLiteral("section-%1").arg(section.id));
         setSurface(chip, Surface::Field);
         auto* row = new QHBoxLayout(chip);
+        // As tall as its remove button: an input chip, not a box around it.
+        row->setContentsMargins(Metrics::inputInset, 0, 0, 0);
+        row->setSpacing(Metrics::chipInset);
         row->addWidget(classesLine(section.name + QStringLiteral(" (") + QString::number(section.students) +
                                        QStringLiteral(")"),
                                    chip));

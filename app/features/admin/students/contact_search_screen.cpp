@@ -17,8 +17,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -27,7 +29,6 @@ namespace zorvane {
 namespace {
 
 constexpr int kContactFieldGap = 12;
-constexpr int kContactButtonDrop = 6;
 constexpr int kContactTitleAbove = 24;
 constexpr int kContactTitleBelow = 12;
 
@@ -60,11 +61,22 @@ ContactSearchScreen::ContactSearchScreen(QWidget* parent) : QWidget(parent)
     field_->setKeyboardKind(KeyboardKind::Phone);
     row->addWidget(field_, 1, Qt::AlignTop);
     search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); }, line);
+    // The button is lower than the field's box and stands level with it (its error line goes
+    // below both); the heights follow the window's class.
     auto* buttonColumn = new QVBoxLayout;
-    buttonColumn->addSpacing(kContactButtonDrop);
+    auto* drop = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    buttonColumn->addItem(drop);
     buttonColumn->addWidget(search_);
     buttonColumn->addStretch();
     row->addLayout(buttonColumn);
+    const auto levelButton = [drop, buttonColumn] {
+        const Dims& dims = AdminTheme::instance().dims();
+        drop->changeSize(0, std::max(0, (dims.controlHeight - dims.buttonHeight) / 2), QSizePolicy::Minimum,
+                         QSizePolicy::Fixed);
+        buttonColumn->invalidate();
+    };
+    levelButton();
+    connect(&AdminTheme::instance(), &AdminTheme::screenClassChanged, this, levelButton);
 
     none_ = contactLabel(QStringLiteral("No record found."), this);
     none_->setObjectName(QStringLiteral("noRecord"));

@@ -113,7 +113,16 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     auto_ = checkTile(QStringLiteral("Auto"));
     auto_->setChecked(true);
     connect(auto_, &QCheckBox::toggled, this, [this](bool on) { perDay_->setEnabled(!on); });
-    flow->addWidget(new FieldBox(kAutoCheckWidth, auto_));
+    // The fields keep room for an error line under their boxes; the Auto box stands level
+    // with the boxes, in a band of an input's height.
+    auto* autoBand = new QWidget;
+    auto* autoColumn = new QVBoxLayout(autoBand);
+    autoColumn->setContentsMargins(0, 0, 0, 0);
+    autoColumn->addWidget(new FieldBox(kAutoCheckWidth, auto_), 0, Qt::AlignVCenter);
+    const auto fitBand = [autoBand] { autoBand->setFixedHeight(AdminTheme::instance().dims().controlHeight); };
+    fitBand();
+    connect(&AdminTheme::instance(), &AdminTheme::screenClassChanged, autoBand, fitBand);
+    flow->addWidget(autoBand);
     bodyColumn->addWidget(row);
     bodyColumn->addSpacing(kAutoHeadingGap);
     auto* heading = new QLabel(QStringLiteral("Other(Period Break, Assembly etc)"));

@@ -231,6 +231,25 @@ private slots:
         QCOMPARE(chipTitles(7), QStringList{});
     }
 
+    // A title cut to a narrow day reads whole in the chip's tooltip; a title that fits has none.
+    void aCutTitleReadsWholeInItsTooltip()
+    {
+        f.server->onAdmin("GET", "schedules/events",
+                          FakeReply::json(200, Json{{"items", Json::array({
+                                                         calendarEntry(1, "2025-03-05", "Parent-teacher meeting"),
+                                                         calendarEntry(2, "2025-03-06", "PTM"),
+                                                     })}}));
+        FieldClock::setToday([] { return QDate(2025, 3, 10); });
+        screen = f.open(new SchoolCalendarScreen, 600);
+        QTRY_COMPARE(chipTitles(5), QStringList{"Parent-teacher meeting"});
+        QAbstractButton* cut = screen->dayCell(5)->findChildren<QAbstractButton*>().at(0);
+        QAbstractButton* whole = screen->dayCell(6)->findChildren<QAbstractButton*>().at(0);
+        QVERIFY(cut->width() < cut->sizeHint().width());
+        QTRY_COMPARE(cut->toolTip(), QString("Parent-teacher meeting"));
+        QVERIFY(whole->width() >= whole->sizeHint().width());
+        QCOMPARE(whole->toolTip(), QString());
+    }
+
     void colours_data()
     {
         QTest::addColumn<QString>("text");

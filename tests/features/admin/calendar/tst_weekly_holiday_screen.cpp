@@ -59,6 +59,13 @@ private slots:
         QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Weekly Holydays"));
         QTRY_COMPARE(screen->sessionLabel()->text(), QString("Session 1"));
         QVERIFY(screen->sessionLabel()->isVisible());
+        // The session panel stands apart from the card under it.
+        QWidget* card = screen->createButton();
+        while (card && !qobject_cast<Card*>(card))
+            card = card->parentWidget();
+        QVERIFY(card);
+        QLabel* session = screen->sessionLabel();
+        QTRY_VERIFY(card->mapTo(screen, QPoint(0, 0)).y() - session->mapTo(screen, QPoint(0, session->height())).y() >= 16);
         QCOMPARE(QString::fromUtf8(infos().at(0).rawQuery), QString("campusId=1"));
         QVERIFY(f.find<QAbstractButton>("Sunday")->isChecked());
         screen->createButton()->click();

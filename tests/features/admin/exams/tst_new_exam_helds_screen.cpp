@@ -3,6 +3,7 @@
 // number, a new exam name, the edit dialog's load and body, deleting, the date sheet link
 // through the location encoder, and the demo school keeping what is created.
 #include "../fees/fee_setup_fixture.h"
+#include "support/test_theme.h"
 
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -60,7 +61,11 @@ class NewExamHeldsScreenTest : public QObject {
     QDialog* editDialog() { return f.window->findChild<QDialog*>("HeldsEditDialog"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        zorvane::testing::installTestTheme();  // controls take their real heights
+    }
     void init()
     {
         f.start();
@@ -74,6 +79,17 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+    }
+
+    // "New Exam" stands level with the drop-downs of its row, not at their top edge.
+    void theNewExamButtonIsLevelWithTheDropdowns()
+    {
+        open();
+        QPushButton* button = buttonOf(screen, "New Exam");
+        QWidget* exam = screen->examDrop();
+        const auto middle = [this](QWidget* w) { return w->mapTo(screen, w->rect().center()).y(); };
+        QTRY_VERIFY2(qAbs(middle(button) - middle(exam)) <= 1,
+                     qPrintable(QString("button %1, drop-down %2").arg(middle(button)).arg(middle(exam))));
     }
 
     void theListShowsEachLine()

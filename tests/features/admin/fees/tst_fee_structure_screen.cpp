@@ -120,6 +120,20 @@ private slots:
         QTRY_VERIFY(screen->isLoaded());
     }
 
+    // The empty name shows its label where the text goes, not floated above the same words
+    // again; a loaded name lifts it.
+    void anEmptyNameShowsItsLabelOnce()
+    {
+        open(1, std::nullopt);
+        QLineEdit* edit = name()->lineEdit();
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(edit->placeholderText().isEmpty());
+        QCOMPARE(edit->property("floating").toBool(), false);
+        QCOMPARE(edit->accessibleName(), QString("Enter Structure Name"));
+        name()->setText("Junior");
+        QCOMPARE(edit->property("floating").toBool(), true);
+    }
+
     void amountsAreShownWithoutSeparators()
     {
         open(1, 4);

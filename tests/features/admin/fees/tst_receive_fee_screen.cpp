@@ -151,6 +151,30 @@ private slots:
         server.reset();
     }
 
+    // The student's card, the strip of figures and the list card stand apart, at the gap the
+    // page keeps between its cards, on a wide and a narrow window.
+    void theCardsOfThePageDoNotTouch_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("600") << 600;
+    }
+    void theCardsOfThePageDoNotTouch()
+    {
+        QFETCH(int, width);
+        open(std::nullopt, width);
+        QWidget* figures = screen->findChild<QLabel*>("amountBox")->parentWidget();
+        QWidget* list = table();
+        while (list && !qobject_cast<Card*>(list))
+            list = list->parentWidget();
+        QVERIFY(list);
+        const auto top = [this](QWidget* w) { return w->mapTo(screen, QPoint(0, 0)).y(); };
+        const auto bottom = [&top](QWidget* w) { return top(w) + w->height(); };
+        QTRY_VERIFY(card()->height() > 0);
+        QVERIFY2(top(figures) - bottom(card()) >= 16, qPrintable(QString::number(top(figures) - bottom(card()))));
+        QVERIFY2(top(list) - bottom(figures) >= 16, qPrintable(QString::number(top(list) - bottom(figures))));
+    }
+
     // ---- Lookups and adds --------------------------------------------------------------
 
     void lookupThenAdd_data()

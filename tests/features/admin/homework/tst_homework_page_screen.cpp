@@ -3,6 +3,7 @@
 // document and an upload that failed retried on the same homework, editing and deleting
 // from the list, a refused save, and the demo school keeping a created homework.
 #include "../exams/results_fixture.h"
+#include "support/test_theme.h"
 
 #include "features/admin/homework/homework_page_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -97,7 +98,11 @@ class HomeworkPageScreenTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        zorvane::testing::installTestTheme();  // controls take their real heights
+    }
     void init()
     {
         f.start();
@@ -118,6 +123,17 @@ private slots:
         FileDialogs::install(nullptr);
         DateTimePicker::install(nullptr);
         screen = nullptr;
+    }
+
+    // "Attach Document" stands level with the two dates of its row.
+    void theAttachButtonIsLevelWithTheDates()
+    {
+        open();
+        QWidget* date = dateBox("Homework Date");
+        QVERIFY(date);
+        const auto middle = [this](QWidget* w) { return w->mapTo(screen, w->rect().center()).y(); };
+        QTRY_VERIFY2(qAbs(middle(attach()) - middle(date)) <= 1,
+                     qPrintable(QString("button %1, date %2").arg(middle(attach())).arg(middle(date))));
     }
 
     void theListFollowsThePicker()

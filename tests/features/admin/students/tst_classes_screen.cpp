@@ -189,6 +189,12 @@ private slots:
                 found = found || (button->toolTip() == tip && button->accessibleName() == tip);
             QVERIFY2(found, qPrintable(tip));
         }
+        // A section is a chip around its name and remove button, not a box with room to spare.
+        QWidget* chip = card(screen, 1)->findChild<QWidget*>("section-105");
+        QToolButton* remove = chip->findChild<QToolButton*>();
+        QTRY_VERIFY(remove->height() > 0);
+        QVERIFY2(chip->height() - remove->height() <= 2,  // its outline, no more
+                 qPrintable(QString("chip %1, button %2").arg(chip->height()).arg(remove->height())));
     }
 
     void anEmptySchoolOffersNewAboveTheEmptyState()

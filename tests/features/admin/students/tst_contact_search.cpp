@@ -13,6 +13,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "theme/theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +105,31 @@ private slots:
         router.reset();
         context.reset();
         server.reset();
+    }
+
+    // The Search button stands level with the number's box at every width class.
+    void theButtonIsLevelWithTheField_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("desktop") << 1200;
+        QTest::newRow("tablet") << 800;
+        QTest::newRow("phone") << 500;
+    }
+    void theButtonIsLevelWithTheField()
+    {
+        QFETCH(int, width);
+        ContactSearchScreen* screen = open();
+        new WindowWidthTracker(host.get());  // the host's child: the look follows its width
+        host->resize(width, 800);
+        QWidget* box = screen->contactField()->lineEdit();
+        QPushButton* button = screen->searchButton();
+        const auto middle = [screen](QWidget* w) { return w->mapTo(screen, w->rect().center()).y(); };
+        QTRY_COMPARE(AdminTheme::instance().screenClass(), screenClassForWidth(width));
+        QTRY_VERIFY2(qAbs(middle(button) - middle(box)) <= 1,
+                     qPrintable(QString("button %1, box %2").arg(middle(button)).arg(middle(box))));
+        QVERIFY(button->geometry().right() <= host->width());
+        host.reset();
+        AdminTheme::instance().setWindowWidth(1280);
     }
 
     void blankAsksForAContactAndSendsNothing()

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -234,6 +235,34 @@ private slots:
             tabs << form->tabs()->tabText(i);
         QCOMPARE(tabs, (QStringList{"Student Information", "Academic Information", "Parent Informations", "Contacts"}));
         QVERIFY(server->requestsTo("GET", "/api/admin/students/7").isEmpty());
+    }
+
+    // At 600 px the four tab names show whole inside the window, with no scroll buttons over
+    // them, and the keys still move between the tabs.
+    void theTabsFitANarrowWindowAndKeepTheirKeys()
+    {
+        StudentForm* form = open(std::nullopt);
+        new WindowWidthTracker(host.get());  // the host's child: the look follows its width
+        host->resize(600, 900);
+        QTabBar* bar = form->tabs()->tabBar();
+        QTRY_COMPARE(AdminTheme::instance().screenClass(), ScreenClass::Tablet);
+        QTRY_VERIFY(bar->width() <= 600);
+        for (QToolButton* scroll : bar->findChildren<QToolButton*>())
+            QVERIFY(!scroll->isVisible());
+        for (int i = 0; i < bar->count(); ++i) {
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(bar->tabText(i)));
+            QVERIFY2(!tabNameShortened(bar, i), qPrintable(bar->tabText(i)));
+        }
+
+        bar->setFocus();
+        QTest::keyClick(bar, Qt::Key_Right);
+        QCOMPARE(form->tabs()->currentIndex(), 1);
+        QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(form->tabs()->currentIndex(), 2);
+        QTest::keyClick(bar, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(form->tabs()->currentIndex(), 1);
+        host.reset();
+        AdminTheme::instance().setWindowWidth(1280);
     }
 
     void aStoredStudentShowsItsRecord()

@@ -3,11 +3,13 @@
 // sent, the configuration's body, the proposal shown and sent back as it came, failures, and
 // the demo school keeping a saved configuration.
 #include "../fees/fee_setup_fixture.h"
+#include "support/test_theme.h"
 
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,7 +92,11 @@ class TimetableAutoScreenTest : public QObject {
     QList<RecordedRequest> previews() const { return f.sent("POST", "timetable/auto-preview"); }
 
 private slots:
-    void initTestCase() { fastSnacks(); }
+    void initTestCase()
+    {
+        fastSnacks();
+        zorvane::testing::installTestTheme();  // controls take their real heights
+    }
     void init()
     {
         picker = FakePicker::install();
@@ -106,6 +112,20 @@ private slots:
         screen = nullptr;
         DateTimePicker::install(nullptr);
         picker.reset();
+    }
+
+    // The Auto box stands level with the input boxes of its row, not at their top edge.
+    void theAutoBoxIsLevelWithTheFields()
+    {
+        open();
+        QWidget* duration = screen->durationField()->lineEdit();
+        QCheckBox* box = screen->autoBox();
+        const auto middle = [this](QWidget* w) { return w->mapTo(screen, w->rect().center()).y(); };
+        QTRY_VERIFY(qAbs(middle(box) - middle(duration)) <= 1);
+        QVERIFY(box->mapTo(screen, QPoint(0, 0)).x() > duration->mapTo(screen, QPoint(0, 0)).x());
+        // The start time's box stays level with the duration's.
+        QWidget* start = screen->findChild<TimeBox*>()->box();
+        QCOMPARE(start->mapTo(screen, QPoint(0, 0)).y(), duration->mapTo(screen, QPoint(0, 0)).y());
     }
 
     void startTimesReadAsTheServerWritesThem_data()
