@@ -99,11 +99,12 @@ QSize noteSize(const QString& note, int room, bool wrap)
     return {std::min(bounds.width(), room), std::max(bounds.height(), metrics.height())};
 }
 
-// The size a control in a cell asks for: its hint, and no less than its least size (a widget
-// of a fixed size may give no hint).
+// The size a control in a cell asks for: its hint, and no less than a least size it was given
+// (a widget of a fixed size may give no hint). Not its least size hint: a control that flows
+// onto more lines would ask for the height of its narrowest form.
 QSize controlSize(const QWidget* control)
 {
-    return control->sizeHint().expandedTo(control->minimumSizeHint()).expandedTo(control->minimumSize());
+    return control->sizeHint().expandedTo(QSize(0, 0)).expandedTo(control->minimumSize());
 }
 
 // The size of a cell's own content (text or pill, its note under it, then its icon buttons)

@@ -208,6 +208,8 @@ private slots:
             if (button->text() == "Approve")
                 approve = button;
         QVERIFY(approve);
+        // Chip and buttons stand on one line: the card gives the cell no more than that line.
+        QTRY_VERIFY(cell->height() <= approve->height() + 2);
         QTest::mouseClick(approve, Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "school/applications/7").size(), 1);
     }
