@@ -1069,10 +1069,16 @@ void CellTableView::keepLastColumnWhole()
         return;
     const int needed = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
     const bool fits = header_->length() - header_->sectionSize(last) + needed <= viewport()->width();
-    if (header_->stretchLastSection() != fits)
-        header_->setStretchLastSection(fits);
-    if (!fits && header_->sectionSize(last) < needed)
-        header_->resizeSection(last, needed);
+    if (fits && header_->length() < viewport()->width()) {
+        // Sized to its contents after it stretched: the header stretches it again only when
+        // asked anew.
+        header_->setStretchLastSection(false);
+        header_->setStretchLastSection(true);
+    } else if (!fits) {
+        header_->setStretchLastSection(false);
+        if (header_->sectionSize(last) < needed)
+            header_->resizeSection(last, needed);
+    }
 }
 
 void CellTableView::setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight)
@@ -1169,6 +1175,7 @@ void CellTableView::rebuild()
         viewport()->update();
         connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     }
+    keepLastColumnWhole();
     fitHeight();
 }
 
@@ -1337,6 +1344,7 @@ QSize CellTableView::minimumSizeHint() const { return {0, fittedHeight()}; }
 void CellTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
+    keepLastColumnWhole();  // a table that grows wide enough stretches its last column again
     header_->placeSectionWidgets();
     fitHeight();
 }

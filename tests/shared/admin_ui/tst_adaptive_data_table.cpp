@@ -578,8 +578,19 @@ private slots:
         const int last = view->model()->columnCount() - 1;
         QTRY_VERIFY(view->columnWidth(last) >= view->sizeHintForColumn(last));
         QVERIFY(view->columnWidth(last) >= view->horizontalHeader()->sectionSizeHint(last));
-        // Only what does not fit scrolls.
+        // Only what does not fit scrolls; what fits reaches the table's edge.
         QCOMPARE(view->horizontalScrollBar()->maximum() > 0, width < 1000);
+        if (width > 1000)
+            QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
+        // Filled while narrow, then widened: the last column reaches the edge again.
+        h.window.resize(1600, 900);
+        QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
+        // Filled again while wide (columns sized to their contents): still to the edge.
+        AdaptiveRow again;
+        for (int i = 0; i < 8; ++i)
+            again.cells.push_back(TableCell("x"));
+        h.table->setContent(columnsOf({"One", "Two", "Three", "Four", "Five", "Six", "Seven", "Statement Date"}), {again});
+        QTRY_COMPARE(view->horizontalHeader()->length(), view->viewport()->width());
     }
 
     // A row's edit and delete icons must not reach a screen that is gone (a list row can be
