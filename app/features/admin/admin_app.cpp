@@ -98,7 +98,7 @@ QWidget* AdminApp::makeGate(Router& router)
         auto* shell = new AdminShell(std::move(args));
         QObject::connect(routerRef, &Router::changed, shell, [shell, routerRef] {
             if (routerRef)
-                shell->setPath(routerRef->location().path);
+                shell->setPath(routerRef->location().toString());  // the query tells single reports apart
         });
         return shell;
     };

@@ -708,9 +708,11 @@ void AdminFrame::refresh()
 {
     static const AdminMe kEmptyUser;
     const AdminMe& me = context_ && context_->me() ? *context_->me() : kEmptyUser;
+    // The location as the router writes it: the menu tells single reports apart by their query,
+    // the pages are found by the decoded path alone.
     const QString& path = args_.path;
 
-    const AdminPage* current = pageFor(args_.pages, path);
+    const AdminPage* current = pageFor(args_.pages, Location::parse(path).path);
     allowed_ = !current || me.can(current->permissions);
 
     const QList<MenuEntry> server = resolveMenu(me.menu, pagePaths(args_.pages), debugLogMenu);

@@ -299,8 +299,14 @@ bool liesOn(const QString& location, const QString& path)
 {
     if (path == QLatin1String("/"))
         return location == path;
-    return location == path || (location.size() > path.size() && location.startsWith(path)
-                                && location.at(path.size()) == QLatin1Char('/'));
+    // Below the path, or the path with a query after it; a path that holds a query of its
+    // own (a single report) is matched as written.
+    if (location == path)
+        return true;
+    if (location.size() <= path.size() || !location.startsWith(path))
+        return false;
+    const QChar next = location.at(path.size());
+    return next == QLatin1Char('/') || (next == QLatin1Char('?') && !path.contains(QLatin1Char('?')));
 }
 
 void debugLogMenu(const QString&) {}

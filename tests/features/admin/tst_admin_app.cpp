@@ -116,7 +116,7 @@ private slots:
             // Navigation keeps the shell and its context.
             root->router()->go("/fees/receive?reg=12");
             QCOMPARE(shellOf(*root), shell);
-            QCOMPARE(shell->path(), QString("/fees/receive"));
+            QCOMPARE(shell->path(), QString("/fees/receive?reg=12"));  // the menu tells single reports by the query
             QCOMPARE(shell->context(), ctx);
         }
         // A restart over the same store shows the shell without signing in again.

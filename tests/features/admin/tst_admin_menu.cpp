@@ -277,6 +277,11 @@ private slots:
         QTest::newRow("nothing matches") << "mixed" << "/attendance" << QStringList{};
         QTest::newRow("prefix without a slash") << "mixed" << "/studentsx" << QStringList{};
         QTest::newRow("report leaf never matches") << "mixed" << "/reports/view" << QStringList{"Reports", "All reports"};
+        QTest::newRow("a single report by its key")
+            << "mixed" << "/reports/view?key=FeeReports/DuesStatement" << QStringList{"Reports", "Dues"};
+        QTest::newRow("another single report") << "mixed" << "/reports/view?key=FeeReports/DuesStatementAmount"
+                                               << QStringList{"Reports", "All reports"};
+        QTest::newRow("a page with a query") << "mixed" << "/fees/receive?reg=12" << QStringList{"Fee", "Receive"};
         QTest::newRow("deeper group wins") << "deeper" << "/fees/receive" << QStringList{"Two", "Inner", "Take fee"};
         QTest::newRow("equal depth: earlier group") << "equal" << "/fees/receive" << QStringList{"One", "Fees"};
         QTest::newRow("root leaf only for root") << "deeper" << "/" << QStringList{};

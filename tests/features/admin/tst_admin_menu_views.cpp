@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("dashboard") << "/" << "menu-/-Dashboard";
         QTest::newRow("a page under no entry") << "/budget" << "";
         QTest::newRow("single reports never") << "/reports/view" << "";
+        QTest::newRow("a single report by its key")
+            << "/reports/view?key=FeeReports/DuesStatement" << "menu-/reports/view?key=FeeReports/DuesStatement-Dues";
+        QTest::newRow("a page with a query") << "/fees/receive?reg=12" << "menu-/fees/receive-Receive";
         QTest::newRow("two entries of one page: the first") << "/students/7" << "menu-/students-Search";
         QTest::newRow("nested deeper") << "/students/new" << "menu-/students/new-New student";
     }
