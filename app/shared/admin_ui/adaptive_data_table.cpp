@@ -1064,20 +1064,21 @@ void CellTableView::keepLastColumnWhole()
 {
     // The last column stretches over the room the others leave, but never below what its
     // heading and cells need: then it keeps that width and the table scrolls sideways.
+    // A hidden table has no room of its own yet: it is settled when shown.
     const int last = header_->count() - 1;
-    if (last < 0)
+    if (last < 0 || !isVisible())
         return;
-    const int needed = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
-    const bool fits = header_->length() - header_->sectionSize(last) + needed <= viewport()->width();
-    if (fits && header_->length() < viewport()->width()) {
-        // Sized to its contents after it stretched: the header stretches it again only when
-        // asked anew.
+    const int room = viewport()->width() - (header_->length() - header_->sectionSize(last));
+    if (lastNatural_ <= room) {
+        if (!header_->stretchLastSection())
+            header_->setStretchLastSection(true);
+        else if (header_->sectionSize(last) < room)  // sized to its contents since it stretched
+            header_->resizeSection(last, room);
+    } else if (header_->stretchLastSection()) {
         header_->setStretchLastSection(false);
-        header_->setStretchLastSection(true);
-    } else if (!fits) {
-        header_->setStretchLastSection(false);
-        if (header_->sectionSize(last) < needed)
-            header_->resizeSection(last, needed);
+        header_->resizeSection(last, lastNatural_);  // from the stretched width back to its own
+    } else if (header_->sectionSize(last) < lastNatural_) {
+        header_->resizeSection(last, lastNatural_);
     }
 }
 
@@ -1157,6 +1158,10 @@ void CellTableView::rebuild()
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     resizeColumnsToContents();
+    // The stretched last column is left out of that: measure what it needs.
+    if (const int last = header_->count() - 1; last >= 0)
+        lastNatural_ = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
+    keepLastColumnWhole();
     // Wrapping text needs its column's width before its row's height is known.
     std::vector<int> wrapping;
     for (int column = 0; column < int(data.columns.size()); ++column)
@@ -1175,7 +1180,6 @@ void CellTableView::rebuild()
         viewport()->update();
         connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     }
-    keepLastColumnWhole();
     fitHeight();
 }
 
@@ -1347,6 +1351,12 @@ void CellTableView::resizeEvent(QResizeEvent* event)
     keepLastColumnWhole();  // a table that grows wide enough stretches its last column again
     header_->placeSectionWidgets();
     fitHeight();
+}
+
+void CellTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    keepLastColumnWhole();
 }
 
 void CellTableView::scrollContentsBy(int dx, int dy)

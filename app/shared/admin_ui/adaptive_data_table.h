@@ -222,6 +222,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
@@ -240,6 +241,7 @@ private:
     std::function<void(int)> onRowTap_;
     std::optional<int> minRowHeight_;
     std::optional<int> maxRowHeight_;
+    int lastNatural_ = 0;  // what the last column's heading and cells need, as last sized to them
     std::optional<int> headingHeight_;
     QPersistentModelIndex pressed_;
 };
