@@ -2,6 +2,7 @@
 // light theme and the dark one: the edge of a framed panel and the icon of a disabled filled
 // button.
 #include "support/test_theme.h"
+#include "support/colour_checks.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
@@ -16,25 +17,14 @@
 #include <utility>
 
 using namespace zorvane;
+using zorvane::testing::contrast;
 
 Q_DECLARE_METATYPE(zorvane::Brightness)
 Q_DECLARE_METATYPE(zorvane::ColorRole)
 
 namespace {
 
-double luminance(const QColor& color)
-{
-    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
 
-// The contrast ratio of two opaque colours, 1 to 21.
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // top laid over bottom with top's alpha.
 QColor over(const QColor& top, const QColor& bottom)

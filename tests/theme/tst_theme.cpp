@@ -2,6 +2,7 @@
 // per pair, what a window's width does to the look of real controls, and controls that stay
 // readable in the dark: empty check boxes and the icons on filled buttons.
 #include "theme/fonts.h"
+#include "support/colour_checks.h"
 #include "support/test_theme.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -31,6 +32,7 @@
 #include <utility>
 
 using namespace zorvane;
+using zorvane::testing::contrast;
 
 Q_DECLARE_METATYPE(zorvane::ScreenClass)
 Q_DECLARE_METATYPE(zorvane::Brightness)
@@ -54,19 +56,6 @@ int pixelsOf(const QImage& image, const QColor& color)
         }
     }
     return count;
-}
-
-// The contrast ratio of two colours as the accessibility guidelines define it: 1 for the
-// same colour, 21 for black on white.
-double contrast(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The pixel of an image that stands out most from a background, as its contrast with it.

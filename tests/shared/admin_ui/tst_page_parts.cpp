@@ -1,6 +1,7 @@
 // Page parts as a page shows them: the header's title and actions at each window width,
 // the empty and error boxes, the notice banner, the search button and the skeleton.
 #include "shared/admin_ui/page_parts.h"
+#include "support/colour_checks.h"
 #include "support/test_theme.h"
 
 #include "theme/icons.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 
 using namespace zorvane;
+using zorvane::testing::contrast;
 
 Q_DECLARE_METATYPE(zorvane::Brightness)
 Q_DECLARE_METATYPE(zorvane::ButtonKind)
@@ -60,18 +62,7 @@ struct Page {
     }
 };
 
-double luminance(const QColor& color)
-{
-    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
 
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QStringList texts(const QList<QPushButton*>& buttons)
 {

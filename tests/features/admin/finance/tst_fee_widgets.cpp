@@ -1,6 +1,7 @@
 // The fee widgets: the receipt dialog and its copy text, and the student card with its
 // placeholders and a note that stays readable in light and dark.
 #include "core/support/async.h"
+#include "support/colour_checks.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
@@ -17,22 +18,12 @@
 #include <cmath>
 
 using namespace zorvane;
+using zorvane::testing::contrast;
 using namespace zorvane::testing;
 
 namespace {
 
-double luminance(const QColor& color)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-}
 
-double contrast(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 }  // namespace
 

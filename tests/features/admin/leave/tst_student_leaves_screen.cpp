@@ -3,6 +3,7 @@
 // time texts, the decisions sent with the typed comment, and decision buttons whose icons read
 // on their fill.
 #include "../fees/fee_setup_fixture.h"
+#include "support/colour_checks.h"
 
 #include "features/admin/leave/student_leaves_screen.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 
 using namespace zorvane;
+using zorvane::testing::contrast;
+using zorvane::testing::strongestPixel;
 using namespace zorvane::fees_test;
 
 Q_DECLARE_METATYPE(zorvane::Json)
@@ -44,32 +47,7 @@ Json listOf(std::initializer_list<Json> rows)
     return Json{{"items", items}};
 }
 
-// The contrast ratio of two colours as the accessibility guidelines define it (1 to 21).
-double contrast(const QColor& a, const QColor& b)
-{
-    auto luminance = [](const QColor& c) {
-        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
-// The colour of a glyph's most opaque pixel: its own colour, free of the smoothing at its edges.
-QColor strongestPixel(const QImage& image)
-{
-    QColor best(Qt::transparent);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor pixel = image.pixelColor(x, y);
-            if (pixel.alpha() > best.alpha())
-                best = pixel;
-        }
-    }
-    best.setAlpha(255);
-    return best;
-}
 
 }  // namespace
 
