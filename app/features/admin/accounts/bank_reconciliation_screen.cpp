@@ -16,15 +16,12 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <tuple>
 
 namespace zorvane {

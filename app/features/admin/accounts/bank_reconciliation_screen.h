@@ -9,7 +9,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -26,9 +25,6 @@ class DateBox;
 class GridTable;
 class PickDropdown;
 class SearchButton;
-namespace tables {
-class CellTableView;
-}
 
 class BankReconciliationScreen : public QWidget {
     Q_OBJECT
