@@ -678,6 +678,9 @@ void FormFieldFrame::setErrorText(const std::optional<QString>& text)
     error_ = text;
     errorLabel_->setText(text.value_or(QString()));
     errorLabel_->setVisible(text.has_value());
+    // A screen reader reads the error with the field while it is shown.
+    if (QWidget* control = focusProxy())
+        control->setAccessibleDescription(text.value_or(QString()));
     if (had != text.has_value())
         errorChanged(text.has_value());
 }

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/kit_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -78,9 +79,13 @@ public:
     explicit FieldErrorText(QString key, QWidget* parent = nullptr);
     const QString& key() const { return key_; }
     void setErrors(const FieldErrors& errors);
+    // The field the line stands under (the widget before it in its layout), whose accessible
+    // description carries the message while it is shown; nullptr when none.
+    QWidget* fieldAbove() const;
 
 private:
     QString key_;
+    QPointer<QWidget> field_;
 };
 
 FieldErrorText* fieldError(const FieldErrors& errors, const QString& key, QWidget* parent = nullptr);
