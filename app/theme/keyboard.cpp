@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kMainActionProperty[] = "mainAction";
 constexpr char kFormProperty[] = "keyForm";
+constexpr char kSubmitsProperty[] = "submitsItself";
 constexpr int kRevealMargin = 24;  // room kept around a widget scrolled into view
 
 // Widgets whose inner parts Qt moves with them (their focus proxy lies inside).
@@ -175,7 +176,7 @@ private:
     // Return that the field itself left alone, reaching the nearest form around it.
     static bool submit(QWidget* form, QWidget* focus, QKeyEvent* key)
     {
-        if (!isField(focus))
+        if (!isField(focus) || focus->property(kSubmitsProperty).toBool())
             return false;
         QAbstractButton* action = mainActionOf(form);
         if (!action)
@@ -207,6 +208,8 @@ private:
 void markMainAction(QAbstractButton* button) { button->setProperty(kMainActionProperty, true); }
 
 bool isMainAction(const QWidget* widget) { return widget && widget->property(kMainActionProperty).toBool(); }
+
+void markSubmitsItself(QWidget* field) { field->setProperty(kSubmitsProperty, true); }
 
 void markForm(QWidget* widget) { widget->setProperty(kFormProperty, true); }
 

@@ -18,6 +18,10 @@ namespace zorvane::keys {
 void markMainAction(QAbstractButton* button);
 bool isMainAction(const QWidget* widget);
 
+// Marks a field whose Return does work of its own (a lookup, the next field): Return in it does
+// not also press the form's main action.
+void markSubmitsItself(QWidget* field);
+
 // Marks `widget` as a form: Return in one of its fields presses its main action, and nothing
 // outside it. A dialog is a form by itself.
 void markForm(QWidget* widget);
