@@ -66,6 +66,17 @@ void collect(QWidget* parent, QList<QWidget*>& out)
     for (QWidget* child : children) {
         if (isStop(child))
             out.append(child);
+        if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
+            // Inside a list the list decides: the controls of its rows follow it in the order
+            // it gave them in the focus chain.
+            QWidget* window = view->window();
+            int guard = 0;
+            for (QWidget* w = view->nextInFocusChain(); w && w != view && ++guard < 100000; w = w->nextInFocusChain()) {
+                if (view->isAncestorOf(w) && isStop(w) && w->isVisibleTo(window))
+                    out.append(w);
+            }
+            continue;
+        }
         if (!isCompound(child))
             collect(child, out);
     }

@@ -386,9 +386,10 @@ private slots:
         press(Qt::Key_Space);
         AppTextField* input = fieldIn(form, field);
         QVERIFY(input);
-        QTRY_COMPARE(focused(), input->lineEdit());
-        QVERIFY(descriptionOf(input->lineEdit()).contains(error));
+        // The refusal is announced; then the focus stands on the field, which carries the error.
         QTRY_VERIFY(alertShown(true).contains(error));
+        QTRY_COMPARE(focused(), input->lineEdit());
+        QVERIFY2(descriptionOf(input->lineEdit()).contains(error), qPrintable(descriptionOf(input->lineEdit())));
         if (dialog) {
             press(Qt::Key_Escape);
             QTRY_VERIFY(!QApplication::activeModalWidget());
