@@ -172,6 +172,8 @@ public:
     // The demo keeps no log and prints one line per request instead.
     void setRecording(bool on) { recording_ = on; }
     void setVerbose(bool on) { verbose_ = on; }
+    // Answers a request that accepts gzip compressed, as a web server in front of a school does.
+    void setCompression(bool on) { compress_ = on; }
 
 signals:
     // Emitted once the request is logged, before its reply is sent.
@@ -206,6 +208,7 @@ private:
     int connections_ = 0;
     bool recording_ = true;
     bool verbose_ = false;
+    bool compress_ = false;
 };
 
 }  // namespace zorvane::fake
