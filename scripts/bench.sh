@@ -9,6 +9,9 @@
 #   desktop or phone width; a scroll step over them 16 ms or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
 #   (bench_ui, the median ratio of rounds of one start each).
+# - a session (sign-in and ten pages of reads) through a relay with a 100 ms round trip takes more
+#   than 11 round trips to sign in or 25 for the pages, more than 8 connections, or more than 1.5
+#   times the compressed size of the answers in bytes (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +19,10 @@ source scripts/env.sh
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reply bench_ui zorvane -j "$JOBS"
+cmake --build "$build" --target bench_reply bench_ui bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
+"$build/bench/bench_transport" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
 # work on the machine slows both sides alike.
 runtime=$(mktemp -d)
