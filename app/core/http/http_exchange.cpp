@@ -581,7 +581,10 @@ public:
             reused_ = true;
             socket_->setParent(this);
             watch();
-            QMetaObject::invokeMethod(this, &Exchange::write, Qt::QueuedConnection);
+            // Written at once (take() found it open): requests started one after another
+            // reach the server in that order, as they did each on a connection of its own.
+            socket_->write(bytes_);
+            socket_->flush();
             return;
         }
 
@@ -644,13 +647,8 @@ private:
 
     void write()
     {
-        if (finished_)
-            return;
-        if (reused_ && socket_->state() != QAbstractSocket::ConnectedState) {
-            ended(QNetworkReply::RemoteHostClosedError, QStringLiteral("The kept-alive connection was closed"));
-            return;
-        }
-        socket_->write(bytes_);
+        if (!finished_)
+            socket_->write(bytes_);
     }
 
     void read()
