@@ -389,6 +389,8 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
                  request.target.constData());
     }
     FakeReply reply = scripted.value_or(FakeReply::empty(404));
+    if (reply.mode == FakeReply::Mode::Normal)
+        compressedBodyBytes_ += reply.body.isEmpty() ? 0 : gzip(reply.body).size();
     if (compress_ && reply.mode == FakeReply::Mode::Normal && !reply.body.isEmpty()
         && containsToken(request.header("Accept-Encoding"), "gzip") && !findHeader(reply.headers, "Content-Encoding")) {
         reply.body = gzip(reply.body);
