@@ -16,6 +16,8 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
 
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
+
 namespace {
 const QString kCannotReach = "Could not reach the school server. Check the web address.";
 const QString kTooLarge = "The school server's answer is too large to be read.";
@@ -105,22 +107,26 @@ private slots:
     }
 
     // A read that meets a kept connection the server has closed goes once more on a fresh
-    // one; a save never goes on a kept connection, so it never needs to.
+    // one; a save never goes on a kept connection, so it never needs to; and a read the server
+    // began to answer is not sent again.
     void closedKeptConnection_data()
     {
         QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeReply>("fault");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<int>("sent");
-        QTest::newRow("read") << QByteArray("GET") << true << 2;
-        QTest::newRow("save") << QByteArray("POST") << false << 1;
+        QTest::newRow("read, closed before answering") << QByteArray("GET") << FakeReply::drop() << true << 2;
+        QTest::newRow("read, closed while answering") << QByteArray("GET") << FakeReply::closeEarly() << false << 1;
+        QTest::newRow("save, closed before answering") << QByteArray("POST") << FakeReply::drop() << false << 1;
     }
     void closedKeptConnection()
     {
         QFETCH(QByteArray, method);
+        QFETCH(FakeReply, fault);
         QFETCH(bool, answered);
         QFETCH(int, sent);
         server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
-        server->enqueue(method, "/api/admin/fees/1", QList<FakeReply>{FakeReply::drop(), FakeReply::json(200, Json{{"ok", true}})});
+        server->enqueue(method, "/api/admin/fees/1", QList<FakeReply>{fault, FakeReply::json(200, Json{{"ok", true}})});
         auto c = client(server->baseUrl().toString());
         QVERIFY(runTask(c->get("me")).ok());
         const auto result = runTask(method == "GET" ? c->get("fees/1") : c->post("fees/1", Json::object()));
@@ -128,8 +134,7 @@ private slots:
         if (!answered)
             QCOMPARE(result.apiMessage(), kCannotReach);
         QCOMPARE(server->requestsTo(method, "/api/admin/fees/1").size(), sent);
-        // The read's second try and the save each opened the one connection after the first.
-        QCOMPARE(server->connectionCount(), 2);
+        QCOMPARE(server->connectionCount(), method == "GET" ? sent : 2);
     }
 
     // An answer is refused as soon as what it declares or what arrived passes the limit.
