@@ -3,6 +3,7 @@
 #include "core/http/api_client.h"
 #include "core/http/http_exchange.h"
 #include "core/session/tenant.h"
+#include "core/support/async.h"
 #include "fake_server/fake_proxy.h"
 #include "fake_server/fake_server.h"
 #include "fake_server/fault_server.h"
@@ -40,6 +41,12 @@ Json pageOfRecords()
     for (int i = 0; i < 200; ++i)
         items.push_back(Json{{"id", i}, {"name", "Student " + std::to_string(i)}, {"className", "Class 5"}});
     return Json{{"items", items}, {"total", 200}};
+}
+
+QCoro::Task<void> failingInTheBackground()
+{
+    throw ClientError("The store is locked");
+    co_return;
 }
 
 HttpRequest getRequest(const QString& url, qint64 maxAnswer)
@@ -259,6 +266,36 @@ private slots:
         server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
         QVERIFY(runTask(client(server->baseUrl().toString())->get("me")).ok());
         QVERIFY(server->lastRequest().header("User-Agent").startsWith("Zorvane/"));
+    }
+
+    // Whoever looks after the school's computers finds why a call failed in the log, without
+    // the token, the password or the body that went out.
+    void failuresAreLogged()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                logged << QString::fromLatin1(context.category) + ": " + message;
+            });
+        FaultServer refused(FaultServer::Fault::Refuse);
+        auto c = client(refused.baseUrl().toString(), QString("secret-token"));
+        runTask(c->post("login", Json{{"userName", "office"}, {"password", "hunter2"}}));
+        runDetached(failingInTheBackground());
+        TlsTestServer tls;
+        const bool withTls = TlsTestServer::opensslAvailable() && tls.start();
+        if (withTls)
+            runTask(client(tls.baseUrl().toString())->get("me"));
+        qInstallMessageHandler(previous);
+
+        const QString all = logged.join('\n');
+        QVERIFY2(all.contains("zorvane.http: POST " + refused.url("/api/admin/login") + " failed: Connection refused"),
+                 qPrintable(all));
+        QVERIFY2(all.contains("zorvane.tasks: A background task failed: The store is locked"), qPrintable(all));
+        if (withTls)
+            QVERIFY2(all.contains("certificate refused: The certificate is self-signed"), qPrintable(all));
+        for (const char* secret : {"secret-token", "hunter2", "office"})
+            QVERIFY2(!all.contains(secret), secret);
     }
 
     // The proxy is chosen per address as the variables of the office's computers say.
