@@ -48,6 +48,25 @@ std::optional<qint64> recordIdOf(const Json& row)
     return std::nullopt;
 }
 
+// The record `id` as the list now holds it: looked for on the page it was on, then on the pages
+// either side (records added or removed before it move it by a place); none when it is not there.
+QCoro::Task<std::optional<Json>> freshRow(
+    std::function<QCoro::Task<Json>(AdminApi* api, QString search, int page, int pageSize)> loader, AdminApi* api,
+    QString search, int page, qint64 id)
+{
+    const int pages[] = {page, page - 1, page + 1};
+    for (const int at : pages) {
+        if (at < 1)
+            continue;
+        const Json answer = co_await loader(api, search, at, RecordList::kPageSize);
+        for (const Json& row : rowsOf(answer)) {
+            if (recordIdOf(row) == id)
+                co_return row;
+        }
+    }
+    co_return std::nullopt;
+}
+
 }  // namespace
 
 // ---- Row actions and the delete question ----------------------------------------------------
@@ -283,9 +302,27 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await save(&*api, body, recordId);
     };
+    // The list may have been loaded long ago: a save reads the record's page again, so that the
+    // fields left alone go back as the server holds them now rather than as the row showed them.
+    const auto editValues = config_.editValues;
+    const auto pageLoader = config_.pageLoader;
+    const QString search = grid_ ? grid_->search() : QString();
+    const int page = grid_ ? grid_->page() : 1;
+    FreshValues reread;
+    if (pageLoader) {
+        reread = [pageLoader, editValues, lookups, shellApi, id, search, page]() -> QCoro::Task<std::optional<Json>> {
+            std::optional<AdminApi> api = shellApi;
+            if (!api)
+                throw ClientError("the screen is not inside a shell");
+            const std::optional<Json> row = co_await freshRow(pageLoader, &*api, search, page, id);
+            if (!row)
+                co_return std::nullopt;
+            co_return editValues ? editValues(*row, lookups) : Json::object();
+        };
+    }
     Json initial = config_.editValues ? config_.editValues(row, lookups) : Json::object();
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), config_.savedMessage);
+                                               std::move(saveFn), config_.savedMessage, std::move(reread));
     if (!saved || !self)
         co_return;
     const auto controller = self->controller_;

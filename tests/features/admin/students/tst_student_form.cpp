@@ -619,6 +619,38 @@ private slots:
         QCOMPARE(body["sessionId"], Json(1));
     }
 
+    // Discounts on fee types the form does not list (a retired one, another campus's) cannot be
+    // seen here and go back as they came, also on a save that changes nothing.
+    void discountsTheFormDoesNotListGoBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("discounts");
+        QTest::newRow("nothing changed")
+            << "" << R"([{"feeTypeId":1,"discount":500,"inAmount":true},{"feeTypeId":4,"discount":0,"inAmount":false},)"
+                     R"({"feeTypeId":5,"discount":0,"inAmount":false},{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+        QTest::newRow("a listed discount typed")
+            << "discount" << R"([{"feeTypeId":1,"discount":500,"inAmount":true},{"feeTypeId":4,"discount":75,"inAmount":false},)"
+                             R"({"feeTypeId":5,"discount":0,"inAmount":false},{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+        QTest::newRow("discount fee unticked")
+            << "untick" << R"([{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+    }
+    void discountsTheFormDoesNotListGoBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, discounts);
+        Json record = storedStudent();
+        record["discounts"].push_back(Json{{"feeTypeId", 9}, {"discount", 300}, {"inAmount", false}, {"note", "old"}});
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        QVERIFY(box(form, "discountFee")->isChecked());
+        if (change == "discount")
+            type(form->findChild<AppTextField*>("discount-4"), "75");
+        else if (change == "untick")
+            box(form, "discountFee")->setChecked(false);
+        save(form);
+        QCOMPARE(sentBody("PUT", kStudent7)["discounts"], Json::parse(discounts.toStdString()));
+    }
+
     // Days written with an offset are shown and saved back as the days written; the date of
     // birth and the admission dates reach back to 1900.
     void storedDaysGoBackAsWritten()
