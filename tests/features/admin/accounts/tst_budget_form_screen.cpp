@@ -161,7 +161,8 @@ private slots:
         QCOMPARE(body["lines"][1]["ledgerId"], Json(0));
         QCOMPARE(body["lines"][2]["crDr"], Json("Cr"));
         QCOMPARE(body["lines"][2]["id"], Json(3));
-        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 2);
+        // Read on opening, again just before the save, and once more after it.
+        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
     }
 

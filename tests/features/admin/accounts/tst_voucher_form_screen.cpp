@@ -224,7 +224,8 @@ private slots:
         QCOMPARE(body["id"], Json(5));
         QCOMPARE(body["lines"][1]["id"], Json(32));
         QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
-        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 2);  // loaded again
+        // Read on opening, again just before the save, and loaded again after it.
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
     }
