@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(country()->comboBox()->currentText(), shown);
     }
 
+    // Another user saved the school after it was opened: their phone number stands beside the
+    // mailing name typed here.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        serve(schoolRecord());
+        open();
+        Json theirs = schoolRecord();
+        theirs["phone"] = "042-111";
+        serve(theirs);
+        type("mailingName", "Green Valley School");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school").size(), 1);
+        const Json body = f.sent("PUT", "school").first().json();
+        QCOMPARE(body["phone"], Json("042-111"));
+        QCOMPARE(body["mailingName"], Json("Green Valley School"));
+        QCOMPARE(body["companyName"], Json("Green Valley"));
+    }
+
     void saveSendsTheRecordInItsOrder()
     {
         Json record = schoolRecord();
