@@ -242,6 +242,25 @@ private slots:
         QTRY_COMPARE(gets().size(), 3);  // opening, the save's fresh read, the reload
     }
 
+    // Another user saved the page after it was opened: their late fee stands beside the note
+    // typed here, and a switch they turned off stays off.
+    void aSaveKeepsAnotherUsersValues()
+    {
+        open();
+        Json theirs = formPage();
+        theirs["values"]["LateFee"] = "500";
+        theirs["values"]["Master"] = "true";
+        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, theirs));
+        box<AppTextField>("DiscountNote")->setText("Very good");
+        tab->saveButton()->click();
+        QTRY_COMPARE(puts().size(), 1);
+        const Json values = savedValues();
+        QCOMPARE(values["LateFee"], Json("500"));
+        QCOMPARE(values["Master"], Json("true"));
+        QCOMPARE(values["DiscountNote"], Json("Very good"));
+        QCOMPARE(values["LibraryFine"], Json("10"));
+    }
+
     void secretsGoOnlyAsTyped_data()
     {
         QTest::addColumn<QString>("typed");
