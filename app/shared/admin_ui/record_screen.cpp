@@ -26,47 +26,6 @@ namespace {
 
 constexpr int kLookupsErrorGap = 12;
 
-// The "id" of a row: a whole number, or text that reads as one. None when it is missing or
-// anything else, so that no edit or delete goes to ".../0".
-std::optional<qint64> recordIdOf(const Json& row)
-{
-    const Json& id = member(row, "id");
-    if (id.is_number_unsigned())
-        return id.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())
-                   ? std::optional<qint64>(qint64(id.get<std::uint64_t>()))
-                   : std::nullopt;
-    if (id.is_number_integer())
-        return id.get<qint64>();
-    if (id.is_number_float()) {
-        const double value = id.get<double>();
-        if (std::isfinite(value) && std::trunc(value) == value)
-            return truncInt(value);
-        return std::nullopt;
-    }
-    if (id.is_string())
-        return intFromText(id.get_ref<const std::string&>());
-    return std::nullopt;
-}
-
-// The record `id` as the list now holds it: looked for on the page it was on, then on the pages
-// either side (records added or removed before it move it by a place); none when it is not there.
-QCoro::Task<std::optional<Json>> freshRow(
-    std::function<QCoro::Task<Json>(AdminApi* api, QString search, int page, int pageSize)> loader, AdminApi* api,
-    QString search, int page, qint64 id)
-{
-    const int pages[] = {page, page - 1, page + 1};
-    for (const int at : pages) {
-        if (at < 1)
-            continue;
-        const Json answer = co_await loader(api, search, at, RecordList::kPageSize);
-        for (const Json& row : rowsOf(answer)) {
-            if (recordIdOf(row) == id)
-                co_return row;
-        }
-    }
-    co_return std::nullopt;
-}
-
 }  // namespace
 
 // ---- Row actions and the delete question ----------------------------------------------------
@@ -279,7 +238,7 @@ QCoro::Task<void> RecordScreen::saveNew()
 QCoro::Task<void> RecordScreen::edit(Json row)
 {
     Alive<RecordScreen> self(this);
-    const std::optional<qint64> recordId = recordIdOf(row);
+    const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);
         co_return;
@@ -314,7 +273,11 @@ QCoro::Task<void> RecordScreen::edit(Json row)
             std::optional<AdminApi> api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
-            const std::optional<Json> row = co_await freshRow(pageLoader, &*api, search, page, id);
+            AdminApi* shared = &*api;
+            RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
+                return pageLoader(shared, text, at, size);
+            };
+            const std::optional<Json> row = co_await rowNear(loader, search, page, id);
             if (!row)
                 co_return std::nullopt;
             co_return editValues ? editValues(*row, lookups) : Json::object();
@@ -331,7 +294,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
 
 QCoro::Task<void> RecordScreen::remove(Json row)
 {
-    const std::optional<qint64> recordId = recordIdOf(row);
+    const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);
         co_return;
