@@ -106,6 +106,19 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         co_return true;
     }
 
+    bool cancelled = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SaveCancelled&) {
+        cancelled = true;
+    } catch (...) {
+    }
+    if (cancelled) {
+        setBusy(false);
+        focus.settle(false);
+        co_return false;
+    }
+
     bool refused = false;
     try {
         FieldErrors fieldErrors;
