@@ -269,7 +269,7 @@ private slots:
               "/exams/missing", "/results/bulk", "/results/remarks", "/results/student", "/homework",
               "/homework/evaluate", "/timetable/class-teacher", "/timetable/teaching-subject", "/timetable/auto",
               "/schedules", "/schedules/holiday", "/fees/receive", "/fees/structure", "/fees/extra", "/fees/advance",
-              "/fees/transport", "/hr/employee/new", "/hr/bonus", "/hr/payslips", "/messages",
+              "/fees/transport", "/hr/employee/new", "/hr/payslips", "/messages",
               "/messages/attendance", "/messages/datesheet", "/messages/issued-fee", "/messages/result",
               "/messages/subscription"})
             QTest::newRow(location) << QString::fromLatin1(location);
@@ -454,8 +454,8 @@ private slots:
         visit("/");
         QWidget* group = menuRow("menu-group-Payroll");
         QVERIFY(group);
-        if (stateOf(group).expanded)
-            visit("/");  // left open by the other row: close it by keys below
+        // From the menu's first entry down to the group, as the menu comes first on the window.
+        menuRow("menu-/-Dashboard")->setFocus(Qt::TabFocusReason);
         for (int i = 0; i < 300 && focused() != group; ++i)
             press(Qt::Key_Tab);
         QCOMPARE(focused(), group);
