@@ -54,7 +54,7 @@ inline bool demoScreenBusy(const QWidget* screen)
 class DemoSession {
 public:
     std::unique_ptr<fake::FakeServer> server = std::make_unique<fake::FakeServer>();
-    std::unique_ptr<fake::demo::DemoSchool> school = std::make_unique<fake::demo::DemoSchool>(*server);
+    std::unique_ptr<demo::DemoSchool> school = std::make_unique<demo::DemoSchool>(*server);
     std::unique_ptr<AdminApp> root;
 
     ~DemoSession()

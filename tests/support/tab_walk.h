@@ -87,6 +87,7 @@ struct TabWalk {
     bool returned = false; // the focus came back to the start
     QString lostAt;        // set when the focus went nowhere (no widget had it)
     QString stuckAt;       // set when a press left the focus where it was
+    QList<QPointer<QWidget>> shownControls;  // the controls shown and enabled when the walk began
 
     // The stops inside `area` (the area itself included), in order.
     QList<TabStop> stopsWithin(const QWidget* area) const
@@ -99,7 +100,8 @@ struct TabWalk {
     }
 
     // What a keyboard and screen reader user meets inside `area`: the walk did not come back,
-    // a stop has no name, a shown and enabled control inside the area was never reached. A
+    // a stop has no name, a control inside the area, shown and enabled from the start of the
+    // walk to its end, was never reached. A
     // control that takes no focus counts as reached when it is part of a reached compound
     // control (a date box's picker button beside its field): its parent holds a stop.
     QStringList problemsWithin(const QWidget* area) const
@@ -117,9 +119,9 @@ struct TabWalk {
             if (stop.name.isEmpty())
                 problems << "a stop without a name: " + describe(stop.widget);
         }
-        for (QWidget* widget : area->findChildren<QWidget*>()) {
-            if (!isControl(widget) || !widget->isVisible() || !widget->isEnabled() || reached.contains(widget)
-                || widget->focusProxy())
+        for (QWidget* widget : shownControls) {
+            if (!widget || !area->isAncestorOf(widget) || !widget->isVisible() || !widget->isEnabled()
+                || reached.contains(widget) || widget->focusProxy())
                 continue;
             bool partOfReached = false;
             if (!(widget->focusPolicy() & Qt::TabFocus)) {
@@ -167,6 +169,9 @@ inline TabWalk walkTabs(QWidget* start, bool backwards = false, int limit = 2000
     };
     if (QApplication::focusWidget() != start)
         return walk;
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (isControl(widget) && widget->isVisible() && widget->isEnabled())
+            walk.shownControls << widget;
     record(start);
     for (int press = 0; press < limit; ++press) {
         QWidget* focused = QApplication::focusWidget();

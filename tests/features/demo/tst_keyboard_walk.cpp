@@ -1,0 +1,244 @@
+// The demo school as a keyboard and screen reader user meets it: every page of the menu is
+// walked with Tab and Shift+Tab, and read through the accessibility tree; lists are entered
+// once and left, their rows are opened and deleted by keys, and the controls inside rows are
+// reached in order.
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "support/demo_session.h"
+#include "support/tab_walk.h"
+#include "support/test_theme.h"
+
+#include <QDialog>
+#include <QScrollArea>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::testing;
+
+namespace {
+
+// The shown wide tables of a screen, in reading order.
+QList<tables::CellTableView*> shownTables(QWidget* screen)
+{
+    QList<tables::CellTableView*> shown;
+    for (auto* table : screen->findChildren<tables::CellTableView*>())
+        if (table->isVisible())
+            shown << table;
+    std::sort(shown.begin(), shown.end(), [screen](QWidget* a, QWidget* b) {
+        return a->mapTo(screen, QPoint(0, 0)).y() < b->mapTo(screen, QPoint(0, 0)).y();
+    });
+    return shown;
+}
+
+bool within(const QWidget* area, const QWidget* widget) { return widget && (widget == area || area->isAncestorOf(widget)); }
+
+// Presses Tab from the first stop of the page until the focus is on `target`; false when
+// a whole round of the window never reaches it.
+bool tabTo(QWidget* page, QWidget* target)
+{
+    QWidget* first = firstStopIn(page);
+    if (!first)
+        return false;
+    first->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(first->window()))
+        return false;
+    first->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 2000 && QApplication::focusWidget(); ++press) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            return false;
+    }
+    return false;
+}
+
+QDialog* openDialog(QWidget* except = nullptr)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog != except)
+            return dialog;
+    return nullptr;
+}
+
+}  // namespace
+
+class KeyboardWalkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoSession> session;
+
+    void startSession(QSize size)
+    {
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->signIn(size));
+    }
+
+private slots:
+    void initTestCase() { installTestTheme(); }
+    void cleanup()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->reject();
+        session.reset();
+    }
+
+    // Every page of the menu, wide and narrow: Tab and Shift+Tab go round the whole window and
+    // come back, every stop has a name, every shown and enabled control inside the page is
+    // reached.
+    void everyPageIsWalkedRoundByTab_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("wide, Tab") << QSize(1440, 900) << false;
+        QTest::newRow("wide, Shift+Tab") << QSize(1440, 900) << true;
+        QTest::newRow("narrow, Tab") << QSize(600, 900) << false;
+    }
+    void everyPageIsWalkedRoundByTab()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, backwards);
+        startSession(window);
+        const QStringList only = qEnvironmentVariable("ZORVANE_WALK_ONLY").split(',', Qt::SkipEmptyParts);
+        QStringList failures;
+        for (const QString& path : session->menuPaths()) {
+            if (!only.isEmpty() && !only.contains(path))
+                continue;
+            if (!session->open(path)) {
+                failures << path + ": still loading";
+                continue;
+            }
+            QWidget* page = session->screen();
+            const TabWalk walk = walkTabs(firstStopIn(page), backwards);
+            QStringList problems = walk.problemsWithin(page);
+            if (walk.stops.isEmpty())
+                problems << "no Tab stop on the page";
+            if (!problems.isEmpty())
+                failures << path + ":\n    " + problems.join("\n    ");
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable("\n" + failures.join('\n')));
+    }
+
+    // The menu, the page and the dashboard scroll; none of their scroll areas is a stop.
+    void scrollAreasTakeNoFocus_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("dashboard") << "/";
+        QTest::newRow("fee types") << "/fees/types";
+    }
+    void scrollAreasTakeNoFocus()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QStringList focusable;
+        for (auto* area : session->root->findChildren<QScrollArea*>())
+            if (area->isVisible() && area->focusPolicy() != Qt::NoFocus)
+                focusable << describe(area);
+        QVERIFY2(focusable.isEmpty(), qPrintable(focusable.join('\n')));
+    }
+
+    // A list is one stop: Tab enters it, the next Tab leaves it for what follows (its own row
+    // buttons aside), Shift+Tab comes back; the arrows move the current row inside.
+    void tabEntersAListOnceAndLeaves_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee types") << "/fees/types";
+        QTest::newRow("designations") << "/hr/designation";
+        QTest::newRow("campuses") << "/settings/campuses";
+    }
+    void tabEntersAListOnceAndLeaves()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const auto tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        tables::CellTableView* table = tables.first();
+        QVERIFY(table->model()->rowCount() > 1);
+        QVERIFY(tabTo(page, table));
+        QVERIFY(!accessibleNameOf(table).isEmpty());
+
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QCOMPARE(table->currentIndex().row(), 1);
+
+        // Past the current row's buttons, the next Tab is outside the list.
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++presses;
+        } while (within(table->viewport(), QApplication::focusWidget()) && presses < 10);
+        QWidget* after = QApplication::focusWidget();
+        QVERIFY2(!within(table, after), qPrintable(describe(after)));
+        QVERIFY(presses <= 1 + int(table->rowActionButtons().size()));
+
+        // Shift+Tab goes back through the same stops to the list.
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), table);
+    }
+
+    // On the screens that draw a pen and a bin in each row: Return (or F2) opens the current
+    // row as the pen does, Delete asks to delete it as the bin does, and the icons are named
+    // buttons a screen reader can press.
+    void rowIconsAreKeys_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee types") << "/fees/types";
+        QTest::newRow("fee groups") << "/fees/groups";
+        QTest::newRow("payment methods") << "/fees/payment-methods";
+        QTest::newRow("designations") << "/hr/designation";
+        QTest::newRow("pay heads") << "/hr/payheads";
+        QTest::newRow("campuses") << "/settings/campuses";
+        QTest::newRow("users") << "/users";
+    }
+    void rowIconsAreKeys()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const auto tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        tables::CellTableView* table = tables.first();
+        QVERIFY(tabTo(page, table));
+
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
+            QTest::keyClick(table, Qt::Key(key));
+            QTRY_VERIFY(openDialog());
+            QVERIFY2(!qobject_cast<ConfirmPrompt*>(openDialog()), "the pen opens the record, not a question");
+            openDialog()->reject();
+            QTRY_VERIFY(!openDialog());
+        }
+        QTRY_VERIFY(QApplication::focusWidget());
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
+        openDialog()->reject();
+        QTRY_VERIFY(!openDialog());
+
+        // The icons of the current row, read and pressed through the accessibility tree.
+        QStringList names;
+        QToolButton* bin = nullptr;
+        for (QToolButton* button : table->rowActionButtons()) {
+            if (!button->isVisible())
+                continue;
+            names << accessibleNameOf(button);
+            QCOMPARE(accessibleRoleOf(button), QAccessible::Button);
+            if (accessibleNameOf(button) == "Delete")
+                bin = button;
+        }
+        QVERIFY2(names.contains("Delete"), qPrintable(names.join(", ")));
+        QVERIFY(bin);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bin);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
+#include "tst_keyboard_walk.moc"
