@@ -574,20 +574,6 @@ void moveInChain(QWidget* previous, QWidget* widget)
     restore(first);
 }
 
-// The stops a control placed in a cell brings into the Tab chain: itself when it takes the
-// focus, then those of its children that do, in their order.
-std::vector<QWidget*> tabStopsOf(QWidget* control)
-{
-    std::vector<QWidget*> stops;
-    auto takes = [](const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
-    if (takes(control))
-        stops.push_back(control);
-    for (QWidget* w : control->findChildren<QWidget*>())
-        if (takes(w))
-            stops.push_back(w);
-    return stops;
-}
-
 // Puts the controls standing in a view into the Tab chain right after the view, in the order
 // given, each with all its widgets: Tab enters the view once, goes through its controls and
 // then leaves for what follows the view. Controls made after the page was built would
@@ -608,10 +594,13 @@ void chainAfter(QWidget* view, const std::vector<QWidget*>& controls)
     }
 }
 
-// The title of what holds a widget: its card, else its dialog, else its page's header.
+// The title of what holds a widget: the name its table was given, else its card, else its
+// dialog, else its page's header.
 QString holderTitle(const QWidget* widget)
 {
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (up->inherits("zorvane::AdaptiveDataTable") && !up->accessibleName().isEmpty())
+            return up->accessibleName();
         if (const auto* section = qobject_cast<const FormSection*>(up))
             if (!section->titleLabel()->text().isEmpty())
                 return section->titleLabel()->text();
@@ -1347,7 +1336,7 @@ void CellTableView::rebuild()
         setCurrentIndex(model_->index(std::min(keptCurrent_.y(), model_->rowCount() - 1),
                                       std::min(keptCurrent_.x(), model_->columnCount() - 1)));
     keptCurrent_ = QPoint(-1, -1);
-    rowButtonsRow_ = -2;  // chained again, whatever row is current
+    rowButtonsRow_ = -2;  // chained again
     placeRowButtons();
 }
 
@@ -1361,7 +1350,7 @@ void CellTableView::placeRowButtons()
         for (int column = 0; column < int(data.columns.size()); ++column)
             for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
                 wanted.emplace_back(column, action);
-    const bool moved = row != rowButtonsRow_ || wanted != rowButtonActions_;
+    const bool moved = rowButtonsRow_ == -2 || wanted.size() != rowButtonActions_.size();
     while (rowButtons_.size() < wanted.size()) {
         auto* button = new RowActionButton(viewport());
         const std::size_t slot = rowButtons_.size();
@@ -1419,23 +1408,24 @@ bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellA
 
 void CellTableView::chainControls()
 {
-    // Header controls first, then row by row the controls and the current row's icon buttons,
-    // each in column order.
+    // Header controls first, then the current row's icon buttons (arrows choose the row), then
+    // row by row the controls standing in cells, each row in column order.
     std::vector<QWidget*> controls = header_->sectionWidgets();
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        controls.push_back(rowButtons_[i]);
     const TableData& data = model_->tableData();
     for (int row = 0; row < int(data.rows.size()); ++row)
-        for (int column = 0; column < int(data.columns.size()); ++column) {
+        for (int column = 0; column < int(data.columns.size()); ++column)
             if (QWidget* control = cellWidget(row, column))
                 controls.push_back(control);
-            if (row == rowButtonsRow_)
-                for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
-                    if (rowButtonActions_[i].first == column)
-                        controls.push_back(rowButtons_[i]);
-        }
     chainAfter(this, controls);
-    for (QWidget* control : controls)
-        for (QWidget* stop : tabStopsOf(control))
-            stop->installEventFilter(this);
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        rowButtons_[i]->installEventFilter(this);
+    for (QWidget* control : controls) {
+        control->installEventFilter(this);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
 }
 
 void CellTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -53,11 +53,18 @@ bool tabTo(QWidget* page, QWidget* target)
     return false;
 }
 
-QDialog* openDialog(QWidget* except = nullptr)
+// The dialog shown, as a window of its own or over the window (a question).
+QDialog* openDialog()
 {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible() && dialog != except)
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
             return dialog;
+        for (auto* dialog : window->findChildren<QDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+    }
     return nullptr;
 }
 
@@ -110,7 +117,9 @@ private slots:
                 continue;
             }
             QWidget* page = session->screen();
-            const TabWalk walk = walkTabs(firstStopIn(page), backwards);
+            TabWalk walk = walkTabs(firstStopIn(page), backwards);
+            if (!walk.problemsWithin(page).isEmpty() && session->settle())  // the page changed as it was walked
+                walk = walkTabs(firstStopIn(page), backwards);
             QStringList problems = walk.problemsWithin(page);
             if (walk.stops.isEmpty())
                 problems << "no Tab stop on the page";
