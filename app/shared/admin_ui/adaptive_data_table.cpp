@@ -540,58 +540,56 @@ int pairMaxWidthFor(int windowWidth) { return std::max(72, windowWidth - kPairWi
 
 // ---- Keys --------------------------------------------------------------------------------
 
-// Moves `widget` right after `previous` in the window's Tab chain. Qt moves only widgets that
-// take the focus and takes a focus proxy's place for its holder; a control's holder (a field
-// box whose line edit is its proxy) must move too, or Tab would still find it, through its
-// proxy, where the window's chain ends. Both are moved as plain widgets, then restored.
-void moveInChain(QWidget* previous, QWidget* widget)
-{
-    struct Held {
-        QWidget* widget;
-        Qt::FocusPolicy policy;
-        QWidget* proxy;
-        Qt::FocusPolicy proxyPolicy;
-    };
-    auto loosen = [](QWidget* w) {
-        Held held{w, w->focusPolicy(), w->focusProxy(), w->focusProxy() ? w->focusProxy()->focusPolicy() : Qt::NoFocus};
-        if (held.proxy)
-            w->setFocusProxy(nullptr);
-        if (held.policy == Qt::NoFocus)
-            w->setFocusPolicy(Qt::TabFocus);
-        return held;
-    };
-    auto restore = [](const Held& held) {
-        held.widget->setFocusPolicy(held.policy);
-        if (held.proxy) {
-            held.widget->setFocusProxy(held.proxy);
-            held.proxy->setFocusPolicy(held.proxyPolicy);  // setting the holder's policy passed to it
-        }
-    };
-    const Held first = loosen(previous);
-    const Held second = loosen(widget);
-    QWidget::setTabOrder(previous, widget);
-    restore(second);
-    restore(first);
-}
-
 // Puts the controls standing in a view into the Tab chain right after the view, in the order
 // given, each with all its widgets: Tab enters the view once, goes through its controls and
 // then leaves for what follows the view. Controls made after the page was built would
 // otherwise stand where the window's chain ends.
+//
+// Qt moves only widgets that take the focus, and lets a focus proxy stand for its holder; a
+// control's holder (a field box whose line edit is its proxy) must move too, or Tab would still
+// find it, through its proxy, where the window's chain ends. So every widget of the controls
+// is ordered as a plain focusable widget, then given back its policy and proxy.
 void chainAfter(QWidget* view, const std::vector<QWidget*>& controls)
 {
-    QWidget* previous = view;
+    std::vector<QWidget*> order{view};
     for (QWidget* control : controls) {
         if (!control)
             continue;
-        QList<QWidget*> widgets{control};
-        widgets += control->findChildren<QWidget*>();
-        for (QWidget* widget : widgets) {
-            if (previous->nextInFocusChain() != widget)
-                moveInChain(previous, widget);
-            previous = widget;
-        }
+        order.push_back(control);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            order.push_back(child);
     }
+    bool inOrder = true;
+    for (std::size_t i = 1; i < order.size() && inOrder; ++i)
+        inOrder = order[i - 1]->nextInFocusChain() == order[i];
+    if (inOrder)
+        return;
+    struct Held {
+        QWidget* widget;
+        Qt::FocusPolicy policy;
+        QPointer<QWidget> proxy;
+    };
+    std::vector<Held> held;
+    held.reserve(order.size());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget* widget = order[i];
+        held.push_back({widget, widget->focusPolicy(), widget->focusProxy()});
+    }
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(nullptr);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::TabFocus);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i - 1]->nextInFocusChain() != order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::NoFocus);
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(h.proxy);
 }
 
 // The title of what holds a widget: the name its table was given, else its card, else its
