@@ -108,7 +108,7 @@ struct TabWalk {
     {
         QStringList problems;
         if (!lostAt.isEmpty())
-            problems << "the focus was lost after " + lostAt;
+            problems << "the focus was lost: " + lostAt;
         else if (!stuckAt.isEmpty())
             problems << "Tab does not leave " + stuckAt;
         else if (!returned)
@@ -160,15 +160,26 @@ inline TabWalk walkTabs(QWidget* start, bool backwards = false, int limit = 2000
         return walk;
     QWidget* window = start->window();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
+    if (!QTest::qWaitForWindowActive(window)) {
+        walk.lostAt = "the window would not become active: " + describe(window);
         return walk;
-    start->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    // A dialog shown over the window takes the focus once it has been laid out and shown.
+    const bool startFocused = QTest::qWaitFor(
+        [&] {
+            start->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return QApplication::focusWidget() == start;
+        },
+        2000);
+    if (!startFocused) {
+        walk.lostAt = "the focus would not go to " + describe(start) + ", it is on "
+                      + describe(QApplication::focusWidget());
+        return walk;
+    }
     auto record = [&](QWidget* widget) {
         walk.stops << TabStop{widget, accessibleNameOf(widget), accessibleRoleOf(widget),
                               QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())};
     };
-    if (QApplication::focusWidget() != start)
-        return walk;
     for (QWidget* widget : window->findChildren<QWidget*>())
         if (isControl(widget) && widget->isVisible() && widget->isEnabled())
             walk.shownControls << widget;
@@ -179,7 +190,7 @@ inline TabWalk walkTabs(QWidget* start, bool backwards = false, int limit = 2000
                         backwards ? Qt::ShiftModifier : Qt::NoModifier);
         QWidget* now = QApplication::focusWidget();
         if (!now) {
-            walk.lostAt = describe(focused);
+            walk.lostAt = "after " + describe(focused);
             return walk;
         }
         if (now == focused && now != start) {

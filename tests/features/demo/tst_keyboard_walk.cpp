@@ -259,8 +259,8 @@ private slots:
     }
 
     // On the screens that draw a pen and a bin in each row: Return (or F2) opens the current
-    // row as the pen does, Delete asks to delete it as the bin does, and the icons are named
-    // buttons a screen reader can press.
+    // row as the pen does (its edit dialog walked round by Tab, every stop named), Delete asks
+    // to delete it as the bin does, and the icons are named buttons a screen reader can press.
     void rowIconsAreKeys_data()
     {
         QTest::addColumn<QString>("path");
@@ -313,7 +313,11 @@ private slots:
                 continue;
             }
             QVERIFY2(!qobject_cast<ConfirmPrompt*>(openDialog()), "the pen opens the record, not a question");
-            openDialog()->reject();
+            // The edit dialog is walked round by Tab as a page is, every stop named.
+            QDialog* dialog = openDialog();
+            const TabWalk walk = walkTabs(firstStopIn(dialog));
+            QVERIFY2(walk.problemsWithin(dialog).isEmpty(), qPrintable(walk.problemsWithin(dialog).join('\n')));
+            dialog->reject();
             QTRY_VERIFY(!openDialog());
         }
         // The window comes back to the front once its edit window has closed.
