@@ -1199,10 +1199,13 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
             keepLastColumnWhole();
         placeRowButtons();
     });
-    // New rows (a reload after an edit or a delete) keep the keyboard where it was.
+    // New rows (a reload after an edit or a delete) keep the keyboard where it was, when it was
+    // in the table: a current cell holding a control would take the focus from elsewhere.
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         const QModelIndex current = currentIndex();
-        keptCurrent_ = current.isValid() ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
+        QWidget* focused = QApplication::focusWidget();
+        const bool inside = focused && (focused == this || isAncestorOf(focused));
+        keptCurrent_ = current.isValid() && inside ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
     });
 }
 

@@ -303,6 +303,33 @@ private slots:
         QCOMPARE(calls, QStringList({"delete 1"}));
     }
 
+    // Rows replaced while the user types elsewhere leave the focus there, even when the list's
+    // current cell holds a field.
+    void aReloadLeavesTheFocusWhereItIs()
+    {
+        Harness harness(1200);
+        auto* elsewhere = new QLineEdit;
+        harness.window.layout()->addWidget(elsewhere);
+        auto fill = [&] {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < 2; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell::control([] { return new QLineEdit; })};
+                rows.push_back(std::move(row));
+            }
+            harness.table->setContent(columnsOf({"Amount"}), std::move(rows));
+        };
+        fill();
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        tables::CellTableView* view = harness.table->tableView();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->currentIndex().isValid());
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        fill();
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+    }
+
     // A list is read by the title of the card that holds it, unless its screen named it.
     void aListIsNamedAfterItsCard()
     {
