@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace zorvane;
