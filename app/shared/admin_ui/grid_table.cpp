@@ -77,6 +77,37 @@ void GridTable::setSelection(std::optional<std::set<int>> selected, std::functio
     rebuild();
 }
 
+void GridTable::setRowSelected(int index, bool on)
+{
+    if (!selected_ || index < 0 || index >= int(rows_.size()))
+        return;
+    if (on)
+        selected_->insert(index);
+    else
+        selected_->erase(index);
+    table_->setRowSelected(index, on);
+}
+
+void GridTable::setSelectedRows(const std::set<int>& selected)
+{
+    if (!selected_)
+        return;
+    selected_ = selected;
+    std::vector<bool> ticks(rows_.size(), false);
+    for (int index : selected)
+        if (index >= 0 && index < int(ticks.size()))
+            ticks[std::size_t(index)] = true;
+    table_->setSelectedRows(ticks);
+}
+
+void GridTable::setCell(int row, int column, TableCell cell)
+{
+    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= int(rows_[std::size_t(row)].size()))
+        return;
+    rows_[std::size_t(row)][std::size_t(column)] = cell;
+    table_->setCell(row, column, std::move(cell));
+}
+
 bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }
 
 void GridTable::rebuild()

@@ -41,6 +41,13 @@ public:
     void setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect = {},
                       std::function<void(bool)> onSelectAll = {});
 
+    // Once a selection is set: one row ticked or not, or all ticks replaced, repainting the
+    // rows that changed and rebuilding none, so that one tick costs one row in a long list.
+    void setRowSelected(int index, bool on);
+    void setSelectedRows(const std::set<int>& selected);
+    // One cell of a row shows new content (an input's new value or its error).
+    void setCell(int row, int column, TableCell cell);
+
     const QStringList& headers() const { return headers_; }
     int rowCount() const { return int(rows_.size()); }
     bool showsEmptyText() const;

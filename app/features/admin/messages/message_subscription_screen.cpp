@@ -121,16 +121,10 @@ QCheckBox* MessageSubscriptionScreen::selectAllBox(const QString& kind) const
     return k < 0 ? nullptr : selectAll_.at(k);
 }
 
-QCheckBox* MessageSubscriptionScreen::rowBox(int row, const QString& kind) const
+int MessageSubscriptionScreen::kindColumn(const QString& kind)
 {
     const qsizetype k = kinds().indexOf(kind);
-    if (k < 0)
-        return nullptr;
-    const int cellColumn = kSubscriptionFirstKindColumn + int(k);
-    AdaptiveDataTable* table = table_->table();
-    QWidget* cell = table->isPhoneLayout() ? table->cardView()->cellWidget(row, cellColumn)
-                                           : table->tableView()->cellWidget(row, cellColumn);
-    return qobject_cast<QCheckBox*>(cell);
+    return k < 0 ? -1 : kSubscriptionFirstKindColumn + int(k);
 }
 
 void MessageSubscriptionScreen::showEvent(QShowEvent* event)
@@ -170,7 +164,9 @@ void MessageSubscriptionScreen::setKind(int index, const QString& kind, bool on)
         return;
     (*rows_)[std::size_t(index)][kind.toStdString()] = on;
     markChanged(index);
-    // The row's own box shows the change already; only the "Select All:" line follows.
+    // Only the tick and the "Select All:" line change.
+    const int k = int(kinds().indexOf(kind));
+    table_->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k));
     showSelectAll();
 }
 
@@ -178,11 +174,26 @@ void MessageSubscriptionScreen::setAll(const QString& kind, bool on)
 {
     if (!rows_)
         return;
+    const int k = int(kinds().indexOf(kind));
     for (std::size_t i = 0; i < rows_->size(); ++i) {
         (*rows_)[i][kind.toStdString()] = on;
         markChanged(int(i));
+        // One column of ticks changes; the rest of each row stays as it is.
+        table_->setCell(int(i), kSubscriptionFirstKindColumn + k, tickCell(int(i), k));
     }
-    showRows();
+    showSelectAll();
+}
+
+TableCell MessageSubscriptionScreen::tickCell(int index, int k) const
+{
+    const Json& row = rows_->at(std::size_t(index));
+    const QString kind = kinds().at(k);
+    const QString name = subscriptionColumns().at(k) + u' ' + asText(member(row, "registrationNo"));
+    const QPointer<MessageSubscriptionScreen> self(const_cast<MessageSubscriptionScreen*>(this));
+    return TableCell::tick(subscribed(row, kind), name, [self, index, kind](bool on) {
+        if (self)
+            self->setKind(index, kind, on);
+    });
 }
 
 void MessageSubscriptionScreen::showSelectAll()
@@ -206,23 +217,13 @@ void MessageSubscriptionScreen::showRows()
                                : QStringLiteral("Choose the criteria and press Search."));
     std::vector<GridTable::Row> lines;
     const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Json& row = rows[i];
-        const QString regNo = asText(member(row, "registrationNo"));
-        GridTable::Row line{regNo, asText(member(row, "studentName")), asText(member(row, "fName"))};
-        for (int k = 0; k < kinds().size(); ++k) {
-            const QString kind = kinds().at(k);
-            const QString name = subscriptionColumns().at(k) + u' ' + regNo;
-            const bool on = subscribed(row, kind);
-            const int index = int(i);
-            line.push_back(TableCell::control([this, index, kind, name, on] {
-                auto* box = new QCheckBox;
-                box->setAccessibleName(name);
-                box->setChecked(on);
-                connect(box, &QCheckBox::clicked, this, [this, index, kind](bool value) { setKind(index, kind, value); });
-                return box;
-            }));
-        }
+        GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "studentName")),
+                            asText(member(row, "fName"))};
+        for (int k = 0; k < kinds().size(); ++k)
+            line.push_back(tickCell(int(i), k));
         lines.push_back(std::move(line));
     }
     table_->setRows(std::move(lines));

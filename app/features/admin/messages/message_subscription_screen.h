@@ -22,6 +22,7 @@ namespace zorvane {
 
 class GridTable;
 class SearchButton;
+struct TableCell;
 
 class MessageSubscriptionScreen : public QWidget {
     Q_OBJECT
@@ -41,8 +42,8 @@ public:
     QWidget* selectAllLine() const { return selectAllLine_; }
     // The "Select All:" box of a kind.
     QCheckBox* selectAllBox(const QString& kind) const;
-    // The box of a kind in a row of the table; nullptr when the row is not shown.
-    QCheckBox* rowBox(int row, const QString& kind) const;
+    // The table column of a kind's ticks.
+    static int kindColumn(const QString& kind);
     GridTable* table() const { return table_; }
 
 protected:
@@ -55,6 +56,7 @@ private:
     void setAll(const QString& kind, bool on);
     void showSelectAll();
     void showRows();
+    TableCell tickCell(int index, int kind) const;
     QCoro::Task<void> search();
     QCoro::Task<void> save();
 
