@@ -71,9 +71,16 @@ void GridTable::setRows(std::vector<Row> rows)
 void GridTable::setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect,
                              std::function<void(bool)> onSelectAll)
 {
+    const bool wasSelectable = selected_.has_value();
     selected_ = std::move(selected);
     onSelect_ = std::move(onSelect);
     onSelectAll_ = std::move(onSelectAll);
+    // The rows reach the callbacks through this table: new callbacks and ticks need no
+    // rebuild, only the rows whose ticks changed repaint.
+    if (wasSelectable && selected_) {
+        setSelectedRows(*selected_);
+        return;
+    }
     rebuild();
 }
 

@@ -38,6 +38,7 @@ public:
     void setRows(std::vector<Row> rows);
     // With a selection every row has a check box, ticked when its index is in the set, and
     // the header one for all rows; either callback may be absent (the toggle does nothing).
+    // Once a selection is set, setting another only repaints the rows whose ticks changed.
     void setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect = {},
                       std::function<void(bool)> onSelectAll = {});
 
