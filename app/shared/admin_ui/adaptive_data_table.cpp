@@ -772,6 +772,12 @@ void CellTableModel::rowsChanged(int first, int last)
     Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
+void CellTableModel::columnChanged(int cellColumn, int lastRow)
+{
+    const int column = viewColumn(cellColumn);
+    Q_EMIT dataChanged(index(0, column), index(lastRow, column));
+}
+
 void CellTableModel::cellChanged(int row, int cellColumn)
 {
     const QModelIndex at = index(row, viewColumn(cellColumn));
@@ -2370,18 +2376,65 @@ void AdaptiveDataTable::appendRow(AdaptiveRow row)
     updateGeometry();
 }
 
+namespace {
+
+// Whether a cell's content may set its row's height (plain texts and ticks fit any row).
+bool shapesRow(const TableCell& cell)
+{
+    return !cell.note.isEmpty() || cell.editor || cell.widget || !cell.actions.empty();
+}
+
+}  // namespace
+
+bool AdaptiveDataTable::replaceCell(int row, int column, TableCell cell)
+{
+    TableCell& old = data_->rows[std::size_t(row)].cells[std::size_t(column)];
+    const bool wraps = data_->columns[std::size_t(column)].wrapWidth > 0;
+    const bool reshape = wraps || shapesRow(old) || shapesRow(cell);
+    old = std::move(cell);
+    // A phone card's box is the kit's own: it shows the tick the screen set.
+    if (phone_ && cards_ && old.ticked)
+        if (auto* box = qobject_cast<QCheckBox*>(cards_->cellWidget(row, column)))
+            box->setChecked(*old.ticked);
+    return reshape;
+}
+
 void AdaptiveDataTable::setCell(int row, int column, TableCell cell)
 {
-    if (row < 0 || row >= int(data_->rows.size()))
+    if (row < 0 || row >= int(data_->rows.size()) || column < 0
+        || column >= int(data_->rows[std::size_t(row)].cells.size()) || column >= int(data_->columns.size()))
         return;
-    auto& cells = data_->rows[std::size_t(row)].cells;
-    if (column < 0 || column >= int(cells.size()))
-        return;
-    cells[std::size_t(column)] = std::move(cell);
+    const bool reshape = replaceCell(row, column, std::move(cell));
     model_->cellChanged(row, column);
-    if (table_ && !phone_)
+    if (!reshape)
+        return;
+    if (table_ && !phone_) {
         table_->refitRow(row);
-    else if (cards_ && phone_) {
+    } else if (cards_ && phone_) {
+        cards_->cardDelegate()->invalidate();
+        cards_->doItemsLayout();
+    }
+}
+
+void AdaptiveDataTable::setColumnCells(int column, std::vector<TableCell> cells)
+{
+    if (column < 0 || column >= int(data_->columns.size()))
+        return;
+    std::vector<int> reshaped;
+    const int count = std::min(int(cells.size()), int(data_->rows.size()));
+    for (int row = 0; row < count; ++row)
+        if (column < int(data_->rows[std::size_t(row)].cells.size())
+            && replaceCell(row, column, std::move(cells[std::size_t(row)])))
+            reshaped.push_back(row);
+    if (count == 0)
+        return;
+    model_->columnChanged(column, count - 1);
+    if (reshaped.empty())
+        return;
+    if (table_ && !phone_) {
+        for (int row : reshaped)
+            table_->refitRow(row);
+    } else if (cards_ && phone_) {
         cards_->cardDelegate()->invalidate();
         cards_->doItemsLayout();
     }

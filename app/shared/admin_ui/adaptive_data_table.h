@@ -146,8 +146,9 @@ public:
     void endAppendRow() { endInsertRows(); }
     // The views repaint rows first..last (all columns), without a reset.
     void rowsChanged(int first, int last);
-    // The views repaint one cell.
+    // The views repaint one cell, or a column's cells of rows 0..lastRow.
     void cellChanged(int row, int cellColumn);
+    void columnChanged(int cellColumn, int lastRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -460,6 +461,9 @@ public:
     // One cell shows new content of the same kind (an input's new value, its error): that
     // cell repaints, and its row grows when the content needs more height.
     void setCell(int row, int column, TableCell cell);
+    // A column's cells of the first rows (one per cell given) in one repaint: a tick of every
+    // row costs about a bare table's.
+    void setColumnCells(int column, std::vector<TableCell> cells);
     const std::vector<AdaptiveColumn>& columns() const { return data_->columns; }
     const std::vector<AdaptiveRow>& rows() const { return data_->rows; }
 
@@ -480,6 +484,8 @@ public:
 private:
     void rebuild();
     void selectionChanged(int first, int last);
+    // Puts a cell in place; true when its row may need another height.
+    bool replaceCell(int row, int column, TableCell cell);
     void relayout(int windowWidth);
     bool anySelectable() const;
     void pressSelectAll();

@@ -115,6 +115,14 @@ void GridTable::setCell(int row, int column, TableCell cell)
     table_->setCell(row, column, std::move(cell));
 }
 
+void GridTable::setColumnCells(int column, std::vector<TableCell> cells)
+{
+    for (std::size_t row = 0; row < cells.size() && row < rows_.size(); ++row)
+        if (column >= 0 && column < int(rows_[row].size()))
+            rows_[row][std::size_t(column)] = cells[row];
+    table_->setColumnCells(column, std::move(cells));
+}
+
 bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }
 
 void GridTable::rebuild()

@@ -48,6 +48,8 @@ public:
     void setSelectedRows(const std::set<int>& selected);
     // One cell of a row shows new content (an input's new value or its error).
     void setCell(int row, int column, TableCell cell);
+    // A column's cells of the first rows, one per cell given, in one repaint.
+    void setColumnCells(int column, std::vector<TableCell> cells);
 
     const QStringList& headers() const { return headers_; }
     int rowCount() const { return int(rows_.size()); }

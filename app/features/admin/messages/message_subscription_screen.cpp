@@ -154,18 +154,30 @@ void MessageSubscriptionScreen::setBusy(bool on)
 
 void MessageSubscriptionScreen::markChanged(int index)
 {
-    if (!changed_.contains(index))
+    if (!changedSet_.contains(index)) {
+        changedSet_.insert(index);
         changed_.append(index);
+    }
+}
+
+void MessageSubscriptionScreen::countTicks()
+{
+    ticked_.fill(0, kinds().size());
+    for (const Json& row : rows_.value_or(JsonRows{}))
+        for (int k = 0; k < kinds().size(); ++k)
+            ticked_[k] += subscribed(row, kinds().at(k)) ? 1 : 0;
 }
 
 void MessageSubscriptionScreen::setKind(int index, const QString& kind, bool on)
 {
     if (!rows_ || index < 0 || std::size_t(index) >= rows_->size())
         return;
-    (*rows_)[std::size_t(index)][kind.toStdString()] = on;
+    const int k = int(kinds().indexOf(kind));
+    Json& row = (*rows_)[std::size_t(index)];
+    ticked_[k] += (on ? 1 : 0) - (subscribed(row, kind) ? 1 : 0);
+    row[kind.toStdString()] = on;
     markChanged(index);
     // Only the tick and the "Select All:" line change.
-    const int k = int(kinds().indexOf(kind));
     table_->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k));
     showSelectAll();
 }
@@ -175,12 +187,16 @@ void MessageSubscriptionScreen::setAll(const QString& kind, bool on)
     if (!rows_)
         return;
     const int k = int(kinds().indexOf(kind));
+    std::vector<TableCell> ticks;
+    ticks.reserve(rows_->size());
     for (std::size_t i = 0; i < rows_->size(); ++i) {
         (*rows_)[i][kind.toStdString()] = on;
         markChanged(int(i));
-        // One column of ticks changes; the rest of each row stays as it is.
-        table_->setCell(int(i), kSubscriptionFirstKindColumn + k, tickCell(int(i), k));
+        ticks.push_back(tickCell(int(i), k));
     }
+    ticked_[k] = on ? int(rows_->size()) : 0;
+    // One column of ticks changes; the rest of each row stays as it is.
+    table_->setColumnCells(kSubscriptionFirstKindColumn + k, std::move(ticks));
     showSelectAll();
 }
 
@@ -198,13 +214,11 @@ TableCell MessageSubscriptionScreen::tickCell(int index, int k) const
 
 void MessageSubscriptionScreen::showSelectAll()
 {
-    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    // Kept as counts, so a tick does not look at every row.
+    const int count = rows_ ? int(rows_->size()) : 0;
     for (int k = 0; k < kinds().size(); ++k) {
-        bool all = true;
-        for (const Json& row : rows)
-            all = all && subscribed(row, kinds().at(k));
         const QSignalBlocker quiet(selectAll_.at(k));
-        selectAll_.at(k)->setChecked(all);
+        selectAll_.at(k)->setChecked(k < ticked_.size() && ticked_[k] == count);
     }
 }
 
@@ -227,6 +241,7 @@ void MessageSubscriptionScreen::showRows()
         lines.push_back(std::move(line));
     }
     table_->setRows(std::move(lines));
+    countTicks();
     showSelectAll();
 }
 
@@ -256,6 +271,7 @@ QCoro::Task<void> MessageSubscriptionScreen::search()
         if (self && self->serial_.isLatest(ticket)) {
             self->rows_ = std::move(rows);
             self->changed_.clear();
+            self->changedSet_.clear();
             self->showRows();
         }
         co_return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
@@ -298,8 +314,10 @@ QCoro::Task<void> MessageSubscriptionScreen::save()
     // A row changed again while the save ran still differs from what was sent: it stays
     // changed, so the next save sends it.
     for (const auto& [index, item] : sent)
-        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item)
+        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item) {
             changed_.removeAll(index);
+            changedSet_.remove(index);
+        }
 }
 
 }  // namespace zorvane

@@ -9,6 +9,7 @@
 #include "features/admin/academics/criteria_picker.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -52,6 +53,7 @@ protected:
 private:
     void setBusy(bool on);
     void markChanged(int index);
+    void countTicks();
     void setKind(int index, const QString& kind, bool on);
     void setAll(const QString& kind, bool on);
     void showSelectAll();
@@ -66,6 +68,8 @@ private:
     Criteria criteria_;
     std::optional<JsonRows> rows_;
     QList<int> changed_;
+    QSet<int> changedSet_;  // the same rows, to look up
+    QList<int> ticked_;     // per kind, how many rows have it on
     RequestSerial serial_;
 
     QVBoxLayout* pickerHolder_;
