@@ -7,7 +7,7 @@
 //   Chart of Accounts   the tree of groups and ledgers shown (the page opened)
 //   voucher and budget  one "Add row" click
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
-// shows as a ratio over 8; and at the size against a bare QTableView (or QTreeView)
+// shows as a ratio over 8; and at 1,000 rows against a bare QTableView (or QTreeView)
 // over a QStandardItemModel holding the same rows. Times are CPU time of this thread, the
 // median of interleaved repetitions, so other programs on a busy machine slow both sides
 // alike. The screens load from the fake school server, which runs on a thread of its own.

@@ -177,6 +177,23 @@ private slots:
         QCOMPARE(rowAmount(1)->text(), amount);
     }
 
+    // A tick changes its row only: an amount being typed in another row stays open with what
+    // was typed, and the closed amounts show their texts.
+    void aTickLeavesTheAmountBeingTyped()
+    {
+        open();
+        searchRows();
+        AppTextField* typing = rowAmount(0);
+        QVERIFY(typing);
+        retype(typing, "35");
+        tick(2);
+        QCOMPARE(rowAmount(0), typing);
+        QCOMPARE(typing->text(), QString("35"));
+        QCOMPARE(screen->selected(), QList<int>{2});
+        QCOMPARE(cellText(screen->table(), 0, 4), QString("35"));
+        QCOMPARE(cellText(screen->table(), 1, 4), QString("0"));
+    }
+
     // A class larger than one page: every slip is listed, and "tick all" charges every one.
     void everySlipOfALargeClassIsListedAndCharged()
     {
