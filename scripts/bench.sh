@@ -14,7 +14,11 @@
 #   more than 10 times a bare Qt view of the same rows, lets one tick or added line cost more
 #   than 3 times as much in a list 8 times longer, or blocks 100 ms (bench_screens);
 # - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
-#   sends more than 1.1 times the document to the print system (bench_print).
+#   sends more than 1.1 times the document to the print system (bench_print);
+# - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of
+#   the demo school on its screens, takes more than 11 round trips to sign in or 25 for the pages,
+#   more than 8 connections, or more than 1.5 times the answers' gzip size in bytes
+#   (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +26,7 @@ source scripts/env.sh
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reply bench_ui bench_screens bench_print zorvane -j "$JOBS"
+cmake --build "$build" --target bench_reply bench_ui bench_screens bench_print bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
@@ -33,4 +37,5 @@ chmod 700 "$runtime"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_ui" || status=1
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_screens" || status=1
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_print" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_transport" || status=1
 exit "$status"
