@@ -75,6 +75,7 @@ constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
 constexpr double kBareLimit = 10;
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
+constexpr int kTicks = 10;  // ticks of the first rows (in sight) timed together, then averaged
 int repetitions = 5;
 
 double threadCpuMs()
@@ -350,9 +351,11 @@ SlipTimes discount(int count)
     times.shown = threadCpuMs() - start;
     QAbstractItemModel* model = page.screen->table()->table()->tableView()->model();
     start = threadCpuMs();
-    model->setData(model->index(count / 2, 0), Qt::Checked, Qt::CheckStateRole);
-    settleAndPaint();
-    times.tick = threadCpuMs() - start;
+    for (int i = 0; i < kTicks; ++i) {
+        model->setData(model->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+        settleAndPaint();
+    }
+    times.tick = (threadCpuMs() - start) / kTicks;
     return times;
 }
 
@@ -410,10 +413,12 @@ TickTimes subscriptions(int count)
     times.all = threadCpuMs() - start;
     QAbstractItemModel* model = page.screen->table()->table()->tableView()->model();
     start = threadCpuMs();
-    model->setData(model->index(count / 2, MessageSubscriptionScreen::kindColumn(QStringLiteral("result"))), Qt::Unchecked,
-                   Qt::CheckStateRole);
-    settleAndPaint();
-    times.tick = threadCpuMs() - start;
+    for (int i = 0; i < kTicks; ++i) {
+        model->setData(model->index(i, MessageSubscriptionScreen::kindColumn(QStringLiteral("result"))),
+                       Qt::Unchecked, Qt::CheckStateRole);
+        settleAndPaint();
+    }
+    times.tick = (threadCpuMs() - start) / kTicks;
     return times;
 }
 
