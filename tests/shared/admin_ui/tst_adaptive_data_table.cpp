@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -1015,6 +1016,193 @@ private slots:
                                             : table->tableView()->model()->rowCount(),
                      10000);
         }
+    }
+
+    // ---- ticks, inputs and changes of one row ----
+
+    // A tick repaints its row only: nothing is rebuilt, a control open in another row stays
+    // open, and the "select all" box follows the rows.
+    void aTickChangesOnlyItsRow()
+    {
+        Harness h(1000);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("0"), 100, [](QWidget* parent) { return new QLineEdit(parent); })};
+            row.onSelectChanged = [&h, i](bool on) {
+                h.rowCalls << qMakePair(i, on);
+                h.table->setRowSelected(i, on);
+            };
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"S.No", "Amount"}), std::move(rows), true,
+                            [&h](bool on) { h.table->setSelectedRows(std::vector<bool>(3, on)); });
+        auto* view = h.table->tableView();
+        QAbstractItemModel* model = view->model();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        const QModelIndex input = model->index(0, 2);
+        view->edit(input);
+        QVERIFY(view->indexWidget(input));
+
+        model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(h.rowCalls, (QList<QPair<int, bool>>{{2, true}}));
+        QCOMPARE(model->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(view->header()->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).value<QModelIndex>().row(), 2);
+        QCOMPARE(changes.at(0).at(1).value<QModelIndex>().row(), 2);
+
+        view->header()->toggleCheckBox();
+        QCOMPARE(view->header()->checkState(), Qt::Checked);
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(view->indexWidget(input));
+    }
+
+    // An input cell is drawn; its control is made when the cell is edited, by any of the ways a
+    // user starts an edit, and goes once the focus leaves it.
+    void anInputMakesItsControlOnlyWhileEdited_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click") << "click";
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("typing a digit") << "typing";
+    }
+    void anInputMakesItsControlOnlyWhileEdited()
+    {
+        QFETCH(QString, how);
+        Harness h(1000);
+        int made = 0;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 50; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("12"), 120, [&made](QWidget* parent) {
+                             ++made;
+                             return new QLineEdit(parent);
+                         })};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"S.No", "Amount"}), std::move(rows));
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        auto* view = h.table->tableView();
+        QCOMPARE(made, 0);
+        QVERIFY(view->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(view->model()->index(3, 1).data().toString(), QString("12"));
+
+        const QModelIndex cell = view->model()->index(3, 1);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        if (how == "click")
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        else if (how == "F2")
+            QTest::keyClick(view, Qt::Key_F2);
+        else if (how == "Return")
+            QTest::keyClick(view, Qt::Key_Return);
+        else
+            QTest::keyClick(view, Qt::Key_7, {}, -1);
+        QCOMPARE(made, 1);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        QVERIFY(editor);
+        QVERIFY(view->visualRect(cell).contains(editor->geometry()));
+        if (how == "typing")
+            QCOMPARE(editor->text(), QString("7"));
+
+        auto* elsewhere = new QLineEdit(&h.window);
+        elsewhere->show();
+        elsewhere->setFocus();
+        QTRY_VERIFY(!view->indexWidget(cell));
+        QCOMPARE(made, 1);
+    }
+
+    // A tick cell toggles with Space in the table and with its box on a phone card; it shows
+    // the state the screen sets.
+    void aTickCellTogglesAndShowsWhatTheScreenSets()
+    {
+        Harness h(1000);
+        QList<bool> calls;
+        std::function<TableCell(bool)> tick = [&](bool on) {
+            return TableCell::tick(on, QStringLiteral("Result R-1"), [&](bool next) {
+                calls << next;
+                h.table->setCell(0, 1, tick(next));
+            });
+        };
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("R-1")), tick(false)};
+        h.table->setContent(columnsOf({"Reg. No", "Result"}), std::move(rows));
+        auto* view = h.table->tableView();
+        const QModelIndex cell = view->model()->index(0, 1);
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), QString("Result R-1"));
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), QString());
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(calls, QList<bool>{true});
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(calls, (QList<bool>{true, false}));
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        h.window.resize(400, 900);
+        QTRY_VERIFY(h.table->isPhoneLayout());
+        auto* box = qobject_cast<QCheckBox*>(h.table->cardView()->cellWidget(0, 1));
+        QVERIFY(box);
+        QCOMPARE(box->accessibleName(), QString("Result R-1"));
+        QTRY_VERIFY(box->isVisible());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(calls, (QList<bool>{true, false, true}));
+    }
+
+    // A row added at the end leaves the rows above alone, and the table grows by one row.
+    void anAddedRowLeavesTheRowsAbove()
+    {
+        Harness h(1000);
+        const auto line = [](int i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("0"), 120, [](QWidget* parent) { return new QLineEdit(parent); })};
+            return row;
+        };
+        std::vector<AdaptiveRow> rows;
+        rows.push_back(line(0));
+        h.table->setContent(columnsOf({"S. No", "Amount"}), std::move(rows));
+        auto* view = h.table->tableView();
+        QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
+        const QModelIndex first = view->model()->index(0, 1);
+        view->edit(first);
+        QVERIFY(view->indexWidget(first));
+        const int height = view->height();
+        h.table->appendRow(line(1));
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(view->indexWidget(first));
+        QCOMPARE(view->rowHeight(1), view->rowHeight(0));
+        QCOMPARE(view->height(), height + view->rowHeight(1));
+    }
+
+    // An input refused with a message shows it under the input: its row grows to hold it.
+    void anInputsMessageGrowsItsRow()
+    {
+        Harness h(1000);
+        std::vector<AdaptiveRow> rows(2);
+        for (auto& row : rows)
+            row.cells = {TableCell(QStringLiteral("R")),
+                         TableCell::input(QStringLiteral("12a"), 120, [](QWidget* parent) { return new QLineEdit(parent); })};
+        h.table->setContent(columnsOf({"Reg. No", "Amount"}), std::move(rows));
+        auto* view = h.table->tableView();
+        const int before = view->rowHeight(1);
+        TableCell refused = TableCell::input(QStringLiteral("12a"), 120, [](QWidget* parent) { return new QLineEdit(parent); });
+        refused.invalid = true;
+        refused.note = QStringLiteral("Enter a number");
+        h.table->setCell(1, 1, refused);
+        QVERIFY(view->rowHeight(1) > before);
+        QCOMPARE(view->rowHeight(0), before);
+        QCOMPARE(view->model()->index(1, 1).data(Qt::AccessibleTextRole).toString(), QString("12a, Enter a number"));
+        QCOMPARE(view->height(), view->fittedHeight());
     }
 };
 
