@@ -324,6 +324,112 @@ void BudgetFormScreen::showErrors()
     linesError_->setErrors(errors_);
 }
 
+// The cells of a line: its target, side and amount are drawn, and their controls made only
+// while one is edited, so a budget of many lines over a long ledger list stays quick.
+AdaptiveRow BudgetFormScreen::lineRow(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    AdaptiveRow row;
+    row.cells.push_back(QString::number(i + 1));
+    row.cells.push_back(targetCell(i));
+    row.cells.push_back(sideCell(i));
+    row.cells.push_back(amountCell(i));
+    row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
+                                                         .tooltip = QStringLiteral("Delete"),
+                                                         .onTriggered = [self, i] {
+                                                             if (self)
+                                                                 runDetached(self->removeRow(int(i)));
+                                                         }}}));
+    return row;
+}
+
+TableCell BudgetFormScreen::targetCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    const std::optional<qint64> chosen = rows_[i].ledgerId;
+    TableCell cell = TableCell::input(
+        chosen ? targets_.value(*chosen) : QString(), int(kBudgetTargetWidth),
+        [self, i](QWidget* parent) -> QWidget* {
+            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kBudgetTargetWidth, parent);
+            drop->setObjectName(QStringLiteral("lineTarget"));
+            drop->setFocusProxy(drop->comboBox());
+            if (!self || i >= self->rows_.size())
+                return drop;
+            PickDropdown::Items items;
+            for (const auto& [id, name] : self->targets_)
+                items.append({id, name});
+            drop->setItems(items);
+            drop->setValue(self->rows_[i].ledgerId);
+            QObject::connect(drop, &PickDropdown::changed, drop, [self, drop, i](qint64 id) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                drop->setValue(id);
+                self->rows_[i].ledgerId = id;
+                self->grid_->setCell(int(i), 1, self->targetCell(i));
+            });
+            return drop;
+        },
+        true);
+    markFieldError(cell, errors_, QStringLiteral("lines[%1].ledgerId").arg(i));
+    return cell;
+}
+
+TableCell BudgetFormScreen::sideCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    return TableCell::input(
+        rows_[i].crDr, int(kBudgetSideWidth),
+        [self, i](QWidget* parent) -> QWidget* {
+            auto* side = new AppDropdown(QString(), parent);
+            side->setObjectName(QStringLiteral("lineSide"));
+            side->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->comboBox()->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->setFocusProxy(side->comboBox());
+            side->setItems({{QStringLiteral("Dr"), QStringLiteral("Dr")}, {QStringLiteral("Cr"), QStringLiteral("Cr")}});
+            if (self && i < self->rows_.size())
+                side->setValue(QVariant(self->rows_[i].crDr));
+            QObject::connect(side, &AppDropdown::changed, side, [self, i](const QVariant& value) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                const QString crDr = value.toString();
+                self->rows_[i].crDr = crDr.isEmpty() ? QStringLiteral("Dr") : crDr;
+                self->grid_->setCell(int(i), 2, self->sideCell(i));
+                self->showTotals();
+            });
+            return side;
+        },
+        true);
+}
+
+TableCell BudgetFormScreen::amountCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    TableCell cell = TableCell::input(rows_[i].amount, int(kBudgetAmountWidth), [self, i](QWidget* parent) -> QWidget* {
+        auto* input = new AppTextField(QString(), 1, parent);
+        input->setObjectName(QStringLiteral("lineAmount"));
+        input->setAccessibleName(QStringLiteral("Amount"));
+        if (input->lineEdit()) {
+            input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
+            input->setFocusProxy(input->lineEdit());
+        }
+        input->setKeyboardKind(KeyboardKind::Number);
+        if (self && i < self->rows_.size()) {
+            input->setText(self->rows_[i].amount);
+            showErrorOf(input, self->errors_, QStringLiteral("lines[%1].amount").arg(i));
+        }
+        QObject::connect(input, &AppTextField::textEdited, input, [self, i](const QString& typed) {
+            if (!self || i >= self->rows_.size())
+                return;
+            self->rows_[i].amount = typed;
+            self->grid_->setCell(int(i), 3, self->amountCell(i));
+            self->showTotals();
+        });
+        return input;
+    });
+    markFieldError(cell, errors_, QStringLiteral("lines[%1].amount").arg(i));
+    return cell;
+}
+
 void BudgetFormScreen::showGrid()
 {
     const QPointer<BudgetFormScreen> self(this);
@@ -336,76 +442,18 @@ void BudgetFormScreen::showGrid()
         QObject::connect(button, &QToolButton::clicked, button, [self] {
             if (!self)
                 return;
+            // One line more: the lines above stay as they are.
             self->rows_.push_back({});
-            self->showGrid();
+            self->grid_->appendRow(self->lineRow(self->rows_.size() - 1));
         });
         return button;
     };
     columns.push_back(add);
 
-    PickDropdown::Items targetItems;
-    for (const auto& [id, name] : targets_)
-        targetItems.append({id, name});
-    const FieldErrors errors = errors_;
     std::vector<AdaptiveRow> rows;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        AdaptiveRow row;
-        row.cells.push_back(QString::number(i + 1));
-        row.cells.push_back(TableCell::control([self, i, targetItems, errors]() -> QWidget* {
-            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kBudgetTargetWidth);
-            drop->setObjectName(QStringLiteral("lineTarget"));
-            drop->setItems(targetItems);
-            if (self && i < self->rows_.size())
-                drop->setValue(self->rows_[i].ledgerId);
-            QObject::connect(drop, &PickDropdown::changed, drop, [self, i](qint64 id) {
-                if (self && i < self->rows_.size())
-                    self->rows_[i].ledgerId = id;
-            });
-            return budgetColumnOf({drop, budgetFieldError(errors, QStringLiteral("lines[%1].ledgerId").arg(i))});
-        }));
-        row.cells.push_back(TableCell::control([self, i]() -> QWidget* {
-            auto* side = new AppDropdown(QString());
-            side->setObjectName(QStringLiteral("lineSide"));
-            side->setAccessibleName(QStringLiteral("Dr/Cr"));
-            side->comboBox()->setAccessibleName(QStringLiteral("Dr/Cr"));
-            side->setItems({{QStringLiteral("Dr"), QStringLiteral("Dr")}, {QStringLiteral("Cr"), QStringLiteral("Cr")}});
-            if (self && i < self->rows_.size())
-                side->setValue(QVariant(self->rows_[i].crDr));
-            QObject::connect(side, &AppDropdown::changed, side, [self, i](const QVariant& value) {
-                if (!self || i >= self->rows_.size())
-                    return;
-                const QString crDr = value.toString();
-                self->rows_[i].crDr = crDr.isEmpty() ? QStringLiteral("Dr") : crDr;
-                self->showTotals();
-            });
-            return new FieldBox(kBudgetSideWidth, side);
-        }));
-        row.cells.push_back(TableCell::control([self, i, errors]() -> QWidget* {
-            auto* input = new AppTextField(QString());
-            input->setObjectName(QStringLiteral("lineAmount"));
-            input->setAccessibleName(QStringLiteral("Amount"));
-            if (input->lineEdit())
-                input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
-            input->setKeyboardKind(KeyboardKind::Number);
-            if (self && i < self->rows_.size())
-                input->setText(self->rows_[i].amount);
-            showErrorOf(input, errors, QStringLiteral("lines[%1].amount").arg(i));
-            QObject::connect(input, &AppTextField::textEdited, input, [self, i](const QString& typed) {
-                if (!self || i >= self->rows_.size())
-                    return;
-                self->rows_[i].amount = typed;
-                self->showTotals();
-            });
-            return new FieldBox(kBudgetAmountWidth, input);
-        }));
-        row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
-                                                             .tooltip = QStringLiteral("Delete"),
-                                                             .onTriggered = [self, i] {
-                                                                 if (self)
-                                                                     runDetached(self->removeRow(int(i)));
-                                                             }}}));
-        rows.push_back(std::move(row));
-    }
+    rows.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows.push_back(lineRow(i));
     grid_->setContent(std::move(columns), std::move(rows));
     showTotals();
 }

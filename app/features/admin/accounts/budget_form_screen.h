@@ -20,6 +20,8 @@ class QLabel;
 namespace zorvane {
 
 class AdaptiveDataTable;
+struct AdaptiveRow;
+struct TableCell;
 class AppDropdown;
 class AppTextField;
 class DateBox;
@@ -60,6 +62,10 @@ private:
     void showHeader();
     void showErrors();
     void showGrid();
+    AdaptiveRow lineRow(std::size_t i) const;
+    TableCell targetCell(std::size_t i) const;
+    TableCell sideCell(std::size_t i) const;
+    TableCell amountCell(std::size_t i) const;
     void showTotals();
     void setBusy(bool busy);
     Json body() const;
