@@ -269,7 +269,7 @@ private slots:
               "/exams/missing", "/results/bulk", "/results/remarks", "/results/student", "/homework",
               "/homework/evaluate", "/timetable/class-teacher", "/timetable/teaching-subject", "/timetable/auto",
               "/schedules", "/schedules/holiday", "/fees/receive", "/fees/structure", "/fees/extra", "/fees/advance",
-              "/fees/transport", "/hr/employee/new", "/hr/payslips", "/messages",
+              "/fees/transport", "/hr/employee/new", "/hr/bonus", "/hr/payslips", "/hr/rating-master", "/messages",
               "/messages/attendance", "/messages/datesheet", "/messages/issued-fee", "/messages/result",
               "/messages/subscription"})
             QTest::newRow(location) << QString::fromLatin1(location);
