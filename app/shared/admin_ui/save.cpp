@@ -1,6 +1,7 @@
 #include "shared/admin_ui/save.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
@@ -17,12 +18,37 @@ Q_LOGGING_CATEGORY(lcSave, "zorvane.save")
 constexpr int kFieldErrorInset = 4;
 constexpr int kFieldErrorFontSize = 12;
 constexpr int kTickSize = 18;
+
+// What the user would call the screen: the title of the nearest page header at or around
+// `context`, else the title the frame gives the page; "" when there is none.
+QString pageNameOf(QWidget* context)
+{
+    for (QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* header = qobject_cast<PageHeader*>(w))
+            return header->title();
+        if (auto* header = w->findChild<PageHeader*>())
+            return header->title();
+    }
+    return PageTitleScope::of(context).value_or(QString());
+}
 }  // namespace
+
+QString notSavedText(const QString& pageName, const QString& message)
+{
+    const QString what = pageName.trimmed();
+    return what.isEmpty() ? QStringLiteral("Not saved: ") + message : what + QStringLiteral(" not saved: ") + message;
+}
 
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options)
 {
     const QPointer<QWidget> screen(context);
+    // A refusal that arrives after the screen has gone is told on the window instead.
+    QWidget* top = context ? context->window() : nullptr;
+    while (top && top->parentWidget())  // a dialog's window goes with the dialog
+        top = top->parentWidget()->window();
+    const QPointer<QWidget> window(top);
+    const QString pageName = context ? pageNameOf(context) : QString();
     setBusy(true);
 
     std::exception_ptr failure;
@@ -61,6 +87,8 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             options.onFieldErrors(fieldErrors);
         if (screen)
             showSnack(screen, message, true);
+        else if (window)
+            showSnack(window, notSavedText(pageName, message), true);
     } catch (...) {
         setBusy(false);
         throw;

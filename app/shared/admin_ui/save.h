@@ -40,7 +40,9 @@ struct GuardOptions {
 // Sets the busy flag, runs the action and answers true when it completed, false when it
 // failed. On failure: field errors to the form, then the error snack (the ApiException's
 // message, else the generic text), then the busy flag cleared; the error is not passed on.
-// No snack is shown once `context` has been destroyed. `setBusy(false)` is called on every
+// A refusal that arrives once `context` has been destroyed (the user left the page) is shown
+// on the window, naming the page: "<page title> not saved: <message>"; a success then shows
+// nothing. `setBusy(false)` is called on every
 // path, also after the screen has gone, so it must guard its own target (capture a QPointer).
 // Once the action has completed the answer is true whatever happens next: a failure while
 // showing the success snack is logged and dropped (answering false would invite the user to
@@ -48,6 +50,9 @@ struct GuardOptions {
 // gets the busy flag cleared and its exception is passed on.
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
+
+// "<page name> not saved: <message>", or "Not saved: <message>" without a name.
+QString notSavedText(const QString& pageName, const QString& message);
 
 // The message of `key` in `errors`, or "" when it has none.
 QString fieldErrorFor(const FieldErrors& errors, const QString& key);

@@ -147,6 +147,21 @@ QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional
     co_return completed;
 }
 
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done)
+{
+    auto gone = std::make_shared<bool>(false);
+    ServerAction watched = [action, gone]() -> QCoro::Task<void> {
+        try {
+            co_await action();
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
+    };
+    const bool deleted = co_await runDelete(context, watched, done);
+    co_return deleted || *gone;
+}
+
 // --- Shell lookups --------------------------------------------------------------------------
 
 QList<AdminCampus> campusesOf(const QWidget* context)

@@ -62,6 +62,12 @@ QWidget* withCardGap(QWidget* child);
 // guarded.
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
 
+// A delete through runAction that answers true when the record is gone: deleted now, or
+// already deleted by another user (the server answered that it was not found, and its message
+// still shows). Callers reload or drop the row on true, so a record another user deleted
+// leaves the list too.
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
+
 // The campuses of the signed-in user, in the order of the user's record; empty outside a
 // shell and before the user has loaded (or when that load failed). Read once.
 QList<AdminCampus> campusesOf(const QWidget* context);

@@ -28,6 +28,7 @@ class DateBox;
 class FieldErrorText;
 class PickDropdown;
 class SpinnerButton;
+class UnsavedEdits;
 
 class VoucherFormScreen : public QWidget {
     Q_OBJECT
@@ -104,6 +105,7 @@ private:
     QLabel* totalDebit_ = nullptr;
     QLabel* totalCredit_ = nullptr;
     SpinnerButton* saveButton_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

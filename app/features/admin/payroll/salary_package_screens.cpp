@@ -19,6 +19,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -157,7 +158,7 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await usableApi(local).hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }
@@ -204,6 +205,15 @@ QString packageAmountText(const Json& amount)
 SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidget* parent)
     : QWidget(parent), id_(id), name_(new TextController({}, this)), narration_(new TextController({}, this))
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::array();
+        form.push_back(name_->text().toStdString());
+        form.push_back(narration_->text().toStdString());
+        form.push_back(active_);
+        for (const TextController* amount : amounts_)
+            form.push_back(amount->text().toStdString());
+        return form;
+    });
     const bool editing = id_.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -300,6 +310,7 @@ QCoro::Task<void> SalaryPackageFormScreen::load()
     lines_ = std::move(lines);
     rebuildTable();
     showLines();
+    edits_->settle();
 }
 
 PackageLines SalaryPackageFormScreen::typedLines() const
@@ -355,6 +366,7 @@ QCoro::Task<void> SalaryPackageFormScreen::save()
     if (!saved || !self)
         co_return;
     if (id_) {
+        edits_->settle();  // saved: the way back to the register asks nothing
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/hr/packages"));
         co_return;
@@ -366,6 +378,7 @@ QCoro::Task<void> SalaryPackageFormScreen::save()
     activeBox_->setChecked(true);
     for (TextController* amount : amounts_)
         amount->setText(QStringLiteral("0"));
+    edits_->settle();
 }
 
 void SalaryPackageFormScreen::setSaving(bool saving)
