@@ -158,7 +158,7 @@ QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional
             throw;
         }
     };
-    const bool deleted = co_await runDelete(context, watched, done);
+    const bool deleted = co_await runAction(context, watched, done);
     co_return deleted || *gone;
 }
 
