@@ -39,7 +39,10 @@ using namespace zorvane::fake;
 
 namespace {
 
-enum class WayOut { Menu, Back, SignOut, Close };
+// The side menu, the bottom bar of a phone-wide window, the frame's back, the user menu's
+// "Sign out", and closing the window the root is shown in (the root itself, or the main
+// window it was placed in).
+enum class WayOut { Menu, BottomBar, Back, SignOut, Close, CloseMainWindow };
 
 // A page that edits a record, and the field a user types into on it.
 struct EditingPage {
@@ -70,6 +73,7 @@ class UnsavedEditsTest : public QObject {
     std::unique_ptr<demo::DemoSchool> school;
     std::unique_ptr<AdminApp> root;
     QStringList errorSnacks;
+    std::unique_ptr<QWidget> mainWindow;
 
     AdminShell* shell() const { return root->gate() ? qobject_cast<AdminShell*>(root->gate()->current()) : nullptr; }
     AdminFrame* frame() const { return shell() ? qobject_cast<AdminFrame*>(shell()->frame()) : nullptr; }
@@ -136,7 +140,7 @@ class UnsavedEditsTest : public QObject {
 
     ConfirmPrompt* prompt() const
     {
-        for (ConfirmPrompt* prompt : root->findChildren<ConfirmPrompt*>()) {
+        for (ConfirmPrompt* prompt : root->window()->findChildren<ConfirmPrompt*>()) {
             if (prompt->isVisible())
                 return prompt;
         }
@@ -159,6 +163,10 @@ class UnsavedEditsTest : public QObject {
             QVERIFY(dashboardEntry());
             QTest::mouseClick(dashboardEntry(), Qt::LeftButton);
             break;
+        case WayOut::BottomBar:
+            QTRY_VERIFY(frame()->bottomBar()->isVisible());
+            QTest::mouseClick(frame()->findChild<QAbstractButton*>("nav-home"), Qt::LeftButton);
+            break;
         case WayOut::Back:
             QTest::mouseClick(frame()->leadingButton(), Qt::LeftButton);
             break;
@@ -171,7 +179,21 @@ class UnsavedEditsTest : public QObject {
         case WayOut::Close:
             root->close();
             break;
+        case WayOut::CloseMainWindow:
+            mainWindow->close();
+            break;
         }
+    }
+
+    // Puts the root into a main window of its own, as the host does.
+    void placeInMainWindow()
+    {
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->resize(1440, 900);
+        root->setParent(mainWindow.get());
+        root->setGeometry(mainWindow->rect());
+        root->show();
+        mainWindow->show();
     }
 
     void addPages()
@@ -198,6 +220,7 @@ private slots:
     void cleanup()
     {
         root.reset();
+        mainWindow.reset();
         school.reset();
         server.reset();
     }
@@ -206,8 +229,9 @@ private slots:
     {
         addPages();
         QTest::addColumn<WayOut>("way");
-        const QPair<const char*, WayOut> ways[] = {
-            {"menu", WayOut::Menu}, {"back", WayOut::Back}, {"sign out", WayOut::SignOut}, {"close", WayOut::Close}};
+        const QPair<const char*, WayOut> ways[] = {{"menu", WayOut::Menu},         {"bottom bar", WayOut::BottomBar},
+                                                   {"back", WayOut::Back},         {"sign out", WayOut::SignOut},
+                                                   {"close", WayOut::Close},       {"close main window", WayOut::CloseMainWindow}};
         for (const EditingPage& page : kEditingPages) {
             for (const auto& [wayName, way] : ways)
                 QTest::addRow("%s, %s", page.name, wayName) << page.location << page.field << way;
@@ -220,6 +244,10 @@ private slots:
         QFETCH(QString, field);
         QFETCH(WayOut, way);
 
+        if (way == WayOut::CloseMainWindow)
+            placeInMainWindow();
+        if (way == WayOut::BottomBar)
+            root->resize(500, 900);
         const QPointer<QWidget> page = openOverDashboard(location);
         QVERIFY(page);
         QLineEdit* edit = nullptr;
@@ -243,6 +271,7 @@ private slots:
         QCOMPARE(screen(), page.data());
         QCOMPARE(edit->text(), typed);
         QVERIFY(root->isVisible());
+        QVERIFY(!mainWindow || mainWindow->isVisible());
         QVERIFY(root->session()->token().has_value());
         QCOMPARE(root->router()->location().toString(), location);
 
@@ -252,6 +281,7 @@ private slots:
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         switch (way) {
         case WayOut::Menu:
+        case WayOut::BottomBar:
         case WayOut::Back:
             QTRY_COMPARE(root->router()->location().toString(), QString("/"));
             QTRY_VERIFY(!page);
@@ -262,6 +292,9 @@ private slots:
             break;
         case WayOut::Close:
             QTRY_VERIFY(!root->isVisible());
+            break;
+        case WayOut::CloseMainWindow:
+            QTRY_VERIFY(!mainWindow->isVisible());
             break;
         }
     }
