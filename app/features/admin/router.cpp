@@ -2,8 +2,8 @@
 
 #include "core/session/widget_scope.h"
 #include "core/support/async.h"
-#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
