@@ -536,11 +536,15 @@ QCoro::Task<void> BudgetFormScreen::removeRow(int index)
     const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
+    // The server has dropped the line already: its going is no edit of the user's.
+    const bool unsaved = edits_->pending();
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == lineId) {
             takeRowOut(int(i));
             break;
         }
+    if (!unsaved)
+        edits_->settle();
 }
 
 void BudgetFormScreen::takeRowOut(int index)

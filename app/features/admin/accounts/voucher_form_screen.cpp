@@ -525,12 +525,16 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
     const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
+    // The server has dropped the line already: its going is no edit of the user's.
+    const bool unsaved = edits_->pending();
     // The rows may have moved while the delete ran: take out the line that was deleted.
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].line.id == lineId) {
             takeRowOut(int(i));
             break;
         }
+    if (!unsaved)
+        edits_->settle();
 }
 
 void VoucherFormScreen::takeRowOut(int index)
