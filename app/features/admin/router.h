@@ -87,7 +87,7 @@ public:
     // true keeps the page (it asks the user and pops itself when it may); false pops.
     void back();
     // Lets the screen of the top location hold back(), for as long as `owner` lives and its
-    // location stays on the stack (a screen with unsaved edits).
+    // location stays on the stack (a screen with a question of its own to ask first).
     void holdBack(QObject* owner, std::function<bool()> hold);
 
     // Runs `then` once every screen of the stack may close (a sign-out, the window closing):
