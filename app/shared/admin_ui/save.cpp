@@ -33,6 +33,21 @@ QString pageNameOf(QWidget* context)
 }
 }  // namespace
 
+LeftPageReport::LeftPageReport(QWidget* context)
+{
+    QWidget* top = context ? context->window() : nullptr;
+    while (top && top->parentWidget())  // a dialog's window goes with the dialog
+        top = top->parentWidget()->window();
+    window = top;
+    pageName = context ? pageNameOf(context) : QString();
+}
+
+void LeftPageReport::show(const QString& text) const
+{
+    if (window)
+        showSnack(window, text, true);
+}
+
 QString notSavedText(const QString& pageName, const QString& message)
 {
     const QString what = pageName.trimmed();
@@ -44,11 +59,7 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
 {
     const QPointer<QWidget> screen(context);
     // A refusal that arrives after the screen has gone is told on the window instead.
-    QWidget* top = context ? context->window() : nullptr;
-    while (top && top->parentWidget())  // a dialog's window goes with the dialog
-        top = top->parentWidget()->window();
-    const QPointer<QWidget> window(top);
-    const QString pageName = context ? pageNameOf(context) : QString();
+    const LeftPageReport afterLeaving(context);
     setBusy(true);
 
     std::exception_ptr failure;
@@ -87,8 +98,8 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             options.onFieldErrors(fieldErrors);
         if (screen)
             showSnack(screen, message, true);
-        else if (window)
-            showSnack(window, notSavedText(pageName, message), true);
+        else
+            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
     } catch (...) {
         setBusy(false);
         throw;

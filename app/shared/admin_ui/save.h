@@ -15,6 +15,7 @@
 #include "shared/admin_ui/kit_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -50,6 +51,18 @@ struct GuardOptions {
 // gets the busy flag cleared and its exception is passed on.
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
+
+// Where an outcome goes that arrives after its screen has gone: the main window the screen was
+// shown in (a dialog's window goes with it), named by the screen's page as its header called it.
+// Taken when the work starts.
+struct LeftPageReport {
+    explicit LeftPageReport(QWidget* context);
+    // Shows `text` as an error snack on the window, while it exists.
+    void show(const QString& text) const;
+
+    QPointer<QWidget> window;
+    QString pageName;
+};
 
 // "<page name> not saved: <message>", or "Not saved: <message>" without a name.
 QString notSavedText(const QString& pageName, const QString& message);

@@ -122,6 +122,7 @@ QWidget* withCardGap(QWidget* child)
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done)
 {
     const QPointer<QWidget> screen(context);
+    const LeftPageReport afterLeaving(context);
     bool completed = false;
     QString failure;
     try {
@@ -139,6 +140,8 @@ QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional
             showSnack(screen, *done);
         else if (screen && !completed)
             showSnack(screen, failure, true);
+        else if (!completed)  // the user left the page: the refusal is still told, naming it
+            afterLeaving.show(afterLeaving.pageName.isEmpty() ? failure : afterLeaving.pageName + QStringLiteral(": ") + failure);
     } catch (const std::exception& e) {
         qCWarning(lcAction) << "outcome message not shown:" << e.what();
     } catch (...) {

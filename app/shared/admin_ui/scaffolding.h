@@ -57,7 +57,8 @@ QWidget* withCardGap(QWidget* child);
 
 // Runs a server action once and answers true when it completed, false when it failed. On
 // success shows `done` (when given) as a success snack; on failure the error snack with the
-// ApiException's message or the generic text. No snack once `context` has been destroyed.
+// ApiException's message or the generic text. Once `context` has been destroyed a success
+// shows nothing and a failure goes to the window as "<page title>: <message>".
 // Never lets an error escape. No busy flag, no field errors: screens that need them use
 // guarded.
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
