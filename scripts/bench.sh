@@ -10,7 +10,11 @@
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
 #   (bench_ui, the median ratio of rounds of one start each);
 # - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
-#   sends more than 1.1 times the document to the print system (bench_print).
+#   sends more than 1.1 times the document to the print system (bench_print);
+# - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of
+#   the demo school on its screens, takes more than 11 round trips to sign in or 25 for the pages,
+#   more than 8 connections, or more than 1.5 times the answers' gzip size in bytes
+#   (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +22,7 @@ source scripts/env.sh
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reply bench_ui bench_print zorvane -j "$JOBS"
+cmake --build "$build" --target bench_reply bench_ui bench_print bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
@@ -28,4 +32,5 @@ trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_ui" || status=1
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_print" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_transport" || status=1
 exit "$status"
