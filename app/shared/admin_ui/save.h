@@ -20,12 +20,20 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace zorvane {
+
+// Thrown by a save action that the user called off before anything was sent (a question
+// answered with "Cancel"): guarded answers false and shows nothing.
+class SaveCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "the save was cancelled"; }
+};
 
 // A server action without result; called once, after the busy flag is set.
 using ServerAction = std::function<QCoro::Task<void>()>;
@@ -39,7 +47,7 @@ struct GuardOptions {
 };
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it
-// failed. On failure: field errors to the form, then the error snack (the ApiException's
+// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors to the form, then the error snack (the ApiException's
 // message, else the generic text), then the busy flag cleared; the error is not passed on.
 // A refusal that arrives once `context` has been destroyed (the user left the page) is shown
 // on the window, naming the page: "<page title> not saved: <message>"; a success then shows

@@ -14,12 +14,14 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -48,6 +50,27 @@ QString budgetAmountText(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::fromStdString(realText(value));
+}
+
+// How the question asked when another user changed the same field names the budget's fields.
+ConflictTexts budgetConflictTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{{"budgetName", "Budget Name"}, {"fromDate", "From Date"},
+                                                    {"toDate", "To Date"},         {"type", "Type"},
+                                                    {"narration", "Narration"},   {"lines", "New lines"}};
+        const QString name = QString::fromStdString(key);
+        if (name.startsWith(QStringLiteral("lines#")))
+            return QStringLiteral("Line ") + name.mid(6);
+        return labels.value(name, name);
+    };
+    texts.value = [](const std::string&, const Json& value) {
+        if (value.is_object())
+            return asText(member(value, "crDr")) + u' ' + budgetAmountText(asNum(member(value, "amount")));
+        return conflictValueText(value);
+    };
+    return texts;
 }
 
 std::optional<QDate> budgetDate(const Json& value)
@@ -230,21 +253,8 @@ QCoro::Task<void> BudgetFormScreen::load()
             type_ = type;
             fromDate_ = budgetDate(member(*budget, "fromDate"));
             toDate_ = budgetDate(member(*budget, "toDate"));
-            rows_.clear();
-            const Json& lines = member(*budget, "lines");
-            if (lines.is_array())
-                for (const Json& line : lines) {
-                    LineRow row;
-                    row.id = asInt(member(line, "id"));
-                    row.ledgerId = asInt(member(line, "ledgerId"));
-                    const Json& side = member(line, "crDr");
-                    row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr")
-                                                                                   : QStringLiteral("Dr");
-                    row.amount = budgetAmountText(asNum(member(line, "amount")));
-                    rows_.push_back(row);
-                }
-            if (rows_.empty())
-                rows_.push_back({});
+            rows_ = linesOf(*budget);
+            loadedBody_ = body();
         }
         targets_ = std::move(targets);
     }
@@ -425,21 +435,53 @@ void BudgetFormScreen::setBusy(bool busy)
     saveButton_->setBusy(busy);
 }
 
-Json BudgetFormScreen::body() const
+std::vector<BudgetFormScreen::LineRow> BudgetFormScreen::linesOf(const Json& budget)
+{
+    std::vector<LineRow> rows;
+    const Json& lines = member(budget, "lines");
+    if (lines.is_array())
+        for (const Json& line : lines) {
+            LineRow row;
+            row.id = asInt(member(line, "id"));
+            row.ledgerId = asInt(member(line, "ledgerId"));
+            const Json& side = member(line, "crDr");
+            row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr") : QStringLiteral("Dr");
+            row.amount = budgetAmountText(asNum(member(line, "amount")));
+            rows.push_back(row);
+        }
+    if (rows.empty())
+        rows.push_back({});
+    return rows;
+}
+
+Json BudgetFormScreen::bodyFrom(const QString& name, const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                const QString& type, const QString& notes, const std::vector<LineRow>& rows)
 {
     Json lines = Json::array();
-    for (const LineRow& row : rows_)
+    for (const LineRow& row : rows)
         lines.push_back(Json{{"id", row.id},
                              {"ledgerId", row.ledgerId.value_or(0)},
                              {"crDr", row.crDr.toStdString()},
                              {"amount", numOf(row.amount)}});
     const auto date = [](const std::optional<QDate>& d) { return d ? Json(ymd(*d).toStdString()) : Json(nullptr); };
-    return Json{{"budgetName", name_->text().trimmed().toStdString()},
-                {"fromDate", date(fromDate_)},
-                {"toDate", date(toDate_)},
-                {"type", type_.toStdString()},
-                {"narration", notes_->text().trimmed().toStdString()},
+    return Json{{"budgetName", name.trimmed().toStdString()},
+                {"fromDate", date(from)},
+                {"toDate", date(to)},
+                {"type", type.toStdString()},
+                {"narration", notes.trimmed().toStdString()},
                 {"lines", lines}};
+}
+
+Json BudgetFormScreen::body() const
+{
+    return bodyFrom(name_->text(), fromDate_, toDate_, type_, notes_->text(), rows_);
+}
+
+Json BudgetFormScreen::bodyOf(const Json& budget)
+{
+    return bodyFrom(asText(member(budget, "budgetName")), budgetDate(member(budget, "fromDate")),
+                    budgetDate(member(budget, "toDate")), asText(member(budget, "type")),
+                    asText(member(budget, "narration")), linesOf(budget));
 }
 
 FieldErrors BudgetFormScreen::refusal() const
@@ -464,12 +506,27 @@ QCoro::Task<void> BudgetFormScreen::save()
     const Json sent = body();
     const qint64 id = id_;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, sent, id, refused]() -> QCoro::Task<void> {
+    const Json loaded = loadedBody_;
+    const QPointer<BudgetFormScreen> guard(this);
+    ServerAction action = [api, sent, id, refused, loaded, guard]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().saveBudget(sent, id);
+        Json body = sent;
+        if (id >= 1) {
+            // Someone else may have saved the budget since it was loaded: what this user left
+            // alone goes back as the server holds it now, line by line.
+            const Json fresh = co_await usableApi(local).accounts().budget(id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            const Json base = linesApart(loaded, "lines", "id");
+            const Json mine = linesApart(sent, "lines", "id");
+            const Json theirs = linesApart(bodyOf(fresh), "lines", "id");
+            const Json merged = co_await mergedForSave(context, base, mine, theirs, budgetConflictTexts());
+            body = linesTogether(sent, merged, "lines", "id");
+        }
+        co_await usableApi(local).accounts().saveBudget(body, id);
     };
-    const QPointer<BudgetFormScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("Info! Budget Saved successfully.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {

@@ -64,6 +64,13 @@ private:
     void showTotals();
     void setBusy(bool busy);
     Json body() const;
+    // The lines of a stored budget as the grid holds them (one empty line when it has none).
+    static std::vector<LineRow> linesOf(const Json& budget);
+    // The body of a budget from its parts, as a save sends it.
+    static Json bodyFrom(const QString& name, const std::optional<QDate>& from, const std::optional<QDate>& to,
+                         const QString& type, const QString& notes, const std::vector<LineRow>& rows);
+    // What the form would send for `budget` had it loaded that record, untouched.
+    static Json bodyOf(const Json& budget);
     FieldErrors refusal() const;
     void go(const QString& location);
 
@@ -80,6 +87,8 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     std::optional<QString> loadError_;
+    // The budget as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
 
     QWidget* loading_;
     QLabel* loadErrorLabel_;

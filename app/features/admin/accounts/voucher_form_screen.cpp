@@ -13,11 +13,13 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -78,6 +80,45 @@ FieldErrorText* voucherFieldError(const FieldErrors& errors, const QString& key)
     FieldErrorText* line = fieldError(errors, key);
     line->setObjectName(key);
     return line;
+}
+
+
+// A stored voucher as the form holds it once loaded: amounts through their text and back, and
+// one empty line when it has none.
+VoucherForm asLoaded(VoucherForm form)
+{
+    for (VoucherLine& line : form.lines) {
+        line.amount = numOf(voucherAmountText(line.amount));
+        line.debit = numOf(voucherAmountText(line.debit));
+        line.credit = numOf(voucherAmountText(line.credit));
+    }
+    if (form.lines.isEmpty())
+        form.lines.append(VoucherLine{});
+    return form;
+}
+
+// How the question asked when another user changed the same field names the voucher's fields.
+ConflictTexts voucherConflictTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{
+            {"voucherNo", "Voucher No"}, {"voucherDate", "Voucher Date"}, {"chequeDate", "Cheque Date"},
+            {"chequeNo", "Cheque No"},   {"narration", "Narration"},      {"ledgerId", "Cash/Bank"},
+            {"lines", "New lines"}};
+        const QString name = QString::fromStdString(key);
+        if (name.startsWith(QStringLiteral("lines#")))
+            return QStringLiteral("Line ") + name.mid(6);
+        return labels.value(name, name);
+    };
+    texts.value = [](const std::string&, const Json& value) {
+        if (!value.is_object())
+            return conflictValueText(value);
+        return QStringLiteral("amount %1, debit %2, credit %3")
+            .arg(voucherAmountText(asNum(member(value, "amount"))), voucherAmountText(asNum(member(value, "debit"))),
+                 voucherAmountText(asNum(member(value, "credit"))));
+    };
+    return texts;
 }
 
 }  // namespace
@@ -245,6 +286,8 @@ QCoro::Task<void> VoucherFormScreen::load()
         }
         if (rows_.empty())
             rows_.push_back({});
+        if (voucher)
+            loadedForm_ = formToSend();
     }
     loaded_ = true;
     PickDropdown::Items items;
@@ -451,12 +494,28 @@ QCoro::Task<void> VoucherFormScreen::save()
     const bool cash = isCash();
     const VoucherKind kind = kind_;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, kind, form, cash, refused]() -> QCoro::Task<void> {
+    const std::optional<VoucherForm> loaded = isNew ? std::nullopt : loadedForm_;
+    const QPointer<VoucherFormScreen> guard(this);
+    ServerAction action = [api, kind, form, cash, refused, loaded, guard]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().saveVoucher(kind, form, cash);
+        VoucherForm sent = form;
+        if (loaded) {
+            // Someone else may have saved the voucher since it was loaded: what this user left
+            // alone goes back as the server holds it now, line by line.
+            const VoucherForm fresh = co_await usableApi(local).accounts().voucher(kind, form.id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            const Json own = form.toJson(cash);
+            const Json base = linesApart(loaded->toJson(cash), "lines", "id");
+            const Json mine = linesApart(own, "lines", "id");
+            const Json theirs = linesApart(asLoaded(fresh).toJson(cash), "lines", "id");
+            const Json merged = co_await mergedForSave(context, base, mine, theirs, voucherConflictTexts());
+            sent = VoucherForm::fromJson(linesTogether(own, merged, "lines", "id"));
+        }
+        co_await usableApi(local).accounts().saveVoucher(kind, sent, cash);
     };
-    const QPointer<VoucherFormScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("Info! Voucher Saved successfully.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {

@@ -84,6 +84,8 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     std::optional<QString> loadError_;
+    // The voucher as the form held it right after loading it; none for a new voucher.
+    std::optional<VoucherForm> loadedForm_;
 
     QWidget* loading_;
     QLabel* loadErrorLabel_;

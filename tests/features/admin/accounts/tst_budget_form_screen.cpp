@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -161,8 +162,30 @@ private slots:
         QCOMPARE(body["lines"][1]["ledgerId"], Json(0));
         QCOMPARE(body["lines"][2]["crDr"], Json("Cr"));
         QCOMPARE(body["lines"][2]["id"], Json(3));
-        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 2);
+        // Read on opening, again just before the save, and once more after it.
+        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
+    }
+
+    // Another user saved the budget after it was opened: their new name and their amount on a
+    // line left alone here stand; this user's amount on another line goes too.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        open(4);
+        Json theirs = savedBudget();
+        theirs["narration"] = "Summer rates";
+        theirs["lines"][0]["amount"] = 15.0;
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, theirs));
+        type(amountOf(2), "110");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        const Json body = f.sent("PUT", "budgets/4").at(0).json();
+        QCOMPARE(body["narration"], Json("Summer rates"));
+        QCOMPARE(body["budgetName"], Json("Utilities"));
+        QCOMPARE(body["lines"][0]["amount"], Json(15.0));
+        QCOMPARE(body["lines"][1]["amount"], Json(12.5));
+        QCOMPARE(body["lines"][2]["amount"], Json(110.0));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
     void typedAmounts_data()

@@ -207,6 +207,26 @@ private slots:
         QCOMPARE(lines[1]["amount"].get<double>(), sent);
     }
 
+    // Another user saved the voucher after it was opened: their cheque number and their amount
+    // on the line left alone here stand beside this user's amount on the other line.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        open(5);
+        Json theirs = savedVoucher(Json::array({Json{{"id", 31}, {"ledgerId", 7}, {"amount", 20.0}, {"debit", 0}, {"credit", 0}},
+                                                Json{{"id", 32}, {"ledgerId", 8}, {"amount", 12.5}, {"debit", 0}, {"credit", 0}}}));
+        theirs["chequeNo"] = "0046";
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, theirs));
+        type(amountOf(1), "13");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "accounts/payment/5").size(), 1);
+        const Json body = f.sent("PUT", "accounts/payment/5").at(0).json();
+        QCOMPARE(body["chequeNo"], Json("0046"));
+        QCOMPARE(body["voucherNo"], Json("PV-5"));
+        QCOMPARE(body["lines"][0]["amount"].get<double>(), 20.0);
+        QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
+        QCOMPARE(body["lines"][1]["id"], Json(32));
+    }
+
     void aSavedVoucherLoadsAndSavesInPlace()
     {
         open(5);
@@ -225,7 +245,8 @@ private slots:
         QCOMPARE(body["id"], Json(5));
         QCOMPARE(body["lines"][1]["id"], Json(32));
         QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
-        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 2);  // loaded again
+        // Read on opening, again just before the save, and loaded again after it.
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
     }
