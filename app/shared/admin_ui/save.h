@@ -47,12 +47,13 @@ struct GuardOptions {
 };
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it
-// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors to the form, then the error snack (the ApiException's
-// message, else the generic text), then the busy flag cleared; the error is not passed on.
-// A refusal that arrives once `context` has been destroyed (the user left the page) is shown
-// on the window, naming the page: "<page title> not saved: <message>"; a success then shows
-// nothing. `setBusy(false)` is called on every
-// path, also after the screen has gone, so it must guard its own target (capture a QPointer).
+// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors
+// to the form, then the error snack (the ApiException's message, else the generic text), then
+// the busy flag cleared; the error is not passed on. A refusal that arrives once `context`
+// has been destroyed (the user left the page) is shown on the window, naming the page:
+// "<page title> not saved: <message>"; a success then shows nothing. `setBusy(false)` is
+// called on every path, also after the screen has gone, so it must guard its own target
+// (capture a QPointer).
 // Once the action has completed the answer is true whatever happens next: a failure while
 // showing the success snack is logged and dropped (answering false would invite the user to
 // save a second time, a duplicate receipt). A callback that throws on the failure path still
