@@ -3,10 +3,12 @@
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextBoundaryFinder>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -535,6 +538,121 @@ int indicatorSize() { return Metrics::indicatorSize; }
 constexpr int kPairWindowInset = 96;
 int pairMaxWidthFor(int windowWidth) { return std::max(72, windowWidth - kPairWindowInset); }
 
+// ---- Keys --------------------------------------------------------------------------------
+
+// Puts the controls standing in a view into the Tab chain right after the view, in the order
+// given, each with all its widgets: Tab enters the view once, goes through its controls and
+// then leaves for what follows the view. Controls made after the page was built would
+// otherwise stand where the window's chain ends.
+//
+// Qt moves only widgets that take the focus, and lets a focus proxy stand for its holder; a
+// control's holder (a field box whose line edit is its proxy) must move too, or Tab would still
+// find it, through its proxy, where the window's chain ends. So every widget of the controls
+// is ordered as a plain focusable widget, then given back its policy and proxy.
+void chainAfter(QWidget* view, const std::vector<QWidget*>& controls)
+{
+    std::vector<QWidget*> order{view};
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        order.push_back(control);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            order.push_back(child);
+    }
+    bool inOrder = true;
+    for (std::size_t i = 1; i < order.size() && inOrder; ++i)
+        inOrder = order[i - 1]->nextInFocusChain() == order[i];
+    if (inOrder)
+        return;
+    struct Held {
+        QWidget* widget;
+        Qt::FocusPolicy policy;
+        QPointer<QWidget> proxy;
+    };
+    std::vector<Held> held;
+    held.reserve(order.size());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget* widget = order[i];
+        held.push_back({widget, widget->focusPolicy(), widget->focusProxy()});
+    }
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(nullptr);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::TabFocus);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i - 1]->nextInFocusChain() != order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::NoFocus);
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(h.proxy);
+}
+
+// The title of what holds a widget: the name its table was given, else its card, else its
+// dialog, else its page's header.
+QString holderTitle(const QWidget* widget)
+{
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (up->inherits("zorvane::AdaptiveDataTable") && !up->accessibleName().isEmpty())
+            return up->accessibleName();
+        if (const auto* section = qobject_cast<const FormSection*>(up))
+            if (!section->titleLabel()->text().isEmpty())
+                return section->titleLabel()->text();
+        if (const auto* dialog = qobject_cast<const QDialog*>(up))
+            return dialog->windowTitle();
+    }
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (const auto* header = up->findChild<const PageHeader*>())
+            return header->title();
+    return {};
+}
+
+// A list that takes the focus is read by the title of what holds it, unless its screen named it.
+void nameAfterHolder(QWidget* view)
+{
+    const char* const kGivenName = "holderTitle";
+    if (!view->accessibleName().isEmpty() && view->accessibleName() != view->property(kGivenName).toString())
+        return;
+    const QString title = holderTitle(view);
+    view->setAccessibleName(title);
+    view->setProperty(kGivenName, title);
+}
+
+void paintFocusRing(QPainter* painter, const QRectF& rect)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(AdminTheme::instance().colors().primary, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter->restore();
+}
+
+// The button the keyboard and screen readers reach for an icon the cell paints: it stands
+// over the icon and draws only its focus ring. The mouse goes through it to the cell.
+class RowActionButton : public QToolButton {
+public:
+    explicit RowActionButton(QWidget* parent) : QToolButton(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoRaise(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        paintFocusRing(&painter, QRectF(rect()));
+    }
+};
+
 }  // namespace
 
 // ---- Cells and header rules --------------------------------------------------------------
@@ -586,6 +704,9 @@ bool isActionsHeader(const QString& header)
     const QRegularExpression actions(QStringLiteral("^actions?$"), QRegularExpression::CaseInsensitiveOption);
     return actions.match(header.trimmed()).hasMatch();
 }
+
+bool isEditAction(const CellAction& action) { return action.icon.startsWith(QLatin1String("edit")); }
+bool isDeleteAction(const CellAction& action) { return action.icon.startsWith(QLatin1String("delete")); }
 
 bool isSerialHeader(const QString& header)
 {
@@ -797,6 +918,10 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     if (custom)
         opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // The style sheet draws no focus frame in lists: the current cell of a focused table
+    // wears the theme's ring.
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(painter, QRectF(option.rect));
     if (!custom || cell.widget)
         return;
     QStyleOptionViewItem textOpt = opt;
@@ -922,6 +1047,19 @@ void TableHeader::toggleCheckBox()
     }
 }
 
+std::vector<QWidget*> TableHeader::sectionWidgets() const
+{
+    std::vector<std::pair<int, QWidget*>> placed;
+    for (const auto& [section, widget] : sectionWidgets_)
+        if (widget)
+            placed.emplace_back(sectionViewportPosition(section), widget);
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> widgets;
+    for (const auto& [position, widget] : placed)
+        widgets.push_back(widget);
+    return widgets;
+}
+
 void TableHeader::setSectionWidgets(std::map<int, QWidget*> widgets)
 {
     for (auto& [section, widget] : sectionWidgets_)
@@ -1040,6 +1178,8 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab enters the table once and leaves it; arrows move inside.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setShowGrid(false);
     setTextElideMode(Qt::ElideRight);
@@ -1057,6 +1197,15 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
         if (section == header_->count() - 1)
             keepLastColumnWhole();
+        placeRowButtons();
+    });
+    // New rows (a reload after an edit or a delete) keep the keyboard where it was, when it was
+    // in the table: a current cell holding a control would take the focus from elsewhere.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        QWidget* focused = QApplication::focusWidget();
+        const bool inside = focused && (focused == this || isAncestorOf(focused));
+        keptCurrent_ = current.isValid() && inside ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
     });
 }
 
@@ -1143,6 +1292,9 @@ void CellTableView::rebuild()
             if (cell.widget) {
                 if (QWidget* control = cell.widget()) {
                     setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
+                    // The view's editor keys would take Tab and Return from the control
+                    // (moving the current cell instead of the focus): it keeps its own keys.
+                    control->removeEventFilter(itemDelegate());
                     tall = true;
                 }
             } else if (!cell.note.isEmpty()) {
@@ -1181,6 +1333,124 @@ void CellTableView::rebuild()
         connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     }
     fitHeight();
+    if (!currentIndex().isValid() && keptCurrent_.y() >= 0 && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(std::min(keptCurrent_.y(), model_->rowCount() - 1),
+                                      std::min(keptCurrent_.x(), model_->columnCount() - 1)));
+    keptCurrent_ = QPoint(-1, -1);
+    rowButtonsRow_ = -2;  // chained again
+    placeRowButtons();
+}
+
+void CellTableView::placeRowButtons()
+{
+    const TableData& data = model_->tableData();
+    const int rows = int(data.rows.size());
+    const int row = currentIndex().isValid() ? currentIndex().row() : (rows > 0 ? 0 : -1);
+    std::vector<std::pair<int, std::size_t>> wanted;
+    if (row >= 0 && row < rows)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
+                wanted.emplace_back(column, action);
+    const bool moved = rowButtonsRow_ == -2 || wanted.size() != rowButtonActions_.size();
+    while (rowButtons_.size() < wanted.size()) {
+        auto* button = new RowActionButton(viewport());
+        const std::size_t slot = rowButtons_.size();
+        connect(button, &QToolButton::clicked, this, [this, slot] { pressRowButton(slot); });
+        button->installEventFilter(this);
+        rowButtons_.push_back(button);
+    }
+    for (std::size_t i = 0; i < rowButtons_.size(); ++i) {
+        QToolButton* button = rowButtons_[i];
+        if (i >= wanted.size()) {
+            button->hide();
+            continue;
+        }
+        const auto [column, action] = wanted[i];
+        const CellAction& cellAction = data.cell(row, column).actions[action];
+        button->setGeometry(actionRect(row, column, int(action)));
+        button->setAccessibleName(cellAction.tooltip);
+        button->setToolTip(plainToolTip(cellAction.tooltip));
+        button->setEnabled(cellAction.enabled);
+        button->show();
+    }
+    rowButtonsRow_ = row;
+    rowButtonActions_ = std::move(wanted);
+    if (moved)
+        chainControls();
+}
+
+void CellTableView::pressRowButton(std::size_t button)
+{
+    if (button >= rowButtonActions_.size() || rowButtonsRow_ < 0 || rowButtonsRow_ >= model_->rowCount())
+        return;
+    const auto [column, action] = rowButtonActions_[button];
+    const CellAction& pressed = model_->tableData().cell(rowButtonsRow_, column).actions[action];
+    if (pressed.enabled && pressed.onTriggered) {
+        const auto trigger = pressed.onTriggered;  // the call may rebuild the table
+        trigger();
+    }
+}
+
+bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    const TableData& data = model_->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        for (const CellAction& action : data.cell(current.row(), column).actions)
+            if (matches(action) && action.enabled && action.onTriggered) {
+                const auto trigger = action.onTriggered;
+                trigger();
+                return true;
+            }
+    return false;
+}
+
+void CellTableView::chainControls()
+{
+    // Header controls first, then the current row's icon buttons (arrows choose the row), then
+    // row by row the controls standing in cells, each row in column order.
+    std::vector<QWidget*> controls = header_->sectionWidgets();
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        controls.push_back(rowButtons_[i]);
+    const TableData& data = model_->tableData();
+    for (int row = 0; row < int(data.rows.size()); ++row)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            if (QWidget* control = cellWidget(row, column))
+                controls.push_back(control);
+    chainAfter(this, controls);
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        rowButtons_[i]->installEventFilter(this);
+    for (QWidget* control : controls) {
+        control->installEventFilter(this);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+}
+
+void CellTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    placeRowButtons();
+}
+
+bool CellTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control or icon button reached by Tab is scrolled into the table's view.
+    if (event->type() == QEvent::FocusIn) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && viewport()->isAncestorOf(widget)) {
+            const QPoint centre = widget->mapTo(viewport(), widget->rect().center());
+            const QModelIndex index = indexAt(centre);
+            if (index.isValid()) {
+                const QRect cell = visualRect(index);
+                if (cell.left() < 0 || cell.right() > viewport()->width())
+                    scrollTo(index);
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int CellTableView::sizeHintForColumn(int viewColumn) const
@@ -1351,18 +1621,21 @@ void CellTableView::resizeEvent(QResizeEvent* event)
     keepLastColumnWhole();  // a table that grows wide enough stretches its last column again
     header_->placeSectionWidgets();
     fitHeight();
+    placeRowButtons();
 }
 
 void CellTableView::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
     keepLastColumnWhole();
+    nameAfterHolder(this);
 }
 
 void CellTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     header_->placeSectionWidgets();
+    placeRowButtons();
 }
 
 void CellTableView::mousePressEvent(QMouseEvent* event)
@@ -1414,9 +1687,23 @@ void CellTableView::mouseMoveEvent(QMouseEvent* event)
 
 void CellTableView::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onRowTap_ && currentIndex().isValid()) {
-        const auto tap = onRowTap_;
-        tap(currentIndex().row());
+    // Return, Enter and F2 do what the row's pen does (or a tap on the row); Delete what its
+    // bin does.
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && currentIndex().isValid()) {
+        if (triggerCurrentRowAction(isEditAction)) {
+            event->accept();
+            return;
+        }
+        if (onRowTap_) {
+            const auto tap = onRowTap_;
+            tap(currentIndex().row());
+            event->accept();
+            return;
+        }
+    }
+    if (plain && key == Qt::Key_Delete && triggerCurrentRowAction(isDeleteAction)) {
         event->accept();
         return;
     }
@@ -1717,6 +2004,11 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setPen(QPen(colors.outlineVariant, 1));
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(colors.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), Metrics::cardRadius, Metrics::cardRadius);
+    }
     painter->restore();
 
     const QPoint origin = card.topLeft();
@@ -1796,6 +2088,7 @@ CardListView::CardListView(CellTableModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     viewport()->setAttribute(Qt::WA_Hover);
     // The cards stand on the page: no view background or border of its own.
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
@@ -1842,6 +2135,10 @@ void CardListView::rebuild()
     doItemsLayout();
     fitHeight();
     placeWidgets();
+    std::vector<QWidget*> controls;
+    for (const auto& [key, widget] : widgets_)  // by row, then column
+        controls.push_back(widget);
+    chainAfter(this, controls);
 }
 
 QWidget* CardListView::cellWidget(int row, int cellColumn) const
@@ -2026,7 +2323,32 @@ void CardListView::mouseMoveEvent(QMouseEvent* event)
 void CardListView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // As on the wide table: Return, Enter and F2 do what the card's pen does, Delete what its
+    // bin does; without them Return, Enter and Space tap the card.
+    auto trigger = [&](const std::function<bool(const CellAction&)>& matches) {
+        if (!current.isValid())
+            return false;
+        const TableData& data = model_->tableData();
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            for (const CellAction& action : data.cell(current.row(), column).actions)
+                if (matches(action) && action.enabled && action.onTriggered) {
+                    const auto run = action.onTriggered;
+                    run();
+                    return true;
+                }
+        return false;
+    };
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && trigger(isEditAction)) {
+        event->accept();
+        return;
+    }
+    if (plain && key == Qt::Key_Delete && trigger(isDeleteAction)) {
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         current.isValid() && delegate_->isTappable(current.row()) && onCardTap_) {
         const auto tap = onCardTap_;
         tap(current.row());
@@ -2034,6 +2356,12 @@ void CardListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void CardListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    nameAfterHolder(this);
 }
 
 bool CardListView::viewportEvent(QEvent* event)

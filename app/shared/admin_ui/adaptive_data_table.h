@@ -28,6 +28,7 @@
 
 class QCheckBox;
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -82,6 +83,9 @@ struct AdaptiveRow {
 
 // The header rules of phone cards, matched on the trimmed header without regard to case.
 bool isActionsHeader(const QString& header);  // "action", "actions"
+// The row actions that have keys: the pen (Return, Enter, F2) and the bin (Delete).
+bool isEditAction(const CellAction& action);
+bool isDeleteAction(const CellAction& action);
 bool isSerialHeader(const QString& header);   // "S.No", "Sr. No.", "#", "No.", "serial"...
 
 // How the columns of an adaptive table appear on a phone card.
@@ -172,6 +176,8 @@ public:
     // Controls that stand in a header section, kept over their sections.
     void setSectionWidgets(std::map<int, QWidget*> widgets);
     void placeSectionWidgets();
+    // The controls standing in sections, left to right.
+    std::vector<QWidget*> sectionWidgets() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -215,8 +221,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int sizeHintForColumn(int column) const override;
+    // The focusable buttons standing over the icon buttons of the current row (the first row
+    // while none is current), in order; hidden when the row has none.
+    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_; }
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -229,6 +240,11 @@ protected:
 private:
     void keepLastColumnWhole();
     void fitHeight();
+    void placeRowButtons();
+    void pressRowButton(std::size_t button);
+    // Runs the first enabled action of the current row that `matches`; false when there is none.
+    bool triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches);
+    void chainControls();
     int rowHeightFor(int row) const;
     // The width a column's content asks for, before a wrapping column's limit.
     int naturalWidthForColumn(int viewColumn) const;
@@ -244,6 +260,10 @@ private:
     int lastNatural_ = 0;  // what the last column's heading and cells need, as last sized to them
     std::optional<int> headingHeight_;
     QPersistentModelIndex pressed_;
+    std::vector<QToolButton*> rowButtons_;                  // a few, reused for whichever row is current
+    std::vector<std::pair<int, std::size_t>> rowButtonActions_;  // per shown button: cell column, action
+    int rowButtonsRow_ = -1;
+    QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
 };
 
 // How the cells of a row stand on a phone card.
@@ -376,6 +396,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,9 @@
 // and check boxes, controls in cells, card values drawn whole or cut with an ellipsis, the
 // switch at 640 pixels, and a large table.
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/page_parts.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -163,6 +166,185 @@ private slots:
                     previous(type, context, message);
             });
         AdminTheme::instance().install();
+    }
+
+    // A list holding a pen and a bin per row and an amount field per row, between two fields:
+    // Tab enters the list once, then the current row's icons, then the amounts row by row, then
+    // leaves; Shift+Tab walks the same stops back.
+    void tabEntersTheListOnceAndLeaves()
+    {
+        QWidget window;
+        window.resize(1200, 700);
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        before->setAccessibleName("Before");
+        column->addWidget(before);
+        auto* table = new AdaptiveDataTable;
+        column->addWidget(table);
+        auto* after = new QLineEdit;
+        after->setAccessibleName("After");
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                         TableCell::control([i] {
+                             auto* amount = new QLineEdit;
+                             amount->setAccessibleName(QStringLiteral("Amount %1").arg(i));
+                             return amount;
+                         }),
+                         TableCell::editDelete(&window, [] {}, [] {})};
+            rows.push_back(std::move(row));
+        }
+        table->setContent(columnsOf({"Name", "Amount", "Action"}), std::move(rows));
+        tables::CellTableView* view = table->tableView();
+        view->setAccessibleName("Fees");
+
+        QStringList forward;
+        before->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 12 && QApplication::focusWidget() != after; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(forward.size(), 7);  // the list, its current row's two icons, three amounts, the field after
+        QCOMPARE(forward.mid(1, 5), QStringList({"Edit", "Delete", "Amount 0", "Amount 1", "Amount 2"}));
+
+        QStringList backward;
+        for (int press = 0; press < 12 && QApplication::focusWidget() != before; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget()->accessibleName());
+        }
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(backward.mid(1), forward.mid(0, 6));
+        QCOMPARE(forward.first(), view->accessibleName());
+    }
+
+    // Keys on the current row: Return, Enter and F2 do what the pen does, Delete what the bin
+    // does; the arrows choose the row; a row without a pen keeps Return for a tap on the row.
+    void keysActOnTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Return edits the first row") << int(Qt::Key_Return) << 0 << "edit 0";
+        QTest::newRow("Enter edits the second row") << int(Qt::Key_Enter) << 1 << "edit 1";
+        QTest::newRow("F2 edits") << int(Qt::Key_F2) << 1 << "edit 1";
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << 1 << "delete 1";
+        QTest::newRow("Return on a row without icons taps it") << int(Qt::Key_Return) << 2 << "tap 2";
+        QTest::newRow("Delete on a row without icons does nothing") << int(Qt::Key_Delete) << 2 << "";
+    }
+    void keysActOnTheCurrentRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, downs);
+        QFETCH(QString, expected);
+        Harness harness(1200);
+        QStringList calls;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                         i < 2 ? TableCell::editDelete(&harness.window, [&calls, i] { calls << QStringLiteral("edit %1").arg(i); },
+                                                       [&calls, i] { calls << QStringLiteral("delete %1").arg(i); })
+                               : TableCell()};
+            rows.push_back(std::move(row));
+        }
+        harness.table->setContent(columnsOf({"Name", "Action"}), std::move(rows));
+        tables::CellTableView* view = harness.table->tableView();
+        view->setOnRowTap([&calls](int row) { calls << QStringLiteral("tap %1").arg(row); });
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view->currentIndex().row(), 0);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), downs);
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(calls.join(", "), expected);
+    }
+
+    // The icons of the current row are buttons named by their tooltips that a screen reader can
+    // press; after the rows are replaced the keyboard stays on the row it was on.
+    void rowIconsAreNamedButtons()
+    {
+        Harness harness(1200);
+        QStringList calls;
+        auto fill = [&] {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < 3; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                             TableCell::editDelete(&harness.window, [&calls, i] { calls << QStringLiteral("edit %1").arg(i); },
+                                                   [&calls, i] { calls << QStringLiteral("delete %1").arg(i); })};
+                rows.push_back(std::move(row));
+            }
+            harness.table->setContent(columnsOf({"Name", "Action"}), std::move(rows));
+        };
+        fill();
+        tables::CellTableView* view = harness.table->tableView();
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Down);
+        fill();  // a reload, as after an edit
+        QCOMPARE(view->currentIndex().row(), 1);
+        QStringList names;
+        for (QToolButton* button : view->rowActionButtons())
+            if (button->isVisible())
+                names << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        QCOMPARE(names, QStringList({"Edit", "Delete"}));
+        QAccessibleInterface* bin = QAccessible::queryAccessibleInterface(view->rowActionButtons()[1]);
+        QCOMPARE(bin->role(), QAccessible::Button);
+        bin->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(calls, QStringList({"delete 1"}));
+    }
+
+    // Rows replaced while the user types elsewhere leave the focus there, even when the list's
+    // current cell holds a field.
+    void aReloadLeavesTheFocusWhereItIs()
+    {
+        Harness harness(1200);
+        auto* elsewhere = new QLineEdit;
+        harness.window.layout()->addWidget(elsewhere);
+        auto fill = [&] {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < 2; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell::control([] { return new QLineEdit; })};
+                rows.push_back(std::move(row));
+            }
+            harness.table->setContent(columnsOf({"Amount"}), std::move(rows));
+        };
+        fill();
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        tables::CellTableView* view = harness.table->tableView();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->currentIndex().isValid());
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        fill();
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+    }
+
+    // A list is read by the title of the card that holds it, unless its screen named it.
+    void aListIsNamedAfterItsCard()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        AdaptiveRow row;
+        row.cells = {TableCell("A")};
+        auto* table = new AdaptiveDataTable(columnsOf({"Name"}), {row});
+        auto* card = new FormSection(QStringLiteral("Fee Type List"), table);
+        column->addWidget(card);
+        window.resize(1200, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(QAccessible::queryAccessibleInterface(table->tableView())->text(QAccessible::Name),
+                 QStringLiteral("Fee Type List"));
     }
 
     void headerPatterns_data()
