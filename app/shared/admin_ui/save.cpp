@@ -1,6 +1,7 @@
 #include "shared/admin_ui/save.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
@@ -73,13 +74,49 @@ private:
     QPointer<QWidget> before_;
     QPointer<QWidget> during_;
 };
+
+// What the user would call the screen: the title of the nearest page header at or around
+// `context`, else the title the frame gives the page; "" when there is none.
+QString pageNameOf(QWidget* context)
+{
+    for (QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* header = qobject_cast<PageHeader*>(w))
+            return header->title();
+        if (auto* header = w->findChild<PageHeader*>())
+            return header->title();
+    }
+    return PageTitleScope::of(context).value_or(QString());
+}
 }  // namespace
+
+LeftPageReport::LeftPageReport(QWidget* context)
+{
+    QWidget* top = context ? context->window() : nullptr;
+    while (top && top->parentWidget())  // a dialog's window goes with the dialog
+        top = top->parentWidget()->window();
+    window = top;
+    pageName = context ? pageNameOf(context) : QString();
+}
+
+void LeftPageReport::show(const QString& text) const
+{
+    if (window)
+        showSnack(window, text, true);
+}
+
+QString notSavedText(const QString& pageName, const QString& message)
+{
+    const QString what = pageName.trimmed();
+    return what.isEmpty() ? QStringLiteral("Not saved: ") + message : what + QStringLiteral(" not saved: ") + message;
+}
 
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options)
 {
     const QPointer<QWidget> screen(context);
     FocusKeeper focus;
+    // A refusal that arrives after the screen has gone is told on the window instead.
+    const LeftPageReport afterLeaving(context);
     setBusy(true);
     focus.busyShown();
 
@@ -136,6 +173,8 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         }
         if (screen)
             showSnack(screen, message, true);
+        else
+            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
     } catch (...) {
         setBusy(false);
         throw;
