@@ -37,8 +37,10 @@ print_report() {
 }
 trap print_report EXIT
 
+# One build serves the tests and the benchmarks: optimised, with every assertion kept
+# (RelWithDebInfo, see CMakeLists.txt).
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_TESTS=ON
+  cmake "${ZORVANE_BUILD_ARGS[@]}"
   cmake --build build -j "$JOBS"
 }
 step build build
