@@ -3,8 +3,8 @@
 //   start-up                  process start to the first painted frame: a bare QWidget window
 //                             of 1280x720, and the host with data/app.so, started in rounds of
 //                             one each after the benchmarks below (a filter that leaves out
-//                             "BM_Startup" leaves them out); judged by the CPU time each child
-//                             spent until its first frame, all threads, user and system
+//                             "BM_Startup" leaves them out); judged by the CPU time that the
+//                             child's main thread spent until its first frame
 //   BM_Page100/bare|kit       100 rows of 8 columns in a scrolling page: a QTableView over a
 //                             QStandardItemModel, or a PagedDataTable fed by its controller;
 //                             filled, laid out and painted
@@ -14,11 +14,12 @@
 //   BM_Scroll*/bare|kit       one step of the page's scroll bar over those 10,000 rows, painted
 //
 // Each benchmark alternates between two sets of rows, so every iteration really refills. Times
-// are CPU time of this thread (the start-up: CPU time of the child), so other programs on a
-// busy machine slow neither side: on a loaded machine a wall clock counts the time a process
-// waits for a core, and that flipped the start-up verdict. After the run the program prints the
-// median of the repetitions (six by default, interleaved) for each pair, the median ratio of the
-// start-up rounds (with the wall times for information), and the ratios against the goals:
+// are CPU time of this thread (the start-up: of the child's main thread), so other programs on a
+// busy machine slow neither side: a wall clock also counts the time a process waits for a core,
+// and on a loaded machine that flipped the start-up verdict. After the run the program prints
+// the median of the repetitions (six by default, interleaved) for each pair, the median ratio
+// of the start-up rounds (with the CPU time of all threads and the wall clock beside it), and
+// the ratios against the goals:
 //   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
 //   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
 // It exits 1 when a goal is missed.
@@ -356,15 +357,17 @@ void BM_ScrollDesktop_kit(benchmark::State& state) { useTheme(); scrollRows<KitR
 void BM_ScrollPhone_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kPhoneWidth); }
 void BM_ScrollPhone_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kPhoneWidth); }
 
-// One start of a child up to its first frame, in milliseconds: the CPU time the child spent
-// (all its threads, user and system, from its exec on) and the wall time seen from here.
+// One start of a child up to its first frame, in milliseconds: the CPU time (user and system,
+// from its exec on) of the child's main thread, which loads the library and draws the frame, and
+// of all its threads; and the wall time seen from here.
 struct Start {
-    double cpu = -1;
+    double thread = -1;
+    double process = -1;
     double wall = -1;
 };
 
 // Starts this program again as a child that shows its first frame and says so with its CPU
-// time; answers both times, or -1 when it showed none.
+// times; answers them, or -1 when it showed none.
 Start startChild(const char* mode)
 {
     QProcess child;
@@ -377,11 +380,12 @@ Start startChild(const char* mode)
         out += child.readAll();
     const double wall = clock.nsecsElapsed() / 1e6;
     child.waitForFinished(30000);
-    static const QRegularExpression painted(QStringLiteral("^painted ([0-9.]+) ([0-9.]+)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression painted(QStringLiteral("^painted ([0-9.]+) ([0-9.]+)$"),
+                                            QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = painted.match(QString::fromLatin1(out));
     if (!match.hasMatch())
         return {};
-    return {match.captured(1).toDouble(), wall};
+    return {match.captured(1).toDouble(), match.captured(2).toDouble(), wall};
 }
 
 double median(std::vector<double> values)
@@ -393,41 +397,48 @@ double median(std::vector<double> values)
 
 // Start-up side by side: each round starts the bare window and the client right after one
 // another, in turns which first, so that whatever the machine does at that moment weighs on
-// both. The verdict is the median of the rounds' ratios of CPU time: CPU time counts the work
-// of a start and not the time it waited for a core, so a loaded machine does not move it, and
-// the median ignores the odd round that other work disturbed. The times are the medians of
-// each side; the wall-clock ratio is shown beside it but judges nothing.
+// both. The verdict is the median of the rounds' ratios of the CPU time of the main thread: it
+// counts the work on the way to the first frame and not the time spent waiting for a core, so
+// a loaded machine does not move it, and the median ignores the odd round that other work
+// disturbed. Two more figures are shown but judge nothing: the CPU time of all threads, which
+// adds however far the fonts' loading thread got beside the first frame, and the wall clock,
+// which on a loaded machine counts the wait for a core.
 constexpr int kStartupRounds = 15;
 constexpr double kStartupMaxRatio = 1.3;
 
-struct Startup {
-    double bare = -1;
+// The medians of each side and of the rounds' ratios.
+struct Figure {
     double app = -1;
+    double bare = -1;
     double ratio = -1;
-    double wallBare = -1;
-    double wallApp = -1;
-    double wallRatio = -1;
+};
+
+struct Startup {
+    Figure thread;
+    Figure process;
+    Figure wall;
 };
 
 Startup measureStartup(int rounds)
 {
-    std::vector<double> bare, app, ratio, wallBare, wallApp, wallRatio;
+    struct Samples {
+        std::vector<double> app, bare, ratio;
+        void add(double a, double b) { app.push_back(a), bare.push_back(b), ratio.push_back(a / b); }
+        Figure figure() const { return {median(app), median(bare), median(ratio)}; }
+    } thread, process, wall;
     for (int i = 0; i < rounds; ++i) {
         const bool bareFirst = i % 2 == 0;
         const Start first = startChild(bareFirst ? "bare" : "app");
         const Start second = startChild(bareFirst ? "app" : "bare");
-        if (first.cpu <= 0 || second.cpu <= 0)
+        if (first.thread <= 0 || second.thread <= 0)
             return {};
         const Start& b = bareFirst ? first : second;
         const Start& a = bareFirst ? second : first;
-        bare.push_back(b.cpu);
-        app.push_back(a.cpu);
-        ratio.push_back(a.cpu / b.cpu);
-        wallBare.push_back(b.wall);
-        wallApp.push_back(a.wall);
-        wallRatio.push_back(a.wall / b.wall);
+        thread.add(a.thread, b.thread);
+        process.add(a.process, b.process);
+        wall.add(a.wall, b.wall);
     }
-    return {median(bare), median(app), median(ratio), median(wallBare), median(wallApp), median(wallRatio)};
+    return {thread.figure(), process.figure(), wall.figure()};
 }
 
 void configure(benchmark::internal::Benchmark* b)
@@ -462,10 +473,11 @@ protected:
                 done_ = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {
-                    timespec cpu{}, thread{};
-                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                    timespec thread{}, process{};
                     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
-                    std::printf("painted %.3f %.3f\n", cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6, thread.tv_sec * 1e3 + thread.tv_nsec / 1e6);
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+                    std::printf("painted %.3f %.3f\n", thread.tv_sec * 1e3 + thread.tv_nsec / 1e6,
+                                process.tv_sec * 1e3 + process.tv_nsec / 1e6);
                     std::fflush(stdout);
                     std::_Exit(0);
                 });
@@ -574,14 +586,16 @@ int main(int argc, char** argv)
         double maxRatio;
         double maxMs;  // the kit's own time, 0: none
     };
-    if (startup.ratio > 0) {
-        const bool ok = startup.ratio <= kStartupMaxRatio;
-        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx)  %s\n", "start-up to the first frame",
-                    startup.app, startup.bare, startup.ratio, kStartupMaxRatio, ok ? "ok" : "FAIL");
-        std::printf("  %-30s CPU time of each child until its first frame (all threads, user and system),\n"
-                    "  %-30s median of the per-round ratios of %d interleaved rounds; wall clock\n"
-                    "  %-30s %.2f ms vs %.2f ms %.2fx (not judged: it counts the wait for a core)\n",
-                    "", "", kStartupRounds, "", startup.wallApp, startup.wallBare, startup.wallRatio);
+    if (startup.thread.ratio > 0) {
+        const Figure& t = startup.thread;
+        const bool ok = t.ratio <= kStartupMaxRatio;
+        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx)  %s\n", "start-up to the first frame", t.app,
+                    t.bare, t.ratio, kStartupMaxRatio, ok ? "ok" : "FAIL");
+        std::printf("  %-30s judged: CPU time of the main thread until the first frame, the median of\n"
+                    "  %-30s the ratios of %d interleaved rounds; not judged:\n", "", "", kStartupRounds);
+        std::printf("  %-30s all threads %.2f ms vs %.2f ms %.2fx, wall clock %.2f ms vs %.2f ms %.2fx\n", "",
+                    startup.process.app, startup.process.bare, startup.process.ratio, startup.wall.app,
+                    startup.wall.bare, startup.wall.ratio);
         failed = failed || !ok;
     } else if (startupWanted) {
         std::printf("  start-up: a child showed no frame\n");
