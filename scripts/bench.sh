@@ -8,8 +8,8 @@
 #   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
 #   desktop or phone width; a scroll step over them 16 ms or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
-#   (bench_ui: the CPU time each child spends until its first frame, the median ratio of
-#   interleaved rounds of one start each).
+#   (bench_ui: the CPU time of the child's main thread until its first frame, the median ratio
+#   of interleaved rounds of one start each; a loaded machine does not move it).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
