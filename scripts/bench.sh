@@ -9,7 +9,13 @@
 #   desktop or phone width; a scroll step over them 16 ms or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
 #   (bench_ui: the CPU time of the child's main thread until its first frame, the median ratio
-#   of interleaved rounds of one start each; a loaded machine does not move it).
+#   of interleaved rounds of one start each; a loaded machine does not move it);
+# - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
+#   sends more than 1.1 times the document to the print system (bench_print);
+# - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of
+#   the demo school on its screens, takes more than 11 round trips to sign in or 25 for the pages,
+#   more than 8 connections, or more than 1.5 times the answers' gzip size in bytes
+#   (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +23,7 @@ source scripts/env.sh
 
 build=build
 cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
-cmake --build "$build" --target bench_reply bench_ui zorvane -j "$JOBS"
+cmake --build "$build" --target bench_reply bench_ui bench_print bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
@@ -26,4 +32,6 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_ui" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_print" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_transport" || status=1
 exit "$status"

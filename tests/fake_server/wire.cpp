@@ -1,5 +1,7 @@
 #include "wire.h"
 
+#include <zlib.h>
+
 namespace zorvane::fake {
 
 namespace {
@@ -238,6 +240,22 @@ MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary)
         result.parts << part;
         pos = contentEnd + innerDelimiter.size();
     }
+}
+
+QByteArray gzip(QByteArrayView bytes)
+{
+    z_stream stream{};
+    // 16 + 15: a gzip header and trailer around the deflate stream.
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
 }
 
 }  // namespace zorvane::fake

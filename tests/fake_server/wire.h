@@ -67,4 +67,7 @@ struct MultipartBody {
 // ignored epilogue.
 MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary);
 
+// The bytes in the gzip format, as a server sends them under "Content-Encoding: gzip".
+QByteArray gzip(QByteArrayView bytes);
+
 }  // namespace zorvane::fake

@@ -1,6 +1,7 @@
 #include "features/admin/payroll/salary_package_screens.h"
 
 #include "core/endpoints/hr_api.h"
+#include "core/http/errors.h"
 #include "core/endpoints/path_segment.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
@@ -164,15 +165,25 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 
 // ---- Lines ------------------------------------------------------------------------------------------
 
-double PackageLines::total() const
+std::optional<int> payHeadSign(const Json& type)
 {
-    std::int64_t sum = 0;
+    if (!type.is_number() && !type.is_string())
+        return std::nullopt;
+    const double sign = asNum(type);
+    if (sign == 1 || sign == -1)
+        return int(sign);
+    return std::nullopt;
+}
+
+std::optional<double> PackageLines::total() const
+{
+    CentsTotal sum;
     for (std::size_t i = 0; i < lines.size() && i < std::size_t(amounts.size()); ++i) {
         const std::int64_t amount = centsOf(numOf(amounts[qsizetype(i)]));
         if (amount > 0)
-            sum += amount * asInt(member(lines[i], "type"));
+            sum.add(payHeadSign(member(lines[i], "type")).value_or(0) * amount);
     }
-    return fromCents(sum);
+    return sum.amount();
 }
 
 FieldErrors PackageLines::refusal() const
@@ -276,6 +287,10 @@ QCoro::Task<void> SalaryPackageFormScreen::load()
     try {
         answer = co_await usableApi(api).hr().package(id);
         lines = rowsOf(answer, "payHeads");
+        for (const Json& line : lines) {
+            if (!payHeadSign(member(line, "type")))
+                throw ApiException("The school server sent an unexpected answer.");
+        }
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -312,7 +327,7 @@ PackageLines SalaryPackageFormScreen::typedLines() const
     return typed;
 }
 
-double SalaryPackageFormScreen::total() const
+std::optional<double> SalaryPackageFormScreen::total() const
 {
     return typedLines().total();
 }
@@ -425,7 +440,8 @@ void SalaryPackageFormScreen::rebuildTable()
 
 void SalaryPackageFormScreen::showTotal()
 {
-    totalField_->setText(amountText(total()));
+    const std::optional<double> sum = total();
+    totalField_->setText(sum ? amountText(*sum) : QString());
 }
 
 }  // namespace zorvane

@@ -314,6 +314,33 @@ private slots:
         QCOMPARE(box->errorLabel()->text(), QString("No such package."));
         QVERIFY(!buttonOf(form, "Save")->isEnabled());
     }
+
+    // A pay head's type is the sign of its amount; anything but 1 or -1 is an unreadable answer,
+    // never a multiplier of the total.
+    void aPayHeadOfAnotherTypeIsAnUnexpectedAnswer_data()
+    {
+        QTest::addColumn<Json>("type");
+        QTest::newRow("2^40") << Json(std::int64_t(1) << 40);
+        QTest::newRow("2") << Json(2);
+        QTest::newRow("0") << Json(0);
+        QTest::newRow("half") << Json(0.5);
+        QTest::newRow("text") << Json("addition");
+        QTest::newRow("missing") << Json();
+    }
+
+    void aPayHeadOfAnotherTypeIsAnUnexpectedAnswer()
+    {
+        QFETCH(Json, type);
+        Json lines = packageLines(Json::array({1000000, 0, 0}));
+        lines[1]["type"] = type;
+        f.server->onAdmin("GET", "payroll/packages/9",
+                          FakeReply::json(200, Json{{"id", 9}, {"name", "Senior"}, {"payHeads", lines}}));
+        auto* form = f.open(new SalaryPackageFormScreen(9));
+        auto* box = form->findChild<LoadBox*>();
+        QTRY_COMPARE(box->state(), LoadBox::State::Error);
+        QCOMPARE(box->errorLabel()->text(), QString("The school server sent an unexpected answer."));
+        QVERIFY(!buttonOf(form, "Save")->isEnabled());
+    }
 };
 
 QTEST_MAIN(SalaryPackageScreensTest)

@@ -159,8 +159,10 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"The user was removed from the role."});
         QTRY_VERIFY(members->showsEmptyText());
         QCOMPARE(members->emptyLabel()->text(), QString("No user has this role."));
+        // The dialog deletes itself once closed: watch it through a guard, never the raw pointer.
+        const QPointer<QDialog> closing(dialog);
         buttonOf(dialog, "Back")->click();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!closing || !closing->isVisible());
         f.settle();
         QCOMPARE(f.sent("GET", "roles").size(), 1);  // closing reloads nothing
     }
@@ -189,8 +191,9 @@ private slots:
         QVERIFY(dialog->isVisible());
 
         f.server->onAdmin("POST", "roles/r2/users", FakeReply::json(200, Json::object()));
+        const QPointer<QDialog> closing(dialog);
         buttonOf(dialog, "Save")->click();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!closing || !closing->isVisible());
         QTRY_COMPARE(f.snacks.last(), QString("Information added to database successfully."));
         QCOMPARE(f.sent("GET", "roles").size(), 1);
     }
