@@ -111,6 +111,8 @@ private:
     bool saving_ = false;
     FieldErrors errors_;
     std::optional<JsonRows> lines_;
+    // The package as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
     QList<TextController*> amounts_;
     std::optional<QString> loadError_;
 

@@ -331,7 +331,8 @@ private slots:
         QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(record["id"].get<int>()));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
         QTRY_VERIFY(!window->findChild<FormDialog*>());
-        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 3);
+        // The save's fresh read of the record's page, then the reload.
+        QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 4);
 
         pressAction(1);
         ConfirmPrompt* prompt = nullptr;

@@ -6,6 +6,9 @@
 #include "payroll_fixture.h"
 
 #include "features/admin/payroll/salary_package_screens.h"
+#include "shared/admin_ui/save_merge.h"
+
+#include <QRadioButton>
 #include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/save.h"
@@ -265,6 +268,41 @@ private slots:
                  QString(R"({"name":"Senior","isActive":true,"narration":"","payHeads":)"
                          R"([{"payHeadId":1,"amount":100.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Salary package updated."});
+    }
+
+    // Another user saved the package after it was opened: an amount left alone goes back as
+    // they saved it, an amount changed here stays, and where both renamed it the user chooses.
+    void aSaveKeepsAnotherUsersAmounts_data()
+    {
+        QTest::addColumn<bool>("keepMine");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("keep mine") << true << "Senior A";
+        QTest::newRow("keep theirs") << false << "Senior B";
+    }
+    void aSaveKeepsAnotherUsersAmounts()
+    {
+        QFETCH(bool, keepMine);
+        QFETCH(QString, name);
+        f.server->onAdmin("GET", "payroll/packages/7",
+                          FakeReply::json(200, Json{{"name", "Senior"}, {"payHeads", packageLines(Json::array({100, 0, 0}))}}));
+        f.server->onAdmin("PUT", "payroll/packages/7", FakeReply::empty(200));
+        auto* form = openForm(7);
+        f.server->onAdmin("GET", "payroll/packages/7",
+                          FakeReply::json(200, Json{{"name", "Senior B"}, {"payHeads", packageLines(Json::array({120, 0, 0}))}}));
+        type(field("name"), "Senior A");
+        type(amountField(2), "40");
+        press(form, "Save");
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+        QVERIFY(question->findChild<QRadioButton*>("mine.name"));
+        QVERIFY(!question->findChild<QRadioButton*>("mine.payHead.1"));
+        question->choose(0, keepMine);
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "payroll/packages/7").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "payroll/packages/7").at(0)),
+                 QString(R"({"name":"%1","isActive":true,"narration":"","payHeads":)"
+                         R"([{"payHeadId":1,"amount":120.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}]})")
+                     .arg(name));
     }
 
     void aRefusedSaveShowsTheErrorsAndKeepsWhatWasTyped()
