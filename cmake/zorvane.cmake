@@ -62,11 +62,11 @@ option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
 # of eight and 1190 s file by file; a change to one test file recompiles its batch.
 set(ZORVANE_TEST_UNITY_BATCH 4 CACHE STRING "Test files per unity batch")
 
-# The test programs' own code is compiled without optimisation in every configuration (the fake
-# server keeps its configuration's, as the benchmarks run it in their process): it runs once and nothing times it, and in the optimised build that the tests
-# share with the benchmarks, optimising it would cost some 60 % more compile time (measured on a
-# batch of test files: 13 s of CPU at -O0, 18 s at -O2, header parsing included). The code under
-# test keeps its configuration's optimisation.
+# The test programs' own code is compiled without optimisation in every configuration: it runs
+# once and nothing times it, and in the optimised build that the tests share with the benchmarks,
+# optimising it would cost some 60 % more compile time (measured on a batch of test files: 13 s
+# of CPU at -O0, 18 s at -O2, header parsing included). The code under test, and the fake server
+# that benchmarks run in their own process, keep their configuration's optimisation.
 function(zorvane_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
