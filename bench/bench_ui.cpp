@@ -3,7 +3,8 @@
 //   start-up                  process start to the first painted frame: a bare QWidget window
 //                             of 1280x720, and the host with data/app.so, started in rounds of
 //                             one each after the benchmarks below (a filter that leaves out
-//                             "BM_Startup" leaves them out)
+//                             "BM_Startup" leaves them out); judged by the CPU time that the
+//                             child's main thread spent until its first frame
 //   BM_Page100/bare|kit       100 rows of 8 columns in a scrolling page: a QTableView over a
 //                             QStandardItemModel, or a PagedDataTable fed by its controller;
 //                             filled, laid out and painted
@@ -13,10 +14,12 @@
 //   BM_Scroll*/bare|kit       one step of the page's scroll bar over those 10,000 rows, painted
 //
 // Each benchmark alternates between two sets of rows, so every iteration really refills. Times
-// are CPU time of this thread (the start-up: wall time to the child's first frame), so other
-// programs on a busy machine slow neither side. After the run the program prints the median of
-// the repetitions (six by default, interleaved) for each pair, the median ratio of the start-up
-// rounds, and the ratios against the goals:
+// are CPU time of this thread (the start-up: of the child's main thread), so other programs on a
+// busy machine slow neither side: a wall clock also counts the time a process waits for a core,
+// and on a loaded machine that flipped the start-up verdict. After the run the program prints
+// the median of the repetitions (six by default, interleaved) for each pair, the median ratio
+// of the start-up rounds (with the CPU time of all threads and the wall clock beside it), and
+// the ratios against the goals:
 //   start-up <= 1.3x bare; 100-row page <= 1.5x bare and under 16 ms; 10,000 rows filled
 //   <= 1.5x bare at both widths; every scroll step under 16 ms at both widths.
 // It exits 1 when a goal is missed.
@@ -354,21 +357,35 @@ void BM_ScrollDesktop_kit(benchmark::State& state) { useTheme(); scrollRows<KitR
 void BM_ScrollPhone_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kPhoneWidth); }
 void BM_ScrollPhone_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kPhoneWidth); }
 
-// Starts this program again as a child that shows its first frame and says so; answers the
-// milliseconds from the start to that frame, or -1 when it showed none.
-double startChild(const char* mode)
+// One start of a child up to its first frame, in milliseconds: the CPU time (user and system,
+// from its exec on) of the child's main thread, which loads the library and draws the frame, and
+// of all its threads; and the wall time seen from here.
+struct Start {
+    double thread = -1;
+    double process = -1;
+    double wall = -1;
+};
+
+// Starts this program again as a child that shows its first frame and says so with its CPU
+// times; answers them, or -1 when it showed none.
+Start startChild(const char* mode)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child=%1").arg(mode)});
-    bool painted = false;
-    while (!painted && child.waitForReadyRead(30000))
-        painted = child.readAll().contains("painted");
-    const double ms = clock.nsecsElapsed() / 1e6;
+    QByteArray out;
+    while (!out.contains('\n') && child.waitForReadyRead(30000))
+        out += child.readAll();
+    const double wall = clock.nsecsElapsed() / 1e6;
     child.waitForFinished(30000);
-    return painted ? ms : -1;
+    static const QRegularExpression painted(QStringLiteral("^painted ([0-9.]+) ([0-9.]+)$"),
+                                            QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = painted.match(QString::fromLatin1(out));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toDouble(), match.captured(2).toDouble(), wall};
 }
 
 double median(std::vector<double> values)
@@ -380,30 +397,48 @@ double median(std::vector<double> values)
 
 // Start-up side by side: each round starts the bare window and the client right after one
 // another, in turns which first, so that whatever the machine does at that moment weighs on
-// both. The ratio is the median of the rounds' ratios; the times are the medians of each side.
+// both. The verdict is the median of the rounds' ratios of the CPU time of the main thread: it
+// counts the work on the way to the first frame and not the time spent waiting for a core, so
+// a loaded machine does not move it, and the median ignores the odd round that other work
+// disturbed. Two more figures are shown but judge nothing: the CPU time of all threads, which
+// adds however far the fonts' loading thread got beside the first frame, and the wall clock,
+// which on a loaded machine counts the wait for a core.
 constexpr int kStartupRounds = 15;
 constexpr double kStartupMaxRatio = 1.3;
 
-struct Startup {
-    double bare = -1;
+// The medians of each side and of the rounds' ratios.
+struct Figure {
     double app = -1;
+    double bare = -1;
     double ratio = -1;
+};
+
+struct Startup {
+    Figure thread;
+    Figure process;
+    Figure wall;
 };
 
 Startup measureStartup(int rounds)
 {
-    std::vector<double> bare, app, ratio;
+    struct Samples {
+        std::vector<double> app, bare, ratio;
+        void add(double a, double b) { app.push_back(a), bare.push_back(b), ratio.push_back(a / b); }
+        Figure figure() const { return {median(app), median(bare), median(ratio)}; }
+    } thread, process, wall;
     for (int i = 0; i < rounds; ++i) {
         const bool bareFirst = i % 2 == 0;
-        const double first = startChild(bareFirst ? "bare" : "app");
-        const double second = startChild(bareFirst ? "app" : "bare");
-        if (first < 0 || second < 0)
+        const Start first = startChild(bareFirst ? "bare" : "app");
+        const Start second = startChild(bareFirst ? "app" : "bare");
+        if (first.thread <= 0 || second.thread <= 0)
             return {};
-        bare.push_back(bareFirst ? first : second);
-        app.push_back(bareFirst ? second : first);
-        ratio.push_back(app.back() / bare.back());
+        const Start& b = bareFirst ? first : second;
+        const Start& a = bareFirst ? second : first;
+        thread.add(a.thread, b.thread);
+        process.add(a.process, b.process);
+        wall.add(a.wall, b.wall);
     }
-    return {median(bare), median(app), median(ratio)};
+    return {thread.figure(), process.figure(), wall.figure()};
 }
 
 void configure(benchmark::internal::Benchmark* b)
@@ -438,7 +473,11 @@ protected:
                 done_ = true;
                 // After this paint has reached the window.
                 QTimer::singleShot(0, [] {
-                    std::fputs("painted\n", stdout);
+                    timespec thread{}, process{};
+                    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+                    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+                    std::printf("painted %.3f %.3f\n", thread.tv_sec * 1e3 + thread.tv_nsec / 1e6,
+                                process.tv_sec * 1e3 + process.tv_nsec / 1e6);
                     std::fflush(stdout);
                     std::_Exit(0);
                 });
@@ -547,11 +586,16 @@ int main(int argc, char** argv)
         double maxRatio;
         double maxMs;  // the kit's own time, 0: none
     };
-    if (startup.ratio > 0) {
-        const bool ok = startup.ratio <= kStartupMaxRatio;
-        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx, median of %d rounds)  %s\n",
-                    "start-up to the first frame", startup.app, startup.bare, startup.ratio, kStartupMaxRatio,
-                    kStartupRounds, ok ? "ok" : "FAIL");
+    if (startup.thread.ratio > 0) {
+        const Figure& t = startup.thread;
+        const bool ok = t.ratio <= kStartupMaxRatio;
+        std::printf("  %-30s %9.2f ms vs %9.2f ms  %5.2fx (limit %.1fx)  %s\n", "start-up to the first frame", t.app,
+                    t.bare, t.ratio, kStartupMaxRatio, ok ? "ok" : "FAIL");
+        std::printf("  %-30s judged: CPU time of the main thread until the first frame, the median of\n"
+                    "  %-30s the ratios of %d interleaved rounds; not judged:\n", "", "", kStartupRounds);
+        std::printf("  %-30s all threads %.2f ms vs %.2f ms %.2fx, wall clock %.2f ms vs %.2f ms %.2fx\n", "",
+                    startup.process.app, startup.process.bare, startup.process.ratio, startup.wall.app,
+                    startup.wall.bare, startup.wall.ratio);
         failed = failed || !ok;
     } else if (startupWanted) {
         std::printf("  start-up: a child showed no frame\n");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release configuration of their own (build-bench) and runs them.
-# Fails when
+# Builds the benchmarks in the optimised build that they share with the tests (build/, see
+# scripts/env.sh; after scripts/test.sh nothing is left to build) and runs them. Fails when
 # - the client's decoding of a large list reply costs more than 1.5 times nlohmann's bare parse
 #   of the same bytes, measured in the same run (bench_reply);
 # - the list kit is slower than bare Qt doing the same, side by side in one run (bench_ui,
@@ -8,7 +8,8 @@
 #   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
 #   desktop or phone width; a scroll step over them 16 ms or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
-#   (bench_ui, the median ratio of rounds of one start each);
+#   (bench_ui: the CPU time of the child's main thread until its first frame, the median ratio
+#   of interleaved rounds of one start each; a loaded machine does not move it);
 # - a screen of long lists (student picker, Discount or Fine, Monthly Salary Setting, Message
 #   subscription, Chart of Accounts, voucher and budget forms) grows faster than its rows, costs
 #   more than 10 times a bare Qt view of the same rows, lets one tick or added line cost more
@@ -24,8 +25,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 
-build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
+build=build
+cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
 cmake --build "$build" --target bench_reply bench_ui bench_screens bench_print bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1

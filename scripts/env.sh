@@ -8,3 +8,7 @@ JOBS="${JOBS:-$(nproc)}"
 # sources (a second clone, a work tree) reuses the cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
+# The build that scripts/test.sh and scripts/bench.sh share (build/): the tests and the
+# benchmarks in one optimised configuration that keeps its assertions.
+ZORVANE_BUILD_ARGS=(-S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON)

@@ -3,15 +3,15 @@
 # process to its first mapped window, for the client and for a bare Qt window of the same size,
 # runs interleaved, in three settings: no session bus at all; a session bus without a keyring;
 # a session bus with an unlocked keyring (scripts/with-keyring.sh). Prints the median of each.
-# Uses build-bench (scripts/bench.sh builds it).
+# Uses the build that the tests and benchmarks share (build/, scripts/env.sh).
 #   scripts/startup-x11.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-7}
-build=build-bench
+build=build
 if [[ ${1:-} != --inner ]]; then
   source scripts/env.sh
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
+  cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
   cmake --build "$build" --target first_map bench_ui zorvane -j "$JOBS" >/dev/null
 fi
 top=$(pwd)

@@ -35,16 +35,38 @@ print_report() {
   echo "== Time per step ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
   printf '%s\n' "${report[@]}"
 }
-trap print_report EXIT
+fuzz_pid=""
+fuzz_log=$(mktemp)
+finish() {
+  if [[ -n $fuzz_pid ]]; then kill "$fuzz_pid" 2>/dev/null || true; fi
+  rm -f "$fuzz_log"
+  print_report
+}
+trap finish EXIT
 
+# One build serves the tests and the benchmarks: optimised, with every assertion kept
+# (RelWithDebInfo, see CMakeLists.txt).
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZORVANE_TESTS=ON
+  cmake "${ZORVANE_BUILD_ARGS[@]}"
   cmake --build build -j "$JOBS"
 }
 step build build
+# The reply path under libFuzzer and the sanitizers, about a minute, in a build of its own
+# (build-fuzz). It runs beside the suite and the Windows layer: the tests mostly wait on timers
+# and sockets (the suite takes some 100 s of CPU in over two minutes on two cores), and the fuzz
+# run keeps one core busy. Its step below is what is left of it once they are done.
+scripts/fuzz.sh 60 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
 step tests ctest --test-dir build --output-on-failure -j "$JOBS"
 step windows scripts/test-windows.sh
-# The reply path under libFuzzer and the sanitizers, about a minute; then the benchmarks, which
-# fail when decoding, the list kit or start-up miss their ratios against bare code.
-step fuzz scripts/fuzz.sh 60
+fuzz() {
+  local status=0
+  wait "$fuzz_pid" || status=$?
+  fuzz_pid=""
+  cat "$fuzz_log"
+  return $status
+}
+step fuzz fuzz
+# Then, alone on the machine, the benchmarks, which fail when decoding, the list kit or
+# start-up miss their ratios against bare code.
 step bench scripts/bench.sh
