@@ -221,7 +221,7 @@ QCoro::Task<QList<QPair<QString, QString>>> ReportsApi::reportTemplates(QString 
 QCoro::Task<GridReportResult> ReportsApi::runReport(QString key, Json filters, qint64 campusId)
 {
     AdminApi* api = api_;
-    const Json answer = co_await api->post("reports/run", reportBody(key, std::move(filters), campusId));
+    const Json answer = co_await api->postQuery("reports/run", reportBody(key, std::move(filters), campusId));
     co_return GridReportResult::fromJson(answer);
 }
 

@@ -353,8 +353,10 @@ public:
 private:
     void write()
     {
-        if (!finished_)
-            socket_->write(bytes_);
+        if (finished_)
+            return;
+        result_.sent = true;
+        socket_->write(bytes_);
     }
 
     void read()

@@ -33,6 +33,9 @@ struct HttpExchange {
     bool timedOut = false;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    // The request began to go out on a connection: from then on, a failure may come after the
+    // server has acted on it.
+    bool sent = false;
     int status = 0;                 // 0 without an HTTP status
     bool hasContentType = false;
     QByteArray contentType;
