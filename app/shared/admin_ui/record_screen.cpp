@@ -4,8 +4,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
-#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
 #include <QHBoxLayout>
@@ -23,8 +24,6 @@
 namespace zorvane {
 
 namespace {
-
-constexpr int kLookupsErrorGap = 12;
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".
@@ -80,22 +79,11 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     page_ = new SectionPage(config_.title);
     column->addWidget(page_);
 
-    lookupsError_ = new QLabel;
-    lookupsError_->setTextFormat(Qt::PlainText);
-    lookupsError_->setWordWrap(true);
-    lookupsError_->setContentsMargins(0, 0, 0, kLookupsErrorGap);
-    setTextColor(lookupsError_, ColorRole::DangerFg);
-    lookupsError_->hide();
-    page_->addChild(lookupsError_);
-
     formHolder_ = new QWidget;
     formColumn_ = new QVBoxLayout(formHolder_);
     formColumn_->setContentsMargins(0, 0, 0, 0);
-    formProgress_ = new QProgressBar(formHolder_);
-    formProgress_->setRange(0, 0);
-    formProgress_->setTextVisible(false);
-    formProgress_->setFixedHeight(Metrics::progressThickness);
-    formColumn_->addWidget(formProgress_);
+    formSign_ = new LoadSign([this] { runDetached(loadLookups()); }, formHolder_);
+    formColumn_->addWidget(formSign_);
     save_ = filledSaveButton(config_.saveLabel, nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
@@ -106,6 +94,10 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
 }
+
+QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->messageLabel(); }
+
+QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
 void RecordScreen::showEvent(QShowEvent* event)
 {
@@ -177,8 +169,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
             co_return;
     }
     if (failure) {
-        lookupsError_->setText(*failure);
-        lookupsError_->show();
+        formSign_->setFailed(*failure);
         co_return;
     }
     lookups_ = std::move(lookups);
@@ -193,7 +184,7 @@ void RecordScreen::rebuildForm()
         return;
     QList<FieldSpec> specs = config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{};
     if (!fields_) {
-        formProgress_->hide();
+        formSign_->setDone();
         fields_ = new RecordFields(std::move(specs), values_, errors_, [this](const QString&) { rebuildForm(); });
         formColumn_->addWidget(fields_);
         return;
