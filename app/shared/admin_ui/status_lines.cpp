@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 
 #include <QAccessible>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,35 @@ QLabel* dangerText(QWidget* parent)
     label->hide();
     return label;
 }
+
+ChoiceFailure::ChoiceFailure(std::function<void()> retry, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    message_ = dangerText(this);
+    message_->show();
+    row->addWidget(message_, 1);
+    retry_ = new QPushButton(QStringLiteral("Try again"), this);
+    setButtonKind(retry_, ButtonKind::Text);
+    connect(retry_, &QPushButton::clicked, this, [this, retry = std::move(retry)] {
+        clear();
+        if (retry)
+            retry();
+    });
+    row->addWidget(retry_);
+    hide();
+}
+
+void ChoiceFailure::setFailure(const QString& message)
+{
+    message_->setText(message);
+    retry_->setAccessibleDescription(message);
+    show();
+    QAccessibleEvent event(message_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ChoiceFailure::clear() { hide(); }
 
 LoadSign::LoadSign(std::function<void()> retry, QWidget* parent) : QWidget(parent)
 {

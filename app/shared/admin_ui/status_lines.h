@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace zorvane {
 
@@ -20,6 +21,26 @@ QProgressBar* progressLine(QWidget* parent);
 QLabel* dangerText(QWidget* parent);
 
 class ErrorBox;
+
+// The line under a drop-down whose list could not be loaded: why, in the danger colour, and
+// "Try again", which hides the line and runs `retry`. Hidden until a failure is shown. The
+// owner sends nothing that needs the missing list.
+class ChoiceFailure : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChoiceFailure(std::function<void()> retry, QWidget* parent = nullptr);
+
+    // Shows the message under the drop-down.
+    void setFailure(const QString& message);
+    void clear();
+    bool failed() const { return !isHidden(); }
+    QLabel* messageLabel() const { return message_; }
+    QPushButton* retryButton() const { return retry_; }
+
+private:
+    QLabel* message_;
+    QPushButton* retry_;
+};
 
 // What stands in a list's or a form's place until its first load has arrived: the busy line
 // while the load runs; when it fails, what failed and "Try again", which shows the busy line
