@@ -335,13 +335,13 @@ QCoro::Task<Json> FeeSetupApi::receivables(QString regNo)
 QCoro::Task<Json> FeeSetupApi::receiveList(Json body)
 {
     AdminApi* api = api_;
-    co_return co_await api->postQuery("fees/receive/list", std::move(body));
+    co_return co_await api->post("fees/receive/list", std::move(body));
 }
 
 QCoro::Task<Json> FeeSetupApi::receiveStudent(Json body)
 {
     AdminApi* api = api_;
-    co_return co_await api->postQuery("fees/receive/student", std::move(body));
+    co_return co_await api->post("fees/receive/student", std::move(body));
 }
 
 }  // namespace zorvane

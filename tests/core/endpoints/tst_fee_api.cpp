@@ -255,9 +255,10 @@ private slots:
         QVERIFY(runTask(fees().feeGroups()).failedWith<TypeError>());
         QCOMPARE(runTask(fees().slipDetail(9)).apiMessage(), QString("The school server sent an unexpected answer."));
 
-        // The list to receive fees from is a read: an empty reply is no list.
-        QCOMPARE(runTask(fees().receiveList(Json::object())).apiMessage(),
-                 QString("The school server sent an unexpected answer."));
+        // An empty reply to a POST is an empty object.
+        const auto received = runTask(fees().receiveList(Json::object()));
+        QVERIFY(received.ok());
+        QCOMPARE(*received.value, Json::object());
     }
 
     void refusalsKeepFieldErrors()
