@@ -67,4 +67,8 @@ struct MultipartBody {
 // ignored epilogue.
 MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary);
 
+// A zip archive holding one file, stored uncompressed (its checksum left at 0): the stand-in
+// for a spreadsheet or document export.
+QByteArray storedZip(QByteArrayView name, QByteArrayView content);
+
 }  // namespace zorvane::fake
