@@ -141,8 +141,8 @@ void RecordScreen::start()
 
 std::vector<TableCell> RecordScreen::rowOf(const Json& row)
 {
-    TableCell action = TableCell::editDelete(
-        this, [this, row] { runDetached(edit(row)); }, [this, row] { runDetached(remove(row)); }, config_.editLabel);
+    TableCell action = TableCell::editDeleteOnce(
+        this, [this, row] { return edit(row); }, [this, row] { return remove(row); }, config_.editLabel);
     if (!config_.rowCells)
         return {};
     return config_.rowCells(row, std::move(action));

@@ -455,6 +455,27 @@ private slots:
         QCOMPARE(pageLoads().size(), 1);
     }
 
+    // While a row's delete runs on a slow server, its buttons start nothing more: the record
+    // is deleted once.
+    void aSlowDeleteIsSentOnce()
+    {
+        open();
+        waitForList();
+        server->enqueueAdmin("DELETE", "hostels/1", FakeReply::empty(204).withDelay(400));
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        pressAction(0, 1);
+        pressAction(0, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!window->findChild<ConfirmPrompt*>());
+        QVERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QCOMPARE(sent("DELETE").size(), 1);
+    }
+
     void editOpensAsASheetOnPhoneWidth()
     {
         open();

@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class CampusClassPicker;
+class ChoiceFailure;
 class GridTable;
 class PickDropdown;
 
@@ -62,6 +63,7 @@ private:
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     PickDropdown* feeGroup_;
+    ChoiceFailure* groupsFailure_;
     QPushButton* save_;
     QLabel* noCampus_;
     GridTable* table_;

@@ -107,9 +107,9 @@ void FeeGroupsScreen::showList()
     const QPointer<FeeGroupsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::editDelete(self,
-            [self, row] { runDetached(self->edit(row)); },
-            [self, row] { runDetached(self->remove(row)); });
+        TableCell action = TableCell::editDeleteOnce(self,
+            [self, row] { return self->edit(row); },
+            [self, row] { return self->remove(row); });
         rows.push_back({asText(member(row, "feeGroupName")), action});
     }
     table_->setRows(std::move(rows));

@@ -121,9 +121,12 @@ void PaymentMethodsScreen::showList()
     const QPointer<PaymentMethodsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::editDelete(self,
-            [self, row] { self->loadRow(row); },
-            [self, row] { runDetached(self->remove(row)); });
+        TableCell action = TableCell::editDeleteOnce(self,
+            [self, row]() -> QCoro::Task<void> {
+                self->loadRow(row);
+                co_return;
+            },
+            [self, row] { return self->remove(row); });
         const bool partial = flagOf(row, "allowPartialPayment");
         rows.push_back({asText(member(row, "paymentMethodName")),
                         TableCell::control([partial] { return tick(partial); }), action});
