@@ -155,6 +155,6 @@ endfunction()
 # What every part of the application links: Qt, coroutines, JSON.
 add_library(zorvane_app_base INTERFACE)
 target_link_libraries(zorvane_app_base INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json)
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
 target_compile_definitions(zorvane_app_base INTERFACE
   ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")

@@ -8,7 +8,17 @@
 #   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
 #   desktop or phone width; a scroll step over them 16 ms or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
-#   (bench_ui, the median ratio of rounds of one start each).
+#   (bench_ui, the median ratio of rounds of one start each);
+# - a screen of long lists (student picker, Discount or Fine, Monthly Salary Setting, Message
+#   subscription, Chart of Accounts, voucher and budget forms) grows faster than its rows, costs
+#   more than 10 times a bare Qt view of the same rows, lets one tick or added line cost more
+#   than 3 times as much in a list 8 times longer, or blocks 100 ms (bench_screens);
+# - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
+#   sends more than 1.1 times the document to the print system (bench_print);
+# - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of
+#   the demo school on its screens, takes more than 11 round trips to sign in or 25 for the pages,
+#   more than 8 connections, or more than 1.5 times the answers' gzip size in bytes
+#   (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +26,7 @@ source scripts/env.sh
 
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_BENCH=ON -DZORVANE_TESTS=OFF >/dev/null
-cmake --build "$build" --target bench_reply bench_ui zorvane -j "$JOBS"
+cmake --build "$build" --target bench_reply bench_ui bench_screens bench_print bench_transport zorvane -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
@@ -25,4 +35,7 @@ runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
 QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_ui" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_screens" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_print" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_transport" || status=1
 exit "$status"

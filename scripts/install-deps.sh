@@ -5,10 +5,9 @@
 set -euo pipefail
 
 pkgs=(cmake ninja-build g++ lld ccache pkg-config libfontconfig-dev
-      qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-pdf-dev
-      qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev qcoro-qt6-dev
-      nlohmann-json3-dev libgl-dev fonts-inter fonts-material-design-icons-iconfont
-      dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 libsecret-tools xvfb xauth)
+      qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qtkeychain-qt6-dev qcoro-qt6-dev
+      nlohmann-json3-dev fonts-inter fonts-material-design-icons-iconfont
+      dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 xvfb xauth)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
          clang-14 libclang-rt-14-dev libbenchmark-dev openssl tzdata)

@@ -16,6 +16,7 @@
 #include <QHelpEvent>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolTip>
 
@@ -130,6 +131,10 @@ public:
         }
         if (qobject_cast<QTabBar*>(widget))
             widget->installEventFilter(tabTips_);
+        // A scrolling page or pane only holds controls: it is no Tab stop of its own, and Tab
+        // scrolls the control it reaches into view.
+        if (qobject_cast<QScrollArea*>(widget))
+            widget->setFocusPolicy(Qt::NoFocus);
         // Rounded popups need a see-through window; platforms without a compositor would
         // show black corners, so only where one always runs.
         if (qobject_cast<QMenu*>(widget) && QGuiApplication::platformName() == QLatin1String("windows")) {

@@ -388,7 +388,14 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
         qWarning("fake server: nothing scripted for %s %s; answering 404", request.method.constData(),
                  request.target.constData());
     }
-    const FakeReply reply = scripted.value_or(FakeReply::empty(404));
+    FakeReply reply = scripted.value_or(FakeReply::empty(404));
+    if (reply.mode == FakeReply::Mode::Normal)
+        compressedBodyBytes_ += reply.body.isEmpty() ? 0 : gzip(reply.body).size();
+    if (compress_ && reply.mode == FakeReply::Mode::Normal && !reply.body.isEmpty()
+        && containsToken(request.header("Accept-Encoding"), "gzip") && !findHeader(reply.headers, "Content-Encoding")) {
+        reply.body = gzip(reply.body);
+        reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    }
     if (verbose_) {
         qInfo("%s %s -> %d", request.method.constData(), request.target.constData(), reply.status);
     }

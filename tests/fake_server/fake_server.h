@@ -172,6 +172,10 @@ public:
     // The demo keeps no log and prints one line per request instead.
     void setRecording(bool on) { recording_ = on; }
     void setVerbose(bool on) { verbose_ = on; }
+    // Answers a request that accepts gzip compressed, as a web server in front of a school does.
+    void setCompression(bool on) { compress_ = on; }
+    // What the bodies answered so far come to in gzip, whether they were sent so or not.
+    qint64 compressedBodyBytes() const { return compressedBodyBytes_; }
 
 signals:
     // Emitted once the request is logged, before its reply is sent.
@@ -206,6 +210,8 @@ private:
     int connections_ = 0;
     bool recording_ = true;
     bool verbose_ = false;
+    bool compress_ = false;
+    qint64 compressedBodyBytes_ = 0;
 };
 
 }  // namespace zorvane::fake

@@ -180,7 +180,9 @@ private slots:
         file.setHeader(QNetworkRequest::ContentDispositionHeader,
                        "form-data; name=\"file\"; filename=\"photo \\\"1\\\".png\"");
         file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
-        const QByteArray png("\x89PNG\r\n\x1a\n\x00\x01--\r\n--", 18);
+        // Binary bytes, a NUL and a line that looks like a boundary among them.
+        static constexpr char kPng[] = "\x89PNG\r\n\x1a\n\x00\x01--\r\n--";
+        const QByteArray png(kPng, sizeof kPng - 1);
         file.setBody(png);
         multi->append(field);
         multi->append(file);

@@ -1,5 +1,7 @@
 #include "wire.h"
 
+#include <zlib.h>
+
 namespace zorvane::fake {
 
 namespace {
@@ -297,6 +299,22 @@ QByteArray storedZip(QByteArrayView name, QByteArrayView content)
     littleEndian(out, directorySize, 4);
     littleEndian(out, directoryOffset, 4);
     littleEndian(out, 0, 2);
+    return out;
+}
+
+QByteArray gzip(QByteArrayView bytes)
+{
+    z_stream stream{};
+    // 16 + 15: a gzip header and trailer around the deflate stream.
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
     return out;
 }
 

@@ -71,4 +71,7 @@ MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary);
 // for a spreadsheet or document export.
 QByteArray storedZip(QByteArrayView name, QByteArrayView content);
 
+// The bytes in the gzip format, as a server sends them under "Content-Encoding: gzip".
+QByteArray gzip(QByteArrayView bytes);
+
 }  // namespace zorvane::fake

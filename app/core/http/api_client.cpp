@@ -241,6 +241,8 @@ namespace {
 {
     if (exchange.timedOut)
         throw ApiException(kTooLong);
+    if (const auto named = exchange.namedFailure())
+        throw ApiException(*named);
     if (exchange.connectionFailed())
         throw ApiException(kNoConnection);
     if (exchange.error == QNetworkReply::SslHandshakeFailedError)
@@ -311,11 +313,13 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
     if (!url.isValid())
         throw AddressError("Invalid address: " + url.toString().toStdString());
     checkUsable(url);
-    HttpRequest request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt};
+    HttpRequest request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt, .maxAnswer = kMaxFileAnswer};
     addAuthHeaders(request.headers);
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.timedOut)
         throw TransportError(QNetworkReply::TimeoutError, "The download took too long", true);
+    if (const auto named = exchange.namedFailure())
+        throw ApiException(*named);
     if (exchange.transportFailed())
         throw TransportError(exchange.error, exchange.errorText);
     if (exchange.status == 200)
@@ -358,10 +362,13 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
     if (!url.isValid())
         throw AddressError("Invalid address: " + url.toString().toStdString());
     checkUsable(url);
-    HttpRequest request{.method = "POST", .url = url, .headers = jsonHeaders(), .body = encodeBody(body)};
+    HttpRequest request{
+        .method = "POST", .url = url, .headers = jsonHeaders(), .body = encodeBody(body), .maxAnswer = kMaxFileAnswer};
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.bytes);
     if (exchange.timedOut)
         throw ApiException(kReportTooLong);
+    if (const auto named = exchange.namedFailure())
+        throw ApiException(*named);
     if (exchange.transportFailed()) {
         if (exchange.connectionFailed())
             throw ApiException(kNoConnection);

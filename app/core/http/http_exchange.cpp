@@ -1,27 +1,54 @@
 #include "core/http/http_exchange.h"
 
+#include "core/http/errors.h"
+
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QPointer>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QCoreApplication>
+
+#include <zlib.h>
 
 #include <coroutine>
 #include <functional>
 #include <memory>
 
+#ifndef ZORVANE_VERSION
+#define ZORVANE_VERSION "0"
+#endif
+
+Q_LOGGING_CATEGORY(lcZorvaneHttp, "zorvane.http")
+
 namespace zorvane {
 
 namespace {
 
-// Limits on what the server may send before the body: a status line and headers that never
-// end would otherwise grow without bound.
-constexpr qsizetype kMaxLine = 64 * 1024;
-constexpr qsizetype kMaxHeaderBytes = 1024 * 1024;
+// Limits on what the server may send before the body (and after a chunked one): a status line
+// and headers that never end would otherwise grow without bound. Chunk-size lines are not
+// part of the head; the body's limit bounds them.
+constexpr qsizetype kMaxHeadLine = 64 * 1024;
+constexpr qsizetype kMaxHeadBytes = 1024 * 1024;
 constexpr int kMaxInformational = 16;
 
-// What Qt's own HTTP stack sent, so a server that reads the language or the agent sees what
-// it saw before.
+// Kept-alive connections: how many may wait per server, and how long one is trusted to be
+// still open. Servers close idle connections after some seconds; a read that meets one the
+// server closed is sent again on a fresh connection, so this only saves that second try.
+constexpr int kMaxIdlePerServer = 6;
+constexpr qint64 kIdleTrustMs = 30000;
+
+const QString kAnswerTooLarge = QStringLiteral("The school server's answer is too large to be read.");
+const QString kProxyRefused = QStringLiteral("The proxy server refused the connection. Check the proxy settings.");
+const QString kProxyCredentials =
+    QStringLiteral("The proxy server asks for a user name and password. Check the proxy settings.");
+
+// What Qt's own HTTP stack sent, so a server that reads the language sees what it saw before.
 QByteArray acceptLanguage()
 {
     QString locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
@@ -66,10 +93,20 @@ QNetworkReply::NetworkError fromSocketError(QAbstractSocket::SocketError error)
     }
 }
 
+bool hasToken(const QByteArray& list, QByteArrayView token)
+{
+    for (const QByteArray& part : list.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Reads an HTTP/1.x answer as its bytes arrive.
 class ResponseReader {
 public:
-    enum class Result { More, Done, Bad };
+    enum class Result { More, Done, Bad, TooLarge };
+
+    explicit ResponseReader(qint64 maxBody) : maxBody_(maxBody) {}
 
     Result feed(const QByteArray& bytes)
     {
@@ -85,6 +122,7 @@ public:
             return result;
         if (state_ == State::UntilClose || state_ == State::Trailers) {
             state_ = State::Done;
+            closeDelimited_ = true;
             return Result::Done;
         }
         return Result::Bad;
@@ -104,6 +142,18 @@ public:
         return joined;
     }
 
+    // The connection may carry another request: the answer was framed by its length or its
+    // chunks, nothing came after it, and the server did not say it closes.
+    bool keepsConnection() const
+    {
+        if (state_ != State::Done || closeDelimited_ || !buffer_.isEmpty())
+            return false;
+        const QByteArray connection = header("Connection").value_or(QByteArray());
+        if (hasToken(connection, "close"))
+            return false;
+        return http11_ || hasToken(connection, "keep-alive");
+    }
+
 private:
     enum class State { StatusLine, Headers, Length, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClose, Done };
 
@@ -117,20 +167,22 @@ private:
         return remaining_ == 0;
     }
 
-    // One line without its end; none while the line is not complete.
-    std::optional<QByteArray> takeLine(bool* tooLong)
+    // One line without its end; none while the line is not complete. A line of the head
+    // counts against the head's limit.
+    std::optional<QByteArray> takeLine(bool* tooLong, bool ofHead)
     {
         const qsizetype end = buffer_.indexOf('\n');
         if (end < 0) {
-            *tooLong = buffer_.size() > kMaxLine;
+            *tooLong = buffer_.size() > kMaxHeadLine;
             return std::nullopt;
         }
         QByteArray line = buffer_.left(end);
         buffer_.remove(0, end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        headerBytes_ += line.size();
-        *tooLong = line.size() > kMaxLine || headerBytes_ > kMaxHeaderBytes;
+        if (ofHead)
+            headBytes_ += line.size();
+        *tooLong = line.size() > kMaxHeadLine || headBytes_ > kMaxHeadBytes;
         return line;
     }
 
@@ -146,6 +198,7 @@ private:
         if (line.size() > 12 && line[12] != ' ')
             return false;
         status_ = code.toInt();
+        http11_ = line[7] != '0';
         headers_.clear();
         return true;
     }
@@ -168,23 +221,23 @@ private:
     }
 
     // Where the body ends, once the headers are read.
-    bool startBody()
+    Result startBody()
     {
         if (status_ >= 100 && status_ < 200) {
             if (++informational_ > kMaxInformational)
-                return false;
+                return Result::Bad;
             state_ = State::StatusLine;
-            return true;
+            return Result::More;
         }
         if (status_ == 204 || status_ == 304) {
             state_ = State::Done;
-            return true;
+            return Result::More;
         }
         if (const auto coding = header("Transfer-Encoding")) {
             const QList<QByteArray> codings = coding->split(',');
             state_ = codings.last().trimmed().compare("chunked", Qt::CaseInsensitive) == 0 ? State::ChunkSize
                                                                                               : State::UntilClose;
-            return true;
+            return Result::More;
         }
         if (const auto length = header("Content-Length")) {
             // Several values must all agree.
@@ -194,15 +247,17 @@ private:
                 const QByteArray digits = part.trimmed();
                 const qint64 value = digits.toLongLong(&ok);
                 if (!ok || value < 0 || digits.startsWith('+') || (agreed && *agreed != value))
-                    return false;
+                    return Result::Bad;
                 agreed = value;
             }
+            if (*agreed > maxBody_)
+                return Result::TooLarge;
             remaining_ = *agreed;
             state_ = remaining_ == 0 ? State::Done : State::Length;
-            return true;
+            return Result::More;
         }
         state_ = State::UntilClose;
-        return true;
+        return Result::More;
     }
 
     Result advance()
@@ -217,7 +272,7 @@ private:
                 const qsizetype n = std::min(buffer_.size(), prefix.size());
                 if (buffer_.left(n) != prefix.left(n))
                     return Result::Bad;
-                const auto line = takeLine(&tooLong);
+                const auto line = takeLine(&tooLong, true);
                 if (tooLong)
                     return Result::Bad;
                 if (!line)
@@ -228,14 +283,14 @@ private:
                 break;
             }
             case State::Headers: {
-                const auto line = takeLine(&tooLong);
+                const auto line = takeLine(&tooLong, true);
                 if (tooLong)
                     return Result::Bad;
                 if (!line)
                     return Result::More;
                 if (line->isEmpty()) {
-                    if (!startBody())
-                        return Result::Bad;
+                    if (const Result started = startBody(); started != Result::More)
+                        return started;
                 } else if (!readHeader(*line)) {
                     return Result::Bad;
                 }
@@ -247,7 +302,7 @@ private:
                 state_ = State::Done;
                 break;
             case State::ChunkSize: {
-                const auto line = takeLine(&tooLong);
+                const auto line = takeLine(&tooLong, false);
                 if (tooLong)
                     return Result::Bad;
                 if (!line)
@@ -260,6 +315,8 @@ private:
                 remaining_ = digits.toLongLong(&ok, 16);
                 if (!ok || remaining_ < 0 || digits.startsWith('+') || digits.startsWith('-'))
                     return Result::Bad;
+                if (body_.size() + remaining_ > maxBody_)
+                    return Result::TooLarge;
                 state_ = remaining_ == 0 ? State::Trailers : State::ChunkData;
                 break;
             }
@@ -269,7 +326,7 @@ private:
                 state_ = State::ChunkEnd;
                 break;
             case State::ChunkEnd: {
-                const auto line = takeLine(&tooLong);
+                const auto line = takeLine(&tooLong, false);
                 if (!line)
                     return tooLong || buffer_.size() > 2 ? Result::Bad : Result::More;
                 if (!line->isEmpty())
@@ -278,7 +335,7 @@ private:
                 break;
             }
             case State::Trailers: {
-                const auto line = takeLine(&tooLong);
+                const auto line = takeLine(&tooLong, true);
                 if (tooLong)
                     return Result::Bad;
                 if (!line)
@@ -288,6 +345,8 @@ private:
                 break;
             }
             case State::UntilClose:
+                if (body_.size() + buffer_.size() > maxBody_)
+                    return Result::TooLarge;
                 body_ += buffer_;
                 buffer_.clear();
                 return Result::More;
@@ -297,24 +356,238 @@ private:
         }
     }
 
+    qint64 maxBody_;
     State state_ = State::StatusLine;
     QByteArray buffer_;
-    qsizetype headerBytes_ = 0;
+    qsizetype headBytes_ = 0;
     int informational_ = 0;
     int status_ = 0;
+    bool http11_ = true;
+    bool closeDelimited_ = false;
     HttpHeaders headers_;
     qint64 remaining_ = 0;
     QByteArray body_;
 };
 
-// One request on one connection of its own. It reports its end once, from the event loop,
-// never from inside a signal of its socket.
+enum class Decoded { Ok, TooLarge, Bad };
+
+// Inflates a gzip or zlib body, stopping as soon as the output passes the limit.
+Decoded inflateBody(const QByteArray& in, qint64 limit, QByteArray* out)
+{
+    z_stream stream{};
+    // 32 + 15: a gzip or a zlib header, found by the stream itself.
+    if (inflateInit2(&stream, 32 + MAX_WBITS) != Z_OK)
+        return Decoded::Bad;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+    stream.avail_in = uInt(in.size());
+    QByteArray result;
+    char chunk[64 * 1024];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        rc = inflate(&stream, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&stream);
+            return Decoded::Bad;
+        }
+        const qsizetype produced = qsizetype(sizeof chunk - stream.avail_out);
+        if (result.size() + produced > limit) {
+            inflateEnd(&stream);
+            return Decoded::TooLarge;
+        }
+        result.append(chunk, produced);
+        if (rc == Z_OK && produced == 0 && stream.avail_in == 0) {
+            inflateEnd(&stream);
+            return Decoded::Bad;  // the stream ends before its end
+        }
+    }
+    inflateEnd(&stream);
+    *out = std::move(result);
+    return Decoded::Ok;
+}
+
+// The body as sent before the server's content coding, whether the client asked for one or
+// not: an answer is never read as its compressed bytes.
+Decoded decodeContent(const std::optional<QByteArray>& codings, const QByteArray& body, qint64 limit,
+                      QByteArray* out)
+{
+    *out = body;
+    if (!codings)
+        return Decoded::Ok;
+    QList<QByteArray> applied = codings->split(',');
+    // Codings are listed in the order they were applied: undo the last first.
+    for (auto it = applied.crbegin(); it != applied.crend(); ++it) {
+        const QByteArray coding = it->trimmed().toLower();
+        if (coding.isEmpty() || coding == "identity")
+            continue;
+        if (coding != "gzip" && coding != "x-gzip" && coding != "deflate")
+            return Decoded::Bad;
+        QByteArray inflated;
+        if (const Decoded d = inflateBody(*out, limit, &inflated); d != Decoded::Ok)
+            return d;
+        *out = std::move(inflated);
+    }
+    return Decoded::Ok;
+}
+
+// How a request reaches its server.
+struct Route {
+    QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    // The proxy is asked for the full address in plain HTTP instead of a tunnel.
+    bool absoluteForm = false;
+    QString key;  // kept-alive connections are shared by requests of the same key
+};
+
+Route routeFor(const QUrl& url)
+{
+    Route route;
+    const bool secure = url.scheme() == QLatin1String("https");
+    const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
+    for (const QNetworkProxy& candidate : proxies) {
+        if (candidate.type() == QNetworkProxy::NoProxy || candidate.type() == QNetworkProxy::DefaultProxy)
+            break;
+        if (candidate.type() == QNetworkProxy::HttpProxy || candidate.type() == QNetworkProxy::HttpCachingProxy) {
+            route.proxy = candidate;
+            route.proxy.setType(QNetworkProxy::HttpProxy);
+            route.absoluteForm = !secure;
+            break;
+        }
+        if (candidate.type() == QNetworkProxy::Socks5Proxy) {
+            route.proxy = candidate;
+            break;
+        }
+    }
+    route.key = url.scheme() + QLatin1String("://") + url.host(QUrl::EncodeUnicode) + QLatin1Char(':')
+        + QString::number(url.port(secure ? 443 : 80));
+    if (route.proxy.type() != QNetworkProxy::NoProxy)
+        route.key += QLatin1String(" via ") + route.proxy.hostName() + QLatin1Char(':')
+            + QString::number(route.proxy.port()) + QLatin1Char(' ') + route.proxy.user();
+    return route;
+}
+
+// Connections whose last answer left them open, waiting for the next read to the same server.
+class ConnectionPool : public QObject {
+public:
+    static ConnectionPool& instance()
+    {
+        static QPointer<ConnectionPool> pool;
+        if (!pool)
+            pool = new ConnectionPool(QCoreApplication::instance());
+        return *pool;
+    }
+
+    // An idle connection to the key's server, now the caller's; none when there is none.
+    QTcpSocket* take(const QString& key)
+    {
+        auto it = idle_.find(key);
+        while (it != idle_.end() && !it->isEmpty()) {
+            Idle entry = it->takeLast();
+            entry.socket->disconnect(this);
+            if (entry.since.elapsed() < kIdleTrustMs && entry.socket->state() == QAbstractSocket::ConnectedState
+                && entry.socket->bytesAvailable() == 0) {
+                entry.socket->setParent(nullptr);
+                return entry.socket;
+            }
+            entry.socket->abort();
+            entry.socket->deleteLater();
+        }
+        return nullptr;
+    }
+
+    void give(const QString& key, QTcpSocket* socket)
+    {
+        QList<Idle>& list = idle_[key];
+        if (list.size() >= kMaxIdlePerServer) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        socket->setParent(this);
+        QElapsedTimer since;
+        since.start();
+        list.append({socket, since});
+        // Anything the server does to an idle connection ends it: it closed it, or sent bytes
+        // that belong to no request.
+        auto drop = [this, key, socket] { forget(key, socket); };
+        connect(socket, &QAbstractSocket::disconnected, this, drop);
+        connect(socket, &QAbstractSocket::readyRead, this, drop);
+        connect(socket, &QAbstractSocket::errorOccurred, this, drop);
+    }
+
+    void closeAll()
+    {
+        for (QList<Idle>& list : idle_)
+            for (Idle& entry : list) {
+                entry.socket->disconnect(this);
+                entry.socket->abort();
+                entry.socket->deleteLater();
+            }
+        idle_.clear();
+    }
+
+private:
+    explicit ConnectionPool(QObject* parent) : QObject(parent) {}
+
+    struct Idle {
+        QTcpSocket* socket;
+        QElapsedTimer since;
+    };
+
+    void forget(const QString& key, QTcpSocket* socket)
+    {
+        QList<Idle>& list = idle_[key];
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].socket == socket) {
+                list.removeAt(i);
+                socket->disconnect(this);
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+        }
+    }
+
+    QHash<QString, QList<Idle>> idle_;
+};
+
+// The address of a request for the log: no query (it may hold what was searched), no token.
+QString logAddress(const HttpRequest& request)
+{
+    return QString::fromLatin1(request.method) + QLatin1Char(' ')
+        + request.url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+// One request on one connection, fresh or kept alive. It reports its end once, from the event
+// loop, never from inside a signal of its socket.
 class Exchange : public QObject {
 public:
-    explicit Exchange(const HttpRequest& request) : bytes_(requestBytes(request))
+    Exchange(const HttpRequest& request, bool mayReuse)
+        : request_(request), route_(routeFor(request.url)), reader_(request.maxAnswer)
     {
         const QUrl& url = request.url;
         const bool secure = url.scheme() == QLatin1String("https");
+        bytes_ = requestBytes(request, route_.absoluteForm ? RequestTarget::Absolute : RequestTarget::Origin);
+        if (route_.absoluteForm && !route_.proxy.user().isEmpty()) {
+            // Credentials the proxy's address carried, as Qt sends them for its own tunnels.
+            const QByteArray credentials = (route_.proxy.user() + QLatin1Char(':') + route_.proxy.password()).toUtf8();
+            const qsizetype end = bytes_.indexOf("\r\n") + 2;
+            bytes_.insert(end, "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n");
+        }
+
+        if (mayReuse)
+            socket_ = ConnectionPool::instance().take(route_.key);
+        if (socket_) {
+            reused_ = true;
+            socket_->setParent(this);
+            watch();
+            // Written at once (take() found it open): requests started one after another
+            // reach the server in that order, as they did each on a connection of its own.
+            socket_->write(bytes_);
+            socket_->flush();
+            return;
+        }
+
         const QString host = QString::fromLatin1(url.host(QUrl::EncodeUnicode).toLatin1());
         const quint16 port = quint16(url.port(secure ? 443 : 80));
         if (secure) {
@@ -323,21 +596,32 @@ public:
             // The certificate is checked against the system's trust and the host's name; an
             // error of it fails the handshake.
             connect(tls, &QSslSocket::encrypted, this, &Exchange::write);
+            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+                for (const QSslError& error : errors)
+                    qCWarning(lcZorvaneHttp).noquote()
+                        << logAddress(request_) << "certificate refused:" << error.errorString();
+            });
         } else {
             socket_ = new QTcpSocket(this);
             connect(socket_, &QTcpSocket::connected, this, &Exchange::write);
         }
-        connect(socket_, &QAbstractSocket::readyRead, this, &Exchange::read);
-        connect(socket_, &QAbstractSocket::errorOccurred, this, &Exchange::failed);
-        connect(socket_, &QAbstractSocket::disconnected, this,
-                [this] { ended(QNetworkReply::RemoteHostClosedError, socket_->errorString()); });
-        if (secure)
-            static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host, port);
-        else
-            socket_->connectToHost(host, port);
+        watch();
+        if (route_.absoluteForm) {
+            socket_->setProxy(QNetworkProxy::NoProxy);
+            socket_->connectToHost(route_.proxy.hostName(), route_.proxy.port());
+        } else {
+            socket_->setProxy(route_.proxy);
+            if (secure)
+                static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host, port);
+            else
+                socket_->connectToHost(host, port);
+        }
     }
 
     bool isFinished() const { return reported_; }
+    bool reused() const { return reused_; }
+    // Nothing of an answer arrived: the server never read the request as one it answers.
+    bool unanswered() const { return !reader_.started(); }
     const HttpExchange& result() const { return result_; }
     // Called once, when the exchange has ended.
     void setOnFinished(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
@@ -346,11 +630,21 @@ public:
     void abandon()
     {
         finished_ = true;
+        if (!socket_)
+            return;
         socket_->disconnect(this);
         socket_->abort();
     }
 
 private:
+    void watch()
+    {
+        connect(socket_, &QAbstractSocket::readyRead, this, &Exchange::read);
+        connect(socket_, &QAbstractSocket::errorOccurred, this, &Exchange::failed);
+        connect(socket_, &QAbstractSocket::disconnected, this,
+                [this] { ended(QNetworkReply::RemoteHostClosedError, socket_->errorString()); });
+    }
+
     void write()
     {
         if (finished_)
@@ -372,12 +666,23 @@ private:
         case ResponseReader::Result::Bad:
             fail(QNetworkReply::ProtocolFailure, QStringLiteral("The server's answer is not HTTP"));
             return;
+        case ResponseReader::Result::TooLarge:
+            failTooLarge();
+            return;
         }
     }
 
     void failed(QAbstractSocket::SocketError error)
     {
-        ended(fromSocketError(error), socket_->errorString());
+        QNetworkReply::NetworkError code = fromSocketError(error);
+        // Through a proxy asked in plain HTTP, the connection that fails is the proxy's.
+        if (route_.absoluteForm && !reader_.started()) {
+            if (code == QNetworkReply::ConnectionRefusedError)
+                code = QNetworkReply::ProxyConnectionRefusedError;
+            else if (code == QNetworkReply::HostNotFoundError)
+                code = QNetworkReply::ProxyNotFoundError;
+        }
+        ended(code, socket_->errorString());
     }
 
     // The connection ended or failed: what arrived before it may still be a whole answer.
@@ -394,6 +699,9 @@ private:
             case ResponseReader::Result::Done:
                 succeed();
                 return;
+            case ResponseReader::Result::TooLarge:
+                failTooLarge();
+                return;
             case ResponseReader::Result::More:
             case ResponseReader::Result::Bad:
                 break;
@@ -405,16 +713,43 @@ private:
     void succeed()
     {
         result_.status = reader_.status();
+        if (route_.absoluteForm && result_.status == 407) {
+            fail(QNetworkReply::ProxyAuthenticationRequiredError, QStringLiteral("The proxy asks for credentials"));
+            return;
+        }
         if (const auto type = reader_.header("Content-Type")) {
             result_.hasContentType = true;
             result_.contentType = *type;
         }
-        result_.body = reader_.body();
+        switch (decodeContent(reader_.header("Content-Encoding"), reader_.body(), request_.maxAnswer, &result_.body)) {
+        case Decoded::Ok:
+            break;
+        case Decoded::TooLarge:
+            failTooLarge();
+            return;
+        case Decoded::Bad:
+            fail(QNetworkReply::ProtocolFailure, QStringLiteral("The answer's content coding cannot be read"));
+            return;
+        }
+        if (reader_.keepsConnection() && socket_->state() == QAbstractSocket::ConnectedState) {
+            QTcpSocket* kept = socket_;
+            socket_->disconnect(this);
+            socket_ = nullptr;
+            ConnectionPool::instance().give(route_.key, kept);
+        }
         finish();
+    }
+
+    void failTooLarge()
+    {
+        result_.tooLarge = true;
+        fail(QNetworkReply::ProtocolFailure, QStringLiteral("The answer passes the limit of %1 bytes").arg(request_.maxAnswer));
     }
 
     void fail(QNetworkReply::NetworkError error, const QString& text)
     {
+        result_.status = 0;
+        result_.body.clear();
         result_.error = error;
         result_.errorText = text;
         finish();
@@ -433,11 +768,14 @@ private:
             Qt::QueuedConnection);
     }
 
+    HttpRequest request_;
+    Route route_;
     QByteArray bytes_;
     QTcpSocket* socket_ = nullptr;
     ResponseReader reader_;
     HttpExchange result_;
     std::function<void()> onFinished_;
+    bool reused_ = false;
     bool finished_ = false;
     bool reported_ = false;
 };
@@ -491,9 +829,17 @@ bool isTransportCode(QNetworkReply::NetworkError error, int status)
     return (code >= 1 && code <= 199) || (status == 0 && code >= 301 && code <= 399);
 }
 
+using ExchangePtr = std::unique_ptr<Exchange, void (*)(Exchange*)>;
+
+// Deleted from the event loop: its socket may still be inside one of its own signals.
+ExchangePtr startExchange(const HttpRequest& request, bool mayReuse)
+{
+    return ExchangePtr(new Exchange(request, mayReuse), [](Exchange* e) { e->deleteLater(); });
+}
+
 }  // namespace
 
-bool HttpExchange::transportFailed() const { return timedOut || isTransportCode(error, status); }
+bool HttpExchange::transportFailed() const { return timedOut || tooLarge || isTransportCode(error, status); }
 
 bool HttpExchange::connectionFailed() const
 {
@@ -509,11 +855,33 @@ bool HttpExchange::connectionFailed() const
     }
 }
 
-QByteArray requestBytes(const HttpRequest& request)
+std::optional<QString> HttpExchange::namedFailure() const
+{
+    if (tooLarge)
+        return kAnswerTooLarge;
+    if (error == QNetworkReply::ProxyConnectionRefusedError)
+        return kProxyRefused;
+    if (error == QNetworkReply::ProxyAuthenticationRequiredError)
+        return kProxyCredentials;
+    return std::nullopt;
+}
+
+bool isSafeHeaderValue(QByteArrayView value)
+{
+    for (char c : value) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QByteArray requestBytes(const HttpRequest& request, RequestTarget form)
 {
     QUrl target = request.url;
-    QUrl::FormattingOptions format = QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment
-        | QUrl::FullyEncoded;
+    QUrl::FormattingOptions format = QUrl::RemoveUserInfo | QUrl::RemoveFragment | QUrl::FullyEncoded;
+    if (form == RequestTarget::Origin)
+        format |= QUrl::RemoveScheme | QUrl::RemoveAuthority;
     if (target.path().isEmpty())
         target.setPath(QStringLiteral("/"));
     else
@@ -533,9 +901,10 @@ QByteArray requestBytes(const HttpRequest& request)
         out += name + ": " + value + "\r\n";
     if (request.body)
         out += "Content-Length: " + QByteArray::number(request.body->size()) + "\r\n";
+    if (request.isRead())
+        out += "Accept-Encoding: gzip, deflate\r\n";
     out += "Accept-Language: " + acceptLanguage() + "\r\n";
-    out += "User-Agent: Mozilla/5.0\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += "User-Agent: Zorvane/" ZORVANE_VERSION "\r\n\r\n";
     if (request.body)
         out += *request.body;
     return out;
@@ -543,17 +912,39 @@ QByteArray requestBytes(const HttpRequest& request)
 
 QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::milliseconds limit)
 {
-    // Deleted from the event loop: its socket may still be inside one of its own signals.
-    std::unique_ptr<Exchange, void (*)(Exchange*)> exchange(new Exchange(request),
-                                                            [](Exchange* e) { e->deleteLater(); });
-    const bool inTime = co_await ExchangeAwaiter(exchange.get(), limit);
-    if (!inTime) {
-        exchange->abandon();
-        HttpExchange late;
-        late.timedOut = true;
-        co_return late;
+    for (const auto& [name, value] : request.headers)
+        if (!isSafeHeaderValue(name) || !isSafeHeaderValue(value))
+            throw ClientError("The request header " + name.toStdString() + " holds a control character");
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool read = request.isRead();
+    ExchangePtr exchange = startExchange(request, read);
+    for (;;) {
+        const auto left = std::max(limit - std::chrono::milliseconds(clock.elapsed()), std::chrono::milliseconds(0));
+        const bool inTime = co_await ExchangeAwaiter(exchange.get(), left);
+        if (!inTime) {
+            exchange->abandon();
+            qCWarning(lcZorvaneHttp).noquote()
+                << logAddress(request) << "no complete answer within" << limit.count() << "ms";
+            HttpExchange late;
+            late.timedOut = true;
+            co_return late;
+        }
+        const HttpExchange& result = exchange->result();
+        // A kept-alive connection the server had closed: the read was never answered, and goes
+        // once more on a connection of its own. A save never came here (it never reuses one).
+        if (read && exchange->reused() && exchange->unanswered() && isTransportCode(result.error, result.status)
+            && !result.tooLarge) {
+            exchange = startExchange(request, false);
+            continue;
+        }
+        if (result.transportFailed())
+            qCWarning(lcZorvaneHttp).noquote() << logAddress(request) << "failed:" << result.errorText;
+        co_return result;
     }
-    co_return exchange->result();
 }
+
+void closeIdleConnections() { ConnectionPool::instance().closeAll(); }
 
 }  // namespace zorvane

@@ -1,14 +1,21 @@
 #pragma once
-// One HTTP/1.1 exchange on a connection of its own, awaited whole, with a time limit for the
-// complete exchange.
+// One HTTP/1.1 exchange, awaited whole, with a time limit for the complete exchange.
 //
-// The request is written once and never again: a connection that drops, closes before the
-// answer or answers with bytes that are not HTTP fails the exchange, so a save the server
-// may already have booked is not booked twice. A redirect is an answer like any other: the
-// request, its token and its body go to the address asked and nowhere else.
+// A save (any method but GET) is written once and never again: it goes out on a connection
+// opened for it, and a connection that drops, closes before the answer or answers with bytes
+// that are not HTTP fails the exchange, so a save the server may already have booked is not
+// booked twice. A read (GET) goes over a kept-alive connection when one is idle, asks for a
+// compressed answer, and is sent once more on a fresh connection when the kept-alive one turns
+// out to have been closed by the server before any answer arrived.
+//
+// The route is chosen per address as Linux programs choose it (https_proxy for https through a
+// CONNECT tunnel, http_proxy for http with the full address in the request line, no_proxy
+// honoured). A redirect is an answer like any other: the request, its token and its body go
+// to the address asked and nowhere else. Every answer is bounded in size.
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QNetworkReply>
 #include <QPair>
 #include <QString>
@@ -18,19 +25,29 @@
 #include <chrono>
 #include <optional>
 
+Q_DECLARE_LOGGING_CATEGORY(lcZorvaneHttp)
+
 namespace zorvane {
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+// The largest answer read: far above any JSON reply, and above any report file.
+inline constexpr qint64 kMaxJsonAnswer = 64LL * 1024 * 1024;
+inline constexpr qint64 kMaxFileAnswer = 512LL * 1024 * 1024;
 
 struct HttpRequest {
     QByteArray method;               // "GET", "POST", ...
     QUrl url;                        // http or https, with a host
     HttpHeaders headers;             // sent in this order after "Host"
     std::optional<QByteArray> body;  // sent with its Content-Length; none sends no body
+    qint64 maxAnswer = kMaxJsonAnswer;  // the body's limit, once decoded
+
+    bool isRead() const { return method == "GET"; }
 };
 
 struct HttpExchange {
     bool timedOut = false;
+    bool tooLarge = false;          // the answer passed the request's limit
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     // The request began to go out on a connection: from then on, a failure may come after the
@@ -39,21 +56,35 @@ struct HttpExchange {
     int status = 0;                 // 0 without an HTTP status
     bool hasContentType = false;
     QByteArray contentType;
-    QByteArray body;
+    QByteArray body;                // decoded when the server compressed it
 
-    // The transport failed (connection, TLS, protocol) or the limit passed; an HTTP status
-    // of any kind is not a transport failure.
+    // The transport failed (connection, TLS, protocol, proxy, size) or the limit passed; an
+    // HTTP status of any kind from the school's server is not a transport failure.
     bool transportFailed() const;
     // No connection could be made: host not found, refused, network down. A connection that
     // the server closes or resets is not one of these.
     bool connectionFailed() const;
+    // The message for failures that name their cause whatever the call: an answer too large,
+    // a proxy that refuses the connection or asks for credentials. None for the others.
+    std::optional<QString> namedFailure() const;
 };
 
-// The bytes of the request as they go on the wire. Exposed for tests.
-QByteArray requestBytes(const HttpRequest& request);
+// True when a header value holds no control characters (CR and LF above all: they would start
+// a header line of their own).
+bool isSafeHeaderValue(QByteArrayView value);
 
-// Sends the request once and waits for the whole answer, at most `limit`. An exchange that
-// outlives its limit is abandoned and its connection closed; whatever comes later is dropped.
+enum class RequestTarget { Origin, Absolute };
+
+// The bytes of the request as they go on the wire; Absolute writes the full address in the
+// request line, as a proxy is asked for a plain http address. Exposed for tests.
+QByteArray requestBytes(const HttpRequest& request, RequestTarget target = RequestTarget::Origin);
+
+// Sends the request and waits for the whole answer, at most `limit`. An exchange that outlives
+// its limit is abandoned and its connection closed; whatever comes later is dropped. Throws
+// ClientError, sending nothing, when a header holds a control character.
 QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::milliseconds limit);
+
+// Drops every idle kept-alive connection (tests start from none).
+void closeIdleConnections();
 
 }  // namespace zorvane

@@ -197,29 +197,73 @@ QByteArray decodeToUtf8(const QByteArray& body, Charset charset)
 
 namespace {
 
-// nlohmann's own DOM builder, stopped at the first list or object nested deeper than
-// kMaxJsonDepth. Parsing keeps its own stack, but copying, comparing, printing and the text
-// form of a value recurse once per level, so a reply of a few hundred kilobytes of "[" would
-// otherwise overflow the stack far from the network code.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+// A DOM builder on nlohmann's public SAX interface that stops at the first list or object
+// nested deeper than kMaxJsonDepth. Parsing keeps its own stack, but copying, comparing,
+// printing and the text form of a value recurse once per level, so a reply of a few hundred
+// kilobytes of "[" would otherwise overflow the stack far from the network code. It builds as
+// nlohmann's own parser does: a repeated key keeps its first place and takes the last value.
+class DepthLimitedBuilder final : public nlohmann::json_sax<Json> {
 public:
-    explicit DepthLimitedBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+    explicit DepthLimitedBuilder(Json& root) : root_(root) {}
 
-    bool start_object(std::size_t size) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_object(size); }
-    bool end_object()
+    bool null() override { return put(nullptr); }
+    bool boolean(bool value) override { return put(value); }
+    bool number_integer(number_integer_t value) override { return put(value); }
+    bool number_unsigned(number_unsigned_t value) override { return put(value); }
+    bool number_float(number_float_t value, const string_t&) override { return put(value); }
+    bool string(string_t& value) override { return put(std::move(value)); }
+    bool binary(binary_t& value) override { return put(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& name) override
     {
-        --depth_;
-        return json_sax_dom_parser::end_object();
+        slot_ = &(*open_.back())[std::move(name)];
+        return true;
     }
-    bool start_array(std::size_t size) { return ++depth_ <= kMaxJsonDepth && json_sax_dom_parser::start_array(size); }
-    bool end_array()
-    {
-        --depth_;
-        return json_sax_dom_parser::end_array();
-    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const Json::exception&) override { return false; }
 
 private:
-    int depth_ = 0;
+    // Places a value where the parse stands: the root, the end of the open list, or the slot of
+    // the open object's last key.
+    Json* place(Json&& value)
+    {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.get_ref<Json::array_t&>().push_back(std::move(value));
+            return &parent.get_ref<Json::array_t&>().back();
+        }
+        *slot_ = std::move(value);
+        return slot_;
+    }
+    bool put(Json&& value)
+    {
+        place(std::move(value));
+        return true;
+    }
+    bool open(Json&& container)
+    {
+        if (open_.size() >= std::size_t(kMaxJsonDepth))
+            return false;
+        open_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;
+    Json* slot_ = nullptr;
 };
 
 }  // namespace
@@ -230,7 +274,7 @@ Json parseJsonOrNull(const QByteArray& utf8)
         return nullptr;
     Json value;
     DepthLimitedBuilder builder(value);
-    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder) || builder.is_errored())
+    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
         return nullptr;
     return value;
 }

@@ -1,6 +1,7 @@
 #include "core/session/session.h"
 
 #include "core/models/json_values.h"
+#include "core/http/http_exchange.h"
 #include "core/session/tenant.h"
 #include "core/support/async.h"
 
@@ -18,6 +19,8 @@ const QString kToken = QStringLiteral("token");
 const QString kExpiresAt = QStringLiteral("expiresAt");
 const QString kUserType = QStringLiteral("userType");
 const QString kFullName = QStringLiteral("fullName");
+const QString kUnusableToken =
+    QStringLiteral("The school server's sign-in answer cannot be used (its token holds control characters). Please contact the school.");
 }  // namespace
 
 Session::Session(std::shared_ptr<SecureStore> store, QObject* parent) : QObject(parent), store_(std::move(store)) {}
@@ -67,7 +70,8 @@ QCoro::Task<void> Session::load()
         std::optional<QDateTime> expiry;
         if (expiryText)
             expiry = parseDate(Json(expiryText->toStdString()));
-        if (token && expiry && *expiry > QDateTime::currentDateTimeUtc()) {
+        // A token that could not be sent is no session either.
+        if (token && expiry && *expiry > QDateTime::currentDateTimeUtc() && isSafeHeaderValue(token->toUtf8())) {
             token_ = token;
             expiresAt_ = expiry->toUTC();
             const auto userType = co_await store->read(kUserType);
@@ -124,6 +128,10 @@ QCoro::Task<void> Session::signIn(QString userName, QString password)
     const Json answer = co_await login->post("login", std::move(body));
     if (!answer.is_object() || !answer.contains("token") || !answer["token"].is_string())
         throw TypeError("The sign-in answer has no token");
+    // The token goes into a header line of every later request: a line break in it would
+    // start a header of its own.
+    if (!isSafeHeaderValue(QString::fromStdString(answer["token"].get<std::string>()).toUtf8()))
+        throw ApiException(kUnusableToken);
     if (!self)
         co_return;
 

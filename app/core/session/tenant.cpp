@@ -86,7 +86,7 @@ QCoro::Task<Json> TenantResolver::fetchInfo(QString base, std::optional<QString>
         throw ApiException(kCannotReach);  // the HTTP client refuses such an address
     const HttpExchange exchange = co_await runExchange(std::move(request), g_timeLimit);
     if (exchange.transportFailed())
-        throw ApiException(kCannotReach);
+        throw ApiException(exchange.timedOut ? kCannotReach : exchange.namedFailure().value_or(kCannotReach));
     if (exchange.status == 404)
         throw ApiException(kNotFound);
     if (exchange.status != 200)

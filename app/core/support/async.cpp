@@ -2,16 +2,25 @@
 
 #include "core/http/errors.h"
 
+#include <QLoggingCategory>
+
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcZorvaneTasks, "zorvane.tasks")
 
 namespace zorvane {
 
 namespace {
+// Nobody waits for the task, so its failure goes to the log for whoever looks after the
+// school's computers. Failure texts carry no token, password or request body.
 QCoro::Task<void> swallow(QCoro::Task<void> task)
 {
     try {
         co_await std::move(task);
+    } catch (const std::exception& e) {
+        qCWarning(lcZorvaneTasks).noquote() << "A background task failed:" << e.what();
     } catch (...) {
+        qCWarning(lcZorvaneTasks) << "A background task failed";
     }
 }
 }  // namespace

@@ -19,8 +19,9 @@
 
 namespace zorvane {
 
-// Starts a task without waiting for it. Its failure is dropped: use it only where a failure
-// is to be ignored (a store write nobody waits for, a sign-out started from a callback).
+// Starts a task without waiting for it. Its failure is only logged (category zorvane.tasks):
+// use it only where a failure is to be ignored (a store write nobody waits for, a sign-out
+// started from a callback).
 void runDetached(QCoro::Task<void> task);
 
 // Runs an action and answers why it failed: the ApiException's message, the generic failure

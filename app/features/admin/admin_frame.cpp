@@ -412,7 +412,10 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible())
             place();
-        if (watched == handle_ && height() > 0) {
+        const QEvent::Type type = event->type();
+        const bool mouseEvent =
+            type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+        if (watched == handle_ && height() > 0 && mouseEvent) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             switch (event->type()) {
             case QEvent::MouseButtonPress:

@@ -4,10 +4,12 @@
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextBoundaryFinder>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -263,6 +266,85 @@ QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, 
         height = std::max(height, iconBox());
     }
     return {std::min(width, maxWidth), height};
+}
+
+// The check box that stands for a tick cell on a phone card.
+QWidget* tickBox(const TableCell& cell, QWidget* parent)
+{
+    auto* box = new QCheckBox(parent);
+    box->setAccessibleName(cell.text);
+    box->setChecked(*cell.ticked);
+    box->setEnabled(static_cast<bool>(cell.onTick));
+    const auto onTick = cell.onTick;
+    QObject::connect(box, &QCheckBox::clicked, box, [onTick](bool on) {
+        if (onTick)
+            onTick(on);
+    });
+    return box;
+}
+
+// ---- inputs drawn in a cell --------------------------------------------------------------
+
+constexpr int kDropArrowWidth = 24;  // the room of a drop-down's arrow at the input's end
+
+int inputHeight() { return AdminTheme::instance().dims().controlHeight; }
+
+// An input cell's size: its outline (as wide as asked, or as its text) and the error line
+// under it.
+QSize inputSize(const TableCell& cell, const QFont& font)
+{
+    const int arrow = cell.dropDown ? kDropArrowWidth : 0;
+    const int width = cell.fieldWidth > 0 ? cell.fieldWidth
+                                          : QFontMetrics(font).horizontalAdvance(cell.text) + 2 * Metrics::inputInset + arrow;
+    int height = inputHeight();
+    if (!cell.note.isEmpty())
+        height += Metrics::fieldErrorGap + QFontMetrics(noteFont()).height();
+    return {width, height};
+}
+
+// Where an input cell stands in the room of its text: aligned as the column, centred on the row.
+QRect inputRect(const QRect& room, const TableCell& cell, const QFont& font, Qt::Alignment alignment,
+                Qt::LayoutDirection direction)
+{
+    const QSize size = inputSize(cell, font).boundedTo(QSize(room.width(), QWIDGETSIZE_MAX));
+    return QStyle::alignedRect(direction, (alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter, size, room);
+}
+
+// The look of the kit's outlined input, drawn: the text, the outline, a drop-down's arrow and
+// the error line under it.
+void paintInput(QPainter* painter, const QRect& area, const TableCell& cell, const QFont& font, const QColor& textColor)
+{
+    const QRect box(area.left(), area.top(), area.width(), inputHeight());
+    const QColor outline = colorOf(cell.invalid ? ColorRole::Error : ColorRole::Outline);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(outline, 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::inputRadius, Metrics::inputRadius);
+    const int arrow = cell.dropDown ? kDropArrowWidth : 0;
+    const QRect text = box.adjusted(Metrics::inputInset, 0, -Metrics::inputInset - arrow, 0);
+    painter->setFont(font);
+    painter->setPen(textColor);
+    painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, std::max(0, text.width())));
+    if (cell.dropDown) {
+        // A small downward triangle, as the combo boxes of the theme show.
+        const QPointF centre(box.right() - Metrics::inputInset - arrow / 4.0, box.center().y() + 0.5);
+        const qreal half = 4.5;
+        const QPointF points[] = {{centre.x() - half, centre.y() - half / 2}, {centre.x() + half, centre.y() - half / 2},
+                                  {centre.x(), centre.y() + half / 2}};
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colorOf(ColorRole::Muted));
+        painter->drawPolygon(points, 3);
+    }
+    if (!cell.note.isEmpty()) {
+        painter->setFont(noteFont());
+        painter->setPen(colorOf(cell.invalid ? ColorRole::Error : ColorRole::Muted));
+        const QRect line(box.left() + Metrics::inputInset, box.bottom() + 1 + Metrics::fieldErrorGap,
+                         box.width() - Metrics::inputInset, QFontMetrics(noteFont()).height());
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, cell.note);
+    }
+    painter->restore();
 }
 
 void paintPill(QPainter* painter, const QRect& area, const QString& text, Tone tone, const QFont& font,
@@ -536,6 +618,121 @@ int indicatorSize() { return Metrics::indicatorSize; }
 constexpr int kPairWindowInset = 96;
 int pairMaxWidthFor(int windowWidth) { return std::max(72, windowWidth - kPairWindowInset); }
 
+// ---- Keys --------------------------------------------------------------------------------
+
+// Puts the controls standing in a view into the Tab chain right after the view, in the order
+// given, each with all its widgets: Tab enters the view once, goes through its controls and
+// then leaves for what follows the view. Controls made after the page was built would
+// otherwise stand where the window's chain ends.
+//
+// Qt moves only widgets that take the focus, and lets a focus proxy stand for its holder; a
+// control's holder (a field box whose line edit is its proxy) must move too, or Tab would still
+// find it, through its proxy, where the window's chain ends. So every widget of the controls
+// is ordered as a plain focusable widget, then given back its policy and proxy.
+void chainAfter(QWidget* view, const std::vector<QWidget*>& controls)
+{
+    std::vector<QWidget*> order{view};
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        order.push_back(control);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            order.push_back(child);
+    }
+    bool inOrder = true;
+    for (std::size_t i = 1; i < order.size() && inOrder; ++i)
+        inOrder = order[i - 1]->nextInFocusChain() == order[i];
+    if (inOrder)
+        return;
+    struct Held {
+        QWidget* widget;
+        Qt::FocusPolicy policy;
+        QPointer<QWidget> proxy;
+    };
+    std::vector<Held> held;
+    held.reserve(order.size());
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        QWidget* widget = order[i];
+        held.push_back({widget, widget->focusPolicy(), widget->focusProxy()});
+    }
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(nullptr);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::TabFocus);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (order[i - 1]->nextInFocusChain() != order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    for (const Held& h : held)
+        if (h.policy == Qt::NoFocus)
+            h.widget->setFocusPolicy(Qt::NoFocus);
+    for (const Held& h : held)
+        if (h.proxy)
+            h.widget->setFocusProxy(h.proxy);
+}
+
+// The title of what holds a widget: the name its table was given, else its card, else its
+// dialog, else its page's header.
+QString holderTitle(const QWidget* widget)
+{
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (up->inherits("zorvane::AdaptiveDataTable") && !up->accessibleName().isEmpty())
+            return up->accessibleName();
+        if (const auto* section = qobject_cast<const FormSection*>(up))
+            if (!section->titleLabel()->text().isEmpty())
+                return section->titleLabel()->text();
+        if (const auto* dialog = qobject_cast<const QDialog*>(up))
+            return dialog->windowTitle();
+    }
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+        if (const auto* header = up->findChild<const PageHeader*>())
+            return header->title();
+    return {};
+}
+
+// A list that takes the focus is read by the title of what holds it, unless its screen named it.
+void nameAfterHolder(QWidget* view)
+{
+    const char* const kGivenName = "holderTitle";
+    if (!view->accessibleName().isEmpty() && view->accessibleName() != view->property(kGivenName).toString())
+        return;
+    const QString title = holderTitle(view);
+    view->setAccessibleName(title);
+    view->setProperty(kGivenName, title);
+}
+
+void paintFocusRing(QPainter* painter, const QRectF& rect)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(AdminTheme::instance().colors().primary, 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), 4, 4);
+    painter->restore();
+}
+
+// The button the keyboard and screen readers reach for an icon the cell paints: it stands
+// over the icon and draws only its focus ring. The mouse goes through it to the cell.
+class RowActionButton : public QToolButton {
+public:
+    explicit RowActionButton(QWidget* parent) : QToolButton(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoRaise(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        paintFocusRing(&painter, QRectF(rect()));
+    }
+};
+
 }  // namespace
 
 // ---- Cells and header rules --------------------------------------------------------------
@@ -606,6 +803,23 @@ TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDe
     return editDelete(owner, once(std::move(onEdit)), std::move(del), std::move(editTip));
 }
 
+TableCell TableCell::input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor, bool dropDown)
+{
+    TableCell cell(std::move(text));
+    cell.editor = std::move(editor);
+    cell.dropDown = dropDown;
+    cell.fieldWidth = fieldWidth;
+    return cell;
+}
+
+TableCell TableCell::tick(bool on, QString accessibleName, std::function<void(bool)> onTick)
+{
+    TableCell cell(std::move(accessibleName));
+    cell.ticked = on;
+    cell.onTick = std::move(onTick);
+    return cell;
+}
+
 TableCell TableCell::control(std::function<QWidget*()> make)
 {
     TableCell cell;
@@ -618,6 +832,9 @@ bool isActionsHeader(const QString& header)
     const QRegularExpression actions(QStringLiteral("^actions?$"), QRegularExpression::CaseInsensitiveOption);
     return actions.match(header.trimmed()).hasMatch();
 }
+
+bool isEditAction(const CellAction& action) { return action.icon.startsWith(QLatin1String("edit")); }
+bool isDeleteAction(const CellAction& action) { return action.icon.startsWith(QLatin1String("delete")); }
 
 bool isSerialHeader(const QString& header)
 {
@@ -701,6 +918,25 @@ void CellTableModel::setTableData(std::shared_ptr<const TableData> data)
     endResetModel();
 }
 
+void CellTableModel::rowsChanged(int first, int last)
+{
+    if (first > last || columnCount() == 0)
+        return;
+    Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+void CellTableModel::columnChanged(int cellColumn, int lastRow)
+{
+    const int column = viewColumn(cellColumn);
+    Q_EMIT dataChanged(index(0, column), index(lastRow, column));
+}
+
+void CellTableModel::cellChanged(int row, int cellColumn)
+{
+    const QModelIndex at = index(row, viewColumn(cellColumn));
+    Q_EMIT dataChanged(at, at);
+}
+
 int CellTableModel::cellColumn(int viewColumn) const { return data_->checkboxColumn ? viewColumn - 1 : viewColumn; }
 int CellTableModel::viewColumn(int cellColumn) const { return data_->checkboxColumn ? cellColumn + 1 : cellColumn; }
 
@@ -730,7 +966,9 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
     const TableCell& cell = data_->cell(index.row(), column);
     switch (role) {
     case Qt::DisplayRole:
-        return (cell.pill || !cell.actions.empty()) ? QVariant(QString()) : QVariant(cell.text);
+        return (cell.pill || !cell.actions.empty() || cell.ticked) ? QVariant(QString()) : QVariant(cell.text);
+    case Qt::CheckStateRole:
+        return cell.ticked ? QVariant(*cell.ticked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::AccessibleTextRole: {
         QStringList parts;
         if (!cell.text.isEmpty())
@@ -768,8 +1006,16 @@ QVariant CellTableModel::data(const QModelIndex& index, int role) const
 
 bool CellTableModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (!index.isValid() || role != Qt::CheckStateRole || cellColumn(index.column()) >= 0)
+    if (!index.isValid() || role != Qt::CheckStateRole)
         return false;
+    if (const int column = cellColumn(index.column()); column >= 0) {
+        // A tick cell reports the wish too; the screen shows the new state with setCell.
+        const auto callback = data_->cell(index.row(), column).onTick;
+        if (!callback)
+            return false;
+        callback(value.value<Qt::CheckState>() == Qt::Checked);
+        return true;
+    }
     // The table holds no selection of its own: it reports the wish and the screen rebuilds.
     const auto callback = data_->rows[std::size_t(index.row())].onSelectChanged;
     if (!callback)
@@ -786,6 +1032,11 @@ Qt::ItemFlags CellTableModel::flags(const QModelIndex& index) const
         const bool selectable = static_cast<bool>(data_->rows[std::size_t(index.row())].onSelectChanged);
         return selectable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
     }
+    const TableCell& cell = data_->cell(index.row(), cellColumn(index.column()));
+    if (cell.editor)
+        return Qt::ItemIsEnabled | Qt::ItemIsEditable;
+    if (cell.ticked)
+        return cell.onTick ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable;
     return Qt::ItemIsEnabled;
 }
 
@@ -825,12 +1076,25 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     const TableCell& cell = model_->tableData().cell(index.row(), column);
     const auto& columns = model_->tableData().columns;
     const bool wrap = column < int(columns.size()) && columns[std::size_t(column)].wrapWidth > 0;
-    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || !cell.note.isEmpty() || wrap;
+    const bool custom = cell.pill || !cell.actions.empty() || cell.widget || cell.editor || !cell.note.isEmpty() || wrap;
     if (custom)
         opt.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // The style sheet draws no focus frame in lists: the current cell of a focused table
+    // wears the theme's ring.
+    if (option.state & QStyle::State_HasFocus)
+        paintFocusRing(painter, QRectF(option.rect));
     if (!custom || cell.widget)
         return;
+    if (cell.editor) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        if (view && view->indexWidget(index))
+            return;  // its control is open over it
+        QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        paintInput(painter, inputRect(room, cell, opt.font, opt.displayAlignment, opt.direction), cell, opt.font,
+                   opt.palette.color(QPalette::Text));
+        return;
+    }
     QStyleOptionViewItem textOpt = opt;
     if (wrap)  // a column stretched wider still wraps its text at its width
         textOpt.rect.setWidth(std::min(opt.rect.width(), columns[std::size_t(column)].wrapWidth));
@@ -852,8 +1116,8 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
         return hint;
     const TableCell& cell = model_->tableData().cell(index.row(), column);
     const auto* view = qobject_cast<const QAbstractItemView*>(parent());
-    const QWidget* control = cell.widget && view ? view->indexWidget(index) : nullptr;
-    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty() && !control)
+    const QWidget* control = (cell.widget || cell.editor) && view ? view->indexWidget(index) : nullptr;
+    if (!cell.pill && cell.actions.empty() && cell.note.isEmpty() && !control && !cell.editor)
         return hint;
     // Measured in the font the cell is painted in, plus the insets of the style around it.
     QStyleOptionViewItem opt = option;
@@ -865,6 +1129,10 @@ QSize CellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInd
     if (control) {
         // The control stands inside the same padding as a text.
         const QSize wanted = controlSize(control);
+        return {std::max(hint.width(), wanted.width() + inset), std::max(hint.height(), wanted.height())};
+    }
+    if (cell.editor) {
+        const QSize wanted = inputSize(cell, opt.font);
         return {std::max(hint.width(), wanted.width() + inset), std::max(hint.height(), wanted.height())};
     }
     const QSize content = measureContent(cell, opt.font, QWIDGETSIZE_MAX, false, nullptr);
@@ -895,6 +1163,34 @@ void CellDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewI
     const Qt::Alignment alignment = opt.displayAlignment & Qt::AlignHorizontal_Mask;
     QRect place = QStyle::alignedRect(opt.direction, alignment | Qt::AlignVCenter, QSize(width, height), room);
     editor->setGeometry(place);
+}
+
+QWidget* CellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
+{
+    const int column = model_->cellColumn(index.column());
+    const TableCell& cell = model_->tableData().cell(index.row(), column);
+    if (!cell.editor)
+        return nullptr;
+    const auto make = cell.editor;  // the call may change the table
+    QWidget* editor = make(parent);
+    if (!editor)
+        return nullptr;
+    if (cell.fieldWidth > 0)
+        editor->setFixedWidth(cell.fieldWidth);
+    // A control made of several widgets keeps its focus in a child, where the view's own
+    // watch does not see it leave: the control closes once the focus is outside it (a
+    // drop-down's open list still counts as inside).
+    auto* self = const_cast<CellDelegate*>(this);
+    connect(qApp, &QApplication::focusChanged, editor, [self, editor](QWidget*, QWidget* now) {
+        if (!now || QApplication::activePopupWidget() || !editor->isVisible())
+            return;
+        for (QWidget* w = now; w; w = w->parentWidget())
+            if (w == editor)
+                return;
+        Q_EMIT self->commitData(editor);
+        Q_EMIT self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    });
+    return editor;
 }
 
 int CellDelegate::actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const
@@ -944,6 +1240,14 @@ void TableHeader::setCheckBox(bool shown, Qt::CheckState state, std::function<vo
     viewport()->update();
 }
 
+void TableHeader::setCheckState(Qt::CheckState state)
+{
+    if (checkState_ == state)
+        return;
+    checkState_ = state;
+    viewport()->update();
+}
+
 void TableHeader::toggleCheckBox()
 {
     // As the header check box of a data table: unchecked or partly checked selects all,
@@ -952,6 +1256,19 @@ void TableHeader::toggleCheckBox()
         const auto toggle = onToggle_;
         toggle(checkState_ != Qt::Checked);
     }
+}
+
+std::vector<QWidget*> TableHeader::sectionWidgets() const
+{
+    std::vector<std::pair<int, QWidget*>> placed;
+    for (const auto& [section, widget] : sectionWidgets_)
+        if (widget)
+            placed.emplace_back(sectionViewportPosition(section), widget);
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> widgets;
+    for (const auto& [position, widget] : placed)
+        widgets.push_back(widget);
+    return widgets;
 }
 
 void TableHeader::setSectionWidgets(std::map<int, QWidget*> widgets)
@@ -1070,8 +1387,11 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     header_->setSectionResizeMode(QHeaderView::Interactive);
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only input cells edit, and only when asked: F2, typing, Return or a click.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setFocusPolicy(Qt::StrongFocus);
+    // Tab enters the table once and leaves it; arrows move inside.
+    setTabKeyNavigation(false);
     setWordWrap(false);
     setShowGrid(false);
     setTextElideMode(Qt::ElideRight);
@@ -1089,6 +1409,15 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
     connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
         if (section == header_->count() - 1)
             keepLastColumnWhole();
+        placeRowButtons();
+    });
+    // New rows (a reload after an edit or a delete) keep the keyboard where it was, when it was
+    // in the table: a current cell holding a control would take the focus from elsewhere.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        QWidget* focused = QApplication::focusWidget();
+        const bool inside = focused && (focused == this || isAncestorOf(focused));
+        keptCurrent_ = current.isValid() && inside ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
     });
 }
 
@@ -1137,6 +1466,8 @@ int CellTableView::rowHeightFor(int row) const
     for (int column = 0; column < int(data.columns.size()); ++column) {
         if (QWidget* control = cellWidget(row, column))
             height = std::max(height, controlSize(control).height() + 2 * kControlRowPad);
+        else if (data.cell(row, column).editor)
+            height = std::max(height, inputSize(data.cell(row, column), font()).height() + 2 * kControlRowPad);
         else if (!data.cell(row, column).note.isEmpty())
             height = std::max(height, measureContent(data.cell(row, column), font(), QWIDGETSIZE_MAX, false, nullptr).height()
                                           + 2 * kControlRowPad);
@@ -1148,6 +1479,14 @@ int CellTableView::rowHeightFor(int row) const
     if (maxRowHeight_)
         height = std::min(height, std::max(*maxRowHeight_, floor));
     return height;
+}
+
+void CellTableView::refitRow(int row)
+{
+    const int height = rowHeightFor(row);
+    if (verticalHeader()->sectionSize(row) != height)
+        verticalHeader()->resizeSection(row, height);
+    fitHeight();
 }
 
 void CellTableView::rebuild()
@@ -1175,9 +1514,12 @@ void CellTableView::rebuild()
             if (cell.widget) {
                 if (QWidget* control = cell.widget()) {
                     setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
+                    // The view's editor keys would take Tab and Return from the control
+                    // (moving the current cell instead of the focus): it keeps its own keys.
+                    control->removeEventFilter(itemDelegate());
                     tall = true;
                 }
-            } else if (!cell.note.isEmpty()) {
+            } else if (!cell.note.isEmpty() || cell.editor) {
                 tall = true;
             } else if (!cell.actions.empty()) {
                 tall = tall || iconBox() > base;
@@ -1213,6 +1555,124 @@ void CellTableView::rebuild()
         connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
     }
     fitHeight();
+    if (!currentIndex().isValid() && keptCurrent_.y() >= 0 && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(std::min(keptCurrent_.y(), model_->rowCount() - 1),
+                                      std::min(keptCurrent_.x(), model_->columnCount() - 1)));
+    keptCurrent_ = QPoint(-1, -1);
+    rowButtonsRow_ = -2;  // chained again
+    placeRowButtons();
+}
+
+void CellTableView::placeRowButtons()
+{
+    const TableData& data = model_->tableData();
+    const int rows = int(data.rows.size());
+    const int row = currentIndex().isValid() ? currentIndex().row() : (rows > 0 ? 0 : -1);
+    std::vector<std::pair<int, std::size_t>> wanted;
+    if (row >= 0 && row < rows)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
+                wanted.emplace_back(column, action);
+    const bool moved = rowButtonsRow_ == -2 || wanted.size() != rowButtonActions_.size();
+    while (rowButtons_.size() < wanted.size()) {
+        auto* button = new RowActionButton(viewport());
+        const std::size_t slot = rowButtons_.size();
+        connect(button, &QToolButton::clicked, this, [this, slot] { pressRowButton(slot); });
+        button->installEventFilter(this);
+        rowButtons_.push_back(button);
+    }
+    for (std::size_t i = 0; i < rowButtons_.size(); ++i) {
+        QToolButton* button = rowButtons_[i];
+        if (i >= wanted.size()) {
+            button->hide();
+            continue;
+        }
+        const auto [column, action] = wanted[i];
+        const CellAction& cellAction = data.cell(row, column).actions[action];
+        button->setGeometry(actionRect(row, column, int(action)));
+        button->setAccessibleName(cellAction.tooltip);
+        button->setToolTip(plainToolTip(cellAction.tooltip));
+        button->setEnabled(cellAction.enabled);
+        button->show();
+    }
+    rowButtonsRow_ = row;
+    rowButtonActions_ = std::move(wanted);
+    if (moved)
+        chainControls();
+}
+
+void CellTableView::pressRowButton(std::size_t button)
+{
+    if (button >= rowButtonActions_.size() || rowButtonsRow_ < 0 || rowButtonsRow_ >= model_->rowCount())
+        return;
+    const auto [column, action] = rowButtonActions_[button];
+    const CellAction& pressed = model_->tableData().cell(rowButtonsRow_, column).actions[action];
+    if (pressed.enabled && pressed.onTriggered) {
+        const auto trigger = pressed.onTriggered;  // the call may rebuild the table
+        trigger();
+    }
+}
+
+bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    const TableData& data = model_->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        for (const CellAction& action : data.cell(current.row(), column).actions)
+            if (matches(action) && action.enabled && action.onTriggered) {
+                const auto trigger = action.onTriggered;
+                trigger();
+                return true;
+            }
+    return false;
+}
+
+void CellTableView::chainControls()
+{
+    // Header controls first, then the current row's icon buttons (arrows choose the row), then
+    // row by row the controls standing in cells, each row in column order.
+    std::vector<QWidget*> controls = header_->sectionWidgets();
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        controls.push_back(rowButtons_[i]);
+    const TableData& data = model_->tableData();
+    for (int row = 0; row < int(data.rows.size()); ++row)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            if (QWidget* control = cellWidget(row, column))
+                controls.push_back(control);
+    chainAfter(this, controls);
+    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
+        rowButtons_[i]->installEventFilter(this);
+    for (QWidget* control : controls) {
+        control->installEventFilter(this);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+}
+
+void CellTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    placeRowButtons();
+}
+
+bool CellTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control or icon button reached by Tab is scrolled into the table's view.
+    if (event->type() == QEvent::FocusIn) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && viewport()->isAncestorOf(widget)) {
+            const QPoint centre = widget->mapTo(viewport(), widget->rect().center());
+            const QModelIndex index = indexAt(centre);
+            if (index.isValid()) {
+                const QRect cell = visualRect(index);
+                if (cell.left() < 0 || cell.right() > viewport()->width())
+                    scrollTo(index);
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int CellTableView::sizeHintForColumn(int viewColumn) const
@@ -1231,7 +1691,7 @@ int CellTableView::wrappedHeight(int row, int column) const
     if (column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
         return 0;
     const TableCell& cell = data.cell(row, column);
-    if (cell.text.isEmpty() || cell.pill || cell.widget)
+    if (cell.text.isEmpty() || cell.pill || cell.widget || cell.editor)
         return 0;
     // The text stands where the style puts plain text, inside its margins on both sides, as
     // the delegate draws it.
@@ -1306,9 +1766,18 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     };
     std::map<Key, int> distinct;  // a row of each kind of cell
     const TableData& data = model_->tableData();
+    if (!chosen.empty() && data.cell(chosen.front(), column).editor) {
+        // Inputs are as wide as they were asked to be: no text to shape.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        int widest = 0;
+        for (int logical : chosen)
+            widest = std::max(widest, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
+        return showGrid() ? widest + 1 : widest;
+    }
     for (int logical : chosen) {
         const TableCell& cell = data.cell(logical, column);
-        if (cell.widget || indexWidget(model_->index(logical, viewColumn)))
+        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn)))
             return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
         distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size(), cell.note}, logical);
     }
@@ -1383,18 +1852,21 @@ void CellTableView::resizeEvent(QResizeEvent* event)
     keepLastColumnWhole();  // a table that grows wide enough stretches its last column again
     header_->placeSectionWidgets();
     fitHeight();
+    placeRowButtons();
 }
 
 void CellTableView::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);
     keepLastColumnWhole();
+    nameAfterHolder(this);
 }
 
 void CellTableView::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     header_->placeSectionWidgets();
+    placeRowButtons();
 }
 
 void CellTableView::mousePressEvent(QMouseEvent* event)
@@ -1410,12 +1882,17 @@ void CellTableView::mouseReleaseEvent(QMouseEvent* event)
     const bool click = event->button() == Qt::LeftButton && index.isValid() && index == QModelIndex(pressed_);
     pressed_ = QPersistentModelIndex();
     const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
-    if (!click || column < 0) {
+    if (!click || column < 0 || model_->tableData().cell(index.row(), column).ticked) {
         QTableView::mouseReleaseEvent(event);
         return;
     }
     event->accept();
     const int row = index.row();
+    if (model_->flags(index) & Qt::ItemIsEditable) {
+        setCurrentIndex(index);
+        edit(index);
+        return;
+    }
     const int action = delegate_->actionAt(visualRect(index), index, point);
     if (action >= 0) {
         const CellAction& pressed = model_->tableData().cell(row, column).actions[std::size_t(action)];
@@ -1446,9 +1923,30 @@ void CellTableView::mouseMoveEvent(QMouseEvent* event)
 
 void CellTableView::keyPressEvent(QKeyEvent* event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onRowTap_ && currentIndex().isValid()) {
-        const auto tap = onRowTap_;
-        tap(currentIndex().row());
+    // Return, Enter and F2 on an input open its control, as typing does; elsewhere they do what
+    // the row's pen does (or a tap on the row), and Delete what its bin does.
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool opening = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
+    if (plain && opening && currentIndex().isValid() && (model_->flags(currentIndex()) & Qt::ItemIsEditable)
+        && state() != EditingState) {
+        edit(currentIndex());
+        event->accept();
+        return;
+    }
+    if (plain && opening && currentIndex().isValid()) {
+        if (triggerCurrentRowAction(isEditAction)) {
+            event->accept();
+            return;
+        }
+        if (onRowTap_) {
+            const auto tap = onRowTap_;
+            tap(currentIndex().row());
+            event->accept();
+            return;
+        }
+    }
+    if (plain && key == Qt::Key_Delete && triggerCurrentRowAction(isDeleteAction)) {
         event->accept();
         return;
     }
@@ -1749,6 +2247,11 @@ void CardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     painter->setPen(QPen(colors.outlineVariant, 1));
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius, Metrics::cardRadius);
+    if (option.state & QStyle::State_HasFocus) {
+        painter->setPen(QPen(colors.primary, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRoundedRect(QRectF(card).adjusted(1, 1, -1, -1), Metrics::cardRadius, Metrics::cardRadius);
+    }
     painter->restore();
 
     const QPoint origin = card.topLeft();
@@ -1828,6 +2331,7 @@ CardListView::CardListView(CellTableModel* model, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(false);
     viewport()->setAttribute(Qt::WA_Hover);
     // The cards stand on the page: no view background or border of its own.
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
@@ -1860,9 +2364,11 @@ void CardListView::rebuild()
     for (int row = 0; row < int(data.rows.size()); ++row)
         for (int column : shown) {
             const TableCell& cell = data.cell(row, column);
-            if (!cell.widget)
+            if (!cell.widget && !cell.editor && !cell.ticked)
                 continue;
-            if (QWidget* control = cell.widget()) {
+            if (QWidget* control = cell.widget   ? cell.widget()
+                                   : cell.editor ? cell.editor(viewport())
+                                                 : tickBox(cell, viewport())) {
                 control->setParent(viewport());
                 control->show();
                 widgets_[{row, column}] = control;
@@ -1874,6 +2380,10 @@ void CardListView::rebuild()
     doItemsLayout();
     fitHeight();
     placeWidgets();
+    std::vector<QWidget*> controls;
+    for (const auto& [key, widget] : widgets_)  // by row, then column
+        controls.push_back(widget);
+    chainAfter(this, controls);
 }
 
 QWidget* CardListView::cellWidget(int row, int cellColumn) const
@@ -2058,7 +2568,32 @@ void CardListView::mouseMoveEvent(QMouseEvent* event)
 void CardListView::keyPressEvent(QKeyEvent* event)
 {
     const QModelIndex current = currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    // As on the wide table: Return, Enter and F2 do what the card's pen does, Delete what its
+    // bin does; without them Return, Enter and Space tap the card.
+    auto trigger = [&](const std::function<bool(const CellAction&)>& matches) {
+        if (!current.isValid())
+            return false;
+        const TableData& data = model_->tableData();
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            for (const CellAction& action : data.cell(current.row(), column).actions)
+                if (matches(action) && action.enabled && action.onTriggered) {
+                    const auto run = action.onTriggered;
+                    run();
+                    return true;
+                }
+        return false;
+    };
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && trigger(isEditAction)) {
+        event->accept();
+        return;
+    }
+    if (plain && key == Qt::Key_Delete && trigger(isDeleteAction)) {
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
         current.isValid() && delegate_->isTappable(current.row()) && onCardTap_) {
         const auto tap = onCardTap_;
         tap(current.row());
@@ -2066,6 +2601,12 @@ void CardListView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void CardListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    nameAfterHolder(this);
 }
 
 bool CardListView::viewportEvent(QEvent* event)
@@ -2143,6 +2684,120 @@ void AdaptiveDataTable::setRows(std::vector<AdaptiveRow> rows)
 {
     data_->rows = std::move(rows);
     rebuild();
+}
+
+void AdaptiveDataTable::setRowSelected(int row, bool selected)
+{
+    if (row < 0 || row >= int(data_->rows.size()) || data_->rows[std::size_t(row)].selected == selected)
+        return;
+    data_->rows[std::size_t(row)].selected = selected;
+    selectionChanged(row, row);
+}
+
+void AdaptiveDataTable::setSelectedRows(const std::vector<bool>& selected)
+{
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < int(data_->rows.size()); ++row) {
+        const bool on = row < int(selected.size()) && selected[std::size_t(row)];
+        if (data_->rows[std::size_t(row)].selected == on)
+            continue;
+        data_->rows[std::size_t(row)].selected = on;
+        first = first < 0 ? row : first;
+        last = row;
+    }
+    if (first >= 0)
+        selectionChanged(first, last);
+}
+
+void AdaptiveDataTable::selectionChanged(int first, int last)
+{
+    model_->rowsChanged(first, last);
+    const Qt::CheckState all = selectAllState(data_->rows);
+    if (table_)
+        table_->header()->setCheckState(all);
+    if (selectAll_)
+        selectAll_->setCheckState(all);
+}
+
+void AdaptiveDataTable::appendRow(AdaptiveRow row)
+{
+    if (phone_ || !table_ || data_->rows.empty()) {
+        // Cards lay themselves out anew anyway; a first row may bring the columns' widths.
+        data_->rows.push_back(std::move(row));
+        rebuild();
+        return;
+    }
+    model_->beginAppendRow();
+    data_->rows.push_back(std::move(row));
+    model_->endAppendRow();
+    table_->refitRow(int(data_->rows.size()) - 1);
+    table_->header()->setCheckState(selectAllState(data_->rows));
+    updateGeometry();
+}
+
+namespace {
+
+// Whether a cell's content may set its row's height (plain texts and ticks fit any row).
+bool shapesRow(const TableCell& cell)
+{
+    return !cell.note.isEmpty() || cell.editor || cell.widget || !cell.actions.empty();
+}
+
+}  // namespace
+
+bool AdaptiveDataTable::replaceCell(int row, int column, TableCell cell)
+{
+    TableCell& old = data_->rows[std::size_t(row)].cells[std::size_t(column)];
+    const bool wraps = data_->columns[std::size_t(column)].wrapWidth > 0;
+    const bool reshape = wraps || shapesRow(old) || shapesRow(cell);
+    old = std::move(cell);
+    // A phone card's box is the kit's own: it shows the tick the screen set.
+    if (phone_ && cards_ && old.ticked)
+        if (auto* box = qobject_cast<QCheckBox*>(cards_->cellWidget(row, column)))
+            box->setChecked(*old.ticked);
+    return reshape;
+}
+
+void AdaptiveDataTable::setCell(int row, int column, TableCell cell)
+{
+    if (row < 0 || row >= int(data_->rows.size()) || column < 0
+        || column >= int(data_->rows[std::size_t(row)].cells.size()) || column >= int(data_->columns.size()))
+        return;
+    const bool reshape = replaceCell(row, column, std::move(cell));
+    model_->cellChanged(row, column);
+    if (!reshape)
+        return;
+    if (table_ && !phone_) {
+        table_->refitRow(row);
+    } else if (cards_ && phone_) {
+        cards_->cardDelegate()->invalidate();
+        cards_->doItemsLayout();
+    }
+}
+
+void AdaptiveDataTable::setColumnCells(int column, std::vector<TableCell> cells)
+{
+    if (column < 0 || column >= int(data_->columns.size()))
+        return;
+    std::vector<int> reshaped;
+    const int count = std::min(int(cells.size()), int(data_->rows.size()));
+    for (int row = 0; row < count; ++row)
+        if (column < int(data_->rows[std::size_t(row)].cells.size())
+            && replaceCell(row, column, std::move(cells[std::size_t(row)])))
+            reshaped.push_back(row);
+    if (count == 0)
+        return;
+    model_->columnChanged(column, count - 1);
+    if (reshaped.empty())
+        return;
+    if (table_ && !phone_) {
+        for (int row : reshaped)
+            table_->refitRow(row);
+    } else if (cards_ && phone_) {
+        cards_->cardDelegate()->invalidate();
+        cards_->doItemsLayout();
+    }
 }
 
 void AdaptiveDataTable::setShowCheckboxColumn(bool show)

@@ -29,6 +29,7 @@
 
 class QCheckBox;
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -52,6 +53,20 @@ struct TableCell {
     std::vector<CellAction> actions;   // icon buttons, in order
     std::function<QWidget*()> widget;  // a live control; made again on every rebuild
     QString note;                      // a second line under the text or pill, small and muted
+    // An input drawn by the delegate: the text in an input's outline (with a drop-down arrow
+    // for a choice), `fieldWidth` wide (0: as its text). Its control is made by `editor` only
+    // while the cell is edited (a click, F2 or typing on it) and reports to the screen, which
+    // shows the new value with AdaptiveDataTable::setCell; a table of thousands of inputs
+    // thus holds one control at most. On phone cards the control stands in the card.
+    std::function<QWidget*(QWidget* parent)> editor;
+    bool dropDown = false;
+    bool invalid = false;  // the outline in the error colour (the message as the note)
+    int fieldWidth = 0;
+    // A tick drawn by the delegate (`text` is then its accessible name, not shown): a click or
+    // Space on it calls onTick with the new state, and the screen shows it with setCell. On
+    // phone cards it is a check box of the card.
+    std::optional<bool> ticked;
+    std::function<void(bool)> onTick;
 
     TableCell() = default;
     TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
@@ -68,8 +83,14 @@ struct TableCell {
     using RowTask = std::function<QCoro::Task<void>()>;
     static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {}, QString editTip = {});
     static TableCell control(std::function<QWidget*()> make);
+    static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
+                           bool dropDown = false);
+    static TableCell tick(bool on, QString accessibleName, std::function<void(bool)> onTick);
 
-    bool isEmpty() const { return text.isEmpty() && note.isEmpty() && actions.empty() && !widget; }
+    bool isEmpty() const
+    {
+        return text.isEmpty() && note.isEmpty() && actions.empty() && !widget && !editor && !ticked;
+    }
 };
 
 struct AdaptiveColumn {
@@ -87,6 +108,9 @@ struct AdaptiveRow {
 
 // The header rules of phone cards, matched on the trimmed header without regard to case.
 bool isActionsHeader(const QString& header);  // "action", "actions"
+// The row actions that have keys: the pen (Return, Enter, F2) and the bin (Delete).
+bool isEditAction(const CellAction& action);
+bool isDeleteAction(const CellAction& action);
 bool isSerialHeader(const QString& header);   // "S.No", "Sr. No.", "#", "No.", "serial"...
 
 // How the columns of an adaptive table appear on a phone card.
@@ -126,6 +150,14 @@ public:
     int cellColumn(int viewColumn) const;
     int viewColumn(int cellColumn) const;
     bool hasCheckboxColumn() const { return data_->checkboxColumn; }
+    // A row added at the end: call before and after the table data gets it.
+    void beginAppendRow() { beginInsertRows({}, rowCount(), rowCount()); }
+    void endAppendRow() { endInsertRows(); }
+    // The views repaint rows first..last (all columns), without a reset.
+    void rowsChanged(int first, int last);
+    // The views repaint one cell, or a column's cells of rows 0..lastRow.
+    void cellChanged(int row, int cellColumn);
+    void columnChanged(int cellColumn, int lastRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -153,6 +185,10 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
     // The action under a point of a cell, or -1.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The editor reports to the screen itself: nothing goes through the model.
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
     int actionAt(const QRect& cellRect, const QModelIndex& index, const QPoint& point) const;
     std::vector<QRect> actionBoxes(const QRect& cellRect, const QModelIndex& index) const;
 
@@ -166,6 +202,7 @@ class TableHeader : public QHeaderView {
 public:
     explicit TableHeader(QWidget* parent = nullptr);
     void setCheckBox(bool shown, Qt::CheckState state, std::function<void(bool)> onToggle);
+    void setCheckState(Qt::CheckState state);
     Qt::CheckState checkState() const { return checkState_; }
     bool hasCheckBox() const { return checkShown_; }
     // Presses the header check box as a user would (the callback decides what happens).
@@ -177,6 +214,8 @@ public:
     // Controls that stand in a header section, kept over their sections.
     void setSectionWidgets(std::map<int, QWidget*> widgets);
     void placeSectionWidgets();
+    // The controls standing in sections, left to right.
+    std::vector<QWidget*> sectionWidgets() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
@@ -212,6 +251,8 @@ public:
     void setHeadingHeight(std::optional<int> height);
     // Makes the cells' controls and fits the height; call after the model changed.
     void rebuild();
+    // Gives a row the height its cells now need.
+    void refitRow(int row);
     // The control made for a cell, or nullptr.
     QWidget* cellWidget(int row, int cellColumn) const;
     // The rectangle of an icon button, in viewport coordinates (for tests and tooltips).
@@ -220,8 +261,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int sizeHintForColumn(int column) const override;
+    // The focusable buttons standing over the icon buttons of the current row (the first row
+    // while none is current), in order; hidden when the row has none.
+    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_; }
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -234,6 +280,11 @@ protected:
 private:
     void keepLastColumnWhole();
     void fitHeight();
+    void placeRowButtons();
+    void pressRowButton(std::size_t button);
+    // Runs the first enabled action of the current row that `matches`; false when there is none.
+    bool triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches);
+    void chainControls();
     int rowHeightFor(int row) const;
     // The width a column's content asks for, before a wrapping column's limit.
     int naturalWidthForColumn(int viewColumn) const;
@@ -249,6 +300,10 @@ private:
     int lastNatural_ = 0;  // what the last column's heading and cells need, as last sized to them
     std::optional<int> headingHeight_;
     QPersistentModelIndex pressed_;
+    std::vector<QToolButton*> rowButtons_;                  // a few, reused for whichever row is current
+    std::vector<std::pair<int, std::size_t>> rowButtonActions_;  // per shown button: cell column, action
+    int rowButtonsRow_ = -1;
+    QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
 };
 
 // How the cells of a row stand on a phone card.
@@ -381,6 +436,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -420,6 +476,20 @@ public:
     void setContent(std::vector<AdaptiveColumn> columns, std::vector<AdaptiveRow> rows, bool showCheckboxColumn,
                     std::function<void(bool)> onSelectAll);
     void setRows(std::vector<AdaptiveRow> rows);
+    // One row ticked or not: that row repaints, and the "select all" box follows; nothing is
+    // rebuilt, so a tick costs the same in a list of ten rows or of thousands.
+    void setRowSelected(int row, bool selected);
+    // Every row ticked as `selected` says (a row past its end: not ticked), in one repaint.
+    void setSelectedRows(const std::vector<bool>& selected);
+    // A row added at the end, of the kinds of cells the others have: the rows above stay as
+    // they are, so an added line costs one line however long the table.
+    void appendRow(AdaptiveRow row);
+    // One cell shows new content of the same kind (an input's new value, its error): that
+    // cell repaints, and its row grows when the content needs more height.
+    void setCell(int row, int column, TableCell cell);
+    // A column's cells of the first rows (one per cell given) in one repaint: a tick of every
+    // row costs about a bare table's.
+    void setColumnCells(int column, std::vector<TableCell> cells);
     const std::vector<AdaptiveColumn>& columns() const { return data_->columns; }
     const std::vector<AdaptiveRow>& rows() const { return data_->rows; }
 
@@ -439,6 +509,9 @@ public:
 
 private:
     void rebuild();
+    void selectionChanged(int first, int last);
+    // Puts a cell in place; true when its row may need another height.
+    bool replaceCell(int row, int column, TableCell cell);
     void relayout(int windowWidth);
     bool anySelectable() const;
     void pressSelectAll();

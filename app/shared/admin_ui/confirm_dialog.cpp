@@ -256,10 +256,13 @@ bool ConfirmPrompt::eventFilter(QObject* watched, QEvent* event)
         placePanel();
         return false;
     }
-    if (form_ == Form::Sheet && (watched == panel_ || watched == handle_)) {
+    const QEvent::Type type = event->type();
+    const bool mouseEvent =
+        type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (form_ == Form::Sheet && mouseEvent && (watched == panel_ || watched == handle_)) {
         // Dragging the sheet down far enough dismisses it.
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() == Qt::LeftButton) {
                 dragStartY_ = mouse->globalPosition().toPoint().y();

@@ -567,6 +567,7 @@ DashboardTable::DashboardTable(QString title, QStringList headers, QList<QString
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return;
     }
+    const QString name = title;
     title_ = new SectionTitle(std::move(title), std::nullopt, QMargins(0, kTableAbove, 0, kTableBelow), this);
     column_->addWidget(title_);
     std::vector<AdaptiveColumn> columns;
@@ -581,6 +582,8 @@ DashboardTable::DashboardTable(QString title, QStringList headers, QList<QString
         tableRows.push_back(std::move(row));
     }
     table_ = new AdaptiveDataTable(std::move(columns), std::move(tableRows), this);
+    // Read by its title, which stands above it rather than on a card around it.
+    table_->setAccessibleName(name);
     panel_ = new Panel(nullptr, QMargins(), {}, this);
     column_->addWidget(panel_);
     new kit::WindowWidthWatch(this, [this](int width) { relayout(width); });

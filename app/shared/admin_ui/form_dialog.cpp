@@ -4,6 +4,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "theme/icons.h"
 
 #include <QHBoxLayout>
@@ -61,6 +62,30 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// How the conflict question names the fields of a record form and writes their values: a
+// choice by its caption, a student by its label.
+ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs)
+{
+    ConflictTexts texts;
+    texts.label = [specs](const std::string& key) {
+        for (const FieldSpec& spec : specs)
+            if (spec.key.toStdString() == key)
+                return spec.label;
+        return QString::fromStdString(key);
+    };
+    texts.value = [specs](const std::string& key, const Json& value) {
+        for (const FieldSpec& spec : specs) {
+            if (spec.key.toStdString() != key || spec.kind != FieldKind::Choice || !value.is_number_integer())
+                continue;
+            for (const auto& [id, caption] : spec.options)
+                if (id == value.get<qint64>())
+                    return caption;
+        }
+        return conflictValueText(value);
+    };
+    return texts;
+}
+
 }  // namespace
 
 // ---- Save buttons -------------------------------------------------------------------------------
@@ -89,7 +114,7 @@ QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent)
 FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsBuilder fields, Json initialValues,
                        FormSave save, QWidget* parent)
     : QDialog(parent), successMessage_(std::move(successMessage)), form_(form), builder_(std::move(fields)),
-      saveFn_(std::move(save)), values_(makeValues(std::move(initialValues)))
+      saveFn_(std::move(save)), initial_(initialValues), values_(makeValues(std::move(initialValues)))
 {
     setWindowTitle(title);
     setModal(true);
@@ -195,11 +220,27 @@ QCoro::Task<void> FormDialog::save()
 
     const FormSave saveFn = saveFn_;
     const Json values = *values_;
-    ServerAction action = [saveFn, values]() -> QCoro::Task<void> {
-        const Json body = values;
+    const FreshValues reread = reread_;
+    const Json base = initial_;
+    const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
+    const QPointer<FormDialog> guard(this);
+    ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
+        Json body = values;
+        if (reread) {
+            const std::optional<Json> fresh = co_await reread();
+            if (fresh) {
+                if (!guard)
+                    throw SaveCancelled();
+                const ConflictTexts texts = conflictTextsOf(specs);
+                QWidget* context = guard.data();
+                const Json own = values;
+                const Json loaded = base;
+                const Json theirs = *fresh;
+                body = co_await mergedForSave(context, loaded, own, theirs, texts);
+            }
+        }
         co_await saveFn(body);
     };
-    const QPointer<FormDialog> guard(this);
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
@@ -221,12 +262,13 @@ QCoro::Task<void> FormDialog::save()
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage)
+                                 FormSave save, QString successMessage, FreshValues reread)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFreshValues(std::move(reread));
     closeWithOpener(dialog, context);
     dialog->open();
     const int result = co_await dialogResult(dialog);

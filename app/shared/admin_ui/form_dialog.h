@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -26,6 +27,9 @@ QPushButton* filledSaveButton(const QString& label, QWidget* parent = nullptr);
 
 using FieldsBuilder = std::function<QList<FieldSpec>(const Json& values)>;
 using FormSave = std::function<QCoro::Task<void>(Json values)>;
+// Reads the record again and answers the values the dialog would open with now; none when the
+// record is no longer where it was looked for (then the values go as they stand).
+using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
 
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
@@ -44,6 +48,9 @@ public:
     RecordFields* fields() const { return fields_; }
     const RecordValues& values() const { return values_; }
     const FieldErrors& errors() const { return errors_; }
+    // With a fresh read, a save sends the server's current value of every field the user left
+    // alone and asks which value to keep where another user changed the same field.
+    void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
     bool isBusy() const { return busy_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -65,6 +72,8 @@ private:
     Form form_;
     FieldsBuilder builder_;
     FormSave saveFn_;
+    FreshValues reread_;
+    Json initial_;
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;
@@ -81,6 +90,6 @@ private:
 QCoro::Task<int> dialogResult(QDialog* dialog);
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage);
+                                 FormSave save, QString successMessage, FreshValues reread = {});
 
 }  // namespace zorvane

@@ -71,10 +71,56 @@ void GridTable::setRows(std::vector<Row> rows)
 void GridTable::setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect,
                              std::function<void(bool)> onSelectAll)
 {
+    const bool wasSelectable = selected_.has_value();
     selected_ = std::move(selected);
     onSelect_ = std::move(onSelect);
     onSelectAll_ = std::move(onSelectAll);
+    // The rows reach the callbacks through this table: new callbacks and ticks need no
+    // rebuild, only the rows whose ticks changed repaint.
+    if (wasSelectable && selected_) {
+        setSelectedRows(*selected_);
+        return;
+    }
     rebuild();
+}
+
+void GridTable::setRowSelected(int index, bool on)
+{
+    if (!selected_ || index < 0 || index >= int(rows_.size()))
+        return;
+    if (on)
+        selected_->insert(index);
+    else
+        selected_->erase(index);
+    table_->setRowSelected(index, on);
+}
+
+void GridTable::setSelectedRows(const std::set<int>& selected)
+{
+    if (!selected_)
+        return;
+    selected_ = selected;
+    std::vector<bool> ticks(rows_.size(), false);
+    for (int index : selected)
+        if (index >= 0 && index < int(ticks.size()))
+            ticks[std::size_t(index)] = true;
+    table_->setSelectedRows(ticks);
+}
+
+void GridTable::setCell(int row, int column, TableCell cell)
+{
+    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= int(rows_[std::size_t(row)].size()))
+        return;
+    rows_[std::size_t(row)][std::size_t(column)] = cell;
+    table_->setCell(row, column, std::move(cell));
+}
+
+void GridTable::setColumnCells(int column, std::vector<TableCell> cells)
+{
+    for (std::size_t row = 0; row < cells.size() && row < rows_.size(); ++row)
+        if (column >= 0 && column < int(rows_[row].size()))
+            rows_[row][std::size_t(column)] = cells[row];
+    table_->setColumnCells(column, std::move(cells));
 }
 
 bool GridTable::showsEmptyText() const { return stack_->currentIndex() == 0; }

@@ -38,8 +38,18 @@ public:
     void setRows(std::vector<Row> rows);
     // With a selection every row has a check box, ticked when its index is in the set, and
     // the header one for all rows; either callback may be absent (the toggle does nothing).
+    // Once a selection is set, setting another only repaints the rows whose ticks changed.
     void setSelection(std::optional<std::set<int>> selected, std::function<void(int, bool)> onSelect = {},
                       std::function<void(bool)> onSelectAll = {});
+
+    // Once a selection is set: one row ticked or not, or all ticks replaced, repainting the
+    // rows that changed and rebuilding none, so that one tick costs one row in a long list.
+    void setRowSelected(int index, bool on);
+    void setSelectedRows(const std::set<int>& selected);
+    // One cell of a row shows new content (an input's new value or its error).
+    void setCell(int row, int column, TableCell cell);
+    // A column's cells of the first rows, one per cell given, in one repaint.
+    void setColumnCells(int column, std::vector<TableCell> cells);
 
     const QStringList& headers() const { return headers_; }
     int rowCount() const { return int(rows_.size()); }

@@ -56,7 +56,10 @@ std::optional<double> amountOf(const QString& text)
 {
     QString plain = text.trimmed();
     plain.remove(u',');
-    return typedNumber(plain);
+    const std::optional<double> amount = typedNumber(plain);
+    if (amount && std::fabs(std::round(*amount * 100)) > kMostCents)
+        return std::nullopt;
+    return amount;
 }
 
 bool unreadableAmount(const QString& text) { return !text.trimmed().isEmpty() && !amountOf(text); }
@@ -74,5 +77,27 @@ std::int64_t centsOf(double amount)
 double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }
 
 double inCents(double amount) { return fromCents(centsOf(amount)); }
+
+void CentsTotal::add(std::int64_t cents)
+{
+    constexpr auto most = static_cast<std::int64_t>(kMostCents);
+    if (beyond_ || cents > most || cents < -most) {
+        beyond_ = true;
+        return;
+    }
+    // Both sides are within ±2^53, so the sum itself cannot wrap.
+    sum_ += cents;
+    beyond_ = sum_ > most || sum_ < -most;
+}
+
+std::optional<std::int64_t> CentsTotal::cents() const
+{
+    return beyond_ ? std::nullopt : std::optional<std::int64_t>(sum_);
+}
+
+std::optional<double> CentsTotal::amount() const
+{
+    return beyond_ ? std::nullopt : std::optional<double>(fromCents(sum_));
+}
 
 }  // namespace zorvane

@@ -19,7 +19,8 @@ QString amountText(double x);
 // "NaN", "Infinity" and "1e999" included.
 std::optional<double> typedNumber(const QString& text);
 
-// A typed amount: as typedNumber once every "," is removed ("1,500.5" is 1500.5).
+// A typed amount: as typedNumber once every "," is removed ("1,500.5" is 1500.5); none for an
+// amount beyond what money can be (more than 2^53 cents, which a double no longer holds).
 std::optional<double> amountOf(const QString& text);
 
 // An amount field whose text is not blank and does not read as an amount: the screen refuses
@@ -43,5 +44,18 @@ double fromCents(std::int64_t cents);
 
 // The amount rounded to two places: fromCents(centsOf(amount)).
 double inCents(double amount);
+
+// A total of whole cents that refuses to pass what money can be (2^53 cents): once an addend
+// or the sum is beyond it, the total is none, never a wrapped or rounded figure.
+class CentsTotal {
+public:
+    void add(std::int64_t cents);
+    std::optional<std::int64_t> cents() const;
+    std::optional<double> amount() const;
+
+private:
+    std::int64_t sum_ = 0;
+    bool beyond_ = false;
+};
 
 }  // namespace zorvane

@@ -12,6 +12,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <limits>
+
 namespace zorvane {
 
 namespace {
@@ -168,6 +171,43 @@ void RecordList::showState(bool withRows)
         table_->setRows(std::move(cells));
     }
     pager_->setState(page(), options_.pageSize, paging_->total());
+}
+
+// The "id" of a row: a whole number, or text that reads as one. None when it is missing or
+// anything else, so that no edit or delete goes to ".../0".
+std::optional<qint64> recordIdIn(const Json& row)
+{
+    const Json& id = member(row, "id");
+    if (id.is_number_unsigned())
+        return id.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())
+                   ? std::optional<qint64>(qint64(id.get<std::uint64_t>()))
+                   : std::nullopt;
+    if (id.is_number_integer())
+        return id.get<qint64>();
+    if (id.is_number_float()) {
+        const double value = id.get<double>();
+        if (std::isfinite(value) && std::trunc(value) == value)
+            return truncInt(value);
+        return std::nullopt;
+    }
+    if (id.is_string())
+        return intFromText(id.get_ref<const std::string&>());
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id)
+{
+    const int pages[] = {page, page - 1, page + 1};
+    for (const int at : pages) {
+        if (at < 1 || !loader)
+            continue;
+        const Json answer = co_await loader(search, at, RecordList::kPageSize);
+        for (const Json& row : rowsOf(answer)) {
+            if (recordIdIn(row) == id)
+                co_return row;
+        }
+    }
+    co_return std::nullopt;
 }
 
 }  // namespace zorvane

@@ -77,6 +77,8 @@ public:
     // The rows of the page on screen; none before the first answer has arrived.
     std::optional<JsonRows> rows() const;
     const QString& error() const { return error_; }
+    // The loader the list pages with.
+    const Loader& loader() const { return options_.loader; }
 
     QLineEdit* searchField() const { return searchField_; }
     QLabel* errorLabel() const { return errorLabel_; }
@@ -101,5 +103,15 @@ private:
     GridTable* table_;
     PagerBar* pager_;
 };
+
+// The "id" of a row: a whole number, or text that reads as one. None when it is missing or
+// anything else, so that no edit or delete goes to ".../0".
+std::optional<qint64> recordIdIn(const Json& row);
+
+// The record `id` as the list's server now holds it, for a save that must not put back what the
+// list showed long ago: looked for on `page` (with the search text the loader carries), then on
+// the pages either side, as records added or removed before it move it by a place. None when
+// it is on none of them.
+QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id);
 
 }  // namespace zorvane

@@ -23,32 +23,6 @@
 
 namespace zorvane {
 
-namespace {
-
-// The "id" of a row: a whole number, or text that reads as one. None when it is missing or
-// anything else, so that no edit or delete goes to ".../0".
-std::optional<qint64> recordIdOf(const Json& row)
-{
-    const Json& id = member(row, "id");
-    if (id.is_number_unsigned())
-        return id.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max())
-                   ? std::optional<qint64>(qint64(id.get<std::uint64_t>()))
-                   : std::nullopt;
-    if (id.is_number_integer())
-        return id.get<qint64>();
-    if (id.is_number_float()) {
-        const double value = id.get<double>();
-        if (std::isfinite(value) && std::trunc(value) == value)
-            return truncInt(value);
-        return std::nullopt;
-    }
-    if (id.is_string())
-        return intFromText(id.get_ref<const std::string&>());
-    return std::nullopt;
-}
-
-}  // namespace
-
 // ---- Row actions and the delete question ----------------------------------------------------
 
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
@@ -251,7 +225,7 @@ QCoro::Task<void> RecordScreen::saveNew()
 QCoro::Task<void> RecordScreen::edit(Json row)
 {
     Alive<RecordScreen> self(this);
-    const std::optional<qint64> recordId = recordIdOf(row);
+    const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);
         co_return;
@@ -274,9 +248,31 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await save(&*api, body, recordId);
     };
+    // The list may have been loaded long ago: a save reads the record's page again, so that the
+    // fields left alone go back as the server holds them now rather than as the row showed them.
+    const auto editValues = config_.editValues;
+    const auto pageLoader = config_.pageLoader;
+    const QString search = grid_ ? grid_->search() : QString();
+    const int page = grid_ ? grid_->page() : 1;
+    FreshValues reread;
+    if (pageLoader) {
+        reread = [pageLoader, editValues, lookups, shellApi, id, search, page]() -> QCoro::Task<std::optional<Json>> {
+            std::optional<AdminApi> api = shellApi;
+            if (!api)
+                throw ClientError("the screen is not inside a shell");
+            AdminApi* shared = &*api;
+            RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
+                return pageLoader(shared, text, at, size);
+            };
+            const std::optional<Json> row = co_await rowNear(loader, search, page, id);
+            if (!row)
+                co_return std::nullopt;
+            co_return editValues ? editValues(*row, lookups) : Json::object();
+        };
+    }
     Json initial = config_.editValues ? config_.editValues(row, lookups) : Json::object();
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), config_.savedMessage);
+                                               std::move(saveFn), config_.savedMessage, std::move(reread));
     if (!saved || !self)
         co_return;
     const auto controller = self->controller_;
@@ -285,7 +281,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
 
 QCoro::Task<void> RecordScreen::remove(Json row)
 {
-    const std::optional<qint64> recordId = recordIdOf(row);
+    const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
         showSnack(this, kGenericFailure, true);
         co_return;

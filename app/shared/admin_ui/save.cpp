@@ -47,6 +47,18 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         co_return true;
     }
 
+    bool cancelled = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SaveCancelled&) {
+        cancelled = true;
+    } catch (...) {
+    }
+    if (cancelled) {
+        setBusy(false);
+        co_return false;
+    }
+
     try {
         FieldErrors fieldErrors;
         QString message = kGenericFailure;

@@ -19,12 +19,20 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace zorvane {
+
+// Thrown by a save action that the user called off before anything was sent (a question
+// answered with "Cancel"): guarded answers false and shows nothing.
+class SaveCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "the save was cancelled"; }
+};
 
 // A server action without result; called once, after the busy flag is set.
 using ServerAction = std::function<QCoro::Task<void>()>;
@@ -38,7 +46,7 @@ struct GuardOptions {
 };
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it
-// failed. On failure: field errors to the form, then the error snack (the ApiException's
+// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors to the form, then the error snack (the ApiException's
 // message, else the generic text), then the busy flag cleared; the error is not passed on.
 // No snack is shown once `context` has been destroyed. `setBusy(false)` is called on every
 // path, also after the screen has gone, so it must guard its own target (capture a QPointer).

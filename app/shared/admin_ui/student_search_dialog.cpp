@@ -5,8 +5,12 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/status_lines.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +20,50 @@ namespace zorvane {
 namespace {
 
 constexpr int kSearchDialogWidth = 420;
+constexpr int kTileInsetV = 4;  // above and below a match's two lines
+
+QFont roleFont(TextRole role) { return AdminTheme::instance().text().style(role).font(); }
+
+// A match in two lines: its title, and under it the father's name small and muted.
+class MatchDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        opt.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QRect area = option.rect.adjusted(Metrics::inputInset, kTileInsetV, -Metrics::inputInset, -kTileInsetV);
+        const QFont titleFont = roleFont(TextRole::BodyMedium);
+        const QFont subtitleFont = roleFont(TextRole::BodySmall);
+        const QFontMetrics titleMetrics(titleFont);
+        const QFontMetrics subtitleMetrics(subtitleFont);
+        painter->save();
+        painter->setFont(titleFont);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QRect titleRect(area.left(), area.top(), area.width(), titleMetrics.height());
+        painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+        painter->setFont(subtitleFont);
+        painter->setPen(colorOf(ColorRole::Muted));
+        const QRect subtitleRect(area.left(), titleRect.bottom() + 1, area.width(), subtitleMetrics.height());
+        painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          subtitleMetrics.elidedText(index.data(StudentSearchDialog::kSubtitleRole).toString(),
+                                                     Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        const int height = QFontMetrics(roleFont(TextRole::BodyMedium)).height()
+                           + QFontMetrics(roleFont(TextRole::BodySmall)).height() + 2 * kTileInsetV;
+        return {kSearchDialogWidth, height};
+    }
+};
 
 }  // namespace
 
@@ -45,6 +93,9 @@ StudentSearchDialog::StudentSearchDialog(StudentSearch search, QWidget* parent)
     body->addWidget(error_);
     list_ = new QListWidget(content);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
+    // Every match is two lines of the same fonts: the list measures one, not thousands.
+    list_->setUniformItemSizes(true);
+    list_->setItemDelegate(new MatchDelegate(list_));
     body->addWidget(list_, 1);
     column->addWidget(content, 1);
 
@@ -57,12 +108,23 @@ StudentSearchDialog::StudentSearchDialog(StudentSearch search, QWidget* parent)
     column->addLayout(actions);
 
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(field_, &AppTextField::textEdited, this, [this](const QString& text) {
-        const QString trimmed = text.trimmed();
+    // A search waits for a pause in typing, so a name typed at speed asks the server once.
+    pause_ = new QTimer(this);
+    pause_->setObjectName(QStringLiteral("typingPause"));
+    pause_->setSingleShot(true);
+    pause_->setInterval(kTypingPauseMs);
+    connect(pause_, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            return;
+        const QString trimmed = field_->text().trimmed();
         if (trimmed.size() >= 2)
             runDetached(go(trimmed));
     });
-    connect(field_, &AppTextField::submitted, this, [this] { runDetached(go(field_->text().trimmed())); });
+    connect(field_, &AppTextField::textEdited, this, [this] { pause_->start(); });
+    connect(field_, &AppTextField::submitted, this, [this] {
+        pause_->stop();
+        runDetached(go(field_->text().trimmed()));
+    });
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
     setFocusProxy(field_->input());
     field_->input()->setFocus();
@@ -115,25 +177,17 @@ QCoro::Task<void> StudentSearchDialog::go(QString text)
 
 void StudentSearchDialog::showRows()
 {
+    list_->setUpdatesEnabled(false);
     list_->clear();
     for (const Json& row : rows_) {
-        auto* item = new QListWidgetItem(list_);
-        auto* tile = new QWidget;
-        auto* lines = new QVBoxLayout(tile);
-        lines->setContentsMargins(Metrics::inputInset, 4, Metrics::inputInset, 4);
-        lines->setSpacing(0);
-        auto* title = new QLabel(asText(member(row, "registrationNo")) + QStringLiteral(" - ") + asText(member(row, "name")), tile);
-        title->setTextFormat(Qt::PlainText);
-        setTextStyle(title, TextRole::BodyMedium);
-        auto* subtitle = new QLabel(asText(member(row, "fatherName")), tile);
-        subtitle->setTextFormat(Qt::PlainText);
-        setTextStyle(subtitle, TextRole::BodySmall);
-        setTextColor(subtitle, ColorRole::Muted);
-        lines->addWidget(title);
-        lines->addWidget(subtitle);
-        item->setSizeHint(tile->sizeHint());
-        list_->setItemWidget(item, tile);
+        auto* item = new QListWidgetItem(asText(member(row, "registrationNo")) + QStringLiteral(" - ")
+                                         + asText(member(row, "name")));
+        const QString father = asText(member(row, "fatherName"));
+        item->setData(kSubtitleRole, father);
+        item->setData(Qt::AccessibleTextRole, father.isEmpty() ? item->text() : item->text() + QStringLiteral(", ") + father);
+        list_->addItem(item);
     }
+    list_->setUpdatesEnabled(true);
 }
 
 }  // namespace zorvane

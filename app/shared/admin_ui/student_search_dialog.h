@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace zorvane {
 
@@ -25,11 +26,18 @@ using StudentSearch = std::function<QCoro::Task<JsonRows>(QString)>;
 
 // Finds a student by name, father name or registration number. Opens with open(); when it
 // closes, chosen() holds the picked row (all its keys), or none when it was cancelled.
-// Searches start from 2 letters as the user types, and at any length on Enter; only the
-// answer to the latest search is shown.
+// Searches start from 2 letters once the user pauses typing, and at any length on Enter at
+// once; only the answer to the latest search is shown. The matches are plain list items
+// (title: "registrationNo - name", subtitle under kSubtitleRole: the father's name) drawn by
+// a delegate, so thousands of them show as fast as a bare list.
 class StudentSearchDialog : public QDialog {
     Q_OBJECT
 public:
+    // The role of an item that holds its second line.
+    static constexpr int kSubtitleRole = Qt::UserRole + 1;
+    // The pause in typing after which a search starts.
+    static constexpr int kTypingPauseMs = 250;
+
     explicit StudentSearchDialog(StudentSearch search, QWidget* parent = nullptr);
 
     const std::optional<Json>& chosen() const { return chosen_; }
@@ -59,6 +67,7 @@ private:
     std::optional<Json> chosen_;
     RequestSerial serial_;
     bool busy_ = false;
+    QTimer* pause_;  // "typingPause"
 };
 
 }  // namespace zorvane

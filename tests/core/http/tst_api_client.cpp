@@ -227,8 +227,15 @@ private slots:
         QVERIFY2(wire.startsWith("PUT /api/admin/a/b?x=1%202 HTTP/1.1\r\nHost: school.example:8080\r\n"
                                  "Accept: application/json\r\nContent-Length: 2\r\n"),
                  wire.constData());
-        QVERIFY(wire.contains("\r\nConnection: close\r\n"));
+        // The connection is kept for later reads; the client names itself; only a read asks
+        // for a compressed answer.
+        QVERIFY(!wire.contains("Connection:"));
+        QVERIFY(wire.contains("\r\nUser-Agent: Zorvane/"));
+        QVERIFY(!wire.contains("Accept-Encoding"));
         QVERIFY(wire.endsWith("\r\n\r\n{}"));
+        request.method = "GET";
+        QVERIFY(requestBytes(request).contains("\r\nAccept-Encoding: gzip"));
+        request.method = "PUT";
         request.url = QUrl("https://[::1]:443");
         request.body.reset();
         const QByteArray bare = requestBytes(request);

@@ -102,22 +102,25 @@ private slots:
     {
         QTest::addColumn<QString>("expiresAt");  // kNone: not stored
         QTest::addColumn<bool>("withToken");
+        QTest::addColumn<QString>("token");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<QString>("message");
         const QString past = expiryIn(-60);
-        QTest::newRow("unexpired") << expiryIn(3600) << true << true << kNone;
-        QTest::newRow("expired a minute ago") << past << true << false << kSessionEnded;
-        QTest::newRow("no expiry") << kNone << true << false << kSessionEnded;
-        QTest::newRow("unreadable expiry") << "next week" << true << false << kSessionEnded;
-        QTest::newRow("expiry but no token") << expiryIn(3600) << false << false << kNone;
+        QTest::newRow("unexpired") << expiryIn(3600) << true << QString("t0") << true << kNone;
+        QTest::newRow("expired a minute ago") << past << true << QString("t0") << false << kSessionEnded;
+        QTest::newRow("no expiry") << kNone << true << QString("t0") << false << kSessionEnded;
+        QTest::newRow("unreadable expiry") << "next week" << true << QString("t0") << false << kSessionEnded;
+        QTest::newRow("expiry but no token") << expiryIn(3600) << false << QString("t0") << false << kNone;
+        QTest::newRow("token with a line break") << expiryIn(3600) << true << QString("t0\r\nX-Campus-Id: 9") << false << kSessionEnded;
     }
     void loadRestoresOrEnds()
     {
         QFETCH(QString, expiresAt);
         QFETCH(bool, withToken);
+        QFETCH(QString, token);
         QFETCH(bool, signedIn);
         QFETCH(QString, message);
-        storeSignedIn("t0");
+        storeSignedIn(token);
         store->values.insert("admin_theme:ali khan", "dark");
         store->values.insert("admin_campus:ali khan", "2");
         if (expiresAt == kNone)
@@ -311,6 +314,12 @@ private slots:
         QTest::newRow("401 without a body") << 401 << QByteArray()
                                             << "Something went wrong (code 401). Please try again.";
         QTest::newRow("423") << 423 << QByteArray() << "This account is locked. Try again later.";
+        // A token that would write a header line of its own into every later request.
+        const QString unusable = "The school server's sign-in answer cannot be used (its token holds control "
+                                 "characters). Please contact the school.";
+        QTest::newRow("line break in the token") << 200 << QByteArray(R"({"token":"t1\r\nX-Campus-Id: 9"})") << unusable;
+        QTest::newRow("bare line feed in the token") << 200 << QByteArray(R"({"token":"t1\nX: 1"})") << unusable;
+        QTest::newRow("other control in the token") << 200 << QByteArray(R"({"token":"t1\u0000"})") << unusable;
     }
     void failedSignInChangesNothing()
     {

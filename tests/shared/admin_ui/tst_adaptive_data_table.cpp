@@ -2,7 +2,9 @@
 // and check boxes, controls in cells, card values drawn whole or cut with an ellipsis, the
 // switch at 640 pixels, and a large table.
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/page_parts.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <algorithm>
@@ -163,6 +167,185 @@ private slots:
                     previous(type, context, message);
             });
         AdminTheme::instance().install();
+    }
+
+    // A list holding a pen and a bin per row and an amount field per row, between two fields:
+    // Tab enters the list once, then the current row's icons, then the amounts row by row, then
+    // leaves; Shift+Tab walks the same stops back.
+    void tabEntersTheListOnceAndLeaves()
+    {
+        QWidget window;
+        window.resize(1200, 700);
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        before->setAccessibleName("Before");
+        column->addWidget(before);
+        auto* table = new AdaptiveDataTable;
+        column->addWidget(table);
+        auto* after = new QLineEdit;
+        after->setAccessibleName("After");
+        column->addWidget(after);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                         TableCell::control([i] {
+                             auto* amount = new QLineEdit;
+                             amount->setAccessibleName(QStringLiteral("Amount %1").arg(i));
+                             return amount;
+                         }),
+                         TableCell::editDelete(&window, [] {}, [] {})};
+            rows.push_back(std::move(row));
+        }
+        table->setContent(columnsOf({"Name", "Amount", "Action"}), std::move(rows));
+        tables::CellTableView* view = table->tableView();
+        view->setAccessibleName("Fees");
+
+        QStringList forward;
+        before->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 12 && QApplication::focusWidget() != after; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            forward << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(QApplication::focusWidget(), after);
+        QCOMPARE(forward.size(), 7);  // the list, its current row's two icons, three amounts, the field after
+        QCOMPARE(forward.mid(1, 5), QStringList({"Edit", "Delete", "Amount 0", "Amount 1", "Amount 2"}));
+
+        QStringList backward;
+        for (int press = 0; press < 12 && QApplication::focusWidget() != before; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            backward.prepend(QApplication::focusWidget()->accessibleName());
+        }
+        QCOMPARE(QApplication::focusWidget(), before);
+        QCOMPARE(backward.mid(1), forward.mid(0, 6));
+        QCOMPARE(forward.first(), view->accessibleName());
+    }
+
+    // Keys on the current row: Return, Enter and F2 do what the pen does, Delete what the bin
+    // does; the arrows choose the row; a row without a pen keeps Return for a tap on the row.
+    void keysActOnTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Return edits the first row") << int(Qt::Key_Return) << 0 << "edit 0";
+        QTest::newRow("Enter edits the second row") << int(Qt::Key_Enter) << 1 << "edit 1";
+        QTest::newRow("F2 edits") << int(Qt::Key_F2) << 1 << "edit 1";
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << 1 << "delete 1";
+        QTest::newRow("Return on a row without icons taps it") << int(Qt::Key_Return) << 2 << "tap 2";
+        QTest::newRow("Delete on a row without icons does nothing") << int(Qt::Key_Delete) << 2 << "";
+    }
+    void keysActOnTheCurrentRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, downs);
+        QFETCH(QString, expected);
+        Harness harness(1200);
+        QStringList calls;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                         i < 2 ? TableCell::editDelete(&harness.window, [&calls, i] { calls << QStringLiteral("edit %1").arg(i); },
+                                                       [&calls, i] { calls << QStringLiteral("delete %1").arg(i); })
+                               : TableCell()};
+            rows.push_back(std::move(row));
+        }
+        harness.table->setContent(columnsOf({"Name", "Action"}), std::move(rows));
+        tables::CellTableView* view = harness.table->tableView();
+        view->setOnRowTap([&calls](int row) { calls << QStringLiteral("tap %1").arg(row); });
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        view->setFocus(Qt::TabFocusReason);
+        QCOMPARE(view->currentIndex().row(), 0);
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), downs);
+        QTest::keyClick(view, Qt::Key(key));
+        QCOMPARE(calls.join(", "), expected);
+    }
+
+    // The icons of the current row are buttons named by their tooltips that a screen reader can
+    // press; after the rows are replaced the keyboard stays on the row it was on.
+    void rowIconsAreNamedButtons()
+    {
+        Harness harness(1200);
+        QStringList calls;
+        auto fill = [&] {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < 3; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell(QStringLiteral("Row %1").arg(i)),
+                             TableCell::editDelete(&harness.window, [&calls, i] { calls << QStringLiteral("edit %1").arg(i); },
+                                                   [&calls, i] { calls << QStringLiteral("delete %1").arg(i); })};
+                rows.push_back(std::move(row));
+            }
+            harness.table->setContent(columnsOf({"Name", "Action"}), std::move(rows));
+        };
+        fill();
+        tables::CellTableView* view = harness.table->tableView();
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        view->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view, Qt::Key_Down);
+        fill();  // a reload, as after an edit
+        QCOMPARE(view->currentIndex().row(), 1);
+        QStringList names;
+        for (QToolButton* button : view->rowActionButtons())
+            if (button->isVisible())
+                names << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+        QCOMPARE(names, QStringList({"Edit", "Delete"}));
+        QAccessibleInterface* bin = QAccessible::queryAccessibleInterface(view->rowActionButtons()[1]);
+        QCOMPARE(bin->role(), QAccessible::Button);
+        bin->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(calls, QStringList({"delete 1"}));
+    }
+
+    // Rows replaced while the user types elsewhere leave the focus there, even when the list's
+    // current cell holds a field.
+    void aReloadLeavesTheFocusWhereItIs()
+    {
+        Harness harness(1200);
+        auto* elsewhere = new QLineEdit;
+        harness.window.layout()->addWidget(elsewhere);
+        auto fill = [&] {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < 2; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell::control([] { return new QLineEdit; })};
+                rows.push_back(std::move(row));
+            }
+            harness.table->setContent(columnsOf({"Amount"}), std::move(rows));
+        };
+        fill();
+        harness.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&harness.window));
+        tables::CellTableView* view = harness.table->tableView();
+        view->setFocus(Qt::TabFocusReason);
+        QVERIFY(view->currentIndex().isValid());
+        elsewhere->setFocus(Qt::MouseFocusReason);
+        fill();
+        QCOMPARE(QApplication::focusWidget(), elsewhere);
+    }
+
+    // A list is read by the title of the card that holds it, unless its screen named it.
+    void aListIsNamedAfterItsCard()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        AdaptiveRow row;
+        row.cells = {TableCell("A")};
+        auto* table = new AdaptiveDataTable(columnsOf({"Name"}), {row});
+        auto* card = new FormSection(QStringLiteral("Fee Type List"), table);
+        column->addWidget(card);
+        window.resize(1200, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(QAccessible::queryAccessibleInterface(table->tableView())->text(QAccessible::Name),
+                 QStringLiteral("Fee Type List"));
     }
 
     void headerPatterns_data()
@@ -833,6 +1016,193 @@ private slots:
                                             : table->tableView()->model()->rowCount(),
                      10000);
         }
+    }
+
+    // ---- ticks, inputs and changes of one row ----
+
+    // A tick repaints its row only: nothing is rebuilt, a control open in another row stays
+    // open, and the "select all" box follows the rows.
+    void aTickChangesOnlyItsRow()
+    {
+        Harness h(1000);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 3; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("0"), 100, [](QWidget* parent) { return new QLineEdit(parent); })};
+            row.onSelectChanged = [&h, i](bool on) {
+                h.rowCalls << qMakePair(i, on);
+                h.table->setRowSelected(i, on);
+            };
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"S.No", "Amount"}), std::move(rows), true,
+                            [&h](bool on) { h.table->setSelectedRows(std::vector<bool>(3, on)); });
+        auto* view = h.table->tableView();
+        QAbstractItemModel* model = view->model();
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(model, &QAbstractItemModel::dataChanged);
+        const QModelIndex input = model->index(0, 2);
+        view->edit(input);
+        QVERIFY(view->indexWidget(input));
+
+        model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        QCOMPARE(h.rowCalls, (QList<QPair<int, bool>>{{2, true}}));
+        QCOMPARE(model->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(view->header()->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.at(0).at(0).value<QModelIndex>().row(), 2);
+        QCOMPARE(changes.at(0).at(1).value<QModelIndex>().row(), 2);
+
+        view->header()->toggleCheckBox();
+        QCOMPARE(view->header()->checkState(), Qt::Checked);
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(view->indexWidget(input));
+    }
+
+    // An input cell is drawn; its control is made when the cell is edited, by any of the ways a
+    // user starts an edit, and goes once the focus leaves it.
+    void anInputMakesItsControlOnlyWhileEdited_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click") << "click";
+        QTest::newRow("F2") << "F2";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("typing a digit") << "typing";
+    }
+    void anInputMakesItsControlOnlyWhileEdited()
+    {
+        QFETCH(QString, how);
+        Harness h(1000);
+        int made = 0;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 50; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("12"), 120, [&made](QWidget* parent) {
+                             ++made;
+                             return new QLineEdit(parent);
+                         })};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"S.No", "Amount"}), std::move(rows));
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        auto* view = h.table->tableView();
+        QCOMPARE(made, 0);
+        QVERIFY(view->findChildren<QLineEdit*>().isEmpty());
+        QCOMPARE(view->model()->index(3, 1).data().toString(), QString("12"));
+
+        const QModelIndex cell = view->model()->index(3, 1);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        if (how == "click")
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        else if (how == "F2")
+            QTest::keyClick(view, Qt::Key_F2);
+        else if (how == "Return")
+            QTest::keyClick(view, Qt::Key_Return);
+        else
+            QTest::keyClick(view, Qt::Key_7, {}, -1);
+        QCOMPARE(made, 1);
+        auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+        QVERIFY(editor);
+        QVERIFY(view->visualRect(cell).contains(editor->geometry()));
+        if (how == "typing")
+            QCOMPARE(editor->text(), QString("7"));
+
+        auto* elsewhere = new QLineEdit(&h.window);
+        elsewhere->show();
+        elsewhere->setFocus();
+        QTRY_VERIFY(!view->indexWidget(cell));
+        QCOMPARE(made, 1);
+    }
+
+    // A tick cell toggles with Space in the table and with its box on a phone card; it shows
+    // the state the screen sets.
+    void aTickCellTogglesAndShowsWhatTheScreenSets()
+    {
+        Harness h(1000);
+        QList<bool> calls;
+        std::function<TableCell(bool)> tick = [&](bool on) {
+            return TableCell::tick(on, QStringLiteral("Result R-1"), [&](bool next) {
+                calls << next;
+                h.table->setCell(0, 1, tick(next));
+            });
+        };
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("R-1")), tick(false)};
+        h.table->setContent(columnsOf({"Reg. No", "Result"}), std::move(rows));
+        auto* view = h.table->tableView();
+        const QModelIndex cell = view->model()->index(0, 1);
+        QCOMPARE(cell.data(Qt::AccessibleTextRole).toString(), QString("Result R-1"));
+        QCOMPARE(cell.data(Qt::DisplayRole).toString(), QString());
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(calls, QList<bool>{true});
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QTest::keyClick(view, Qt::Key_Space);
+        QCOMPARE(calls, (QList<bool>{true, false}));
+        QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        h.window.resize(400, 900);
+        QTRY_VERIFY(h.table->isPhoneLayout());
+        auto* box = qobject_cast<QCheckBox*>(h.table->cardView()->cellWidget(0, 1));
+        QVERIFY(box);
+        QCOMPARE(box->accessibleName(), QString("Result R-1"));
+        QTRY_VERIFY(box->isVisible());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        QCOMPARE(calls, (QList<bool>{true, false, true}));
+    }
+
+    // A row added at the end leaves the rows above alone, and the table grows by one row.
+    void anAddedRowLeavesTheRowsAbove()
+    {
+        Harness h(1000);
+        const auto line = [](int i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QString::number(i + 1)),
+                         TableCell::input(QStringLiteral("0"), 120, [](QWidget* parent) { return new QLineEdit(parent); })};
+            return row;
+        };
+        std::vector<AdaptiveRow> rows;
+        rows.push_back(line(0));
+        h.table->setContent(columnsOf({"S. No", "Amount"}), std::move(rows));
+        auto* view = h.table->tableView();
+        QSignalSpy resets(view->model(), &QAbstractItemModel::modelReset);
+        const QModelIndex first = view->model()->index(0, 1);
+        view->edit(first);
+        QVERIFY(view->indexWidget(first));
+        const int height = view->height();
+        h.table->appendRow(line(1));
+        QCOMPARE(view->model()->rowCount(), 2);
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(view->indexWidget(first));
+        QCOMPARE(view->rowHeight(1), view->rowHeight(0));
+        QCOMPARE(view->height(), height + view->rowHeight(1));
+    }
+
+    // An input refused with a message shows it under the input: its row grows to hold it.
+    void anInputsMessageGrowsItsRow()
+    {
+        Harness h(1000);
+        std::vector<AdaptiveRow> rows(2);
+        for (auto& row : rows)
+            row.cells = {TableCell(QStringLiteral("R")),
+                         TableCell::input(QStringLiteral("12a"), 120, [](QWidget* parent) { return new QLineEdit(parent); })};
+        h.table->setContent(columnsOf({"Reg. No", "Amount"}), std::move(rows));
+        auto* view = h.table->tableView();
+        const int before = view->rowHeight(1);
+        TableCell refused = TableCell::input(QStringLiteral("12a"), 120, [](QWidget* parent) { return new QLineEdit(parent); });
+        refused.invalid = true;
+        refused.note = QStringLiteral("Enter a number");
+        h.table->setCell(1, 1, refused);
+        QVERIFY(view->rowHeight(1) > before);
+        QCOMPARE(view->rowHeight(0), before);
+        QCOMPARE(view->model()->index(1, 1).data(Qt::AccessibleTextRole).toString(), QString("12a, Enter a number"));
+        QCOMPARE(view->height(), view->fittedHeight());
     }
 };
 

@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("blank") << "  " << false << false << 0.0 << false;
         QTest::newRow("letters") << "4O" << false << false << 0.0 << true;
         QTest::newRow("exponent") << "1e3" << true << true << 1000.0 << false;
+        // A figure beyond what money can be is a number, but never an amount.
+        QTest::newRow("1e20 as an amount") << "1e20" << true << false << 1e20 << true;
+        QTest::newRow("the most cents") << "90071992547409.92" << true << true << 90071992547409.92 << false;
     }
 
     void typedReaders()
@@ -151,6 +154,36 @@ private slots:
         QCOMPARE(zorvane::amountText(fromCents(total)), offered);
         // What is owed, typed back, is exactly what is owed.
         QCOMPARE(centsOf(zorvane::numOf(typed)), total);
+    }
+
+    // A total never wraps: past 2^53 cents it is none, and stays none.
+    void centsTotalRefusesWhatMoneyCannotBe_data()
+    {
+        QTest::addColumn<QList<qint64>>("addends");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<qint64>("sum");
+        const qint64 most = qint64(1) << 53;
+        QTest::newRow("ordinary") << QList<qint64>{155020, -20} << true << qint64(155000);
+        QTest::newRow("up to the most") << QList<qint64>{most - 1, 1} << true << most;
+        QTest::newRow("sum past the most") << QList<qint64>{most, 1} << false << qint64(0);
+        QTest::newRow("an addend past the most") << QList<qint64>{std::numeric_limits<qint64>::max(), 5} << false
+                                                 << qint64(0);
+        QTest::newRow("past, then back") << QList<qint64>{most, most, -most} << false << qint64(0);
+        QTest::newRow("below the least") << QList<qint64>{-most, -1} << false << qint64(0);
+    }
+
+    void centsTotalRefusesWhatMoneyCannotBe()
+    {
+        QFETCH(QList<qint64>, addends);
+        QFETCH(bool, known);
+        QFETCH(qint64, sum);
+        CentsTotal total;
+        for (const qint64 cents : addends)
+            total.add(cents);
+        QCOMPARE(total.cents().has_value(), known);
+        QCOMPARE(total.amount().has_value(), known);
+        if (known)
+            QCOMPARE(*total.cents(), sum);
     }
 
     void centsRoundHalfAwayFromZero_data()

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <ctime>
@@ -379,8 +380,10 @@ private slots:
         dialog.open();
         QLineEdit* line = dialog.searchField()->lineEdit();
 
+        auto* pause = dialog.findChild<QTimer*>("typingPause");
         QTest::keyClicks(line, "s");
-        QTest::qWait(0);
+        QVERIFY(pause->isActive());
+        QTRY_VERIFY(!pause->isActive());
         QCOMPARE(server->requestCount(), 0);
 
         // Enter searches whatever the length.
@@ -393,16 +396,38 @@ private slots:
         QTRY_COMPARE(server->requestCount(), 2);
         QCOMPARE(server->lastRequest().queryValue("search"), std::optional<QString>("sa"));
         QTRY_COMPARE(dialog.rows().front()["registrationNo"], Json("R-sa"));
-        auto* tile = dialog.resultList()->itemWidget(dialog.resultList()->item(0));
-        const auto labels = tile->findChildren<QLabel*>();
-        QCOMPARE(labels.at(0)->text(), QString("R-sa - Sara"));
-        QCOMPARE(labels.at(1)->text(), QString("Ali"));
+        QListWidgetItem* match = dialog.resultList()->item(0);
+        QCOMPARE(match->text(), QString("R-sa - Sara"));
+        QCOMPARE(match->data(StudentSearchDialog::kSubtitleRole).toString(), QString("Ali"));
 
         // Blanks around a short text do not count.
         QTest::keyClick(line, Qt::Key_Backspace);
         QTest::keyClicks(line, " ");
-        QTest::qWait(0);
+        QTRY_VERIFY(!pause->isActive());
         QCOMPARE(server->requestCount(), 2);
+    }
+
+    void typingAsksOnceItPauses()
+    {
+        QStringList asked;
+        StudentSearch search = [&asked](QString text) -> QCoro::Task<JsonRows> {
+            asked << text;
+            co_return JsonRows{Json{{"id", 1}, {"registrationNo", text.toStdString()}, {"name", "x"}}};
+        };
+        StudentSearchDialog dialog(search);
+        dialog.open();
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "Fatima");
+        QVERIFY(asked.isEmpty());
+        QTRY_COMPARE(dialog.resultList()->count(), 1);
+        QCOMPARE(asked, QStringList{"Fatima"});
+        QCOMPARE(dialog.rows().front()["registrationNo"], Json("Fatima"));
+
+        // A text cleared to one letter before the pause asks nothing.
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "h");
+        dialog.searchField()->lineEdit()->clear();
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "F");
+        QTRY_VERIFY(!dialog.findChild<QTimer*>("typingPause")->isActive());
+        QCOMPARE(asked, QStringList{"Fatima"});
     }
 
     void onlyTheLatestSearchCounts()
@@ -412,15 +437,21 @@ private slots:
         gates["ab"] = std::make_unique<Gate>();
         gates["abc"] = std::make_unique<Gate>();
         auto* g = &gates;
-        StudentSearch search = [g](QString text) -> QCoro::Task<JsonRows> {
+        QStringList asked;
+        StudentSearch search = [g, &asked](QString text) -> QCoro::Task<JsonRows> {
+            asked << text;
             Gate* gate = g->at(text).get();
             co_await qCoro(gate, &Gate::opened);
             co_return JsonRows{Json{{"id", 1}, {"registrationNo", text.toStdString()}, {"name", "x"}}};
         };
         StudentSearchDialog dialog(search);
         dialog.open();
-        QTest::keyClicks(dialog.searchField()->lineEdit(), "abc");
+        // Enter asks at once for "ab"; the "c" typed after it asks once typing pauses.
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "ab");
+        QTest::keyClick(dialog.searchField()->lineEdit(), Qt::Key_Return);
         QVERIFY(dialog.isBusy());
+        QTest::keyClicks(dialog.searchField()->lineEdit(), "c");
+        QTRY_COMPARE(asked, (QStringList{"ab", "abc"}));
 
         Q_EMIT gates["abc"]->opened();
         QTRY_COMPARE(dialog.resultList()->count(), 1);

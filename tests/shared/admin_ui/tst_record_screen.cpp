@@ -312,7 +312,9 @@ private slots:
         name->selectAll();
         QTest::keyClicks(name, "East Hall");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(pageLoads().size(), loadsBeforeEdit + 1);
+        // The save reads the record's page again first, then the list shows the page again.
+        QTRY_COMPARE(pageLoads().size(), loadsBeforeEdit + 2);
+        QCOMPARE(pageLoads().at(loadsBeforeEdit).queryValue("page"), std::optional<QString>("2"));
         QCOMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/17"));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()),
@@ -428,7 +430,8 @@ private slots:
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!window->findChild<FormDialog*>());
         QCoreApplication::processEvents();
-        QCOMPARE(pageLoads().size(), 1);
+        // The first load and the refused save's fresh read of the record: no reload.
+        QCOMPARE(pageLoads().size(), 2);
         QCOMPARE(store.records.front()["name"], Json("Hostel 1"));
     }
 
@@ -491,7 +494,7 @@ private slots:
         QTRY_VERIFY(!window->findChild<FormDialog*>());
         QCOMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
-        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(pageLoads().size(), 3);  // the first load, the save's fresh read, the reload
     }
 
     void failedLookupsKeepTheFormClosed()
@@ -619,7 +622,7 @@ private slots:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/1"));
-        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(pageLoads().size(), 3);  // the first load, the save's fresh read, the reload
     }
 
     // While its save runs the edit dialog cannot be dismissed; the save completes, the
@@ -648,7 +651,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         QTRY_COMPARE(sent("PUT").size(), 1);
         QTRY_VERIFY(!window->findChild<FormDialog*>());
-        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(pageLoads().size(), 3);  // the first load, the save's fresh read, the reload
         QTRY_COMPARE(snacks, QStringList{"Hostel saved."});
     }
 

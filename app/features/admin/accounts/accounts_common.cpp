@@ -85,4 +85,14 @@ void AccountsListCard::setRows(std::vector<GridTable::Row> rows, int page, std::
         pager_->setState(page, kAccountsPageSize, total);
 }
 
+void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key)
+{
+    for (const auto& [field, message] : errors)
+        if (field == key) {
+            cell.invalid = true;
+            cell.note = message;
+            return;
+        }
+}
+
 }  // namespace zorvane

@@ -34,6 +34,9 @@ const QStringList& accountNatures();
 // their rows, so that no message stands under a line it was not meant for. Other keys stay.
 FieldErrors errorsWithoutLine(const FieldErrors& errors, int index);
 
+// A line's input shows the server's message for `key`, if any, under it in the error colour.
+void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key);
+
 // The lower card of the group and ledger pages: the load failure in the danger colour in
 // place of the list, else the table and its pager (hidden while one page holds everything).
 class AccountsListCard : public QWidget {

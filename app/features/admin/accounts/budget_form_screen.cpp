@@ -14,11 +14,13 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -47,6 +49,27 @@ QString budgetAmountText(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
     return QString::fromStdString(realText(value));
+}
+
+// How the question asked when another user changed the same field names the budget's fields.
+ConflictTexts budgetConflictTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{{"budgetName", "Budget Name"}, {"fromDate", "From Date"},
+                                                    {"toDate", "To Date"},         {"type", "Type"},
+                                                    {"narration", "Narration"},   {"lines", "New lines"}};
+        const QString name = QString::fromStdString(key);
+        if (name.startsWith(QStringLiteral("lines#")))
+            return QStringLiteral("Line ") + name.mid(6);
+        return labels.value(name, name);
+    };
+    texts.value = [](const std::string&, const Json& value) {
+        if (value.is_object())
+            return asText(member(value, "crDr")) + u' ' + budgetAmountText(asNum(member(value, "amount")));
+        return conflictValueText(value);
+    };
+    return texts;
 }
 
 std::optional<QDate> budgetDate(const Json& value)
@@ -223,21 +246,8 @@ QCoro::Task<void> BudgetFormScreen::load()
             type_ = type;
             fromDate_ = budgetDate(member(*budget, "fromDate"));
             toDate_ = budgetDate(member(*budget, "toDate"));
-            rows_.clear();
-            const Json& lines = member(*budget, "lines");
-            if (lines.is_array())
-                for (const Json& line : lines) {
-                    LineRow row;
-                    row.id = asInt(member(line, "id"));
-                    row.ledgerId = asInt(member(line, "ledgerId"));
-                    const Json& side = member(line, "crDr");
-                    row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr")
-                                                                                   : QStringLiteral("Dr");
-                    row.amount = budgetAmountText(asNum(member(line, "amount")));
-                    rows_.push_back(row);
-                }
-            if (rows_.empty())
-                rows_.push_back({});
+            rows_ = linesOf(*budget);
+            loadedBody_ = body();
         }
         targets_ = std::move(targets);
     }
@@ -314,6 +324,112 @@ void BudgetFormScreen::showErrors()
     linesError_->setErrors(errors_);
 }
 
+// The cells of a line: its target, side and amount are drawn, and their controls made only
+// while one is edited, so a budget of many lines over a long ledger list stays quick.
+AdaptiveRow BudgetFormScreen::lineRow(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    AdaptiveRow row;
+    row.cells.push_back(QString::number(i + 1));
+    row.cells.push_back(targetCell(i));
+    row.cells.push_back(sideCell(i));
+    row.cells.push_back(amountCell(i));
+    row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
+                                                         .tooltip = QStringLiteral("Delete"),
+                                                         .onTriggered = [self, i] {
+                                                             if (self)
+                                                                 runDetached(self->removeRow(int(i)));
+                                                         }}}));
+    return row;
+}
+
+TableCell BudgetFormScreen::targetCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    const std::optional<qint64> chosen = rows_[i].ledgerId;
+    TableCell cell = TableCell::input(
+        chosen ? targets_.value(*chosen) : QString(), int(kBudgetTargetWidth),
+        [self, i](QWidget* parent) -> QWidget* {
+            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kBudgetTargetWidth, parent);
+            drop->setObjectName(QStringLiteral("lineTarget"));
+            drop->setFocusProxy(drop->comboBox());
+            if (!self || i >= self->rows_.size())
+                return drop;
+            PickDropdown::Items items;
+            for (const auto& [id, name] : self->targets_)
+                items.append({id, name});
+            drop->setItems(items);
+            drop->setValue(self->rows_[i].ledgerId);
+            QObject::connect(drop, &PickDropdown::changed, drop, [self, drop, i](qint64 id) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                drop->setValue(id);
+                self->rows_[i].ledgerId = id;
+                self->grid_->setCell(int(i), 1, self->targetCell(i));
+            });
+            return drop;
+        },
+        true);
+    markFieldError(cell, errors_, QStringLiteral("lines[%1].ledgerId").arg(i));
+    return cell;
+}
+
+TableCell BudgetFormScreen::sideCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    return TableCell::input(
+        rows_[i].crDr, int(kBudgetSideWidth),
+        [self, i](QWidget* parent) -> QWidget* {
+            auto* side = new AppDropdown(QString(), parent);
+            side->setObjectName(QStringLiteral("lineSide"));
+            side->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->comboBox()->setAccessibleName(QStringLiteral("Dr/Cr"));
+            side->setFocusProxy(side->comboBox());
+            side->setItems({{QStringLiteral("Dr"), QStringLiteral("Dr")}, {QStringLiteral("Cr"), QStringLiteral("Cr")}});
+            if (self && i < self->rows_.size())
+                side->setValue(QVariant(self->rows_[i].crDr));
+            QObject::connect(side, &AppDropdown::changed, side, [self, i](const QVariant& value) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                const QString crDr = value.toString();
+                self->rows_[i].crDr = crDr.isEmpty() ? QStringLiteral("Dr") : crDr;
+                self->grid_->setCell(int(i), 2, self->sideCell(i));
+                self->showTotals();
+            });
+            return side;
+        },
+        true);
+}
+
+TableCell BudgetFormScreen::amountCell(std::size_t i) const
+{
+    const QPointer<BudgetFormScreen> self(const_cast<BudgetFormScreen*>(this));
+    TableCell cell = TableCell::input(rows_[i].amount, int(kBudgetAmountWidth), [self, i](QWidget* parent) -> QWidget* {
+        auto* input = new AppTextField(QString(), 1, parent);
+        input->setObjectName(QStringLiteral("lineAmount"));
+        input->setAccessibleName(QStringLiteral("Amount"));
+        if (input->lineEdit()) {
+            input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
+            input->setFocusProxy(input->lineEdit());
+        }
+        input->setKeyboardKind(KeyboardKind::Number);
+        if (self && i < self->rows_.size()) {
+            input->setText(self->rows_[i].amount);
+            showErrorOf(input, self->errors_, QStringLiteral("lines[%1].amount").arg(i));
+        }
+        QObject::connect(input, &AppTextField::textEdited, input, [self, i](const QString& typed) {
+            if (!self || i >= self->rows_.size())
+                return;
+            self->rows_[i].amount = typed;
+            self->grid_->setCell(int(i), 3, self->amountCell(i));
+            self->showTotals();
+        });
+        return input;
+    });
+    markFieldError(cell, errors_, QStringLiteral("lines[%1].amount").arg(i));
+    return cell;
+}
+
 void BudgetFormScreen::showGrid()
 {
     const QPointer<BudgetFormScreen> self(this);
@@ -326,76 +442,18 @@ void BudgetFormScreen::showGrid()
         QObject::connect(button, &QToolButton::clicked, button, [self] {
             if (!self)
                 return;
+            // One line more: the lines above stay as they are.
             self->rows_.push_back({});
-            self->showGrid();
+            self->grid_->appendRow(self->lineRow(self->rows_.size() - 1));
         });
         return button;
     };
     columns.push_back(add);
 
-    PickDropdown::Items targetItems;
-    for (const auto& [id, name] : targets_)
-        targetItems.append({id, name});
-    const FieldErrors errors = errors_;
     std::vector<AdaptiveRow> rows;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        AdaptiveRow row;
-        row.cells.push_back(QString::number(i + 1));
-        row.cells.push_back(TableCell::control([self, i, targetItems, errors]() -> QWidget* {
-            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kBudgetTargetWidth);
-            drop->setObjectName(QStringLiteral("lineTarget"));
-            drop->setItems(targetItems);
-            if (self && i < self->rows_.size())
-                drop->setValue(self->rows_[i].ledgerId);
-            QObject::connect(drop, &PickDropdown::changed, drop, [self, i](qint64 id) {
-                if (self && i < self->rows_.size())
-                    self->rows_[i].ledgerId = id;
-            });
-            return budgetColumnOf({drop, budgetFieldError(errors, QStringLiteral("lines[%1].ledgerId").arg(i))});
-        }));
-        row.cells.push_back(TableCell::control([self, i]() -> QWidget* {
-            auto* side = new AppDropdown(QString());
-            side->setObjectName(QStringLiteral("lineSide"));
-            side->setAccessibleName(QStringLiteral("Dr/Cr"));
-            side->comboBox()->setAccessibleName(QStringLiteral("Dr/Cr"));
-            side->setItems({{QStringLiteral("Dr"), QStringLiteral("Dr")}, {QStringLiteral("Cr"), QStringLiteral("Cr")}});
-            if (self && i < self->rows_.size())
-                side->setValue(QVariant(self->rows_[i].crDr));
-            QObject::connect(side, &AppDropdown::changed, side, [self, i](const QVariant& value) {
-                if (!self || i >= self->rows_.size())
-                    return;
-                const QString crDr = value.toString();
-                self->rows_[i].crDr = crDr.isEmpty() ? QStringLiteral("Dr") : crDr;
-                self->showTotals();
-            });
-            return new FieldBox(kBudgetSideWidth, side);
-        }));
-        row.cells.push_back(TableCell::control([self, i, errors]() -> QWidget* {
-            auto* input = new AppTextField(QString());
-            input->setObjectName(QStringLiteral("lineAmount"));
-            input->setAccessibleName(QStringLiteral("Amount"));
-            if (input->lineEdit())
-                input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
-            input->setKeyboardKind(KeyboardKind::Number);
-            if (self && i < self->rows_.size())
-                input->setText(self->rows_[i].amount);
-            showErrorOf(input, errors, QStringLiteral("lines[%1].amount").arg(i));
-            QObject::connect(input, &AppTextField::textEdited, input, [self, i](const QString& typed) {
-                if (!self || i >= self->rows_.size())
-                    return;
-                self->rows_[i].amount = typed;
-                self->showTotals();
-            });
-            return new FieldBox(kBudgetAmountWidth, input);
-        }));
-        row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
-                                                             .tooltip = QStringLiteral("Delete"),
-                                                             .onTriggered = [self, i] {
-                                                                 if (self)
-                                                                     runDetached(self->removeRow(int(i)));
-                                                             }}}));
-        rows.push_back(std::move(row));
-    }
+    rows.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows.push_back(lineRow(i));
     grid_->setContent(std::move(columns), std::move(rows));
     showTotals();
 }
@@ -417,21 +475,53 @@ void BudgetFormScreen::setBusy(bool busy)
     saveButton_->setBusy(busy);
 }
 
-Json BudgetFormScreen::body() const
+std::vector<BudgetFormScreen::LineRow> BudgetFormScreen::linesOf(const Json& budget)
+{
+    std::vector<LineRow> rows;
+    const Json& lines = member(budget, "lines");
+    if (lines.is_array())
+        for (const Json& line : lines) {
+            LineRow row;
+            row.id = asInt(member(line, "id"));
+            row.ledgerId = asInt(member(line, "ledgerId"));
+            const Json& side = member(line, "crDr");
+            row.crDr = side.is_string() && side.get<std::string>() == "Cr" ? QStringLiteral("Cr") : QStringLiteral("Dr");
+            row.amount = budgetAmountText(asNum(member(line, "amount")));
+            rows.push_back(row);
+        }
+    if (rows.empty())
+        rows.push_back({});
+    return rows;
+}
+
+Json BudgetFormScreen::bodyFrom(const QString& name, const std::optional<QDate>& from, const std::optional<QDate>& to,
+                                const QString& type, const QString& notes, const std::vector<LineRow>& rows)
 {
     Json lines = Json::array();
-    for (const LineRow& row : rows_)
+    for (const LineRow& row : rows)
         lines.push_back(Json{{"id", row.id},
                              {"ledgerId", row.ledgerId.value_or(0)},
                              {"crDr", row.crDr.toStdString()},
                              {"amount", numOf(row.amount)}});
     const auto date = [](const std::optional<QDate>& d) { return d ? Json(ymd(*d).toStdString()) : Json(nullptr); };
-    return Json{{"budgetName", name_->text().trimmed().toStdString()},
-                {"fromDate", date(fromDate_)},
-                {"toDate", date(toDate_)},
-                {"type", type_.toStdString()},
-                {"narration", notes_->text().trimmed().toStdString()},
+    return Json{{"budgetName", name.trimmed().toStdString()},
+                {"fromDate", date(from)},
+                {"toDate", date(to)},
+                {"type", type.toStdString()},
+                {"narration", notes.trimmed().toStdString()},
                 {"lines", lines}};
+}
+
+Json BudgetFormScreen::body() const
+{
+    return bodyFrom(name_->text(), fromDate_, toDate_, type_, notes_->text(), rows_);
+}
+
+Json BudgetFormScreen::bodyOf(const Json& budget)
+{
+    return bodyFrom(asText(member(budget, "budgetName")), budgetDate(member(budget, "fromDate")),
+                    budgetDate(member(budget, "toDate")), asText(member(budget, "type")),
+                    asText(member(budget, "narration")), linesOf(budget));
 }
 
 FieldErrors BudgetFormScreen::refusal() const
@@ -456,12 +546,27 @@ QCoro::Task<void> BudgetFormScreen::save()
     const Json sent = body();
     const qint64 id = id_;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, sent, id, refused]() -> QCoro::Task<void> {
+    const Json loaded = loadedBody_;
+    const QPointer<BudgetFormScreen> guard(this);
+    ServerAction action = [api, sent, id, refused, loaded, guard]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().saveBudget(sent, id);
+        Json body = sent;
+        if (id >= 1) {
+            // Someone else may have saved the budget since it was loaded: what this user left
+            // alone goes back as the server holds it now, line by line.
+            const Json fresh = co_await usableApi(local).accounts().budget(id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            const Json base = linesApart(loaded, "lines", "id");
+            const Json mine = linesApart(sent, "lines", "id");
+            const Json theirs = linesApart(bodyOf(fresh), "lines", "id");
+            const Json merged = co_await mergedForSave(context, base, mine, theirs, budgetConflictTexts());
+            body = linesTogether(sent, merged, "lines", "id");
+        }
+        co_await usableApi(local).accounts().saveBudget(body, id);
     };
-    const QPointer<BudgetFormScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("Info! Budget Saved successfully.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {

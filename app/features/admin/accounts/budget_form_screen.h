@@ -20,6 +20,8 @@ class QLabel;
 namespace zorvane {
 
 class AdaptiveDataTable;
+struct AdaptiveRow;
+struct TableCell;
 class AppDropdown;
 class AppTextField;
 class DateBox;
@@ -60,9 +62,20 @@ private:
     void showHeader();
     void showErrors();
     void showGrid();
+    AdaptiveRow lineRow(std::size_t i) const;
+    TableCell targetCell(std::size_t i) const;
+    TableCell sideCell(std::size_t i) const;
+    TableCell amountCell(std::size_t i) const;
     void showTotals();
     void setBusy(bool busy);
     Json body() const;
+    // The lines of a stored budget as the grid holds them (one empty line when it has none).
+    static std::vector<LineRow> linesOf(const Json& budget);
+    // The body of a budget from its parts, as a save sends it.
+    static Json bodyFrom(const QString& name, const std::optional<QDate>& from, const std::optional<QDate>& to,
+                         const QString& type, const QString& notes, const std::vector<LineRow>& rows);
+    // What the form would send for `budget` had it loaded that record, untouched.
+    static Json bodyOf(const Json& budget);
     FieldErrors refusal() const;
     void go(const QString& location);
 
@@ -79,6 +92,8 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     std::optional<QString> loadError_;
+    // The budget as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
 
     QWidget* loading_;
     QLabel* loadErrorLabel_;

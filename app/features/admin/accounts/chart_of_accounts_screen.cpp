@@ -9,11 +9,16 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QShowEvent>
-#include <QToolButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <coroutine>
@@ -32,69 +37,141 @@ constexpr int kChartBold = 700;
 constexpr int kChartArrow = 20;
 constexpr int kChartToggleBox = 32;  // the open/close button of a group; kept empty on other lines
 
-QLabel* chartText(const QString& text, bool bold, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    kit::setText(label, TextRole::BodyMedium, ColorRole::OnSurface, bold ? kChartBold : 0);
-    return label;
-}
-
-// One line of the tree, as wide as the tree: the name, indented by its depth and taking the
-// rest of the width, then the two narrow columns and the place of a group's button. Every
-// line keeps that place, so the columns stand under their headers at every depth.
-QWidget* chartLine(const QString& name, const QString& side, const QString& agp, bool bold, int indent, int vertical,
-                   QWidget* toggle, QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setObjectName(QStringLiteral("chartLine"));
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(indent, vertical, kChartRightInset, vertical);
-    row->setSpacing(0);
-    auto* nameLabel = chartText(name, bold, line);
-    nameLabel->setObjectName(QStringLiteral("chartName"));
-    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(nameLabel, 1);
-    const std::pair<QString, const char*> columns[] = {{side, "chartSide"}, {agp, "chartAgp"}};
-    for (const auto& [text, key] : columns) {
-        auto* label = chartText(text, bold, line);
-        label->setObjectName(QString::fromLatin1(key));
-        label->setFixedWidth(kChartSideWidth);
-        row->addWidget(label);
-    }
-    auto* slot = new QWidget(line);
-    slot->setFixedWidth(kChartToggleBox);
-    auto* slotRow = new QHBoxLayout(slot);
-    slotRow->setContentsMargins(0, 0, 0, 0);
-    if (toggle)
-        slotRow->addWidget(toggle, 0, Qt::AlignCenter);
-    row->addWidget(slot);
-    return line;
-}
-
 QString chartField(const Json& node, const char* key) { return asText(member(node, key)); }
+
+QFont chartFont(bool bold)
+{
+    QFont font = AdminTheme::instance().text().style(TextRole::BodyMedium).font();
+    if (bold)
+        font.setWeight(QFont::Weight(kChartBold));
+    return font;
+}
+
+// Draws a line's cells: the name from its indent, the sides in their narrow columns, and a
+// group's arrow in the place of its button.
+class ChartDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        opt.text.clear();
+        opt.icon = QIcon();
+        opt.features &= ~QStyleOptionViewItem::HasDecoration;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (index.column() == ChartOfAccountsScreen::Toggle) {
+            if (!index.data(Qt::AccessibleTextRole).toString().isEmpty()) {
+                const auto* view = qobject_cast<const QTreeView*>(widget);
+                const bool open = view && view->isExpanded(index.siblingAtColumn(0));
+                const QIcon arrow = materialIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                                 ColorRole::Muted, kChartArrow);
+                const QRect box = QStyle::alignedRect(opt.direction, Qt::AlignCenter, QSize(kChartArrow, kChartArrow),
+                                                      option.rect);
+                arrow.paint(painter, box);
+            }
+            return;
+        }
+        QRect area = option.rect;
+        if (index.column() == ChartOfAccountsScreen::Name)
+            area.setLeft(area.left() + index.data(ChartOfAccountsScreen::kIndentRole).toInt());
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(opt.font).elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Every line is as tall as a group's button or a ledger's text with its margins.
+        const int text = QFontMetrics(chartFont(true)).height() + 2 * kChartLeafVertical;
+        return {QStyledItemDelegate::sizeHint(option, index).width(), std::max(kChartToggleBox, text)};
+    }
+};
+
+// The tree as tall as its open lines (the page scrolls, not the tree); a group opens and
+// closes from its button, or from Space or Return on its line.
+class ChartTreeView : public QTreeView {
+public:
+    explicit ChartTreeView(QWidget* parent) : QTreeView(parent)
+    {
+        setItemDelegate(new ChartDelegate(this));
+        setIndentation(0);
+        setRootIsDecorated(false);
+        setItemsExpandable(false);  // only the button and the keys below open a group
+        setExpandsOnDoubleClick(false);
+        setUniformRowHeights(true);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFrameShape(QFrame::NoFrame);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(QStringLiteral("Chart of Accounts"));
+        connect(this, &QTreeView::expanded, this, &ChartTreeView::fitHeight);
+        connect(this, &QTreeView::collapsed, this, &ChartTreeView::fitHeight);
+    }
+
+    void fitHeight()
+    {
+        const int height = header()->sizeHint().height() + viewportSizeHint().height() + 2 * frameWidth();
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+
+    void toggle(const QModelIndex& index)
+    {
+        const QModelIndex name = index.siblingAtColumn(0);
+        if (model()->hasChildren(name))
+            setExpanded(name, !isExpanded(name));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index.isValid() && index.column() == ChartOfAccountsScreen::Toggle) {
+            setCurrentIndex(index);
+            toggle(index);
+            event->accept();
+            return;
+        }
+        QTreeView::mouseReleaseEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && currentIndex().isValid()) {
+            toggle(currentIndex());
+            event->accept();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+};
 
 }  // namespace
 
 ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
 {
     auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
+    column_ = new QVBoxLayout(body);
+    column_->setContentsMargins(0, 0, 0, 0);
     failureLabel_ = new QLabel(body);
     failureLabel_->setObjectName(QStringLiteral("loadFailure"));
     failureLabel_->setTextFormat(Qt::PlainText);
     failureLabel_->setWordWrap(true);
     setTextColor(failureLabel_, ColorRole::DangerFg);
     loading_ = loadingBar(body);
-    tree_ = new QWidget(body);
-    tree_->setObjectName(QStringLiteral("chartTree"));
-    treeColumn_ = new QVBoxLayout(tree_);
-    treeColumn_->setContentsMargins(0, 0, 0, 0);
-    treeColumn_->setSpacing(0);
-    column->addWidget(failureLabel_);
-    column->addWidget(loading_);
-    column->addWidget(tree_);
+    column_->addWidget(failureLabel_);
+    column_->addWidget(loading_);
 
     auto* page = new SectionPage(QStringLiteral("Chart of Accounts"),
                                  {new SectionCard(QStringLiteral("Chart of Accounts"), body)});
@@ -153,78 +230,87 @@ void ChartOfAccountsScreen::showTree()
     failureLabel_->setText(failure_.value_or(QString()));
     failureLabel_->setVisible(failure_.has_value());
     loading_->setVisible(!failure_ && !nodes_);
-    tree_->setVisible(!failure_ && nodes_);
-    if (failure_ || !nodes_)
+    if (failure_ || !nodes_ || tree_)
         return;
     // The tree is drawn once: the page loads it only when it opens.
-    auto* header = chartLine(QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), true, 0, 0,
-                             nullptr, tree_);
-    header->setObjectName(QStringLiteral("chartHeader"));
-    treeColumn_->addWidget(header);
-    auto* divider = new QFrame(tree_);
-    divider->setFixedHeight(1);
-    setSurface(divider, Surface::Divider);
-    treeColumn_->addWidget(divider);
+    model_ = new QStandardItemModel(0, ColumnCount, this);
+    const QString headers[] = {QStringLiteral("Description"), QStringLiteral("Cr/Dr"), QStringLiteral("AGP"), QString()};
+    for (int column = 0; column < ColumnCount; ++column) {
+        auto* heading = new QStandardItem(headers[column]);
+        heading->setFont(chartFont(true));
+        model_->setHorizontalHeaderItem(column, heading);
+    }
+    QStandardItem* root = model_->invisibleRootItem();
     for (const Json& top : *nodes_)
-        treeColumn_->addWidget(node(top, 0));
+        addNode(root, top, 0);
+
+    auto* tree = new ChartTreeView(column_->parentWidget());
+    tree->setObjectName(QStringLiteral("chartTree"));
+    tree->setModel(model_);
+    tree->header()->setObjectName(QStringLiteral("chartHeader"));
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(Name, QHeaderView::Stretch);
+    tree->header()->setSectionsMovable(false);
+    tree->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (const auto& [column, width] : {std::pair{Side, kChartSideWidth}, std::pair{Agp, kChartSideWidth},
+                                        std::pair{Toggle, kChartToggleBox + kChartRightInset}}) {
+        tree->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+        tree->header()->resizeSection(column, width);
+    }
+    tree_ = tree;
+    // The tree fits its height once, after all the groups that start open are open.
+    tree_->blockSignals(true);
+    expandAsKept(QModelIndex());
+    tree_->blockSignals(false);
+    connect(tree_, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), true); });
+    connect(tree_, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { expanded_.insert(index.data(kKeyRole).toString(), false); });
+    column_->addWidget(tree_);
+    tree->fitHeight();
 }
 
-QWidget* ChartOfAccountsScreen::node(const Json& node, int depth)
+void ChartOfAccountsScreen::expandAsKept(const QModelIndex& parent)
+{
+    for (int row = 0; row < model_->rowCount(parent); ++row) {
+        const QModelIndex index = model_->index(row, 0, parent);
+        if (!model_->hasChildren(index))
+            continue;
+        if (expanded_.value(index.data(kKeyRole).toString()))
+            tree_->setExpanded(index, true);
+        expandAsKept(index);
+    }
+}
+
+void ChartOfAccountsScreen::addNode(QStandardItem* parent, const Json& node, int depth)
 {
     JsonRows children;
     for (const Json& child : member(node, "children"))
         if (child.is_object())
             children.push_back(child);
     const QString name = chartField(node, "accountGroupName");
-    const bool bold = depth == 0 || !children.empty();
+    const bool group = !children.empty();
+    const QFont font = chartFont(depth == 0 || group);
 
-    if (children.empty()) {
-        auto* leaf = chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold,
-                               depth * kChartDepthIndent + kChartLeafIndent, kChartLeafVertical, nullptr, nullptr);
-        leaf->setObjectName(QStringLiteral("chartLeaf"));
-        return leaf;
+    QList<QStandardItem*> line;
+    auto* nameItem = new QStandardItem(name);
+    nameItem->setData(depth * kChartDepthIndent + (group ? kChartTileIndent : kChartLeafIndent), kIndentRole);
+    line << nameItem << new QStandardItem(chartField(node, "crDr"))
+         << new QStandardItem(chartField(node, "affectGrossProfit")) << new QStandardItem;
+    for (QStandardItem* item : line) {
+        item->setFont(font);
+        item->setEditable(false);
     }
-
-    const QString key = tileKey(node);
-    if (!expanded_.contains(key))
-        expanded_.insert(key, depth < 2);
-    auto* tile = new QWidget;
-    tile->setObjectName(key);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* toggle = new QToolButton;
-    toggle->setObjectName(QStringLiteral("chartToggle"));
-    toggle->setCheckable(true);
-    toggle->setAutoRaise(true);
-    toggle->setFocusPolicy(Qt::StrongFocus);
-    toggle->setAccessibleName(name);
-    toggle->setIconSize(QSize(kChartArrow, kChartArrow));
-    setButtonKind(toggle, ButtonKind::Icon);
-    column->addWidget(chartLine(name, chartField(node, "crDr"), chartField(node, "affectGrossProfit"), bold,
-                                depth * kChartDepthIndent + kChartTileIndent, 0, toggle, tile));
-
-    auto* content = new QWidget(tile);
-    content->setObjectName(QStringLiteral("chartChildren"));
-    auto* childColumn = new QVBoxLayout(content);
-    childColumn->setContentsMargins(0, 0, 0, 0);
-    childColumn->setSpacing(0);
+    if (group) {
+        const QString key = tileKey(node);
+        if (!expanded_.contains(key))
+            expanded_.insert(key, depth < 2);
+        nameItem->setData(key, kKeyRole);
+        line.back()->setData(name, Qt::AccessibleTextRole);  // the button's name
+    }
+    parent->appendRow(line);
     for (const Json& child : children)
-        childColumn->addWidget(this->node(child, depth + 1));
-    column->addWidget(content);
-
-    const auto show = [toggle, content](bool open) {
-        content->setVisible(open);
-        toggle->setIcon(materialIcon(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                     ColorRole::Muted, kChartArrow));
-    };
-    toggle->setChecked(expanded_.value(key));
-    show(expanded_.value(key));
-    connect(toggle, &QToolButton::toggled, this, [this, key, show](bool open) {
-        expanded_.insert(key, open);
-        show(open);
-    });
-    return tile;
+        addNode(nameItem, child, depth + 1);
 }
 
 }  // namespace zorvane

@@ -1,6 +1,7 @@
 #pragma once
 // The chart of accounts at "/accounts/chart": the whole tree of account groups, read-only,
-// drawn as an indented tree whose top two levels start expanded.
+// drawn as an indented tree whose top two levels start expanded. The tree is one view over a
+// model: a chart of thousands of ledgers shows, opens and closes as fast as a bare tree.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
@@ -13,6 +14,9 @@
 #include <optional>
 
 class QLabel;
+class QStandardItem;
+class QStandardItemModel;
+class QTreeView;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -27,13 +31,20 @@ public:
     // Whether the group under `key` is open now; none for a key the page has not drawn.
     std::optional<bool> isExpanded(const QString& key) const;
 
+    // What the model holds besides the texts: on the name, where it starts (its indent) and a
+    // group's key; the last column is a group's open/close button.
+    static constexpr int kIndentRole = Qt::UserRole + 1;
+    static constexpr int kKeyRole = Qt::UserRole + 2;
+    enum Column { Name, Side, Agp, Toggle, ColumnCount };
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> load();
     void showTree();
-    QWidget* node(const Json& node, int depth);
+    void addNode(QStandardItem* parent, const Json& node, int depth);
+    void expandAsKept(const QModelIndex& parent);
 
     bool started_ = false;
     std::optional<JsonRows> nodes_;
@@ -43,8 +54,9 @@ private:
 
     QLabel* failureLabel_;
     QWidget* loading_;
-    QWidget* tree_;
-    QVBoxLayout* treeColumn_;
+    QVBoxLayout* column_;
+    QTreeView* tree_ = nullptr;  // "chartTree", made once the chart is in
+    QStandardItemModel* model_ = nullptr;
 };
 
 }  // namespace zorvane

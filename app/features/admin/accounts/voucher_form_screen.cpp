@@ -13,10 +13,12 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "theme/theme.h"
 
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -26,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 
 namespace zorvane {
 
@@ -77,6 +80,45 @@ FieldErrorText* voucherFieldError(const FieldErrors& errors, const QString& key)
     FieldErrorText* line = fieldError(errors, key);
     line->setObjectName(key);
     return line;
+}
+
+
+// A stored voucher as the form holds it once loaded: amounts through their text and back, and
+// one empty line when it has none.
+VoucherForm asLoaded(VoucherForm form)
+{
+    for (VoucherLine& line : form.lines) {
+        line.amount = numOf(voucherAmountText(line.amount));
+        line.debit = numOf(voucherAmountText(line.debit));
+        line.credit = numOf(voucherAmountText(line.credit));
+    }
+    if (form.lines.isEmpty())
+        form.lines.append(VoucherLine{});
+    return form;
+}
+
+// How the question asked when another user changed the same field names the voucher's fields.
+ConflictTexts voucherConflictTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{
+            {"voucherNo", "Voucher No"}, {"voucherDate", "Voucher Date"}, {"chequeDate", "Cheque Date"},
+            {"chequeNo", "Cheque No"},   {"narration", "Narration"},      {"ledgerId", "Cash/Bank"},
+            {"lines", "New lines"}};
+        const QString name = QString::fromStdString(key);
+        if (name.startsWith(QStringLiteral("lines#")))
+            return QStringLiteral("Line ") + name.mid(6);
+        return labels.value(name, name);
+    };
+    texts.value = [](const std::string&, const Json& value) {
+        if (!value.is_object())
+            return conflictValueText(value);
+        return QStringLiteral("amount %1, debit %2, credit %3")
+            .arg(voucherAmountText(asNum(member(value, "amount"))), voucherAmountText(asNum(member(value, "debit"))),
+                 voucherAmountText(asNum(member(value, "credit"))));
+    };
+    return texts;
 }
 
 }  // namespace
@@ -238,6 +280,8 @@ QCoro::Task<void> VoucherFormScreen::load()
         }
         if (rows_.empty())
             rows_.push_back({});
+        if (voucher)
+            loadedForm_ = formToSend();
     }
     loaded_ = true;
     PickDropdown::Items items;
@@ -287,6 +331,98 @@ void VoucherFormScreen::showErrors()
     linesError_->setErrors(errors_);
 }
 
+QString VoucherFormScreen::ledgerName(std::optional<qint64> id) const
+{
+    return id && lookups_ ? lookups_->ledgers.value(*id) : QString();
+}
+
+// The cells of a line: its ledger and amounts are drawn, and their controls made only while
+// one is edited, so a voucher of many lines over a long ledger list stays quick.
+AdaptiveRow VoucherFormScreen::lineRow(std::size_t i) const
+{
+    const QPointer<VoucherFormScreen> self(const_cast<VoucherFormScreen*>(this));
+    AdaptiveRow row;
+    row.cells.push_back(QString::number(i + 1));
+    row.cells.push_back(ledgerCell(i));
+    if (kind_ == VoucherKind::journal) {
+        row.cells.push_back(amountCell(i, "debit"));
+        row.cells.push_back(amountCell(i, "credit"));
+    } else {
+        row.cells.push_back(amountCell(i, "amount"));
+    }
+    row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
+                                                         .tooltip = QStringLiteral("Delete"),
+                                                         .onTriggered = [self, i] {
+                                                             if (self)
+                                                                 runDetached(self->removeRow(int(i)));
+                                                         }}}));
+    return row;
+}
+
+TableCell VoucherFormScreen::ledgerCell(std::size_t i) const
+{
+    const QPointer<VoucherFormScreen> self(const_cast<VoucherFormScreen*>(this));
+    TableCell cell = TableCell::input(
+        ledgerName(rows_[i].line.ledgerId), int(kVoucherLedgerWidth),
+        [self, i](QWidget* parent) -> QWidget* {
+            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kVoucherLedgerWidth, parent);
+            drop->setObjectName(QStringLiteral("lineLedger"));
+            drop->setFocusProxy(drop->comboBox());
+            if (!self || i >= self->rows_.size())
+                return drop;
+            PickDropdown::Items items;
+            if (self->lookups_)
+                for (const auto& [id, name] : self->lookups_->ledgers)
+                    items.append({id, name});
+            drop->setItems(items);
+            drop->setValue(self->rows_[i].line.ledgerId);
+            QObject::connect(drop, &PickDropdown::changed, drop, [self, drop, i](qint64 id) {
+                if (!self || i >= self->rows_.size())
+                    return;
+                drop->setValue(id);
+                self->rows_[i].line.ledgerId = id;
+                self->grid_->setCell(int(i), 1, self->ledgerCell(i));
+            });
+            return drop;
+        },
+        true);
+    markFieldError(cell, errors_, voucherLineKey(i, "ledgerId"));
+    return cell;
+}
+
+TableCell VoucherFormScreen::amountCell(std::size_t i, const char* field) const
+{
+    const QPointer<VoucherFormScreen> self(const_cast<VoucherFormScreen*>(this));
+    QString LineRow::*text = std::strcmp(field, "debit") == 0    ? &LineRow::debit
+                             : std::strcmp(field, "credit") == 0 ? &LineRow::credit
+                                                                 : &LineRow::amount;
+    const int column = std::strcmp(field, "credit") == 0 ? 3 : 2;
+    TableCell cell = TableCell::input(rows_[i].*text, int(kVoucherAmountWidth), [self, i, field, text, column](QWidget* parent) {
+        auto* input = new AppTextField(QString(), 1, parent);
+        input->setObjectName(QStringLiteral("line_") + QLatin1String(field));
+        input->setAccessibleName(QString::fromLatin1(field).replace(0, 1, QChar::fromLatin1(field[0]).toUpper()));
+        if (input->lineEdit()) {
+            input->lineEdit()->setAccessibleName(input->accessibleName());
+            input->setFocusProxy(input->lineEdit());
+        }
+        input->setKeyboardKind(KeyboardKind::Number);
+        if (self && i < self->rows_.size()) {
+            input->setText(self->rows_[i].*text);
+            showErrorOf(input, self->errors_, voucherLineKey(i, field));
+        }
+        QObject::connect(input, &AppTextField::textEdited, input, [self, i, field, text, column](const QString& typed) {
+            if (!self || i >= self->rows_.size())
+                return;
+            self->rows_[i].*text = typed;
+            self->grid_->setCell(int(i), column, self->amountCell(i, field));
+            self->showTotals();
+        });
+        return input;
+    });
+    markFieldError(cell, errors_, voucherLineKey(i, field));
+    return cell;
+}
+
 void VoucherFormScreen::showGrid()
 {
     const QPointer<VoucherFormScreen> self(this);
@@ -305,68 +441,18 @@ void VoucherFormScreen::showGrid()
         QObject::connect(button, &QToolButton::clicked, button, [self] {
             if (!self)
                 return;
+            // One line more: the lines above stay as they are.
             self->rows_.push_back({});
-            self->showGrid();
+            self->grid_->appendRow(self->lineRow(self->rows_.size() - 1));
         });
         return button;
     };
     columns.push_back(add);
 
-    PickDropdown::Items ledgerItems;
-    if (lookups_)
-        for (const auto& [id, name] : lookups_->ledgers)
-            ledgerItems.append({id, name});
-    const FieldErrors errors = errors_;
     std::vector<AdaptiveRow> rows;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        AdaptiveRow row;
-        row.cells.push_back(QString::number(i + 1));
-        row.cells.push_back(TableCell::control([self, i, ledgerItems, errors]() -> QWidget* {
-            auto* drop = new PickDropdown(QStringLiteral("Ledger"), kVoucherLedgerWidth);
-            drop->setObjectName(QStringLiteral("lineLedger"));
-            drop->setItems(ledgerItems);
-            if (self && i < self->rows_.size())
-                drop->setValue(self->rows_[i].line.ledgerId);
-            QObject::connect(drop, &PickDropdown::changed, drop, [self, i](qint64 id) {
-                if (self && i < self->rows_.size())
-                    self->rows_[i].line.ledgerId = id;
-            });
-            return voucherColumnOf({drop, voucherFieldError(errors, voucherLineKey(i, "ledgerId"))});
-        }));
-        const auto amountCell = [self, i, errors](const char* field, QString LineRow::*text) {
-            return TableCell::control([self, i, errors, field, text]() -> QWidget* {
-                auto* input = new AppTextField(QString());
-                input->setObjectName(QStringLiteral("line_") + QLatin1String(field));
-                input->setAccessibleName(QString::fromLatin1(field).replace(0, 1, QChar::fromLatin1(field[0]).toUpper()));
-                if (input->lineEdit())
-                    input->lineEdit()->setAccessibleName(input->accessibleName());
-                input->setKeyboardKind(KeyboardKind::Number);
-                if (self && i < self->rows_.size())
-                    input->setText(self->rows_[i].*text);
-                showErrorOf(input, errors, voucherLineKey(i, field));
-                QObject::connect(input, &AppTextField::textEdited, input, [self, i, text](const QString& typed) {
-                    if (!self || i >= self->rows_.size())
-                        return;
-                    self->rows_[i].*text = typed;
-                    self->showTotals();
-                });
-                return new FieldBox(kVoucherAmountWidth, input);
-            });
-        };
-        if (journal) {
-            row.cells.push_back(amountCell("debit", &LineRow::debit));
-            row.cells.push_back(amountCell("credit", &LineRow::credit));
-        } else {
-            row.cells.push_back(amountCell("amount", &LineRow::amount));
-        }
-        row.cells.push_back(TableCell::actionsOf({CellAction{.icon = QStringLiteral("delete_outline"),
-                                                             .tooltip = QStringLiteral("Delete"),
-                                                             .onTriggered = [self, i] {
-                                                                 if (self)
-                                                                     runDetached(self->removeRow(int(i)));
-                                                             }}}));
-        rows.push_back(std::move(row));
-    }
+    rows.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        rows.push_back(lineRow(i));
     grid_->setContent(std::move(columns), std::move(rows));
     showTotals();
 }
@@ -443,12 +529,28 @@ QCoro::Task<void> VoucherFormScreen::save()
     const bool cash = isCash();
     const VoucherKind kind = kind_;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, kind, form, cash, refused]() -> QCoro::Task<void> {
+    const std::optional<VoucherForm> loaded = isNew ? std::nullopt : loadedForm_;
+    const QPointer<VoucherFormScreen> guard(this);
+    ServerAction action = [api, kind, form, cash, refused, loaded, guard]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().saveVoucher(kind, form, cash);
+        VoucherForm sent = form;
+        if (loaded) {
+            // Someone else may have saved the voucher since it was loaded: what this user left
+            // alone goes back as the server holds it now, line by line.
+            const VoucherForm fresh = co_await usableApi(local).accounts().voucher(kind, form.id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            const Json own = form.toJson(cash);
+            const Json base = linesApart(loaded->toJson(cash), "lines", "id");
+            const Json mine = linesApart(own, "lines", "id");
+            const Json theirs = linesApart(asLoaded(fresh).toJson(cash), "lines", "id");
+            const Json merged = co_await mergedForSave(context, base, mine, theirs, voucherConflictTexts());
+            sent = VoucherForm::fromJson(linesTogether(own, merged, "lines", "id"));
+        }
+        co_await usableApi(local).accounts().saveVoucher(kind, sent, cash);
     };
-    const QPointer<VoucherFormScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("Info! Voucher Saved successfully.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {

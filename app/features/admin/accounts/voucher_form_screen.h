@@ -23,6 +23,8 @@ class QWidget;
 namespace zorvane {
 
 class AdaptiveDataTable;
+struct AdaptiveRow;
+struct TableCell;
 class AppTextField;
 class DateBox;
 class FieldErrorText;
@@ -64,6 +66,10 @@ private:
     void showHeader();
     void showErrors();
     void showGrid();
+    AdaptiveRow lineRow(std::size_t i) const;
+    TableCell ledgerCell(std::size_t i) const;
+    TableCell amountCell(std::size_t i, const char* field) const;
+    QString ledgerName(std::optional<qint64> id) const;
     void showTotals();
     void setBusy(bool busy);
     VoucherForm formToSend() const;
@@ -83,6 +89,8 @@ private:
     bool busy_ = false;
     bool loaded_ = false;
     std::optional<QString> loadError_;
+    // The voucher as the form held it right after loading it; none for a new voucher.
+    std::optional<VoucherForm> loadedForm_;
 
     QWidget* loading_;
     QLabel* loadErrorLabel_;

@@ -206,14 +206,27 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await group.saveVisitor(body, recordId);
     };
-    Json initial{{"name", visitorText(row, "name")},
-                 {"relationship", visitorText(row, "relationship")},
-                 {"cnic", visitorText(row, "cnic")},
-                 {"contact", visitorText(row, "contact")},
-                 {"date", visitorStamp(member(row, "date"))},
-                 {"description", visitorText(row, "description")}};
+    const auto valuesOf = [](const Json& record) {
+        return Json{{"name", visitorText(record, "name")},
+                    {"relationship", visitorText(record, "relationship")},
+                    {"cnic", visitorText(record, "cnic")},
+                    {"contact", visitorText(record, "contact")},
+                    {"date", visitorStamp(member(record, "date"))},
+                    {"description", visitorText(record, "description")}};
+    };
+    // The list may have been loaded long ago: a save reads the visitor's page again, so that
+    // the fields left alone go back as the server holds them now.
+    const RecordList::Loader loader = grid_ ? grid_->loader() : RecordList::Loader{};
+    const int page = grid_ ? grid_->page() : 1;
+    FreshValues reread = [loader, page, id, valuesOf]() -> QCoro::Task<std::optional<Json>> {
+        const std::optional<Json> fresh = co_await rowNear(loader, QString(), page, id);
+        if (!fresh)
+            co_return std::nullopt;
+        co_return valuesOf(*fresh);
+    };
+    Json initial = valuesOf(row);
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
-                                               std::move(fields), std::move(save), kVisitorSaved);
+                                               std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
     if (!saved || !self)
         co_return;
     const auto controller = controller_;

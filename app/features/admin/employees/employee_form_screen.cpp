@@ -17,6 +17,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
@@ -25,6 +26,7 @@
 #include "shared/admin_ui/outside_text.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -101,6 +103,54 @@ QString wageText(const Json& value)
 {
     const double wage = asNum(value);
     return wage == 0 ? QString() : amountText(wage).remove(u',');
+}
+
+// The caption of a record key, for the question asked when another user changed it too.
+QString labelOf(const std::string& key)
+{
+    static const QHash<QString, QString> labels{
+        {"campusId", "Campus"},
+        {"title", "Title"},
+        {"code", "Employee Code"},
+        {"gender", "Gender"},
+        {"name", "Employee Name"},
+        {"fatherName", "Father's Name"},
+        {"dob", "Date of Birth"},
+        {"cnic", "NIC No."},
+        {"designationId", "Designation"},
+        {"qualification", "Qualification"},
+        {"bloodGroup", "Blood Group"},
+        {"maritalStatus", "Marital Status"},
+        {"joiningDate", "Joining Date"},
+        {"terminationDate", "Termination Date"},
+        {"salaryType", "Salary Type"},
+        {"salaryPackageId", "Salary Package"},
+        {"dailyWage", "Daily Wage"},
+        {"narration", "Naration"},
+        {"isActive", "Active"},
+        {"address", "Address"},
+        {"phone", "Phone Number"},
+        {"mobile", "Mobile No"},
+        {"email", "Email"},
+        {"bankName", "Bank Name"},
+        {"bankAccountNumber", "A/c NO"},
+        {"branchName", "Branch Name"},
+        {"branchCode", "Branch Code"},
+        {"panNumber", "PAN Number"},
+        {"pfNumber", "PF Number"},
+        {"esiNumber", "ESI Number"},
+        {"passportNo", "Pass Port No"},
+        {"passportExpiryDate", "Passport Expiry Date"},
+        {"visaNumber", "Visa Number"},
+        {"visaExpiryDate", "Visa Expiry Date"},
+        {"labourCardNumber", "Labour Card Number"},
+        {"labourCardExpiryDate", "Labour Expiry Date"},
+        {"qualifications", "Qualification"},
+        {"experiences", "Professional Experiences"},
+        {"subjectIds", "Subject Experties"},
+    };
+    const QString name = QString::fromStdString(key);
+    return labels.value(name, name);
 }
 
 QWidget* column(QWidget* first, QWidget* second)
@@ -222,8 +272,10 @@ QCoro::Task<void> EmployeeFormScreen::load()
                 campusId_ = firstCampus(this);
             designationId_ = efp::firstId(designations_);
             packageId_ = efp::firstId(packages_);
-            if (record)
+            if (record) {
                 fill(*record, photo);
+                loadedBody_ = body();
+            }
         } catch (const std::exception& e) {
             failure = failureText(e);
         }
@@ -259,6 +311,9 @@ void EmployeeFormScreen::fill(const Json& record, const std::optional<QByteArray
     visaExpiry_ = efp::dateOf(record, "visaExpiryDate");
     labourExpiry_ = efp::dateOf(record, "labourCardExpiryDate");
     active_ = member(record, "isActive") == Json(true);
+    const Json& wage = member(record, "dailyWage");
+    storedZeroWage_ = (wage.is_number() && wage.get<double>() == 0) ||
+                      (wage.is_string() && finiteFromText(wage.get<std::string>()) == 0.0);
 
     clearLines(quals_);
     for (const Json& q : rowsOf(record, "qualifications")) {
@@ -309,7 +364,7 @@ Json EmployeeFormScreen::body() const
     b["salaryType"] = choices_[4].toStdString();
     b["salaryPackageId"] = id(packageId_);
     const QString wage = texts_.value(QStringLiteral("dailyWage"))->text().trimmed();
-    b["dailyWage"] = wage.isEmpty() ? Json(nullptr) : Json(numOf(wage));
+    b["dailyWage"] = !wage.isEmpty() ? Json(numOf(wage)) : storedZeroWage_ ? Json(0) : Json(nullptr);
     b["narration"] = text("narration");
     b["isActive"] = active_;
     for (const char* key : {"address", "phone", "mobile", "email", "bankName", "bankAccountNumber", "branchName",
@@ -351,6 +406,16 @@ Json EmployeeFormScreen::body() const
         subjects.push_back(subject);
     b["subjectIds"] = subjects;
     return b;
+}
+
+Json EmployeeFormScreen::bodyOf(const Json& record) const
+{
+    EmployeeFormScreen probe(id_);
+    probe.campusId_ = campusId_;
+    probe.designationId_ = efp::firstId(designations_);
+    probe.packageId_ = efp::firstId(packages_);
+    probe.fill(record, std::nullopt);
+    return probe.body();
 }
 
 // ---- Photo and save ---------------------------------------------------------------------------
@@ -399,11 +464,27 @@ QCoro::Task<void> EmployeeFormScreen::save()
     const QString name = photoName_.isEmpty() ? QStringLiteral("photo.jpg") : photoName_;
     const auto photoFailure = std::make_shared<std::optional<QString>>();
     const AdminApi api = *api_;
-    ServerAction action = [api, id, sent, refused, upload, bytes, name, photoFailure]() -> QCoro::Task<void> {
+    const Json loaded = loadedBody_;
+    const QPointer<EmployeeFormScreen> screen(this);
+    ServerAction action = [api, id, sent, loaded, screen, refused, upload, bytes, name,
+                           photoFailure]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         AdminApi local = api;
         HrApi hr = local.hr();
-        const Json payload = sent;
+        Json payload = sent;
+        if (id) {
+            // Someone else may have saved the record since it was loaded: what this user left
+            // alone goes back as the server holds it now.
+            const Json fresh = co_await hr.employee(*id);
+            if (!screen)
+                throw SaveCancelled();
+            const Json theirs = screen->bodyOf(fresh);
+            const Json own = sent;
+            const Json base = loaded;
+            const ConflictTexts texts{.label = efp::labelOf};
+            QWidget* context = screen.data();
+            payload = co_await mergedForSave(context, base, own, theirs, texts);
+        }
         const std::optional<qint64> target = id;
         const bool sendPhoto = upload;
         const QByteArray picture = bytes;
@@ -474,6 +555,7 @@ void EmployeeFormScreen::resetAfterCreate()
     picked_ = false;
     dob_ = joining_ = termination_ = passportExpiry_ = visaExpiry_ = labourExpiry_ = QDate();
     active_ = true;
+    storedZeroWage_ = false;
     buildForm();
 }
 

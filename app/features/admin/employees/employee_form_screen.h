@@ -75,6 +75,8 @@ public:
 
     // The record as a save would send it now.
     Json body() const;
+    // What the form would send for `record` had it loaded that record, untouched.
+    Json bodyOf(const Json& record) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -124,6 +126,10 @@ private:
     PickDropdown::Items designations_;
     PickDropdown::Items packages_;
     PickDropdown::Items subjectOptions_;
+    // A stored daily wage of 0 shows an empty field but goes back as 0.
+    bool storedZeroWage_ = false;
+    // The record as the form would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
     QByteArray photo_;
     QString photoName_;
     bool picked_ = false;

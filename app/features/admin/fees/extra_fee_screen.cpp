@@ -195,14 +195,42 @@ QCoro::Task<void> ExtraFeeScreen::search()
     const QString trimmed = defaultAmount_->text().trimmed();
     const QString start = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
     rows_ = std::move(rows);
-    for (std::size_t i = 0; i < rows_->size(); ++i) {
+    for (int i = 0; i < int(rows_->size()); ++i) {
         Line line;
         line.amount = new TextController(start, this);
+        // The cell follows the text, and a mended amount loses its error.
+        connect(line.amount, &TextController::textChanged, this, [this, i] {
+            if (lines_[i].error && !unreadableAmount(lines_[i].amount->text()))
+                lines_[i].error.reset();
+            showLine(i);
+        });
         lines_.append(line);
     }
     selected_.clear();
     showRows();
     setBusy(false);
+}
+
+TableCell ExtraFeeScreen::amountCell(int index)
+{
+    const Line& line = lines_[index];
+    const QString name = asText(member(rows_->at(std::size_t(index)), "studentName"));
+    // The field is made only while the amount is edited; the screen keeps the text.
+    TableCell cell = TableCell::input(line.amount->text(), int(xf::kRowAmountWidth), [this, index, name](QWidget* parent) {
+        auto* field = new AppTextField(QString(), 1, parent);
+        field->setKeyboardKind(KeyboardKind::Number);
+        field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + name);
+        field->setFocusProxy(field->lineEdit());
+        bindText(field->lineEdit(), lines_[index].amount);
+        field->setErrorText(lines_[index].error);
+        lines_[index].field = field;
+        return field;
+    });
+    if (line.error) {
+        cell.invalid = true;
+        cell.note = *line.error;
+    }
+    return cell;
 }
 
 void ExtraFeeScreen::showRows()
@@ -213,34 +241,13 @@ void ExtraFeeScreen::showRows()
     if (!rows_)
         return;
     std::vector<GridTable::Row> cells;
+    cells.reserve(rows_->size());
     for (int i = 0; i < int(rows_->size()); ++i) {
         const Json& row = rows_->at(std::size_t(i));
-        const QString name = asText(member(row, "studentName"));
-        TableCell amount = TableCell::control([this, i, name] {
-            auto* field = new AppTextField(QString());
-            field->setKeyboardKind(KeyboardKind::Number);
-            field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + name);
-            bindText(field->lineEdit(), lines_[i].amount);
-            field->setErrorText(lines_[i].error);
-            lines_[i].field = field;
-            connect(lines_[i].amount, &TextController::textChanged, field, [this, i] {
-                if (lines_[i].error && !unreadableAmount(lines_[i].amount->text())) {
-                    lines_[i].error.reset();
-                    if (lines_[i].field)
-                        lines_[i].field->setErrorText(std::nullopt);
-                }
-            });
-            return new FieldBox(xf::kRowAmountWidth, field);
-        });
-        cells.push_back({asText(member(row, "registrationNo")), name, asText(member(row, "fName")),
-                         asText(member(row, "className")), amount});
+        cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
+                         asText(member(row, "fName")), asText(member(row, "className")), amountCell(i)});
     }
     table_->setRows(std::move(cells));
-    showSelection();
-}
-
-void ExtraFeeScreen::showSelection()
-{
     const std::set<int> ticked(selected_.begin(), selected_.end());
     const QPointer<ExtraFeeScreen> self(this);
     table_->setSelection(
@@ -255,12 +262,20 @@ void ExtraFeeScreen::showSelection()
         });
 }
 
+void ExtraFeeScreen::showLine(int index)
+{
+    Line& line = lines_[index];
+    if (line.field)
+        line.field->setErrorText(line.error);
+    table_->setCell(index, kAmountColumn, amountCell(index));
+}
+
 void ExtraFeeScreen::tick(int index, bool on)
 {
     selected_.removeAll(index);
     if (on)
         selected_.append(index);
-    showSelection();
+    table_->setRowSelected(index, on);
 }
 
 void ExtraFeeScreen::tickAll(bool on)
@@ -269,7 +284,7 @@ void ExtraFeeScreen::tickAll(bool on)
     if (on && rows_)
         for (int i = 0; i < int(rows_->size()); ++i)
             selected_.append(i);
-    showSelection();
+    table_->setSelectedRows(std::set<int>(selected_.begin(), selected_.end()));
 }
 
 QCoro::Task<void> ExtraFeeScreen::save()
@@ -289,9 +304,11 @@ QCoro::Task<void> ExtraFeeScreen::save()
     for (int i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
         const bool bad = selected_.contains(i) && unreadableAmount(line.amount->text());
-        line.error = bad ? std::optional<QString>(xf::kNotANumber) : std::nullopt;
-        if (line.field)
-            line.field->setErrorText(line.error);
+        const std::optional<QString> error = bad ? std::optional<QString>(xf::kNotANumber) : std::nullopt;
+        if (error != line.error) {
+            line.error = error;
+            showLine(i);
+        }
         refused = refused || bad;
     }
     if (refused)

@@ -28,6 +28,7 @@ class MonthField;
 class PickDropdown;
 class SearchButton;
 class TextController;
+struct TableCell;
 
 class ExtraFeeScreen : public QWidget {
     Q_OBJECT
@@ -58,7 +59,10 @@ private:
     void tickAll(bool on);
     void setBusy(bool busy);
     void showRows();
-    void showSelection();
+    // The amount cell of a row as its line stands, and the row shown again with it.
+    TableCell amountCell(int index);
+    void showLine(int index);
+    static constexpr int kAmountColumn = 4;
 
     std::optional<AdminApi> api_;
     bool started_ = false;

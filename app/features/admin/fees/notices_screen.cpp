@@ -256,7 +256,26 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
     Alive<NoticesScreen> alive(this);
     const QString dialogTitle = QStringLiteral("Edit Notice");
     const QString done = QStringLiteral("Notice updated.");
-    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done);
+    // The list may have been loaded long ago: a save reads the notice's page again, so that a
+    // text left alone goes back as the server holds it now.
+    const PageQuery shown = table_ ? table_->shownQuery() : PageQuery{};
+    const FreshValues reread = [api, id, shown]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi own = api;
+        FinanceApi finance = own.finance();
+        const int pages[] = {shown.page, shown.page - 1, shown.page + 1};
+        for (const int at : pages) {
+            if (at < 1)
+                continue;
+            PageQuery query = shown;
+            query.page = at;
+            const PagedResult<NoticeItem> result = co_await finance.notices(std::move(query));
+            for (const NoticeItem& notice : result.items)
+                if (notice.id == id)
+                    co_return Json{{"title", notice.title.toStdString()}, {"body", notice.body.toStdString()}};
+        }
+        co_return std::nullopt;
+    };
+    const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done, reread);
     if (saved && alive)
         runDetached(table_->load());
 }

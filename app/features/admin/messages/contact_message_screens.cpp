@@ -124,13 +124,13 @@ void SendStaffMessageScreen::showRows()
             if (!self)
                 return;
             self->selection_.toggle(index, on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         },
         [self](bool on) {
             if (!self)
                 return;
             self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         });
 }
 
@@ -303,13 +303,13 @@ void SendPublicMessageScreen::showRows()
             if (!self)
                 return;
             self->selection_.toggle(index, on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         },
         [self](bool on) {
             if (!self)
                 return;
             self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         });
 }
 

@@ -275,13 +275,13 @@ void EventMessageScreen::showRows()
             if (!self)
                 return;
             self->selection_.toggle(index, on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         },
         [self](bool on) {
             if (!self)
                 return;
             self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         });
 }
 

@@ -121,16 +121,10 @@ QCheckBox* MessageSubscriptionScreen::selectAllBox(const QString& kind) const
     return k < 0 ? nullptr : selectAll_.at(k);
 }
 
-QCheckBox* MessageSubscriptionScreen::rowBox(int row, const QString& kind) const
+int MessageSubscriptionScreen::kindColumn(const QString& kind)
 {
     const qsizetype k = kinds().indexOf(kind);
-    if (k < 0)
-        return nullptr;
-    const int cellColumn = kSubscriptionFirstKindColumn + int(k);
-    AdaptiveDataTable* table = table_->table();
-    QWidget* cell = table->isPhoneLayout() ? table->cardView()->cellWidget(row, cellColumn)
-                                           : table->tableView()->cellWidget(row, cellColumn);
-    return qobject_cast<QCheckBox*>(cell);
+    return k < 0 ? -1 : kSubscriptionFirstKindColumn + int(k);
 }
 
 void MessageSubscriptionScreen::showEvent(QShowEvent* event)
@@ -160,17 +154,31 @@ void MessageSubscriptionScreen::setBusy(bool on)
 
 void MessageSubscriptionScreen::markChanged(int index)
 {
-    if (!changed_.contains(index))
+    if (!changedSet_.contains(index)) {
+        changedSet_.insert(index);
         changed_.append(index);
+    }
+}
+
+void MessageSubscriptionScreen::countTicks()
+{
+    ticked_.fill(0, kinds().size());
+    for (const Json& row : rows_.value_or(JsonRows{}))
+        for (int k = 0; k < kinds().size(); ++k)
+            ticked_[k] += subscribed(row, kinds().at(k)) ? 1 : 0;
 }
 
 void MessageSubscriptionScreen::setKind(int index, const QString& kind, bool on)
 {
     if (!rows_ || index < 0 || std::size_t(index) >= rows_->size())
         return;
-    (*rows_)[std::size_t(index)][kind.toStdString()] = on;
+    const int k = int(kinds().indexOf(kind));
+    Json& row = (*rows_)[std::size_t(index)];
+    ticked_[k] += (on ? 1 : 0) - (subscribed(row, kind) ? 1 : 0);
+    row[kind.toStdString()] = on;
     markChanged(index);
-    // The row's own box shows the change already; only the "Select All:" line follows.
+    // Only the tick and the "Select All:" line change.
+    table_->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k));
     showSelectAll();
 }
 
@@ -178,22 +186,39 @@ void MessageSubscriptionScreen::setAll(const QString& kind, bool on)
 {
     if (!rows_)
         return;
+    const int k = int(kinds().indexOf(kind));
+    std::vector<TableCell> ticks;
+    ticks.reserve(rows_->size());
     for (std::size_t i = 0; i < rows_->size(); ++i) {
         (*rows_)[i][kind.toStdString()] = on;
         markChanged(int(i));
+        ticks.push_back(tickCell(int(i), k));
     }
-    showRows();
+    ticked_[k] = on ? int(rows_->size()) : 0;
+    // One column of ticks changes; the rest of each row stays as it is.
+    table_->setColumnCells(kSubscriptionFirstKindColumn + k, std::move(ticks));
+    showSelectAll();
+}
+
+TableCell MessageSubscriptionScreen::tickCell(int index, int k) const
+{
+    const Json& row = rows_->at(std::size_t(index));
+    const QString kind = kinds().at(k);
+    const QString name = subscriptionColumns().at(k) + u' ' + asText(member(row, "registrationNo"));
+    const QPointer<MessageSubscriptionScreen> self(const_cast<MessageSubscriptionScreen*>(this));
+    return TableCell::tick(subscribed(row, kind), name, [self, index, kind](bool on) {
+        if (self)
+            self->setKind(index, kind, on);
+    });
 }
 
 void MessageSubscriptionScreen::showSelectAll()
 {
-    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    // Kept as counts, so a tick does not look at every row.
+    const int count = rows_ ? int(rows_->size()) : 0;
     for (int k = 0; k < kinds().size(); ++k) {
-        bool all = true;
-        for (const Json& row : rows)
-            all = all && subscribed(row, kinds().at(k));
         const QSignalBlocker quiet(selectAll_.at(k));
-        selectAll_.at(k)->setChecked(all);
+        selectAll_.at(k)->setChecked(k < ticked_.size() && ticked_[k] == count);
     }
 }
 
@@ -206,26 +231,17 @@ void MessageSubscriptionScreen::showRows()
                                : QStringLiteral("Choose the criteria and press Search."));
     std::vector<GridTable::Row> lines;
     const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    lines.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Json& row = rows[i];
-        const QString regNo = asText(member(row, "registrationNo"));
-        GridTable::Row line{regNo, asText(member(row, "studentName")), asText(member(row, "fName"))};
-        for (int k = 0; k < kinds().size(); ++k) {
-            const QString kind = kinds().at(k);
-            const QString name = subscriptionColumns().at(k) + u' ' + regNo;
-            const bool on = subscribed(row, kind);
-            const int index = int(i);
-            line.push_back(TableCell::control([this, index, kind, name, on] {
-                auto* box = new QCheckBox;
-                box->setAccessibleName(name);
-                box->setChecked(on);
-                connect(box, &QCheckBox::clicked, this, [this, index, kind](bool value) { setKind(index, kind, value); });
-                return box;
-            }));
-        }
+        GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "studentName")),
+                            asText(member(row, "fName"))};
+        for (int k = 0; k < kinds().size(); ++k)
+            line.push_back(tickCell(int(i), k));
         lines.push_back(std::move(line));
     }
     table_->setRows(std::move(lines));
+    countTicks();
     showSelectAll();
 }
 
@@ -255,6 +271,7 @@ QCoro::Task<void> MessageSubscriptionScreen::search()
         if (self && self->serial_.isLatest(ticket)) {
             self->rows_ = std::move(rows);
             self->changed_.clear();
+            self->changedSet_.clear();
             self->showRows();
         }
         co_return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
@@ -297,8 +314,10 @@ QCoro::Task<void> MessageSubscriptionScreen::save()
     // A row changed again while the save ran still differs from what was sent: it stays
     // changed, so the next save sends it.
     for (const auto& [index, item] : sent)
-        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item)
+        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item) {
             changed_.removeAll(index);
+            changedSet_.remove(index);
+        }
 }
 
 }  // namespace zorvane

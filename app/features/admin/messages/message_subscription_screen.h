@@ -9,6 +9,7 @@
 #include "features/admin/academics/criteria_picker.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
@@ -22,6 +23,7 @@ namespace zorvane {
 
 class GridTable;
 class SearchButton;
+struct TableCell;
 
 class MessageSubscriptionScreen : public QWidget {
     Q_OBJECT
@@ -41,8 +43,8 @@ public:
     QWidget* selectAllLine() const { return selectAllLine_; }
     // The "Select All:" box of a kind.
     QCheckBox* selectAllBox(const QString& kind) const;
-    // The box of a kind in a row of the table; nullptr when the row is not shown.
-    QCheckBox* rowBox(int row, const QString& kind) const;
+    // The table column of a kind's ticks.
+    static int kindColumn(const QString& kind);
     GridTable* table() const { return table_; }
 
 protected:
@@ -51,10 +53,12 @@ protected:
 private:
     void setBusy(bool on);
     void markChanged(int index);
+    void countTicks();
     void setKind(int index, const QString& kind, bool on);
     void setAll(const QString& kind, bool on);
     void showSelectAll();
     void showRows();
+    TableCell tickCell(int index, int kind) const;
     QCoro::Task<void> search();
     QCoro::Task<void> save();
 
@@ -64,6 +68,8 @@ private:
     Criteria criteria_;
     std::optional<JsonRows> rows_;
     QList<int> changed_;
+    QSet<int> changedSet_;  // the same rows, to look up
+    QList<int> ticked_;     // per kind, how many rows have it on
     RequestSerial serial_;
 
     QVBoxLayout* pickerHolder_;

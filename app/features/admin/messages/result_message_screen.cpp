@@ -136,13 +136,13 @@ void SendResultScreen::showRows()
             if (!self)
                 return;
             self->selection_.toggle(index, on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         },
         [self](bool on) {
             if (!self)
                 return;
             self->selection_.all(int(self->rows_.value_or(QList<QStringList>{}).size()), on);
-            self->showRows();
+            self->table_->setSelectedRows(self->selection_.asSet());
         });
 }
 

@@ -1,6 +1,7 @@
 #include "features/admin/payroll/salary_package_screens.h"
 
 #include "core/endpoints/hr_api.h"
+#include "core/http/errors.h"
 #include "core/endpoints/path_segment.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
@@ -17,11 +18,14 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -164,15 +168,25 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
 
 // ---- Lines ------------------------------------------------------------------------------------------
 
-double PackageLines::total() const
+std::optional<int> payHeadSign(const Json& type)
 {
-    std::int64_t sum = 0;
+    if (!type.is_number() && !type.is_string())
+        return std::nullopt;
+    const double sign = asNum(type);
+    if (sign == 1 || sign == -1)
+        return int(sign);
+    return std::nullopt;
+}
+
+std::optional<double> PackageLines::total() const
+{
+    CentsTotal sum;
     for (std::size_t i = 0; i < lines.size() && i < std::size_t(amounts.size()); ++i) {
         const std::int64_t amount = centsOf(numOf(amounts[qsizetype(i)]));
         if (amount > 0)
-            sum += amount * asInt(member(lines[i], "type"));
+            sum.add(payHeadSign(member(lines[i], "type")).value_or(0) * amount);
     }
-    return fromCents(sum);
+    return sum.amount();
 }
 
 FieldErrors PackageLines::refusal() const
@@ -198,6 +212,64 @@ QString packageAmountText(const Json& amount)
     const double value = asNum(amount);
     return value == 0 ? QStringLiteral("0") : amountText(value).remove(QLatin1Char(','));
 }
+
+namespace {
+
+// The body the form sends for a package as read, untouched.
+Json packageBodyOf(const Json& answer)
+{
+    PackageLines lines;
+    lines.lines = rowsOf(answer, "payHeads");
+    for (const Json& line : lines.lines)
+        lines.amounts.append(packageAmountText(member(line, "amount")));
+    Json body = Json::object();
+    body["name"] = asText(member(answer, "name")).trimmed().toStdString();
+    body["isActive"] = member(answer, "isActive") != Json(false);
+    body["narration"] = asText(member(answer, "narration")).trimmed().toStdString();
+    body["payHeads"] = lines.body();
+    return body;
+}
+
+// A package body with each pay head's amount as a field of its own ("payHead.<id>"), so that
+// two users who change different amounts do not stand in each other's way.
+Json flatPackage(const Json& body)
+{
+    Json flat = Json::object();
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() != "payHeads") {
+            flat[it.key()] = it.value();
+            continue;
+        }
+        if (it.value().is_array())
+            for (const Json& line : it.value())
+                flat["payHead." + std::to_string(asInt(member(line, "payHeadId")))] = member(line, "amount");
+    }
+    return flat;
+}
+
+// `mine` with the merged values of `flat` put back, in its own order.
+Json unflatPackage(const Json& mine, const Json& flat)
+{
+    Json body = Json::object();
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        if (it.key() != "payHeads") {
+            body[it.key()] = flat.contains(it.key()) ? flat.at(it.key()) : it.value();
+            continue;
+        }
+        Json lines = Json::array();
+        for (const Json& line : it.value()) {
+            const std::string key = "payHead." + std::to_string(asInt(member(line, "payHeadId")));
+            Json merged = line;
+            if (flat.contains(key))
+                merged["amount"] = flat.at(key);
+            lines.push_back(merged);
+        }
+        body[it.key()] = lines;
+    }
+    return body;
+}
+
+}  // namespace
 
 // ---- Form -------------------------------------------------------------------------------------------
 
@@ -276,6 +348,10 @@ QCoro::Task<void> SalaryPackageFormScreen::load()
     try {
         answer = co_await usableApi(api).hr().package(id);
         lines = rowsOf(answer, "payHeads");
+        for (const Json& line : lines) {
+            if (!payHeadSign(member(line, "type")))
+                throw ApiException("The school server sent an unexpected answer.");
+        }
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -298,6 +374,7 @@ QCoro::Task<void> SalaryPackageFormScreen::load()
         amounts_.append(amount);
     }
     lines_ = std::move(lines);
+    loadedBody_ = packageBodyOf(answer);
     rebuildTable();
     showLines();
 }
@@ -312,7 +389,7 @@ PackageLines SalaryPackageFormScreen::typedLines() const
     return typed;
 }
 
-double SalaryPackageFormScreen::total() const
+std::optional<double> SalaryPackageFormScreen::total() const
 {
     return typedLines().total();
 }
@@ -333,12 +410,34 @@ QCoro::Task<void> SalaryPackageFormScreen::save()
     body["payHeads"] = typed.body();
     const std::optional<qint64> id = id_;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, id, body, refused]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().savePackage(body, id);
+    const Json loaded = loadedBody_;
+    ConflictTexts texts;
+    QHash<QString, QString> labels{{"name", "Package Name"}, {"isActive", "Active"}, {"narration", "Narration"}};
+    for (const Json& line : typed.lines)
+        labels.insert(QStringLiteral("payHead.%1").arg(asInt(member(line, "payHeadId"))), asText(member(line, "name")));
+    texts.label = [labels](const std::string& key) {
+        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
     };
     const QPointer<SalaryPackageFormScreen> guard(this);
+    ServerAction action = [api, id, body, refused, loaded, texts, guard]() -> QCoro::Task<void> {
+        throwIfRefused(refused);
+        std::optional<AdminApi> local = api;
+        Json sent = body;
+        if (id) {
+            // Someone else may have saved the package since it was loaded: what this user left
+            // alone goes back as the server holds it now.
+            const Json fresh = co_await usableApi(local).hr().package(*id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            const Json base = flatPackage(loaded);
+            const Json mine = flatPackage(body);
+            const Json theirs = flatPackage(packageBodyOf(fresh));
+            const Json merged = co_await mergedForSave(context, base, mine, theirs, texts);
+            sent = unflatPackage(body, merged);
+        }
+        co_await usableApi(local).hr().savePackage(sent, id);
+    };
     GuardOptions options;
     options.done = id_ ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");
     options.onFieldErrors = [guard](const FieldErrors& errors) {
@@ -425,7 +524,8 @@ void SalaryPackageFormScreen::rebuildTable()
 
 void SalaryPackageFormScreen::showTotal()
 {
-    totalField_->setText(amountText(total()));
+    const std::optional<double> sum = total();
+    totalField_->setText(sum ? amountText(*sum) : QString());
 }
 
 }  // namespace zorvane

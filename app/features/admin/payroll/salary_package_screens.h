@@ -61,14 +61,19 @@ struct PackageLines {
     JsonRows lines;
     QStringList amounts;  // one per line
 
-    // Σ amount × type over the amounts above 0 (an unreadable amount counts as 0).
-    double total() const;
+    // Σ amount × sign over the amounts above 0 (an unreadable amount counts as 0); none when the
+    // sum passes what money can be.
+    std::optional<double> total() const;
     // "Enter a number" under "payHeads[<index>].amount" for each amount that is not empty and
     // does not read as a number once its "," are removed.
     FieldErrors refusal() const;
     // Every line, in order: {"payHeadId", "amount" as a real}.
     Json body() const;
 };
+
+// A pay head's "type" as the sign it stands for: 1 (addition) or -1 (deduction); none for
+// anything else, which the package's load refuses as an unexpected answer.
+std::optional<int> payHeadSign(const Json& type);
 
 // The amount field's text for a line's amount: "0" for 0, else without separators.
 QString packageAmountText(const Json& amount);
@@ -82,7 +87,7 @@ public:
     const std::optional<JsonRows>& lines() const { return lines_; }
     bool isActive() const { return active_; }
     bool isSaving() const { return saving_; }
-    double total() const;
+    std::optional<double> total() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,6 +111,8 @@ private:
     bool saving_ = false;
     FieldErrors errors_;
     std::optional<JsonRows> lines_;
+    // The package as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
     QList<TextController*> amounts_;
     std::optional<QString> loadError_;
 

@@ -29,6 +29,8 @@ namespace {
 
 constexpr double kSettingMonthWidth = 240;
 constexpr double kSettingPackageWidth = 240;
+constexpr int kAmountColumn = 3;
+constexpr int kPackageColumn = 4;
 
 }  // namespace
 
@@ -100,28 +102,22 @@ void SalarySettingScreen::showEvent(QShowEvent* event)
 double SalarySettingScreen::amountOf(qint64 employeeId) const
 {
     const std::optional<qint64> choice = choiceOf(employeeId);
-    if (!choice)
-        return 0;
-    for (const Json& package : packages_)
-        if (asInt(member(package, "id")) == *choice)
-            return asNum(member(package, "amount"));
-    return 0;
+    return choice ? packageAmount_.value(*choice, 0) : 0;
 }
 
 std::optional<qint64> SalarySettingScreen::choiceOf(qint64 employeeId) const
 {
-    for (const auto& [employee, package] : choices_)
-        if (employee == employeeId)
-            return package;
-    return std::nullopt;
+    const auto it = choiceAt_.constFind(employeeId);
+    return it == choiceAt_.constEnd() ? std::nullopt : choices_[*it].second;
 }
 
 void SalarySettingScreen::choose(qint64 employeeId, qint64 packageId)
 {
-    for (auto& [employee, package] : choices_)
-        if (employee == employeeId)
-            package = packageId;
-    refreshAmounts();
+    const auto it = choiceAt_.constFind(employeeId);
+    if (it == choiceAt_.constEnd())
+        return;
+    choices_[*it].second = packageId;
+    showChoice(employeeId);
 }
 
 QCoro::Task<void> SalarySettingScreen::load()
@@ -163,17 +159,26 @@ QCoro::Task<void> SalarySettingScreen::load()
     roster_ = std::move(roster);
     rosterOf_ = std::pair(campus, monthAsked);
     choices_.clear();
+    choiceAt_.clear();
+    packageAmount_.clear();
+    packageName_.clear();
+    for (const Json& package : packages_) {
+        const qint64 id = asInt(member(package, "id"));
+        // The first of two packages with one id is the one that counts.
+        if (!packageAmount_.contains(id)) {
+            packageAmount_.insert(id, asNum(member(package, "amount")));
+            packageName_.insert(id, asText(member(package, "name")));
+        }
+    }
     for (const Json& row : *roster_) {
         const qint64 employee = asInt(member(row, "employeeId"));
         const std::optional<qint64> package = preselectedPackage(row, packages_);
-        bool known = false;
-        for (auto& entry : choices_)
-            if (entry.first == employee) {
-                entry.second = package;
-                known = true;
-            }
-        if (!known)
+        if (const auto it = choiceAt_.constFind(employee); it != choiceAt_.constEnd()) {
+            choices_[*it].second = package;
+        } else {
+            choiceAt_.insert(employee, int(choices_.size()));
             choices_.append({employee, package});
+        }
     }
     rebuildTable();
     showList();
@@ -233,54 +238,57 @@ void SalarySettingScreen::showList()
         box_->showContent(table_);
 }
 
+TableCell SalarySettingScreen::packageCell(qint64 employeeId, const QString& name)
+{
+    const std::optional<qint64> choice = choiceOf(employeeId);
+    // The drop-down is made only while the cell is edited; the screen keeps the choice.
+    return TableCell::input(
+        choice ? packageName_.value(*choice) : QString(), int(kSettingPackageWidth),
+        [this, employeeId, name](QWidget* parent) {
+            PickDropdown::Items items;
+            items.reserve(packages_.size());
+            for (const Json& package : packages_)
+                items.append({asInt(member(package, "id")), asText(member(package, "name"))});
+            auto* drop = new PickDropdown(QStringLiteral("Package"), kSettingPackageWidth, parent);
+            drop->setObjectName(QStringLiteral("package"));
+            drop->comboBox()->setAccessibleName(QStringLiteral("Package ") + name);
+            drop->setFocusProxy(drop->comboBox());
+            drop->setItems(items);
+            drop->setValue(choiceOf(employeeId));
+            connect(drop, &PickDropdown::changed, this, [this, drop, employeeId](qint64 id) {
+                drop->setValue(id);
+                choose(employeeId, id);
+            });
+            return drop;
+        },
+        true);
+}
+
 void SalarySettingScreen::rebuildTable()
 {
-    PickDropdown::Items items;
-    for (const Json& package : packages_)
-        items.append({asInt(member(package, "id")), asText(member(package, "name"))});
-    amountLabels_.clear();
+    rowsOf_.clear();
     std::vector<GridTable::Row> rows;
+    rows.reserve(roster_->size());
     int index = 0;
     for (const Json& row : *roster_) {
         const qint64 employee = asInt(member(row, "employeeId"));
         const QString name = asText(member(row, "name"));
-        const int position = index++;
-        amountLabels_.append(nullptr);
-        // The controls are made again whenever the table lays itself out anew; they show the
-        // screen's choices, which the screen keeps.
-        TableCell amount = TableCell::control([this, position, employee] {
-            auto* label = new QLabel;
-            label->setTextFormat(Qt::PlainText);
-            label->setObjectName(QStringLiteral("amount"));
-            label->setText(amountText(amountOf(employee)));
-            if (position < amountLabels_.size())
-                amountLabels_[position] = label;
-            return label;
-        });
-        TableCell pick = TableCell::control([this, items, employee, name] {
-            auto* drop = new PickDropdown(QStringLiteral("Package"), kSettingPackageWidth);
-            drop->setObjectName(QStringLiteral("package"));
-            drop->comboBox()->setAccessibleName(QStringLiteral("Package ") + name);
-            drop->setItems(items);
-            drop->setValue(choiceOf(employee));
-            connect(drop, &PickDropdown::changed, this, [this, drop, employee](qint64 id) {
-                drop->setValue(id);
-                choose(employee, id);
-            });
-            return drop;
-        });
-        rows.push_back({QString::number(index), asText(member(row, "code")), name, amount, pick});
+        rowsOf_[employee].append(index++);
+        rows.push_back({QString::number(index), asText(member(row, "code")), name,
+                        TableCell(amountText(amountOf(employee))), packageCell(employee, name)});
     }
     table_->setRows(std::move(rows));
 }
 
-void SalarySettingScreen::refreshAmounts()
+void SalarySettingScreen::showChoice(qint64 employeeId)
 {
     if (!roster_)
         return;
-    for (int i = 0; i < amountLabels_.size() && i < int(roster_->size()); ++i)
-        if (amountLabels_[i])
-            amountLabels_[i]->setText(amountText(amountOf(asInt(member((*roster_)[std::size_t(i)], "employeeId")))));
+    for (int row : rowsOf_.value(employeeId)) {
+        const QString name = asText(member((*roster_)[std::size_t(row)], "name"));
+        table_->setCell(row, kAmountColumn, TableCell(amountText(amountOf(employeeId))));
+        table_->setCell(row, kPackageColumn, packageCell(employeeId, name));
+    }
 }
 
 }  // namespace zorvane

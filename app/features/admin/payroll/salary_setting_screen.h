@@ -7,6 +7,7 @@
 #include "core/support/async.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +25,7 @@ class CampusDrop;
 class GridTable;
 class LoadBox;
 class MonthField;
+struct TableCell;
 
 // The package preselected for an employee: its "defaultPackageId" when that is one of the
 // packages (ids compared as integers), else the first package, else none.
@@ -59,7 +61,9 @@ private:
     bool canSave() const;
     void showList();
     void rebuildTable();
-    void refreshAmounts();
+    // The amount and package cells of an employee's rows, as the choice stands.
+    void showChoice(qint64 employeeId);
+    TableCell packageCell(qint64 employeeId, const QString& name);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
@@ -79,8 +83,13 @@ private:
     QPushButton* save_;
     LoadBox* box_;
     GridTable* table_;
-    // The amount cells of the last table build, by row.
-    QList<QPointer<QLabel>> amountLabels_;
+    // Look-ups over the lists above, so that a thousand employees cost no more than a
+    // thousand look-ups: an employee's place in choices_ and rows in the roster, and each
+    // package's amount and name.
+    QHash<qint64, int> choiceAt_;
+    QHash<qint64, QList<int>> rowsOf_;
+    QHash<qint64, double> packageAmount_;
+    QHash<qint64, QString> packageName_;
 };
 
 }  // namespace zorvane

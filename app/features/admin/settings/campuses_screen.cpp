@@ -5,6 +5,7 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
@@ -223,9 +224,13 @@ QCoro::Task<void> CampusesScreen::edit(Json row)
 {
     if (!api_)
         co_return;
-    Json values = Json::object();
-    for (const CampusFieldEntry& f : kCampusEditFields)
-        values[f.key] = asText(member(row, f.key)).toStdString();
+    const auto valuesOf = [](const Json& record) {
+        Json values = Json::object();
+        for (const CampusFieldEntry& f : kCampusEditFields)
+            values[f.key] = asText(member(record, f.key)).toStdString();
+        return values;
+    };
+    const Json values = valuesOf(row);
     // A row without a readable id is saved as campus 0: the server decides what that means.
     const qint64 id = asInt(member(row, "id"));
     const AdminApi api = *api_;
@@ -238,7 +243,17 @@ QCoro::Task<void> CampusesScreen::edit(Json row)
     };
     Alive<CampusesScreen> self(this);
     const QString title = QStringLiteral("Campus Edit");
-    const bool saved = co_await showFormDialog(this, title, values, fields, saveEdit, kCampusSaved);
+    // The list may have been loaded long ago: a save reads the campuses again, so that the fields
+    // left alone go back as the server holds them now.
+    const FreshValues reread = [api, id, valuesOf]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi own = api;
+        const JsonRows rows = co_await own.settings().campusRows();
+        for (const Json& fresh : rows)
+            if (recordIdIn(fresh) == id)
+                co_return valuesOf(fresh);
+        co_return std::nullopt;
+    };
+    const bool saved = co_await showFormDialog(this, title, values, fields, saveEdit, kCampusSaved, reread);
     if (saved && self)
         runDetached(load());
 }

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
@@ -31,6 +32,21 @@ constexpr int kSchoolAddressLines = 2;
 constexpr double kSchoolDateErrorSize = 12;
 
 const QString kSchoolSaved = QStringLiteral("Information added to database successfully.");
+
+// The body the form sends for `record` as loaded, untouched: the texts of `keys` trimmed, the
+// country, and the two days.
+Json schoolBodyOf(const QStringList& keys, const Json& record)
+{
+    Json body = Json::object();
+    for (const QString& key : keys)
+        body[key.toStdString()] = asText(member(record, key.toStdString())).trimmed().toStdString();
+    body["country"] = asText(member(record, "country")).toStdString();
+    for (const char* key : {"financialYearFrom", "booksBeginingFrom"}) {
+        const std::optional<QDate> day = writtenDay(member(record, key));
+        body[key] = (day && day->isValid() ? ymd(*day) : QString()).toStdString();
+    }
+    return body;
+}
 
 struct SchoolTextEntry {
     const char* key;
@@ -255,6 +271,10 @@ QCoro::Task<void> EditSchoolScreen::load()
     sessionStartBox_->setValue(sessionStart_);
     booksBeginBox_->setValue(booksBegin_);
     stored_ = logo;
+    QStringList keys;
+    for (const Field& field : fields_)
+        keys << field.key;
+    loadedBody_ = schoolBodyOf(keys, record);
     loaded_ = true;
     showCountries();
     showLogo();
@@ -284,11 +304,37 @@ QCoro::Task<void> EditSchoolScreen::save()
     body["booksBeginingFrom"] = (booksBegin_.isValid() ? ymd(booksBegin_) : QString()).toStdString();
     const std::optional<PickedImage> logo = picked_;
     const AdminApi api = *api_;
+    QStringList keys;
+    ConflictTexts texts;
+    QHash<QString, QString> labels{{"country", "Country"},
+                                   {"financialYearFrom", "Session Start"},
+                                   {"booksBeginingFrom", "Books Begin From"}};
+    for (const Field& field : fields_) {
+        keys << field.key;
+        labels.insert(field.key, field.input ? field.input->label() : field.key);
+    }
+    texts.label = [labels](const std::string& key) {
+        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
+    };
+    const Json loaded = loadedBody_;
+    const QPointer<EditSchoolScreen> screen(this);
     // The logo goes only once the record is stored.
-    const ServerAction action = [api, body, logo]() -> QCoro::Task<void> {
+    const ServerAction action = [api, body, logo, keys, texts, loaded, screen]() -> QCoro::Task<void> {
         AdminApi own = api;
-        const Json record = body;
         const std::optional<PickedImage> image = logo;
+        // Someone else may have saved the school since it was loaded: what this user left alone
+        // goes back as the server holds it now.
+        const Json reply = co_await own.settings().school();
+        const Json& fresh = member(reply, "school");
+        if (!fresh.is_object())
+            throw ClientError("the school record could not be read");
+        const Json theirs = schoolBodyOf(keys, fresh);
+        const Json mine = body;
+        const Json base = loaded;
+        QWidget* context = screen.data();
+        if (!context)
+            throw SaveCancelled();
+        const Json record = co_await mergedForSave(context, base, mine, theirs, texts);
         co_await own.settings().saveSchool(record);
         if (image)
             co_await own.settings().saveSchoolLogo(image->bytes, image->name);

@@ -75,6 +75,8 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     FieldErrors errors_;
+    // The record as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
 
     QWidget* loading_;
     QLabel* errorLabel_;

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -530,6 +532,45 @@ QCoro::Task<void> SettingsFormTab::browseFounder()
     refresh();
 }
 
+namespace {
+
+// The stored values of a settings page in the form a save sends them, for the keys a save sends
+// now: a switch as "true" or "false", any other value as its text. Secrets are never read back.
+Json settingsValuesOf(const Json& page, const Json& sent)
+{
+    Json values = Json::object();
+    const Json& stored = member(page, "values");
+    const Json& fields = member(page, "fields");
+    if (!fields.is_array())
+        return values;
+    for (const Json& field : fields) {
+        const std::string key = settingsText(field, "key").toStdString();
+        if (!sent.contains(key) || member(field, "secret") == Json(true))
+            continue;
+        const QString text = asText(member(stored, key));
+        values[key] = settingsText(field, "kind") == u"bool" ? (text == u"true" ? "true" : "false") : text.toStdString();
+    }
+    return values;
+}
+
+ConflictTexts settingsConflictTexts(const Json& page)
+{
+    QHash<QString, QString> labels;
+    const Json& fields = member(page, "fields");
+    if (fields.is_array())
+        for (const Json& field : fields)
+            labels.insert(settingsText(field, "key"), settingsText(field, "label"));
+    ConflictTexts texts;
+    texts.label = [labels](const std::string& key) {
+        const QString name = QString::fromStdString(key);
+        const QString label = labels.value(name);
+        return label.isEmpty() ? name : label;
+    };
+    return texts;
+}
+
+}  // namespace
+
 QCoro::Task<void> SettingsFormTab::save()
 {
     if (busy_ || !data_)
@@ -576,9 +617,22 @@ QCoro::Task<void> SettingsFormTab::save()
     const QString tab = tab_;
     const qint64 campus = campusId_;
     const std::optional<PickedImage> pick = founderPick_;
-    const ServerAction action = [api, tab, campus, values, criteria, pick]() -> QCoro::Task<void> {
+    // The page as loaded, to tell the values this user changed from those left alone.
+    const Json loaded = *data_;
+    const QPointer<SettingsFormTab> screen(this);
+    const ServerAction action = [api, tab, campus, values, criteria, pick, loaded, screen]() -> QCoro::Task<void> {
         AdminApi local = api;
-        co_await local.settings().saveSettings(tab, campus, values, criteria);
+        // Someone else may have saved these settings since they were loaded: a value this user
+        // left alone goes back as the server holds it now.
+        const Json fresh = co_await local.settings().settingsPage(tab, campus);
+        QWidget* context = screen.data();
+        if (!context)
+            throw SaveCancelled();
+        const Json base = settingsValuesOf(loaded, values);
+        const Json theirs = settingsValuesOf(fresh, values);
+        const Json mine = values;
+        const Json merged = co_await mergedForSave(context, base, mine, theirs, settingsConflictTexts(loaded));
+        co_await local.settings().saveSettings(tab, campus, merged, criteria);
         if (pick) {
             const QString name = QStringLiteral("founder");
             co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
@@ -19,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -139,6 +141,26 @@ private:
     int max_;
     mutable int allowed_;
 };
+
+// The caption of a body key, for the question asked when another user changed it too.
+QString studentLabelOf(const std::string& key)
+{
+    static const QHash<QString, QString> labels{
+        {"registrationNo", "Registration No"}, {"name", "Name"},
+        {"gender", "Gender"},                 {"dob", "Date of Birth"},
+        {"admissionDate", "Admission Date"},  {"classSectionId", "Class"},
+        {"sessionId", "Session"},             {"feeFree", "Fee"},
+        {"freeReason", "Free reason"},        {"exemptLateFee", "Exempt late fee"},
+        {"discounts", "Discount Fee"},        {"transport", "Transport"},
+        {"previousEducation", "Previous education"}, {"fatherName", "Father Name"},
+        {"fatherAlive", "Father alive"},      {"cnic", "CNIC"},
+        {"motherName", "Mother Name"},        {"guardianName", "Guardian Name"},
+        {"address", "Address"},               {"postalAddress", "Postal Address"},
+        {"email", "Email"},                   {"mobiles", "Mobile numbers"},
+    };
+    const QString name = QString::fromStdString(key);
+    return labels.value(name, name);
+}
 
 }  // namespace
 
@@ -305,6 +327,18 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
             runDetached(self->leave());
     });
     refreshAcademic();
+    if (editing_)
+        loadedBody_ = body();
+}
+
+Json StudentForm::bodyOf(const StudentDetail& student) const
+{
+    Setup setup = s_;
+    setup.student = student;
+    setup.onSaved = {};
+    setup.showStoredPictures = false;
+    StudentForm probe(api_, std::move(setup));
+    return probe.body();
 }
 
 QString StudentForm::initialText(const QString& key) const
@@ -403,7 +437,8 @@ QWidget* StudentForm::studentTab()
     year->setKeyboardKind(KeyboardKind::Number);
     year->setInputValidator(new LengthValidator(kYearDigits));
     fields_.insert(QStringLiteral("photoYear"), year);
-    const std::optional<qint64> id = editing_ ? std::optional<qint64>(s_.student->id) : std::nullopt;
+    const std::optional<qint64> id =
+        editing_ && s_.showStoredPictures ? std::optional<qint64>(s_.student->id) : std::nullopt;
     photoBlock_ = new StudentPicturesBlock(api_, {QStringLiteral("photo")}, id, &files_, year);
     whole(photoBlock_, grid);
     grid->addWidget(text(QStringLiteral("registrationNo"), QStringLiteral("Registration No."), {.required = true}));
@@ -696,7 +731,8 @@ QWidget* StudentForm::parentTab()
     for (const auto& [key, label] : rows)
         grid->addWidget(text(QString::fromUtf8(key), QString::fromUtf8(label)));
     whole(groupTitle(QStringLiteral("Father's photo and signatures")), grid);
-    const std::optional<qint64> id = editing_ ? std::optional<qint64>(s_.student->id) : std::nullopt;
+    const std::optional<qint64> id =
+        editing_ && s_.showStoredPictures ? std::optional<qint64>(s_.student->id) : std::nullopt;
     parentBlock_ = new StudentPicturesBlock(api_, {kFatherPhoto, kFatherSign, kGuardianSign}, id, &files_, nullptr);
     whole(parentBlock_, grid);
     return page;
@@ -785,17 +821,29 @@ Json StudentForm::body()
         const Json& stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
         if (!free_ && stored.is_array())
             discounts = stored;
-    } else if (discounts_ && !free_) {
-        for (const auto& [feeTypeId, name] : s_.formLookups.feeTypes) {
-            const std::string typed = utf8(discountFields_.value(feeTypeId)->text().trimmed());
-            Json value = 0;
-            if (auto whole = intFromText(typed))
-                value = *whole;
-            else if (auto real = finiteFromText(typed))
-                value = *real;
-            discounts.push_back(Json{{"feeTypeId", feeTypeId},
-                                     {"discount", value},
-                                     {"inAmount", inAmount_.value(feeTypeId)->isChecked()}});
+    } else if (!free_) {
+        if (discounts_) {
+            for (const auto& [feeTypeId, name] : s_.formLookups.feeTypes) {
+                const std::string typed = utf8(discountFields_.value(feeTypeId)->text().trimmed());
+                Json value = 0;
+                if (auto whole = intFromText(typed))
+                    value = *whole;
+                else if (auto real = finiteFromText(typed))
+                    value = *real;
+                discounts.push_back(Json{{"feeTypeId", feeTypeId},
+                                         {"discount", value},
+                                         {"inAmount", inAmount_.value(feeTypeId)->isChecked()}});
+            }
+        }
+        // Discounts on fee types the form does not list (a retired fee type, another campus's)
+        // cannot be seen or changed here: they go back as they came, or later fee slips lose them.
+        const Json& stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
+        if (stored.is_array()) {
+            for (const Json& d : stored) {
+                const bool listed = d.is_object() && discountFields_.contains(asInt(member(d, "feeTypeId")));
+                if (!listed)
+                    discounts.push_back(d);
+            }
         }
     }
     Json transport = nullptr;
@@ -939,11 +987,23 @@ QCoro::Task<void> StudentForm::save()
         if (guard && on)
             guard->setSaving(true);
     };
-    ServerAction action = [api, record, editing, editedId, savedId]() -> QCoro::Task<void> {
+    const Json loaded = loadedBody_;
+    ServerAction action = [api, record, loaded, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
         AdminApi copy = api;
         StudentsApi students(copy);
         if (editing) {
-            co_await students.updateStudent(editedId, record);
+            // Someone else may have saved the student since the form opened: what this user left
+            // alone goes back as the server holds it now.
+            const StudentDetail fresh = co_await students.student(editedId);
+            if (!guard)
+                throw SaveCancelled();
+            const Json theirs = guard->bodyOf(fresh);
+            const Json own = record;
+            const Json base = loaded;
+            const ConflictTexts texts{.label = studentLabelOf};
+            QWidget* context = guard.data();
+            const Json merged = co_await mergedForSave(context, base, own, theirs, texts);
+            co_await students.updateStudent(editedId, merged);
         } else {
             *savedId = co_await students.createStudentReturningId(record);
         }

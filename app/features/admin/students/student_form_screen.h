@@ -67,6 +67,8 @@ public:
         bool formLookupsFailed = false;  // the stored discounts then go back unchanged
         // Run after a save instead of closing (the admitted application is removed by it).
         std::function<void()> onSaved;
+        // Off for a copy that only builds a save body: it fetches no stored pictures.
+        bool showStoredPictures = true;
     };
 
     StudentForm(AdminApi api, Setup setup, QWidget* parent = nullptr);
@@ -83,6 +85,8 @@ public:
 
     // The request body of a save, as it would go out now.
     Json body();
+    // The body this form would send for `student` had it opened that record, untouched.
+    Json bodyOf(const StudentDetail& student) const;
     // Cancel and the frame's back: closes at once without edits, else asks first.
     QCoro::Task<void> leave();
     QCoro::Task<void> save();
@@ -143,6 +147,8 @@ private:
     bool saving_ = false;
     bool changed_ = false;
     bool editing_ = false;
+    // The record as the form would have sent it right after opening it.
+    Json loadedBody_ = Json::object();
     // Academic tab pieces that come and go with the choices.
     AppDropdown* feeGroup_ = nullptr;
     AppDropdown* driver_ = nullptr;

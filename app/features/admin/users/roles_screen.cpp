@@ -464,9 +464,19 @@ QCoro::Task<void> RolesScreen::rename(Json row)
         const QString name = asText(member(edited, "roleName")).trimmed();
         co_await local.users().renameRole(id, name);
     };
+    // The list may have been loaded long ago: a save reads the roles again, so that a name left
+    // alone is not put back over another user's rename.
+    const FreshValues reread = [own, roleId]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi local = own;
+        const auto rows = co_await local.users().roles();
+        for (const Json& fresh : rows)
+            if (asText(member(fresh, "id")) == roleId)
+                co_return Json{{"roleName", asText(member(fresh, "name")).toStdString()}};
+        co_return std::nullopt;
+    };
     const QString title = QStringLiteral("Edit Role");
     const QString done = QStringLiteral("Information added to database successfully.");
-    const bool saved = co_await showFormDialog(this, title, values, fields, save, done);
+    const bool saved = co_await showFormDialog(this, title, values, fields, save, done, reread);
     if (saved && self)
         co_await load();
 }

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -56,10 +57,20 @@ class BudgetFormScreenTest : public QObject {
         QTest::keyClick(target->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(target->lineEdit(), text);
     }
-    QWidget* cell(int row, int column) { return screen->grid()->tableView()->cellWidget(row, column); }
-    AppTextField* amountOf(int row) { return cell(row, 3)->findChild<AppTextField*>(); }
-    PickDropdown* targetOf(int row) { return cell(row, 1)->findChild<PickDropdown*>(); }
-    AppDropdown* sideOf(int row) { return cell(row, 2)->findChild<AppDropdown*>(); }
+    // A line's control, opened as a click on its input opens it.
+    QWidget* cell(int row, int column)
+    {
+        auto* view = screen->grid()->tableView();
+        const QModelIndex index = view->model()->index(row, column);
+        if (!view->indexWidget(index))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return view->indexWidget(index);
+    }
+    AppTextField* amountOf(int row) { return qobject_cast<AppTextField*>(cell(row, 3)); }
+    PickDropdown* targetOf(int row) { return qobject_cast<PickDropdown*>(cell(row, 1)); }
+    AppDropdown* sideOf(int row) { return qobject_cast<AppDropdown*>(cell(row, 2)); }
+    // What a line's input shows while closed.
+    QString shownAt(int row, int column) { return screen->grid()->rows().at(std::size_t(row)).cells.at(std::size_t(column)).text; }
     void pick(AppDropdown* box, const QString& value)
     {
         box->setValue(QVariant(value));
@@ -84,11 +95,7 @@ class BudgetFormScreenTest : public QObject {
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
     }
-    QString targetErrorOf(int row)
-    {
-        auto* line = cell(row, 1)->findChild<QLabel*>(QString("lines[%1].ledgerId").arg(row));
-        return line && !line->isHidden() ? line->text() : QString();
-    }
+    QString targetErrorOf(int row) { return screen->grid()->rows().at(std::size_t(row)).cells.at(1).note; }
     int rowCount() { return int(screen->grid()->rows().size()); }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
     QList<RecordedRequest> posts() { return f.sent("POST", "budgets"); }
@@ -121,6 +128,8 @@ private slots:
         Q_EMIT screen->findChild<DateBox*>("fromDate")->changed(QDate(2024, 1, 1));
         choose(targetOf(0), "Sui Gas");
         type(amountOf(0), "1,250");
+        QCOMPARE(shownAt(0, 1), QString("Sui Gas"));
+        QCOMPARE(shownAt(0, 3), QString("1,250"));
         pressSave();
         QTRY_COMPARE(posts().size(), 1);
         QCOMPARE(bodyText(posts().at(0)),
@@ -152,6 +161,8 @@ private slots:
         QCOMPARE(label("totalCredit"), QString("Total Credit: 12"));
         // Moving a line to the other side moves its amount between the totals.
         pick(sideOf(2), "Cr");
+        QCOMPARE(shownAt(2, 2), QString("Cr"));
+        QCOMPARE(shownAt(1, 1), QString());
         QCOMPARE(label("totalDebit"), QString("Total Debit: 12.50"));
         QCOMPARE(label("totalCredit"), QString("Total Credit: 112"));
         pressSave();
@@ -161,8 +172,30 @@ private slots:
         QCOMPARE(body["lines"][1]["ledgerId"], Json(0));
         QCOMPARE(body["lines"][2]["crDr"], Json("Cr"));
         QCOMPARE(body["lines"][2]["id"], Json(3));
-        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 2);
+        // Read on opening, again just before the save, and once more after it.
+        QTRY_COMPARE(f.sent("GET", "budgets/4").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
+    }
+
+    // Another user saved the budget after it was opened: their new name and their amount on a
+    // line left alone here stand; this user's amount on another line goes too.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        open(4);
+        Json theirs = savedBudget();
+        theirs["narration"] = "Summer rates";
+        theirs["lines"][0]["amount"] = 15.0;
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, theirs));
+        type(amountOf(2), "110");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        const Json body = f.sent("PUT", "budgets/4").at(0).json();
+        QCOMPARE(body["narration"], Json("Summer rates"));
+        QCOMPARE(body["budgetName"], Json("Utilities"));
+        QCOMPARE(body["lines"][0]["amount"], Json(15.0));
+        QCOMPARE(body["lines"][1]["amount"], Json(12.5));
+        QCOMPARE(body["lines"][2]["amount"], Json(110.0));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
     void typedAmounts_data()
@@ -294,7 +327,7 @@ private slots:
         QCOMPARE(field("budgetName")->errorText(), std::optional<QString>("Taken."));
         QCOMPARE(screen->findChild<FieldErrorText*>("toDate")->text(), QString("Enter the end."));
         QCOMPARE(amountOf(1)->errorText(), std::optional<QString>("Too much."));
-        QCOMPARE(cell(0, 1)->findChild<QLabel*>("lines[0].ledgerId")->text(), QString("Choose one."));
+        QCOMPARE(targetErrorOf(0), QString("Choose one."));
         QCOMPARE(amountOf(1)->text(), QString("99"));
     }
 

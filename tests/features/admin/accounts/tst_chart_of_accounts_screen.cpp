@@ -4,9 +4,9 @@
 
 #include "features/admin/accounts/chart_of_accounts_screen.h"
 
+#include <QHeaderView>
 #include <QLabel>
-#include <QLayout>
-#include <QToolButton>
+#include <QTreeView>
 
 using namespace zorvane;
 using namespace zorvane::accounts_test;
@@ -27,13 +27,6 @@ Json fourLevels()
                                        Json{{"id", 3}, {"accountGroupName", "Income"}, {"crDr", "Cr"}, {"affectGrossProfit", "Yes"}}})}};
 }
 
-QLabel* nameIn(QWidget* line) { return line->findChild<QLabel*>("chartName"); }
-bool isBold(QLabel* label)
-{
-    label->ensurePolished();
-    return label->font().weight() >= QFont::Bold;
-}
-
 }  // namespace
 
 class ChartOfAccountsScreenTest : public QObject {
@@ -45,21 +38,38 @@ class ChartOfAccountsScreenTest : public QObject {
     void open()
     {
         screen = f.open(new ChartOfAccountsScreen);
-        QTRY_VERIFY(screen->findChild<QWidget*>("chartHeader"));
+        QTRY_VERIFY(screen->findChild<QTreeView*>("chartTree"));
     }
-    QWidget* tile(const QString& key) const { return screen->findChild<QWidget*>(key); }
-    QWidget* leaf(const QString& name) const
+    QTreeView* tree() const { return screen->findChild<QTreeView*>("chartTree"); }
+    // The name cell of the line called `name`, wherever it stands in the tree.
+    QModelIndex line(const QString& name) const
     {
-        for (QWidget* line : screen->findChildren<QWidget*>("chartLeaf"))
-            if (nameIn(line)->text() == name)
-                return line;
-        return nullptr;
+        QAbstractItemModel* model = tree()->model();
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.first();
     }
-    // Where the line's name starts: lines span the tree, so their inset is from its left.
-    static int indentOf(QWidget* widget)
+    static int indentOf(const QModelIndex& index) { return index.data(ChartOfAccountsScreen::kIndentRole).toInt(); }
+    static bool isBold(const QModelIndex& index) { return index.data(Qt::FontRole).value<QFont>().weight() >= QFont::Bold; }
+    static QStringList textsOf(const QModelIndex& index)
     {
-        QWidget* line = widget->objectName() == "chartLeaf" ? widget : widget->findChild<QWidget*>("chartLine");
-        return line->layout()->contentsMargins().left();
+        QStringList texts;
+        for (int column = 0; column < ChartOfAccountsScreen::ColumnCount; ++column)
+            texts << index.siblingAtColumn(column).data().toString();
+        return texts;
+    }
+    // Whether the line is on screen: every group above it open.
+    bool shown(const QModelIndex& index) const
+    {
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
+            if (!tree()->isExpanded(above))
+                return false;
+        return tree()->visualRect(index).isValid();
+    }
+    void clickToggle(const QModelIndex& index)
+    {
+        const QRect box = tree()->visualRect(index.siblingAtColumn(ChartOfAccountsScreen::Toggle));
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, box.center());
     }
 
 private slots:
@@ -87,12 +97,15 @@ private slots:
         QFETCH(bool, open);
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         this->open();
-        QWidget* group = tile(key);
-        QVERIFY(group);
+        QAbstractItemModel* model = tree()->model();
+        const QModelIndexList found =
+            model->match(model->index(0, 0), ChartOfAccountsScreen::kKeyRole, key, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        const QModelIndex group = found.first();
         QCOMPARE(indentOf(group), indent);
-        QVERIFY(isBold(nameIn(group)));
+        QVERIFY(isBold(group));
         QCOMPARE(screen->isExpanded(key), std::optional<bool>(open));
-        QCOMPARE(group->findChild<QWidget*>("chartChildren")->isVisibleTo(group), open);
+        QCOMPARE(tree()->isExpanded(group), open);
     }
 
     void leafLines_data()
@@ -111,20 +124,19 @@ private slots:
         QFETCH(bool, bold);
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         open();
-        QWidget* line = leaf(name);
-        QVERIFY(line);
-        QCOMPARE(indentOf(line), indent);
-        QCOMPARE(isBold(nameIn(line)), bold);
+        const QModelIndex leaf = line(name);
+        QVERIFY(leaf.isValid());
+        QVERIFY(!tree()->model()->hasChildren(leaf));
+        QCOMPARE(indentOf(leaf), indent);
+        QCOMPARE(isBold(leaf), bold);
     }
 
     void theSidesShowBesideTheNames()
     {
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         open();
-        QStringList texts;
-        for (QLabel* label : leaf("Income")->findChildren<QLabel*>())
-            texts << label->text();
-        QCOMPARE(texts, (QStringList{"Income", "Cr", "Yes"}));
+        QCOMPARE(textsOf(line("Income")), (QStringList{"Income", "Cr", "Yes", ""}));
+        QCOMPARE(textsOf(line("Bank Accounts")), (QStringList{"Bank Accounts", "Dr", "No", ""}));
         QCOMPARE(f.sent("GET", "accounts/chart").size(), 1);
     }
 
@@ -133,21 +145,27 @@ private slots:
     {
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         open();
-        QTest::mouseClick(tile("chart18Bank Accounts")->findChild<QToolButton*>("chartToggle"), Qt::LeftButton);
-        QWidget* tree = screen->findChild<QWidget*>("chartTree");
-        auto columnOf = [&](QWidget* line, const char* key) {
-            auto* label = line->findChild<QLabel*>(key);
-            return std::pair{label->mapTo(tree, QPoint(0, 0)).x(), label->width()};
-        };
-        QWidget* header = screen->findChild<QWidget*>("chartHeader");
-        QList<QWidget*> lines = screen->findChildren<QWidget*>("chartLine");
-        lines += screen->findChildren<QWidget*>("chartLeaf");
-        QCOMPARE(lines.size(), 6);  // three groups and three ledgers
-        for (QWidget* line : lines) {
-            QVERIFY(line->isVisible());
-            QCOMPARE(columnOf(line, "chartSide"), columnOf(header, "chartSide"));
-            QCOMPARE(columnOf(line, "chartAgp"), columnOf(header, "chartAgp"));
+        clickToggle(line("Bank Accounts"));
+        QHeaderView* header = tree()->header();
+        QCOMPARE(header->objectName(), QString("chartHeader"));
+        QStringList headings;
+        for (int column = 0; column < ChartOfAccountsScreen::ColumnCount; ++column)
+            headings << tree()->model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headings, (QStringList{"Description", "Cr/Dr", "AGP", ""}));
+        int lines = 0;
+        for (const char* name : {"Assets", "Current Assets", "Bank Accounts", "HBL Current", "Cash-in-Hand", "Income"}) {
+            const QModelIndex index = line(name);
+            QVERIFY2(shown(index), name);
+            for (int column : {ChartOfAccountsScreen::Side, ChartOfAccountsScreen::Agp}) {
+                const QRect cell = tree()->visualRect(index.siblingAtColumn(column));
+                QCOMPARE(cell.left(), header->sectionViewportPosition(column));
+                QCOMPARE(cell.width(), header->sectionSize(column));
+            }
+            ++lines;
         }
+        QCOMPARE(lines, 6);  // three groups and three ledgers
+        // The tree is as tall as its lines: nothing of it scrolls out of sight.
+        QVERIFY(tree()->viewport()->height() >= tree()->visualRect(line("Income")).bottom());
     }
 
     void aGroupOpensAndClosesAndKeepsItsState()
@@ -155,15 +173,24 @@ private slots:
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         open();
         const QString key = "chart18Bank Accounts";
-        auto* toggle = tile(key)->findChild<QToolButton*>("chartToggle");
-        QCOMPARE(toggle->accessibleName(), QString("Bank Accounts"));
-        QTest::mouseClick(toggle, Qt::LeftButton);
+        const QModelIndex group = line("Bank Accounts");
+        QCOMPARE(group.siblingAtColumn(ChartOfAccountsScreen::Toggle).data(Qt::AccessibleTextRole).toString(),
+                 QString("Bank Accounts"));
+        const int closedHeight = tree()->height();
+        clickToggle(group);
         QCOMPARE(screen->isExpanded(key), std::optional<bool>(true));
-        QVERIFY(leaf("HBL Current")->isVisible());
-        toggle->setFocus();
-        QTest::keyClick(toggle, Qt::Key_Space);
+        QVERIFY(shown(line("HBL Current")));
+        QVERIFY(tree()->height() > closedHeight);
+        // Space on the group's line closes it again.
+        tree()->setFocus();
+        tree()->setCurrentIndex(group);
+        QTest::keyClick(tree(), Qt::Key_Space);
         QCOMPARE(screen->isExpanded(key), std::optional<bool>(false));
-        QVERIFY(!leaf("HBL Current")->isVisible());
+        QVERIFY(!shown(line("HBL Current")));
+        QCOMPARE(tree()->height(), closedHeight);
+        // A click on a ledger's place of the button does nothing.
+        clickToggle(line("Cash-in-Hand"));
+        QCOMPARE(screen->isExpanded(key), std::optional<bool>(false));
         f.settle();
         QCOMPARE(f.sent("GET", "accounts/chart").size(), 1);
     }
@@ -173,8 +200,7 @@ private slots:
         f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, Json{{"items", Json::array()}}));
         open();
         QTRY_VERIFY(screen->findChild<QWidget*>("chartHeader")->isVisible());
-        QVERIFY(screen->findChildren<QWidget*>("chartLeaf").isEmpty());
-        QVERIFY(screen->findChildren<QToolButton*>("chartToggle").isEmpty());
+        QCOMPARE(tree()->model()->rowCount(), 0);
     }
 
     void aFailedLoadShowsItsMessage()
@@ -192,10 +218,12 @@ private slots:
     {
         f.startDemo();
         open();
-        QVERIFY(tile("chart1Assets"));
-        QVERIFY(tile("chart18Bank Accounts"));
-        QVERIFY(leaf("HBL Current Account"));
-        QVERIFY(leaf("Sui Gas"));
+        QCOMPARE(screen->isExpanded("chart1Assets"), std::optional<bool>(true));
+        QVERIFY(screen->isExpanded("chart18Bank Accounts").has_value());
+        for (const char* ledger : {"HBL Current Account", "Sui Gas"}) {
+            QVERIFY2(line(ledger).isValid(), ledger);
+            QVERIFY(!tree()->model()->hasChildren(line(ledger)));
+        }
     }
 };
 

@@ -65,9 +65,20 @@ class VoucherFormScreenTest : public QObject {
         QTest::keyClick(target->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(target->lineEdit(), text);
     }
-    QWidget* cell(int row, int column) { return screen->grid()->tableView()->cellWidget(row, column); }
-    AppTextField* amountOf(int row, int column = 2) { return cell(row, column)->findChild<AppTextField*>(); }
-    PickDropdown* ledgerOf(int row) { return cell(row, 1)->findChild<PickDropdown*>(); }
+    // A line's control, opened as a click on its input opens it.
+    QWidget* cell(int row, int column)
+    {
+        auto* view = screen->grid()->tableView();
+        const QModelIndex index = view->model()->index(row, column);
+        if (!view->indexWidget(index))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return view->indexWidget(index);
+    }
+    AppTextField* amountOf(int row, int column = 2) { return qobject_cast<AppTextField*>(cell(row, column)); }
+    PickDropdown* ledgerOf(int row) { return qobject_cast<PickDropdown*>(cell(row, 1)); }
+    // What a line's input shows while closed: its text, and the message under it.
+    QString shownAt(int row, int column) { return screen->grid()->rows().at(std::size_t(row)).cells.at(std::size_t(column)).text; }
+    QString errorAt(int row, int column) { return screen->grid()->rows().at(std::size_t(row)).cells.at(std::size_t(column)).note; }
     int rowCount() { return int(screen->grid()->rows().size()); }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
     void pressDelete(int row)
@@ -114,6 +125,9 @@ private slots:
         choose(ledgerOf(0), "Electricity");
         type(amountOf(0), "1,250");
         QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 1250"));
+        // The closed inputs show what was chosen and typed.
+        QCOMPARE(shownAt(0, 1), QString("Electricity"));
+        QCOMPARE(shownAt(0, 2), QString("1,250"));
         pressSave();
         QTRY_COMPARE(posts().size(), 1);
         QCOMPARE(bodyText(posts().at(0)),
@@ -206,6 +220,26 @@ private slots:
         QCOMPARE(lines[1]["amount"].get<double>(), sent);
     }
 
+    // Another user saved the voucher after it was opened: their cheque number and their amount
+    // on the line left alone here stand beside this user's amount on the other line.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        open(5);
+        Json theirs = savedVoucher(Json::array({Json{{"id", 31}, {"ledgerId", 7}, {"amount", 20.0}, {"debit", 0}, {"credit", 0}},
+                                                Json{{"id", 32}, {"ledgerId", 8}, {"amount", 12.5}, {"debit", 0}, {"credit", 0}}}));
+        theirs["chequeNo"] = "0046";
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, theirs));
+        type(amountOf(1), "13");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "accounts/payment/5").size(), 1);
+        const Json body = f.sent("PUT", "accounts/payment/5").at(0).json();
+        QCOMPARE(body["chequeNo"], Json("0046"));
+        QCOMPARE(body["voucherNo"], Json("PV-5"));
+        QCOMPARE(body["lines"][0]["amount"].get<double>(), 20.0);
+        QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
+        QCOMPARE(body["lines"][1]["id"], Json(32));
+    }
+
     void aSavedVoucherLoadsAndSavesInPlace()
     {
         open(5);
@@ -215,6 +249,7 @@ private slots:
         QCOMPARE(rowCount(), 2);
         QCOMPARE(amountOf(0)->text(), QString("12"));
         QCOMPARE(amountOf(1)->text(), QString("12.5"));
+        QCOMPARE(shownAt(0, 2), QString("12"));
         QCOMPARE(ledgerOf(1)->value(), std::optional<qint64>(8));
         QCOMPARE(screen->findChild<QLabel*>("totalAmount")->text(), QString("Total Amount: 24.50"));
         type(amountOf(1), "13");
@@ -224,7 +259,8 @@ private slots:
         QCOMPARE(body["id"], Json(5));
         QCOMPARE(body["lines"][1]["id"], Json(32));
         QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
-        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 2);  // loaded again
+        // Read on opening, again just before the save, and loaded again after it.
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 3);
         QTRY_VERIFY(screen->isLoaded());
         QCOMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
     }
@@ -260,7 +296,9 @@ private slots:
         QCOMPARE(field("voucherNo")->errorText(), std::optional<QString>("Taken."));
         QCOMPARE(amountOf(2)->errorText(), std::optional<QString>("Too much."));
         QCOMPARE(amountOf(1)->errorText(), std::nullopt);
-        QCOMPARE(cell(1, 1)->findChild<QLabel*>("lines[1].ledgerId")->text(), QString("Choose a ledger."));
+        QCOMPARE(errorAt(1, 1), QString("Choose a ledger."));
+        QCOMPARE(errorAt(2, 2), QString("Too much."));
+        QCOMPARE(errorAt(0, 1), QString());
         QCOMPARE(amountOf(2)->text(), QString("99"));  // what was typed stays
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }

@@ -289,7 +289,29 @@ private slots:
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/visitors/7"));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), body);
         QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
-        QTRY_COMPARE(listLoads().size(), 2);
+        QTRY_COMPARE(listLoads().size(), 3);  // the first load, the save's fresh read, the reload
+    }
+
+    // The list was loaded before another user changed the visitor's contact: a rename from it
+    // keeps that contact.
+    void anEditFromAnOlderListKeepsAnotherUsersChange()
+    {
+        const Json row = visitorRow(7, "Kamran", Json("2024-05-06T10:30:00"));
+        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({row})}, {"total", 1}}));
+        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        VisitorListScreen* screen = openList();
+        Json changed = row;
+        changed["contact"] = "0311";
+        server->onAdmin("GET", "visitors", FakeReply::json(200, Json{{"items", Json::array({changed})}, {"total", 1}}));
+        pressAction(screen, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        type(dialog->fields(), "name", "Kamran Sheikh");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        const Json body = sent("PUT").at(0).json();
+        QCOMPARE(body["name"], Json("Kamran Sheikh"));
+        QCOMPARE(body["contact"], Json("0311"));
     }
 
     // A delete asks first, says "success" and reloads; a failed one reloads nothing.

@@ -236,6 +236,33 @@ private slots:
         QCOMPARE(QString::fromStdString(f.sent("PUT", "staff/3").at(0).json()["dailyWage"].dump()), sent);
     }
 
+    // A stored wage of 0 shows an empty field, yet a save that leaves it alone sends the 0
+    // back rather than emptying it.
+    void theStoredDailyWageGoesBackAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("typed");  // "-": left alone
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("0 left alone") << QByteArray("0") << "-" << "0";
+        QTest::newRow("0.0 written as text") << QByteArray("\"0.00\"") << "-" << "0";
+        QTest::newRow("none left alone") << QByteArray("null") << "-" << "null";
+        QTest::newRow("0 replaced") << QByteArray("0") << "12" << "12.0";
+        QTest::newRow("an amount cleared") << QByteArray("40") << "" << "null";
+    }
+    void theStoredDailyWageGoesBackAsItWas()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        f.server->onAdmin("GET", "staff/3", FakeReply::json(200, record(Json{{"dailyWage", Json::parse(stored.toStdString())}})));
+        open(3);
+        if (typed != "-")
+            screen->text("dailyWage")->setText(typed);
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
+        QCOMPARE(QString::fromStdString(f.sent("PUT", "staff/3").at(0).json()["dailyWage"].dump()), sent);
+    }
+
     void aQualificationYearThatIsNoNumberIsRefused()
     {
         open(3);

@@ -6,6 +6,7 @@
 #include "shared/admin_ui/form_fields.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -67,14 +68,20 @@ class ExtraFeeScreenTest : public QObject {
         auto* model = screen->table()->table()->tableView()->model();
         model->setData(model->index(row, 0), Qt::Checked, Qt::CheckStateRole);
     }
+    // The amount's field, opened as a click on the row's input opens it.
     AppTextField* rowAmount(int row) const
     {
-        // The amount is the row's only input, whichever column the check boxes take.
         auto* view = screen->table()->table()->tableView();
-        for (int column = 0; column < view->model()->columnCount(); ++column)
-            if (QWidget* cell = view->cellWidget(row, column))
-                if (auto* field = cell->findChild<AppTextField*>())
-                    return field;
+        QApplication::processEvents();  // a field closed a moment ago is gone
+        // The amount is the row's only input, whichever column the check boxes take.
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            const QModelIndex index = view->model()->index(row, column);
+            if (!(view->model()->flags(index) & Qt::ItemIsEditable))
+                continue;
+            if (!view->indexWidget(index))
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+            return qobject_cast<AppTextField*>(view->indexWidget(index));
+        }
         return nullptr;
     }
     void retype(AppTextField* field, const QString& text)
@@ -168,6 +175,23 @@ private slots:
         f.settle();
         QVERIFY(f.sent("POST", "fees/extra").isEmpty());
         QCOMPARE(rowAmount(1)->text(), amount);
+    }
+
+    // A tick changes its row only: an amount being typed in another row stays open with what
+    // was typed, and the closed amounts show their texts.
+    void aTickLeavesTheAmountBeingTyped()
+    {
+        open();
+        searchRows();
+        AppTextField* typing = rowAmount(0);
+        QVERIFY(typing);
+        retype(typing, "35");
+        tick(2);
+        QCOMPARE(rowAmount(0), typing);
+        QCOMPARE(typing->text(), QString("35"));
+        QCOMPARE(screen->selected(), QList<int>{2});
+        QCOMPARE(cellText(screen->table(), 0, 4), QString("35"));
+        QCOMPARE(cellText(screen->table(), 1, 4), QString("0"));
     }
 
     // A class larger than one page: every slip is listed, and "tick all" charges every one.

@@ -325,8 +325,26 @@ private slots:
         QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
         QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
                  QString(R"({"title":" Sports day ","body":"Sports week body"})"));
-        QTRY_COMPARE(listLoads().size(), 2);
+        QTRY_COMPARE(listLoads().size(), 3);  // the first load, the save's fresh read, the reload
         QTRY_COMPARE(window.snacks, QStringList{"Notice updated."});
+    }
+
+    // The list was loaded before another user changed the notice's message: a new title from it
+    // keeps that message.
+    void anEditFromAnOlderListKeepsAnotherUsersMessage()
+    {
+        open();
+        press(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        store.notices[0]["body"] = "Sports week moves to Friday.";
+        QLineEdit* titleEdit = dialog->fields()->textField("title")->lineEdit();
+        titleEdit->selectAll();
+        QTest::keyClicks(titleEdit, "Sports day");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+                 QString(R"({"title":"Sports day","body":"Sports week moves to Friday."})"));
     }
 
     void deleteAsksFirst()

@@ -158,9 +158,13 @@ private slots:
         QCOMPARE(actionTips(table(), 0, 6), (QStringList{"Edit", "Delete"}));
 
         // Another subject: the list on display goes at once; only the latest answer counts.
-        f.server->enqueueAdmin("GET", "homework",
-                               FakeReply::json(200, listReply(Json::array({homeworkRow(6, "Old answer")}))).withDelay(300));
-        f.server->enqueueAdmin("GET", "homework", FakeReply::json(200, listReply(Json::array())));
+        // Answered by subject: the two loads may go out together on kept connections and
+        // reach the server in either order.
+        f.server->onAdmin("GET", "homework", [](const RecordedRequest& request) {
+            if (request.queryValue("subjectId") == QString("30"))
+                return FakeReply::json(200, listReply(Json::array()));
+            return FakeReply::json(200, listReply(Json::array({homeworkRow(6, "Old answer")}))).withDelay(300);
+        });
         choose(screen->picker()->subjectDrop(), "English");
         QVERIFY(!screen->list().has_value());
         QCOMPARE(table()->rowCount(), 0);

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/page_parts.h"
 
 #include <QCheckBox>
+#include <QTableView>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -61,14 +62,33 @@ class MessageSubscriptionScreenTest : public QObject {
         QTRY_VERIFY(!screen->searchButton()->isBusy());
     }
     void save() { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
+    // The tick of a kind in a row, as the table shows it.
+    QModelIndex tickAt(int row, const QString& kind)
+    {
+        QAbstractItemModel* model = screen->table()->table()->tableView()->model();
+        return model->index(row, MessageSubscriptionScreen::kindColumn(kind));
+    }
     QList<bool> boxes(const QString& kind)
     {
         QList<bool> ticks;
-        for (int row = 0; row < screen->table()->rowCount(); ++row) {
-            QCheckBox* box = screen->rowBox(row, kind);
-            ticks << (box && box->isChecked());
-        }
+        for (int row = 0; row < screen->table()->rowCount(); ++row)
+            ticks << (tickAt(row, kind).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked);
         return ticks;
+    }
+    // Ticks or unticks a row's box from the keyboard: Space on the cell in the table, or on
+    // the card's box on a phone.
+    void pressTick(int row, const QString& kind)
+    {
+        AdaptiveDataTable* table = screen->table()->table();
+        if (table->isPhoneLayout()) {
+            pressKey(qobject_cast<QAbstractButton*>(
+                table->cardView()->cellWidget(row, MessageSubscriptionScreen::kindColumn(kind))));
+            return;
+        }
+        QTableView* view = table->tableView();
+        view->setFocus();
+        view->setCurrentIndex(tickAt(row, kind));
+        QTest::keyClick(view, Qt::Key_Space);
     }
 
 private slots:
@@ -153,13 +173,14 @@ private slots:
         QCOMPARE(boxes("result"), (QList<bool>{true, true, false}));
         QCOMPARE(boxes("receiveFee"), (QList<bool>{false, false, false}));
         QCOMPARE(boxes("issuedFee"), (QList<bool>{false, false, false}));
+        QCOMPARE(tickAt(0, "receiveFee").data(Qt::AccessibleTextRole).toString(), QString("ReceiveFee R-1"));
         QVERIFY(!screen->selectAllBox("attendance")->isChecked());
         QCOMPARE(screen->selectAllBox("attendance")->text(), QString("Attendence"));
         QCOMPARE(screen->table()->headers().mid(3), (QStringList{"Attendance", "Result", "ReceiveFee", "IssuedFee"}));
 
-        pressKey(screen->rowBox(0, "attendance"));
+        pressTick(0, "attendance");
         QVERIFY(screen->selectAllBox("attendance")->isChecked());
-        pressKey(screen->rowBox(2, "attendance"));
+        pressTick(2, "attendance");
         QVERIFY(!screen->selectAllBox("attendance")->isChecked());
     }
 
@@ -172,9 +193,9 @@ private slots:
         save();
         QTRY_COMPARE(f.snacks, QStringList{"error: Nothing to save."});
 
-        pressKey(screen->rowBox(2, "result"));      // R-3 first
-        pressKey(screen->rowBox(0, "attendance"));  // then R-1
-        pressKey(screen->rowBox(2, "issuedFee"));   // R-3 again keeps its place
+        pressTick(2, "result");      // R-3 first
+        pressTick(0, "attendance");  // then R-1
+        pressTick(2, "issuedFee");   // R-3 again keeps its place
         QCOMPARE(screen->changedRows(), (QList<int>{2, 0}));
         save();
         QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
@@ -195,7 +216,7 @@ private slots:
         f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::json(200, Json::object()));
         open();
         search();
-        pressKey(screen->rowBox(1, "result"));
+        pressTick(1, "result");
         pressKey(screen->selectAllBox("receiveFee"));
         QCOMPARE(boxes("receiveFee"), (QList<bool>{true, true, true}));
         QVERIFY(screen->selectAllBox("receiveFee")->isChecked());
@@ -215,18 +236,18 @@ private slots:
     {
         open();
         search();
-        pressKey(screen->rowBox(0, "result"));
+        pressTick(0, "result");
         search();
         QCOMPARE(boxes("result"), (QList<bool>{true, true, false}));
         f.snacks.clear();
         save();
         QTRY_COMPARE(f.snacks, QStringList{"error: Nothing to save."});
 
-        pressKey(screen->rowBox(1, "issuedFee"));
+        pressTick(1, "issuedFee");
         f.server->enqueueAdmin("PUT", "messages/subscriptions", FakeReply::json(400, Json{{"error", "Try later."}}));
         save();
         QTRY_COMPARE(f.snacks.last(), QString("error: Try later."));
-        QVERIFY(screen->rowBox(1, "issuedFee")->isChecked());
+        QVERIFY(boxes("issuedFee").at(1));
         QVERIFY(screen->saveButton()->isEnabled());
         save();
         QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 2);
@@ -241,12 +262,12 @@ private slots:
         f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::json(200, Json::object()).withDelay(300));
         open();
         search();
-        pressKey(screen->rowBox(0, "attendance"));
-        pressKey(screen->rowBox(1, "attendance"));
+        pressTick(0, "attendance");
+        pressTick(1, "attendance");
         save();
         QTRY_VERIFY(!screen->saveButton()->isEnabled());
         save();
-        pressKey(screen->rowBox(1, "result"));
+        pressTick(1, "result");
         QTRY_VERIFY(screen->saveButton()->isEnabled());
         QCOMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
         QCOMPARE(screen->changedRows(), QList<int>{1});
@@ -263,8 +284,8 @@ private slots:
         QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
         search();
         QTRY_VERIFY(screen->table()->table()->isPhoneLayout());
-        QTRY_VERIFY(screen->rowBox(1, "issuedFee"));
-        pressKey(screen->rowBox(1, "issuedFee"));
+        QTRY_VERIFY(screen->table()->table()->cardView()->cellWidget(1, MessageSubscriptionScreen::kindColumn("issuedFee")));
+        pressTick(1, "issuedFee");
         save();
         QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
         QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),

@@ -6,6 +6,9 @@
 #include "payroll_fixture.h"
 
 #include "features/admin/payroll/salary_package_screens.h"
+#include "shared/admin_ui/save_merge.h"
+
+#include <QRadioButton>
 #include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/save.h"
@@ -267,6 +270,41 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Salary package updated."});
     }
 
+    // Another user saved the package after it was opened: an amount left alone goes back as
+    // they saved it, an amount changed here stays, and where both renamed it the user chooses.
+    void aSaveKeepsAnotherUsersAmounts_data()
+    {
+        QTest::addColumn<bool>("keepMine");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("keep mine") << true << "Senior A";
+        QTest::newRow("keep theirs") << false << "Senior B";
+    }
+    void aSaveKeepsAnotherUsersAmounts()
+    {
+        QFETCH(bool, keepMine);
+        QFETCH(QString, name);
+        f.server->onAdmin("GET", "payroll/packages/7",
+                          FakeReply::json(200, Json{{"name", "Senior"}, {"payHeads", packageLines(Json::array({100, 0, 0}))}}));
+        f.server->onAdmin("PUT", "payroll/packages/7", FakeReply::empty(200));
+        auto* form = openForm(7);
+        f.server->onAdmin("GET", "payroll/packages/7",
+                          FakeReply::json(200, Json{{"name", "Senior B"}, {"payHeads", packageLines(Json::array({120, 0, 0}))}}));
+        type(field("name"), "Senior A");
+        type(amountField(2), "40");
+        press(form, "Save");
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+        QVERIFY(question->findChild<QRadioButton*>("mine.name"));
+        QVERIFY(!question->findChild<QRadioButton*>("mine.payHead.1"));
+        question->choose(0, keepMine);
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "payroll/packages/7").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "payroll/packages/7").at(0)),
+                 QString(R"({"name":"%1","isActive":true,"narration":"","payHeads":)"
+                         R"([{"payHeadId":1,"amount":120.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}]})")
+                     .arg(name));
+    }
+
     void aRefusedSaveShowsTheErrorsAndKeepsWhatWasTyped()
     {
         f.server->onAdmin("POST", "payroll/packages",
@@ -312,6 +350,33 @@ private slots:
         auto* box = form->findChild<LoadBox*>();
         QTRY_COMPARE(box->state(), LoadBox::State::Error);
         QCOMPARE(box->errorLabel()->text(), QString("No such package."));
+        QVERIFY(!buttonOf(form, "Save")->isEnabled());
+    }
+
+    // A pay head's type is the sign of its amount; anything but 1 or -1 is an unreadable answer,
+    // never a multiplier of the total.
+    void aPayHeadOfAnotherTypeIsAnUnexpectedAnswer_data()
+    {
+        QTest::addColumn<Json>("type");
+        QTest::newRow("2^40") << Json(std::int64_t(1) << 40);
+        QTest::newRow("2") << Json(2);
+        QTest::newRow("0") << Json(0);
+        QTest::newRow("half") << Json(0.5);
+        QTest::newRow("text") << Json("addition");
+        QTest::newRow("missing") << Json();
+    }
+
+    void aPayHeadOfAnotherTypeIsAnUnexpectedAnswer()
+    {
+        QFETCH(Json, type);
+        Json lines = packageLines(Json::array({1000000, 0, 0}));
+        lines[1]["type"] = type;
+        f.server->onAdmin("GET", "payroll/packages/9",
+                          FakeReply::json(200, Json{{"id", 9}, {"name", "Senior"}, {"payHeads", lines}}));
+        auto* form = f.open(new SalaryPackageFormScreen(9));
+        auto* box = form->findChild<LoadBox*>();
+        QTRY_COMPARE(box->state(), LoadBox::State::Error);
+        QCOMPARE(box->errorLabel()->text(), QString("The school server sent an unexpected answer."));
         QVERIFY(!buttonOf(form, "Save")->isEnabled());
     }
 };

@@ -53,12 +53,19 @@ class SalarySettingScreenTest : public QObject {
     QPushButton* saveButton() { return buttonOf(screen, "Save"); }
     QString amountAt(int row)
     {
-        auto* label = qobject_cast<QLabel*>(table()->table()->tableView()->cellWidget(row, 3));
-        return label ? label->text() : QString("<none>");
+        const auto& rows = table()->table()->rows();
+        return row < int(rows.size()) ? rows[std::size_t(row)].cells.at(3).text : QString("<none>");
     }
+    // The package shown in a row, without opening its drop-down.
+    QString packageShownAt(int row) { return table()->table()->rows().at(std::size_t(row)).cells.at(4).text; }
+    // The row's drop-down, opened as a click on it opens it.
     PickDropdown* packageAt(int row)
     {
-        return qobject_cast<PickDropdown*>(table()->table()->tableView()->cellWidget(row, 4));
+        auto* view = table()->table()->tableView();
+        const QModelIndex index = view->model()->index(row, 4);
+        if (!view->indexWidget(index))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return qobject_cast<PickDropdown*>(view->indexWidget(index));
     }
     QString entriesSent(int index)
     {
@@ -144,6 +151,9 @@ private slots:
         QCOMPARE(amountAt(0), QString("18,000.50"));
         QCOMPARE(amountAt(1), QString("25,000"));
         QCOMPARE(amountAt(2), QString("25,000"));
+        // The closed drop-downs show the same choices.
+        QCOMPARE(packageShownAt(0), QString("Junior"));
+        QCOMPARE(packageShownAt(2), QString("Senior"));
         QVERIFY(saveButton()->isEnabled());
     }
 
@@ -152,6 +162,8 @@ private slots:
         open();
         choose(packageAt(1), "Support");
         QCOMPARE(amountAt(1), QString("9,000"));
+        QCOMPARE(packageShownAt(1), QString("Support"));
+        QCOMPARE(packageShownAt(0), QString("Junior"));
         QCOMPARE(amountAt(0), QString("18,000.50"));
         QCOMPARE(amountAt(2), QString("25,000"));
         QTest::mouseClick(saveButton(), Qt::LeftButton);
@@ -319,9 +331,7 @@ private slots:
         QVERIFY(drop);
         QCOMPARE(drop->comboBox()->accessibleName(), QString("Package Omar Ali"));
         choose(drop, "Junior");
-        auto* amount = qobject_cast<QLabel*>(cards->cellWidget(2, 3));
-        QVERIFY(amount);
-        QCOMPARE(amount->text(), QString("18,000.50"));
+        QCOMPARE(amountAt(2), QString("18,000.50"));
         QCOMPARE(screen->choices().at(2), (std::pair<qint64, std::optional<qint64>>{3, 13}));
     }
 

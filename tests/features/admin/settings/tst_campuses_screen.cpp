@@ -163,8 +163,27 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "campuses/1").first()),
                  QString(R"({"campusName":"Main","address":"Canal View","mailingName":"Main Campus",)"
                          R"("phone":"042-9","mobile":"0300-1","web":"main.example"})"));
-        QTRY_COMPARE(f.sent("GET", "campuses").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "campuses").size(), 3);  // opening, the save's fresh read, the reload
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
+    }
+
+    // The list was loaded before another user changed the campus's address: a new phone number
+    // from it keeps that address.
+    void anEditFromAnOlderListKeepsAnotherUsersChange()
+    {
+        open();
+        FormDialog* dialog = openEdit(0);
+        Json changed = campusList();
+        changed["items"][0]["address"] = "Mall Road";
+        f.server->onAdmin("GET", "campuses", FakeReply::json(200, changed));
+        QLineEdit* phone = dialog->fields()->textField("phone")->lineEdit();
+        phone->selectAll();
+        QTest::keyClicks(phone, "042-9");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "campuses/1").size(), 1);
+        const Json body = f.sent("PUT", "campuses/1").first().json();
+        QCOMPARE(body["phone"], Json("042-9"));
+        QCOMPARE(body["address"], Json("Mall Road"));
     }
 
     void aRowWithoutAReadableIdIsSavedAsZero()

@@ -347,7 +347,8 @@ private slots:
         lateFee->setText("75");
         form->saveButton()->click();
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
-        QTRY_COMPARE(f.sent("GET", "settings/fee-tariff").size(), 2);
+        // Opening, the save's fresh read, the reload.
+        QTRY_COMPARE(f.sent("GET", "settings/fee-tariff").size(), 3);
         f.window.reset();
         open();
         QTRY_VERIFY(chip("fee-tariff"));

@@ -172,6 +172,24 @@ private slots:
         QCOMPARE(country()->comboBox()->currentText(), shown);
     }
 
+    // Another user saved the school after it was opened: their phone number stands beside the
+    // mailing name typed here.
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        serve(schoolRecord());
+        open();
+        Json theirs = schoolRecord();
+        theirs["phone"] = "042-111";
+        serve(theirs);
+        type("mailingName", "Green Valley School");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school").size(), 1);
+        const Json body = f.sent("PUT", "school").first().json();
+        QCOMPARE(body["phone"], Json("042-111"));
+        QCOMPARE(body["mailingName"], Json("Green Valley School"));
+        QCOMPARE(body["companyName"], Json("Green Valley"));
+    }
+
     void saveSendsTheRecordInItsOrder()
     {
         Json record = schoolRecord();
@@ -189,7 +207,8 @@ private slots:
                          R"("pin":"54000","currencyId":"PKR","tin":"true","pan":"77","country":"",)"
                          R"("financialYearFrom":"2024-04-01","booksBeginingFrom":""})"));
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
-        QTRY_COMPARE(f.sent("GET", "school").size(), 2);
+        // Read on opening, again just before the save, and loaded again after it.
+        QTRY_COMPARE(f.sent("GET", "school").size(), 3);
         QCOMPARE(f.sent("POST", "school/logo").size(), 0);
     }
 
@@ -273,7 +292,7 @@ private slots:
         QTRY_COMPARE(f.snacks.size(), 1);
         QCOMPARE(f.sent("POST", "school/logo").size(), 0);
         QVERIFY(screen->pickedLogo().has_value());
-        QCOMPARE(f.sent("GET", "school").size(), 1);
+        QCOMPARE(f.sent("GET", "school").size(), 2);  // opening and the save's fresh read: no reload
         QVERIFY(saveButton()->isEnabled());
     }
 
@@ -286,7 +305,7 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Disk full."});
         QCOMPARE(f.sent("PUT", "school").size(), 1);
         QVERIFY(screen->pickedLogo().has_value());
-        QCOMPARE(f.sent("GET", "school").size(), 1);
+        QCOMPARE(f.sent("GET", "school").size(), 2);  // opening and the save's fresh read: no reload
     }
 
     void clearDropsOnlyThePick()

@@ -239,7 +239,26 @@ private slots:
                          R"("DueDay":"15","Remarks":"","ApplyDiscount":"true","ExamHeldId":"2","DiscountNote":"Good"},)"
                          R"("discountCriteria":[{"percentage":"70 - 80","discount":"5"}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
-        QTRY_COMPARE(gets().size(), 2);
+        QTRY_COMPARE(gets().size(), 3);  // opening, the save's fresh read, the reload
+    }
+
+    // Another user saved the page after it was opened: their late fee stands beside the note
+    // typed here, and a switch they turned off stays off.
+    void aSaveKeepsAnotherUsersValues()
+    {
+        open();
+        Json theirs = formPage();
+        theirs["values"]["LateFee"] = "500";
+        theirs["values"]["Master"] = "true";
+        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, theirs));
+        box<AppTextField>("DiscountNote")->setText("Very good");
+        tab->saveButton()->click();
+        QTRY_COMPARE(puts().size(), 1);
+        const Json values = savedValues();
+        QCOMPARE(values["LateFee"], Json("500"));
+        QCOMPARE(values["Master"], Json("true"));
+        QCOMPARE(values["DiscountNote"], Json("Very good"));
+        QCOMPARE(values["LibraryFine"], Json("10"));
     }
 
     void secretsGoOnlyAsTyped_data()
@@ -274,7 +293,7 @@ private slots:
         QCOMPARE(values.contains("SmsPassword") ? values["SmsPassword"] : Json(), sent);
         QVERIFY(!values.contains("ApiKey"));
         // After the save the form is loaded again: the secret field and its box start afresh.
-        QTRY_COMPARE(gets().size(), 2);
+        QTRY_COMPARE(gets().size(), 3);  // opening, the save's fresh read, the reload
         QTRY_VERIFY(!before);
         QCOMPARE(box<AppTextField>("SmsPassword")->text(), QString());
         QVERIFY(!tab->findChild<QCheckBox*>("clear-SmsPassword")->isChecked());
@@ -405,14 +424,14 @@ private slots:
         QCOMPARE(box<AppTextField>("LateFee")->text(), QString("ab"));
         QCOMPARE(box<AppTextField>("SmsPassword")->text(), QString("typed-pw"));
         f.settle();
-        QCOMPARE(gets().size(), 1);
+        QCOMPARE(gets().size(), 2);  // opening and the save's fresh read: no reload
         // The next save starts without the old errors.
         f.server->onAdmin("PUT", "settings/fee-tariff", FakeReply::json(200, Json::object()).withDelay(200));
         tab->saveButton()->click();
         QTRY_VERIFY(!tab->saveButton()->isEnabled());
         QVERIFY(!box<AppTextField>("LateFee")->errorText());
         tab->saveButton()->click();  // busy: a second press sends nothing
-        QTRY_COMPARE(gets().size(), 2);
+        QTRY_COMPARE(gets().size(), 4);  // the second save's fresh read and the reload
         QCOMPARE(puts().size(), 2);
     }
 
@@ -445,7 +464,7 @@ private slots:
             if (r.method != "GET")
                 order << r.method + " " + r.rawPath;
         QCOMPARE(order, QByteArrayList({"PUT /api/admin/settings/founder", "POST /api/admin/settings/images/founder"}));
-        QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
         QVERIFY(!tab->founderBox()->clearButton()->isEnabled());
     }
 
@@ -466,7 +485,7 @@ private slots:
         QTest::mouseClick(tab->founderBox()->browseButton(), Qt::LeftButton);
         QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(3, 3));
         QTRY_COMPARE(f.snacks.size(), 1);
-        QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
         f.settle();
         QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
         QVERIFY(tab->founderBox()->clearButton()->isEnabled());
@@ -489,7 +508,7 @@ private slots:
         tab->saveButton()->click();
         QTRY_COMPARE(f.snacks, QStringList{"error: Too big."});
         f.settle();
-        QCOMPARE(f.sent("GET", "settings/founder").size(), 1);
+        QCOMPARE(f.sent("GET", "settings/founder").size(), 2);  // opening and the fresh read: no reload
         QVERIFY(tab->founderBox()->clearButton()->isEnabled());  // the pick is kept for another try
     }
 

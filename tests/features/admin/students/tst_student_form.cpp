@@ -15,6 +15,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/picture_view.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "support/fake_file_dialogs.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -617,6 +619,73 @@ private slots:
         QCOMPARE(body["discounts"], storedStudent()["discounts"]);
         QCOMPARE(body["transport"]["started"], Json("2023-09-05T00:00:00.000"));
         QCOMPARE(body["sessionId"], Json(1));
+    }
+
+    // Another user saved the student after the form opened: what this user left alone goes back
+    // as they saved it; where both changed the address the user chooses.
+    void aSaveKeepsAnotherUsersChanges_data()
+    {
+        QTest::addColumn<bool>("keepMine");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("keep mine") << true << "House 9";
+        QTest::newRow("keep theirs") << false << "House 4";
+    }
+    void aSaveKeepsAnotherUsersChanges()
+    {
+        QFETCH(bool, keepMine);
+        QFETCH(QString, address);
+        StudentForm* form = open(7);
+        Json theirs = storedStudent();
+        theirs["domicile"] = "Sindh";
+        theirs["discounts"][0]["discount"] = 750;
+        theirs["address"] = "House 4";
+        server->onAdmin("GET", "students/7", FakeReply::json(200, theirs));
+        type(form->field("name"), "Ayesha Umar Khan");
+        type(form->field("address"), "House 9");
+        save(form);
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = host->findChild<SaveConflictDialog*>()) && question->isVisible());
+        QVERIFY(question->findChild<QRadioButton*>("mine.address"));
+        QVERIFY(!question->findChild<QRadioButton*>("mine.name"));
+        question->choose(0, keepMine);
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        const Json body = sentBody("PUT", kStudent7);
+        QCOMPARE(body["name"], Json("Ayesha Umar Khan"));
+        QCOMPARE(body["domicile"], Json("Sindh"));
+        QCOMPARE(body["discounts"][0]["discount"], Json(750));
+        QCOMPARE(body["address"], Json(address.toStdString()));
+    }
+
+    // Discounts on fee types the form does not list (a retired one, another campus's) cannot be
+    // seen here and go back as they came, also on a save that changes nothing.
+    void discountsTheFormDoesNotListGoBack_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("discounts");
+        QTest::newRow("nothing changed")
+            << "" << R"([{"feeTypeId":1,"discount":500,"inAmount":true},{"feeTypeId":4,"discount":0,"inAmount":false},)"
+                     R"({"feeTypeId":5,"discount":0,"inAmount":false},{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+        QTest::newRow("a listed discount typed")
+            << "discount" << R"([{"feeTypeId":1,"discount":500,"inAmount":true},{"feeTypeId":4,"discount":75,"inAmount":false},)"
+                             R"({"feeTypeId":5,"discount":0,"inAmount":false},{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+        QTest::newRow("discount fee unticked")
+            << "untick" << R"([{"feeTypeId":9,"discount":300,"inAmount":false,"note":"old"}])";
+    }
+    void discountsTheFormDoesNotListGoBack()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, discounts);
+        Json record = storedStudent();
+        record["discounts"].push_back(Json{{"feeTypeId", 9}, {"discount", 300}, {"inAmount", false}, {"note", "old"}});
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        QVERIFY(box(form, "discountFee")->isChecked());
+        if (change == "discount")
+            type(form->findChild<AppTextField*>("discount-4"), "75");
+        else if (change == "untick")
+            box(form, "discountFee")->setChecked(false);
+        save(form);
+        QCOMPARE(sentBody("PUT", kStudent7)["discounts"], Json::parse(discounts.toStdString()));
     }
 
     // Days written with an offset are shown and saved back as the days written; the date of

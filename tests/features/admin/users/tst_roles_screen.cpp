@@ -5,6 +5,7 @@
 #include "features/admin/users/roles_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/form_fields.h"
 
 #include <QDialog>
@@ -114,7 +115,32 @@ private slots:
         dialog->saveButton()->click();
         QTRY_COMPARE(f.sent("PUT", "roles/r1").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "roles/r1").at(0)), QString(R"({"roleName":"Head"})"));
-        QTRY_COMPARE(f.sent("GET", "roles").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "roles").size(), 3);  // opening, the save's fresh read, the reload
+    }
+
+    // Another user renamed the role after the list was loaded: both renaming it asks which name
+    // to keep, and keeping theirs sends theirs.
+    void aRenameOverAnotherUsersRenameAsks()
+    {
+        f.server->onAdmin("PUT", "roles/r1", FakeReply::json(200, Json::object()));
+        open();
+        Json rows = roleRows();
+        rows["items"][0]["name"] = "Administrator";
+        f.server->onAdmin("GET", "roles", FakeReply::json(200, rows));
+        pressAction(table(), 0, 2, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog<FormDialog>()));
+        auto* field = dialog->findChild<AppTextField*>();
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClicks(field->lineEdit(), "Head");
+        dialog->saveButton()->click();
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+        question->choose(0, false);
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "roles/r1").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "roles/r1").at(0)), QString(R"({"roleName":"Administrator"})"));
     }
 
     void deleteAsksByName()
@@ -159,8 +185,10 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"The user was removed from the role."});
         QTRY_VERIFY(members->showsEmptyText());
         QCOMPARE(members->emptyLabel()->text(), QString("No user has this role."));
+        // The dialog deletes itself once closed: watch it through a guard, never the raw pointer.
+        const QPointer<QDialog> closing(dialog);
         buttonOf(dialog, "Back")->click();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!closing || !closing->isVisible());
         f.settle();
         QCOMPARE(f.sent("GET", "roles").size(), 1);  // closing reloads nothing
     }
@@ -189,8 +217,9 @@ private slots:
         QVERIFY(dialog->isVisible());
 
         f.server->onAdmin("POST", "roles/r2/users", FakeReply::json(200, Json::object()));
+        const QPointer<QDialog> closing(dialog);
         buttonOf(dialog, "Save")->click();
-        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!closing || !closing->isVisible());
         QTRY_COMPARE(f.snacks.last(), QString("Information added to database successfully."));
         QCOMPARE(f.sent("GET", "roles").size(), 1);
     }

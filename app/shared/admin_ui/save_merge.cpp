@@ -1,0 +1,238 @@
+#include "shared/admin_ui/save_merge.h"
+
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/save.h"
+#include "theme/theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace zorvane {
+
+namespace {
+constexpr int kConflictQuestionWidth = 480;
+constexpr int kConflictFieldGap = 12;
+}  // namespace
+
+MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs)
+{
+    MergedSave merged;
+    if (!mine.is_object())
+        return merged;
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& own = it.value();
+        if (!theirs.is_object() || !theirs.contains(key)) {
+            merged.body[key] = own;
+            continue;
+        }
+        const Json& server = theirs.at(key);
+        const bool hadBase = base.is_object() && base.contains(key);
+        const Json loaded = hadBase ? base.at(key) : Json();
+        if (hadBase && own == loaded)
+            merged.body[key] = server;  // left alone here: whatever the server holds now
+        else if ((hadBase && server == loaded) || server == own)
+            merged.body[key] = own;  // changed here only, or both to the same value
+        else {
+            merged.body[key] = own;
+            merged.conflicts.append({key, own, server});
+        }
+    }
+    return merged;
+}
+
+namespace {
+std::optional<std::string> lineKey(const Json& line, const std::string& listKey, const std::string& idKey)
+{
+    const Json& id = member(line, idKey);
+    const qint64 number = asInt(id);
+    if (number < 1)
+        return std::nullopt;
+    return listKey + "#" + std::to_string(number);
+}
+}  // namespace
+
+Json linesApart(const Json& body, const std::string& listKey, const std::string& idKey)
+{
+    Json apart = Json::object();
+    if (!body.is_object())
+        return apart;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.key() != listKey || !it.value().is_array()) {
+            apart[it.key()] = it.value();
+            continue;
+        }
+        Json fresh = Json::array();
+        for (const Json& line : it.value()) {
+            if (const auto key = lineKey(line, listKey, idKey))
+                apart[*key] = line;
+            else
+                fresh.push_back(line);
+        }
+        apart[listKey] = fresh;
+    }
+    return apart;
+}
+
+Json linesTogether(const Json& mine, const Json& merged, const std::string& listKey, const std::string& idKey)
+{
+    Json body = Json::object();
+    if (!mine.is_object())
+        return body;
+    for (auto it = mine.begin(); it != mine.end(); ++it) {
+        if (it.key() != listKey || !it.value().is_array()) {
+            body[it.key()] = merged.contains(it.key()) ? merged.at(it.key()) : it.value();
+            continue;
+        }
+        Json lines = Json::array();
+        for (const Json& line : it.value()) {
+            const auto key = lineKey(line, listKey, idKey);
+            lines.push_back(key && merged.contains(*key) ? merged.at(*key) : line);
+        }
+        body[it.key()] = lines;
+    }
+    return body;
+}
+
+QString conflictValueText(const Json& value)
+{
+    if (value.is_null())
+        return QStringLiteral("(empty)");
+    if (value.is_string()) {
+        const QString text = QString::fromStdString(value.get<std::string>());
+        return text.trimmed().isEmpty() ? QStringLiteral("(empty)") : text;
+    }
+    if (value.is_boolean())
+        return value.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (value.is_number())
+        return QString::fromStdString(value.dump());
+    if (value.is_array())
+        return value.empty() ? QStringLiteral("(empty)") : QStringLiteral("%1 entries").arg(value.size());
+    if (value.is_object() && value.contains("label") && value.at("label").is_string())
+        return QString::fromStdString(value.at("label").get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+SaveConflictDialog::SaveConflictDialog(const QList<SaveConflict>& conflicts, const ConflictTexts& texts,
+                                       QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Changed by someone else"));
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    QLabel* title = kit::plainLabel(QStringLiteral("Changed by someone else"), this);
+    setTextStyle(title, TextRole::TitleLarge);
+    QLabel* message = kit::plainLabel(
+        QStringLiteral("Another user saved this record after you opened it and changed the same fields. "
+                       "Choose which value to keep."),
+        this);
+    message->setWordWrap(true);
+    kit::setText(message, TextRole::BodyMedium, ColorRole::Muted);
+    column->addWidget(title);
+    column->addWidget(message);
+
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kConflictFieldGap);
+    for (const SaveConflict& conflict : conflicts) {
+        const QString label =
+            texts.label ? texts.label(conflict.key) : QString::fromStdString(conflict.key);
+        const auto valueText = [&](const Json& value) {
+            return texts.value ? texts.value(conflict.key, value) : conflictValueText(value);
+        };
+        auto* field = new QWidget;
+        auto* fieldColumn = new QVBoxLayout(field);
+        fieldColumn->setContentsMargins(0, 0, 0, 0);
+        QLabel* name = kit::plainLabel(label, field);
+        setTextStyle(name, TextRole::TitleSmall);
+        auto* mine = new QRadioButton(QStringLiteral("Keep mine: ") + valueText(conflict.mine), field);
+        auto* theirs = new QRadioButton(QStringLiteral("Keep theirs: ") + valueText(conflict.theirs), field);
+        mine->setAccessibleDescription(label);
+        theirs->setAccessibleDescription(label);
+        mine->setObjectName(QStringLiteral("mine.") + QString::fromStdString(conflict.key));
+        theirs->setObjectName(QStringLiteral("theirs.") + QString::fromStdString(conflict.key));
+        auto* group = new QButtonGroup(this);
+        group->addButton(mine, 1);
+        group->addButton(theirs, 0);
+        mine->setChecked(true);
+        choices_.append(group);
+        fieldColumn->addWidget(name);
+        fieldColumn->addWidget(mine);
+        fieldColumn->addWidget(theirs);
+        rows->addWidget(field);
+    }
+    rows->addStretch();
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(list);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(scroll, 1);
+
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setAutoDefault(false);
+    setButtonKind(cancel_, ButtonKind::Text);
+    save_ = filledSaveButton(QStringLiteral("Save"), this);
+    save_->setDefault(true);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    actions->addWidget(cancel_);
+    actions->addWidget(save_);
+    column->addLayout(actions);
+    setMinimumWidth(qMin(kConflictQuestionWidth, parent ? parent->window()->width() : kConflictQuestionWidth));
+}
+
+bool SaveConflictDialog::keepsMine(int index) const
+{
+    return index >= 0 && index < choices_.size() && choices_[index]->checkedId() == 1;
+}
+
+void SaveConflictDialog::choose(int index, bool mine)
+{
+    if (index >= 0 && index < choices_.size())
+        choices_[index]->button(mine ? 1 : 0)->setChecked(true);
+}
+
+QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts)
+{
+    MergedSave merged = mergeSave(base, mine, theirs);
+    if (merged.conflicts.isEmpty())
+        co_return merged.body;
+    const QPointer<QWidget> opener(context);
+    if (!opener)
+        throw SaveCancelled();
+    auto* dialog = new SaveConflictDialog(merged.conflicts, texts, opener->window());
+    closeWithOpener(dialog, opener);
+    const QPointer<SaveConflictDialog> question(dialog);
+    dialog->open();
+    const int result = co_await dialogResult(dialog);
+    const bool go = result == QDialog::Accepted && question && opener;
+    if (go) {
+        for (int i = 0; i < merged.conflicts.size(); ++i) {
+            if (!question->keepsMine(i))
+                merged.body[merged.conflicts[i].key] = merged.conflicts[i].theirs;
+        }
+    }
+    if (question)
+        question->deleteLater();
+    if (!go)
+        throw SaveCancelled();
+    co_return merged.body;
+}
+
+}  // namespace zorvane

@@ -1,0 +1,89 @@
+#pragma once
+// Saving a record that someone else may have saved since this form loaded it. The form keeps
+// what it would have sent right after loading (the base); just before the save it reads the
+// record again and builds what it would send for that fresh copy (theirs). Field by field:
+// what the user left alone takes the server's current value, what the user changed keeps the
+// user's, and where both changed one field to different values the user chooses.
+//
+// How a form saves through it (inside its guarded action):
+//   const Json fresh = co_await api.hr().employee(id);
+//   const Json body = co_await mergedForSave(self, base, mine, bodyOf(fresh), labelOf);
+
+#include "core/models/json.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <string>
+
+class QButtonGroup;
+class QPushButton;
+
+namespace zorvane {
+
+// One field that both this user and another one changed, to different values.
+struct SaveConflict {
+    std::string key;
+    Json mine;
+    Json theirs;
+};
+
+struct MergedSave {
+    // The keys of `mine`, in its order: untouched ones with the server's value, the user's
+    // changes, and, for now, the user's value where a conflict stands.
+    Json body = Json::object();
+    QList<SaveConflict> conflicts;
+};
+
+// Three-way merge of two objects, key by key of `mine`; a key `theirs` lacks keeps the user's
+// value. A value is compared whole (a list is one value).
+MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs);
+
+// For a body with a list of lines (a voucher's, a budget's): each line that has an id (a whole
+// number above 0 under `idKey`) becomes a field of its own, "<listKey>#<id>", so that two users
+// who change different lines do not stand in each other's way. Lines without an id (new ones)
+// stay under `listKey`.
+Json linesApart(const Json& body, const std::string& listKey, const std::string& idKey);
+// `mine` with its lines taken from the merged fields, in the user's order of lines.
+Json linesTogether(const Json& mine, const Json& merged, const std::string& listKey, const std::string& idKey);
+
+// How the question names a field and writes a value; a missing one falls back to the key and
+// to the value's plain text.
+struct ConflictTexts {
+    std::function<QString(const std::string& key)> label{};
+    std::function<QString(const std::string& key, const Json& value)> value{};
+};
+
+// The plain text of a value in the question: text as it is, "(empty)" for nothing, numbers as
+// written, "Yes"/"No", and a list or object by its size.
+QString conflictValueText(const Json& value);
+
+// The question: every conflicting field with "Keep mine" and "Keep theirs" (mine chosen at
+// first), then "Cancel" and "Save". Opened with open(); accepted with Save.
+class SaveConflictDialog : public QDialog {
+    Q_OBJECT
+public:
+    SaveConflictDialog(const QList<SaveConflict>& conflicts, const ConflictTexts& texts, QWidget* parent);
+
+    // Whether the user keeps their own value of conflict `index` (in the order given).
+    bool keepsMine(int index) const;
+    // Chooses for conflict `index`, as the buttons do.
+    void choose(int index, bool mine);
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+private:
+    QList<QButtonGroup*> choices_;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+// The body to send: the merge of `mine` over `base` and `theirs`, with the conflicts settled by
+// the user in a SaveConflictDialog over `context`'s window. Throws SaveCancelled when the user
+// cancels or `context` goes while the question is open.
+QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts = {});
+
+}  // namespace zorvane

@@ -1,0 +1,646 @@
+// What the screens of long lists cost as a large school's records grow, against bare Qt doing
+// the same, side by side in one run (offscreen, the theme installed for the screens' side):
+//   student picker      the matches of a search shown (Enter in its field)
+//   Discount or Fine    the slips of a class listed (Search), and one tick
+//   Salary Setting      the staff listed with a package each (the page opened)
+//   Message subscription "Select All" of one kind, and one tick
+//   Chart of Accounts   the tree of groups and ledgers shown (the page opened)
+//   voucher and budget  one "Add row" click
+// Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
+// shows as a ratio over 8; and at 1,000 rows against a bare QTableView (or QTreeView)
+// over a QStandardItemModel holding the same rows. Times are CPU time of this thread, the
+// median of interleaved repetitions, so other programs on a busy machine slow both sides
+// alike. The screens load from the fake school server, which runs on a thread of its own.
+// One line per check, with its ratio and its limit:
+//   N rows shown: <= 12x at 8 times the rows (about linear), <= 10x bare at 1,000 rows, and
+//   under 100 ms; one tick or one added line: <= 3x in a list 8 times longer, under 100 ms.
+// It exits 1 when a limit is missed; --no-check prints the figures without judging them.
+//   bench_screens [--no-check] [--repetitions=N]
+
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
+#include "core/models/admin_models.h"
+#include "core/session/shell_context.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/accounts/budget_form_screen.h"
+#include "features/admin/accounts/chart_of_accounts_screen.h"
+#include "features/admin/accounts/voucher_form_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "features/admin/messages/message_subscription_screen.h"
+#include "features/admin/payroll/salary_setting_screen.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/student_search_dialog.h"
+#include "theme/fonts.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSemaphore>
+#include <QStandardItemModel>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace zorvane;
+using fake::FakeReply;
+using fake::FakeServer;
+using fake::RecordedRequest;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 900;
+constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
+constexpr double kBareLimit = 10;
+constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
+constexpr double kBlockMs = 100;
+constexpr int kTicks = 10;  // ticks of the first rows (in sight) timed together, then averaged
+int repetitions = 5;
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs what is queued and the paint that follows, as the event loop would before a frame.
+void settleAndPaint()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Waits (asleep, so costing this thread nothing) until `done` holds; false after 30 s.
+bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+void useBareLook()
+{
+    qApp->setStyleSheet(QString());
+    qApp->setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void useTheme() { AdminTheme::instance().install(); }
+
+// ---- the fake school server, on a thread of its own ----------------------------------------
+
+using Json = nlohmann::ordered_json;
+using Setup = std::function<void(FakeServer&)>;
+
+class ServerThread : public QThread {
+public:
+    explicit ServerThread(Setup setup) : setup_(std::move(setup))
+    {
+        start();
+        ready_.acquire();
+    }
+    ~ServerThread() override
+    {
+        quit();
+        wait();
+    }
+    QString baseUrl() const { return baseUrl_; }
+
+protected:
+    void run() override
+    {
+        auto server = std::make_unique<FakeServer>();
+        server->onAdmin("GET", "lookups/classes",
+                        FakeReply::json(200, Json{{"sessions", Json::array()},
+                                                  {"classSections", Json::array({Json{{"id", 100},
+                                                                                      {"classId", 1},
+                                                                                      {"className", "Class 1"},
+                                                                                      {"sectionId", 1},
+                                                                                      {"sectionName", "A"},
+                                                                                      {"campusId", 1}}})}}));
+        setup_(*server);
+        baseUrl_ = server->baseUrl().toString();
+        ready_.release();
+        exec();
+        server.reset();
+    }
+
+private:
+    Setup setup_;
+    QString baseUrl_;
+    QSemaphore ready_;
+};
+
+class BenchShell : public QObject, public ShellContext {
+public:
+    explicit BenchShell(const QString& baseUrl) : api_(ApiClient::create(baseUrl, QStringLiteral("t")))
+    {
+        AdminMe me;
+        me.fullName = QStringLiteral("Sara Ahmed");
+        me.campuses = {{1, QStringLiteral("Main")}};
+        me_ = me;
+    }
+    AdminApi& api() override { return api_; }
+    const std::optional<AdminMe>& me() const override { return me_; }
+
+private:
+    AdminApi api_;
+    std::optional<AdminMe> me_;
+};
+
+// A screen in a window of the shell, over a server set up by `setup`.
+template <typename Screen>
+struct Page {
+    ServerThread server;
+    BenchShell shell;
+    QWidget window;
+    Screen* screen;
+
+    Page(Setup setup, Screen* made) : server(std::move(setup)), shell(server.baseUrl()), screen(made)
+    {
+        setSurface(&window, Surface::Page);
+        window.resize(kWidth, kHeight);
+        ShellContext::provide(&window, &shell);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(screen);
+    }
+};
+
+std::string name(int i) { return "Student " + std::to_string(i); }
+
+// ---- bare Qt over the same rows ----------------------------------------------------------------
+
+// A QTableView over a new QStandardItemModel of `rows` x `columns` texts (the first column a
+// check box when `ticks`), shown in a window and painted.
+double bareTable(int rows, int columns, bool ticks)
+{
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableView;
+    layout->addWidget(table);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    auto* model = new QStandardItemModel(rows, columns, &window);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto* item = new QStandardItem(QString::fromStdString(name(r)) + QString::number(c));
+            if (ticks && c == 0) {
+                item->setCheckable(true);
+                item->setCheckState(Qt::Unchecked);
+            }
+            model->setItem(r, c, item);
+        }
+    table->setModel(model);
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The check boxes of one column of such a table, all ticked at once.
+double bareTickAll(int rows)
+{
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableView;
+    layout->addWidget(table);
+    auto* model = new QStandardItemModel(rows, 4, &window);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QStandardItem(QString::number(r));
+            item->setCheckable(c == 3);
+            model->setItem(r, c, item);
+        }
+    table->setModel(model);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    for (int r = 0; r < rows; ++r)
+        model->item(r, 3)->setCheckState(Qt::Checked);
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// A QTreeView over the chart's tree: groups of ten ledgers under four top groups.
+double bareTree(int ledgers)
+{
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* tree = new QTreeView;
+    layout->addWidget(tree);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    auto* model = new QStandardItemModel(0, 3, &window);
+    QList<QStandardItem*> tops;
+    for (int t = 0; t < 4; ++t) {
+        tops << new QStandardItem(QStringLiteral("Nature %1").arg(t));
+        model->appendRow({tops.back(), new QStandardItem(QStringLiteral("Dr")), new QStandardItem(QStringLiteral("No"))});
+    }
+    for (int g = 0; g * 10 < ledgers; ++g) {
+        auto* group = new QStandardItem(QStringLiteral("Group %1").arg(g));
+        tops[g % 4]->appendRow({group, new QStandardItem(QStringLiteral("Dr")), new QStandardItem(QStringLiteral("No"))});
+        for (int l = g * 10; l < std::min(ledgers, g * 10 + 10); ++l)
+            group->appendRow({new QStandardItem(QStringLiteral("Ledger %1").arg(l)), new QStandardItem(QStringLiteral("Dr")),
+                              new QStandardItem(QStringLiteral("No"))});
+    }
+    tree->setModel(model);
+    tree->expandToDepth(1);
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// ---- the screens -------------------------------------------------------------------------------
+
+// The student picker showing `count` matches.
+double picker(int count)
+{
+    JsonRows rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Json{{"id", i}, {"registrationNo", "R-" + std::to_string(i)}, {"name", name(i)}, {"fatherName", "Father"}});
+    StudentSearch search = [rows](QString) -> QCoro::Task<JsonRows> { co_return rows; };
+    StudentSearchDialog dialog(search);
+    dialog.open();
+    settleAndPaint();
+    QLineEdit* line = dialog.searchField()->lineEdit();
+    line->setText(QStringLiteral("Stu"));
+    const double start = threadCpuMs();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(line, &press);
+    if (!waitFor([&] { return dialog.resultList()->count() == count; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+Setup slipsServer(int count)
+{
+    return [count](FakeServer& server) {
+        server.onAdmin("GET", "fees/types", FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 3}, {"typeName", "Fine"}}})}}));
+        server.onAdmin("GET", "fees/extra", [count](const RecordedRequest& r) {
+            const int page = r.queryValue("page").value_or("1").toInt();
+            const int size = r.queryValue("pageSize").value_or("20").toInt();
+            Json items = Json::array();
+            for (int i = (page - 1) * size; i < std::min(count, page * size); ++i)
+                items.push_back(Json{{"id", 1000 + i}, {"registrationNo", "R-" + std::to_string(i)}, {"studentName", name(i)},
+                                     {"fName", "Father"}, {"className", "Grade 1 - A"}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", count}});
+        });
+    };
+}
+
+// Discount or Fine: Search lists `count` slips (shown), then one row is ticked (tick).
+struct SlipTimes {
+    double shown = -1;
+    double tick = -1;
+};
+SlipTimes discount(int count)
+{
+    Page<ExtraFeeScreen> page(slipsServer(count), new ExtraFeeScreen);
+    page.window.show();
+    if (!waitFor([&] { return page.screen->picker() && page.screen->picker()->lookups().has_value(); }))
+        return {};
+    settleAndPaint();
+    auto* button = page.screen->findChild<QAbstractButton*>(QStringLiteral("search"));
+    if (!button)
+        return {};
+    SlipTimes times;
+    double start = threadCpuMs();
+    button->click();
+    if (!waitFor([&] { return page.screen->rows() && int(page.screen->rows()->size()) == count; }))
+        return {};
+    settleAndPaint();
+    times.shown = threadCpuMs() - start;
+    QAbstractItemModel* model = page.screen->table()->table()->tableView()->model();
+    start = threadCpuMs();
+    for (int i = 0; i < kTicks; ++i) {
+        model->setData(model->index(i, 0), Qt::Checked, Qt::CheckStateRole);
+        settleAndPaint();
+    }
+    times.tick = (threadCpuMs() - start) / kTicks;
+    return times;
+}
+
+// Monthly Salary Setting opened over `count` staff.
+double salaries(int count)
+{
+    Page<SalarySettingScreen> page(
+        [count](FakeServer& server) {
+            server.onAdmin("GET", "payroll/packages",
+                           FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 12}, {"name", "Senior"}, {"amount", 25000}},
+                                                                            Json{{"id", 13}, {"name", "Junior"}, {"amount", 18000}}})}}));
+            Json roster = Json::array();
+            for (int i = 0; i < count; ++i)
+                roster.push_back(Json{{"employeeId", i + 1}, {"code", "EMP-" + std::to_string(i)}, {"name", name(i)},
+                                      {"defaultPackageId", 12 + i % 2}});
+            server.onAdmin("GET", "payroll/run", FakeReply::json(200, Json{{"items", roster}}));
+        },
+        new SalarySettingScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->roster().has_value(); }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Message subscription over `count` students: "Select All" of one kind (all), one tick (tick).
+struct TickTimes {
+    double all = -1;
+    double tick = -1;
+};
+TickTimes subscriptions(int count)
+{
+    Page<MessageSubscriptionScreen> page(
+        [count](FakeServer& server) {
+            Json rows = Json::array();
+            for (int i = 0; i < count; ++i)
+                rows.push_back(Json{{"studentId", i + 1}, {"registrationNo", "R-" + std::to_string(i)}, {"studentName", name(i)},
+                                    {"fName", "Father"}, {"attendance", false}, {"result", true}, {"receiveFee", false},
+                                    {"issuedFee", false}});
+            server.onAdmin("GET", "messages/subscriptions", FakeReply::json(200, Json{{"items", rows}}));
+        },
+        new MessageSubscriptionScreen);
+    page.window.show();
+    if (!waitFor([&] { return page.screen->picker() && page.screen->picker()->classLookups().has_value(); }))
+        return {};
+    page.screen->searchButton()->click();
+    if (!waitFor([&] { return page.screen->rows() && int(page.screen->rows()->size()) == count; }))
+        return {};
+    settleAndPaint();
+    TickTimes times;
+    double start = threadCpuMs();
+    page.screen->selectAllBox(QStringLiteral("attendance"))->click();
+    settleAndPaint();
+    times.all = threadCpuMs() - start;
+    QAbstractItemModel* model = page.screen->table()->table()->tableView()->model();
+    start = threadCpuMs();
+    for (int i = 0; i < kTicks; ++i) {
+        model->setData(model->index(i, MessageSubscriptionScreen::kindColumn(QStringLiteral("result"))),
+                       Qt::Unchecked, Qt::CheckStateRole);
+        settleAndPaint();
+    }
+    times.tick = (threadCpuMs() - start) / kTicks;
+    return times;
+}
+
+// The chart of accounts opened over `ledgers` ledgers, ten to a group, under four natures.
+double chart(int ledgers)
+{
+    Page<ChartOfAccountsScreen> page(
+        [ledgers](FakeServer& server) {
+            Json tops = Json::array();
+            for (int t = 0; t < 4; ++t)
+                tops.push_back(Json{{"id", t + 1}, {"accountGroupName", "Nature " + std::to_string(t)}, {"crDr", "Dr"},
+                                    {"affectGrossProfit", "No"}, {"children", Json::array()}});
+            for (int g = 0; g * 10 < ledgers; ++g) {
+                Json children = Json::array();
+                for (int l = g * 10; l < std::min(ledgers, g * 10 + 10); ++l)
+                    children.push_back(Json{{"id", 100000 + l}, {"accountGroupName", "Ledger " + std::to_string(l)},
+                                            {"crDr", "Dr"}, {"affectGrossProfit", "No"}});
+                tops[std::size_t(g % 4)]["children"].push_back(Json{{"id", 1000 + g},
+                                                                    {"accountGroupName", "Group " + std::to_string(g)},
+                                                                    {"crDr", "Dr"},
+                                                                    {"affectGrossProfit", "No"},
+                                                                    {"children", children}});
+            }
+            server.onAdmin("GET", "accounts/chart", FakeReply::json(200, Json{{"items", tops}}));
+        },
+        new ChartOfAccountsScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->findChild<QTreeView*>(QStringLiteral("chartTree")) != nullptr; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+Json choiceRows(int count, const char* prefix)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i)
+        rows.push_back(Json{{"id", 10 + i}, {"name", prefix + std::to_string(i)}});
+    return rows;
+}
+
+// One "Add row" click on a new voucher of `lines` lines over `ledgers` ledgers.
+double voucherAddRow(int lines, int ledgers)
+{
+    Page<VoucherFormScreen> page(
+        [ledgers](FakeServer& server) {
+            server.onAdmin("GET", "accounts/lookups",
+                           FakeReply::json(200, Json{{"bankCash", Json::array({Json{{"id", 1}, {"name", "Cash in Hand"}}})},
+                                                     {"ledgers", choiceRows(ledgers, "Ledger ")},
+                                                     {"banks", Json::array()},
+                                                     {"cashLedgerId", 1}}));
+        },
+        new VoucherFormScreen(VoucherKind::payment, 0));
+    page.window.show();
+    if (!waitFor([&] { return page.screen->isLoaded(); }))
+        return -1;
+    auto* add = page.screen->findChild<QToolButton*>(QStringLiteral("addRow"));
+    if (!add)
+        return -1;
+    while (int(page.screen->lineRows().size()) < lines - 1)
+        add->click();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    add->click();
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// One "Add row" click on a new budget of `lines` lines over `targets` ledgers.
+double budgetAddRow(int lines, int targets)
+{
+    Page<BudgetFormScreen> page(
+        [targets](FakeServer& server) {
+            server.onAdmin("GET", "budgets/targets", FakeReply::json(200, Json{{"items", choiceRows(targets, "Ledger ")}}));
+        },
+        new BudgetFormScreen(0));
+    page.window.show();
+    if (!waitFor([&] { return page.screen->isLoaded(); }))
+        return -1;
+    auto* add = page.screen->findChild<QToolButton*>(QStringLiteral("addRow"));
+    if (!add)
+        return -1;
+    while (int(page.screen->lineRows().size()) < lines - 1)
+        add->click();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    add->click();
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// ---- judging -------------------------------------------------------------------------------------
+
+// The medians of two measures taken in turns, which first alternating.
+std::pair<double, double> interleaved(const std::function<double()>& a, const std::function<double()>& b)
+{
+    std::vector<double> as, bs;
+    for (int i = 0; i < repetitions; ++i) {
+        if (i % 2 == 0) {
+            as.push_back(a());
+            bs.push_back(b());
+        } else {
+            bs.push_back(b());
+            as.push_back(a());
+        }
+    }
+    const bool failed = std::any_of(as.begin(), as.end(), [](double t) { return t < 0; })
+                        || std::any_of(bs.begin(), bs.end(), [](double t) { return t < 0; });
+    return failed ? std::pair(-1.0, -1.0) : std::pair(median(as), median(bs));
+}
+
+bool failed = false;
+
+// One line: `what`, the two times, their ratio against its limit and, when given, the first
+// time against the longest a window may block.
+void report(const char* what, std::pair<double, double> times, double limit, bool blockCheck)
+{
+    const auto [a, b] = times;
+    if (a < 0 || b <= 0) {
+        std::printf("  %-58s did not finish  FAIL\n", what);
+        failed = true;
+        return;
+    }
+    const double ratio = a / b;
+    const bool ok = ratio <= limit && (!blockCheck || a < kBlockMs);
+    std::printf("  %-58s %9.2f ms vs %9.2f ms  %5.2fx (limit %.0fx%s)  %s\n", what, a, b, ratio, limit,
+                blockCheck ? ", 100 ms" : "", ok ? "ok" : "FAIL");
+    std::fflush(stdout);
+    failed = failed || !ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool check = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-check") == 0)
+            check = false;
+        else if (std::strncmp(argv[i], "--repetitions=", 14) == 0)
+            repetitions = std::max(1, std::atoi(argv[i] + 14));
+        else {
+            std::fprintf(stderr, "usage: %s [--no-check] [--repetitions=N]\n", argv[0]);
+            return 2;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    loadBundledFonts(QString::fromLocal8Bit(ZORVANE_BIN_DIR) + "/data/assets");
+
+    std::printf("median of %d, screen against 8 times fewer rows or bare Qt\n", repetitions);
+    const auto themed = [](std::function<double()> f) {
+        return [f] {
+            useTheme();
+            return f();
+        };
+    };
+    const auto bare = [](std::function<double()> f) {
+        return [f] {
+            useBareLook();
+            return f();
+        };
+    };
+
+    report("student picker: 4,000 vs 500 matches shown", interleaved(themed([] { return picker(4000); }), themed([] { return picker(500); })),
+           kGrowthLimit, false);
+    report("student picker: 1,000 matches vs bare", interleaved(themed([] { return picker(1000); }), bare([] { return bareTable(1000, 2, false); })),
+           kBareLimit, true);
+
+    {
+        std::vector<double> shown1600, shown200, tick1600, tick200, shown1000;
+        for (int i = 0; i < repetitions; ++i) {
+            useTheme();
+            const SlipTimes big = discount(1600);
+            const SlipTimes small = discount(200);
+            shown1600.push_back(big.shown), tick1600.push_back(big.tick);
+            shown200.push_back(small.shown), tick200.push_back(small.tick);
+        }
+        report("Discount or Fine: 1,600 vs 200 slips shown", {median(shown1600), median(shown200)}, kGrowthLimit, false);
+        report("Discount or Fine: one tick in 1,600 vs 200 slips", {median(tick1600), median(tick200)}, kStepLimit, true);
+        report("Discount or Fine: 1,000 slips shown vs bare",
+               interleaved(themed([] { return discount(1000).shown; }), bare([] { return bareTable(1000, 6, true); })), kBareLimit,
+               true);
+    }
+
+    report("Monthly Salary Setting: 1,000 vs 125 staff shown",
+           interleaved(themed([] { return salaries(1000); }), themed([] { return salaries(125); })), kGrowthLimit, false);
+    report("Monthly Salary Setting: 1,000 staff vs bare",
+           interleaved(themed([] { return salaries(1000); }), bare([] { return bareTable(1000, 5, false); })), kBareLimit, true);
+
+    {
+        std::vector<double> all1000, tick1000, tick125;
+        for (int i = 0; i < repetitions; ++i) {
+            useTheme();
+            const TickTimes big = subscriptions(1000);
+            const TickTimes small = subscriptions(125);
+            all1000.push_back(big.all), tick1000.push_back(big.tick), tick125.push_back(small.tick);
+        }
+        std::vector<double> bareAll;
+        useBareLook();
+        for (int i = 0; i < repetitions; ++i)
+            bareAll.push_back(bareTickAll(1000));
+        report("Message subscription: Select All of 1,000 vs bare", {median(all1000), median(bareAll)}, kBareLimit, true);
+        report("Message subscription: one tick in 1,000 vs 125", {median(tick1000), median(tick125)}, kStepLimit, true);
+    }
+
+    report("Chart of Accounts: 4,000 vs 500 ledgers shown",
+           interleaved(themed([] { return chart(4000); }), themed([] { return chart(500); })), kGrowthLimit, false);
+    report("Chart of Accounts: 1,000 ledgers vs bare",
+           interleaved(themed([] { return chart(1000); }), bare([] { return bareTree(1000); })), kBareLimit, true);
+
+    report("voucher: Add row at 40 vs 5 lines (1,000 ledgers)",
+           interleaved(themed([] { return voucherAddRow(40, 1000); }), themed([] { return voucherAddRow(5, 1000); })),
+           kStepLimit, true);
+    report("voucher: Add row over 2,000 vs 250 ledgers (10 lines)",
+           interleaved(themed([] { return voucherAddRow(10, 2000); }), themed([] { return voucherAddRow(10, 250); })),
+           kStepLimit, true);
+    report("budget: Add row at 40 vs 5 lines (1,000 ledgers)",
+           interleaved(themed([] { return budgetAddRow(40, 1000); }), themed([] { return budgetAddRow(5, 1000); })),
+           kStepLimit, true);
+    return check && failed ? 1 : 0;
+}

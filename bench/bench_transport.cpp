@@ -1,0 +1,259 @@
+// What a session costs on a slow link, as a user meets it: the program signs in to the demo
+// school through its screens and opens ten pages, against the fake server behind a relay that
+// delays every byte by half a round trip each way, with the server compressing what it is asked
+// to compress. Prints the round trips, the connections and the bytes received, and exits 1 past
+// the goals:
+//   sign-in (Return on the sign-in screen to the dashboard shown and settled) within 11 round
+//   trips; the ten pages (Search Student, Fee Slips, Fee Structure, Class Fee, Employee
+//   Register, Salary Packages, Chart of Accounts, Fee Reports, Configuration, Users; each from
+//   the menu's address to the page shown and settled) within 25; at most 8 connections for the
+//   whole session; bytes received at most 1.5 times the answers' bodies in gzip plus a head of
+//   300 bytes each.
+// Offscreen:  QT_QPA_PLATFORM=offscreen bench_transport [--rtt-ms=N] [--no-check]
+
+#include "core/http/api_client.h"
+#include "core/session/secure_store.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_app.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/reports/report_screen.h"
+#include "features/admin/router.h"
+#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/auth/auth_gate.h"
+#include "shared/auth/connect_screen.h"
+#include "shared/auth/login_screen.h"
+#include "shared/admin_ui/form_fields.h"
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace zorvane;
+
+namespace {
+
+// Forwards every connection to the server, each piece of bytes after a delay, and counts
+// connections and the bytes going back to the client.
+class DelayingRelay : public QObject {
+public:
+    DelayingRelay(quint16 target, int oneWayMs) : target_(target), delay_(oneWayMs)
+    {
+        listener_.listen(QHostAddress::LocalHost, 0);
+        connect(&listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = listener_.nextPendingConnection())
+                relay(client);
+        });
+    }
+
+    quint16 port() const { return listener_.serverPort(); }
+    int connections() const { return connections_; }
+    qint64 bytesToClient() const { return bytesToClient_; }
+    // Bytes on their way in either direction.
+    bool idle() const { return inFlight_ == 0; }
+
+private:
+    void later(QPointer<QTcpSocket> to, QByteArray bytes)
+    {
+        ++inFlight_;
+        QTimer::singleShot(delay_, this, [this, to, bytes] {
+            --inFlight_;
+            if (to)
+                to->write(bytes);
+        });
+    }
+
+    void relay(QTcpSocket* client)
+    {
+        ++connections_;
+        auto* upstream = new QTcpSocket(client);
+        QPointer<QTcpSocket> to(upstream), back(client);
+        // The connection to the server is made as the client's handshake arrives there.
+        QTimer::singleShot(delay_, upstream, [this, upstream] { upstream->connectToHost(QHostAddress::LocalHost, target_); });
+        connect(client, &QTcpSocket::readyRead, this, [this, client, to] { later(to, client->readAll()); });
+        connect(upstream, &QTcpSocket::readyRead, this, [this, upstream, back] {
+            const QByteArray bytes = upstream->readAll();
+            bytesToClient_ += bytes.size();
+            later(back, bytes);
+        });
+        connect(upstream, &QTcpSocket::disconnected, this, [this, back] {
+            QTimer::singleShot(delay_ + 1, this, [back] {
+                if (back)
+                    back->disconnectFromHost();
+            });
+        });
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer listener_;
+    quint16 target_;
+    int delay_;
+    int connections_ = 0;
+    int inFlight_ = 0;
+    qint64 bytesToClient_ = 0;
+};
+
+bool shownIn(const QWidget* widget, const QWidget* within) { return widget->isVisibleTo(within->window()); }
+
+// Something on the screen is still loading: a loading view, skeleton or busy line.
+bool busy(const QWidget* screen)
+{
+    for (const AsyncView* view : screen->findChildren<AsyncView*>())
+        if (shownIn(view, screen) && view->state() == AsyncView::State::Loading)
+            return true;
+    for (const SkeletonList* skeleton : screen->findChildren<SkeletonList*>())
+        if (shownIn(skeleton, screen))
+            return true;
+    for (const ReportBody* body : screen->findChildren<ReportBody*>())
+        if (body->isBusy())
+            return true;
+    for (const LoadBox* box : screen->findChildren<LoadBox*>())
+        if (shownIn(box, screen) && box->state() == LoadBox::State::Loading)
+            return true;
+    for (const QProgressBar* bar : screen->findChildren<QProgressBar*>())
+        if (shownIn(bar, screen) && bar->maximum() == 0)
+            return true;
+    return false;
+}
+
+// Runs the event loop until the condition holds; false after the time limit.
+bool waitFor(const std::function<bool()>& condition, int limitMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+void type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->setText(text);
+    Q_EMIT edit->textEdited(text);
+}
+
+void pressReturn(QWidget* widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int rttMs = 200;
+    bool check = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rtt-ms=", 9) == 0)
+            rttMs = std::max(2, std::atoi(argv[i] + 9));
+        else if (std::strcmp(argv[i], "--no-check") == 0)
+            check = false;
+    }
+    AdminTheme::instance().install();
+
+    fake::FakeServer server;
+    server.setCompression(true);
+    demo::DemoSchool school(server);
+    DelayingRelay relay(server.port(), rttMs / 2);
+    ApiClient::setDefaultLimits({std::chrono::seconds(60), std::chrono::seconds(60)});
+
+    AdminApp root(std::make_shared<MemoryStore>());
+    root.resize(1440, 900);
+    root.show();
+    auto fail = [](const char* what) {
+        std::fprintf(stderr, "bench_transport: %s\n", what);
+        return 1;
+    };
+    ConnectScreen* connectScreen = nullptr;
+    if (!waitFor([&] { return root.gate() && (connectScreen = qobject_cast<ConnectScreen*>(root.gate()->current())); }))
+        return fail("no connect screen");
+    // The school's own address, so that everything goes through the relay.
+    type(connectScreen->input()->lineEdit(), QStringLiteral("http://127.0.0.1:%1").arg(relay.port()));
+    pressReturn(connectScreen->input()->lineEdit());
+    LoginScreen* login = nullptr;
+    if (!waitFor([&] { return (login = qobject_cast<LoginScreen*>(root.gate()->current())); }))
+        return fail("no sign-in screen");
+    type(login->userNameField()->lineEdit(), QStringLiteral("admin"));
+    type(login->passwordField()->lineEdit(), QStringLiteral("admin"));
+
+    auto screen = [&]() -> QWidget* {
+        auto* navigator = root.findChild<PageNavigator*>();
+        return navigator ? navigator->currentScreen() : nullptr;
+    };
+    // Shown, nothing loading, nothing on the wire, and no new request for a few turns.
+    auto settled = [&] {
+        int quiet = 0;
+        qsizetype seen = -1;
+        return waitFor([&] {
+            const qsizetype now = server.requestCount();
+            const bool still = screen() && !busy(screen()) && relay.idle() && now == seen;
+            quiet = still ? quiet + 1 : 0;
+            seen = now;
+            return quiet >= 3;
+        });
+    };
+
+    QElapsedTimer clock;
+    clock.start();
+    pressReturn(login->passwordField()->lineEdit());
+    if (!waitFor([&] {
+            auto* shell = qobject_cast<AdminShell*>(root.gate()->current());
+            return shell && shell->state() == AdminShell::State::Ready;
+        }) || !settled())
+        return fail("the dashboard did not settle");
+    const double signInMs = double(clock.elapsed());
+
+    const QStringList pages{"/students", "/fees/slips", "/fees", "/fees/class", "/hr/employees", "/hr/packages",
+                            "/accounts/chart", "/reports/group/feereports", "/settings", "/users"};
+    clock.restart();
+    for (const QString& page : pages) {
+        root.router()->go(page);
+        if (!settled())
+            return fail(qPrintable(page + " did not settle"));
+    }
+    const double pagesMs = double(clock.elapsed());
+
+    const double signInTrips = signInMs / rttMs;
+    const double pageTrips = pagesMs / rttMs;
+    const qint64 compressed = server.compressedBodyBytes() + 300 * server.requestCount();
+    const double byteRatio = double(relay.bytesToClient()) / double(compressed);
+    std::printf("round trip %d ms, %d requests\n", rttMs, int(server.requestCount()));
+    std::printf("sign-in to dashboard  %7.0f ms  %5.1f round trips  (goal <= 11)\n", signInMs, signInTrips);
+    std::printf("ten pages             %7.0f ms  %5.1f round trips  (goal <= 25)\n", pagesMs, pageTrips);
+    std::printf("connections           %7d                      (goal <= 8)\n", relay.connections());
+    std::printf("bytes received        %7lld  compressed answers %lld: %.2fx  (goal <= 1.5x)\n",
+                relay.bytesToClient(), compressed, byteRatio);
+    for (const auto& request : server.unscriptedRequests())
+        std::printf("  the demo has no answer for %s %s\n", request.method.constData(), request.target.constData());
+    if (!check)
+        return 0;
+    const bool ok = signInTrips <= 11 && pageTrips <= 25 && relay.connections() <= 8 && byteRatio <= 1.5;
+    if (!ok)
+        std::printf("bench_transport: a goal is missed\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,402 @@
+// How requests travel: kept-alive connections for reads, a fresh one for every save, the
+// office's proxy, compressed answers and the limits on what a server may send.
+#include "core/http/api_client.h"
+#include "core/http/http_exchange.h"
+#include "core/session/tenant.h"
+#include "core/support/async.h"
+#include "fake_server/fake_proxy.h"
+#include "fake_server/fake_server.h"
+#include "fake_server/fault_server.h"
+#include "fake_server/tls_test_server.h"
+#include "support/task_result.h"
+
+#include <QSslConfiguration>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using zorvane::testing::runTask;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
+
+namespace {
+const QString kCannotReach = "Could not reach the school server. Check the web address.";
+const QString kTooLarge = "The school server's answer is too large to be read.";
+const QString kProxyRefused = "The proxy server refused the connection. Check the proxy settings.";
+const QString kProxyCredentials = "The proxy server asks for a user name and password. Check the proxy settings.";
+
+const QList<QByteArray> kProxyVariables{"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                                        "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+
+void clearProxyVariables()
+{
+    for (const QByteArray& name : kProxyVariables)
+        qunsetenv(name.constData());
+}
+
+// A JSON list long enough that a server compresses it, as a page of records is.
+Json pageOfRecords()
+{
+    Json items = Json::array();
+    for (int i = 0; i < 200; ++i)
+        items.push_back(Json{{"id", i}, {"name", "Student " + std::to_string(i)}, {"className", "Class 5"}});
+    return Json{{"items", items}, {"total", 200}};
+}
+
+QCoro::Task<void> failingInTheBackground()
+{
+    throw ClientError("The store is locked");
+    co_return;
+}
+
+HttpRequest getRequest(const QString& url, qint64 maxAnswer)
+{
+    return HttpRequest{.method = "GET", .url = QUrl(url), .headers = {}, .body = std::nullopt, .maxAnswer = maxAnswer};
+}
+}  // namespace
+
+class TransportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    QString directory;
+
+    std::shared_ptr<ApiClient> client(const QString& base, std::optional<QString> token = QString("t0k"))
+    {
+        auto c = ApiClient::create(base, std::move(token));
+        c->setLimits({std::chrono::seconds(10), std::chrono::seconds(10)});
+        return c;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        clearProxyVariables();
+        directory = TenantResolver::directoryBase();
+    }
+    void init()
+    {
+        closeIdleConnections();
+        server = std::make_unique<FakeServer>();
+    }
+    void cleanup()
+    {
+        clearProxyVariables();
+        closeIdleConnections();
+        TenantResolver::setDirectoryBase(directory);
+        server.reset();
+    }
+
+    // A page that reads one thing after another pays for one connection; a save gets one of
+    // its own, and the reads after it go on over a kept one.
+    void readsShareAKeptConnection()
+    {
+        server->setCompression(true);
+        server->onAdmin("GET", "students", FakeReply::json(200, pageOfRecords()));
+        server->onAdmin("POST", "students", FakeReply::json(201, Json{{"id", 7}}));
+        auto c = client(server->baseUrl().toString());
+        for (int i = 0; i < 10; ++i) {
+            const auto page = runTask(c->get("students"));
+            QVERIFY(page.ok());
+            QCOMPARE(*page.value, pageOfRecords());
+        }
+        QCOMPARE(server->connectionCount(), 1);
+        for (const RecordedRequest& r : server->requests())
+            QVERIFY(r.header("Accept-Encoding").contains("gzip"));
+
+        QVERIFY(runTask(c->post("students", Json{{"name", "A"}})).ok());
+        QCOMPARE(server->connectionCount(), 2);
+        QVERIFY(!server->lastRequest().hasHeader("Accept-Encoding"));
+        // Another client of the same school (the session's, after sign-in) reads on.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(runTask(client(server->baseUrl().toString())->get("students")).ok());
+        QCOMPARE(server->connectionCount(), 2);
+    }
+
+    // A read that meets a kept connection the server has closed goes once more on a fresh
+    // one; a save never goes on a kept connection, so it never needs to; and a read the server
+    // began to answer is not sent again.
+    void closedKeptConnection_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeReply>("fault");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("read, closed before answering") << QByteArray("GET") << FakeReply::drop() << true << 2;
+        QTest::newRow("read, closed while answering") << QByteArray("GET") << FakeReply::closeEarly() << false << 1;
+        QTest::newRow("save, closed before answering") << QByteArray("POST") << FakeReply::drop() << false << 1;
+    }
+    void closedKeptConnection()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FakeReply, fault);
+        QFETCH(bool, answered);
+        QFETCH(int, sent);
+        server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
+        server->enqueue(method, "/api/admin/fees/1", QList<FakeReply>{fault, FakeReply::json(200, Json{{"ok", true}})});
+        auto c = client(server->baseUrl().toString());
+        QVERIFY(runTask(c->get("me")).ok());
+        const auto result = runTask(method == "GET" ? c->get("fees/1") : c->post("fees/1", Json::object()));
+        QCOMPARE(result.ok(), answered);
+        if (!answered)
+            QCOMPARE(result.apiMessage(), kCannotReach);
+        QCOMPARE(server->requestsTo(method, "/api/admin/fees/1").size(), sent);
+        QCOMPARE(server->connectionCount(), method == "GET" ? sent : 2);
+    }
+
+    // An answer is refused as soon as what it declares or what arrived passes the limit.
+    void answersPastTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("refused");
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QByteArray limitBody = '"' + QByteArray(998, 'a') + '"';
+        QTest::newRow("declared past it") << head + "Content-Length: 2147483648\r\n\r\n[1," << true;
+        QTest::newRow("declared at it") << head + "Content-Length: 1000\r\n\r\n" + limitBody << false;
+        QByteArray chunks = head + "Transfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < 5; ++i)
+            chunks += "1f4\r\n" + QByteArray(500, ' ') + "\r\n";
+        QTest::newRow("chunks past it") << chunks + "0\r\n\r\n" << true;
+        QTest::newRow("until the end past it") << head + "\r\n" + QByteArray(1001, ' ') << true;
+        const QByteArray bomb = gzip(QByteArray(50000, ' '));
+        QTest::newRow("compressed past it") << head + "Content-Encoding: gzip\r\nContent-Length: "
+                + QByteArray::number(bomb.size()) + "\r\n\r\n" + bomb
+                                            << true;
+        const QByteArray fits = gzip(limitBody);
+        QTest::newRow("compressed at it") << head + "Content-Encoding: gzip\r\nContent-Length: "
+                + QByteArray::number(fits.size()) + "\r\n\r\n" + fits
+                                          << false;
+    }
+    void answersPastTheLimit()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, refused);
+        server->onAdmin("GET", "big", FakeReply::garbage(wire));
+        const auto exchange = runTask(runExchange(getRequest(server->url("/api/admin/big"), 1000), std::chrono::seconds(10)));
+        QVERIFY(exchange.ok());
+        QCOMPARE(exchange.value->tooLarge, refused);
+        QCOMPARE(exchange.value->transportFailed(), refused);
+        if (!refused)
+            QCOMPARE(exchange.value->body.size(), 1000);
+    }
+
+    // A server that declares more than any answer holds, then sends slowly: the call fails at
+    // once with what happened, not after its time limit.
+    void declaredTooLargeFailsAtOnce()
+    {
+        server->onAdmin("*", "huge",
+                        FakeReply::bytes(200, "[", "application/json").withHeader("Content-Length", "2147483648"));
+        auto c = client(server->baseUrl().toString());
+        c->setLimits({std::chrono::seconds(60), std::chrono::seconds(60)});
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(runTask(c->get("huge")).apiMessage(), kTooLarge);
+        QCOMPARE(runTask(c->post("huge", Json::object())).apiMessage(), kTooLarge);
+        QCOMPARE(runTask(c->getBytes("huge")).apiMessage(), kTooLarge);
+        QCOMPARE(runTask(c->postBytes("huge", Json::object())).apiMessage(), kTooLarge);
+        QVERIFY(clock.elapsed() < 30000);
+    }
+
+    // Chunk framing is body, not head: a long answer in many small chunks is read whole.
+    void manySmallChunks()
+    {
+        QByteArray wire = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray text = '"' + QByteArray(600000 - 2, 'a') + '"';
+        wire.reserve(wire.size() + text.size() * 6 + 5);
+        for (char c : text)
+            wire += QByteArray("1\r\n") + c + "\r\n";
+        wire += "0\r\n\r\n";
+        server->onAdmin("GET", "long", FakeReply::garbage(wire));
+        const auto result = runTask(client(server->baseUrl().toString())->get("long"));
+        QVERIFY2(result.ok(), qPrintable(result.apiMessage()));
+        QCOMPARE(result.value->get<std::string>().size(), size_t(600000 - 2));
+    }
+
+    // A compressed answer is read as what it holds, asked for or not; one the client cannot
+    // decode fails instead of reading as nothing.
+    void compressedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("coding");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");  // the value's dump, or the failure's message
+        const QByteArray json = R"({"id":5})";
+        for (const QByteArray method : {"GET", "POST"}) {
+            QTest::addRow("gzip, %s", method.constData()) << method << QByteArray("gzip") << gzip(json) << R"({"id":5})";
+            QTest::addRow("zlib, %s", method.constData())
+                << method << QByteArray("deflate") << qCompress(json).mid(4) << R"({"id":5})";
+            QTest::addRow("unknown coding, %s", method.constData()) << method << QByteArray("br") << json << kCannotReach;
+            QTest::addRow("broken gzip, %s", method.constData())
+                << method << QByteArray("gzip") << gzip(json).left(12) << kCannotReach;
+        }
+    }
+    void compressedAnswers()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, coding);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        server->onAdmin(method, "x", FakeReply::bytes(200, body, "application/json").withHeader("Content-Encoding", coding));
+        auto c = client(server->baseUrl().toString());
+        const auto result = runTask(method == "GET" ? c->get("x") : c->post("x", Json::object()));
+        QCOMPARE(result.ok() ? QString::fromStdString(result.value->dump()) : result.apiMessage(), expected);
+    }
+
+    // A header value from outside with a line break is never written into a request.
+    void controlCharactersAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("CR LF") << "t\r\nX-Campus-Id: 9";
+        QTest::newRow("LF") << "t\nX: 1";
+        QTest::newRow("NUL") << QString("t") + QChar(0) + "x";
+        QTest::newRow("DEL") << QString("t") + QChar(0x7f);
+    }
+    void controlCharactersAreNeverSent()
+    {
+        QFETCH(QString, token);
+        auto c = client(server->baseUrl().toString(), token);
+        QVERIFY(runTask(c->get("me")).failedWith<ClientError>());
+        QVERIFY(runTask(c->post("fees", Json::object())).failedWith<ClientError>());
+        QVERIFY(runTask(c->getBytes("f")).failedWith<ClientError>());
+        QCOMPARE(server->connectionCount(), 0);
+    }
+
+    void clientNamesItself()
+    {
+        server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
+        QVERIFY(runTask(client(server->baseUrl().toString())->get("me")).ok());
+        QVERIFY(server->lastRequest().header("User-Agent").startsWith("Zorvane/"));
+    }
+
+    // Whoever looks after the school's computers finds why a call failed in the log, without
+    // the token, the password or the body that went out.
+    void failuresAreLogged()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                logged << QString::fromLatin1(context.category) + ": " + message;
+            });
+        FaultServer refused(FaultServer::Fault::Refuse);
+        auto c = client(refused.baseUrl().toString(), QString("secret-token"));
+        runTask(c->post("login", Json{{"userName", "office"}, {"password", "hunter2"}}));
+        runDetached(failingInTheBackground());
+        TlsTestServer tls;
+        const bool withTls = TlsTestServer::opensslAvailable() && tls.start();
+        if (withTls)
+            runTask(client(tls.baseUrl().toString())->get("me"));
+        qInstallMessageHandler(previous);
+
+        const QString all = logged.join('\n');
+        QVERIFY2(all.contains("zorvane.http: POST " + refused.url("/api/admin/login") + " failed: Connection refused"),
+                 qPrintable(all));
+        QVERIFY2(all.contains("zorvane.tasks: A background task failed: The store is locked"), qPrintable(all));
+        if (withTls)
+            QVERIFY2(all.contains("certificate refused: The certificate is self-signed"), qPrintable(all));
+        for (const char* secret : {"secret-token", "hunter2", "office"})
+            QVERIFY2(!all.contains(secret), secret);
+    }
+
+    // The proxy is chosen per address as the variables of the office's computers say.
+    void plainSchoolThroughProxy_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<bool>("throughProxy");
+        QTest::newRow("http_proxy") << QByteArray("http_proxy") << QByteArray() << true;
+        QTest::newRow("https_proxy alone is for https") << QByteArray("https_proxy") << QByteArray() << false;
+        QTest::newRow("HTTPS_PROXY alone is for https") << QByteArray("HTTPS_PROXY") << QByteArray() << false;
+        QTest::newRow("no_proxy names the school") << QByteArray("http_proxy") << QByteArray("127.0.0.1") << false;
+    }
+    void plainSchoolThroughProxy()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, noProxy);
+        QFETCH(bool, throughProxy);
+        FakeProxy proxy;
+        qputenv(variable.constData(), proxy.address().toUtf8());
+        if (!noProxy.isEmpty())
+            qputenv("no_proxy", noProxy);
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "A"}}));
+        server->onAdmin("POST", "fees", FakeReply::json(200, Json{{"id", 1}}));
+        server->addTenant({"SCH1", "Green School", ""});
+        TenantResolver::setDirectoryBase(server->baseUrl().toString());
+
+        auto c = client(server->baseUrl().toString());
+        QVERIFY(runTask(c->get("me")).ok());
+        QVERIFY(runTask(c->get("me")).ok());
+        QVERIFY(runTask(c->post("fees", Json::object())).ok());
+        const auto school = runTask(TenantResolver::resolve("SCH1"));
+        QVERIFY2(school.ok(), qPrintable(school.apiMessage()));
+
+        const QByteArray origin = server->baseUrl().toEncoded();
+        const QList<QByteArray> expected{"GET " + origin + "/api/admin/me HTTP/1.1", "GET " + origin + "/api/admin/me HTTP/1.1",
+                                         "POST " + origin + "/api/admin/fees HTTP/1.1",
+                                         "GET " + origin + "/api/mobile/tenant-info?code=SCH1 HTTP/1.1"};
+        QCOMPARE(proxy.requestLines(), throughProxy ? expected : QList<QByteArray>());
+        QCOMPARE(server->requestCount(), 4);
+        // What the proxy forwards is what the client would have sent the school itself.
+        QCOMPARE(server->request(0).target, QByteArray("/api/admin/me"));
+        QCOMPARE(server->request(2).json(), Json::object());
+    }
+
+    void secureSchoolThroughProxy_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::newRow("https_proxy") << QByteArray("https_proxy");
+        QTest::newRow("HTTPS_PROXY") << QByteArray("HTTPS_PROXY");
+    }
+    void secureSchoolThroughProxy()
+    {
+        QFETCH(QByteArray, variable);
+        TlsTestServer tls;
+        ZORVANE_START_TLS_OR_SKIP(tls);
+        FakeProxy proxy;
+        qputenv(variable.constData(), proxy.address().toUtf8());
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = before;
+        trusting.setCaCertificates(QSslCertificate::fromData(tls.certificatePem()));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+        const auto exchange = runTask(runExchange(getRequest(tls.url("/ok"), kMaxJsonAnswer), std::chrono::seconds(10)));
+        QSslConfiguration::setDefaultConfiguration(before);
+        QVERIFY(exchange.ok());
+        QCOMPARE(exchange.value->status, 200);
+        QCOMPARE(proxy.requestLines(), QList<QByteArray>{"CONNECT 127.0.0.1:" + QByteArray::number(tls.port()) + " HTTP/1.1"});
+    }
+
+    // A proxy that refuses or asks for credentials is named in the message, for the school and
+    // the school directory alike.
+    void proxyFailures_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::addColumn<bool>("refuses");
+        QTest::addColumn<QString>("message");
+        for (const QString scheme : {"http", "https"}) {
+            QTest::addRow("%s, refused", qPrintable(scheme)) << scheme << true << kProxyRefused;
+            QTest::addRow("%s, credentials", qPrintable(scheme)) << scheme << false << kProxyCredentials;
+        }
+    }
+    void proxyFailures()
+    {
+        QFETCH(QString, scheme);
+        QFETCH(bool, refuses);
+        QFETCH(QString, message);
+        FaultServer refusing(FaultServer::Fault::Refuse);
+        FakeProxy asking(FakeProxy::Mode::AskCredentials);
+        const QByteArray proxy = (refuses ? refusing.baseUrl().toString() : asking.address()).toUtf8();
+        qputenv("http_proxy", proxy);
+        qputenv("https_proxy", proxy);
+        const QString base = scheme + "://127.0.0.1:" + QString::number(server->port());
+        auto c = client(base);
+        QCOMPARE(runTask(c->get("me")).apiMessage(), message);
+        QCOMPARE(runTask(c->post("fees", Json::object())).apiMessage(), message);
+        QCOMPARE(runTask(c->postBytes("reports/x", Json::object())).apiMessage(), message);
+        TenantResolver::setDirectoryBase(base);
+        QCOMPARE(runTask(TenantResolver::resolve("SCH1")).apiMessage(), message);
+        QCOMPARE(server->requestCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TransportTest)
+#include "tst_transport.moc"

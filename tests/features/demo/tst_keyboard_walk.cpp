@@ -1,0 +1,354 @@
+// The demo school as a keyboard and screen reader user meets it: every page of the menu is
+// walked with Tab and Shift+Tab, and read through the accessibility tree; lists are entered
+// once and left, their rows are opened and deleted by keys, and the controls inside rows are
+// reached in order.
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "support/demo_session.h"
+#include "support/tab_walk.h"
+#include "support/test_theme.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::testing;
+
+namespace {
+
+// The shown wide tables of a screen, in reading order.
+QList<tables::CellTableView*> shownTables(QWidget* screen)
+{
+    QList<tables::CellTableView*> shown;
+    for (auto* table : screen->findChildren<tables::CellTableView*>())
+        if (table->isVisible())
+            shown << table;
+    std::sort(shown.begin(), shown.end(), [screen](QWidget* a, QWidget* b) {
+        return a->mapTo(screen, QPoint(0, 0)).y() < b->mapTo(screen, QPoint(0, 0)).y();
+    });
+    return shown;
+}
+
+bool within(const QWidget* area, const QWidget* widget) { return widget && (widget == area || area->isAncestorOf(widget)); }
+
+// Presses Tab from the first stop of the page until the focus is on `target`; false when
+// a whole round of the window never reaches it.
+bool tabTo(QWidget* page, QWidget* target)
+{
+    QWidget* first = firstStopIn(page);
+    if (!first)
+        return false;
+    first->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(first->window()))
+        return false;
+    first->setFocus(Qt::TabFocusReason);
+    for (int press = 0; press < 2000 && QApplication::focusWidget(); ++press) {
+        if (QApplication::focusWidget() == target)
+            return true;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == first)
+            return false;
+    }
+    return false;
+}
+
+// The dialog shown, as a window of its own or over the window (a question).
+QDialog* openDialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            return dialog;
+        for (auto* dialog : window->findChildren<QDialog*>())
+            if (dialog->isVisible())
+                return dialog;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class KeyboardWalkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoSession> session;
+
+    void startSession(QSize size)
+    {
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->signIn(size));
+    }
+
+private slots:
+    void initTestCase() { installTestTheme(); }
+    void cleanup()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget))
+                dialog->reject();
+        session.reset();
+    }
+
+    // Every page of the menu, wide and narrow: Tab and Shift+Tab go round the whole window and
+    // come back, every stop has a name, every shown and enabled control inside the page is
+    // reached.
+    void everyPageIsWalkedRoundByTab_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("wide, Tab") << QSize(1440, 900) << false;
+        QTest::newRow("wide, Shift+Tab") << QSize(1440, 900) << true;
+        QTest::newRow("narrow, Tab") << QSize(600, 900) << false;
+    }
+    void everyPageIsWalkedRoundByTab()
+    {
+        QFETCH(QSize, window);
+        QFETCH(bool, backwards);
+        startSession(window);
+        const QStringList only = qEnvironmentVariable("ZORVANE_WALK_ONLY").split(',', Qt::SkipEmptyParts);
+        QStringList failures;
+        for (const QString& path : session->menuPaths()) {
+            if (!only.isEmpty() && !only.contains(path))
+                continue;
+            if (!session->open(path)) {
+                failures << path + ": still loading";
+                continue;
+            }
+            QWidget* page = session->screen();
+            TabWalk walk = walkTabs(firstStopIn(page), backwards);
+            if (!walk.problemsWithin(page).isEmpty() && session->settle())  // the page changed as it was walked
+                walk = walkTabs(firstStopIn(page), backwards);
+            QStringList problems = walk.problemsWithin(page);
+            if (walk.stops.isEmpty())
+                problems << "no Tab stop on the page";
+            if (!problems.isEmpty())
+                failures << path + ":\n    " + problems.join("\n    ");
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable("\n" + failures.join('\n')));
+    }
+
+    // The menu, the page and the dashboard scroll; none of their scroll areas is a stop.
+    void scrollAreasTakeNoFocus_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("dashboard") << "/";
+        QTest::newRow("fee types") << "/fees/types";
+    }
+    void scrollAreasTakeNoFocus()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QStringList focusable;
+        for (auto* area : session->root->findChildren<QScrollArea*>())
+            if (area->isVisible() && area->focusPolicy() != Qt::NoFocus)
+                focusable << describe(area);
+        QVERIFY2(focusable.isEmpty(), qPrintable(focusable.join('\n')));
+    }
+
+    // A list is one stop: Tab enters it, the next Tab leaves it for what follows (its own row
+    // buttons aside), Shift+Tab comes back; the arrows move the current row inside.
+    void tabEntersAListOnceAndLeaves_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee types") << "/fees/types";
+        QTest::newRow("designations") << "/hr/designation";
+        QTest::newRow("campuses") << "/settings/campuses";
+    }
+    void tabEntersAListOnceAndLeaves()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const auto tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        tables::CellTableView* table = tables.first();
+        QVERIFY(table->model()->rowCount() > 1);
+        QVERIFY(tabTo(page, table));
+        QVERIFY(!accessibleNameOf(table).isEmpty());
+
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QCOMPARE(table->currentIndex().row(), 1);
+
+        // Past the current row's buttons, the next Tab is outside the list.
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++presses;
+        } while (within(table->viewport(), QApplication::focusWidget()) && presses < 10);
+        QWidget* after = QApplication::focusWidget();
+        QVERIFY2(!within(table, after), qPrintable(describe(after)));
+        QVERIFY(presses <= 1 + int(table->rowActionButtons().size()));
+
+        // Shift+Tab goes back through the same stops to the list.
+        for (int i = 0; i < presses; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), table);
+    }
+
+    // Controls inside rows (approve buttons, amounts, a comment): Tab goes from the list through
+    // each of them, row by row and left to right, then out of the list; each takes keys.
+    void rowControlsAreReachedInRowOrder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("approve application") << "/settings/approve-app";
+        QTest::newRow("new salary package") << "/hr/packages/new";
+    }
+    void rowControlsAreReachedInRowOrder()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        tables::CellTableView* table = nullptr;
+        QList<QWidget*> controls;  // what the list holds that takes Tab, as shown
+        for (auto* candidate : shownTables(page)) {
+            controls.clear();
+            const auto& icons = candidate->rowActionButtons();
+            for (auto* widget : candidate->viewport()->findChildren<QWidget*>())
+                if (takesTab(widget) && std::find(icons.begin(), icons.end(), widget) == icons.end())
+                    controls << widget;
+            if (!controls.isEmpty()) {
+                table = candidate;
+                break;
+            }
+        }
+        QVERIFY2(table, "no list with controls in its rows");
+        QVERIFY(tabTo(page, table));
+        QList<QWidget*> reached;
+        for (int press = 0; press < 500; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (!within(table, now))
+                break;
+            QVERIFY2(!reached.contains(now), qPrintable("Tab came back to " + describe(now)));
+            const auto& icons = table->rowActionButtons();
+            if (std::find(icons.begin(), icons.end(), now) == icons.end())
+                reached << now;
+        }
+        QVERIFY2(!within(table, QApplication::focusWidget()), "Tab never left the list");
+        // Every control, once, in reading order.
+        for (QWidget* control : controls)
+            QVERIFY2(reached.contains(control), qPrintable("never reached: " + describe(control)));
+        for (int i = 1; i < reached.size(); ++i) {
+            const QPoint a = reached[i - 1]->mapTo(table, QPoint(0, 0));
+            const QPoint b = reached[i]->mapTo(table, QPoint(0, 0));
+            const bool sameRow = table->indexAt(table->viewport()->mapFrom(table, a)).row()
+                                 == table->indexAt(table->viewport()->mapFrom(table, b)).row();
+            QVERIFY2(sameRow ? a.x() < b.x() : a.y() < b.y(),
+                     qPrintable(describe(reached[i - 1]) + " before " + describe(reached[i])));
+        }
+        // Shift+Tab comes back into the list at its last control.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), reached.last());
+        // A field in a row takes typing; a button in a row takes Space.
+        for (QWidget* control : reached) {
+            if (auto* field = qobject_cast<QLineEdit*>(control); field && !field->isReadOnly()) {
+                control->setFocus(Qt::TabFocusReason);
+                field->selectAll();
+                QTest::keyClicks(field, "7");
+                QCOMPARE(field->text(), QStringLiteral("7"));
+                break;
+            }
+        }
+    }
+
+    // On the screens that draw a pen and a bin in each row: Return (or F2) opens the current
+    // row as the pen does (its edit dialog walked round by Tab, every stop named), Delete asks
+    // to delete it as the bin does, and the icons are named buttons a screen reader can press.
+    void rowIconsAreKeys_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee types") << "/fees/types";
+        QTest::newRow("fee groups") << "/fees/groups";
+        QTest::newRow("payment methods") << "/fees/payment-methods";
+        QTest::newRow("designations") << "/hr/designation";
+        QTest::newRow("pay heads") << "/hr/payheads";
+        QTest::newRow("users") << "/users";
+    }
+    void rowIconsAreKeys()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const auto tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        tables::CellTableView* table = tables.first();
+        QVERIFY(tabTo(page, table));
+        // Down to the first row that has both icons (some records cannot be changed).
+        const auto& data = qobject_cast<tables::CellTableModel*>(table->model())->tableData();
+        auto hasBoth = [&data](int row) {
+            bool pen = false;
+            bool bin = false;
+            for (int column = 0; column < int(data.columns.size()); ++column)
+                for (const CellAction& action : data.cell(row, column).actions) {
+                    pen = pen || isEditAction(action);
+                    bin = bin || isDeleteAction(action);
+                }
+            return pen && bin;
+        };
+        while (!hasBoth(table->currentIndex().row()) && table->currentIndex().row() + 1 < int(data.rows.size()))
+            QTest::keyClick(table, Qt::Key_Down);
+        QVERIFY(hasBoth(table->currentIndex().row()));
+
+        // The pen opens the record in a dialog, or in the page's own form above the list.
+        const QString record = data.cell(table->currentIndex().row(), 0).text;
+        auto formHolding = [page, &record]() -> QLineEdit* {
+            for (auto* field : page->findChildren<QLineEdit*>())
+                if (field->isVisible() && !record.isEmpty() && field->text() == record)
+                    return field;
+            return nullptr;
+        };
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
+            QTest::keyClick(table, Qt::Key(key));
+            QTRY_VERIFY(openDialog() || formHolding());
+            if (QLineEdit* field = formHolding()) {
+                field->clear();
+                continue;
+            }
+            QVERIFY2(!qobject_cast<ConfirmPrompt*>(openDialog()), "the pen opens the record, not a question");
+            // The edit dialog is walked round by Tab as a page is, every stop named.
+            QDialog* dialog = openDialog();
+            const TabWalk walk = walkTabs(firstStopIn(dialog));
+            QVERIFY2(walk.problemsWithin(dialog).isEmpty(), qPrintable(walk.problemsWithin(dialog).join('\n')));
+            dialog->reject();
+            QTRY_VERIFY(!openDialog());
+        }
+        // The window comes back to the front once its edit window has closed.
+        table->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(table->window()));
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Delete);
+        QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
+        openDialog()->reject();
+        QTRY_VERIFY(!openDialog());
+
+        // The icons of the current row, read and pressed through the accessibility tree.
+        QStringList names;
+        QToolButton* bin = nullptr;
+        for (QToolButton* button : table->rowActionButtons()) {
+            if (!button->isVisible())
+                continue;
+            names << accessibleNameOf(button);
+            QCOMPARE(accessibleRoleOf(button), QAccessible::Button);
+            if (accessibleNameOf(button) == "Delete")
+                bin = button;
+        }
+        QVERIFY2(names.contains("Delete"), qPrintable(names.join(", ")));
+        QVERIFY(bin);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bin);
+        QVERIFY(face && face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
+    }
+};
+
+QTEST_MAIN(KeyboardWalkTest)
+#include "tst_keyboard_walk.moc"
