@@ -13,7 +13,6 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
-#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -64,9 +63,6 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
         feeGroup_->setValue(id);
     });
     grid->addWidget(feeGroup_);
-    groupsFailure_ = new ChoiceFailure([this] { runDetached(loadFeeGroups()); });
-    groupsFailure_->setObjectName(QStringLiteral("feeGroupsError"));
-    grid->addWidget(groupsFailure_, FormSpan::Full);
     auto* addGroup = actionButton(QStringLiteral("Add New Fee Group"), QStringLiteral("add"), ButtonKind::Text);
     connect(addGroup, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/groups")); });
     grid->addWidget(addGroup);
@@ -131,20 +127,13 @@ QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
     Alive<ClassFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
-    std::optional<QString> failure;
     try {
         rows = co_await usableApi(api).feeSetup().feeGroups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
+    } catch (const std::exception&) {
+        co_return;  // the drop-down stays empty
     }
     if (!self)
         co_return;
-    if (failure) {
-        // The drop-down stays empty, and a save asks for a fee group first.
-        groupsFailure_->setFailure(QStringLiteral("The fee groups could not be loaded. ") + *failure);
-        co_return;
-    }
-    groupsFailure_->clear();
     PickDropdown::Items items;
     for (const Json& row : rows)
         items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});

@@ -21,7 +21,6 @@ class QVBoxLayout;
 namespace zorvane {
 
 class CampusClassPicker;
-class ChoiceFailure;
 class GridTable;
 class PickDropdown;
 
@@ -63,7 +62,6 @@ private:
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     PickDropdown* feeGroup_;
-    ChoiceFailure* groupsFailure_;
     QPushButton* save_;
     QLabel* noCampus_;
     GridTable* table_;
