@@ -4,7 +4,6 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 
 #include "features/admin/fees/advance_fee_screen.h"
-#include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
@@ -47,8 +46,6 @@ QList<Page> pages()
          [] { return new PaySlipScreen(std::nullopt, std::nullopt, std::nullopt); }},
         {"Bonus and Deduction pay heads", "payroll/payheads", "payHeadsError", "The pay heads could not be loaded. ",
          [] { return new BonusDeductionScreen; }},
-        {"Class Fee fee groups", "fees/groups", "feeGroupsError", "The fee groups could not be loaded. ",
-         [] { return new ClassFeeScreen; }},
         {"Edit Fee payment methods", "fees/payment-methods", "paymentMethodsError",
          "The payment methods could not be loaded. ", [] { return new EditFeeScreen; }},
         {"Advance Fee optional fees", "fees/optional", "optionalFeesError", "The optional fees could not be loaded. ",
