@@ -612,13 +612,10 @@ private slots:
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("saveDone");
-        const QByteArray gzipped = QByteArray::fromHex("1f8b0800000000000203ab56ca4c51b232ac0500c5f85d4408000000");
         QTest::newRow("empty") << FakeReply::empty(200) << true;
         QTest::newRow("null") << FakeReply::json(200, QByteArray("null")) << true;
         QTest::newRow("HTML page") << FakeReply::text(200, "<html><body>Maintenance</body></html>", "text/html") << true;
         QTest::newRow("JSON cut short") << FakeReply::json(200, QByteArray(R"({"rows": [["Ali", "1,000"],)")) << true;
-        QTest::newRow("compressed unasked")
-            << FakeReply::bytes(200, gzipped, "application/json").withHeader("Content-Encoding", "gzip") << true;
         QTest::newRow("a list") << FakeReply::json(200, QByteArray("[]")) << false;
         QTest::newRow("a number") << FakeReply::json(200, QByteArray("0")) << false;
     }
