@@ -1,11 +1,14 @@
 // The widget style: Fusion underneath, with this theme's check boxes, radio buttons, tooltip
 // delay and popup placement, drop-downs, spin, date and time boxes that the mouse wheel turns
-// only while they have the keyboard focus, and tab names that shorten with an ellipsis in a
-// narrow window and show whole in their tooltip. Colours are read from the theme in force at
-// paint time, so a switch between light and dark needs no new style.
+// only while they have the keyboard focus, tab names that shorten with an ellipsis in a narrow
+// window and show whole in their tooltip, and the keyboard's way through every window
+// (theme/keyboard.h). Colours are read from the theme in force at paint time, so a switch
+// between light and dark needs no new style.
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -76,7 +79,8 @@ public:
     AdminStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))),
           wheelGuard_(new WheelOnlyWithFocus(this)),
-          tabTips_(new ShortenedTabTips(this))
+          tabTips_(new ShortenedTabTips(this)),
+          keyboard_(keys::createKeyboardFlow(this))
     {
     }
 
@@ -117,6 +121,18 @@ public:
         default:
             return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
+    }
+
+    void polish(QApplication* app) override
+    {
+        QProxyStyle::polish(app);
+        app->installEventFilter(keyboard_);
+    }
+
+    void unpolish(QApplication* app) override
+    {
+        app->removeEventFilter(keyboard_);
+        QProxyStyle::unpolish(app);
     }
 
     void polish(QWidget* widget) override
@@ -180,6 +196,7 @@ public:
 private:
     QObject* wheelGuard_;
     QObject* tabTips_;
+    QObject* keyboard_;
 
     static QColor disabled(QColor c)
     {

@@ -209,8 +209,10 @@ ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
     }
     if (!message && !wholeValues && !fieldErrors.isEmpty())
         message = fieldErrors.first().second;
-    return ApiException(message ? *message : ApiClient::defaultMessage(status), std::move(fieldErrors),
-                        std::move(firstMessages));
+    ApiException refusal(message ? *message : ApiClient::defaultMessage(status), std::move(fieldErrors),
+                         std::move(firstMessages));
+    refusal.setStatus(status);
+    return refusal;
 }
 
 Json ApiClient::readReply(const HttpExchange& exchange)

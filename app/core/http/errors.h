@@ -27,12 +27,18 @@ public:
     // The message of one field, "" when it has none.
     QString fieldError(const QString& key) const;
     const char* what() const noexcept override { return what_.c_str(); }
+    // The HTTP status of the server's refusal; 0 when no server answered with one.
+    int status() const { return status_; }
+    void setStatus(int status) { status_ = status; }
+    // The server answered that the record asked for does not exist (any more).
+    bool isNotFound() const { return status_ == 404; }
 
 private:
     QString message_;
     FieldErrors fieldErrors_;
     FieldErrors firstMessages_;
     std::string what_;
+    int status_ = 0;
 };
 
 // An answer that cannot be read as what was asked for: not JSON, not decodable, or not of the

@@ -12,6 +12,7 @@
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -119,9 +120,40 @@ QWidget* AdminApp::makeGate(Router& router)
         const bool left = (seen->signedIn && !signedIn) || (!seen->school.isEmpty() && school != seen->school);
         *seen = {signedIn, school};
         if (left && routerRef && (routerRef->canPop() || routerRef->location().toString() != QStringLiteral("/")))
-            routerRef->go(QStringLiteral("/"));
+            routerRef->go(QStringLiteral("/"), Router::Edits::Drop);
     });
     return gate;
+}
+
+bool AdminApp::event(QEvent* event)
+{
+    // The window the root is shown in (the host's main window, or the root itself) closes
+    // only once unsaved edits have been asked about.
+    if ((event->type() == QEvent::ParentChange || event->type() == QEvent::Show) && window() != watchedWindow_) {
+        if (watchedWindow_)
+            watchedWindow_->removeEventFilter(this);
+        watchedWindow_ = window();
+        watchedWindow_->installEventFilter(this);
+    }
+    return QWidget::event(event);
+}
+
+bool AdminApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close || watched != watchedWindow_ || closingAnswered_ || !router_->hasUnsavedEdits())
+        return QWidget::eventFilter(watched, event);
+    event->ignore();
+    const QPointer<AdminApp> self(this);
+    const QPointer<QWidget> window = watchedWindow_;
+    router_->leaveAll([self, window] {
+        if (!self || !window)
+            return;
+        self->closingAnswered_ = true;
+        window->close();
+        if (self)
+            self->closingAnswered_ = false;
+    });
+    return true;
 }
 
 void AdminApp::applyThemeMode(bool animate)

@@ -40,6 +40,11 @@ public:
     // The snapshot of the old look fading out after a change of theme; nullptr when none.
     QLabel* themeFade() const { return fade_; }
 
+protected:
+    bool event(QEvent* event) override;
+    // Closing the window with unsaved edits asks first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeGate(Router& router);
     void applyThemeMode(bool animate);
@@ -50,6 +55,8 @@ private:
     RouterView* view_;
     QPointer<AuthGate> gate_;
     QPointer<QLabel> fade_;
+    QPointer<QWidget> watchedWindow_;
+    bool closingAnswered_ = false;  // the user chose "Discard": the next close goes through
 };
 
 }  // namespace zorvane

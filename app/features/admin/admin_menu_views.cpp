@@ -5,8 +5,11 @@
 #include "theme/icons.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
 #include <QStyle>
@@ -85,7 +88,8 @@ QLabel* oneLineLabel(const QString& text, QWidget* parent)
 }
 
 // A clickable row of the menu: the selected look of the current leaf, a hover layer, and
-// Enter or Space as a click.
+// Return, Enter or Space as a click. A screen reader hears whether a group is open and which
+// leaf is the page shown.
 class MenuRow : public QAbstractButton {
 public:
     MenuRow(int height, QWidget* parent) : QAbstractButton(parent)
@@ -100,11 +104,36 @@ public:
 
     void setCurrent(bool current)
     {
+        const bool changed = current != current_;
         current_ = current;
         setProperty("current", current);
         update();
+        if (changed) {
+            QAccessible::State state;
+            state.selected = true;
+            QAccessibleStateChangeEvent event(this, state);
+            QAccessible::updateAccessibility(&event);
+        }
     }
     bool isCurrent() const { return current_; }
+
+    // A group's header: it opens and closes the group.
+    void setExpanded(bool expanded)
+    {
+        const bool changed = !group_ || expanded != expanded_;
+        group_ = true;
+        expanded_ = expanded;
+        setProperty("expanded", expanded);
+        if (changed) {
+            QAccessible::State state;
+            state.expanded = true;
+            state.collapsed = true;
+            QAccessibleStateChangeEvent event(this, state);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    bool isGroup() const { return group_; }
+    bool isExpanded() const { return expanded_; }
 
 protected:
     // Only the current row is filled in the selected colour. The pointer lays a light layer
@@ -129,12 +158,28 @@ protected:
             painter.drawPath(path);
         }
     }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()
+            && !(event->modifiers() & ~Qt::KeypadModifier)) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         const Qt::FocusReason reason = event->reason();
         keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
         QAbstractButton::focusInEvent(event);
         update();
+        // However the focus arrives (Tab from the page, the window brought back), the row is seen.
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(this, 0, kRevealMargin);
+                break;
+            }
+        }
     }
     void focusOutEvent(QFocusEvent* event) override
     {
@@ -156,7 +201,53 @@ protected:
 private:
     bool current_ = false;
     bool keyboardFocus_ = false;
+    bool group_ = false;
+    bool expanded_ = false;
 };
+
+// What a screen reader learns of a row: a button that opens its group (expandable, expanded
+// or collapsed) or leads to a page (selected when it is the page shown).
+class MenuRowAccessible : public QAccessibleWidget {
+public:
+    explicit MenuRowAccessible(MenuRow* row) : QAccessibleWidget(row, QAccessible::Button) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const auto* row = static_cast<const MenuRow*>(widget());
+        if (row->isGroup()) {
+            state.expandable = true;
+            state.expanded = row->isExpanded();
+            state.collapsed = !row->isExpanded();
+        } else {
+            state.selectable = true;
+            state.selected = row->isCurrent();
+        }
+        return state;
+    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == QAccessibleActionInterface::pressAction())
+            static_cast<MenuRow*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* menuRowAccessible(const QString&, QObject* object)
+{
+    if (auto* row = dynamic_cast<MenuRow*>(object))
+        return new MenuRowAccessible(row);
+    return nullptr;
+}
+
+void installMenuRowAccessible()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(menuRowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 QVBoxLayout* listColumn(QWidget* list)
 {
@@ -286,6 +377,7 @@ struct NavMenu::Tile {
 
 NavMenu::NavMenu(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
+    installMenuRowAccessible();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -450,7 +542,7 @@ void NavMenu::addTile(QVBoxLayout* column, const MenuEntry& entry, int depth)
 
 void NavMenu::setExpanded(Tile& group, bool expanded)
 {
-    group.row->setProperty("expanded", expanded);
+    group.row->setExpanded(expanded);
     group.children->setVisible(expanded);
     group.arrow->setIcon(expanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"), ColorRole::Muted);
 }
@@ -508,6 +600,7 @@ MenuSheet::MenuSheet(QList<MenuEntry> entries, bool serverMenu, QString path, st
     : QWidget(parent), entries_(std::move(entries)), serverMenu_(serverMenu), path_(std::move(path)),
       onPick_(std::move(onPick)), expansion_(expansion)
 {
+    installMenuRowAccessible();
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("menu-search"));
     search_->setPlaceholderText(QStringLiteral("Search every page"));

@@ -147,8 +147,16 @@ QWidget* AdminShell::makeFrame(QWidget* child)
 
 void AdminShell::signOut()
 {
-    if (args_.session)
-        runDetached(args_.session->signOut());
+    // Unsaved edits on any page are asked about first; "Cancel" keeps the user signed in.
+    const QPointer<Session> session = args_.session;
+    const auto leave = [session] {
+        if (session)
+            runDetached(session->signOut());
+    };
+    if (Router* router = Router::of(this))
+        router->leaveAll(leave);
+    else
+        leave();
 }
 
 }  // namespace zorvane

@@ -1,7 +1,9 @@
 #include "features/admin/router.h"
 
 #include "core/session/widget_scope.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -10,6 +12,8 @@
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorvane {
 
@@ -161,9 +165,16 @@ std::optional<RouteMatch> Router::match(const Location& location) const
     return std::nullopt;
 }
 
-void Router::go(const QString& location)
+void Router::go(const QString& location, Edits edits)
 {
-    stack_ = {Location::parse(location)};
+    const Location next = Location::parse(location);
+    if (edits == Edits::Ask && hasUnsavedEdits()) {
+        QList<QPointer<QWidget>> closing = screensClosedBy({next});
+        askThen(std::move(closing), [this, location] { go(location, Edits::Drop); });
+        return;
+    }
+    ++changes_;
+    stack_ = {next};
     onPopped_ = {nullptr};
     holds_ = {BackHold{}};
     Q_EMIT changed();
@@ -171,16 +182,25 @@ void Router::go(const QString& location)
 
 void Router::push(const QString& location, std::function<void(const QVariant&)> onPopped)
 {
+    ++changes_;
     stack_.append(Location::parse(location));
     onPopped_.append(std::move(onPopped));
     holds_.append(BackHold{});
     Q_EMIT changed();
 }
 
-void Router::pop(const QVariant& result)
+void Router::pop(const QVariant& result, Edits edits)
 {
     if (!canPop())
         return;
+    if (edits == Edits::Ask && hasUnsavedEdits()) {
+        QList<Location> next = stack_;
+        next.removeLast();
+        QList<QPointer<QWidget>> closing = screensClosedBy(next);
+        askThen(std::move(closing), [this, result] { pop(result, Edits::Drop); });
+        return;
+    }
+    ++changes_;
     stack_.removeLast();
     holds_.removeLast();
     const std::function<void(const QVariant&)> onPopped = onPopped_.takeLast();
@@ -200,6 +220,86 @@ void Router::back()
 }
 
 void Router::holdBack(QObject* owner, std::function<bool()> hold) { holds_.last() = BackHold{owner, std::move(hold)}; }
+
+void Router::setScreens(QObject* owner, std::function<QList<QWidget*>()> screens)
+{
+    screensOwner_ = owner;
+    screens_ = std::move(screens);
+}
+
+QList<QWidget*> Router::screens() const
+{
+    if (!screensOwner_ || !screens_)
+        return {};
+    return screens_();
+}
+
+bool Router::hasUnsavedEdits() const
+{
+    const QList<QWidget*> shown = screens();
+    return std::any_of(shown.begin(), shown.end(), [](const QWidget* screen) { return UnsavedEdits::in(screen); });
+}
+
+QList<QPointer<QWidget>> Router::screensClosedBy(const QList<Location>& next) const
+{
+    // The navigator keeps the screens whose route and identity stay the same from the bottom.
+    const QList<QWidget*> shown = screens();
+    qsizetype keep = 0;
+    while (keep < shown.size() && keep < next.size() && keep < stack_.size()) {
+        const auto now = match(stack_.at(keep));
+        const auto then = match(next.at(keep));
+        if (!now || !then || now->screen.key != then->screen.key)
+            break;
+        ++keep;
+    }
+    QList<QPointer<QWidget>> closing;
+    for (qsizetype i = keep; i < shown.size(); ++i) {
+        if (shown.at(i))
+            closing.append(shown.at(i));
+    }
+    return closing;
+}
+
+void Router::leaveAll(std::function<void()> then)
+{
+    if (!hasUnsavedEdits()) {
+        then();
+        return;
+    }
+    QList<QPointer<QWidget>> closing;
+    for (QWidget* screen : screens()) {
+        if (screen)
+            closing.append(screen);
+    }
+    askThen(std::move(closing), std::move(then));
+}
+
+void Router::askThen(QList<QPointer<QWidget>> closing, std::function<void()> then)
+{
+    // One question at a time: a way out taken while it is open is not taken.
+    if (asking_)
+        return;
+    runDetached(confirmLeave(std::move(closing), std::move(then)));
+}
+
+QCoro::Task<void> Router::confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then)
+{
+    QWidget* context = nullptr;
+    for (const QPointer<QWidget>& screen : closing) {
+        if (screen && UnsavedEdits::in(screen))
+            context = screen;
+    }
+    const QPointer<Router> self(this);
+    const quint64 changes = changes_;
+    asking_ = true;
+    const bool discard = co_await mayDiscardEdits(context, closing);
+    if (!self)
+        co_return;
+    asking_ = false;
+    // A stack that moved meanwhile (a sign-out) leaves nothing of this way out to take.
+    if (discard && changes == changes_)
+        then();
+}
 
 Router* Router::of(const QWidget* widget) { return qobject_cast<Router*>(providedInScope(widget, kRouterProperty)); }
 
@@ -301,6 +401,12 @@ PageNavigator::PageNavigator(Router* router, QWidget* parent)
     : QWidget(parent), router_(router), layout_(new QStackedLayout(this)), blank_(new QWidget(this))
 {
     router_->provideTo(this);
+    router_->setScreens(this, [this] {
+        QList<QWidget*> screens;
+        for (const Entry* entry : entries_)
+            screens.append(entry->screen.data());
+        return screens;
+    });
     layout_->addWidget(blank_);
     connect(router_, &Router::changed, this, &PageNavigator::sync);
     sync();

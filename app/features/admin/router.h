@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
@@ -70,19 +71,35 @@ public:
     // Resolves a location against the route table; none when no route matches.
     std::optional<RouteMatch> match(const Location& location) const;
 
+    // What a navigation does with a screen it would close that holds unsaved edits: ask
+    // "Discard changes?" first (and stay where it is unless the user discards), or drop them
+    // (the session ended, the user already said so).
+    enum class Edits { Ask, Drop };
+
     // Replaces the pages shown by the one at this location.
-    void go(const QString& location);
+    void go(const QString& location, Edits edits = Edits::Ask);
     // Shows this location on top of the current page; `onPopped` runs when it is popped again,
     // with the result given to pop().
     void push(const QString& location, std::function<void(const QVariant&)> onPopped = {});
     bool canPop() const { return stack_.size() > 1; }
-    void pop(const QVariant& result = {});
+    void pop(const QVariant& result = {}, Edits edits = Edits::Ask);
     // The back of the frame: asks the hold of the top location first. A hold that answers
     // true keeps the page (it asks the user and pops itself when it may); false pops.
     void back();
     // Lets the screen of the top location hold back(), for as long as `owner` lives and its
-    // location stays on the stack (a screen with unsaved edits).
+    // location stays on the stack (a screen with a question of its own to ask first).
     void holdBack(QObject* owner, std::function<bool()> hold);
+
+    // Runs `then` once every screen of the stack may close (a sign-out, the window closing):
+    // at once when none holds unsaved edits, otherwise only after the user chose "Discard".
+    void leaveAll(std::function<void()> then);
+    // Whether a screen of the stack holds unsaved edits.
+    bool hasUnsavedEdits() const;
+    // True while "Discard changes?" is open for a navigation.
+    bool isAsking() const { return asking_; }
+    // The screens made for the stack's locations, bottom first (nullptr where none is made
+    // yet); given by the navigator that shows them, for as long as `owner` lives.
+    void setScreens(QObject* owner, std::function<QList<QWidget*>()> screens);
 
     // The router a widget is shown under; nullptr outside one.
     static Router* of(const QWidget* widget);
@@ -93,8 +110,19 @@ Q_SIGNALS:
     void changed();
 
 private:
+    QList<QWidget*> screens() const;
+    // The screens that showing `next` would close.
+    QList<QPointer<QWidget>> screensClosedBy(const QList<Location>& next) const;
+    // Asks about `closing` and runs `then` on "Discard", unless the stack changed meanwhile.
+    QCoro::Task<void> confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then);
+    void askThen(QList<QPointer<QWidget>> closing, std::function<void()> then);
+
     QList<AdminPage> pages_;
     QList<Location> stack_;
+    quint64 changes_ = 0;  // raised on every change of the stack
+    bool asking_ = false;
+    QPointer<QObject> screensOwner_;
+    std::function<QList<QWidget*>()> screens_;
     QList<std::function<void(const QVariant&)>> onPopped_;
     struct BackHold {
         QPointer<QObject> owner;

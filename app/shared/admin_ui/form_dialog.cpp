@@ -6,6 +6,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +98,8 @@ QPushButton* filledSaveButton(const QString& label, QWidget* parent)
     button->setIcon(materialIcon(QStringLiteral("save"), ColorRole::OnPrimary, kSaveButtonIconSize));
     button->setIconSize(QSize(kSaveButtonIconSize, kSaveButtonIconSize));
     button->setAutoDefault(false);
+    // Return in a field of the dialog or section it stands in presses it.
+    keys::markMainAction(button);
     return button;
 }
 

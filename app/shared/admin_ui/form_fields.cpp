@@ -2,6 +2,7 @@
 
 #include "core/models/json_values.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -678,6 +680,9 @@ void FormFieldFrame::setErrorText(const std::optional<QString>& text)
     error_ = text;
     errorLabel_->setText(text.value_or(QString()));
     errorLabel_->setVisible(text.has_value());
+    // A screen reader reads the error with the field while it is shown.
+    if (QWidget* control = focusProxy())
+        control->setAccessibleDescription(text.value_or(QString()));
     if (had != text.has_value())
         errorChanged(text.has_value());
 }
@@ -839,6 +844,15 @@ bool AppTextField::validate()
     const auto message = check_(text());
     setErrorText(message);
     return !message;
+}
+
+void AppTextField::connectNotify(const QMetaMethod& signal)
+{
+    // Return in a field that does work of its own (a lookup, the next field) does only that:
+    // it does not also press the form's Save.
+    if (line_ && signal == QMetaMethod::fromSignal(&AppTextField::submitted))
+        keys::markSubmitsItself(line_);
+    FormFieldFrame::connectNotify(signal);
 }
 
 void AppTextField::errorChanged(bool hasError)

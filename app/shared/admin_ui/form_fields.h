@@ -308,6 +308,7 @@ Q_SIGNALS:
 
 protected:
     void errorChanged(bool hasError) override;
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     QString label_;

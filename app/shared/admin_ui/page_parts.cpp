@@ -2,6 +2,7 @@
 
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 
 #include <QAbstractAnimation>
 #include <QBoxLayout>
@@ -424,6 +425,8 @@ FormSection::FormSection(QString title, QWidget* child, QWidget* trailing, QMarg
     titleLabel_ = plainLabel(title, card_);
     kit::setText(titleLabel_, TextRole::TitleMedium, ColorRole::OnSurface, kSectionTitleWeight, kSectionTitleSize);
     titleLabel_->setAccessibleName(title);
+    // Return in a field of the section presses the section's Save, none outside it.
+    keys::markForm(this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(padding);
@@ -827,6 +830,9 @@ SpinnerButton::SpinnerButton(QString label, QString iconName, std::function<void
       spin_(new QVariantAnimation(this))
 {
     setButtonKind(this, ButtonKind::Filled);
+    // A form's Save: Return in one of the form's fields presses it.
+    if (iconName_ == QLatin1String("save"))
+        keys::markMainAction(this);
     spin_->setStartValue(0);
     spin_->setEndValue(360);
     spin_->setDuration(kSpinnerTurnMs);

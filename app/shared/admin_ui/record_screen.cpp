@@ -38,7 +38,7 @@ QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::func
     if (!yes || !screen)
         co_return;
     const std::optional<QString> done = successMessage;
-    const bool deleted = co_await runAction(screen, action, done);
+    const bool deleted = co_await runDelete(screen, action, done);
     if (deleted && reload)
         co_await reload();
 }

@@ -1,13 +1,19 @@
 #include "shared/admin_ui/save.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
 
 #include <exception>
+#include <utility>
 
 namespace zorvane {
 
@@ -17,13 +23,102 @@ Q_LOGGING_CATEGORY(lcSave, "zorvane.save")
 constexpr int kFieldErrorInset = 4;
 constexpr int kFieldErrorFontSize = 12;
 constexpr int kTickSize = 18;
+// Set on the field that a FieldErrorText stands under while it shows a message.
+constexpr char kErrorUnderProperty[] = "errorUnder";
+
+// The dialog or form section around `widget`, else its window: where its fields are.
+QWidget* formOf(QWidget* widget)
+{
+    for (QWidget* up = widget; up; up = up->parentWidget()) {
+        if (up->isWindow() || qobject_cast<QDialog*>(up) || up->property("keyForm").toBool())
+            return up;
+    }
+    return nullptr;
+}
+
+// The first field of `form` that shows an error, in reading order; nullptr when none does.
+QWidget* firstFieldInError(QWidget* form)
+{
+    for (QWidget* stop : keys::readingOrder(form)) {
+        if (stop->isEnabled() && (stop->property("error").toBool() || stop->property(kErrorUnderProperty).toBool()))
+            return stop;
+    }
+    return nullptr;
+}
+
+// Where the keyboard was when a save started and where Qt sent it when the busy flag disabled
+// the focused button: after the save the focus goes back, or, after a refusal, to the first
+// field in error. A user who went on elsewhere meanwhile keeps the focus there.
+class FocusKeeper {
+public:
+    FocusKeeper() : before_(QApplication::focusWidget()) {}
+    void busyShown() { during_ = QApplication::focusWidget(); }
+    void settle(bool refused) const
+    {
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != during_.data() && now != before_.data())
+            return;
+        if (refused && before_) {
+            if (QWidget* form = formOf(before_)) {
+                if (QWidget* field = firstFieldInError(form)) {
+                    field->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+        if (before_ && now != before_.data() && before_->isVisible() && before_->isEnabled())
+            before_->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> before_;
+    QPointer<QWidget> during_;
+};
+
+// What the user would call the screen: the title of the nearest page header at or around
+// `context`, else the title the frame gives the page; "" when there is none.
+QString pageNameOf(QWidget* context)
+{
+    for (QWidget* w = context; w; w = w->parentWidget()) {
+        if (auto* header = qobject_cast<PageHeader*>(w))
+            return header->title();
+        if (auto* header = w->findChild<PageHeader*>())
+            return header->title();
+    }
+    return PageTitleScope::of(context).value_or(QString());
+}
 }  // namespace
+
+LeftPageReport::LeftPageReport(QWidget* context)
+{
+    QWidget* top = context ? context->window() : nullptr;
+    while (top && top->parentWidget())  // a dialog's window goes with the dialog
+        top = top->parentWidget()->window();
+    window = top;
+    pageName = context ? pageNameOf(context) : QString();
+}
+
+void LeftPageReport::show(const QString& text) const
+{
+    if (window)
+        showSnack(window, text, true);
+}
+
+QString notSavedText(const QString& pageName, const QString& message)
+{
+    const QString what = pageName.trimmed();
+    return what.isEmpty() ? QStringLiteral("Not saved: ") + message : what + QStringLiteral(" not saved: ") + message;
+}
 
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options)
 {
     const QPointer<QWidget> screen(context);
+    FocusKeeper focus;
+    // A refusal that arrives after the screen has gone is told on the window instead.
+    const LeftPageReport afterLeaving(context);
     setBusy(true);
+    focus.busyShown();
 
     std::exception_ptr failure;
     try {
@@ -44,6 +139,7 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             }
         }
         setBusy(false);
+        focus.settle(false);
         co_return true;
     }
 
@@ -56,9 +152,11 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
     }
     if (cancelled) {
         setBusy(false);
+        focus.settle(false);
         co_return false;
     }
 
+    bool refused = false;
     try {
         FieldErrors fieldErrors;
         QString message = kGenericFailure;
@@ -69,15 +167,20 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             message = e.message();
         } catch (...) {
         }
-        if (!fieldErrors.isEmpty() && options.onFieldErrors)
+        if (!fieldErrors.isEmpty() && options.onFieldErrors) {
             options.onFieldErrors(fieldErrors);
+            refused = true;
+        }
         if (screen)
             showSnack(screen, message, true);
+        else
+            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
     } catch (...) {
         setBusy(false);
         throw;
     }
     setBusy(false);
+    focus.settle(refused);
     co_return false;
 }
 
@@ -134,11 +237,61 @@ FieldErrorText::FieldErrorText(QString key, QWidget* parent) : QLabel(parent), k
     hide();
 }
 
+namespace {
+
+// The layout that holds `widget` directly, below `layout`, and the widget's place in it.
+std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return {nullptr, -1};
+    const int at = layout->indexOf(widget);
+    if (at >= 0)
+        return {layout, at};
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* inner = layout->itemAt(i)->layout()) {
+            if (const auto found = placeIn(inner, widget); found.first)
+                return found;
+        }
+    }
+    return {nullptr, -1};
+}
+
+}  // namespace
+
+QWidget* FieldErrorText::fieldAbove() const
+{
+    QWidget* parent = parentWidget();
+    const auto [layout, at] = placeIn(parent ? parent->layout() : nullptr, const_cast<FieldErrorText*>(this));
+    for (int i = at - 1; layout && i >= 0; --i) {
+        QWidget* above = layout->itemAt(i)->widget();
+        if (!above || above->isHidden())
+            continue;
+        if ((above->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !above->focusProxy())
+            return above;
+        const QList<QWidget*> stops = keys::readingOrder(above);
+        if (!stops.isEmpty())
+            return stops.first();
+        if (above->focusProxy())
+            return above->focusProxy();
+    }
+    return nullptr;
+}
+
 void FieldErrorText::setErrors(const FieldErrors& errors)
 {
     const QString message = fieldErrorFor(errors, key_);
     setText(message);
     setVisible(!message.isEmpty());
+    // A screen reader reads the message with the field while it is shown.
+    if (field_) {
+        field_->setAccessibleDescription(QString());
+        field_->setProperty(kErrorUnderProperty, false);
+    }
+    field_ = message.isEmpty() ? nullptr : fieldAbove();
+    if (field_) {
+        field_->setAccessibleDescription(message);
+        field_->setProperty(kErrorUnderProperty, true);
+    }
 }
 
 FieldErrorText* fieldError(const FieldErrors& errors, const QString& key, QWidget* parent)

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/kit_style.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -46,16 +47,34 @@ struct GuardOptions {
 };
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it
-// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors to the form, then the error snack (the ApiException's
-// message, else the generic text), then the busy flag cleared; the error is not passed on.
-// No snack is shown once `context` has been destroyed. `setBusy(false)` is called on every
-// path, also after the screen has gone, so it must guard its own target (capture a QPointer).
+// failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors
+// to the form, then the error snack (the ApiException's message, else the generic text), then
+// the busy flag cleared; the error is not passed on. A refusal that arrives once `context`
+// has been destroyed (the user left the page) is shown on the window, naming the page:
+// "<page title> not saved: <message>"; a success then shows nothing. `setBusy(false)` is
+// called on every path, also after the screen has gone, so it must guard its own target
+// (capture a QPointer).
 // Once the action has completed the answer is true whatever happens next: a failure while
 // showing the success snack is logged and dropped (answering false would invite the user to
 // save a second time, a duplicate receipt). A callback that throws on the failure path still
 // gets the busy flag cleared and its exception is passed on.
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
+
+// Where an outcome goes that arrives after its screen has gone: the main window the screen was
+// shown in (a dialog's window goes with it), named by the screen's page as its header called it.
+// Taken when the work starts.
+struct LeftPageReport {
+    explicit LeftPageReport(QWidget* context);
+    // Shows `text` as an error snack on the window, while it exists.
+    void show(const QString& text) const;
+
+    QPointer<QWidget> window;
+    QString pageName;
+};
+
+// "<page name> not saved: <message>", or "Not saved: <message>" without a name.
+QString notSavedText(const QString& pageName, const QString& message);
 
 // The message of `key` in `errors`, or "" when it has none.
 QString fieldErrorFor(const FieldErrors& errors, const QString& key);
@@ -86,9 +105,13 @@ public:
     explicit FieldErrorText(QString key, QWidget* parent = nullptr);
     const QString& key() const { return key_; }
     void setErrors(const FieldErrors& errors);
+    // The field the line stands under (the widget before it in its layout), whose accessible
+    // description carries the message while it is shown; nullptr when none.
+    QWidget* fieldAbove() const;
 
 private:
     QString key_;
+    QPointer<QWidget> field_;
 };
 
 FieldErrorText* fieldError(const FieldErrors& errors, const QString& key, QWidget* parent = nullptr);

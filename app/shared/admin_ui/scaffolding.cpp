@@ -122,6 +122,7 @@ QWidget* withCardGap(QWidget* child)
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done)
 {
     const QPointer<QWidget> screen(context);
+    const LeftPageReport afterLeaving(context);
     bool completed = false;
     QString failure;
     try {
@@ -139,12 +140,29 @@ QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional
             showSnack(screen, *done);
         else if (screen && !completed)
             showSnack(screen, failure, true);
+        else if (!completed)  // the user left the page: the refusal is still told, naming it
+            afterLeaving.show(afterLeaving.pageName.isEmpty() ? failure : afterLeaving.pageName + QStringLiteral(": ") + failure);
     } catch (const std::exception& e) {
         qCWarning(lcAction) << "outcome message not shown:" << e.what();
     } catch (...) {
         qCWarning(lcAction) << "outcome message not shown";
     }
     co_return completed;
+}
+
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done)
+{
+    auto gone = std::make_shared<bool>(false);
+    ServerAction watched = [action, gone]() -> QCoro::Task<void> {
+        try {
+            co_await action();
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
+    };
+    const bool deleted = co_await runAction(context, watched, done);
+    co_return deleted || *gone;
 }
 
 // --- Shell lookups --------------------------------------------------------------------------

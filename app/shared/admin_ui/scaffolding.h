@@ -57,10 +57,17 @@ QWidget* withCardGap(QWidget* child);
 
 // Runs a server action once and answers true when it completed, false when it failed. On
 // success shows `done` (when given) as a success snack; on failure the error snack with the
-// ApiException's message or the generic text. No snack once `context` has been destroyed.
+// ApiException's message or the generic text. Once `context` has been destroyed a success
+// shows nothing and a failure goes to the window as "<page title>: <message>".
 // Never lets an error escape. No busy flag, no field errors: screens that need them use
 // guarded.
 QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
+
+// A delete through runAction that answers true when the record is gone: deleted now, or
+// already deleted by another user (the server answered that it was not found, and its message
+// still shows). Callers reload or drop the row on true, so a record another user deleted
+// leaves the list too.
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
 
 // The campuses of the signed-in user, in the order of the user's record; empty outside a
 // shell and before the user has loaded (or when that load failed). Read once.

@@ -3,6 +3,8 @@
 #include "shared/admin_ui/kit_style.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +27,14 @@ SnackTimings& defaultTimings()
 {
     static SnackTimings timings;
     return timings;
+}
+
+// A screen reader takes a message for an alert, read out as it appears.
+QAccessibleInterface* snackAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("zorvane::SnackBar") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
 }
 }  // namespace
 
@@ -49,6 +59,11 @@ SnackBar::SnackBar(QString message, bool error, QWidget* parent)
       icon_(new kit::IconView(iconName(), error ? ColorRole::OnError : ColorRole::OnInverseSurface, kIconSize, this)),
       text_(new QLabel(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(snackAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);
     text_->setTextFormat(Qt::PlainText);
@@ -195,6 +210,9 @@ void SnackHost::showNext()
     bar_->setGeometry(resting);
     bar_->raise();
     bar_->show();
+    // A screen reader reads the message out at once, wherever the focus is.
+    QAccessibleEvent alert(bar_.data(), QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
     Q_EMIT shown(next.message, next.error);
 
     auto startCounting = [this] {

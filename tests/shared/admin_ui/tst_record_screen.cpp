@@ -110,7 +110,8 @@ public:
             if (failDelete)
                 return FakeReply::json(409, Json{{"error", "This hostel has rooms."}});
             const qint64 id = r.path().section('/', -1).toLongLong();
-            std::erase_if(records, [id](const Json& record) { return record["id"] == id; });
+            if (std::erase_if(records, [id](const Json& record) { return record["id"] == id; }) == 0)
+                return FakeReply::json(404, Json{{"error", "The record was not found."}});
             return FakeReply::empty(204);
         });
     }
@@ -477,6 +478,22 @@ private slots:
         QVERIFY(!window->findChild<FormDialog*>());
         QTRY_COMPARE(pageLoads().size(), 2);
         QCOMPARE(sent("DELETE").size(), 1);
+    }
+
+    // Another user deleted the record first: the list is read again, so its row goes too.
+    void deletingARecordAnotherUserDeletedReloadsTheList()
+    {
+        open();
+        waitForList();
+        QCOMPARE(nameAt(0), QString("Hostel 1"));
+        store.records.erase(store.records.begin());
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(snacks, QStringList{"error: The record was not found."});
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QTRY_COMPARE(nameAt(0), QString("Hostel 2"));
     }
 
     void editOpensAsASheetOnPhoneWidth()

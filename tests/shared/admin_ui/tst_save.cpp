@@ -1,11 +1,13 @@
 // The save wrapper as screens meet it: busy flag, the outcome snack, field errors handed to
 // the form, and a screen that closes while its save is under way.
 #include "core/http/errors.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
@@ -118,11 +120,15 @@ private slots:
         // A save that reached the server stays a save after the screen has gone.
         QTest::newRow("screen closed, then completes")
             << Outcome::Completes << true << true << true << QStringList{"busy", "not busy"};
+        // A refusal after the screen has gone is told on the window, or the user would believe
+        // it saved.
         QTest::newRow("screen closed, then refused")
             << Outcome::FieldErrors << true << true << false
-            << QStringList{"busy", "field errors: classId=Select a class., dueDate=Due date is required.", "not busy"};
+            << QStringList{"busy", "field errors: classId=Select a class., dueDate=Due date is required.",
+                           "error snack: Not saved: Please correct the highlighted fields.", "not busy"};
         QTest::newRow("screen closed, then other error")
-            << Outcome::OtherError << true << true << false << QStringList{"busy", "not busy"};
+            << Outcome::OtherError << true << true << false
+            << QStringList{"busy", "error snack: Not saved: Something went wrong. Please try again.", "not busy"};
     }
 
     void guarded()
@@ -152,8 +158,23 @@ private slots:
         QVERIFY(result.ok());
         QCOMPARE(*result.value, answer);
         QCOMPARE(stage.events, events);
-        if (closeWhileRunning)
+        if (closeWhileRunning && answer)
             QVERIFY(!stage.host->current());
+    }
+
+    // The window names the page whose save was refused, as its header called it.
+    void aRefusalAfterThePageWentNamesThePage()
+    {
+        Stage stage;
+        auto* column = new QVBoxLayout(stage.screen);
+        column->addWidget(new PageHeader(QStringLiteral("Edit School")));
+        Gate gate;
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), gatedAction(&gate, Outcome::ApiError));
+        delete stage.screen;
+        Q_EMIT gate.opened();
+        QVERIFY(runTask(std::move(task)).ok());
+        QCOMPARE(stage.events, QStringList({"busy", "error snack: Edit School not saved: Fee type already exists.",
+                                            "not busy"}));
     }
 
     void guardedWithoutFieldErrorCallbackStillShowsTheSnack()

@@ -78,8 +78,9 @@ private slots:
                                      << QStringList{"error: Something went wrong. Please try again."};
         QTest::newRow("screen closed, then completes") << Outcome::Completes << "Deleted" << true << true
                                                        << QStringList{};
+        // The user left: the refusal is still told, on the window.
         QTest::newRow("screen closed, then refused") << Outcome::ApiError << "Deleted" << true << false
-                                                     << QStringList{};
+                                                     << QStringList{"error: This record is in use."};
     }
 
     void runAction()

@@ -542,7 +542,7 @@ QCoro::Task<void> AccountGroupScreen::remove(Json row)
         co_await usableApi(local).accounts().deleteAccountGroup(id);
     };
     const std::optional<QString> done = QStringLiteral("Acount Group deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
     runDetached(loadGroups());

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QHash>
@@ -109,6 +110,12 @@ FieldErrorText* budgetFieldError(const FieldErrors& errors, const QString& key)
 BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
     : QWidget(parent), id_(id), type_(budgetTypes().first())
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
+        for (const LineRow& row : rows_)
+            typed.push_back(row.amount.toStdString());
+        return Json{{"body", body()}, {"typed", typed}};
+    });
     rows_.push_back({});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -256,6 +263,7 @@ QCoro::Task<void> BudgetFormScreen::load()
     showErrors();
     showGrid();
     showState();
+    edits_->settle();
 }
 
 QCoro::Task<void> BudgetFormScreen::changeType(QString type)
@@ -583,6 +591,7 @@ QCoro::Task<void> BudgetFormScreen::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    edits_->settle();
     if (isNew) {
         // Ready for the next budget of the same type.
         name_->setText(QString());
@@ -592,6 +601,7 @@ QCoro::Task<void> BudgetFormScreen::save()
         rows_.assign(1, LineRow{});
         showHeader();
         showGrid();
+        edits_->settle();
         co_return;
     }
     loaded_ = false;
@@ -628,14 +638,18 @@ QCoro::Task<void> BudgetFormScreen::removeRow(int index)
         co_await usableApi(local).accounts().deleteBudgetLine(lineId);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
+    // The server has dropped the line already: its going is no edit of the user's.
+    const bool unsaved = edits_->pending();
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == lineId) {
             takeRowOut(int(i));
             break;
         }
+    if (!unsaved)
+        edits_->settle();
 }
 
 void BudgetFormScreen::takeRowOut(int index)

@@ -27,6 +27,7 @@ class AppTextField;
 class DateBox;
 class FieldErrorText;
 class SpinnerButton;
+class UnsavedEdits;
 
 class BudgetFormScreen : public QWidget {
     Q_OBJECT
@@ -111,6 +112,7 @@ private:
     QLabel* totalDebit_;
     QLabel* totalCredit_;
     SpinnerButton* saveButton_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -172,7 +172,7 @@ QCoro::Task<void> BudgetListScreen::remove(Json row)
         co_await usableApi(local).accounts().deleteBudget(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await search(page_);
 }

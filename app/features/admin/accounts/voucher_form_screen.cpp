@@ -16,6 +16,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QHash>
@@ -125,6 +126,12 @@ ConflictTexts voucherConflictTexts()
 
 VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* parent) : QWidget(parent), kind_(kind), id_(id)
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
+        for (const LineRow& row : rows_)
+            typed.push_back(Json::array({row.amount.toStdString(), row.debit.toStdString(), row.credit.toStdString()}));
+        return Json{{"form", formToSend().toJson(false)}, {"typed", typed}};
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     loading_ = new QWidget;
@@ -293,6 +300,7 @@ QCoro::Task<void> VoucherFormScreen::load()
     showErrors();
     showGrid();
     showState();
+    edits_->settle();
 }
 
 void VoucherFormScreen::showState()
@@ -567,6 +575,7 @@ QCoro::Task<void> VoucherFormScreen::save()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    edits_->settle();
     if (isNew) {
         // Ready for the next voucher, from the same cash/bank ledger.
         voucherNo_->setText(QString());
@@ -577,6 +586,7 @@ QCoro::Task<void> VoucherFormScreen::save()
         rows_.assign(1, LineRow{});
         showHeader();
         showGrid();
+        edits_->settle();
         co_return;
     }
     loaded_ = false;
@@ -614,15 +624,19 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
         co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
+    // The server has dropped the line already: its going is no edit of the user's.
+    const bool unsaved = edits_->pending();
     // The rows may have moved while the delete ran: take out the line that was deleted.
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].line.id == lineId) {
             takeRowOut(int(i));
             break;
         }
+    if (!unsaved)
+        edits_->settle();
 }
 
 void VoucherFormScreen::takeRowOut(int index)

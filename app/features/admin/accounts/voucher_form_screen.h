@@ -30,6 +30,7 @@ class DateBox;
 class FieldErrorText;
 class PickDropdown;
 class SpinnerButton;
+class UnsavedEdits;
 
 class VoucherFormScreen : public QWidget {
     Q_OBJECT
@@ -112,6 +113,7 @@ private:
     QLabel* totalDebit_ = nullptr;
     QLabel* totalCredit_ = nullptr;
     SpinnerButton* saveButton_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -20,6 +20,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -190,6 +191,12 @@ bool EmployeeFormScreen::Line::blank() const
 
 EmployeeFormScreen::EmployeeFormScreen(std::optional<qint64> id, QWidget* parent) : QWidget(parent), id_(id)
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::object();
+        form["record"] = body();
+        form["photoPicked"] = picked_;
+        return form;
+    });
     for (const QString& key : textKeys())
         texts_.insert(key, new TextController({}, this));
     for (int i = 0; i < 5; ++i)
@@ -287,6 +294,7 @@ QCoro::Task<void> EmployeeFormScreen::load()
     }
     loaded_ = true;
     buildForm();
+    edits_->settle();
 }
 
 void EmployeeFormScreen::fill(const Json& record, const std::optional<QByteArray>& photo)
@@ -524,11 +532,12 @@ QCoro::Task<void> EmployeeFormScreen::save()
     else
         showSnack(this, id ? QStringLiteral("Employee updated.")
                            : QStringLiteral("Information added to database successfully."));
-    if (!id) {
+    if (!id)
         resetAfterCreate();
-    } else if (Router* router = Router::of(this)) {
+    // What was saved is no longer an unsaved edit: the way back to the register asks nothing.
+    edits_->settle();
+    if (Router* router = Router::of(this); id && router)
         router->go(QStringLiteral("/hr/employees"));
-    }
 }
 
 void EmployeeFormScreen::setBusy(bool busy)

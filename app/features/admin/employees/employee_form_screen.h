@@ -31,6 +31,7 @@ class AppTextField;
 class PictureView;
 class SpinnerButton;
 class TextController;
+class UnsavedEdits;
 
 class EmployeeFormScreen : public QWidget {
     Q_OBJECT
@@ -150,6 +151,7 @@ private:
     QWidget* dailyWageBox_ = nullptr;
     PictureView* photoView_ = nullptr;
     SpinnerButton* save_ = nullptr;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

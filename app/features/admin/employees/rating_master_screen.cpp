@@ -291,7 +291,7 @@ QCoro::Task<void> RatingMasterScreen::remove(Json row)
         co_await hr.deleteRating(rating);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

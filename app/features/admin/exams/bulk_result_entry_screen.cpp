@@ -284,7 +284,7 @@ QCoro::Task<void> BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
                                                      admissionId);
     };
     const std::optional<QString> done = QStringLiteral("Result records deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await search();
 }

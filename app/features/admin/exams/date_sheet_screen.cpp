@@ -279,7 +279,7 @@ QCoro::Task<void> DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> lin
         co_await usableApi(local).exams().deleteDatesheetRow(id);
     };
     const std::optional<QString> done = QStringLiteral("Date deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

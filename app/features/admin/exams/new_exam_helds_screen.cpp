@@ -545,7 +545,7 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
         co_await usableApi(local).exams().deleteHeld(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await loadList();
 }

@@ -210,7 +210,7 @@ QCoro::Task<void> RemarkConfigScreen::remove(Json entry)
         co_await usableApi(local).exams().deleteRemarkConfig(id);
     };
     const std::optional<QString> done = QStringLiteral("Success");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

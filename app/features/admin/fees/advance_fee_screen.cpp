@@ -394,7 +394,7 @@ QCoro::Task<void> AdvanceFeeScreen::remove(Json row)
         co_await usableApi(local).feeSetup().deleteSlip(id);
     };
     const std::optional<QString> done = QStringLiteral("Fee slip deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await lookup(saveRegNo());
 }

@@ -256,7 +256,7 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
         co_await usableApi(local).feeSetup().deleteClassFeeGroup(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -492,7 +492,7 @@ QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
         co_await usableApi(local).feeSetup().deleteSlipLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await loadSlip();
 }
@@ -515,7 +515,7 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
         co_await usableApi(local).feeSetup().deleteSlipReceipt(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await loadSlip();
 }
@@ -537,7 +537,7 @@ QCoro::Task<void> EditFeeScreen::deleteSlip()
         co_await usableApi(local).feeSetup().deleteSlip(id);
     };
     const std::optional<QString> done = QStringLiteral("Fee Slip has been deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     // The student's months are read anew and the last one is chosen.
     if (deleted && self)
         co_await search(std::nullopt);

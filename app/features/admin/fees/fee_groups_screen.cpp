@@ -226,7 +226,7 @@ QCoro::Task<void> FeeGroupsScreen::remove(Json row)
         co_await usableApi(local).feeSetup().deleteFeeGroup(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -518,7 +518,7 @@ QCoro::Task<void> FeeSlipScreen::remove(Json row)
         co_await usableApi(local).feeSetup().deleteSlip(id);
     };
     const std::optional<QString> done = QStringLiteral("Fee slip deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await loadList();
 }

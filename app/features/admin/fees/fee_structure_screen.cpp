@@ -14,6 +14,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +77,13 @@ bool structureAmountReads(const QString& text)
 FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
     : QWidget(parent), campus_(campusId), class_(classId)
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::array();
+        form.push_back(name_->text().toStdString());
+        for (const Line& line : lines_)
+            form.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
+        return form;
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Fee Structure"));
@@ -148,6 +156,29 @@ void FeeStructureScreen::makePicker()
 }
 
 void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId)
+{
+    // Another campus or class replaces the amounts typed for this one: the picker stays on
+    // this one until the user discards them.
+    if (edits_->pending()) {
+        picker_->setValue(campus_, class_);
+        runDetached(confirmPick(campusId, classId));
+        return;
+    }
+    showPick(campusId, classId);
+}
+
+QCoro::Task<void> FeeStructureScreen::confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId)
+{
+    Alive<FeeStructureScreen> self(this);
+    const QList<QPointer<QWidget>> pages{this};
+    const bool discard = co_await mayDiscardEdits(this, pages);
+    if (!self || !discard)
+        co_return;
+    picker_->setValue(campusId, classId);
+    showPick(campusId, classId);
+}
+
+void FeeStructureScreen::showPick(std::optional<qint64> campusId, std::optional<qint64> classId)
 {
     const bool campusChanged = campusId != campus_;
     campus_ = campusId;
@@ -236,6 +267,7 @@ QCoro::Task<void> FeeStructureScreen::load()
     showTable();
     for (auto& [id, amount] : old)
         amount->deleteLater();
+    edits_->settle();
 }
 
 void FeeStructureScreen::setBusy(bool busy)

@@ -26,6 +26,7 @@ class CampusClassPicker;
 class FieldErrorText;
 class GridTable;
 class TextController;
+class UnsavedEdits;
 
 // An amount as the table shows it to be typed over: without thousands separators, two
 // decimals only when it is not whole ("1500", "12.50", "0").
@@ -60,6 +61,8 @@ protected:
 private:
     void makePicker();
     void pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId);
+    QCoro::Task<void> confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId);
+    void showPick(std::optional<qint64> campusId, std::optional<qint64> classId);
     QCoro::Task<void> load();
     QCoro::Task<void> save();
     void go(const QString& location);
@@ -86,6 +89,7 @@ private:
     QPushButton* save_;
     QLabel* choose_;
     GridTable* table_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

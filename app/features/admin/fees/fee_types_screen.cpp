@@ -375,7 +375,7 @@ QCoro::Task<void> FeeTypesScreen::remove(Json row)
         co_await local->feeSetup().deleteFeeType(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -299,7 +299,7 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
         co_await messages.deleteNotice(noticeId);
     };
     const std::optional<QString> done = QStringLiteral("Notice deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && alive)
         runDetached(table_->load());
 }

@@ -423,7 +423,7 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
         co_await usableApi(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
     if (editingId_ == id)

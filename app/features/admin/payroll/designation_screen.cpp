@@ -340,7 +340,7 @@ QCoro::Task<void> DesignationScreen::remove(Json row)
         co_await usableApi(local).hr().deleteDesignation(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -22,6 +22,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -161,7 +162,7 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await usableApi(local).hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }
@@ -276,6 +277,15 @@ Json unflatPackage(const Json& mine, const Json& flat)
 SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidget* parent)
     : QWidget(parent), id_(id), name_(new TextController({}, this)), narration_(new TextController({}, this))
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::array();
+        form.push_back(name_->text().toStdString());
+        form.push_back(narration_->text().toStdString());
+        form.push_back(active_);
+        for (const TextController* amount : amounts_)
+            form.push_back(amount->text().toStdString());
+        return form;
+    });
     const bool editing = id_.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -377,6 +387,7 @@ QCoro::Task<void> SalaryPackageFormScreen::load()
     loadedBody_ = packageBodyOf(answer);
     rebuildTable();
     showLines();
+    edits_->settle();
 }
 
 PackageLines SalaryPackageFormScreen::typedLines() const
@@ -454,6 +465,7 @@ QCoro::Task<void> SalaryPackageFormScreen::save()
     if (!saved || !self)
         co_return;
     if (id_) {
+        edits_->settle();  // saved: the way back to the register asks nothing
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/hr/packages"));
         co_return;
@@ -465,6 +477,7 @@ QCoro::Task<void> SalaryPackageFormScreen::save()
     activeBox_->setChecked(true);
     for (TextController* amount : amounts_)
         amount->setText(QStringLiteral("0"));
+    edits_->settle();
 }
 
 void SalaryPackageFormScreen::setSaving(bool saving)

@@ -26,6 +26,7 @@ class AppTextField;
 class GridTable;
 class LoadBox;
 class TextController;
+class UnsavedEdits;
 
 class SalaryPackageRegisterScreen : public QWidget {
     Q_OBJECT
@@ -126,6 +127,7 @@ private:
     AppTextField* totalField_;
     // The amount fields of the last table build, by line.
     QList<QPointer<AppTextField>> amountFields_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -420,7 +420,7 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
         co_await usableApi(local).hr().deleteSalaryLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await reload();
 }
@@ -443,7 +443,7 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await reload();
 }

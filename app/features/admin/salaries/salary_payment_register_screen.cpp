@@ -74,7 +74,7 @@ QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
     co_await reloadChosen();

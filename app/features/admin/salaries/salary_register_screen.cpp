@@ -83,7 +83,7 @@ QCoro::Task<void> SalaryRegisterScreen::remove(Json row, Listed listed)
         co_await usableApi(local).hr().deleteSalary(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (!deleted || !self)
         co_return;
     // The reload lists the rows the deleted one was listed with, not a month chosen since.

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QHash>
 #include <QLabel>
@@ -85,6 +86,16 @@ QStringList schoolCountryChoices(const QStringList& countries, const std::option
 
 EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
 {
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::array();
+        for (const Field& field : fields_)
+            form.push_back(field.text->text().toStdString());
+        form.push_back(country_.value_or(QString()).toStdString());
+        form.push_back(sessionStart_.toString(Qt::ISODate).toStdString());
+        form.push_back(booksBegin_.toString(Qt::ISODate).toStdString());
+        form.push_back(picked_.has_value());
+        return form;
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Edit School"));
@@ -279,6 +290,7 @@ QCoro::Task<void> EditSchoolScreen::load()
     showCountries();
     showLogo();
     showState();
+    edits_->settle();
 }
 
 QCoro::Task<void> EditSchoolScreen::browse()
@@ -358,6 +370,7 @@ QCoro::Task<void> EditSchoolScreen::save()
     if (picked_ == logo)
         picked_.reset();
     showLogo();
+    edits_->settle();
     runDetached(load());
 }
 

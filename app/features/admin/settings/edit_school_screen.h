@@ -28,6 +28,7 @@ class AppTextField;
 class DateBox;
 class FieldErrorText;
 class TextController;
+class UnsavedEdits;
 
 // The countries the drop-down offers: the server's list, and the chosen country last when
 // the list lacks it.
@@ -83,6 +84,7 @@ private:
     QWidget* content_;
     PictureBox* logo_;
     AppDropdown* countryBox_;
+    UnsavedEdits* edits_ = nullptr;
     DateBox* sessionStartBox_;
     DateBox* booksBeginBox_;
     FieldErrorText* sessionStartError_;

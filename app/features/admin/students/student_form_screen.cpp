@@ -15,6 +15,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
@@ -218,6 +219,8 @@ QString formDateTimeText(const QDateTime& value)
 StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     : QWidget(parent), api_(std::move(api)), s_(std::move(setup))
 {
+    // Any way out asks while edits are unsaved; while a save runs, leaving closes at once.
+    new UnsavedEdits(this, [this] { return changed_ && !saving_; });
     editing_ = s_.student.has_value();
     const Json raw = editing_ ? s_.student->raw : Json::object();
     if (editing_) {
@@ -1059,9 +1062,7 @@ QCoro::Task<void> StudentForm::leave()
         co_return;
     }
     Alive<StudentForm> self(this);
-    ConfirmRequest request{QStringLiteral("Discard changes?"),
-                           QStringLiteral("What you entered on this form has not been saved."),
-                           QStringLiteral("Discard"), true};
+    const ConfirmRequest request = discardChangesRequest();
     const bool discard = co_await confirmDialog(this, request);
     if (!self || !discard)
         co_return;
@@ -1107,16 +1108,6 @@ void StudentFormScreen::close()
 void StudentFormScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (Router* router = Router::of(this)) {
-        const QPointer<StudentFormScreen> self(this);
-        router->holdBack(this, [self]() -> bool {
-            StudentForm* form = self ? self->form() : nullptr;
-            if (!form || !form->isChanged() || form->isSaving())
-                return false;
-            runDetached(form->leave());
-            return true;
-        });
-    }
     if (view_)
         return;
     AdminApi* shellApi = apiOf(this);

@@ -328,7 +328,7 @@ QCoro::Task<void> TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> 
         co_await usableApi(local).timetable().deletePeriod(id);
     };
     const std::optional<QString> done = QStringLiteral("Time Table record deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         reloadBoth();
 }

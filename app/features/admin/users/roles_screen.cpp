@@ -501,7 +501,7 @@ QCoro::Task<void> RolesScreen::remove(Json row)
         co_await local->users().deleteRole(roleId);
     };
     const std::optional<QString> done = QStringLiteral("Selected role deleted successfully.");
-    const bool deleted = co_await runAction(this, action, done);
+    const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -378,6 +379,8 @@ private slots:
         QTest::addColumn<QStringList>("snacks");
         QTest::newRow("deleted") << 200 << 1 << QStringList{"Deleted"};
         QTest::newRow("refused") << 409 << 2 << QStringList{"error: Line is reconciled."};
+        // Another user deleted it first: the line goes all the same.
+        QTest::newRow("already gone") << 404 << 1 << QStringList{"error: The record was not found."};
     }
     void aSavedLineIsDeletedOnTheServerFirst()
     {
@@ -385,8 +388,9 @@ private slots:
         QFETCH(int, rowsAfter);
         QFETCH(QStringList, snacks);
         f.server->onAdmin("DELETE", "accounts/payment/lines/31",
-                          status == 200 ? FakeReply::empty(200)
-                                        : FakeReply::json(status, Json{{"error", "Line is reconciled."}}));
+                          status == 200   ? FakeReply::empty(200)
+                          : status == 404 ? FakeReply::json(status, Json{{"error", "The record was not found."}})
+                                          : FakeReply::json(status, Json{{"error", "Line is reconciled."}}));
         open(5);
         pressDelete(0);
         ConfirmPrompt* p = prompt();
@@ -397,6 +401,8 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
         QTRY_COMPARE(rowCount(), rowsAfter);
         QCOMPARE(screen->lineRows().back().line.id, 32);
+        // What the server dropped is no edit waiting to be saved: leaving asks nothing.
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give

@@ -1,0 +1,63 @@
+#include "shared/admin_ui/unsaved_edits.h"
+
+#include <QWidget>
+
+namespace zorvane {
+
+UnsavedEdits::UnsavedEdits(QWidget* owner, std::function<bool()> pending)
+    : QObject(owner), pending_(std::move(pending))
+{
+}
+
+UnsavedEdits* UnsavedEdits::comparing(QWidget* owner, std::function<Json()> form)
+{
+    auto* edits = new UnsavedEdits(owner, {});
+    edits->form_ = std::move(form);
+    return edits;
+}
+
+void UnsavedEdits::settle()
+{
+    if (form_)
+        settled_ = form_();
+}
+
+bool UnsavedEdits::pending() const
+{
+    if (form_)
+        return settled_ && form_() != *settled_;
+    return pending_ && pending_();
+}
+
+bool UnsavedEdits::in(const QWidget* page)
+{
+    if (!page)
+        return false;
+    for (const UnsavedEdits* edits : page->findChildren<UnsavedEdits*>()) {
+        if (edits->pending())
+            return true;
+    }
+    return false;
+}
+
+ConfirmRequest discardChangesRequest()
+{
+    return ConfirmRequest{QStringLiteral("Discard changes?"), QStringLiteral("What you entered on this form has not been saved."),
+                          QStringLiteral("Discard"), true};
+}
+
+QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pages)
+{
+    bool unsaved = false;
+    for (const QPointer<QWidget>& page : pages)
+        unsaved = unsaved || UnsavedEdits::in(page);
+    if (!unsaved)
+        co_return true;
+    if (!context)
+        co_return false;
+    const ConfirmRequest request = discardChangesRequest();
+    const bool discard = co_await confirmDialog(context, request);
+    co_return discard;
+}
+
+}  // namespace zorvane

@@ -1,0 +1,54 @@
+#pragma once
+// Whether a page holds edits that are not saved yet, and the question asked before they are
+// thrown away. A page (or any widget inside it) declares what counts as unsaved; the router,
+// the shell's sign-out and the window's close ask every page they would close, so no way out
+// of a page loses typed work without "Discard changes?".
+
+#include "core/models/json.h"
+#include "shared/admin_ui/confirm_dialog.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zorvane {
+
+class UnsavedEdits : public QObject {
+    Q_OBJECT
+public:
+    // `pending` answers whether `owner` holds edits not saved yet; asked only when something
+    // is about to close the page, so it may compare the form with what was loaded.
+    UnsavedEdits(QWidget* owner, std::function<bool()> pending);
+
+    // Edits are pending while what `form` gives differs from what it gave at the last
+    // settle(); nothing is pending before the first (the page has not loaded yet).
+    static UnsavedEdits* comparing(QWidget* owner, std::function<Json()> form);
+    // The form as it stands now is what was loaded or saved.
+    void settle();
+
+    bool pending() const;
+
+    // Whether `page` or a widget inside it holds unsaved edits.
+    static bool in(const QWidget* page);
+
+private:
+    std::function<bool()> pending_;
+    std::function<Json()> form_;
+    std::optional<Json> settled_;
+};
+
+// "Discard changes?" / "What you entered on this form has not been saved." / "Discard".
+ConfirmRequest discardChangesRequest();
+
+// Answers true when the pages may close: at once when none of them holds unsaved edits,
+// otherwise when the user chose "Discard" (asked over `context`'s window). Pages that have
+// gone meanwhile count as closed.
+QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pages);
+
+}  // namespace zorvane

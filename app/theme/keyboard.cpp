@@ -1,0 +1,255 @@
+#include "theme/keyboard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace zorvane::keys {
+
+namespace {
+
+constexpr char kMainActionProperty[] = "mainAction";
+constexpr char kFormProperty[] = "keyForm";
+constexpr char kSubmitsProperty[] = "submitsItself";
+constexpr int kRevealMargin = 24;  // room kept around a widget scrolled into view
+
+// Widgets whose inner parts Qt moves with them (their focus proxy lies inside).
+bool isCompound(const QWidget* widget)
+{
+    return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+bool isStop(const QWidget* widget)
+{
+    if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+        return false;
+    return !widget->focusProxy() || isCompound(widget);
+}
+
+void collect(QWidget* parent, QList<QWidget*>& out)
+{
+    QList<QWidget*> children;
+    for (QObject* object : parent->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (child && !child->isWindow() && !child->isHidden())
+            children.append(child);
+    }
+    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
+        const QRect ra = a->geometry();
+        const QRect rb = b->geometry();
+        return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    // Rows: a widget that starts above the middle of the row's first widget stands beside it.
+    for (qsizetype start = 0; start < children.size();) {
+        const QRect first = children[start]->geometry();
+        const int rowEnd = first.top() + std::max(1, first.height() / 2);
+        qsizetype end = start + 1;
+        while (end < children.size() && children[end]->geometry().top() < rowEnd)
+            ++end;
+        std::stable_sort(children.begin() + start, children.begin() + end,
+                         [](const QWidget* a, const QWidget* b) { return a->geometry().left() < b->geometry().left(); });
+        start = end;
+    }
+    for (QWidget* child : children) {
+        if (isStop(child))
+            out.append(child);
+        if (auto* view = qobject_cast<QAbstractItemView*>(child)) {
+            // Inside a list the list decides: the controls of its rows follow it in the order
+            // it gave them in the focus chain.
+            QWidget* window = view->window();
+            int guard = 0;
+            for (QWidget* w = view->nextInFocusChain(); w && w != view && ++guard < 100000; w = w->nextInFocusChain()) {
+                if (view->isAncestorOf(w) && isStop(w) && w->isVisibleTo(window))
+                    out.append(w);
+            }
+            continue;
+        }
+        if (!isCompound(child))
+            collect(child, out);
+    }
+}
+
+// True when the widget uses Tab itself: a table that moves between its cells, a text box that
+// takes a tab character, anything in a popup.
+bool keepsTab(const QWidget* widget)
+{
+    if (widget->window()->windowType() == Qt::Popup)
+        return true;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget))
+        return view->tabKeyNavigation();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
+        return !text->tabChangesFocus() && !text->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->tabChangesFocus() && !text->isReadOnly();
+    return false;
+}
+
+bool canTakeFocus(const QWidget* widget)
+{
+    const QWidget* target = widget->focusProxy() ? widget->focusProxy() : widget;
+    return widget->isEnabled() && target->isEnabled() && (target->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+bool isField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget)
+        || qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QCheckBox*>(widget)
+        || qobject_cast<const QRadioButton*>(widget);
+}
+
+bool isForm(const QWidget* widget)
+{
+    return qobject_cast<const QDialog*>(widget) || widget->property(kFormProperty).toBool();
+}
+
+// The one main action shown in `form`, or nullptr when it shows none or several.
+QAbstractButton* mainActionOf(QWidget* form)
+{
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+        if (!isMainAction(button) || !button->isVisibleTo(form) || button->window() != form->window())
+            continue;
+        if (found)
+            return nullptr;
+        found = button;
+    }
+    return found;
+}
+
+void reveal(QWidget* widget)
+{
+    for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(widget))
+            area->ensureWidgetVisible(widget, kRevealMargin, kRevealMargin);
+    }
+}
+
+class KeyboardFlow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (watched->isWidgetType())
+                return keyPress(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event));
+            return false;
+        case QEvent::FocusIn:
+            if (watched->isWidgetType())
+                focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static bool keyPress(QWidget* receiver, QKeyEvent* key)
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus)
+            return false;
+        const int code = key->key();
+        if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && receiver == focus
+            && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !keepsTab(focus)) {
+            // Worked out afresh at each press: parts built after the page (a picker filled
+            // once its lists arrive) stand where they are shown, not where they were made.
+            const bool forward = code == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            QWidget* next = nextInReadingOrder(focus, forward);
+            if (!next)
+                return false;
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            key->accept();
+            return true;
+        }
+        if ((code == Qt::Key_Return || code == Qt::Key_Enter) && mods == Qt::NoModifier && receiver != focus
+            && isForm(receiver) && receiver->isAncestorOf(focus))
+            return submit(receiver, focus, key);
+        return false;
+    }
+
+    // Return that the field itself left alone, reaching the nearest form around it.
+    static bool submit(QWidget* form, QWidget* focus, QKeyEvent* key)
+    {
+        if (!isField(focus) || focus->property(kSubmitsProperty).toBool())
+            return false;
+        QAbstractButton* action = mainActionOf(form);
+        if (!action)
+            return false;
+        // Held down, the key repeats: one press, one save. A busy action is not pressed.
+        if (!key->isAutoRepeat() && action->isEnabled())
+            action->click();
+        key->accept();
+        return true;
+    }
+
+    static void focusIn(QWidget* widget, QFocusEvent* event)
+    {
+        switch (event->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            reveal(widget);
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+}  // namespace
+
+void markMainAction(QAbstractButton* button) { button->setProperty(kMainActionProperty, true); }
+
+bool isMainAction(const QWidget* widget) { return widget && widget->property(kMainActionProperty).toBool(); }
+
+void markSubmitsItself(QWidget* field) { field->setProperty(kSubmitsProperty, true); }
+
+void markForm(QWidget* widget) { widget->setProperty(kFormProperty, true); }
+
+QList<QWidget*> readingOrder(QWidget* root)
+{
+    QList<QWidget*> stops;
+    collect(root, stops);
+    return stops;
+}
+
+QWidget* nextInReadingOrder(QWidget* from, bool forward)
+{
+    QList<QWidget*> stops = readingOrder(from->window());
+    stops.removeIf([from](const QWidget* stop) { return !canTakeFocus(stop) && stop != from; });
+    if (stops.isEmpty())
+        return nullptr;
+    // Where the focus stands: the stop that holds it (a drop-down holds its inner edit).
+    qsizetype at = -1;
+    for (const QWidget* w = from; w && at < 0; w = w->isWindow() ? nullptr : w->parentWidget())
+        at = stops.indexOf(const_cast<QWidget*>(w));
+    const qsizetype n = stops.size();
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
+        if (stops[i] != from && canTakeFocus(stops[i]))
+            return stops[i];
+    }
+    return nullptr;
+}
+
+QObject* createKeyboardFlow(QObject* parent) { return new KeyboardFlow(parent); }
+
+}  // namespace zorvane::keys

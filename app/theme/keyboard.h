@@ -1,0 +1,41 @@
+#pragma once
+// What the keyboard does in every window of the application, installed with the style:
+// - Tab and Shift+Tab follow the reading order of the window (top to bottom, left to right),
+//   however late a part of it was built;
+// - a widget that takes the focus from the keyboard or from code is scrolled into view;
+// - Return or Enter in a field presses the main action of the form the field is in (a
+//   dialog, or a part of a page marked as a form), once per press, never while it is busy.
+
+#include <QList>
+
+class QAbstractButton;
+class QObject;
+class QWidget;
+
+namespace zorvane::keys {
+
+// Marks `button` as the main action (Save, Create) of the form around it.
+void markMainAction(QAbstractButton* button);
+bool isMainAction(const QWidget* widget);
+
+// Marks a field whose Return does work of its own (a lookup, the next field): Return in it does
+// not also press the form's main action.
+void markSubmitsItself(QWidget* field);
+
+// Marks `widget` as a form: Return in one of its fields presses its main action, and nothing
+// outside it. A dialog is a form by itself.
+void markForm(QWidget* widget);
+
+// The focus stops of `root`'s shown part in reading order: siblings by rows (a widget joins a
+// row when it starts above the middle of the row's first widget), each row from left to right,
+// and a container's stops where the container stands.
+QList<QWidget*> readingOrder(QWidget* root);
+
+// The stop that Tab (forward) or Shift+Tab leads to from `from`, in the reading order of its
+// window, going round at the ends; nullptr when there is none.
+QWidget* nextInReadingOrder(QWidget* from, bool forward);
+
+// The filter that does all of the above; the style installs one on the application.
+QObject* createKeyboardFlow(QObject* parent);
+
+}  // namespace zorvane::keys

@@ -1,0 +1,420 @@
+// Two office users on the demo school: nothing typed is lost on the way out of a page. Every
+// way out of a page with unsaved edits (the menu, back, sign-out, closing the window, another
+// record) asks "Discard changes?" first; "Cancel" keeps the page and what was typed. A save
+// refused after its page was left is still told, on the window.
+#include "core/session/secure_store.h"
+#include "core/session/session.h"
+#include "core/session/tenant.h"
+#include "fake_server/demo/demo_school.h"
+#include "fake_server/fake_server.h"
+#include "features/admin/admin_app.h"
+#include "features/admin/admin_frame.h"
+#include "features/admin/admin_menu_views.h"
+#include "features/admin/admin_shell.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/finance/fee_pickers.h"
+#include "features/admin/router.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
+#include "shared/auth/auth_gate.h"
+#include "shared/auth/connect_screen.h"
+#include "shared/auth/login_screen.h"
+#include "support/test_theme.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+// The side menu, the bottom bar of a phone-wide window, the frame's back, the user menu's
+// "Sign out", and closing the window the root is shown in (the root itself, or the main
+// window it was placed in).
+enum class WayOut { Menu, BottomBar, Back, SignOut, Close, CloseMainWindow };
+
+// A page that edits a record, and the field a user types into on it.
+struct EditingPage {
+    const char* name;
+    const char* location;
+    const char* field;
+};
+
+const EditingPage kEditingPages[] = {
+    {"employee form", "/hr/employee/new", "name"},
+    {"employee edit", "/hr/employees/1/edit", "name"},
+    {"salary package", "/hr/packages/new", "name"},
+    {"budget", "/budget/new", "budgetName"},
+    {"voucher", "/accounts/payment/new", "voucherNo"},
+    {"school details", "/settings/school", "companyName"},
+    {"student form", "/students/new", "field-name"},
+    {"fee structure", "/fees/structure?campusId=1&classId=2", "feeGroupName"},
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(WayOut)
+
+class UnsavedEditsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FakeServer> server;
+    std::unique_ptr<demo::DemoSchool> school;
+    std::unique_ptr<AdminApp> root;
+    QStringList errorSnacks;
+    std::unique_ptr<QWidget> mainWindow;
+
+    AdminShell* shell() const { return root->gate() ? qobject_cast<AdminShell*>(root->gate()->current()) : nullptr; }
+    AdminFrame* frame() const { return shell() ? qobject_cast<AdminFrame*>(shell()->frame()) : nullptr; }
+    QWidget* screen() const
+    {
+        auto* navigator = root->findChild<PageNavigator*>();
+        return navigator ? navigator->currentScreen() : nullptr;
+    }
+
+    void signIn()
+    {
+        root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
+        root->resize(1440, 900);
+        root->show();
+        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
+        auto* connectScreen = qobject_cast<ConnectScreen*>(root->gate()->current());
+        QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
+        QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
+        auto* login = qobject_cast<LoginScreen*>(root->gate()->current());
+        QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
+        QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
+        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(shell());
+        QTRY_COMPARE(shell()->state(), AdminShell::State::Ready);
+        connect(SnackHost::of(root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+            if (error)
+                errorSnacks << message;
+        });
+    }
+
+    // Waits until the page has asked for nothing more over a few looks in a row.
+    bool quiet()
+    {
+        qsizetype seen = -1;
+        int still = 0;
+        return QTest::qWaitFor(
+            [&] {
+                const qsizetype now = server->requestCount();
+                still = now == seen ? still + 1 : 0;
+                seen = now;
+                return still >= 4;
+            },
+            10000);
+    }
+
+    QLineEdit* fieldOn(QWidget* page, const QString& name) const
+    {
+        QWidget* field = page ? page->findChild<QWidget*>(name) : nullptr;
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            return edit;
+        return field ? field->findChild<QLineEdit*>() : nullptr;
+    }
+
+    // Opens the page over the dashboard, so that there is a way back, once it has loaded.
+    QWidget* openOverDashboard(const QString& location)
+    {
+        root->router()->go("/");
+        if (!quiet())
+            return nullptr;
+        root->router()->push(location);
+        return quiet() ? screen() : nullptr;
+    }
+
+    ConfirmPrompt* prompt() const
+    {
+        for (ConfirmPrompt* prompt : root->window()->findChildren<ConfirmPrompt*>()) {
+            if (prompt->isVisible())
+                return prompt;
+        }
+        return nullptr;
+    }
+
+    QAbstractButton* dashboardEntry() const
+    {
+        for (QAbstractButton* row : frame()->navMenu()->findChildren<QAbstractButton*>()) {
+            if (row->objectName().startsWith("menu-/-") && row->isVisible())
+                return row;
+        }
+        return nullptr;
+    }
+
+    void takeWayOut(WayOut way)
+    {
+        switch (way) {
+        case WayOut::Menu:
+            QVERIFY(dashboardEntry());
+            QTest::mouseClick(dashboardEntry(), Qt::LeftButton);
+            break;
+        case WayOut::BottomBar:
+            QTRY_VERIFY(frame()->bottomBar()->isVisible());
+            QTest::mouseClick(frame()->findChild<QAbstractButton*>("nav-home"), Qt::LeftButton);
+            break;
+        case WayOut::Back:
+            QTest::mouseClick(frame()->leadingButton(), Qt::LeftButton);
+            break;
+        case WayOut::SignOut:
+            for (QAction* action : frame()->userMenu()->actions()) {
+                if (action->data() == QStringLiteral("signout"))
+                    action->trigger();
+            }
+            break;
+        case WayOut::Close:
+            root->close();
+            break;
+        case WayOut::CloseMainWindow:
+            mainWindow->close();
+            break;
+        }
+    }
+
+    // Puts the root into a main window of its own, as the host does.
+    void placeInMainWindow()
+    {
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->resize(1440, 900);
+        root->setParent(mainWindow.get());
+        root->setGeometry(mainWindow->rect());
+        root->show();
+        mainWindow->show();
+    }
+
+    void addPages()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("field");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        zorvane::testing::installTestTheme();
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+    void init()
+    {
+        server = std::make_unique<FakeServer>();
+        school = std::make_unique<demo::DemoSchool>(*server);
+        TenantResolver::setDirectoryBase(server->baseUrl().toString());
+        errorSnacks.clear();
+        signIn();
+    }
+    void cleanup()
+    {
+        root.reset();
+        mainWindow.reset();
+        school.reset();
+        server.reset();
+    }
+
+    void everyWayOutAsksFirst_data()
+    {
+        addPages();
+        QTest::addColumn<WayOut>("way");
+        const QPair<const char*, WayOut> ways[] = {{"menu", WayOut::Menu},         {"bottom bar", WayOut::BottomBar},
+                                                   {"back", WayOut::Back},         {"sign out", WayOut::SignOut},
+                                                   {"close", WayOut::Close},       {"close main window", WayOut::CloseMainWindow}};
+        for (const EditingPage& page : kEditingPages) {
+            for (const auto& [wayName, way] : ways)
+                QTest::addRow("%s, %s", page.name, wayName) << page.location << page.field << way;
+        }
+    }
+
+    void everyWayOutAsksFirst()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, field);
+        QFETCH(WayOut, way);
+
+        if (way == WayOut::CloseMainWindow)
+            placeInMainWindow();
+        if (way == WayOut::BottomBar)
+            root->resize(500, 900);
+        const QPointer<QWidget> page = openOverDashboard(location);
+        QVERIFY(page);
+        QLineEdit* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(page, field)) && edit->isVisible());
+        QVERIFY(quiet());
+        QVERIFY(!UnsavedEdits::in(page));
+        edit->setFocus();
+        QTest::keyClicks(edit, " typed");
+        const QString typed = edit->text();
+        QVERIFY(UnsavedEdits::in(page));
+
+        // "Cancel": the page stays with everything typed.
+        takeWayOut(way);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(question->messageLabel()->text(), QString("What you entered on this form has not been saved."));
+        QCOMPARE(question->confirmButton()->text(), QString("Discard"));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt() && !root->router()->isAsking());
+        QCOMPARE(screen(), page.data());
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(root->isVisible());
+        QVERIFY(!mainWindow || mainWindow->isVisible());
+        QVERIFY(root->session()->token().has_value());
+        QCOMPARE(root->router()->location().toString(), location);
+
+        // "Discard": the way out is taken.
+        takeWayOut(way);
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        switch (way) {
+        case WayOut::Menu:
+        case WayOut::BottomBar:
+        case WayOut::Back:
+            QTRY_COMPARE(root->router()->location().toString(), QString("/"));
+            QTRY_VERIFY(!page);
+            break;
+        case WayOut::SignOut:
+            QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
+            QVERIFY(!root->session()->token().has_value());
+            break;
+        case WayOut::Close:
+            QTRY_VERIFY(!root->isVisible());
+            break;
+        case WayOut::CloseMainWindow:
+            QTRY_VERIFY(!mainWindow->isVisible());
+            break;
+        }
+    }
+
+    // Opening and leaving a page without typing asks nothing: what a page fills in by itself
+    // is no edit.
+    void anUntouchedPageLeavesAtOnce_data()
+    {
+        addPages();
+        for (const EditingPage& page : kEditingPages)
+            QTest::newRow(page.name) << page.location << page.field;
+    }
+
+    void anUntouchedPageLeavesAtOnce()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, field);
+        const QPointer<QWidget> page = openOverDashboard(location);
+        QVERIFY(page);
+        QTRY_VERIFY(fieldOn(page, field) && fieldOn(page, field)->isVisible());
+        QVERIFY(quiet());
+        QVERIFY(!UnsavedEdits::in(page));
+        takeWayOut(WayOut::Menu);
+        QCOMPARE(root->router()->location().toString(), QString("/"));
+        QVERIFY(!prompt());
+        QTRY_VERIFY(!page);
+    }
+
+    // A link to another record closes the one being edited: it asks too.
+    void anotherRecordAsksFirst()
+    {
+        const QPointer<QWidget> page = openOverDashboard("/hr/employees/1/edit");
+        QVERIFY(page);
+        QLineEdit* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(page, "name")) && edit->isVisible() && !edit->text().isEmpty());
+        QVERIFY(quiet());
+        QTest::keyClicks(edit, " Jr");
+        root->router()->go("/hr/employees/2/edit");
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt() && !root->router()->isAsking());
+        QCOMPARE(root->router()->location().toString(), QString("/hr/employees/1/edit"));
+        QVERIFY(edit->text().endsWith(" Jr"));
+
+        root->router()->go("/hr/employees/2/edit");
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(root->router()->location().toString(), QString("/hr/employees/2/edit"));
+        QTRY_VERIFY(!page);
+    }
+
+    // The fee structure's own class picker would replace the amounts typed for this class.
+    void pickingAnotherClassAsksFirst()
+    {
+        auto* page = qobject_cast<FeeStructureScreen*>(openOverDashboard("/fees/structure?campusId=1&classId=2"));
+        QVERIFY(page);
+        QTRY_VERIFY(page->isLoaded());
+        QVERIFY(quiet());
+        QLineEdit* name = fieldOn(page, "feeGroupName");
+        QTest::keyClicks(name, " (new)");
+        const QString typed = name->text();
+        QComboBox* classes = page->picker()->classDrop()->comboBox();
+        QVERIFY(classes->currentIndex() >= 0 && classes->currentIndex() + 1 < classes->count());
+        const int before = classes->currentIndex();
+
+        classes->setFocus();
+        QTest::keyClick(classes, Qt::Key_Down);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        server->clearRequests();
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt());
+        QVERIFY(quiet());
+        QCOMPARE(page->classId(), std::optional<qint64>(2));
+        QCOMPARE(classes->currentIndex(), before);
+        QCOMPARE(name->text(), typed);
+        QCOMPARE(server->requestsTo("GET", "/api/admin/fees/structure/class").size(), 0);
+
+        classes->setFocus();
+        QTest::keyClick(classes, Qt::Key_Down);
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(page->classId() != std::optional<qint64>(2));
+        QTRY_VERIFY(page->isLoaded());
+        QVERIFY(name->text() != typed);
+    }
+
+    // The user left the page while its save was out; the school's server refused it.
+    void aSaveRefusedAfterLeavingIsToldOnTheWindow()
+    {
+        const QPointer<QWidget> page = openOverDashboard("/settings/school");
+        QVERIFY(page);
+        QTRY_VERIFY(fieldOn(page, "companyName") && !fieldOn(page, "companyName")->text().isEmpty());
+        QVERIFY(quiet());
+        QTest::keyClicks(fieldOn(page, "companyName"), " School");
+        FakeReply refusal =
+            FakeReply::json(409, Json{{"error", "This record was changed by another user. Please refresh and try again."}});
+        refusal.delayMs = 300;
+        server->enqueueAdmin("PUT", "school", refusal);
+        QPushButton* save = nullptr;
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            if (button->text() == "Save")
+                save = button;
+        }
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!server->requestsTo("PUT", "/api/admin/school").isEmpty());
+
+        takeWayOut(WayOut::Menu);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page);
+        QTRY_COMPARE(errorSnacks,
+                     QStringList{"Edit School not saved: This record was changed by another user. Please refresh and try again."});
+    }
+};
+
+QTEST_MAIN(UnsavedEditsTest)
+#include "tst_unsaved_edits.moc"
