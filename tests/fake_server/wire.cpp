@@ -242,6 +242,66 @@ MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary)
     }
 }
 
+namespace {
+
+void littleEndian(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+QByteArray storedZip(QByteArrayView name, QByteArrayView content)
+{
+    const auto nameSize = quint32(name.size());
+    const auto size = quint32(content.size());
+    QByteArray out;
+    // Local file header: version 10, no flags, stored, no time, checksum 0.
+    out += QByteArrayView("PK\x03\x04", 4);
+    littleEndian(out, 10, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 0, 4);
+    littleEndian(out, size, 4);
+    littleEndian(out, size, 4);
+    littleEndian(out, nameSize, 2);
+    littleEndian(out, 0, 2);
+    out += name;
+    out += content;
+    const auto directoryOffset = quint32(out.size());
+    // Central directory entry.
+    out += QByteArrayView("PK\x01\x02", 4);
+    littleEndian(out, 10, 2);
+    littleEndian(out, 10, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 0, 4);
+    littleEndian(out, size, 4);
+    littleEndian(out, size, 4);
+    littleEndian(out, nameSize, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 0, 4);
+    out += name;
+    const auto directorySize = quint32(out.size()) - directoryOffset;
+    // End of the central directory, without a comment.
+    out += QByteArrayView("PK\x05\x06", 4);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 0, 2);
+    littleEndian(out, 1, 2);
+    littleEndian(out, 1, 2);
+    littleEndian(out, directorySize, 4);
+    littleEndian(out, directoryOffset, 4);
+    littleEndian(out, 0, 2);
+    return out;
+}
+
 QByteArray gzip(QByteArrayView bytes)
 {
     z_stream stream{};

@@ -67,6 +67,10 @@ struct MultipartBody {
 // ignored epilogue.
 MultipartBody parseMultipart(QByteArrayView body, QByteArrayView boundary);
 
+// A zip archive holding one file, stored uncompressed (its checksum left at 0): the stand-in
+// for a spreadsheet or document export.
+QByteArray storedZip(QByteArrayView name, QByteArrayView content);
+
 // The bytes in the gzip format, as a server sends them under "Content-Encoding: gzip".
 QByteArray gzip(QByteArrayView bytes);
 

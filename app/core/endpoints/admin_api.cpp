@@ -57,7 +57,7 @@ AdminApi::AdminApi(std::shared_ptr<ApiClient> client) : client_(std::move(client
 Json AdminApi::requireObject(Json value)
 {
     if (!value.is_object())
-        throw ApiException("The school server sent an unexpected answer.");
+        throw ApiException(kUnexpectedAnswer);
     return value;
 }
 
@@ -65,6 +65,12 @@ QCoro::Task<Json> AdminApi::getMap(QString path, std::optional<QueryMap> query)
 {
     auto client = client_;
     co_return requireObject(co_await client->get(std::move(path), std::move(query)));
+}
+
+QCoro::Task<Json> AdminApi::postQuery(QString path, Json body)
+{
+    auto client = client_;
+    co_return requireObject(co_await client->post(std::move(path), std::move(body)));
 }
 
 namespace {

@@ -119,7 +119,14 @@ public:
     ApiClient& client() const { return *client_; }
     const std::shared_ptr<ApiClient>& sharedClient() const { return client_; }
 
+    // A read: the answer must be a JSON object; an empty, undecodable or other answer fails
+    // with kUnexpectedAnswer.
     QCoro::Task<Json> getMap(QString path, std::optional<QueryMap> query = std::nullopt);
+    // A read sent as a POST (a report, a search with criteria): its answer must be an object,
+    // as getMap's.
+    QCoro::Task<Json> postQuery(QString path, Json body);
+    // A save: an empty or undecodable answer counts as an empty object (the server has done
+    // it); any other answer that is not an object fails with kUnexpectedAnswer.
     QCoro::Task<Json> post(QString path, Json body);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<void> del(QString path);
@@ -157,7 +164,7 @@ public:
     QCoro::Task<DashboardStats> dashboard(std::optional<qint64> campusId);
 
     // An answer read as a record: an object passes, anything else fails with
-    // "The school server sent an unexpected answer.".
+    // kUnexpectedAnswer.
     static Json requireObject(Json value);
 
     // A list answer as listRaw reads it: the rows as they came, moved out of the answer.

@@ -221,15 +221,48 @@ QCoro::Task<QList<QPair<QString, QString>>> ReportsApi::reportTemplates(QString 
 QCoro::Task<GridReportResult> ReportsApi::runReport(QString key, Json filters, qint64 campusId)
 {
     AdminApi* api = api_;
-    const Json answer = co_await api->post("reports/run", reportBody(key, std::move(filters), campusId));
+    const Json answer = co_await api->postQuery("reports/run", reportBody(key, std::move(filters), campusId));
     co_return GridReportResult::fromJson(answer);
+}
+
+bool ReportsApi::isWholeFile(const QByteArray& bytes, const QString& format)
+{
+    if (format == QLatin1String("pdf")) {
+        // The header opens the file and "%%EOF" closes it, followed by at most a line end and
+        // some blanks; a file cut short has lost its end marker.
+        if (!bytes.startsWith("%PDF-"))
+            return false;
+        const QByteArray tail = bytes.right(1024);
+        const qsizetype end = tail.lastIndexOf("%%EOF");
+        return end >= 0 && tail.mid(end + 5).trimmed().isEmpty();
+    }
+    if (format == QLatin1String("xlsx") || format == QLatin1String("docx")) {
+        // A zip archive: a local file header first, and the end of the central directory (22
+        // bytes and a comment of at most 65535) at the end.
+        constexpr qsizetype kEndRecord = 22;
+        constexpr qsizetype kMaxComment = 65535;
+        if (!bytes.startsWith(QByteArrayView("PK\x03\x04", 4)) || bytes.size() < kEndRecord)
+            return false;
+        const QByteArray tail = bytes.right(kEndRecord + kMaxComment);
+        const qsizetype end = tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+        if (end < 0 || tail.size() - end < kEndRecord)
+            return false;
+        const auto commentLength = qsizetype(quint8(tail.at(end + 20))) | (qsizetype(quint8(tail.at(end + 21))) << 8);
+        return end + kEndRecord + commentLength == tail.size();
+    }
+    return true;
 }
 
 QCoro::Task<QByteArray> ReportsApi::exportReport(QString key, Json filters, qint64 campusId,
                                                  std::optional<QString> templatePath, QString format)
 {
-    return api_->postBytes("reports/export",
-                           reportBody(key, std::move(filters), campusId, std::move(format), std::move(templatePath)));
+    AdminApi* api = api_;
+    const QString asked = format;
+    QByteArray bytes = co_await api->postBytes(
+        "reports/export", reportBody(key, std::move(filters), campusId, std::move(format), std::move(templatePath)));
+    if (!isWholeFile(bytes, asked))
+        throw ApiException(kUnexpectedAnswer);
+    co_return bytes;
 }
 
 QCoro::Task<QString> ReportsApi::reportLink(qint64 campusId)

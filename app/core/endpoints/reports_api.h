@@ -115,7 +115,12 @@ public:
     // Body: "key", "filters" (sent unchanged), "campusId".
     QCoro::Task<GridReportResult> runReport(QString key, Json filters, qint64 campusId);
     // The rendered file's bytes (150-second limit). Body: "key", "filters", "campusId",
-    // "format" ("pdf", "xlsx" or "docx"), then "template" when given.
+    // "format" ("pdf", "xlsx" or "docx"), then "template" when given. Bytes that are not a
+    // whole file of the asked format (a page, nothing, a file cut short) fail with
+    // kUnexpectedAnswer: they are never shown, printed or saved as the report.
+    // Whether the bytes are a whole file of the format: a PDF from its header to its end
+    // marker, a spreadsheet or document as a whole zip archive. Another format passes.
+    static bool isWholeFile(const QByteArray& bytes, const QString& format);
     QCoro::Task<QByteArray> exportReport(QString key, Json filters, qint64 campusId,
                                          std::optional<QString> templatePath, QString format = QStringLiteral("pdf"));
     // The report designer's address: the answer's "url" as text, "" when missing.

@@ -103,7 +103,7 @@ QCoro::Task<void> TimetableApi::saveTimetableConfig(Json body)
 QCoro::Task<JsonRows> TimetableApi::autoPreview(Json body)
 {
     AdminApi* api = api_;
-    co_return rowsOf(co_await api->post("timetable/auto-preview", std::move(body)));
+    co_return rowsOf(co_await api->postQuery("timetable/auto-preview", std::move(body)));
 }
 
 QCoro::Task<Json> TimetableApi::autoSave(JsonRows rows)

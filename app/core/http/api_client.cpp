@@ -22,6 +22,9 @@ const QString kCannotReach = QStringLiteral("Could not reach the school server. 
 const QString kBadAddress = QStringLiteral("The web address does not look right.");
 const QString kSessionEnded = QStringLiteral("Your session has ended. Please sign in again.");
 const QString kCannotLoadFile = QStringLiteral("Could not load the file.");
+const QString kMaybeSaved = QStringLiteral(
+    "The connection to the school server broke after this was sent: it may or may not have been saved. "
+    "Reload and check before saving again.");
 
 ApiClient::Limits g_defaultLimits;
 
@@ -234,7 +237,9 @@ Json ApiClient::readReply(const HttpExchange& exchange)
 
 namespace {
 
-[[noreturn]] void throwTranslated(const HttpExchange& exchange)
+// changes: the request would change something on the server (anything but a GET), so a
+// connection that broke after it went out leaves the user not knowing whether it did.
+[[noreturn]] void throwTranslated(const HttpExchange& exchange, bool changes)
 {
     if (exchange.timedOut)
         throw ApiException(kTooLong);
@@ -246,6 +251,8 @@ namespace {
         throw ApiException(kNoSecureConnection);
     if (exchange.error == QNetworkReply::TimeoutError)
         throw ApiException(kTooLong);
+    if (changes && exchange.sent)
+        throw ApiException(kMaybeSaved);
     throw ApiException(kCannotReach);
 }
 
@@ -277,7 +284,7 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
     }
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
-        throwTranslated(exchange);
+        throwTranslated(exchange, method != Method::Get);
     co_return readReply(exchange);
 }
 
@@ -346,7 +353,7 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
     request.headers.emplaceBack(QByteArray("MIME-Version"), QByteArray("1.0"));
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
-        throwTranslated(exchange);
+        throwTranslated(exchange, true);
     co_return readReply(exchange);
 }
 

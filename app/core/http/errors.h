@@ -41,6 +41,10 @@ private:
     int status_ = 0;
 };
 
+// An answer that cannot be read as what was asked for: not JSON, not decodable, or not of the
+// expected shape.
+inline const QString kUnexpectedAnswer = QStringLiteral("The school server sent an unexpected answer.");
+
 // The generic text for failures that are not an ApiException.
 inline const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");
 

@@ -647,8 +647,10 @@ private:
 
     void write()
     {
-        if (!finished_)
-            socket_->write(bytes_);
+        if (finished_)
+            return;
+        result_.sent = true;
+        socket_->write(bytes_);
     }
 
     void read()

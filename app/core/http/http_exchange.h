@@ -50,6 +50,9 @@ struct HttpExchange {
     bool tooLarge = false;          // the answer passed the request's limit
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
+    // The request began to go out on a connection: from then on, a failure may come after the
+    // server has acted on it.
+    bool sent = false;
     int status = 0;                 // 0 without an HTTP status
     bool hasContentType = false;
     QByteArray contentType;

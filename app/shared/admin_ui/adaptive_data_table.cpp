@@ -1,5 +1,6 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 
+#include "core/support/async.h"
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"
@@ -769,6 +770,37 @@ TableCell TableCell::editDelete(QObject* owner, std::function<void()> onEdit, st
                                      .onTriggered = guarded(std::move(onDelete))});
     }
     return actionsOf(std::move(actions));
+}
+
+namespace {
+
+// Runs a row's task with its flag raised, and lowers the flag however the task ends.
+QCoro::Task<void> runFlagged(TableCell::RowTask task, std::shared_ptr<bool> running)
+{
+    struct Lower {
+        std::shared_ptr<bool> flag;
+        ~Lower() { *flag = false; }
+    } lower{running};
+    co_await task();
+}
+
+}  // namespace
+
+TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete, QString editTip)
+{
+    const auto running = std::make_shared<bool>(false);
+    const auto once = [running](RowTask task) -> std::function<void()> {
+        if (!task)
+            return {};
+        return [running, task = std::move(task)] {
+            if (*running)
+                return;
+            *running = true;
+            runDetached(runFlagged(task, running));
+        };
+    };
+    std::function<void()> del = once(std::move(onDelete));
+    return editDelete(owner, once(std::move(onEdit)), std::move(del), std::move(editTip));
 }
 
 TableCell TableCell::input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor, bool dropDown)

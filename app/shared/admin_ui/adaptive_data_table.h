@@ -19,6 +19,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <map>
@@ -77,6 +78,10 @@ struct TableCell {
     // call nothing once `owner` is gone, so a row outliving its screen cannot reach it.
     static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete = {},
                                 QString editTip = {});
+    // The same for a row whose edit and delete run tasks: while one of them runs, pressing
+    // either again does nothing, so a slow delete cannot be confirmed and sent twice.
+    using RowTask = std::function<QCoro::Task<void>()>;
+    static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {}, QString editTip = {});
     static TableCell control(std::function<QWidget*()> make);
     static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
                            bool dropDown = false);

@@ -80,12 +80,12 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     }
     errorLabel_ = dangerText(this);
     column->addWidget(errorLabel_);
-    progress_ = progressLine(this);
+    loadSign_ = new LoadSign([this] { runDetached(paging_->load()); });
     column->addSpacing(0);
     auto* progressHolder = new QWidget(this);
     auto* progressRow = new QVBoxLayout(progressHolder);
     progressRow->setContentsMargins(kProgressMargin, kProgressMargin, kProgressMargin, kProgressMargin);
-    progressRow->addWidget(progress_);
+    progressRow->addWidget(loadSign_);
     column->addWidget(progressHolder);
     table_ = new GridTable(options_.headers, options_.emptyText, this);
     column->addWidget(table_);
@@ -112,6 +112,8 @@ RecordList::~RecordList()
     if (options_.controller && options_.controller->grid_ == this)
         options_.controller->grid_ = nullptr;
 }
+
+QProgressBar* RecordList::progressBar() const { return loadSign_->bar(); }
 
 int RecordList::page() const
 {
@@ -148,9 +150,17 @@ QCoro::Task<void> RecordList::load()
 void RecordList::showState(bool withRows)
 {
     const bool loaded = paging_->rowsVersion() > 0;
+    // Until rows have arrived, a failure stands in their place with "Try again"; after that it
+    // shows above the rows it leaves in place.
     errorLabel_->setText(error_);
-    errorLabel_->setVisible(!error_.isEmpty());
-    progress_->parentWidget()->setVisible(!loaded && error_.isEmpty());
+    errorLabel_->setVisible(loaded && !error_.isEmpty());
+    if (loaded)
+        loadSign_->setDone();
+    else if (!error_.isEmpty() && !paging_->loading())
+        loadSign_->setFailed(error_);
+    else
+        loadSign_->setLoading();
+    loadSign_->parentWidget()->setVisible(!loaded);
     table_->setVisible(loaded);
     if (loaded && withRows) {
         std::vector<GridTable::Row> cells;

@@ -25,6 +25,7 @@ class QProgressBar;
 namespace zorvane {
 
 class GridTable;
+class LoadSign;
 class PagerBar;
 
 // The handle through which a screen asks its list to load the current page again.
@@ -41,8 +42,8 @@ private:
 };
 
 // One server-paged list of records: an optional search field (Enter searches from page 1),
-// the last load error, a progress bar during the first load, the table of the page and a
-// pager. It pages through a PagedTableController, so only the answer to the latest load is
+// the last load error, a progress bar during the first load (what failed and "Try again" when
+// it fails), the table of the page and a pager. It pages through a PagedTableController, so only the answer to the latest load is
 // shown, and a page that now lies past the end gives way to the last page that exists.
 class RecordList : public QWidget {
     Q_OBJECT
@@ -81,7 +82,9 @@ public:
 
     QLineEdit* searchField() const { return searchField_; }
     QLabel* errorLabel() const { return errorLabel_; }
-    QProgressBar* progressBar() const { return progress_; }
+    QProgressBar* progressBar() const;
+    // The busy line of the first load, or its failure with "Try again".
+    LoadSign* loadSign() const { return loadSign_; }
     GridTable* table() const { return table_; }
     PagerBar* pager() const { return pager_; }
 
@@ -96,7 +99,7 @@ private:
 
     QLineEdit* searchField_ = nullptr;
     QLabel* errorLabel_;
-    QProgressBar* progress_;
+    LoadSign* loadSign_;
     GridTable* table_;
     PagerBar* pager_;
 };

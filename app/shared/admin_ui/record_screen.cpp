@@ -4,8 +4,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
-#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
 #include <QHBoxLayout>
@@ -21,12 +22,6 @@
 #include <utility>
 
 namespace zorvane {
-
-namespace {
-
-constexpr int kLookupsErrorGap = 12;
-
-}  // namespace
 
 // ---- Row actions and the delete question ----------------------------------------------------
 
@@ -58,22 +53,11 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     page_ = new SectionPage(config_.title);
     column->addWidget(page_);
 
-    lookupsError_ = new QLabel;
-    lookupsError_->setTextFormat(Qt::PlainText);
-    lookupsError_->setWordWrap(true);
-    lookupsError_->setContentsMargins(0, 0, 0, kLookupsErrorGap);
-    setTextColor(lookupsError_, ColorRole::DangerFg);
-    lookupsError_->hide();
-    page_->addChild(lookupsError_);
-
     formHolder_ = new QWidget;
     formColumn_ = new QVBoxLayout(formHolder_);
     formColumn_->setContentsMargins(0, 0, 0, 0);
-    formProgress_ = new QProgressBar(formHolder_);
-    formProgress_->setRange(0, 0);
-    formProgress_->setTextVisible(false);
-    formProgress_->setFixedHeight(Metrics::progressThickness);
-    formColumn_->addWidget(formProgress_);
+    formSign_ = new LoadSign([this] { runDetached(loadLookups()); }, formHolder_);
+    formColumn_->addWidget(formSign_);
     save_ = filledSaveButton(config_.saveLabel, nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
@@ -84,6 +68,10 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
 }
+
+QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->messageLabel(); }
+
+QProgressBar* RecordScreen::formProgress() const { return formSign_->bar(); }
 
 void RecordScreen::showEvent(QShowEvent* event)
 {
@@ -127,8 +115,8 @@ void RecordScreen::start()
 
 std::vector<TableCell> RecordScreen::rowOf(const Json& row)
 {
-    TableCell action = TableCell::editDelete(
-        this, [this, row] { runDetached(edit(row)); }, [this, row] { runDetached(remove(row)); }, config_.editLabel);
+    TableCell action = TableCell::editDeleteOnce(
+        this, [this, row] { return edit(row); }, [this, row] { return remove(row); }, config_.editLabel);
     if (!config_.rowCells)
         return {};
     return config_.rowCells(row, std::move(action));
@@ -155,8 +143,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
             co_return;
     }
     if (failure) {
-        lookupsError_->setText(*failure);
-        lookupsError_->show();
+        formSign_->setFailed(*failure);
         co_return;
     }
     lookups_ = std::move(lookups);
@@ -171,7 +158,7 @@ void RecordScreen::rebuildForm()
         return;
     QList<FieldSpec> specs = config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{};
     if (!fields_) {
-        formProgress_->hide();
+        formSign_->setDone();
         fields_ = new RecordFields(std::move(specs), values_, errors_, [this](const QString&) { rebuildForm(); });
         formColumn_->addWidget(fields_);
         return;

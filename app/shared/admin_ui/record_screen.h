@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class SectionCard;
 class SectionPage;
 
@@ -73,7 +74,8 @@ struct RecordScreenConfig {
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown
 // (the copy shares the client and outlives the shell), then loads its lookups and its first
-// page. The dialogs it opens close when it goes. A row whose "id" is missing or not a whole
+// page; when either first load fails, what failed shows in its place with "Try again". The
+// dialogs it opens close when it goes. A row whose "id" is missing or not a whole
 // number is neither edited nor deleted: the error snack shows instead. The create form cannot
 // be typed in while its save runs.
 class RecordScreen : public QWidget {
@@ -83,8 +85,11 @@ public:
 
     const RecordScreenConfig& config() const { return config_; }
     SectionPage* page() const { return page_; }
-    QLabel* lookupsErrorLabel() const { return lookupsError_; }
-    QProgressBar* formProgress() const { return formProgress_; }
+    // The create form's place until its lookups have arrived: the busy line, or what failed
+    // and "Try again".
+    LoadSign* formSign() const { return formSign_; }
+    QLabel* lookupsErrorLabel() const;
+    QProgressBar* formProgress() const;
     // The create form; nullptr until the lookups have arrived.
     RecordFields* createFields() const { return fields_; }
     QPushButton* createSaveButton() const { return save_; }
@@ -120,10 +125,9 @@ private:
     bool started_ = false;
 
     SectionPage* page_;
-    QLabel* lookupsError_;
     QWidget* formHolder_;
     QVBoxLayout* formColumn_;
-    QProgressBar* formProgress_;
+    LoadSign* formSign_;
     RecordFields* fields_ = nullptr;
     QPushButton* save_;
     QVBoxLayout* listColumn_;

@@ -1,10 +1,15 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace zorvane {
 
@@ -25,6 +30,71 @@ QLabel* dangerText(QWidget* parent)
     setTextColor(label, ColorRole::DangerFg);
     label->hide();
     return label;
+}
+
+ChoiceFailure::ChoiceFailure(std::function<void()> retry, QWidget* parent) : QWidget(parent)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    message_ = dangerText(this);
+    message_->show();
+    row->addWidget(message_, 1);
+    retry_ = new QPushButton(QStringLiteral("Try again"), this);
+    setButtonKind(retry_, ButtonKind::Text);
+    connect(retry_, &QPushButton::clicked, this, [this, retry = std::move(retry)] {
+        clear();
+        if (retry)
+            retry();
+    });
+    row->addWidget(retry_);
+    hide();
+}
+
+void ChoiceFailure::setFailure(const QString& message)
+{
+    message_->setText(message);
+    retry_->setAccessibleDescription(message);
+    show();
+    QAccessibleEvent event(message_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+void ChoiceFailure::clear() { hide(); }
+
+LoadSign::LoadSign(std::function<void()> retry, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    bar_ = progressLine(this);
+    bar_->setAccessibleName(QStringLiteral("Loading"));
+    column->addWidget(bar_);
+    errorBox_ = new ErrorBox(QString(), [this, retry = std::move(retry)] {
+        setLoading();
+        if (retry)
+            retry();
+    }, this);
+    column->addWidget(errorBox_);
+    show(State::Loading);
+}
+
+void LoadSign::setLoading() { show(State::Loading); }
+
+void LoadSign::setFailed(const QString& message)
+{
+    errorBox_->setMessage(message);
+    show(State::Failed);
+    QAccessibleEvent event(errorBox_->messageLabel(), QAccessible::Alert);
+    QAccessible::updateAccessibility(&event);
+}
+
+void LoadSign::setDone() { show(State::Done); }
+
+void LoadSign::show(State state)
+{
+    state_ = state;
+    bar_->setVisible(state == State::Loading);
+    errorBox_->setVisible(state == State::Failed);
+    setVisible(state != State::Done);
 }
 
 }  // namespace zorvane

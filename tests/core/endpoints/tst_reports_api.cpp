@@ -26,6 +26,21 @@ const Json kFilters = Json{{"classId", "4"}, {"fromDate", "2025-03-01"}, {"paid"
 }  // namespace
 
 
+namespace {
+
+// An export whose answer is no document: it fails with the unexpected answer, and nothing else.
+QCoro::Task<void> noDocument(QCoro::Task<QByteArray> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const ApiException& e) {
+        if (e.message() != kUnexpectedAnswer)
+            throw;
+    }
+}
+
+}  // namespace
+
 class ReportsApiTest : public QObject {
     Q_OBJECT
 
@@ -66,12 +81,13 @@ private slots:
         requestRow("runReport sends three keys", [](AdminApi& a) { return discard(a.reports().runReport("students", kFilters, 2)); },
             "POST", "reports/run",
             R"({"key":"students","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":2})");
+        // The rows' JSON answer is no document: the export fails after its one request.
         requestRow("exportReport, pdf by default",
-            [](AdminApi& a) { return discard(a.reports().exportReport("fee-card", Json::object(), 0, std::nullopt)); }, "POST",
+            [](AdminApi& a) { return noDocument(a.reports().exportReport("fee-card", Json::object(), 0, std::nullopt)); }, "POST",
             "reports/export", R"({"key":"fee-card","filters":{},"campusId":0,"format":"pdf"})");
         requestRow("exportReport with a template",
             [](AdminApi& a) {
-                return discard(a.reports().exportReport("fee-card", kFilters, 1, QString("/Reports/FeeCard2.rdlc"), "xlsx"));
+                return noDocument(a.reports().exportReport("fee-card", kFilters, 1, QString("/Reports/FeeCard2.rdlc"), "xlsx"));
             },
             "POST", "reports/export",
             R"({"key":"fee-card","filters":{"classId":"4","fromDate":"2025-03-01","paid":true},"campusId":1,"format":"xlsx","template":"/Reports/FeeCard2.rdlc"})");
@@ -289,9 +305,34 @@ private slots:
         QCOMPARE(*runTask(api->reports().reportLink(1)).value, url);
     }
 
+    void wholeFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("whole");
+        const QByteArray zip = storedZip("sheet.xml", "<rows/>");
+        QTest::newRow("pdf") << QByteArray("%PDF-1.4\n1 0 obj\n%%EOF") << "pdf" << true;
+        QTest::newRow("pdf, blanks after the end") << QByteArray("%PDF-1.4\n%%EOF\r\n  ") << "pdf" << true;
+        QTest::newRow("pdf, cut short") << QByteArray("%PDF-1.4\n1 0 obj\n%%EOF\n2 0 obj") << "pdf" << false;
+        QTest::newRow("pdf, a page") << QByteArray("<html>%%EOF") << "pdf" << false;
+        QTest::newRow("pdf, nothing") << QByteArray() << "pdf" << false;
+        QTest::newRow("xlsx") << zip << "xlsx" << true;
+        QTest::newRow("docx") << zip << "docx" << true;
+        QTest::newRow("xlsx, cut short") << zip.left(zip.size() - 1) << "xlsx" << false;
+        QTest::newRow("xlsx, a PDF") << QByteArray("%PDF-1.4\n%%EOF") << "xlsx" << false;
+        QTest::newRow("xlsx, nothing") << QByteArray() << "xlsx" << false;
+    }
+    void wholeFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QFETCH(bool, whole);
+        QCOMPARE(ReportsApi::isWholeFile(bytes, format), whole);
+    }
+
     void exportAnswersTheBytes()
     {
-        const QByteArray pdf("%PDF-1.7\n\x00\xff binary", 19);
+        const QByteArray pdf("%PDF-1.7\n\x00\xff binary\n%%EOF\n", 25);
         server->onAnyOther(FakeReply::bytes(200, pdf, "application/pdf"));
         QCOMPARE(*runTask(api->reports().exportReport("k", Json::object(), 1, std::nullopt)).value, pdf);
 

@@ -23,6 +23,8 @@ const QString kNoConnection = "No internet connection. Please check and try agai
 const QString kTooLong = "The school server is taking too long to answer. Please try again.";
 const QString kCannotReach = "Could not reach the school server. Check the web address.";
 const QString kSessionEnded = "Your session has ended. Please sign in again.";
+const QString kMaybeSaved = "The connection to the school server broke after this was sent: it may or may not have "
+                            "been saved. Reload and check before saving again.";
 }  // namespace
 
 Q_DECLARE_METATYPE(zorvane::fake::FaultServer::Fault)
@@ -68,25 +70,29 @@ private slots:
     {
         QTest::addColumn<zorvane::fake::FaultServer::Fault>("fault");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("saveMessage");
         QTest::addColumn<QString>("bytesMessage");
-        QTest::newRow("refused") << FaultServer::Fault::Refuse << kNoConnection << kNoConnection;
+        // A refused connection carried nothing: the save surely did not happen.
+        QTest::newRow("refused") << FaultServer::Fault::Refuse << kNoConnection << kNoConnection << kNoConnection;
         // Qt reports a reset as it reports an early close.
-        QTest::newRow("reset") << FaultServer::Fault::Reset << kCannotReach << kCannotReach;
-        QTest::newRow("closed early") << FaultServer::Fault::CloseEarly << kCannotReach << kCannotReach;
-        QTest::newRow("garbage") << FaultServer::Fault::Garbage << kCannotReach << kCannotReach;
-        QTest::newRow("silence") << FaultServer::Fault::Silence << kTooLong
+        QTest::newRow("reset") << FaultServer::Fault::Reset << kCannotReach << kMaybeSaved << kCannotReach;
+        QTest::newRow("closed early") << FaultServer::Fault::CloseEarly << kCannotReach << kMaybeSaved << kCannotReach;
+        QTest::newRow("garbage") << FaultServer::Fault::Garbage << kCannotReach << kMaybeSaved << kCannotReach;
+        QTest::newRow("silence") << FaultServer::Fault::Silence << kTooLong << kTooLong
                                  << "The report is taking too long. Narrow the criteria and try again.";
     }
     void transportFailures()
     {
         QFETCH(zorvane::fake::FaultServer::Fault, fault);
         QFETCH(QString, message);
+        QFETCH(QString, saveMessage);
         QFETCH(QString, bytesMessage);
         FaultServer faults(fault);
         auto c = ApiClient::create(faults.baseUrl().toString(), QString("t"));
         c->setLimits({kShort, kShort});
         QCOMPARE(runTask(c->get("me")).apiMessage(), message);
-        QCOMPARE(runTask(c->postFile("x", "b", "f.txt")).apiMessage(), message);
+        QCOMPARE(runTask(c->post("x", Json::object())).apiMessage(), saveMessage);
+        QCOMPARE(runTask(c->postFile("x", "b", "f.txt")).apiMessage(), saveMessage);
         QCOMPARE(runTask(c->postBytes("reports/export", Json::object())).apiMessage(), bytesMessage);
         // getBytes translates nothing.
         const auto bytes = runTask(c->getBytes("files/1"));
@@ -117,7 +123,8 @@ private slots:
         server->onAdmin(wireMethod(method), "fees/receive/1", reply);
         server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
         auto c = client();
-        QCOMPARE(call(c, method, "fees/receive/1").apiMessage(), kCannotReach);
+        // A save that broke after it went out may have been booked; a read just failed.
+        QCOMPARE(call(c, method, "fees/receive/1").apiMessage(), method == "GET" ? kCannotReach : kMaybeSaved);
         // A request after the failure, on the same client, is answered: whatever the first
         // left behind has been sent by then.
         QVERIFY(runTask(c->get("me")).ok());
@@ -143,7 +150,7 @@ private slots:
         FaultServer faults(fault);
         auto c = ApiClient::create(faults.baseUrl().toString(), QString("t"));
         c->setLimits({std::chrono::seconds(10), std::chrono::seconds(10)});
-        QCOMPARE(call(c, method, "vouchers/7").apiMessage(), kCannotReach);
+        QCOMPARE(call(c, method, "vouchers/7").apiMessage(), kMaybeSaved);
         // The refused port answers at once; had the client tried again, it would have
         // connected before this one.
         FaultServer refused(FaultServer::Fault::Refuse);
@@ -596,6 +603,38 @@ private slots:
         QCOMPARE(runTask(api.post("rec", Json::object())).value->dump(), std::string("{}"));
         QCOMPARE(runTask(api.post("rec", Json::object())).apiMessage(), unexpected);
         QVERIFY(runTask(api.del("rec/1")).ok());
+    }
+
+    // A read must get what it asked for: an answer that is not a readable object fails, so
+    // that no report or list shows "nothing" for an answer it could not read. A save keeps
+    // reading such an answer as done.
+    void unreadableAnswers_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("saveDone");
+        QTest::newRow("empty") << FakeReply::empty(200) << true;
+        QTest::newRow("null") << FakeReply::json(200, QByteArray("null")) << true;
+        QTest::newRow("HTML page") << FakeReply::text(200, "<html><body>Maintenance</body></html>", "text/html") << true;
+        QTest::newRow("JSON cut short") << FakeReply::json(200, QByteArray(R"({"rows": [["Ali", "1,000"],)")) << true;
+        QTest::newRow("a list") << FakeReply::json(200, QByteArray("[]")) << false;
+        QTest::newRow("a number") << FakeReply::json(200, QByteArray("0")) << false;
+    }
+    void unreadableAnswers()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, saveDone);
+        server->onAdmin("GET", "reports/lists", reply);
+        server->onAdmin("POST", "reports/run", reply);
+        server->onAdmin("POST", "fees/types", reply);
+        AdminApi api(client());
+        const QString unexpected = "The school server sent an unexpected answer.";
+        QCOMPARE(runTask(api.getMap("reports/lists")).apiMessage(), unexpected);
+        QCOMPARE(runTask(api.postQuery("reports/run", Json::object())).apiMessage(), unexpected);
+        const auto saved = runTask(api.post("fees/types", Json::object()));
+        if (saveDone)
+            QCOMPARE(*saved.value, Json::object());
+        else
+            QCOMPARE(saved.apiMessage(), unexpected);
     }
 
     void facadeListAndDashboard()

@@ -455,10 +455,11 @@ void installReports(DemoSchool& school)
                                                                                  "Check the number on the admission slip."})}}}});
         const std::string format = body->value("format", std::string());
         if (format == "xlsx" || format == "docx") {
-            // Stand-in bytes of the file: the demo renders no office documents.
-            const QByteArray bytes = "Zorvane demo " + QByteArray::fromStdString(format) + " export of "
+            // Stand-in bytes of the file: an archive of one text, as the demo renders no office
+            // documents.
+            const QByteArray text = "Zorvane demo " + QByteArray::fromStdString(format) + " export of "
                 + QByteArray::fromStdString((*r)["title"].get<std::string>()) + "\n";
-            return FakeReply::bytes(200, bytes, "application/octet-stream");
+            return FakeReply::bytes(200, fake::storedZip("export.txt", text), "application/octet-stream");
         }
         if (format != "pdf")
             return DemoSchool::error(400, QStringLiteral("Unknown file format."));

@@ -14,7 +14,9 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QLabel>
@@ -457,6 +459,27 @@ private slots:
         QCOMPARE(pageLoads().size(), 1);
     }
 
+    // While a row's delete runs on a slow server, its buttons start nothing more: the record
+    // is deleted once.
+    void aSlowDeleteIsSentOnce()
+    {
+        open();
+        waitForList();
+        server->enqueueAdmin("DELETE", "hostels/1", FakeReply::empty(204).withDelay(400));
+        pressAction(0, 1);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("DELETE").size(), 1);
+        pressAction(0, 1);
+        pressAction(0, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!window->findChild<ConfirmPrompt*>());
+        QVERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(pageLoads().size(), 2);
+        QCOMPARE(sent("DELETE").size(), 1);
+    }
+
     // Another user deleted the record first: the list is read again, so its row goes too.
     void deletingARecordAnotherUserDeletedReloadsTheList()
     {
@@ -493,16 +516,45 @@ private slots:
 
     void failedLookupsKeepTheFormClosed()
     {
-        server->onAdmin("GET", "lookups/hostel-form", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
+        server->enqueueAdmin("GET", "lookups/hostel-form", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
         open();
         QVERIFY(!screen->createSaveButton()->isEnabled());
-        QVERIFY(!screen->formProgress()->isHidden());
-        QTRY_VERIFY(!screen->lookupsErrorLabel()->isHidden());
+        QVERIFY(screen->formProgress()->isVisible());
+        QTRY_COMPARE(screen->formSign()->state(), LoadSign::State::Failed);
+        QVERIFY(screen->lookupsErrorLabel()->isVisible());
         QCOMPARE(screen->lookupsErrorLabel()->text(), QString("Lookups are down."));
+        QVERIFY(!screen->formProgress()->isVisible());
         QVERIFY(!screen->createSaveButton()->isEnabled());
         QVERIFY(!screen->createFields());
         // The list works regardless.
         QTRY_COMPARE(screen->grid()->table()->rowCount(), 15);
+        // "Try again" asks for the lookups again, and the form opens.
+        QTest::mouseClick(screen->formSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->createFields());
+        QCOMPARE(server->requestsTo("GET", "/api/admin/lookups/hostel-form").size(), 2);
+        QVERIFY(screen->createSaveButton()->isEnabled());
+        QVERIFY(!screen->formSign()->isVisible());
+    }
+
+    // A list whose first page fails says why in its place and offers "Try again"; the failure
+    // of a later page stays above the rows it keeps (below).
+    void failedFirstPageOffersTryAgain()
+    {
+        server->enqueueAdmin("GET", "hostels", FakeReply::text(503, "<html>Down for maintenance</html>", "text/html"));
+        open();
+        QTRY_VERIFY(screen->grid());
+        LoadSign* sign = screen->grid()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(),
+                 QString("The school server had a problem (code 503). Please try again shortly."));
+        QVERIFY(!screen->grid()->progressBar()->isVisible());
+        QVERIFY(!screen->grid()->errorLabel()->isVisible());
+        QVERIFY(!screen->grid()->table()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->grid()->table()->rowCount(), 15);
+        QCOMPARE(pageLoads().size(), 2);
+        QVERIFY(!sign->isVisible());
+        QVERIFY(!screen->grid()->errorLabel()->isVisible());
     }
 
     void failedPageKeepsTheRowsUnderTheError()

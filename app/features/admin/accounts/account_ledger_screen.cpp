@@ -14,6 +14,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QHash>
@@ -402,7 +403,7 @@ AccountLedgerScreen::AccountLedgerScreen(QWidget* parent) : QWidget(parent)
     auto* formBody = new QWidget;
     formColumn_ = new QVBoxLayout(formBody);
     formColumn_->setContentsMargins(0, 0, 0, 0);
-    formLoading_ = loadingBar(formBody);
+    formLoading_ = new LoadSign([this] { runDetached(loadGroups()); }, formBody);
     formColumn_->addWidget(formLoading_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setEnabled(false);
@@ -442,20 +443,26 @@ QCoro::Task<void> AccountLedgerScreen::loadGroups()
     if (!self)
         co_return;
     if (failure) {
-        // Without groups nothing can be created: the reason stays until the page is opened again.
+        // Without groups nothing can be created: the reason stands in the form's place with
+        // "Try again", and over the list.
         lookupFailure_ = failure;
+        formLoading_->setFailed(*failure);
         showList();
         co_return;
     }
+    const bool hadFailed = lookupFailure_.has_value();
+    lookupFailure_.reset();
     groups_ = std::move(groups);
     showForm();
+    if (hadFailed)
+        showList();
 }
 
 void AccountLedgerScreen::showForm()
 {
     if (!groups_)
         return;
-    formLoading_->hide();
+    formLoading_->setDone();
     if (form_)
         form_->deleteLater();
     const QPointer<AccountLedgerScreen> self(this);

@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class AccountsListCard;
 class LedgerForm;  // the two-tab form of the page and of the edit dialog
 
@@ -62,7 +63,7 @@ private:
     std::optional<QString> listFailure_;
 
     QVBoxLayout* formColumn_;
-    QWidget* formLoading_;
+    LoadSign* formLoading_;
     LedgerForm* form_ = nullptr;
     QPushButton* save_;
     AccountsListCard* list_;

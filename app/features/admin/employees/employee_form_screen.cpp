@@ -79,8 +79,6 @@ const LineField kExpFields[4] = {{"Institution", 220, "institution"},
                                  {"From [Year]", 120, "from"},
                                  {"To [Year]", 120, "to"}};
 
-const QString kUnexpectedAnswer = QStringLiteral("The school server sent an unexpected answer.");
-
 PickDropdown::Items optionsOf(const Json& lookups, const char* key)
 {
     PickDropdown::Items items;
@@ -505,7 +503,7 @@ QCoro::Task<void> EmployeeFormScreen::save()
             co_return;
         // A new record whose answer names no id has no place of its own for the photo.
         if (!target && saved < 1) {
-            *failure = efp::kUnexpectedAnswer;
+            *failure = kUnexpectedAnswer;
             co_return;
         }
         QCoro::Task<void> sending = hr.uploadEmployeePhoto(saved, picture, fileName);

@@ -6,7 +6,6 @@
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/staff/campus_drop.h"
 #include "features/admin/staff/employee_selector.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -17,6 +16,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/theme.h"
 
@@ -159,10 +159,9 @@ void RatingEntryScreen::showActive()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (!active_) {
-        auto* spinner = new LoadBox;
-        spinner->setObjectName(QStringLiteral("activeSpinner"));
-        spinner->showLoading();
-        column->addWidget(spinner);
+        activeSign_ = new LoadSign([this] { runDetached(loadActive()); });
+        activeSign_->setObjectName(QStringLiteral("activeSpinner"));
+        column->addWidget(activeSign_);
     } else {
         const bool active = ratingIsActive(active_);
         const auto value = [this, active](const char* key) { return active ? rep::textOf(active_, key) : QString(); };
@@ -229,7 +228,11 @@ QCoro::Task<void> RatingEntryScreen::loadActive()
     if (!self || !activeLoads_.isLatest(ticket))
         co_return;
     if (failure) {
-        showSnack(this, *failure, true);
+        // Before the rating has first arrived, the failure stands in its place with "Try again".
+        if (!active_ && activeSign_)
+            activeSign_->setFailed(*failure);
+        else
+            showSnack(this, *failure, true);
         co_return;
     }
     active_ = std::move(active);

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class AppTextField;
 class CampusClassPicker;
 class CampusDrop;
@@ -75,6 +76,8 @@ private:
 
     QVBoxLayout* ratingColumn_;
     QPointer<QWidget> ratingBody_;
+    // The rating card's sign until the active rating has first arrived.
+    QPointer<LoadSign> activeSign_;
     QVBoxLayout* studentColumn_;
     QPointer<QWidget> studentBlock_;
     CampusDrop* campus_;

@@ -14,11 +14,13 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +105,20 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     totalBox_->setFixedWidth(af::kTotalWidth);
     flow->addWidget(totalBox_);
     formColumn->addWidget(top);
+    // A total that could not be fetched: why, and a way to ask again. No save goes out meanwhile.
+    totalFailure_ = new QWidget;
+    auto* failureRow = new QHBoxLayout(totalFailure_);
+    failureRow->setContentsMargins(0, 0, 0, 0);
+    totalError_ = dangerText(totalFailure_);
+    totalError_->setObjectName(QStringLiteral("totalError"));
+    totalError_->show();
+    failureRow->addWidget(totalError_, 1);
+    auto* again = actionButton(QStringLiteral("Try again"), QStringLiteral("refresh"), ButtonKind::Text, totalFailure_);
+    again->setObjectName(QStringLiteral("totalAgain"));
+    connect(again, &QPushButton::clicked, this, [this] { runDetached(computeTotal()); });
+    failureRow->addWidget(again);
+    totalFailure_->hide();
+    formColumn->addWidget(totalFailure_);
     studentLine_ = af::plainLabel();
     studentLine_->setObjectName(QStringLiteral("student"));
     kit::setText(studentLine_, TextRole::BodyMedium, ColorRole::OnSurface, 600);
@@ -209,6 +225,7 @@ QCoro::Task<void> AdvanceFeeScreen::lookup(QString reg)
         months_ = months;
         chosen_.clear();
         total_ = 0;
+        totalFailureText_.reset();
         totals_.invalidate();
         slips_ = slips;
     }
@@ -231,6 +248,7 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     const auto ticket = totals_.next();
     if (chosen_.empty() || !student_ || !lookedUp_) {
         total_ = 0;
+        totalFailureText_.reset();
         showTotal();
         co_return;
     }
@@ -239,15 +257,19 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     Alive<AdvanceFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     double amount = 0;
+    std::optional<QString> failure;
     try {
         amount = co_await usableApi(api).feeSetup().advanceAmount(reg, count);
-    } catch (const std::exception&) {
-        co_return;  // the total keeps its value
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     // An earlier count's answer arriving late must not stand for the months chosen now.
     if (!self || !totals_.isLatest(ticket))
         co_return;
-    total_ = amount;
+    // A total that failed is not known: the old figure would ask the cashier for the wrong
+    // amount.
+    totalFailureText_ = failure;
+    total_ = failure ? 0 : amount;
     showTotal();
 }
 
@@ -290,7 +312,15 @@ void AdvanceFeeScreen::showMonths()
     chipsColumn_->addWidget(row);
 }
 
-void AdvanceFeeScreen::showTotal() { totalBox_->setText(QStringLiteral("Total Amount: ") + amountText(total_)); }
+void AdvanceFeeScreen::showTotal()
+{
+    totalBox_->setText(QStringLiteral("Total Amount: ") +
+                       (totalFailureText_ ? QStringLiteral("not known") : amountText(total_)));
+    totalError_->setText(totalFailureText_ ? QStringLiteral("The total could not be fetched. ") + *totalFailureText_
+                                           : QString());
+    totalFailure_->setVisible(totalFailureText_.has_value());
+    setBusy(busy_);
+}
 
 void AdvanceFeeScreen::showErrors()
 {
@@ -302,12 +332,12 @@ void AdvanceFeeScreen::showErrors()
 void AdvanceFeeScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy);
+    save_->setEnabled(!busy && !totalFailureText_);
 }
 
 QCoro::Task<void> AdvanceFeeScreen::save()
 {
-    if (busy_)
+    if (busy_ || totalFailureText_)
         co_return;
     errors_.clear();
     showErrors();

@@ -70,6 +70,8 @@ private:
     std::set<qint64> chosen_;
     QDate due_;
     double total_ = 0;
+    // Why the total of the months chosen could not be fetched; none while it is known.
+    std::optional<QString> totalFailureText_;
     SlipChoices choices_;
     bool busy_ = false;
     Json fee_ = Json::array();
@@ -82,6 +84,8 @@ private:
     PickDropdown* yearDrop_;
     DateBox* dueBox_;
     QLabel* totalBox_;
+    QWidget* totalFailure_;
+    QLabel* totalError_;
     QLabel* studentLine_;
     QWidget* chips_;
     QVBoxLayout* chipsColumn_;

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -242,11 +243,19 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
                                QStringLiteral("Action")},
                               QStringLiteral("No record found."));
     receipts_->setObjectName(QStringLiteral("receipts"));
+    // Without the payment methods a payment can only keep its own: the page says so.
+    auto* history = new QWidget;
+    auto* historyColumn = new QVBoxLayout(history);
+    historyColumn->setContentsMargins(0, 0, 0, 0);
+    methodsFailure_ = new ChoiceFailure([this] { runDetached(loadMethods()); });
+    methodsFailure_->setObjectName(QStringLiteral("paymentMethodsError"));
+    historyColumn->addWidget(methodsFailure_);
+    historyColumn->addWidget(receipts_);
 
     auto* page = new SectionPage(QStringLiteral("Edit Fee"),
                                  {new SectionCard(QStringLiteral("Student Fee"), formBody, search_), withCardGap(cardBox_),
                                   new SectionCard(QStringLiteral("Student Fee List"), lines_, deleteSlip_),
-                                  new SectionCard(QStringLiteral("Payment history"), receipts_)});
+                                  new SectionCard(QStringLiteral("Payment history"), history)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
@@ -271,13 +280,20 @@ QCoro::Task<void> EditFeeScreen::loadMethods()
     Alive<EditFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         rows = co_await usableApi(api).feeSetup().paymentMethods();
-    } catch (const std::exception&) {
-        co_return;  // the payment dialog then offers the payment's own method only
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    if (failure) {
+        // The payment dialog then offers the payment's own method only.
+        methodsFailure_->setFailure(QStringLiteral("The payment methods could not be loaded. ") + *failure);
+        co_return;
+    }
+    methodsFailure_->clear();
     methods_.clear();
     for (const Json& row : rows)
         methods_.append({asInt(member(row, "id")), asText(member(row, "paymentMethodName"))});

@@ -20,6 +20,7 @@ class QPushButton;
 namespace zorvane {
 
 class AppTextField;
+class ChoiceFailure;
 class GridTable;
 class PickDropdown;
 class StudentCardBox;
@@ -64,6 +65,7 @@ private:
     // The id of the slip on screen, which every action on its card goes to.
     std::optional<qint64> shownId_;
     QList<QPair<qint64, QString>> methods_;
+    ChoiceFailure* methodsFailure_;
     bool busy_ = false;
     RequestSerial searches_;
     RequestSerial slipLoads_;

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
 
@@ -67,6 +68,9 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     typeDrop_->setObjectName(QStringLiteral("feeTypeId"));
     connect(typeDrop_, &PickDropdown::changed, this, [this](qint64 id) { feeType_ = id; });
     form->addWidget(typeDrop_);
+    typesFailure_ = new ChoiceFailure([this] { runDetached(loadTypes()); });
+    typesFailure_->setObjectName(QStringLiteral("feeTypesError"));
+    form->addWidget(typesFailure_, FormSpan::Full);
     defaultAmount_ = new AppTextField(QStringLiteral("Amount"));
     defaultAmount_->setObjectName(QStringLiteral("amount"));
     defaultAmount_->setKeyboardKind(KeyboardKind::Number);
@@ -129,13 +133,20 @@ QCoro::Task<void> ExtraFeeScreen::loadTypes()
     Alive<ExtraFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         rows = co_await usableApi(api).feeSetup().feeTypes();
-    } catch (const std::exception&) {
-        co_return;  // the drop-down stays empty
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    if (failure) {
+        // The drop-down stays empty, and a save asks for a fee type first.
+        typesFailure_->setFailure(QStringLiteral("The fee types could not be loaded. ") + *failure);
+        co_return;
+    }
+    typesFailure_->clear();
     PickDropdown::Items items;
     for (const Json& row : rows)
         items.append({asInt(member(row, "id")), asText(member(row, "typeName"))});

@@ -22,6 +22,7 @@ namespace zorvane {
 
 class AppTextField;
 class CampusClassPicker;
+class ChoiceFailure;
 class GridTable;
 class MonthField;
 class PickDropdown;
@@ -78,6 +79,7 @@ private:
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     PickDropdown* typeDrop_;
+    ChoiceFailure* typesFailure_;
     AppTextField* defaultAmount_;
     SearchButton* search_;
     QLabel* prompt_;

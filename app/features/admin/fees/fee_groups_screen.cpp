@@ -9,6 +9,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -77,7 +78,7 @@ FeeGroupsScreen::FeeGroupsScreen(QWidget* parent) : QWidget(parent)
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar(list);
+    loading_ = new LoadSign([this] { runDetached(load()); }, list);
     table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Action")}, QStringLiteral("No record found."),
                            list);
     listColumn->addWidget(loading_);
@@ -99,16 +100,16 @@ void FeeGroupsScreen::showEvent(QShowEvent* event)
 
 void FeeGroupsScreen::showList()
 {
-    loading_->setVisible(!rows_);
     table_->setVisible(rows_.has_value());
     if (!rows_)
         return;
+    loading_->setDone();
     const QPointer<FeeGroupsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::editDelete(self,
-            [self, row] { runDetached(self->edit(row)); },
-            [self, row] { runDetached(self->remove(row)); });
+        TableCell action = TableCell::editDeleteOnce(self,
+            [self, row] { return self->edit(row); },
+            [self, row] { return self->remove(row); });
         rows.push_back({asText(member(row, "feeGroupName")), action});
     }
     table_->setRows(std::move(rows));
@@ -129,8 +130,11 @@ QCoro::Task<void> FeeGroupsScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        // The rows already shown stay.
-        showSnack(this, *failure, true);
+        // The rows already shown stay; without any, the failure stands in their place.
+        if (rows_)
+            showSnack(this, *failure, true);
+        else
+            loading_->setFailed(*failure);
         co_return;
     }
     rows_ = std::move(rows);

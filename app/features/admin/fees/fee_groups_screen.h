@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace zorvane {
 
+class LoadSign;
 class AppTextField;
 class GridTable;
 
@@ -46,7 +47,7 @@ private:
 
     AppTextField* name_;
     QPushButton* save_;
-    QWidget* loading_;
+    LoadSign* loading_;
     GridTable* table_;
 };
 

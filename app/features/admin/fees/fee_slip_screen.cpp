@@ -19,6 +19,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -71,6 +72,9 @@ OptionalFeeGrid::OptionalFeeGrid(AdminApi api, OnChanged onChanged, QWidget* par
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    failure_ = new ChoiceFailure([this] { runDetached(load()); });
+    failure_->setObjectName(QStringLiteral("optionalFeesError"));
+    column->addWidget(failure_);
     table_ = new GridTable({QStringLiteral("Select"), QStringLiteral("Name"), QStringLiteral("Amount")},
                            QStringLiteral("No record found."));
     column->addWidget(table_);
@@ -84,13 +88,23 @@ QCoro::Task<void> OptionalFeeGrid::load()
     AdminApi api = api_;
     FeeSetupApi fees = api.feeSetup();
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         rows = co_await fees.optionalFees();
-    } catch (const std::exception&) {
-        co_return;  // no optional fees to offer; the generation goes without them
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    missing_ = failure.has_value();
+    if (failure) {
+        failure_->setFailure(QStringLiteral("The optional fees could not be loaded. ") + *failure);
+        table_->hide();
+        setVisible(true);
+        co_return;
+    }
+    failure_->clear();
+    table_->show();
     for (const Json& row : rows) {
         Fee fee;
         fee.id = asInt(member(row, "id"));
@@ -155,7 +169,7 @@ void OptionalFeeGrid::emitChange()
 
 bool OptionalFeeGrid::refuseUnreadable()
 {
-    bool refused = false;
+    bool refused = missing_;
     for (Fee& fee : fees_) {
         const bool bad = fee.selected && unreadableAmount(fee.amount->text());
         fee.error = bad ? std::optional<QString>(fee_slip::kNotANumber) : std::nullopt;

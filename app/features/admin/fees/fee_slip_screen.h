@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class AppTextField;
 class CampusClassPicker;
 class DateBox;
@@ -42,7 +43,7 @@ QCoro::Task<bool> confirmSlipDelete(QWidget* context);
 
 // The optional fee types, each with a select box and an amount. Reports every entry
 // ({"id", "select", "amount"}, in the server's order) on each change; shows nothing while
-// the server lists none.
+// the server lists none. When they cannot be loaded it says so, with "Try again".
 class OptionalFeeGrid : public QWidget {
     Q_OBJECT
 public:
@@ -53,8 +54,10 @@ public:
     // Every entry as reported.
     Json entries() const;
     // Marks the ticked fees whose amount does not read as a number with "Enter a number";
-    // true when there was one.
+    // true when there was one, and while the fees could not be loaded: slips made then would
+    // leave them out.
     bool refuseUnreadable();
+    ChoiceFailure* failure() const { return failure_; }
     GridTable* table() const { return table_; }
 
 private:
@@ -75,6 +78,9 @@ private:
     AdminApi api_;
     OnChanged onChanged_;
     QList<Fee> fees_;
+    // The fees could not be loaded (a retry may be under way).
+    bool missing_ = false;
+    ChoiceFailure* failure_;
     GridTable* table_;
 };
 

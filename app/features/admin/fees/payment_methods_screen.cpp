@@ -12,6 +12,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -74,7 +75,7 @@ PaymentMethodsScreen::PaymentMethodsScreen(QWidget* parent) : QWidget(parent)
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar(list);
+    loading_ = new LoadSign([this] { runDetached(load()); }, list);
     table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Allow Partial Payment"),
                             QStringLiteral("Action")},
                            QStringLiteral("No record found."), list);
@@ -113,16 +114,19 @@ void PaymentMethodsScreen::showCounter()
 
 void PaymentMethodsScreen::showList()
 {
-    loading_->setVisible(!rows_);
     table_->setVisible(rows_.has_value());
     if (!rows_)
         return;
+    loading_->setDone();
     const QPointer<PaymentMethodsScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
-        TableCell action = TableCell::editDelete(self,
-            [self, row] { self->loadRow(row); },
-            [self, row] { runDetached(self->remove(row)); });
+        TableCell action = TableCell::editDeleteOnce(self,
+            [self, row]() -> QCoro::Task<void> {
+                self->loadRow(row);
+                co_return;
+            },
+            [self, row] { return self->remove(row); });
         const bool partial = flagOf(row, "allowPartialPayment");
         rows.push_back({asText(member(row, "paymentMethodName")),
                         TableCell::control([partial] { return tick(partial); }), action});
@@ -145,7 +149,11 @@ QCoro::Task<void> PaymentMethodsScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        showSnack(this, *failure, true);
+        // The rows already shown stay; without any, the failure stands in their place.
+        if (rows_)
+            showSnack(this, *failure, true);
+        else
+            loading_->setFailed(*failure);
         co_return;
     }
     rows_ = std::move(rows);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class AppTextField;
 class CampusClassPicker;
 class GridTable;
@@ -65,7 +66,7 @@ private:
     QCheckBox* partial_;
     QPushButton* reset_;
     QPushButton* save_;
-    QWidget* loading_;
+    LoadSign* loading_;
     GridTable* table_;
 };
 

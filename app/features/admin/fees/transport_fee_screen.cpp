@@ -10,6 +10,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QPushButton>
 #include <QShowEvent>
@@ -48,6 +49,10 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     fare_->setObjectName(QStringLiteral("fare"));
     fare_->setKeyboardKind(KeyboardKind::Number);
     grid->addWidget(new FieldBox(kTransportFareWidth, fare_));
+    // Without the stops the fare could not say which stop it is for: the save waits for them.
+    stopsFailure_ = new ChoiceFailure([this] { runDetached(loadStops()); });
+    stopsFailure_->setObjectName(QStringLiteral("stopsError"));
+    grid->addWidget(stopsFailure_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Edit Transport Fee"), form, save_));
@@ -79,13 +84,21 @@ QCoro::Task<void> TransportFeeScreen::loadStops()
     Alive<TransportFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     QStringList stops;
+    std::optional<QString> failure;
     try {
         stops = co_await usableApi(api).feeSetup().transportStops();
-    } catch (const std::exception&) {
-        co_return;  // no stops to choose from; the server answers a save without one
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    stopsFailed_ = failure.has_value();
+    setBusy(busy_);
+    if (failure) {
+        stopsFailure_->setFailure(QStringLiteral("The stops could not be loaded. ") + *failure);
+        co_return;
+    }
+    stopsFailure_->clear();
     stops_ = stops;
     AppDropdown::Items items;
     for (const QString& stop : stops_)
@@ -97,7 +110,7 @@ QCoro::Task<void> TransportFeeScreen::loadStops()
 void TransportFeeScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy);
+    save_->setEnabled(!busy && !stopsFailed_);
 }
 
 void TransportFeeScreen::showErrors()
@@ -108,7 +121,7 @@ void TransportFeeScreen::showErrors()
 
 QCoro::Task<void> TransportFeeScreen::save()
 {
-    if (busy_)
+    if (busy_ || stopsFailed_)
         co_return;
     errors_.clear();
     showErrors();

@@ -19,6 +19,7 @@ namespace zorvane {
 class AppDropdown;
 class AppTextField;
 class CampusClassPicker;
+class ChoiceFailure;
 
 class TransportFeeScreen : public QWidget {
     Q_OBJECT
@@ -44,11 +45,14 @@ private:
     std::optional<QString> stop_;
     QStringList stops_;
     bool busy_ = false;
+    // The stops could not be loaded: nothing is saved until they are.
+    bool stopsFailed_ = false;
     FieldErrors errors_;
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     AppDropdown* stopDrop_;
+    ChoiceFailure* stopsFailure_;
     AppTextField* fare_;
     QPushButton* save_;
 };

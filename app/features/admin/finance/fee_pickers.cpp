@@ -5,6 +5,7 @@
 #include "shared/admin_ui/first_paint.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 namespace zorvane {
 
@@ -25,6 +26,8 @@ CampusClassPicker::CampusClassPicker(AdminApi api, QList<AdminCampus> campuses, 
         classDrop_ = new PickDropdown(QStringLiteral("Class"), kDropWidth);
         grid->addWidget(classDrop_);
         connect(classDrop_, &PickDropdown::changed, this, [this](qint64 id) { report(campusId_, id); });
+        classFailure_ = new ChoiceFailure([this] { runDetached(load()); });
+        grid->addWidget(classFailure_, FormSpan::Full);
     }
     if (!campusId_ && !campuses_.isEmpty()) {
         const qint64 first = campuses_.first().id;
@@ -54,13 +57,20 @@ QCoro::Task<void> CampusClassPicker::load()
     AdminApi api = api_;
     StudentsApi students = api.students();
     std::optional<ClassLookups> loaded;
+    std::optional<QString> failure;
     try {
         loaded = co_await students.classLookups();
-    } catch (...) {
-        co_return;  // the class list offers what it has without them
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!alive)
         co_return;
+    if (failure) {
+        // The class list offers what it has without them, and says why.
+        classFailure_->setFailure(QStringLiteral("The classes could not be loaded. ") + *failure);
+        co_return;
+    }
+    classFailure_->clear();
     lookups_ = std::move(loaded);
     refresh();
 }

@@ -15,6 +15,7 @@
 
 namespace zorvane {
 
+class ChoiceFailure;
 class PickDropdown;
 
 class CampusClassPicker : public QWidget {
@@ -27,7 +28,7 @@ public:
     static const QString kAllClassesText;  // "All Classes"
 
     // `classId` -1 is all classes. With `showClass` the class-sections are read once when the
-    // picker is first shown. A picker that starts without a campus reports the first of
+    // picker is first shown; a failed read says why under the class list, with "Try again". A picker that starts without a campus reports the first of
     // `campuses` (and all classes, or no class) once its first frame is on screen.
     CampusClassPicker(AdminApi api, QList<AdminCampus> campuses, std::optional<qint64> campusId,
                       std::optional<qint64> classId, OnChanged onChanged, bool showClass, bool allClasses,
@@ -42,6 +43,8 @@ public:
     const std::optional<ClassLookups>& lookups() const { return lookups_; }
     PickDropdown* campusDrop() const { return campusDrop_; }
     PickDropdown* classDrop() const { return classDrop_; }  // nullptr without showClass
+    // Why the class list could not be loaded, with "Try again"; nullptr without showClass.
+    ChoiceFailure* classFailure() const { return classFailure_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +66,7 @@ private:
     bool started_ = false;
     PickDropdown* campusDrop_;
     PickDropdown* classDrop_ = nullptr;
+    ChoiceFailure* classFailure_ = nullptr;
 };
 
 }  // namespace zorvane

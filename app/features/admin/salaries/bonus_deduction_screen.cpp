@@ -16,6 +16,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -75,6 +76,10 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     typeDrop_->setObjectName(QStringLiteral("payHeadId"));
     connect(typeDrop_, &PickDropdown::changed, this, [this](qint64 id) { payHeadId_ = id; });
     form->addWidget(typeDrop_);
+    // Without the pay heads no line can say what it is: the save waits for them.
+    headsFailure_ = new ChoiceFailure([this] { runDetached(loadPayHeads()); });
+    headsFailure_->setObjectName(QStringLiteral("payHeadsError"));
+    form->addWidget(headsFailure_, FormSpan::Full);
     amount_ = new AppTextField(QStringLiteral("Amount"));
     amount_->setObjectName(QStringLiteral("amount"));
     amount_->setKeyboardKind(KeyboardKind::Number);
@@ -136,13 +141,21 @@ QCoro::Task<void> BonusDeductionScreen::loadPayHeads()
     Alive<BonusDeductionScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         rows = co_await usableApi(api).hr().payHeads();
-    } catch (const std::exception&) {
-        co_return;  // "Type" stays empty and 0 is sent
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    headsFailed_ = failure.has_value();
+    setBusy(busy_);
+    if (failure) {
+        headsFailure_->setFailure(QStringLiteral("The pay heads could not be loaded. ") + *failure);
+        co_return;
+    }
+    headsFailure_->clear();
     PickDropdown::Items items;
     for (const Json& row : rows)
         items.append({asInt(member(row, "id")), asText(member(row, "name"))});
@@ -197,7 +210,7 @@ void BonusDeductionScreen::showLines()
 void BonusDeductionScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy);
+    save_->setEnabled(!busy && !headsFailed_);
 }
 
 void BonusDeductionScreen::showErrors()
@@ -217,7 +230,7 @@ void BonusDeductionScreen::showErrors()
 
 QCoro::Task<void> BonusDeductionScreen::save()
 {
-    if (busy_)
+    if (busy_ || headsFailed_)
         co_return;
     fieldErrors_.clear();
     showErrors();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class AppTextField;
 class EmployeeSelector;
 class GridTable;
@@ -51,6 +52,8 @@ private:
     std::optional<qint64> employeeId_;
     QDate month_;
     std::optional<qint64> payHeadId_;
+    // The pay heads could not be loaded: nothing is saved until they are.
+    bool headsFailed_ = false;
     std::optional<JsonRows> lines_;
     std::optional<QString> linesError_;
     FieldErrors fieldErrors_;
@@ -64,6 +67,7 @@ private:
     AppTextField* amount_;
     AppTextField* narration_;
     QLabel* formError_;
+    ChoiceFailure* headsFailure_;
     QPushButton* save_;
     QLabel* prompt_;
     QLabel* linesFailure_;

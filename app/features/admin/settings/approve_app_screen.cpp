@@ -85,7 +85,7 @@ ApproveAppScreen::ApproveAppScreen(QWidget* parent) : QWidget(parent), comment_(
                                 .width = kApprovalCommentWidth});
     comment->child()->setObjectName(QStringLiteral("comment"));
     bodyColumn->addWidget(comment);
-    loading_ = loadingBar();
+    loading_ = new LoadSign([this] { runDetached(load()); });
     bodyColumn->addWidget(loading_);
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Applicant"), QStringLiteral("From"),
                             QStringLiteral("To"), QStringLiteral("Action")});
@@ -131,7 +131,7 @@ void ApproveAppScreen::showRows()
                          action});
     }
     table_->setRows(std::move(cells));
-    loading_->hide();
+    loading_->setDone();
     table_->show();
 }
 
@@ -152,7 +152,12 @@ QCoro::Task<void> ApproveAppScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        // A later successful load leaves the message standing.
+        // Before the first rows, the failure stands in their place with "Try again"; after
+        // them, a later successful load leaves the message standing.
+        if (!rows_) {
+            loading_->setFailed(*failure);
+            co_return;
+        }
         error_->setText(*failure);
         error_->show();
         co_return;

@@ -17,6 +17,7 @@ class QLabel;
 
 namespace zorvane {
 
+class LoadSign;
 class GridTable;
 class TextController;
 
@@ -48,7 +49,7 @@ private:
 
     TextController* comment_;
     QLabel* error_;
-    QWidget* loading_;
+    LoadSign* loading_;
     GridTable* table_;
 };
 

@@ -101,7 +101,7 @@ CampusesScreen::CampusesScreen(QWidget* parent) : QWidget(parent)
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar();
+    loading_ = new LoadSign([this] { runDetached(load()); });
     listColumn->addWidget(loading_);
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Name"), QStringLiteral("Mailing Name"),
                             QStringLiteral("Phone"), QStringLiteral("Mobile"), QStringLiteral("Address"),
@@ -149,7 +149,7 @@ void CampusesScreen::showRows()
         cells.push_back(std::move(line));
     }
     table_->setRows(std::move(cells));
-    loading_->hide();
+    loading_->setDone();
     table_->show();
 }
 
@@ -170,7 +170,12 @@ QCoro::Task<void> CampusesScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        // A later successful load leaves the message standing.
+        // Before the first rows, the failure stands in their place with "Try again"; after
+        // them, a later successful load leaves the message standing.
+        if (!rows_) {
+            loading_->setFailed(*failure);
+            co_return;
+        }
         error_->setText(*failure);
         error_->show();
         co_return;

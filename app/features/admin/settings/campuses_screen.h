@@ -20,6 +20,7 @@ class QPushButton;
 
 namespace zorvane {
 
+class LoadSign;
 class AppTextField;
 class GridTable;
 class TextController;
@@ -59,7 +60,7 @@ private:
 
     QLabel* error_;
     QPushButton* save_;
-    QWidget* loading_;
+    LoadSign* loading_;
     GridTable* table_;
 };
 

@@ -83,7 +83,7 @@ SessionsScreen::SessionsScreen(QWidget* parent) : QWidget(parent)
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar();
+    loading_ = new LoadSign([this] { runDetached(load()); });
     listColumn->addWidget(loading_);
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Id"), QStringLiteral("Start"), QStringLiteral("End"),
                             QStringLiteral("Current")});
@@ -148,7 +148,7 @@ void SessionsScreen::showRows()
                          sessionDateText(member(row, "fromDate")), sessionDateText(member(row, "toDate")), box});
     }
     table_->setRows(std::move(cells));
-    loading_->hide();
+    loading_->setDone();
     table_->show();
 }
 
@@ -169,11 +169,16 @@ QCoro::Task<void> SessionsScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        // A later successful load leaves the message standing.
+        // Before the first rows, the failure stands in their place with "Try again".
+        if (!rows_) {
+            loading_->setFailed(*failure);
+            co_return;
+        }
         error_->setText(*failure);
         error_->show();
         co_return;
     }
+    error_->hide();
     rows_ = std::move(rows);
     showRows();
 }

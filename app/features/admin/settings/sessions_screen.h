@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace zorvane {
 
+class LoadSign;
 class DateBox;
 class GridTable;
 
@@ -65,7 +66,7 @@ private:
     QCheckBox* currentBox_;
     QLabel* fieldError_;
     QPushButton* save_;
-    QWidget* loading_;
+    LoadSign* loading_;
     GridTable* table_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/models/json_values.h"
 #include "features/admin/staff/campus_drop.h"
 #include "shared/admin_ui/first_paint.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QBoxLayout>
 
@@ -29,6 +30,12 @@ EmployeeSelector::EmployeeSelector(AdminApi api, std::optional<qint64> campusId,
     grid->setMinCellWidth(FormGrid::kDefaultMinCellWidth);
     grid->addWidget(campus_);
     grid->addWidget(employee_);
+    failure_ = new ChoiceFailure([this] {
+        if (lastLoad_)
+            load(*lastLoad_);
+    });
+    failure_->setObjectName(QStringLiteral("employeesError"));
+    grid->addWidget(failure_, FormSpan::Full);
     employee_->setValue(employeeId);
 
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { Q_EMIT changed(id, std::nullopt); });
@@ -79,20 +86,27 @@ QCoro::Task<void> EmployeeSelector::loadEmployees(qint64 campusId, std::uint64_t
     Alive<EmployeeSelector> self(this);
     AdminApi api = api_;
     PickDropdown::Items items;
-    bool failed = false;
+    std::optional<QString> failure;
     try {
         HrApi hr = api.hr();
         auto request = hr.employeePick(campusId);
         const JsonRows rows = co_await std::move(request);
         for (const Json& row : rows)
             items.append(employeeChoice(row));
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     } catch (...) {
-        failed = true;
+        failure = kGenericFailure;
     }
+    const bool failed = failure.has_value();
     // A reply for a campus asked before the last one is dropped, failures included: they
     // must not empty the list of the later campus.
     if (!self || !self->serial_.isLatest(ticket))
         co_return;
+    if (failure)
+        self->failure_->setFailure(QStringLiteral("The employees could not be loaded. ") + *failure);
+    else
+        self->failure_->clear();
     self->employees_ = failed ? PickDropdown::Items() : items;
     self->employee_->setItems(self->employees_);
     if (!failed && !self->employeeId_ && !items.isEmpty())

@@ -15,6 +15,7 @@
 namespace zorvane {
 
 class CampusDrop;
+class ChoiceFailure;
 
 // A campus and an employee of it. Keeps no choice of its own: it reports every change
 // through changed(), and the screen stores the pair and passes it back with setChoice().
@@ -22,7 +23,7 @@ class CampusDrop;
 // Without a campus, the user's first campus is reported once the selector has been shown.
 // With one, the employees of that campus are loaded ("lookups/employees"); when no employee
 // is chosen the first of them is reported. Only the reply of the last campus asked counts;
-// a failed load empties the list without a message.
+// a failed load empties the list and says why under it, with "Try again".
 class EmployeeSelector : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
     const PickDropdown::Items& employees() const { return employees_; }
     CampusDrop* campusDrop() const { return campus_; }
     PickDropdown* employeeDrop() const { return employee_; }
+    ChoiceFailure* employeesFailure() const { return failure_; }
     double width() const { return width_; }
 
 Q_SIGNALS:
@@ -61,6 +63,7 @@ private:
     double width_;
     CampusDrop* campus_;
     PickDropdown* employee_;
+    ChoiceFailure* failure_;
     PickDropdown::Items employees_;
     std::optional<qint64> lastLoad_;
     RequestSerial serial_;

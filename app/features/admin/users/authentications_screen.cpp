@@ -100,7 +100,8 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
         runDetached(load());
     });
     column->addSpacing(Metrics::fieldBottomGap);
-    progress_ = progressLine(nullptr);
+    // "Try again" asks again for what failed: the roles, or the chosen role's privileges.
+    progress_ = new LoadSign([this] { runDetached(roleId_ ? load() : loadRoles()); });
     column->addWidget(progress_);
     sections_ = new QWidget;
     sections_->setObjectName(QStringLiteral("privilegeSections"));
@@ -156,9 +157,16 @@ void AuthenticationsScreen::setFlag(qint64 id, bool allow)
 
 void AuthenticationsScreen::refresh()
 {
+    // Without privileges on screen, a failure stands in their place with "Try again"; with
+    // them, above the cards.
     errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    progress_->setVisible(!rows_);
+    errorLabel_->setVisible(error_.has_value() && rows_.has_value());
+    if (rows_)
+        progress_->setDone();
+    else if (error_)
+        progress_->setFailed(*error_);
+    else
+        progress_->setLoading();
     sections_->setVisible(rows_.has_value());
     save_->setEnabled(!busy_ && !changes().isEmpty());
 }
@@ -244,6 +252,8 @@ QCoro::Task<void> AuthenticationsScreen::load(IdFlags keep)
     loaded_.clear();
     current_.clear();
     ++flagLoads_;
+    // The failure of an earlier load gives way to this one's outcome.
+    error_.reset();
     showRows();
     refresh();
     const QString roleId = *roleId_;

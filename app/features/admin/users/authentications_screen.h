@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class AppDropdown;
 
 class AuthenticationsScreen : public QWidget {
@@ -60,7 +61,7 @@ private:
     QLabel* errorLabel_;
     AppDropdown* roleBox_;
     QPushButton* save_;
-    QProgressBar* progress_;
+    LoadSign* progress_;
     QWidget* sections_;
     QVBoxLayout* sectionsColumn_;
 };

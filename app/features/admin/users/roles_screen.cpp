@@ -313,7 +313,7 @@ RolesScreen::RolesScreen(QWidget* parent) : QWidget(parent)
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    progress_ = progressLine(nullptr);
+    progress_ = new LoadSign([this] { runDetached(load()); });
     listColumn->addWidget(progress_);
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Action")});
     table_->setObjectName(QStringLiteral("roleTable"));
@@ -343,12 +343,17 @@ void RolesScreen::showEvent(QShowEvent* event)
 
 void RolesScreen::refresh()
 {
+    // Before the first roles, a failure stands in their place with "Try again"; after them,
+    // above the cards.
     errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
+    errorLabel_->setVisible(error_.has_value() && roles_.has_value());
     const QString message = fieldErrorFor(errors_, QStringLiteral("roleName"));
     name_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
     save_->setEnabled(!busy_);
-    progress_->setVisible(!roles_);
+    if (roles_)
+        progress_->setDone();
+    else if (error_)
+        progress_->setFailed(*error_);
     table_->setVisible(roles_.has_value());
     if (!roles_)
         return;

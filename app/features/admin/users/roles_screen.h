@@ -18,6 +18,7 @@ class QPushButton;
 
 namespace zorvane {
 
+class LoadSign;
 class AppTextField;
 class GridTable;
 
@@ -54,7 +55,7 @@ private:
     QLabel* errorLabel_;
     AppTextField* name_;
     QPushButton* save_;
-    QProgressBar* progress_;
+    LoadSign* progress_;
     GridTable* table_;
 };
 

@@ -2,6 +2,7 @@
 // the student lookup, the rate as sent, and the active rating dialog with its nulls and its
 // employees of the last campus asked.
 #include "../fees/fee_setup_fixture.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "features/admin/employees/rating_entry_screen.h"
 #include "features/admin/finance/fee_pickers.h"
@@ -100,13 +101,15 @@ private slots:
         QCOMPARE(screen->saveButton()->isEnabled(), canSave);
     }
 
-    // Until an answer comes the spinner stays and Save is off.
-    void aFailedActiveRatingKeepsTheSpinner()
+    // Until an answer comes the rating card says why and Save is off.
+    void aFailedActiveRatingIsSaidInItsCard()
     {
         f.server->onAdmin("GET", "ratings/active", FakeReply::json(500, Json{{"error", "Down."}}));
         screen = f.open(new RatingEntryScreen);
-        QTRY_COMPARE(f.snacks, QStringList{"error: Down."});
-        QVERIFY(screen->ratingCard()->findChild<QWidget*>("activeSpinner"));
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY((sign = screen->ratingCard()->findChild<LoadSign*>("activeSpinner")));
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Down."));
         QVERIFY(!screen->saveButton()->isEnabled());
     }
 

@@ -129,6 +129,32 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/advance/amount").size(), asked);
     }
 
+    // A total that cannot be fetched is not left standing for other months: it reads as not
+    // known, says why, and no save goes out until it is fetched again.
+    void aFailedTotalIsNotKnownUntilFetchedAgain()
+    {
+        open();
+        lookUp("R-1");
+        tickMonth(1);
+        QTRY_COMPARE(totalText(), QString("Total Amount: 1,000"));
+        f.server->enqueueAdmin("GET", "fees/advance/amount", FakeReply::json(500, Json{{"error", "Prices are down."}}));
+        tickMonth(2);
+        QTRY_COMPARE(totalText(), QString("Total Amount: not known"));
+        auto* error = screen->findChild<QLabel*>("totalError");
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->text(), QString("The total could not be fetched. Prices are down."));
+        QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
+        pressSave();
+        f.settle();
+        QVERIFY(f.sent("POST", "fees/advance").isEmpty());
+        QTest::mouseClick(screen->findChild<QPushButton*>("totalAgain"), Qt::LeftButton);
+        QTRY_COMPARE(totalText(), QString("Total Amount: 2,000"));
+        QVERIFY(!error->isVisible());
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/amount").last().rawQuery), QString("regNo=R-1&months=2"));
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/advance").size(), 1);
+    }
+
     // An answer for an earlier count arriving last must not set the total.
     void aDelayedTotalIsDropped()
     {

@@ -443,7 +443,10 @@ private slots:
         QTRY_VERIFY(saveButton()->isEnabled());
         settle();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
-        QCOMPARE(window.snacks, QStringList{"error: Could not reach the school server. Check the web address."});
+        // The server may have booked it: the user is told to look before saving again.
+        QCOMPARE(window.snacks,
+                 QStringList{"error: The connection to the school server broke after this was sent: it may or may not "
+                             "have been saved. Reload and check before saving again."});
         QCOMPARE(table()->rowCount(), 1);
     }
 

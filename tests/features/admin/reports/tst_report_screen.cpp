@@ -37,6 +37,7 @@ using zorvane::testing::FakePdfPrinter;
 
 Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -401,7 +402,7 @@ private slots:
         server->onAdmin("POST", "reports/export", [](const RecordedRequest& request) {
             const std::string format = request.json().value("format", std::string());
             return format == "pdf" ? FakeReply::bytes(200, screenPdf(), "application/pdf")
-                                   : FakeReply::bytes(200, QByteArray("file:") + QByteArray::fromStdString(format),
+                                   : FakeReply::bytes(200, storedZip("file", QByteArray::fromStdString(format)),
                                                       "application/octet-stream");
         });
         files->answerSave("/home/office/" + fileName);
@@ -414,7 +415,7 @@ private slots:
         (button == "Excel" ? body->excelButton() : body->wordButton())->click();
         QTRY_COMPARE(files->written.size(), 1);
         QCOMPARE(files->written.first().suggestedName, fileName);
-        QCOMPARE(files->written.first().bytes, QByteArray("file:") + format.toUtf8());
+        QCOMPARE(files->written.first().bytes, storedZip("file", format.toUtf8()));
         const Json sent = bodiesTo("reports/export").last();
         QCOMPARE(QString::fromStdString(sent.value("format", std::string())), format);
         QCOMPARE(QString::fromStdString(sent.value("template", std::string())), QString("/R/Slip.rdlc"));
@@ -453,7 +454,7 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(QStringList, shown);
         server->onAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
-        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, "sheet", "application/octet-stream"));
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, storedZip("sheet", "rows"), "application/octet-stream"));
         if (cancel) {
             files->cancelSave();
         } else {
@@ -486,6 +487,47 @@ private slots:
         QVERIFY(body->gridTable());
         QVERIFY(!body->errorLine()->isVisible());
         QVERIFY(files->saves.isEmpty());
+    }
+
+    // Bytes that are not a whole file of the asked format are a failure: never shown as the
+    // report, never offered for saving or printing.
+    void anUnreadableDocumentIsAFailure_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<FakeReply>("reply");
+        const QByteArray pdf = screenPdf();
+        const QByteArray sheet = storedZip("sheet", "rows");
+        const FakeReply page = FakeReply::text(200, "<html><body>Sign in</body></html>", "text/html");
+        QTest::newRow("pdf, a page") << "pdf" << page;
+        QTest::newRow("pdf, nothing") << "pdf" << FakeReply::empty(200);
+        QTest::newRow("pdf, cut short") << "pdf" << FakeReply::bytes(200, pdf.left(pdf.size() / 2), "application/pdf");
+        QTest::newRow("xlsx, a page") << "xlsx" << page;
+        QTest::newRow("xlsx, nothing") << "xlsx" << FakeReply::empty(200);
+        QTest::newRow("xlsx, cut short") << "xlsx" << FakeReply::bytes(200, sheet.left(sheet.size() - 10), "application/zip");
+        QTest::newRow("docx, a PDF") << "docx" << FakeReply::bytes(200, pdf, "application/pdf");
+    }
+    void anUnreadableDocumentIsAFailure()
+    {
+        QFETCH(QString, format);
+        QFETCH(FakeReply, reply);
+        const QString unexpected = "The school server sent an unexpected answer.";
+        server->onAdmin("POST", "reports/export", reply);
+        files->answerSave("/home/office/x");
+        ReportBody* body = openBody("FeeReports/FeeSlip");
+        fillFrom(body, "01/12/2025");
+        if (format == "pdf") {
+            body->searchButton()->click();
+            QTRY_VERIFY(body->errorLine()->isVisible());
+            QCOMPARE(body->errorLine()->text(), unexpected);
+            QVERIFY(!body->pdfView());
+        } else {
+            (format == "xlsx" ? body->excelButton() : body->wordButton())->click();
+            QTRY_COMPARE(snacks, QStringList({"error: " + unexpected}));
+        }
+        QTRY_VERIFY(!body->isBusy());
+        QVERIFY(files->saves.isEmpty());
+        QVERIFY(files->written.isEmpty());
+        QVERIFY(printer->printed.isEmpty());
     }
 
     void thePdfPageKeepsTheButtonsDisabledAndPrints()
@@ -561,7 +603,7 @@ private slots:
     void aCampusChangeKeepsCriteriaAndOutput()
     {
         server->onAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
-        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, "sheet", "application/octet-stream"));
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, storedZip("sheet", "rows"), "application/octet-stream"));
         ReportBody* body = openBody("FeeReports/Daily Collection", Json::array({4}), std::optional<qint64>(4));
         fillFrom(body, "02/12/2025");
         body->searchButton()->click();

@@ -5,6 +5,7 @@
 #include "features/admin/settings/approve_app_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -189,9 +190,10 @@ private slots:
     {
         f.server->onAdmin("GET", "school/applications", FakeReply::json(500, Json{{"error", "Try later."}}));
         screen = f.open(new ApproveAppScreen);
-        QLabel* error = f.find<QLabel>("loadError");
-        QTRY_COMPARE(error->text(), QString("Try later."));
-        QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+        auto* sign = screen->findChild<LoadSign*>();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Try later."));
+        QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
     }
 
     void decidesOnANarrowDarkWindow()

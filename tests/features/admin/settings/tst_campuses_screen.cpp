@@ -5,7 +5,9 @@
 #include "features/admin/settings/campuses_screen.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -208,9 +210,10 @@ private slots:
     {
         f.server->onAdmin("GET", "campuses", FakeReply::json(500, Json{{"error", "No campuses today."}}));
         screen = f.open(new CampusesScreen);
-        QLabel* error = f.find<QLabel>("loadError");
-        QTRY_COMPARE(error->text(), QString("No campuses today."));
-        QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+        auto* sign = screen->findChild<LoadSign*>();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No campuses today."));
+        QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
         QVERIFY(saveButton()->isEnabled());
     }
 

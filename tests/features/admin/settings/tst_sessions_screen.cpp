@@ -5,7 +5,9 @@
 #include "features/admin/settings/sessions_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/fake_picker.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -102,15 +104,28 @@ private slots:
         QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
     }
 
-    void failedLoadKeepsTheProgressBar()
+    // A failed first load is said in the list's place; a failed later one above the cards,
+    // until a load succeeds.
+    void failedLoadsAreSaidUntilOneSucceeds()
     {
-        f.server->onAdmin("GET", "sessions", FakeReply::json(500, Json{{"error", "Sessions are locked."}}));
+        f.server->enqueueAdmin("GET", "sessions", FakeReply::json(500, Json{{"error", "Sessions are locked."}}));
         screen = f.open(new SessionsScreen);
+        auto* sign = screen->findChild<LoadSign*>();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Sessions are locked."));
+        QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+        QVERIFY(!table()->isVisibleTo(screen));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisibleTo(screen));
+
+        f.server->enqueueAdmin("GET", "sessions", FakeReply::json(500, Json{{"error", "Sessions are locked."}}));
         QLabel* error = f.find<QLabel>("loadError");
+        QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton);
         QTRY_COMPARE(error->text(), QString("Sessions are locked."));
         QVERIFY(error->isVisibleTo(screen));
-        QVERIFY(screen->findChild<QProgressBar*>()->isVisibleTo(screen));
-        QVERIFY(!table()->isVisibleTo(screen));
+        QVERIFY(table()->isVisibleTo(screen));
+        QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton);
+        QTRY_VERIFY(!error->isVisibleTo(screen));
     }
 
     void saveSendsTheDatesAndTheFlag_data()

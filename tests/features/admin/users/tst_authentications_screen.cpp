@@ -2,6 +2,8 @@
 // controller, only changed flags saved in row order, and a slow reply for a role no longer
 // chosen dropped.
 #include "../fees/fee_setup_fixture.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "features/admin/users/authentications_screen.h"
 #include "shared/admin_ui/form_fields.h"
@@ -262,8 +264,10 @@ private slots:
         f.server->onAdmin("GET", "privileges", FakeReply::json(500, Json{{"message", "Down."}}));
         screen = f.open(new AuthenticationsScreen);
         QTRY_VERIFY(screen->loadError());
-        QVERIFY(screen->findChild<QLabel*>("authenticationsError")->isVisible());
-        QVERIFY(screen->findChild<QProgressBar*>()->isVisible());
+        auto* sign = screen->findChild<LoadSign*>();
+        QCOMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), *screen->loadError());
+        QVERIFY(!screen->findChild<QProgressBar*>()->isVisible());
         QVERIFY(!screen->hasRows());
     }
 

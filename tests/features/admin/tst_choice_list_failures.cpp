@@ -1,0 +1,156 @@
+// Drop-downs whose list cannot be loaded, against the demo school with one scripted failure:
+// the page says which list failed and why, "Try again" asks for it once more, and nothing
+// that needs the missing list is sent meanwhile.
+#include "features/admin/fees/fee_setup_fixture.h"
+
+#include "features/admin/fees/advance_fee_screen.h"
+#include "features/admin/fees/edit_fee_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/salaries/pay_slip_screen.h"
+#include "shared/admin_ui/status_lines.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace zorvane;
+using namespace zorvane::fees_test;
+
+namespace {
+
+using Make = std::function<QWidget*()>;
+
+struct Page {
+    const char* name;
+    QByteArray endpoint;  // the GET of the list
+    QString failureName;  // the object name of the line that says so
+    QString list;         // how the line names the list
+    Make make;
+    int asks = 1;  // times the page asks for the list before it settles
+};
+
+QList<Page> pages()
+{
+    return {
+        // Its picker is made afresh once the first campus is chosen, and reads the classes again.
+        {"Fee Structure classes", "lookups/classes", "", "The classes could not be loaded. ",
+         [] { return new FeeStructureScreen(std::nullopt, std::nullopt); }, 2},
+        {"Discount or Fine classes", "lookups/classes", "", "The classes could not be loaded. ",
+         [] { return new ExtraFeeScreen; }},
+        {"Discount or Fine fee types", "fees/types", "feeTypesError", "The fee types could not be loaded. ",
+         [] { return new ExtraFeeScreen; }},
+        {"Pay Slips employees", "lookups/employees", "employeesError", "The employees could not be loaded. ",
+         [] { return new PaySlipScreen(std::nullopt, std::nullopt, std::nullopt); }},
+        {"Bonus and Deduction pay heads", "payroll/payheads", "payHeadsError", "The pay heads could not be loaded. ",
+         [] { return new BonusDeductionScreen; }},
+        {"Edit Fee payment methods", "fees/payment-methods", "paymentMethodsError",
+         "The payment methods could not be loaded. ", [] { return new EditFeeScreen; }},
+        {"Advance Fee optional fees", "fees/optional", "optionalFeesError", "The optional fees could not be loaded. ",
+         [] { return new AdvanceFeeScreen; }},
+        {"Transport Fee stops", "fees/transport/stops", "stopsError", "The stops could not be loaded. ",
+         [] { return new TransportFeeScreen; }},
+    };
+}
+
+// The line of a failed list: the one named, or the only one shown.
+ChoiceFailure* shownFailure(QWidget* window, const QString& name)
+{
+    for (ChoiceFailure* line : window->findChildren<ChoiceFailure*>())
+        if ((name.isEmpty() || line->objectName() == name) && line->isVisible())
+            return line;
+    return nullptr;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Make)
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
+
+class ChoiceListFailuresTest : public QObject {
+    Q_OBJECT
+
+    Fixture f;
+
+private slots:
+    void initTestCase() { fastSnacks(); }
+    void cleanup() { f.stop(); }
+
+    void aFailedListIsSaidWithTryAgain_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::addColumn<QString>("failureName");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("asks");
+        const QList<QPair<const char*, QPair<FakeReply, QString>>> failures{
+            {"500 with an error", {FakeReply::json(500, Json{{"error", "Lists are being rebuilt."}}),
+                                   "Lists are being rebuilt."}},
+            {"200 with null", {FakeReply::json(200, QByteArray("null")), "The school server sent an unexpected answer."}},
+            {"dropped", {FakeReply::drop(), "Could not reach the school server. Check the web address."}},
+        };
+        for (const Page& page : pages())
+            for (const auto& [name, failure] : failures)
+                QTest::addRow("%s, %s", page.name, name)
+                    << page.make << page.endpoint << page.failureName << failure.first << page.list + failure.second
+                    << page.asks;
+    }
+    void aFailedListIsSaidWithTryAgain()
+    {
+        QFETCH(Make, make);
+        QFETCH(QByteArray, endpoint);
+        QFETCH(QString, failureName);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        QFETCH(int, asks);
+        f.startDemo();
+        for (int i = 0; i < asks; ++i)
+            f.server->enqueueAdmin("GET", endpoint, reply);
+        f.open(make());
+
+        ChoiceFailure* line = nullptr;
+        QTRY_VERIFY((line = shownFailure(f.window.get(), failureName)));
+        QCOMPARE(line->messageLabel()->text(), message);
+        const int asked = f.sent("GET", endpoint).size();
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", endpoint).size(), asked + 1);
+        f.settle();
+        QVERIFY(!line->isVisible());
+    }
+
+    // A save that needs the missing list does not go out until the list has come.
+    void aSaveWaitsForItsList_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::addColumn<QString>("failureName");
+        QTest::newRow("Bonus and Deduction") << Make([] { return new BonusDeductionScreen; })
+                                             << QByteArray("payroll/payheads") << "payHeadsError";
+        QTest::newRow("Transport Fee") << Make([] { return new TransportFeeScreen; })
+                                       << QByteArray("fees/transport/stops") << "stopsError";
+    }
+    void aSaveWaitsForItsList()
+    {
+        QFETCH(Make, make);
+        QFETCH(QByteArray, endpoint);
+        QFETCH(QString, failureName);
+        f.startDemo();
+        f.server->enqueueAdmin("GET", endpoint, FakeReply::json(500, Json{{"error", "Down."}}));
+        f.open(make());
+        ChoiceFailure* line = nullptr;
+        QTRY_VERIFY((line = shownFailure(f.window.get(), failureName)));
+        QPushButton* saveButton = buttonOf(f.window.get(), "Save");
+        QVERIFY(!saveButton->isEnabled());
+        QTest::mouseClick(saveButton, Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.sentWith("POST").isEmpty() && f.sentWith("PUT").isEmpty());
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(saveButton->isEnabled());
+    }
+};
+
+QTEST_MAIN(ChoiceListFailuresTest)
+#include "tst_choice_list_failures.moc"
