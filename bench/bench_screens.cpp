@@ -53,6 +53,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +78,7 @@ constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
 constexpr double kBareLimit = 10;
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
+constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
 constexpr int kTicks = 10;  // ticks of the first rows (in sight) timed together, then averaged
 int repetitions = 5;
 
@@ -551,6 +555,36 @@ void report(const char* what, std::pair<double, double> times, double limit, boo
     failed = failed || !ok;
 }
 
+// Resident memory in MB once the allocator has handed its free blocks back to the system.
+double residentMb()
+{
+    malloc_trim(0);
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Memory comes back after leaving a page: once a first showing has filled the caches (fonts,
+// styles, the theme), showing and leaving the page three more times keeps almost nothing.
+void reportKept(const char* what, const std::function<double()>& show)
+{
+    useTheme();
+    show();
+    const double before = residentMb();
+    for (int i = 0; i < 3; ++i)
+        show();
+    const double kept = residentMb() - before;
+    const bool ok = kept < kKeptMb;
+    std::printf("  %-58s %+9.1f MB kept (limit %.0f MB)  %s\n", what, kept, kKeptMb, ok ? "ok" : "FAIL");
+    std::fflush(stdout);
+    failed = failed || !ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -642,5 +676,12 @@ int main(int argc, char** argv)
     report("budget: Add row at 40 vs 5 lines (1,000 ledgers)",
            interleaved(themed([] { return budgetAddRow(40, 1000); }), themed([] { return budgetAddRow(5, 1000); })),
            kStepLimit, true);
+
+    reportKept("student picker: 4,000 matches shown and left", [] { return picker(4000); });
+    reportKept("Discount or Fine: 1,600 slips shown and left", [] { return discount(1600).shown; });
+    reportKept("Monthly Salary Setting: 1,000 staff shown and left", [] { return salaries(1000); });
+    reportKept("Message subscription: 1,000 students shown and left", [] { return subscriptions(1000).all; });
+    reportKept("Chart of Accounts: 4,000 ledgers shown and left", [] { return chart(4000); });
+    reportKept("voucher: 40 lines over 1,000 ledgers shown and left", [] { return voucherAddRow(40, 1000); });
     return check && failed ? 1 : 0;
 }

@@ -21,6 +21,9 @@ Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 const QString kCannotReach = "Could not reach the school server. Check the web address.";
+// A save whose answer is lost once it went out may have been saved: the user is told to check.
+const QString kMaybeSaved = "The connection to the school server broke after this was sent: it may or may not have "
+                            "been saved. Reload and check before saving again.";
 const QString kTooLarge = "The school server's answer is too large to be read.";
 const QString kProxyRefused = "The proxy server refused the connection. Check the proxy settings.";
 const QString kProxyCredentials = "The proxy server asks for a user name and password. Check the proxy settings.";
@@ -139,7 +142,7 @@ private slots:
         const auto result = runTask(method == "GET" ? c->get("fees/1") : c->post("fees/1", Json::object()));
         QCOMPARE(result.ok(), answered);
         if (!answered)
-            QCOMPARE(result.apiMessage(), kCannotReach);
+            QCOMPARE(result.apiMessage(), method == "GET" ? kCannotReach : kMaybeSaved);
         QCOMPARE(server->requestsTo(method, "/api/admin/fees/1").size(), sent);
         QCOMPARE(server->connectionCount(), method == "GET" ? sent : 2);
     }
@@ -222,12 +225,13 @@ private slots:
         QTest::addColumn<QString>("expected");  // the value's dump, or the failure's message
         const QByteArray json = R"({"id":5})";
         for (const QByteArray method : {"GET", "POST"}) {
+            const QString unreadable = method == "GET" ? kCannotReach : kMaybeSaved;
             QTest::addRow("gzip, %s", method.constData()) << method << QByteArray("gzip") << gzip(json) << R"({"id":5})";
             QTest::addRow("zlib, %s", method.constData())
                 << method << QByteArray("deflate") << qCompress(json).mid(4) << R"({"id":5})";
-            QTest::addRow("unknown coding, %s", method.constData()) << method << QByteArray("br") << json << kCannotReach;
+            QTest::addRow("unknown coding, %s", method.constData()) << method << QByteArray("br") << json << unreadable;
             QTest::addRow("broken gzip, %s", method.constData())
-                << method << QByteArray("gzip") << gzip(json).left(12) << kCannotReach;
+                << method << QByteArray("gzip") << gzip(json).left(12) << unreadable;
         }
     }
     void compressedAnswers()

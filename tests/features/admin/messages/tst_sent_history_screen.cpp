@@ -6,6 +6,7 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -163,10 +164,14 @@ private slots:
     {
         f.server->onAdmin("GET", "messages/history", FakeReply::json(400, Json{{"error", "History is offline."}}));
         screen = f.open(new SentHistoryScreen);
-        QTRY_COMPARE(screen->list() ? screen->list()->errorLabel()->text() : QString(), QString("History is offline."));
-        QVERIFY(screen->list()->errorLabel()->isVisible());
+        // A first load that fails stands in place of the rows, with "Try again".
+        QTRY_VERIFY(screen->list() && screen->list()->loadSign()->state() == LoadSign::State::Failed);
+        ErrorBox* failure = screen->list()->loadSign()->errorBox();
+        QCOMPARE(failure->messageLabel()->text(), QString("History is offline."));
+        QVERIFY(failure->isVisible());
+        QVERIFY(!screen->list()->progressBar()->isVisible());
         f.server->onAdmin("GET", "messages/history", FakeReply::json(200, historyPage()));
-        pressSearch(loads().size());
+        failure->retryButton()->click();
         QTRY_COMPARE(screen->list()->table()->rowCount(), 3);
     }
 
