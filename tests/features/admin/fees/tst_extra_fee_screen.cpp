@@ -239,6 +239,7 @@ private slots:
     void aFailedSearchDropsTheEarlierRows()
     {
         open();
+        choose(screen->findChild<PickDropdown*>("feeTypeId"), "Discount");
         searchRows();
         tick(0);
         f.server->enqueueAdmin("GET", "fees/extra", FakeReply::json(500, Json{{"error", "Slips are down."}}));
