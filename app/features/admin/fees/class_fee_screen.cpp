@@ -13,6 +13,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +81,11 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
                             QStringLiteral("Action")},
                            QStringLiteral("No record found."), list);
     listColumn->addWidget(noCampus_);
+    // A campus whose list could not be loaded: why, and a way to ask again, in place of the
+    // list of the campus before.
+    listFailure_ = new ChoiceFailure([this] { runDetached(load()); }, list);
+    listFailure_->setObjectName(QStringLiteral("listFailure"));
+    listColumn->addWidget(listFailure_);
     listColumn->addWidget(table_);
     page->addChild(new SectionCard(QStringLiteral("Fee Groups List"), list));
     showList();
@@ -143,10 +149,12 @@ QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
 
 void ClassFeeScreen::showList()
 {
-    noCampus_->setVisible(!rows_);
+    noCampus_->setVisible(!rows_ && !listFailure_->failed());
     table_->setVisible(rows_.has_value());
-    if (!rows_)
+    if (!rows_) {
+        table_->setRows({});
         return;
+    }
     const QPointer<ClassFeeScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
@@ -193,9 +201,13 @@ QCoro::Task<void> ClassFeeScreen::load()
         co_return;
     if (failure) {
         showSnack(this, *failure, true);
+        rows_.reset();
+        listFailure_->setFailure(*failure);
+        showList();
         co_return;
     }
     rows_ = std::move(rows);
+    listFailure_->clear();
     showList();
 }
 

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class CampusClassPicker;
 class GridTable;
 class PickDropdown;
@@ -64,6 +66,7 @@ private:
     PickDropdown* feeGroup_;
     QPushButton* save_;
     QLabel* noCampus_;
+    ChoiceFailure* listFailure_;
     GridTable* table_;
 };
 

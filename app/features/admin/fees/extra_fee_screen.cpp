@@ -87,6 +87,11 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     prompt_->setWordWrap(true);
     prompt_->setForegroundRole(QPalette::PlaceholderText);
     listColumn->addWidget(prompt_);
+    // A search that failed: why, and a way to ask again. The rows of an earlier search are gone,
+    // so nothing is charged to slips of other criteria.
+    listFailure_ = new ChoiceFailure([this] { runDetached(search()); });
+    listFailure_->setObjectName(QStringLiteral("listFailure"));
+    listColumn->addWidget(listFailure_);
     table_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
                             QStringLiteral("Class"), QStringLiteral("Amount")},
                            QStringLiteral("No record found."));
@@ -181,16 +186,17 @@ QCoro::Task<void> ExtraFeeScreen::search()
         rows = rowsOf(reply, "items");
     } catch (const std::exception& e) {
         if (self) {
-            showSnack(this, failureText(e), true);
+            clearRows();
+            listFailure_->setFailure(failureText(e));
+            showRows();
             setBusy(false);
         }
         co_return;
     }
     if (!self)
         co_return;
-    for (Line& line : lines_)
-        delete line.amount;
-    lines_.clear();
+    listFailure_->clear();
+    clearRows();
     // Each row starts at the amount of the criteria as it stands now.
     const QString trimmed = defaultAmount_->text().trimmed();
     const QString start = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
@@ -209,6 +215,15 @@ QCoro::Task<void> ExtraFeeScreen::search()
     selected_.clear();
     showRows();
     setBusy(false);
+}
+
+void ExtraFeeScreen::clearRows()
+{
+    for (Line& line : lines_)
+        delete line.amount;
+    lines_.clear();
+    rows_.reset();
+    selected_.clear();
 }
 
 TableCell ExtraFeeScreen::amountCell(int index)
@@ -235,11 +250,13 @@ TableCell ExtraFeeScreen::amountCell(int index)
 
 void ExtraFeeScreen::showRows()
 {
-    prompt_->setVisible(!rows_);
+    prompt_->setVisible(!rows_ && !listFailure_->failed());
     table_->setVisible(rows_.has_value());
     save_->setVisible(rows_ && !rows_->empty());
-    if (!rows_)
+    if (!rows_) {
+        table_->setRows({});  // its cells would reach lines that are gone
         return;
+    }
     std::vector<GridTable::Row> cells;
     cells.reserve(rows_->size());
     for (int i = 0; i < int(rows_->size()); ++i) {

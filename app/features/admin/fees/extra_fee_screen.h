@@ -59,6 +59,8 @@ private:
     void tickAll(bool on);
     void setBusy(bool busy);
     void showRows();
+    // Drops the rows of the last search with their amounts and ticks.
+    void clearRows();
     // The amount cell of a row as its line stands, and the row shown again with it.
     TableCell amountCell(int index);
     void showLine(int index);
@@ -83,6 +85,7 @@ private:
     AppTextField* defaultAmount_;
     SearchButton* search_;
     QLabel* prompt_;
+    ChoiceFailure* listFailure_;
     GridTable* table_;
     QPushButton* save_;
 };

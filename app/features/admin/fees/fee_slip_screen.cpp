@@ -317,6 +317,11 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent) : QWidget(parent)
     listColumn->setContentsMargins(0, 0, 0, 0);
     prompt_ = fee_slip::mutedText(QStringLiteral("Choose the month, campus and class."));
     listColumn->addWidget(prompt_);
+    // Slips that could not be listed: why, and a way to ask again. The slips of the choice
+    // before are not left standing for this one.
+    listFailure_ = new ChoiceFailure([this] { runDetached(loadList()); });
+    listFailure_->setObjectName(QStringLiteral("listFailure"));
+    listColumn->addWidget(listFailure_);
     const QPointer<FeeSlipScreen> self(this);
     list_ = new SlipList([self](const Json& row) {
         if (self)
@@ -434,28 +439,33 @@ QCoro::Task<void> FeeSlipScreen::loadList()
     const QString month = hrMonth(month_);
     Alive<FeeSlipScreen> self(this);
     std::optional<AdminApi> api = api_;
-    Json reply;
+    JsonRows slips;
+    std::optional<QString> failure;
     try {
-        reply = co_await usableApi(api).feeSetup().monthlySlips(campus, classId, month);
+        const Json reply = co_await usableApi(api).feeSetup().monthlySlips(campus, classId, month);
+        slips = rowsOf(reply, "items");
     } catch (const std::exception& e) {
-        // Only the latest choice speaks; an older failure says nothing about what is chosen now.
-        if (self && loads_.isLatest(ticket))
-            showSnack(this, failureText(e), true);
-        co_return;
+        failure = failureText(e);
     }
-    // Slips of an earlier choice would be edited or deleted as if they were of this one.
+    // Only the latest choice speaks: slips of an earlier choice would be edited or deleted as
+    // if they were of this one, and an older failure says nothing about what is chosen now.
     if (!self || !loads_.isLatest(ticket))
         co_return;
-    slips_ = rowsOf(reply, "items");
+    if (failure) {
+        slips_.reset();
+        listFailure_->setFailure(*failure);
+    } else {
+        slips_ = std::move(slips);
+        listFailure_->clear();
+    }
     showList();
 }
 
 void FeeSlipScreen::showList()
 {
-    prompt_->setVisible(!slips_);
+    prompt_->setVisible(!slips_ && !listFailure_->failed());
     list_->setVisible(slips_.has_value());
-    if (slips_)
-        list_->setRows(*slips_);
+    list_->setRows(slips_.value_or(JsonRows{}));
 }
 
 void FeeSlipScreen::showErrors()

@@ -176,6 +176,7 @@ private:
     FieldErrorText* feeError_;
     QPushButton* save_;
     QLabel* prompt_;
+    ChoiceFailure* listFailure_;
     SlipList* list_;
 };
 

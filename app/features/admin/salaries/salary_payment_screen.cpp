@@ -241,6 +241,12 @@ void SalaryPaymentScreen::buildPage()
                                     sp::kPayablePadding);
     setTone(payableBox_, Tone::Danger);
     form->addWidget(payableBox_, FormSpan::Full);
+    // An amount that could not be fetched (not one the server refused) can be asked for again.
+    payableAgain_ = actionButton(QStringLiteral("Try again"), QStringLiteral("refresh"), ButtonKind::Text);
+    payableAgain_->setObjectName(QStringLiteral("payableAgain"));
+    payableAgain_->setAccessibleName(QStringLiteral("Fetch the payable amount again"));
+    connect(payableAgain_, &QPushButton::clicked, this, [this] { runDetached(loadPayable()); });
+    form->addWidget(payableAgain_, FormSpan::Full);
 
     auto* fresh = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
     fresh->setObjectName(QStringLiteral("new"));
@@ -285,6 +291,8 @@ void SalaryPaymentScreen::showState()
         payableBox_->setText(payableMessage_.value_or(QString()));
         payableBox_->setVisible(payableMessage_.has_value());
     }
+    if (payableAgain_)
+        payableAgain_->setVisible(payableFailed_ && !payablePending_);
 }
 
 bool SalaryPaymentScreen::canSave() const
@@ -305,6 +313,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
         // Nothing can be paid to nobody; an answer still on its way is for someone else.
         payableSerial_.invalidate();
         payablePending_ = false;
+        payableFailed_ = false;
         payableFor_.reset();
         amount_->setText(QString());
         showState();
@@ -317,6 +326,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
         amount_->setText(QString());
     payableFor_.reset();
     payablePending_ = true;
+    payableFailed_ = false;
     showState();
     const qint64 employeeId = choice.first;
     const QString month = hrMonth(choice.second);
@@ -340,7 +350,10 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
             co_return;
         payablePending_ = false;
         payableFor_ = choice;
+        // No amount is proposed for a payable that is not known.
+        amount_->setText(QString());
         payableMessage_ = failureText(e);
+        payableFailed_ = true;
     }
     showState();
 }
@@ -418,6 +431,7 @@ void SalaryPaymentScreen::reset()
     chequeDate_ = QDate();
     paymentType_ = QStringLiteral("normal");
     payableMessage_.reset();
+    payableFailed_ = false;
     fieldErrors_.clear();
     selector_ = nullptr;
     buildPage();

@@ -70,6 +70,8 @@ private:
     JsonRows ledgers_;
     FieldErrors fieldErrors_;
     std::optional<QString> payableMessage_;
+    // The message is a failure to fetch the payable amount, not the server's refusal.
+    bool payableFailed_ = false;
     bool busy_ = false;
     bool ready_ = false;
     // An edit whose payment did not load: saving would put an empty form over it.
@@ -88,6 +90,7 @@ private:
     QPointer<AppTextField> chequeNoField_;
     QPointer<QLabel> formErrors_;
     QPointer<QLabel> payableBox_;
+    QPointer<QPushButton> payableAgain_;
     QPointer<QPushButton> save_;
 };
 

@@ -8,6 +8,7 @@
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -118,16 +119,36 @@ private slots:
                  QString(R"({"campusId":1,"classId":4,"feeGroupId":2})"));
     }
 
-    void aFailedLoadKeepsWhatWasShown()
+    void aFailedLoadSaysWhyAndAsksAgain()
     {
-        f.server->onAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
+        f.server->enqueueAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
         screen = f.open(new ClassFeeScreen);
         QTRY_COMPARE(f.snacks, QStringList{"error: Links are down."});
         QVERIFY(!table()->isVisible());
-        bool shown = false;
-        for (QLabel* label : screen->findChildren<QLabel*>())
-            shown = shown || (label->text() == "Select a campus." && label->isVisible());
-        QVERIFY(shown);
+        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), QString("Links are down."));
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->rows().has_value());
+        QVERIFY(table()->isVisible());
+        QVERIFY(!failure->isVisible());
+    }
+
+    // The amounts of the campus before are not left standing for a campus whose list failed.
+    void aFailedLoadAfterACampusChangeDropsTheEarlierList()
+    {
+        open();
+        QCOMPARE(table()->rowCount(), 3);
+        f.server->enqueueAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
+        choose(screen->picker()->campusDrop(), "City");
+        QTRY_VERIFY(!screen->rows().has_value());
+        QVERIFY(!table()->isVisible());
+        QCOMPARE(table()->rowCount(), 0);
+        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        QVERIFY(failure->isVisible());
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->rows().has_value());
+        QCOMPARE(f.sent("GET", "fees/class-groups").last().queryValue("campusId"), std::optional<QString>("2"));
     }
 
     void deleteNamesClassAndGroup()

@@ -4,6 +4,7 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -231,6 +232,33 @@ private slots:
         searchRows();
         QCOMPARE(screen->rows()->size(), std::size_t(2));
         QCOMPARE(f.sent("GET", "fees/extra").size(), 2);
+    }
+
+    // A search that fails after one that listed slips leaves none of them to charge: the
+    // failure is said, the save is gone, and "Try again" searches once more.
+    void aFailedSearchDropsTheEarlierRows()
+    {
+        open();
+        choose(screen->findChild<PickDropdown*>("feeTypeId"), "Discount");
+        searchRows();
+        tick(0);
+        f.server->enqueueAdmin("GET", "fees/extra", FakeReply::json(500, Json{{"error", "Slips are down."}}));
+        pressSearch();
+        QTRY_VERIFY(!screen->rows().has_value());
+        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), QString("Slips are down."));
+        QVERIFY(!screen->findChild<QPushButton*>("save")->isVisible());
+        QVERIFY(!screen->table()->isVisible());
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->rows().has_value());
+        QCOMPARE(f.sent("GET", "fees/extra").size(), 3);
+        QVERIFY(!failure->isVisible());
+        // The ticks of the search before went with its rows.
+        pressSave();
+        f.settle();
+        QCOMPARE(f.snacks.last(), QString("error: Plaese select atleast one student before continue"));
+        QVERIFY(f.sent("POST", "fees/extra").isEmpty());
     }
 
     void anEmptyListHasNoSave()

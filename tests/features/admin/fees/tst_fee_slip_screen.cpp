@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -233,6 +234,29 @@ private slots:
         QTRY_COMPARE(list()->rowCount(), 1);
         f.settle(600);
         QCOMPARE(columnTexts(list(), 0), QStringList{"R-4"});
+    }
+
+    // A list that fails after one that loaded does not leave the earlier class's slips to be
+    // edited or deleted: the failure is said, and "Try again" asks for the chosen class again.
+    void aFailedListDropsTheEarlierSlips()
+    {
+        open();
+        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        f.server->enqueueAdmin("GET", "fees/slips/monthly", FakeReply::json(500, Json{{"error", "Slips are down."}}));
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_VERIFY(!screen->slips().has_value());
+        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), QString("Slips are down."));
+        QVERIFY(!screen->slipList()->isVisible());
+        QCOMPARE(list()->rowCount(), 0);
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(list()->rowCount(), 1);
+        QVERIFY(f.sent("GET", "fees/slips/monthly").last().rawQuery.contains("classId=4"));
+        QCOMPARE(columnTexts(list(), 0), QStringList{"R-4"});
+        QVERIFY(screen->slipList()->isVisible());
+        QVERIFY(!failure->isVisible());
     }
 
     void editReplacesTheLocation()

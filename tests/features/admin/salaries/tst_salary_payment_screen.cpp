@@ -232,6 +232,35 @@ private slots:
         QVERIFY(f.sent("POST", "payroll/payments").isEmpty());
     }
 
+    // A payable amount that cannot be fetched for the employee chosen now leaves no amount of
+    // the one before to be paid: the failure is said, Save waits, and "Try again" asks again.
+    void aFailedPayableIsAskedAgain()
+    {
+        f.start();
+        serve(ledgers({{2, "HBL"}}), payableOk());
+        open(std::nullopt);
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+        auto* again = f.find<QPushButton>("payableAgain");
+        QVERIFY(!again->isVisible());
+        f.server->enqueueAdmin("GET", "payroll/payable", FakeReply::json(500, Json{{"error", "Payroll is down."}}));
+        choose(screen->selector()->employeeDrop(), "Sara");
+        QTRY_COMPARE(f.find<QLabel>("payable")->text(), QString("Payroll is down."));
+        QCOMPARE(field("amount")->text(), QString());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        QVERIFY(again->isVisible());
+        retype("voucherNo", "V-4");
+        pressSave();
+        f.settle();
+        QVERIFY(f.sent("POST", "payroll/payments").isEmpty());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+        QCOMPARE(payables().size(), 3);
+        QVERIFY(payables().last().rawQuery.startsWith("employeeId=12&"));
+        QVERIFY(!f.find<QLabel>("payable")->isVisible());
+        QVERIFY(!again->isVisible());
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+    }
+
     void anotherEmployeeAsksAgainTheSameDoesNot()
     {
         f.start();
