@@ -19,6 +19,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -73,6 +74,11 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box_);
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json::array({employeeId_.value_or(0), ymd(month_).toStdString(), voucher_->text().toStdString(),
+                            amount_->text().toStdString(), ledgerId_.value_or(0), chequeNo_->text().toStdString(),
+                            ymd(chequeDate_).toStdString(), paymentType_.toStdString(), notes_->text().toStdString()});
+    });
 }
 
 void SalaryPaymentScreen::showEvent(QShowEvent* event)
@@ -115,6 +121,9 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         ready_ = true;
         loadFailed_ = id_.has_value();
         buildPage();
+        // A payment that did not load cannot be saved: nothing typed over it is pending.
+        if (!loadFailed_)
+            edits_->settle();
         showSnack(this, failureText(e), true);
         co_return;
     }
@@ -141,6 +150,7 @@ QCoro::Task<void> SalaryPaymentScreen::init()
     }
     ready_ = true;
     buildPage();
+    edits_->settle();
 }
 
 void SalaryPaymentScreen::buildPage()
@@ -397,6 +407,7 @@ QCoro::Task<void> SalaryPaymentScreen::save()
     if (!saved || !guard)
         co_return;
     if (id) {
+        edits_->settle();  // saved: the way back to the payments asks nothing
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/hr/payments"));
         co_return;
@@ -405,7 +416,10 @@ QCoro::Task<void> SalaryPaymentScreen::save()
     amount_->setText(QString());
     chequeNo_->setText(QString());
     notes_->setText(QString());
+    // The amount the server proposes for the next payment is no edit either.
     co_await loadPayable();
+    if (guard)
+        edits_->settle();
 }
 
 void SalaryPaymentScreen::reset()

@@ -25,6 +25,7 @@ class AppTextField;
 class EmployeeSelector;
 class LoadBox;
 class TextController;
+class UnsavedEdits;
 
 class SalaryPaymentScreen : public QWidget {
     Q_OBJECT
@@ -89,6 +90,7 @@ private:
     QPointer<QLabel> formErrors_;
     QPointer<QLabel> payableBox_;
     QPointer<QPushButton> save_;
+    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane
