@@ -74,10 +74,19 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box_);
+    // What the page fills in by itself is no edit: on a new payment the selector picks an
+    // employee and the server proposes the amount; on a stored one the employee and month
+    // are the record's own.
     edits_ = UnsavedEdits::comparing(this, [this] {
-        return Json::array({employeeId_.value_or(0), ymd(month_).toStdString(), voucher_->text().toStdString(),
-                            amount_->text().toStdString(), ledgerId_.value_or(0), chequeNo_->text().toStdString(),
-                            ymd(chequeDate_).toStdString(), paymentType_.toStdString(), notes_->text().toStdString()});
+        Json form = Json::array({voucher_->text().toStdString(),
+                                 amount_->text() == proposedAmount_ ? std::string() : amount_->text().toStdString(),
+                                 ledgerId_.value_or(0), chequeNo_->text().toStdString(), ymd(chequeDate_).toStdString(),
+                                 paymentType_.toStdString(), notes_->text().toStdString()});
+        if (id_) {
+            form.push_back(employeeId_.value_or(0));
+            form.push_back(ymd(month_).toStdString());
+        }
+        return form;
     });
 }
 
@@ -141,6 +150,7 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         chequeNo_->setText(asText(member(p, "chequeNo")));
         notes_->setText(asText(member(p, "narration")));
         amount_->setText(sp::typedAmount(member(p, "amount")));
+        proposedAmount_ = amount_->text();
         ledgerId_ = asInt(member(p, "ledgerId"));
         const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
         chequeDate_ = chequeDate ? *chequeDate : QDate();
@@ -342,6 +352,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
         if (member(reply, "ok") == Json(true)) {
             payableMessage_.reset();
             amount_->setText(sp::typedAmount(member(reply, "amount")));
+            proposedAmount_ = amount_->text();
         } else {
             payableMessage_ = asText(member(reply, "message"));
         }

@@ -68,6 +68,8 @@ private:
     TextController* amount_;
     TextController* chequeNo_;
     TextController* notes_;
+    // The amount the server proposed or stored, as it was put into the form.
+    QString proposedAmount_;
     JsonRows ledgers_;
     FieldErrors fieldErrors_;
     std::optional<QString> payableMessage_;
