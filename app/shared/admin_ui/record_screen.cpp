@@ -7,6 +7,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 
 #include <QHBoxLayout>
@@ -67,6 +68,7 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     listColumn_ = new QVBoxLayout(listHolder);
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
+    edits_ = UnsavedEdits::comparing(this, [this] { return values_ ? *values_ : Json(); });
 }
 
 QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->messageLabel(); }
@@ -150,6 +152,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
     values_ = makeValues(config_.initialValues ? config_.initialValues(this, lookups_) : Json::object());
     rebuildForm();
     setBusy(false);
+    edits_->settle();
 }
 
 void RecordScreen::rebuildForm()
@@ -218,6 +221,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     self->values_ = makeValues(self->config_.initialValues ? self->config_.initialValues(self.get(), self->lookups_)
                                                            : Json::object());
     self->rebuildForm();
+    self->edits_->settle();
     const auto controller = self->controller_;
     co_await controller->reload();
 }

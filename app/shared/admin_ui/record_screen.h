@@ -29,6 +29,7 @@ namespace zorvane {
 class LoadSign;
 class SectionCard;
 class SectionPage;
+class UnsavedEdits;
 
 // Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
 // empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the
@@ -132,6 +133,7 @@ private:
     QPushButton* save_;
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
+    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane

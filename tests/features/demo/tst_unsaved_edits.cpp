@@ -15,6 +15,8 @@
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -61,6 +63,12 @@ const EditingPage kEditingPages[] = {
     {"school details", "/settings/school", "companyName"},
     {"student form", "/students/new", "field-name"},
     {"fee structure", "/fees/structure?campusId=1&classId=2", "feeGroupName"},
+    {"salary payment", "/hr/payment", "voucherNo"},
+    {"visitor form", "/visitors/new", "name"},
+    {"hostel", "/hostel", "hostelName"},
+    {"hostel room", "/hostel/room", "floor"},
+    {"library", "/library", "libraryName"},
+    {"books issued", "/library/issued", "remarks"},
 };
 
 }  // namespace
@@ -126,7 +134,12 @@ class UnsavedEditsTest : public QObject {
         QWidget* field = page ? page->findChild<QWidget*>(name) : nullptr;
         if (auto* edit = qobject_cast<QLineEdit*>(field))
             return edit;
-        return field ? field->findChild<QLineEdit*>() : nullptr;
+        if (field)
+            return field->findChild<QLineEdit*>();
+        // A form of the record kit names its fields by their keys.
+        auto* fields = page ? page->findChild<RecordFields*>() : nullptr;
+        AppTextField* text = fields ? fields->textField(name) : nullptr;
+        return text ? text->lineEdit() : nullptr;
     }
 
     // Opens the page over the dashboard, so that there is a way back, once it has loaded.

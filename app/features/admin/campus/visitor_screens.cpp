@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -268,6 +269,8 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent), values_
     save_ = filledSaveButton(QStringLiteral("Save"));
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Visitor Creation"), fields_, actionRow({list_, save_})));
+    edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
+    edits_->settle();
 }
 
 void VisitorFormScreen::redraw()
@@ -325,6 +328,7 @@ QCoro::Task<void> VisitorFormScreen::save()
     // A new values object: every field starts again, the date at the time of this save.
     values_ = makeValues(visitorEmptyValues());
     redraw();
+    edits_->settle();
 }
 
 }  // namespace zorvane

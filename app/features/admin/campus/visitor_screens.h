@@ -25,6 +25,7 @@ class DateBox;
 class RecordList;
 class RecordListHandle;
 class SearchButton;
+class UnsavedEdits;
 
 // The value read leniently as a date and time, as "05/03/2024 02:07 PM"; "" when unreadable.
 QString visitorWhen(const Json& value);
@@ -95,6 +96,7 @@ private:
     RecordFields* fields_;
     QPushButton* list_;
     QPushButton* save_;
+    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane

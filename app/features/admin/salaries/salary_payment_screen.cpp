@@ -19,6 +19,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -73,6 +74,20 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box_);
+    // What the page fills in by itself is no edit: on a new payment the selector picks an
+    // employee and the server proposes the amount; on a stored one the employee and month
+    // are the record's own.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        Json form = Json::array({voucher_->text().toStdString(),
+                                 amount_->text() == proposedAmount_ ? std::string() : amount_->text().toStdString(),
+                                 ledgerId_.value_or(0), chequeNo_->text().toStdString(), ymd(chequeDate_).toStdString(),
+                                 paymentType_.toStdString(), notes_->text().toStdString()});
+        if (id_) {
+            form.push_back(employeeId_.value_or(0));
+            form.push_back(ymd(month_).toStdString());
+        }
+        return form;
+    });
 }
 
 void SalaryPaymentScreen::showEvent(QShowEvent* event)
@@ -115,6 +130,9 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         ready_ = true;
         loadFailed_ = id_.has_value();
         buildPage();
+        // A payment that did not load cannot be saved: nothing typed over it is pending.
+        if (!loadFailed_)
+            edits_->settle();
         showSnack(this, failureText(e), true);
         co_return;
     }
@@ -132,6 +150,7 @@ QCoro::Task<void> SalaryPaymentScreen::init()
         chequeNo_->setText(asText(member(p, "chequeNo")));
         notes_->setText(asText(member(p, "narration")));
         amount_->setText(sp::typedAmount(member(p, "amount")));
+        proposedAmount_ = amount_->text();
         ledgerId_ = asInt(member(p, "ledgerId"));
         const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
         chequeDate_ = chequeDate ? *chequeDate : QDate();
@@ -141,6 +160,7 @@ QCoro::Task<void> SalaryPaymentScreen::init()
     }
     ready_ = true;
     buildPage();
+    edits_->settle();
 }
 
 void SalaryPaymentScreen::buildPage()
@@ -342,6 +362,7 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
         if (member(reply, "ok") == Json(true)) {
             payableMessage_.reset();
             amount_->setText(sp::typedAmount(member(reply, "amount")));
+            proposedAmount_ = amount_->text();
         } else {
             payableMessage_ = asText(member(reply, "message"));
         }
@@ -410,6 +431,7 @@ QCoro::Task<void> SalaryPaymentScreen::save()
     if (!saved || !guard)
         co_return;
     if (id) {
+        edits_->settle();  // saved: the way back to the payments asks nothing
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/hr/payments"));
         co_return;
@@ -418,7 +440,10 @@ QCoro::Task<void> SalaryPaymentScreen::save()
     amount_->setText(QString());
     chequeNo_->setText(QString());
     notes_->setText(QString());
+    // The amount the server proposes for the next payment is no edit either.
     co_await loadPayable();
+    if (guard)
+        edits_->settle();
 }
 
 void SalaryPaymentScreen::reset()

@@ -25,6 +25,7 @@ class AppTextField;
 class EmployeeSelector;
 class LoadBox;
 class TextController;
+class UnsavedEdits;
 
 class SalaryPaymentScreen : public QWidget {
     Q_OBJECT
@@ -67,6 +68,8 @@ private:
     TextController* amount_;
     TextController* chequeNo_;
     TextController* notes_;
+    // The amount the server proposed or stored, as it was put into the form.
+    QString proposedAmount_;
     JsonRows ledgers_;
     FieldErrors fieldErrors_;
     std::optional<QString> payableMessage_;
@@ -92,6 +95,7 @@ private:
     QPointer<QLabel> payableBox_;
     QPointer<QPushButton> payableAgain_;
     QPointer<QPushButton> save_;
+    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane
