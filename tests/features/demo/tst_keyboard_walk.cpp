@@ -55,6 +55,14 @@ bool tabTo(QWidget* page, QWidget* target)
     return false;
 }
 
+// Lets a dialog that was just closed finish: its answer reaches the waiting action in the
+// event loop's next turn.
+void finishClosing()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
 // The dialog shown, as a window of its own or over the window (a question).
 QDialog* openDialog()
 {
@@ -320,6 +328,9 @@ private slots:
             QVERIFY2(walk.problemsWithin(dialog).isEmpty(), qPrintable(walk.problemsWithin(dialog).join('\n')));
             dialog->reject();
             QTRY_VERIFY(!openDialog());
+            // The row's action ends in the event loop's next turn, once its dialog has closed;
+            // until then the row takes no second action.
+            finishClosing();
         }
         // The window comes back to the front once its edit window has closed.
         table->window()->activateWindow();
@@ -329,6 +340,7 @@ private slots:
         QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
         openDialog()->reject();
         QTRY_VERIFY(!openDialog());
+        finishClosing();
 
         // The icons of the current row, read and pressed through the accessibility tree.
         QStringList names;
