@@ -127,18 +127,23 @@ class DemoSchoolKeysTest : public QObject {
         QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
-    // Presses Tab until the focus comes back to where it started, and answers the stops met,
-    // in order; empty when it never comes back.
+    // Presses Tab until the focus comes back to the first stop it reached, and answers the
+    // stops met, in order; empty when it never comes back. The round starts one press in: the
+    // focus may stand on a part that is no stop at all (the window's body after signing in),
+    // which Tab rightly leaves for good.
     QList<QWidget*> tabRound()
     {
+        press(Qt::Key_Tab);
         QWidget* start = focused();
-        QList<QWidget*> stops;
+        if (!start)
+            return {};
+        QList<QWidget*> stops{start};
         for (int i = 0; i < 600; ++i) {
             press(Qt::Key_Tab);
             QWidget* now = focused();
             if (!now)
                 return {};
-            if (now == start || (!start && stops.contains(now)))
+            if (now == start)
                 return stops;
             if (stops.contains(now))
                 return {};  // a loop that never comes back
@@ -271,7 +276,7 @@ private slots:
               "/schedules", "/schedules/holiday", "/fees/receive", "/fees/structure", "/fees/extra", "/fees/advance",
               "/fees/transport", "/hr/employee/new", "/hr/bonus", "/hr/payslips", "/hr/rating-master", "/messages",
               "/messages/attendance", "/messages/datesheet", "/messages/issued-fee", "/messages/result",
-              "/messages/subscription"})
+              "/messages/subscription", "/students"})
             QTest::newRow(location) << QString::fromLatin1(location);
     }
 

@@ -67,6 +67,22 @@ class FakePageLoader {
 public:
     using Loader = std::function<QCoro::Task<PagedResult<T>>(PageQuery)>;
 
+    FakePageLoader() = default;
+    FakePageLoader(const FakePageLoader&) = delete;
+    FakePageLoader& operator=(const FakePageLoader&) = delete;
+    // A call the test left unanswered fails now and runs to its end: a suspended caller would
+    // otherwise never finish, and its frame would leak. The list that asked is usually gone by
+    // then (it is declared after the loader), so this also checks that it drops a late reply.
+    ~FakePageLoader()
+    {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {  // a reply may start another call
+            if (!pending_[i]->answered)
+                pending_[i]->failOther();
+            if (!settle(*pending_[i]))
+                qWarning("A load of the fake page loader did not take its answer in");
+        }
+    }
+
     Loader loader()
     {
         return [this](PageQuery query) { return wait(this, std::move(query)); };

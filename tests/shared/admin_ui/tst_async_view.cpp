@@ -55,6 +55,24 @@ struct Pending {
 struct Loads {
     std::vector<std::shared_ptr<Pending>> calls;
 
+    Loads() = default;
+    Loads(const Loads&) = delete;
+    Loads& operator=(const Loads&) = delete;
+    // A load the test left unanswered fails now and runs to its end: a suspended load would
+    // otherwise never finish, and its frame would leak. The view is gone by then (the harness
+    // declares it after the loads), so this also checks that it drops a late reply.
+    ~Loads()
+    {
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            Pending& pending = *calls[i];
+            if (!pending.answered)
+                pending.failOther();
+            if (!QTest::qWaitFor([&pending] { return pending.consumed; }))
+                qWarning("A load did not take its answer in");
+        }
+        QCoreApplication::processEvents();
+    }
+
     static QCoro::Task<QStringList> wait(Loads* self)
     {
         auto pending = std::make_shared<Pending>();
@@ -87,9 +105,9 @@ QWidget* listOf(const QStringList& items)
 }
 
 struct Harness {
+    Loads loads;  // outlives the window, so what is still loading is answered after the view is gone
     QWidget window;
-    Loads loads;
-    AsyncView* view = nullptr;
+    QPointer<AsyncView> view;
 
     explicit Harness(bool withEmptyTest, QString emptyText = AsyncView::kDefaultEmptyText)
     {
