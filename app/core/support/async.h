@@ -13,6 +13,7 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 #include <cstdint>
@@ -23,6 +24,21 @@ namespace zorvane {
 // use it only where a failure is to be ignored (a store write nobody waits for, a sign-out
 // started from a callback).
 void runDetached(QCoro::Task<void> task);
+
+// Counts, in `running`, the tasks handed to runDetached on this thread while the watch is in
+// scope, each until it ends. A control that starts a task through a callback it cannot see
+// into (a row's icon button) opens one around the call, and so knows while what it started
+// still runs. Watches nest: the innermost one counts.
+class DetachedWatch {
+public:
+    explicit DetachedWatch(std::shared_ptr<int> running);
+    ~DetachedWatch();
+    DetachedWatch(const DetachedWatch&) = delete;
+    DetachedWatch& operator=(const DetachedWatch&) = delete;
+
+private:
+    std::shared_ptr<int> previous_;
+};
 
 // Runs an action and answers why it failed: the ApiException's message, the generic failure
 // text for any other error, or none when it succeeded.

@@ -744,10 +744,26 @@ TableCell TableCell::pillOf(QString text, Tone tone)
     return cell;
 }
 
+bool triggerCellAction(const CellAction& action)
+{
+    if (!action.enabled || !action.onTriggered)
+        return false;
+    if (action.running && *action.running > 0)
+        return true;
+    // Copies: the call may rebuild the table and so destroy the action.
+    const auto trigger = action.onTriggered;
+    const DetachedWatch watch(action.running);
+    trigger();
+    return true;
+}
+
 TableCell TableCell::actionsOf(std::vector<CellAction> actions)
 {
     TableCell cell;
     cell.actions = std::move(actions);
+    const auto running = std::make_shared<int>(0);
+    for (CellAction& action : cell.actions)
+        action.running = running;
     return cell;
 }
 
@@ -772,35 +788,15 @@ TableCell TableCell::editDelete(QObject* owner, std::function<void()> onEdit, st
     return actionsOf(std::move(actions));
 }
 
-namespace {
-
-// Runs a row's task with its flag raised, and lowers the flag however the task ends.
-QCoro::Task<void> runFlagged(TableCell::RowTask task, std::shared_ptr<bool> running)
-{
-    struct Lower {
-        std::shared_ptr<bool> flag;
-        ~Lower() { *flag = false; }
-    } lower{running};
-    co_await task();
-}
-
-}  // namespace
-
 TableCell TableCell::editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete, QString editTip)
 {
-    const auto running = std::make_shared<bool>(false);
-    const auto once = [running](RowTask task) -> std::function<void()> {
+    const auto detached = [](RowTask task) -> std::function<void()> {
         if (!task)
             return {};
-        return [running, task = std::move(task)] {
-            if (*running)
-                return;
-            *running = true;
-            runDetached(runFlagged(task, running));
-        };
+        return [task = std::move(task)] { runDetached(task()); };
     };
-    std::function<void()> del = once(std::move(onDelete));
-    return editDelete(owner, once(std::move(onEdit)), std::move(del), std::move(editTip));
+    std::function<void()> del = detached(std::move(onDelete));
+    return editDelete(owner, detached(std::move(onEdit)), std::move(del), std::move(editTip));
 }
 
 TableCell TableCell::input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor, bool dropDown)
@@ -1606,11 +1602,7 @@ void CellTableView::pressRowButton(std::size_t button)
     if (button >= rowButtonActions_.size() || rowButtonsRow_ < 0 || rowButtonsRow_ >= model_->rowCount())
         return;
     const auto [column, action] = rowButtonActions_[button];
-    const CellAction& pressed = model_->tableData().cell(rowButtonsRow_, column).actions[action];
-    if (pressed.enabled && pressed.onTriggered) {
-        const auto trigger = pressed.onTriggered;  // the call may rebuild the table
-        trigger();
-    }
+    triggerCellAction(model_->tableData().cell(rowButtonsRow_, column).actions[action]);
 }
 
 bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches)
@@ -1621,11 +1613,8 @@ bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellA
     const TableData& data = model_->tableData();
     for (int column = 0; column < int(data.columns.size()); ++column)
         for (const CellAction& action : data.cell(current.row(), column).actions)
-            if (matches(action) && action.enabled && action.onTriggered) {
-                const auto trigger = action.onTriggered;
-                trigger();
+            if (matches(action) && triggerCellAction(action))
                 return true;
-            }
     return false;
 }
 
@@ -1895,11 +1884,7 @@ void CellTableView::mouseReleaseEvent(QMouseEvent* event)
     }
     const int action = delegate_->actionAt(visualRect(index), index, point);
     if (action >= 0) {
-        const CellAction& pressed = model_->tableData().cell(row, column).actions[std::size_t(action)];
-        if (pressed.enabled && pressed.onTriggered) {
-            const auto trigger = pressed.onTriggered;  // the call may rebuild the table
-            trigger();
-        }
+        triggerCellAction(model_->tableData().cell(row, column).actions[std::size_t(action)]);
         return;
     }
     if (onRowTap_) {
@@ -2543,11 +2528,7 @@ void CardListView::activate(int row, const QPoint& pointInViewport)
         const auto boxes = cardActionRects(cell, placed.rect, font);
         for (std::size_t i = 0; i < boxes.size(); ++i)
             if (boxes[i].contains(local)) {
-                const CellAction& action = cell.actions[i];
-                if (action.enabled && action.onTriggered) {
-                    const auto trigger = action.onTriggered;
-                    trigger();
-                }
+                triggerCellAction(cell.actions[i]);
                 return;
             }
     }
@@ -2578,11 +2559,8 @@ void CardListView::keyPressEvent(QKeyEvent* event)
         const TableData& data = model_->tableData();
         for (int column = 0; column < int(data.columns.size()); ++column)
             for (const CellAction& action : data.cell(current.row(), column).actions)
-                if (matches(action) && action.enabled && action.onTriggered) {
-                    const auto run = action.onTriggered;
-                    run();
+                if (matches(action) && triggerCellAction(action))
                     return true;
-                }
         return false;
     };
     if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) && trigger(isEditAction)) {

@@ -41,7 +41,16 @@ struct CellAction {
     std::function<void()> onTriggered;
     ColorRole color = ColorRole::Muted;
     bool enabled = true;
+    // The tasks onTriggered started through runDetached that still run. While there are any,
+    // a click, tap or key on the action does nothing, so a slow delete cannot be confirmed and
+    // sent twice. The actions of one cell made by TableCell share it: while one runs, none of
+    // them starts.
+    std::shared_ptr<int> running = std::make_shared<int>(0);
 };
+
+// Calls the action as a click on it does: nothing when it is disabled, has no call or still
+// runs what it started before (answering whether it was there to press).
+bool triggerCellAction(const CellAction& action);
 
 // What one cell shows. A cell without text, actions or control is an "empty box": phone
 // cards leave its label out.
@@ -78,8 +87,7 @@ struct TableCell {
     // call nothing once `owner` is gone, so a row outliving its screen cannot reach it.
     static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete = {},
                                 QString editTip = {});
-    // The same for a row whose edit and delete run tasks: while one of them runs, pressing
-    // either again does nothing, so a slow delete cannot be confirmed and sent twice.
+    // The same for a row whose edit and delete run tasks, started detached.
     using RowTask = std::function<QCoro::Task<void>()>;
     static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {}, QString editTip = {});
     static TableCell control(std::function<QWidget*()> make);

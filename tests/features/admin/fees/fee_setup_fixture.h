@@ -12,6 +12,7 @@
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -183,6 +184,31 @@ inline void pressAction(GridTable* table, int row, int column, int action)
     auto* view = table->table()->tableView();
     QTRY_VERIFY(view && !view->actionRect(row, column, action).isNull());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, column, action).center());
+}
+
+// An impatient user on a slow server: deletes a row, and while the reply is on its way asks
+// for the row's delete again, by the bin or by the Delete key on the current row, confirming
+// any question that comes up. `deletes` counts the DELETE requests sent for the row.
+inline void deleteRowTwice(QWidget* window, GridTable* table, int row, int column, int bin, bool byKey,
+                           const std::function<qsizetype()>& deletes)
+{
+    pressAction(table, row, column, bin);
+    ConfirmPrompt* prompt = nullptr;
+    QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+    prompt->confirmButton()->click();
+    QTRY_COMPARE(deletes(), 1);
+    QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
+    if (byKey) {
+        auto* view = table->table()->tableView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(row, 0));
+        QTest::keyClick(view, Qt::Key_Delete);
+    } else {
+        pressAction(table, row, column, bin);
+    }
+    QCoreApplication::processEvents();
+    if (auto* again = window->findChild<ConfirmPrompt*>())
+        again->confirmButton()->click();
 }
 
 // Picks an entry of a drop-down as a user would.

@@ -206,6 +206,33 @@ private slots:
         QCOMPARE(f.sent("GET", "payroll/payheads").size(), loads);
     }
 
+    void aSlowDeleteIsSentOnce_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("snacks");
+        QTest::newRow("bin") << false << 200 << QStringList{"Selected record deleted successfully."};
+        QTest::newRow("Delete key") << true << 200 << QStringList{"Selected record deleted successfully."};
+        QTest::newRow("bin, refused") << false << 409 << QStringList{"error: The pay head is in use."};
+        QTest::newRow("Delete key, refused") << true << 409 << QStringList{"error: The pay head is in use."};
+    }
+    void aSlowDeleteIsSentOnce()
+    {
+        QFETCH(bool, byKey);
+        QFETCH(int, status);
+        QFETCH(QStringList, snacks);
+        const Json body = status == 200 ? Json::object() : Json{{"error", "The pay head is in use."}};
+        f.server->onAdmin("DELETE", "payroll/payheads/4", FakeReply::json(status, body).withDelay(1000));
+        open();
+        deleteRowTwice(f.window.get(), table(), 1, 4, 1, byKey, [this] { return f.sent("DELETE", "payroll/payheads/4").size(); });
+        QTRY_COMPARE(f.snacks, snacks);
+        f.settle(1000);
+        QCOMPARE(f.sent("DELETE", "payroll/payheads/4").size(), 1);
+        // Once the reply is in, the row's bin asks again.
+        pressAction(table(), 1, 4, 1);
+        QTRY_VERIFY(f.window->findChild<ConfirmPrompt*>());
+    }
+
     void aGoodLoadAfterAFailedOneShowsTheList()
     {
         f.server->enqueueAdmin("GET", "payroll/payheads", FakeReply::json(500, Json{{"error", "The list is down."}}));

@@ -159,6 +159,24 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "roles").size(), 2);
     }
 
+    void aSlowDeleteIsSentOnce_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("bin") << false;
+        QTest::newRow("Delete key") << true;
+    }
+    void aSlowDeleteIsSentOnce()
+    {
+        QFETCH(bool, byKey);
+        f.server->onAdmin("DELETE", "roles/r1", FakeReply::json(200, Json::object()).withDelay(1000));
+        open();
+        deleteRowTwice(f.window.get(), table(), 0, 2, 1, byKey, [this] { return f.sent("DELETE", "roles/r1").size(); });
+        QTRY_COMPARE(f.snacks, QStringList{"Selected role deleted successfully."});
+        QTRY_COMPARE(f.sent("GET", "roles").size(), 2);
+        f.settle(1000);
+        QCOMPARE(f.sent("DELETE", "roles/r1").size(), 1);
+    }
+
     void membersDialogRemovesAUser()
     {
         f.server->onAdmin("GET", "roles/r2/users",

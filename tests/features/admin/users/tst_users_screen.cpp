@@ -308,6 +308,24 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "users").size(), 2);
     }
 
+    void aSlowDeleteIsSentOnce_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("bin") << false;
+        QTest::newRow("Delete key") << true;
+    }
+    void aSlowDeleteIsSentOnce()
+    {
+        QFETCH(bool, byKey);
+        f.server->onAdmin("DELETE", "users/u-2", FakeReply::json(200, Json::object()).withDelay(1000));
+        open();
+        deleteRowTwice(f.window.get(), table(), 1, 4, 1, byKey, [this] { return f.sent("DELETE", "users/u-2").size(); });
+        QTRY_COMPARE(f.snacks, QStringList{"Selected user deleted successfully."});
+        QTRY_COMPARE(f.sent("GET", "users").size(), 2);
+        f.settle(1000);
+        QCOMPARE(f.sent("DELETE", "users/u-2").size(), 1);
+    }
+
     void failedLookupLeavesTheListWorking()
     {
         f.server->onAdmin("GET", "users/form", FakeReply::json(500, Json{{"message", "Down."}}));
