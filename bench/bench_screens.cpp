@@ -79,7 +79,8 @@ constexpr double kBareLimit = 10;
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
 constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
-constexpr int kTicks = 10;  // ticks of the first rows (in sight) timed together, then averaged
+constexpr int kTicks = 10;
+constexpr int kAdds = 4;  // "Add row" clicks timed together, then averaged  // ticks of the first rows (in sight) timed together, then averaged
 int repetitions = 5;
 
 double threadCpuMs()
@@ -465,7 +466,8 @@ Json choiceRows(int count, const char* prefix)
     return rows;
 }
 
-// One "Add row" click on a new voucher of `lines` lines over `ledgers` ledgers.
+// One "Add row" click on a new voucher of `lines` lines over `ledgers` ledgers (the mean of
+// kAdds clicks from there, so that one click's few milliseconds are not judged on noise).
 double voucherAddRow(int lines, int ledgers)
 {
     Page<VoucherFormScreen> page(
@@ -487,12 +489,15 @@ double voucherAddRow(int lines, int ledgers)
         add->click();
     settleAndPaint();
     const double start = threadCpuMs();
-    add->click();
-    settleAndPaint();
-    return threadCpuMs() - start;
+    for (int i = 0; i < kAdds; ++i) {
+        add->click();
+        settleAndPaint();
+    }
+    return (threadCpuMs() - start) / kAdds;
 }
 
-// One "Add row" click on a new budget of `lines` lines over `targets` ledgers.
+// One "Add row" click on a new budget of `lines` lines over `targets` ledgers (the mean of
+// kAdds clicks from there).
 double budgetAddRow(int lines, int targets)
 {
     Page<BudgetFormScreen> page(
@@ -510,9 +515,11 @@ double budgetAddRow(int lines, int targets)
         add->click();
     settleAndPaint();
     const double start = threadCpuMs();
-    add->click();
-    settleAndPaint();
-    return threadCpuMs() - start;
+    for (int i = 0; i < kAdds; ++i) {
+        add->click();
+        settleAndPaint();
+    }
+    return (threadCpuMs() - start) / kAdds;
 }
 
 // ---- judging -------------------------------------------------------------------------------------
