@@ -51,6 +51,25 @@ inline bool demoScreenBusy(const QWidget* screen)
     return false;
 }
 
+// A newcomer's sign-in on the shown root: the school code "DEMO" on the connect screen, then
+// admin/admin; false when the shell never got ready.
+inline bool signInThroughScreens(AdminApp& root)
+{
+    auto shell = [&root] { return root.gate() ? qobject_cast<AdminShell*>(root.gate()->current()) : nullptr; };
+    if (!QTest::qWaitFor([&root] { return root.gate() && qobject_cast<ConnectScreen*>(root.gate()->current()); }))
+        return false;
+    auto* connectScreen = qobject_cast<ConnectScreen*>(root.gate()->current());
+    QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
+    QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
+    if (!QTest::qWaitFor([&root] { return qobject_cast<LoginScreen*>(root.gate()->current()) != nullptr; }))
+        return false;
+    auto* login = qobject_cast<LoginScreen*>(root.gate()->current());
+    QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
+    QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
+    QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
+    return QTest::qWaitFor([&shell] { return shell() && shell()->state() == AdminShell::State::Ready; }, 10000);
+}
+
 class DemoSession {
 public:
     std::unique_ptr<fake::FakeServer> server = std::make_unique<fake::FakeServer>();
@@ -78,18 +97,7 @@ public:
         root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
         root->resize(windowSize);
         root->show();
-        if (!QTest::qWaitFor([this] { return root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()); }))
-            return false;
-        auto* connectScreen = qobject_cast<ConnectScreen*>(root->gate()->current());
-        QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
-        QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
-        if (!QTest::qWaitFor([this] { return qobject_cast<LoginScreen*>(root->gate()->current()) != nullptr; }))
-            return false;
-        auto* login = qobject_cast<LoginScreen*>(root->gate()->current());
-        QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
-        QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
-        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-        return QTest::qWaitFor([this] { return shell() && shell()->state() == AdminShell::State::Ready; }, 10000);
+        return signInThroughScreens(*root);
     }
 
     // Waits until the page has stopped loading and asked for nothing more over two looks in a

@@ -23,6 +23,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/demo_session.h"
 #include "support/test_theme.h"
 
 #include <QAbstractButton>
@@ -97,17 +98,7 @@ class UnsavedEditsTest : public QObject {
         root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
         root->resize(1440, 900);
         root->show();
-        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
-        auto* connectScreen = qobject_cast<ConnectScreen*>(root->gate()->current());
-        QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
-        QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
-        auto* login = qobject_cast<LoginScreen*>(root->gate()->current());
-        QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
-        QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
-        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(shell());
-        QTRY_COMPARE(shell()->state(), AdminShell::State::Ready);
+        QVERIFY(testing::signInThroughScreens(*root));
         connect(SnackHost::of(root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
             if (error)
                 errorSnacks << message;
