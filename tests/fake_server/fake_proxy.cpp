@@ -31,17 +31,17 @@ void FakeProxy::accept()
 {
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         ++connections_;
-        auto* client = new Client;
+        Client* client = clients_.emplace_back(std::make_unique<Client>()).get();
         client->socket = socket;
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, client] { readClient(client); });
-        connect(socket, &QTcpSocket::disconnected, this, [client] {
+        connect(socket, &QTcpSocket::disconnected, this, [this, client] {
             if (client->upstream) {
                 client->upstream->disconnect();
                 client->upstream->abort();
             }
             client->socket->deleteLater();
-            delete client;
+            std::erase_if(clients_, [client](const std::unique_ptr<Client>& c) { return c.get() == client; });
         });
     }
 }

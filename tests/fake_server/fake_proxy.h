@@ -8,6 +8,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -40,6 +43,8 @@ private:
 
     Mode mode_;
     QTcpServer* listener_ = nullptr;
+    // Every connected client; those still open when the proxy goes are freed with it.
+    std::vector<std::unique_ptr<Client>> clients_;
     QList<QByteArray> lines_;
     int connections_ = 0;
 };
