@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -119,6 +120,10 @@ ReportPdfView::~ReportPdfView()
     // The viewer renders in a thread of its own from the document, and the document reads from
     // the buffer: they go in that order.
     view_->setDocument(nullptr);
+    // Qt Pdf 6.4's page renderer stops its render thread when it goes but never frees it;
+    // switched back to rendering in this thread, it stops and frees it itself.
+    if (auto* renderer = view_->findChild<QPdfPageRenderer*>())
+        renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
     delete view_;
     delete document_;
     delete buffer_;
