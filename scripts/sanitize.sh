@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds the tests with the address and undefined-behaviour sanitizers in a configuration of
 # their own (build-sanitize) and runs the whole suite under them. Exits 0 only when every test
-# passes and no sanitizer reported anything: a UBSan report stops its test (halt_on_error),
-# where it would otherwise leave the test "Passed"; leaks are checked at each test's exit, and
-# only leaks inside Qt's and fontconfig's own caches are suppressed (scripts/lsan.supp).
+# passes and no sanitizer reported anything: any report stops its process (halt_on_error for
+# both), where a UBSan report would otherwise leave the test "Passed"; leaks are checked at each
+# process's exit, and only leaks that are Qt's or fontconfig's own are suppressed
+# (scripts/lsan.supp).
 #   scripts/sanitize.sh [ctest options, e.g. -R tst_session]
-# Reports are kept in build-sanitize/reports/ (one file per process).
+# ASan's and LSan's reports are kept in build-sanitize/reports/ (one file per process), child
+# processes' included; UBSan's go to the test's output (with ASan linked too, GCC's UBSan runtime
+# ignores log_path), which ctest keeps in Testing/Temporary/LastTest.log and which is read too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
@@ -21,14 +24,22 @@ reports="$PWD/$build/reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 supp="$PWD/scripts/lsan.supp"
-# A report also goes to a file of its own, so that a verdict does not depend on reading the
-# tests' output. Freed memory is not handed back to the system: on a busy machine that call
+# ASan's and LSan's reports also go to files of their own, so that their verdict does not depend
+# on reading the tests' output. Freed memory is not handed back to the system: on a busy machine that call
 # alone can stall for seconds and pass for a hang.
-export ASAN_OPTIONS="detect_leaks=1:allocator_release_to_os_interval_ms=-1:log_path=$reports/asan"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:allocator_release_to_os_interval_ms=-1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0:log_path=$reports/asan"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$JOBS" "$@" || status=1
+# A pattern that matches no test is a failure, not a clean run.
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$JOBS" "$@" || status=1
+
+output="$build/Testing/Temporary/LastTest.log"
+if grep -q 'runtime error: ' "$output"; then
+  status=1
+  echo "== UBSan reports (from $output)"
+  grep -A8 'runtime error: ' "$output" | head -60
+fi
 
 shopt -s nullglob
 found=("$reports"/*)
