@@ -18,7 +18,8 @@ build=build-sanitize
 # -O1: the sanitizers' usual level; the suite runs some three times faster than unoptimised.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
   -DZORVANE_SANITIZE=ON -DZORVANE_TESTS=ON >/dev/null
-cmake --build "$build" --target tests_core tests_ui tests_features tests_host -j "$JOBS"
+# Everything the suite runs: the test programs and the kit's gallery, which renders every view.
+cmake --build "$build" --target tests_core tests_ui tests_features tests_host zorvane_gallery -j "$JOBS"
 
 reports="$PWD/$build/reports"
 rm -rf "$reports"
