@@ -79,7 +79,8 @@ public:
     using ClientError::ClientError;
 };
 
-// The generic failure text for any exception: the ApiException's message, else kGenericFailure.
+// The text for any exception: the ApiException's message, kUnexpectedAnswer for a reply of the
+// wrong shape (TypeError), else kGenericFailure.
 QString failureText(const std::exception& error);
 
 }  // namespace zorvane
