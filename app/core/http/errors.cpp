@@ -1,7 +1,5 @@
 #include "core/http/errors.h"
 
-#include "core/models/json.h"
-
 namespace zorvane {
 
 ApiException::ApiException(QString message, FieldErrors fieldErrors, FieldErrors firstMessages)
@@ -29,9 +27,6 @@ QString failureText(const std::exception& error)
 {
     if (auto* api = dynamic_cast<const ApiException*>(&error))
         return api->message();
-    // A reply read as JSON whose shape is not the one asked for.
-    if (dynamic_cast<const TypeError*>(&error))
-        return kUnexpectedAnswer;
     return kGenericFailure;
 }
 

@@ -79,8 +79,7 @@ public:
     using ClientError::ClientError;
 };
 
-// The text for any exception: the ApiException's message, kUnexpectedAnswer for a reply of the
-// wrong shape (TypeError), else kGenericFailure.
+// The generic failure text for any exception: the ApiException's message, else kGenericFailure.
 QString failureText(const std::exception& error);
 
 }  // namespace zorvane

@@ -261,10 +261,10 @@ QCoro::Task<void> FeeStructureScreen::load()
                 amounts[line.feeTypeId] =
                     new TextController(structureAmountText(asNum(member(row, "amount"))), this);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         for (auto& [id, amount] : amounts)
             delete amount;
-        showLoadFailure(failureText(e));
+        showLoadFailure(kUnexpectedAnswer);  // lines that are not a list of rows
         co_return;
     }
     std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
