@@ -261,10 +261,10 @@ QCoro::Task<void> FeeStructureScreen::load()
                 amounts[line.feeTypeId] =
                     new TextController(structureAmountText(asNum(member(row, "amount"))), this);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         for (auto& [id, amount] : amounts)
             delete amount;
-        showLoadFailure(kUnexpectedAnswer);  // lines that are not a list of rows
+        showLoadFailure(failureText(e));
         co_return;
     }
     std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));

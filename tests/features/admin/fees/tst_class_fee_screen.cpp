@@ -144,6 +144,8 @@ private slots:
                                            << "The fee groups could not be loaded. Groups are down.";
         QTest::newRow("200 with a page") << FakeReply::text(200, "<html><body>Welcome</body></html>", "text/html")
                                          << "The fee groups could not be loaded. The school server sent an unexpected answer.";
+        QTest::newRow("items that are no list") << FakeReply::json(200, Json{{"items", "none"}})
+                                                << "The fee groups could not be loaded. Something went wrong. Please try again.";
     }
     void aFailedFeeGroupListHoldsTheSave()
     {

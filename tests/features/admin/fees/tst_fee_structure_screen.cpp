@@ -305,7 +305,7 @@ private slots:
         QTest::newRow("200 with null") << FakeReply::json(200, QByteArray("null"))
                                        << "The school server sent an unexpected answer.";
         QTest::newRow("lines that are no list") << FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", "none"}})
-                                                << "The school server sent an unexpected answer.";
+                                                << "Something went wrong. Please try again.";
     }
     void aFailedStructureIsSaidWithTryAgain()
     {
