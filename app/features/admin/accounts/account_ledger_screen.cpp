@@ -606,8 +606,10 @@ QCoro::Task<void> AccountLedgerScreen::edit(qint64 id)
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
+    // The list reloads on its own: the row's pen is free again as soon as the dialog is closed,
+    // not only once the reload has landed.
     if (result == QDialog::Accepted && self)
-        co_await load(page_);
+        runDetached(load(page_));
 }
 
 QCoro::Task<void> AccountLedgerScreen::remove(Json row)
