@@ -300,6 +300,10 @@ void focusFirstStop(QWidget* root)
 {
     for (auto* earlier : root->findChildren<FirstStopWatch*>(Qt::FindDirectChildrenOnly))
         delete earlier;
+    if (root->focusProxy() && canTakeFocus(root)) {
+        root->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (QWidget* stop = firstStop(root)) {
         stop->setFocus(Qt::OtherFocusReason);
         return;

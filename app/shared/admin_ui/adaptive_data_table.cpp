@@ -886,10 +886,10 @@ void SelectAllBox::nextCheckState() { press(); }
 
 // A state set from outside (a screen reader's toggle): the box shows what the rows say again,
 // and the toggle counts as a press. The box's own state changes come through setCheckState,
-// which does not call this.
+// which does not call this. A partly checked box counts as checked here: a toggle unchecks it.
 void SelectAllBox::checkStateSet()
 {
-    if (checkState() == shown_)
+    if (isChecked() == (shown_ != Qt::Unchecked))
         return;
     setCheckState(shown_);
     press();

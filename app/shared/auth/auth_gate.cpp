@@ -83,7 +83,7 @@ void AuthGate::rebuild()
     layout_->addWidget(current_);
     current_->show();
     // The keyboard starts on the first control of what is shown (the school code, the user
-    // name, the first entry of the signed-in frame once it is there), never on a bare container.
+    // name, the first stop of the signed-in frame once it is there), never on a bare container.
     if (hasFocus() || (window() && window()->isActiveWindow()))
         keys::focusFirstStop(current_);
 }
