@@ -298,8 +298,11 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward)
 
 void focusFirstStop(QWidget* root)
 {
-    for (auto* earlier : root->findChildren<FirstStopWatch*>(Qt::FindDirectChildrenOnly))
-        delete earlier;
+    // A watch of an earlier call gives way (it has no meta-object of its own to find it by).
+    const QObjectList children = root->children();
+    for (QObject* child : children)
+        if (auto* earlier = dynamic_cast<FirstStopWatch*>(child))
+            delete earlier;
     if (root->focusProxy() && canTakeFocus(root)) {
         root->setFocus(Qt::OtherFocusReason);
         return;
