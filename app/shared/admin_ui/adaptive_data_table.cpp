@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QToolTip>
@@ -53,6 +54,7 @@ constexpr int kChevronSize = 20;
 constexpr int kSortMarkSize = 16;     // the sort arrow of a header
 constexpr int kSortMarkGap = 4;
 constexpr int kControlRowPad = 8;     // above and below a control in a table row
+constexpr int kFocusRingRoom = 3;     // around a check box, for the focus ring the style draws outside it
 constexpr double kSelectedTint = 0.35;
 constexpr double kHoverTint = 0.04;
 constexpr double kDisabledOpacity = 0.38;
@@ -881,6 +883,24 @@ void SelectAllBox::setShownState(Qt::CheckState state)
     setCheckState(state);
 }
 
+QSize SelectAllBox::sizeHint() const { return QCheckBox::sizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
+
+QSize SelectAllBox::minimumSizeHint() const
+{
+    return QCheckBox::minimumSizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom);
+}
+
+void SelectAllBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect().adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom, -kFocusRingRoom);
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
+bool SelectAllBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
 // A click or Space: the box does not turn itself.
 void SelectAllBox::nextCheckState() { press(); }
 
@@ -1408,7 +1428,7 @@ QSize TableHeader::sectionSizeFromContents(int logicalIndex) const
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     const int pad = AdminTheme::instance().phoneDependent().tableColumnGap;
     if (checkShown_ && logicalIndex == 0)
-        size.setWidth(indicatorSize() + pad);
+        size.setWidth(std::max(indicatorSize() + pad, checkBox_->sizeHint().width()));
     if (logicalIndex == sortSection_)
         size.setWidth(size.width() + kSortMarkGap + kSortMarkSize);
     if (auto it = sectionWidgets_.find(logicalIndex); it != sectionWidgets_.end() && it->second)
