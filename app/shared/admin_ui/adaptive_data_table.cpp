@@ -1274,14 +1274,10 @@ std::vector<QRect> CellDelegate::actionBoxes(const QRect& cellRect, const QModel
     return contentActionRects(cell, area, opt.font, opt.displayAlignment);
 }
 
-TableHeader::TableHeader(QWidget* parent)
-    : QHeaderView(Qt::Horizontal, parent), checkBox_(new SelectAllBox(QString(), viewport()))
+TableHeader::TableHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
     setHighlightSections(false);
     setSectionsClickable(true);
-    checkBox_->hide();
-    checkBox_->setToolTip(checkBox_->accessibleName());
-    checkBox_->setOnPress([this](Qt::CheckState) { toggleCheckBox(); });
     connect(this, &QHeaderView::sectionResized, this, &TableHeader::placeSectionWidgets);
     connect(this, &QHeaderView::geometriesChanged, this, &TableHeader::placeSectionWidgets);
 }
@@ -1291,9 +1287,17 @@ void TableHeader::setCheckBox(bool shown, Qt::CheckState state, std::function<vo
     checkShown_ = shown;
     checkState_ = state;
     onToggle_ = std::move(onToggle);
-    checkBox_->setShownState(state);
-    checkBox_->setEnabled(static_cast<bool>(onToggle_));
-    checkBox_->setVisible(shown);
+    if (shown && !checkBox_) {
+        // Made once a table first offers it: most tables never select rows.
+        checkBox_ = new SelectAllBox(QString(), viewport());
+        checkBox_->setToolTip(checkBox_->accessibleName());
+        checkBox_->setOnPress([this](Qt::CheckState) { toggleCheckBox(); });
+    }
+    if (checkBox_) {
+        checkBox_->setShownState(state);
+        checkBox_->setEnabled(static_cast<bool>(onToggle_));
+        checkBox_->setVisible(shown);
+    }
     placeSectionWidgets();
     viewport()->update();
 }
@@ -1303,7 +1307,8 @@ void TableHeader::setCheckState(Qt::CheckState state)
     if (checkState_ == state)
         return;
     checkState_ = state;
-    checkBox_->setShownState(state);
+    if (checkBox_)
+        checkBox_->setShownState(state);
     viewport()->update();
 }
 
@@ -1325,7 +1330,7 @@ std::vector<QWidget*> TableHeader::sectionWidgets() const
             placed.emplace_back(sectionViewportPosition(section), widget);
     std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QWidget*> widgets;
-    if (checkShown_)
+    if (checkShown_ && checkBox_)
         widgets.push_back(checkBox_);
     for (const auto& [position, widget] : placed)
         widgets.push_back(widget);
@@ -1348,7 +1353,7 @@ void TableHeader::setSectionWidgets(std::map<int, QWidget*> widgets)
 
 void TableHeader::placeSectionWidgets()
 {
-    if (checkShown_ && count() > 0) {
+    if (checkShown_ && checkBox_ && count() > 0) {
         const QSize size = checkBox_->sizeHint();
         checkBox_->setGeometry(sectionViewportPosition(0) + (sectionSize(0) - size.width()) / 2,
                                (height() - size.height()) / 2, size.width(), size.height());
@@ -1428,7 +1433,7 @@ QSize TableHeader::sectionSizeFromContents(int logicalIndex) const
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     const int pad = AdminTheme::instance().phoneDependent().tableColumnGap;
     if (checkShown_ && logicalIndex == 0)
-        size.setWidth(std::max(indicatorSize() + pad, checkBox_->sizeHint().width()));
+        size.setWidth(std::max(indicatorSize() + pad, checkBox_ ? checkBox_->sizeHint().width() : 0));
     if (logicalIndex == sortSection_)
         size.setWidth(size.width() + kSortMarkGap + kSortMarkSize);
     if (auto it = sectionWidgets_.find(logicalIndex); it != sectionWidgets_.end() && it->second)

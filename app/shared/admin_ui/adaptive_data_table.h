@@ -240,7 +240,7 @@ public:
     void setCheckState(Qt::CheckState state);
     Qt::CheckState checkState() const { return checkState_; }
     bool hasCheckBox() const { return checkShown_; }
-    // The "Select all" box; hidden while the table has no check box column.
+    // The "Select all" box; nullptr or hidden while the table has no check box column.
     SelectAllBox* selectAllBox() const { return checkBox_; }
     // Presses the header check box as a user would (the callback decides what happens).
     void toggleCheckBox();
@@ -262,7 +262,7 @@ protected:
 
 private:
     void paintExtras(QPainter* painter, const QRect& rect, int logicalIndex) const;
-    SelectAllBox* checkBox_;
+    SelectAllBox* checkBox_ = nullptr;
     bool checkShown_ = false;
     Qt::CheckState checkState_ = Qt::Unchecked;
     std::function<void(bool)> onToggle_;
