@@ -71,6 +71,14 @@ function(zorvane_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
+# The screens and the fake school server are compiled at -O1 in the shared build: -O2 costs them
+# some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s at -O2) and they do
+# little work of their own per row; the kit, the reply path and the benchmarks' bare code keep -O2.
+# A Release build (what ships) optimises everything fully, so a benchmark passed here holds there.
+function(zorvane_lightly_optimised target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
 # A test program: every tst_*.cpp below the given test directories is one test class of the
 # program and one ctest test that runs that class alone (`tests_core tst_session`), so a new
 # test file needs no line anywhere. The files keep their ordinary QTEST_MAIN ending:

@@ -137,6 +137,52 @@ void reveal(QWidget* widget)
     }
 }
 
+QWidget* firstStop(QWidget* root)
+{
+    for (QWidget* stop : readingOrder(root))
+        if (canTakeFocus(stop) && stop->isVisibleTo(root->window()))
+            return stop;
+    return nullptr;
+}
+
+// Waits for the first stop of a root that showed none: each widget shown or enabled under the
+// root looks again, once the layouts it set off have placed it.
+class FirstStopWatch : public QObject {
+public:
+    explicit FirstStopWatch(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::EnabledChange) && !pending_ && watched->isWidgetType()
+            && root_->isAncestorOf(static_cast<QWidget*>(watched))) {
+            pending_ = true;
+            QMetaObject::invokeMethod(this, &FirstStopWatch::look, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void look()
+    {
+        pending_ = false;
+        QWidget* focus = QApplication::focusWidget();
+        // Someone put the focus on a stop already: it stays there.
+        if (focus && focus != root_ && !focus->isAncestorOf(root_) && isStop(focus)) {
+            deleteLater();
+            return;
+        }
+        if (QWidget* stop = firstStop(root_)) {
+            stop->setFocus(Qt::OtherFocusReason);
+            deleteLater();
+        }
+    }
+
+    QWidget* root_;
+    bool pending_ = false;
+};
+
 class KeyboardFlow : public QObject {
 public:
     using QObject::QObject;
@@ -248,6 +294,25 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward)
             return stops[i];
     }
     return nullptr;
+}
+
+void focusFirstStop(QWidget* root)
+{
+    // A watch of an earlier call gives way (it has no meta-object of its own to find it by).
+    const QObjectList children = root->children();
+    for (QObject* child : children)
+        if (auto* earlier = dynamic_cast<FirstStopWatch*>(child))
+            delete earlier;
+    if (root->focusProxy() && canTakeFocus(root)) {
+        root->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (QWidget* stop = firstStop(root)) {
+        stop->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    root->setFocus(Qt::OtherFocusReason);
+    new FirstStopWatch(root);
 }
 
 QObject* createKeyboardFlow(QObject* parent) { return new KeyboardFlow(parent); }

@@ -35,6 +35,13 @@ QList<QWidget*> readingOrder(QWidget* root);
 // window, going round at the ends; nullptr when there is none.
 QWidget* nextInReadingOrder(QWidget* from, bool forward);
 
+// Puts the focus on the first stop of `root`'s reading order that can take it, or on the
+// control `root` chose as its focus proxy (a sign-in form starts on the user name, not on the
+// link above it). While `root` shows no stop yet (a page still loading), `root` holds the
+// focus, and it moves to the first stop as soon as one is shown, unless it went to a stop of
+// its own meanwhile (a click, a page that chose its own field).
+void focusFirstStop(QWidget* root);
+
 // The filter that does all of the above; the style installs one on the application.
 QObject* createKeyboardFlow(QObject* parent);
 

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QToolTip>
@@ -53,6 +54,7 @@ constexpr int kChevronSize = 20;
 constexpr int kSortMarkSize = 16;     // the sort arrow of a header
 constexpr int kSortMarkGap = 4;
 constexpr int kControlRowPad = 8;     // above and below a control in a table row
+constexpr int kFocusRingRoom = 3;     // around a check box, for the focus ring the style draws outside it
 constexpr double kSelectedTint = 0.35;
 constexpr double kHoverTint = 0.04;
 constexpr double kDisabledOpacity = 0.38;
@@ -869,6 +871,58 @@ AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& c
     return result;
 }
 
+SelectAllBox::SelectAllBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+{
+    setTristate(true);
+    setAccessibleName(QStringLiteral("Select all"));
+}
+
+void SelectAllBox::setShownState(Qt::CheckState state)
+{
+    shown_ = state;
+    setCheckState(state);
+}
+
+QSize SelectAllBox::sizeHint() const { return QCheckBox::sizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
+
+QSize SelectAllBox::minimumSizeHint() const
+{
+    return QCheckBox::minimumSizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom);
+}
+
+void SelectAllBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.rect = rect().adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom, -kFocusRingRoom);
+    painter.drawControl(QStyle::CE_CheckBox, option);
+}
+
+bool SelectAllBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+
+// A click or Space: the box does not turn itself.
+void SelectAllBox::nextCheckState() { press(); }
+
+// A state set from outside (a screen reader's toggle): the box shows what the rows say again,
+// and the toggle counts as a press. The box's own state changes come through setCheckState,
+// which does not call this. A partly checked box counts as checked here: a toggle unchecks it.
+void SelectAllBox::checkStateSet()
+{
+    if (isChecked() == (shown_ != Qt::Unchecked))
+        return;
+    setCheckState(shown_);
+    press();
+}
+
+void SelectAllBox::press()
+{
+    if (onPress_) {
+        const auto onPress = onPress_;
+        onPress(shown_);
+    }
+}
+
 Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows)
 {
     const auto selected = std::count_if(rows.begin(), rows.end(), [](const AdaptiveRow& r) { return r.selected; });
@@ -1233,6 +1287,18 @@ void TableHeader::setCheckBox(bool shown, Qt::CheckState state, std::function<vo
     checkShown_ = shown;
     checkState_ = state;
     onToggle_ = std::move(onToggle);
+    if (shown && !checkBox_) {
+        // Made once a table first offers it: most tables never select rows.
+        checkBox_ = new SelectAllBox(QString(), viewport());
+        checkBox_->setToolTip(checkBox_->accessibleName());
+        checkBox_->setOnPress([this](Qt::CheckState) { toggleCheckBox(); });
+    }
+    if (checkBox_) {
+        checkBox_->setShownState(state);
+        checkBox_->setEnabled(static_cast<bool>(onToggle_));
+        checkBox_->setVisible(shown);
+    }
+    placeSectionWidgets();
     viewport()->update();
 }
 
@@ -1241,6 +1307,8 @@ void TableHeader::setCheckState(Qt::CheckState state)
     if (checkState_ == state)
         return;
     checkState_ = state;
+    if (checkBox_)
+        checkBox_->setShownState(state);
     viewport()->update();
 }
 
@@ -1262,6 +1330,8 @@ std::vector<QWidget*> TableHeader::sectionWidgets() const
             placed.emplace_back(sectionViewportPosition(section), widget);
     std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<QWidget*> widgets;
+    if (checkShown_ && checkBox_)
+        widgets.push_back(checkBox_);
     for (const auto& [position, widget] : placed)
         widgets.push_back(widget);
     return widgets;
@@ -1283,6 +1353,11 @@ void TableHeader::setSectionWidgets(std::map<int, QWidget*> widgets)
 
 void TableHeader::placeSectionWidgets()
 {
+    if (checkShown_ && checkBox_ && count() > 0) {
+        const QSize size = checkBox_->sizeHint();
+        checkBox_->setGeometry(sectionViewportPosition(0) + (sectionSize(0) - size.width()) / 2,
+                               (height() - size.height()) / 2, size.width(), size.height());
+    }
     const int pad = AdminTheme::instance().phoneDependent().tableColumnGap / 2;
     for (auto& [section, widget] : sectionWidgets_) {
         if (!widget)
@@ -1329,11 +1404,6 @@ void TableHeader::paintExtras(QPainter* painter, const QRect& rect, int logicalI
                                                                  : QStringLiteral("arrow_upward"),
                                                  colorOf(ColorRole::OnSurface), kSortMarkSize, devicePixelRatioF()));
     }
-    if (checkShown_ && logicalIndex == 0) {
-        const int size = indicatorSize();
-        const QRect box(rect.left() + (rect.width() - size) / 2, rect.top() + (rect.height() - size) / 2, size, size);
-        paintCheck(painter, box, checkState_, static_cast<bool>(onToggle_), this);
-    }
 }
 
 void TableHeader::mousePressEvent(QMouseEvent* event)
@@ -1363,7 +1433,7 @@ QSize TableHeader::sectionSizeFromContents(int logicalIndex) const
     QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
     const int pad = AdminTheme::instance().phoneDependent().tableColumnGap;
     if (checkShown_ && logicalIndex == 0)
-        size.setWidth(indicatorSize() + pad);
+        size.setWidth(std::max(indicatorSize() + pad, checkBox_ ? checkBox_->sizeHint().width() : 0));
     if (logicalIndex == sortSection_)
         size.setWidth(size.width() + kSortMarkGap + kSortMarkSize);
     if (auto it = sectionWidgets_.find(logicalIndex); it != sectionWidgets_.end() && it->second)
@@ -1371,8 +1441,55 @@ QSize TableHeader::sectionSizeFromContents(int logicalIndex) const
     return size;
 }
 
+bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
+{
+    const TableData& data = model_->tableData();
+    const bool rechain = row_ == -2 || icons.size() != actions_.size();
+    while (buttons_.size() < icons.size()) {
+        auto* button = new RowActionButton(viewport_);
+        const std::size_t slot = buttons_.size();
+        QObject::connect(button, &QToolButton::clicked, button, [this, slot] { press(slot); });
+        buttons_.push_back(button);
+    }
+    actions_.clear();
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        QToolButton* button = buttons_[i];
+        if (i >= icons.size()) {
+            button->hide();
+            continue;
+        }
+        const Icon& icon = icons[i];
+        const CellAction& action = data.cell(row, icon.column).actions[icon.action];
+        button->setGeometry(icon.rect);
+        button->setAccessibleName(action.tooltip);
+        button->setToolTip(plainToolTip(action.tooltip));
+        button->setEnabled(action.enabled);
+        button->show();
+        actions_.emplace_back(icon.column, icon.action);
+    }
+    row_ = row;
+    return rechain;
+}
+
+std::vector<QWidget*> RowActionButtons::shown() const
+{
+    return {buttons_.begin(), buttons_.begin() + std::ptrdiff_t(actions_.size())};
+}
+
+void RowActionButtons::press(std::size_t button) const
+{
+    const TableData& data = model_->tableData();
+    if (button >= actions_.size() || row_ < 0 || row_ >= int(data.rows.size()))
+        return;
+    const auto [column, action] = actions_[button];
+    const auto& actions = data.cell(row_, column).actions;
+    if (action < actions.size())
+        triggerCellAction(actions[action]);
+}
+
 CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
-    : QTableView(parent), model_(model), delegate_(new CellDelegate(model, this)), header_(new TableHeader(this))
+    : QTableView(parent), model_(model), delegate_(new CellDelegate(model, this)), header_(new TableHeader(this)),
+      rowButtons_(model, viewport())
 {
     setHorizontalHeader(header_);
     setModel(model_);
@@ -1555,7 +1672,7 @@ void CellTableView::rebuild()
         setCurrentIndex(model_->index(std::min(keptCurrent_.y(), model_->rowCount() - 1),
                                       std::min(keptCurrent_.x(), model_->columnCount() - 1)));
     keptCurrent_ = QPoint(-1, -1);
-    rowButtonsRow_ = -2;  // chained again
+    rowButtons_.reset();  // chained again
     placeRowButtons();
 }
 
@@ -1564,45 +1681,13 @@ void CellTableView::placeRowButtons()
     const TableData& data = model_->tableData();
     const int rows = int(data.rows.size());
     const int row = currentIndex().isValid() ? currentIndex().row() : (rows > 0 ? 0 : -1);
-    std::vector<std::pair<int, std::size_t>> wanted;
+    std::vector<RowActionButtons::Icon> icons;
     if (row >= 0 && row < rows)
         for (int column = 0; column < int(data.columns.size()); ++column)
             for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
-                wanted.emplace_back(column, action);
-    const bool moved = rowButtonsRow_ == -2 || wanted.size() != rowButtonActions_.size();
-    while (rowButtons_.size() < wanted.size()) {
-        auto* button = new RowActionButton(viewport());
-        const std::size_t slot = rowButtons_.size();
-        connect(button, &QToolButton::clicked, this, [this, slot] { pressRowButton(slot); });
-        button->installEventFilter(this);
-        rowButtons_.push_back(button);
-    }
-    for (std::size_t i = 0; i < rowButtons_.size(); ++i) {
-        QToolButton* button = rowButtons_[i];
-        if (i >= wanted.size()) {
-            button->hide();
-            continue;
-        }
-        const auto [column, action] = wanted[i];
-        const CellAction& cellAction = data.cell(row, column).actions[action];
-        button->setGeometry(actionRect(row, column, int(action)));
-        button->setAccessibleName(cellAction.tooltip);
-        button->setToolTip(plainToolTip(cellAction.tooltip));
-        button->setEnabled(cellAction.enabled);
-        button->show();
-    }
-    rowButtonsRow_ = row;
-    rowButtonActions_ = std::move(wanted);
-    if (moved)
+                icons.push_back({column, action, actionRect(row, column, int(action))});
+    if (rowButtons_.place(row, icons))
         chainControls();
-}
-
-void CellTableView::pressRowButton(std::size_t button)
-{
-    if (button >= rowButtonActions_.size() || rowButtonsRow_ < 0 || rowButtonsRow_ >= model_->rowCount())
-        return;
-    const auto [column, action] = rowButtonActions_[button];
-    triggerCellAction(model_->tableData().cell(rowButtonsRow_, column).actions[action]);
 }
 
 bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches)
@@ -1623,16 +1708,14 @@ void CellTableView::chainControls()
     // Header controls first, then the current row's icon buttons (arrows choose the row), then
     // row by row the controls standing in cells, each row in column order.
     std::vector<QWidget*> controls = header_->sectionWidgets();
-    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
-        controls.push_back(rowButtons_[i]);
+    const std::vector<QWidget*> icons = rowButtons_.shown();
+    controls.insert(controls.end(), icons.begin(), icons.end());
     const TableData& data = model_->tableData();
     for (int row = 0; row < int(data.rows.size()); ++row)
         for (int column = 0; column < int(data.columns.size()); ++column)
             if (QWidget* control = cellWidget(row, column))
                 controls.push_back(control);
     chainAfter(this, controls);
-    for (std::size_t i = 0; i < rowButtonActions_.size(); ++i)
-        rowButtons_[i]->installEventFilter(this);
     for (QWidget* control : controls) {
         control->installEventFilter(this);
         for (QWidget* child : control->findChildren<QWidget*>())
@@ -2301,7 +2384,7 @@ QString CardDelegate::cutTextAt(int row, int width, const QPoint& local) const
 }
 
 CardListView::CardListView(CellTableModel* model, QWidget* parent)
-    : QListView(parent), model_(model), delegate_(new CardDelegate(model, this))
+    : QListView(parent), model_(model), delegate_(new CardDelegate(model, this)), rowButtons_(model, viewport())
 {
     setModel(model_);
     setItemDelegate(delegate_);
@@ -2364,11 +2447,59 @@ void CardListView::rebuild()
     delegate_->invalidate();
     doItemsLayout();
     fitHeight();
+    rowButtons_.reset();
     placeWidgets();
-    std::vector<QWidget*> controls;
+}
+
+void CardListView::chainControls()
+{
+    std::vector<QWidget*> controls = rowButtons_.shown();
     for (const auto& [key, widget] : widgets_)  // by row, then column
-        controls.push_back(widget);
+        if (widget)
+            controls.push_back(widget);
     chainAfter(this, controls);
+}
+
+void CardListView::placeRowButtons()
+{
+    const int rows = model_->rowCount();
+    const int row = currentIndex().isValid() ? currentIndex().row() : (rows > 0 ? 0 : -1);
+    if (rowButtons_.place(row, row >= 0 && row < rows ? cardIcons(row) : std::vector<RowActionButtons::Icon>()))
+        chainControls();
+}
+
+void CardListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    placeRowButtons();
+}
+
+std::vector<RowActionButtons::Icon> CardListView::cardIcons(int row) const
+{
+    const QRect card = cardRect(row);
+    const CardGeometry geometry = delegate_->geometry(row, card.width());
+    const TableData& data = model_->tableData();
+    // As the card reads: the title line, the pairs, the lines at the bottom.
+    std::vector<CardGeometry::Placed> placed;
+    if (geometry.title.column >= 0)
+        placed.push_back(geometry.title);
+    placed.insert(placed.end(), geometry.titleActions.begin(), geometry.titleActions.end());
+    for (const auto& pair : geometry.pairs)
+        placed.push_back({pair.column, pair.value});
+    placed.insert(placed.end(), geometry.bottom.begin(), geometry.bottom.end());
+    std::vector<RowActionButtons::Icon> icons;
+    for (const auto& cell : placed) {
+        const TableCell& content = data.cell(row, cell.column);
+        if (content.actions.empty())
+            continue;
+        const QFont font = cell.column == geometry.title.column
+                               ? styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize)
+                               : styleFont(TextRole::BodyMedium, kPairValueWeight);
+        const auto boxes = cardActionRects(content, cell.rect, font);
+        for (std::size_t i = 0; i < boxes.size() && i < content.actions.size(); ++i)
+            icons.push_back({cell.column, i, boxes[i].translated(card.topLeft())});
+    }
+    return icons;
 }
 
 QWidget* CardListView::cellWidget(int row, int cellColumn) const
@@ -2409,6 +2540,7 @@ void CardListView::placeWidgets()
         if (!rect.isNull())
             widget->setGeometry(rect.translated(card.topLeft()));
     }
+    placeRowButtons();
 }
 
 int CardListView::fittedHeight() const
@@ -2512,26 +2644,11 @@ void CardListView::activate(int row, const QPoint& pointInViewport)
         }
         return;
     }
-    std::vector<CardGeometry::Placed> withActions = geometry.titleActions;
-    withActions.insert(withActions.end(), geometry.bottom.begin(), geometry.bottom.end());
-    if (geometry.title.column >= 0)
-        withActions.push_back(geometry.title);
-    for (const auto& pair : geometry.pairs)
-        withActions.push_back({pair.column, pair.value});
-    for (const auto& placed : withActions) {
-        const TableCell& cell = data.cell(row, placed.column);
-        if (cell.actions.empty() || !placed.rect.contains(local))
-            continue;
-        const QFont font = placed.column == geometry.title.column
-                               ? styleFont(TextRole::BodyMedium, kCardTitleWeight, kCardTitleSize)
-                               : styleFont(TextRole::BodyMedium, kPairValueWeight);
-        const auto boxes = cardActionRects(cell, placed.rect, font);
-        for (std::size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i].contains(local)) {
-                triggerCellAction(cell.actions[i]);
-                return;
-            }
-    }
+    for (const RowActionButtons::Icon& icon : cardIcons(row))
+        if (icon.rect.contains(pointInViewport)) {
+            triggerCellAction(data.cell(row, icon.column).actions[icon.action]);
+            return;
+        }
     if (delegate_->isTappable(row) && onCardTap_) {
         const auto tap = onCardTap_;
         tap(row);
@@ -2596,18 +2713,9 @@ bool CardListView::viewportEvent(QEvent* event)
         if (index.isValid()) {
             const QRect card = cardRect(index.row());
             const QPoint local = help->pos() - card.topLeft();
-            const CardGeometry geometry = delegate_->geometry(index.row(), card.width());
-            std::vector<CardGeometry::Placed> placedCells = geometry.titleActions;
-            placedCells.insert(placedCells.end(), geometry.bottom.begin(), geometry.bottom.end());
-            for (const auto& pair : geometry.pairs)
-                placedCells.push_back({pair.column, pair.value});
-            for (const auto& placed : placedCells) {
-                const TableCell& cell = model_->tableData().cell(index.row(), placed.column);
-                const auto boxes = cardActionRects(cell, placed.rect, styleFont(TextRole::BodyMedium, kPairValueWeight));
-                for (std::size_t i = 0; i < boxes.size(); ++i)
-                    if (boxes[i].contains(local))
-                        tip = cell.actions[i].tooltip;
-            }
+            for (const RowActionButtons::Icon& icon : cardIcons(index.row()))
+                if (icon.rect.contains(help->pos()))
+                    tip = model_->tableData().cell(index.row(), icon.column).actions[icon.action].tooltip;
             // A text shown cut reads whole in its tooltip.
             if (tip.isEmpty())
                 tip = delegate_->cutTextAt(index.row(), card.width(), local);
@@ -2695,7 +2803,7 @@ void AdaptiveDataTable::selectionChanged(int first, int last)
     if (table_)
         table_->header()->setCheckState(all);
     if (selectAll_)
-        selectAll_->setCheckState(all);
+        selectAll_->setShownState(all);
 }
 
 void AdaptiveDataTable::appendRow(AdaptiveRow row)
@@ -2833,8 +2941,6 @@ void AdaptiveDataTable::pressSelectAll()
         const auto select = onSelectAll_;
         select(selectAllState(data_->rows) == Qt::Unchecked);
     }
-    if (selectAll_)
-        selectAll_->setCheckState(selectAllState(data_->rows));
 }
 
 void AdaptiveDataTable::rebuild()
@@ -2855,13 +2961,11 @@ void AdaptiveDataTable::rebuild()
             selectAllLine_ = new QWidget(this);
             auto* line = new QHBoxLayout(selectAllLine_);
             line->setContentsMargins(0, 0, 0, 0);
-            selectAll_ = new QCheckBox(QStringLiteral("Select all"), selectAllLine_);
-            selectAll_->setTristate(true);
+            selectAll_ = new SelectAllBox(QStringLiteral("Select all"), selectAllLine_);
             kit::setText(selectAll_, TextRole::LabelLarge, ColorRole::OnSurface);
             line->addWidget(selectAll_);
             line->addStretch();
-            // The box does not turn itself: the rows decide its state.
-            connect(selectAll_, &QCheckBox::clicked, this, [this] { pressSelectAll(); });
+            selectAll_->setOnPress([this](Qt::CheckState) { pressSelectAll(); });
             cards_ = new tables::CardListView(model_, this);
             cards_->setOnCheck([this](int row, bool checked) {
                 const auto callback = data_->rows[std::size_t(row)].onSelectChanged;
@@ -2893,7 +2997,7 @@ void AdaptiveDataTable::rebuild()
 
         const bool offerSelectAll = selectable && static_cast<bool>(onSelectAll_);
         selectAllLine_->setVisible(offerSelectAll && !data_->rows.empty());
-        selectAll_->setCheckState(selectAllState(data_->rows));
+        selectAll_->setShownState(selectAllState(data_->rows));
 
         tables::CardPlan plan;
         plan.title = roles.title;

@@ -12,6 +12,7 @@
 #include "theme/theme.h"
 
 #include <QAbstractTableModel>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QListView>
 #include <QPointer>
@@ -27,7 +28,6 @@
 #include <optional>
 #include <vector>
 
-class QCheckBox;
 class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -136,6 +136,32 @@ AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& c
 // when some are, unchecked otherwise.
 Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows);
 
+// The "Select all" box of a selectable table, a stop of its own that keys and screen readers
+// reach: three states, which the rows decide. A press of any kind (a click, Space, a screen
+// reader's press or toggle) calls onPress with the state the box showed, and the box goes on
+// showing that state until it is given another.
+class SelectAllBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit SelectAllBox(const QString& text, QWidget* parent = nullptr);
+    void setOnPress(std::function<void(Qt::CheckState shown)> onPress) { onPress_ = std::move(onPress); }
+    void setShownState(Qt::CheckState state);
+    // Room all round for the style's focus ring, which stands outside the box.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void nextCheckState() override;
+    void checkStateSet() override;
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void press();
+    std::function<void(Qt::CheckState)> onPress_;
+    Qt::CheckState shown_ = Qt::Unchecked;
+};
+
 namespace tables {
 
 // Everything a table shows.
@@ -204,7 +230,8 @@ private:
     CellTableModel* model_;
 };
 
-// The header of the wide table, with the "select all" check box over the check box column.
+// The header of the wide table, with the "Select all" check box over the check box column:
+// the first stop inside the table, named "Select all".
 class TableHeader : public QHeaderView {
     Q_OBJECT
 public:
@@ -213,6 +240,8 @@ public:
     void setCheckState(Qt::CheckState state);
     Qt::CheckState checkState() const { return checkState_; }
     bool hasCheckBox() const { return checkShown_; }
+    // The "Select all" box; nullptr or hidden while the table has no check box column.
+    SelectAllBox* selectAllBox() const { return checkBox_; }
     // Presses the header check box as a user would (the callback decides what happens).
     void toggleCheckBox();
     // The arrow of the column the list is sorted by (-1: none): up ascending, down descending.
@@ -222,7 +251,7 @@ public:
     // Controls that stand in a header section, kept over their sections.
     void setSectionWidgets(std::map<int, QWidget*> widgets);
     void placeSectionWidgets();
-    // The controls standing in sections, left to right.
+    // The controls standing in sections, left to right ("Select all" first when shown).
     std::vector<QWidget*> sectionWidgets() const;
 
 protected:
@@ -233,6 +262,7 @@ protected:
 
 private:
     void paintExtras(QPainter* painter, const QRect& rect, int logicalIndex) const;
+    SelectAllBox* checkBox_ = nullptr;
     bool checkShown_ = false;
     Qt::CheckState checkState_ = Qt::Unchecked;
     std::function<void(bool)> onToggle_;
@@ -240,6 +270,39 @@ private:
     std::map<int, QPointer<QWidget>> sectionWidgets_;
     int sortSection_ = -1;
     bool sortDescending_ = false;
+};
+
+// The focusable buttons standing over the icons of a view's current row (a table row or a
+// card), so that Tab and screen readers reach the icons its delegate paints: a few, reused
+// for whichever row is current, never a widget per row. They draw only a focus ring; the
+// mouse goes through them to the view.
+class RowActionButtons {
+public:
+    // An icon of the row: its cell column, its place among the cell's actions, and where it
+    // stands in the viewport.
+    struct Icon {
+        int column = -1;
+        std::size_t action = 0;
+        QRect rect;
+    };
+    RowActionButtons(const CellTableModel* model, QWidget* viewport) : model_(model), viewport_(viewport) {}
+    // Shows a button over each icon of `row`, named by its tooltip; true when the buttons must
+    // be put in the Tab chain again (their number changed, or after reset()).
+    bool place(int row, const std::vector<Icon>& icons);
+    void reset() { row_ = -2; }
+    // All the buttons made, the unused ones hidden.
+    const std::vector<QToolButton*>& buttons() const { return buttons_; }
+    // The buttons in use, in order.
+    std::vector<QWidget*> shown() const;
+
+private:
+    void press(std::size_t button) const;
+
+    const CellTableModel* model_;
+    QWidget* viewport_;
+    std::vector<QToolButton*> buttons_;
+    std::vector<std::pair<int, std::size_t>> actions_;  // per button in use: cell column, action
+    int row_ = -1;
 };
 
 // The wide table: as tall as its rows (the page scrolls, not the table), sideways scrolling
@@ -271,7 +334,7 @@ public:
     int sizeHintForColumn(int column) const override;
     // The focusable buttons standing over the icon buttons of the current row (the first row
     // while none is current), in order; hidden when the row has none.
-    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_; }
+    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_.buttons(); }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -289,7 +352,6 @@ private:
     void keepLastColumnWhole();
     void fitHeight();
     void placeRowButtons();
-    void pressRowButton(std::size_t button);
     // Runs the first enabled action of the current row that `matches`; false when there is none.
     bool triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches);
     void chainControls();
@@ -308,9 +370,7 @@ private:
     int lastNatural_ = 0;  // what the last column's heading and cells need, as last sized to them
     std::optional<int> headingHeight_;
     QPersistentModelIndex pressed_;
-    std::vector<QToolButton*> rowButtons_;                  // a few, reused for whichever row is current
-    std::vector<std::pair<int, std::size_t>> rowButtonActions_;  // per shown button: cell column, action
-    int rowButtonsRow_ = -1;
+    RowActionButtons rowButtons_;
     QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
 };
 
@@ -434,11 +494,17 @@ public:
     // The rectangle of a card, and of parts of it, in viewport coordinates.
     QRect cardRect(int row) const;
     CardGeometry cardGeometry(int row) const;
+    // The icons a card paints, in viewport coordinates, in the order Tab meets them.
+    std::vector<RowActionButtons::Icon> cardIcons(int row) const;
+    // The focusable buttons standing over the icons of the current card (the first card while
+    // none is current), in order; hidden when the card has none.
+    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_.buttons(); }
     int fittedHeight() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -454,6 +520,9 @@ private:
     // A card's height turned out different from its estimate: lay the list out again soon.
     void heightSettled();
     void placeWidgets();
+    void placeRowButtons();
+    // The view, then the current card's icon buttons, then the controls of the cards.
+    void chainControls();
     void fitHeight();
     void activate(int row, const QPoint& pointInViewport);
 
@@ -462,6 +531,7 @@ private:
     std::function<void(int)> onCardTap_;
     std::function<void(int, bool)> onCheck_;
     std::map<std::pair<int, int>, QPointer<QWidget>> widgets_;
+    RowActionButtons rowButtons_;
     QPersistentModelIndex pressed_;
     bool deferFit_ = false;
 };
@@ -511,7 +581,7 @@ public:
     tables::CellTableView* tableView() const { return table_; }
     tables::CardListView* cardView() const { return cards_; }
     // The phone "Select all" line's check box; nullptr or hidden when it is not offered.
-    QCheckBox* selectAllBox() const { return selectAll_; }
+    SelectAllBox* selectAllBox() const { return selectAll_; }
     // The phone row of header controls above the cards.
     QWidget* headerControlsRow() const { return headerControls_; }
 
@@ -531,7 +601,7 @@ private:
     QWidget* headerControls_ = nullptr;
     QHBoxLayout* headerControlsLayout_ = nullptr;
     QWidget* selectAllLine_ = nullptr;
-    QCheckBox* selectAll_ = nullptr;
+    SelectAllBox* selectAll_ = nullptr;
     QVBoxLayout* layout_;
     std::function<void(bool)> onSelectAll_;
     bool showCheckboxColumn_ = false;

@@ -4,6 +4,7 @@
 #include "core/support/async.h"
 #include "shared/auth/auth_widgets.h"
 #include "shared/auth/connect_screen.h"
+#include "theme/keyboard.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,8 +82,10 @@ void AuthGate::rebuild()
     current_ = make(shown);
     layout_->addWidget(current_);
     current_->show();
+    // The keyboard starts on the first control of what is shown (the school code, the user
+    // name, the first stop of the signed-in frame once it is there), never on a bare container.
     if (hasFocus() || (window() && window()->isActiveWindow()))
-        current_->setFocus();
+        keys::focusFirstStop(current_);
 }
 
 QWidget* AuthGate::make(Shown shown)

@@ -4,6 +4,7 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 
 #include "features/admin/fees/advance_fee_screen.h"
+#include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
@@ -52,6 +53,8 @@ QList<Page> pages()
          [] { return new AdvanceFeeScreen; }},
         {"Transport Fee stops", "fees/transport/stops", "stopsError", "The stops could not be loaded. ",
          [] { return new TransportFeeScreen; }},
+        {"Class Fee fee groups", "fees/groups", "feeGroupsError", "The fee groups could not be loaded. ",
+         [] { return new ClassFeeScreen; }},
     };
 }
 
@@ -131,6 +134,8 @@ private slots:
                                              << QByteArray("payroll/payheads") << "payHeadsError";
         QTest::newRow("Transport Fee") << Make([] { return new TransportFeeScreen; })
                                        << QByteArray("fees/transport/stops") << "stopsError";
+        QTest::newRow("Class Fee") << Make([] { return new ClassFeeScreen; }) << QByteArray("fees/groups")
+                                   << "feeGroupsError";
     }
     void aSaveWaitsForItsList()
     {

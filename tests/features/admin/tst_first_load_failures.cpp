@@ -34,6 +34,10 @@ struct Page {
     const char* name;
     QByteArray endpoint;  // the GET whose failure the page meets first
     Make make;
+    // Whether the GET goes out on a connection of its own. One that follows another GET on the
+    // same kept-alive connection is sent again by Qt when that connection drops, and meets
+    // no dropped reply.
+    bool canDrop = true;
 };
 
 QList<Page> pages()
@@ -43,14 +47,22 @@ QList<Page> pages()
         {"Payment Methods", "fees/payment-methods", [] { return new PaymentMethodsScreen; }},
         {"Rating Entry", "ratings/active", [] { return new RatingEntryScreen; }},
         {"Account Ledgers", "accounts/lookups/groups", [] { return new AccountLedgerScreen; }},
+        {"Account Ledger List", "accounts/ledgers", [] { return new AccountLedgerScreen; }},
         {"Hostel Rooms", "hostel-rooms", [] { return new HostelRoomScreen; }},
         {"Hostel Admissions", "lookups/hostel-form", [] { return new HostelAdmissionScreen; }},
+        {"Hostel Attendance", "hostel-attendance", [] { return new HostelAttendanceScreen; }},
+        {"Hostel Visitors", "hostel-visitors", [] { return new HostelVisitorScreen; }},
+        {"Books Record", "library/book-records", [] { return new BooksRecordScreen; }},
+        {"Books Record lookups", "lookups/library-form", [] { return new BooksRecordScreen; }},
         {"Books Issued", "library/issues", [] { return new BooksIssuedScreen; }},
+        {"Books Issued to Staff", "library/staff-issues", [] { return new BooksIssuedToStaffScreen; }},
         {"Sessions", "sessions", [] { return new SessionsScreen; }},
         {"Campuses", "campuses", [] { return new CampusesScreen; }},
         {"Approve Application", "school/applications", [] { return new ApproveAppScreen; }},
         {"Roles", "roles", [] { return new RolesScreen; }},
-        {"Privileges", "privileges/roles", [] { return new AuthenticationsScreen; }},
+        {"Privileges roles", "privileges/roles", [] { return new AuthenticationsScreen; }},
+        // The roles have come; the first role's privileges fail.
+        {"Privileges of the first role", "privileges", [] { return new AuthenticationsScreen; }, false},
     };
 }
 
@@ -58,6 +70,7 @@ struct Failure {
     const char* name;
     FakeReply reply;
     QString message;
+    bool drops = false;
 };
 
 QList<Failure> failures()
@@ -70,7 +83,7 @@ QList<Failure> failures()
          "The school server had a problem (code 503). Please try again shortly."},
         {"200 with null", FakeReply::json(200, QByteArray("null")), unexpected},
         {"200 with a page", FakeReply::text(200, "<html><body>Welcome</body></html>", "text/html"), unexpected},
-        {"dropped", FakeReply::drop(), "Could not reach the school server. Check the web address."},
+        {"dropped", FakeReply::drop(), "Could not reach the school server. Check the web address.", true},
     };
 }
 
@@ -104,8 +117,9 @@ private slots:
         QTest::addColumn<QString>("message");
         for (const Page& page : pages())
             for (const Failure& failure : failures())
-                QTest::addRow("%s, %s", page.name, failure.name)
-                    << page.make << page.endpoint << failure.reply << failure.message;
+                if (page.canDrop || !failure.drops)
+                    QTest::addRow("%s, %s", page.name, failure.name)
+                        << page.make << page.endpoint << failure.reply << failure.message;
     }
     void aFailedFirstLoadOffersTryAgain()
     {

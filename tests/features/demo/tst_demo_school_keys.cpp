@@ -120,8 +120,8 @@ class DemoSchoolKeysTest : public QObject {
 
     // Presses Tab until the focus comes back to the first stop it reached, and answers the
     // stops met, in order; empty when it never comes back. The round starts one press in: the
-    // focus may stand on a part that is no stop at all (the window's body after signing in),
-    // which Tab rightly leaves for good.
+    // focus may stand where an earlier case left it, on a part that is no stop at all, which
+    // Tab rightly leaves for good.
     QList<QWidget*> tabRound()
     {
         press(Qt::Key_Tab);

@@ -7,6 +7,7 @@
 #include "support/demo_session.h"
 #include "support/tab_walk.h"
 #include "support/test_theme.h"
+#include "theme/keyboard.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -137,6 +138,105 @@ private slots:
                 failures << path + ":\n    " + problems.join("\n    ");
         }
         QVERIFY2(failures.isEmpty(), qPrintable("\n" + failures.join('\n')));
+    }
+
+    // Once signed in, the keyboard starts on the first stop of the window's reading order, a
+    // named control, not on the frame around the page; the next Tab goes on from there.
+    void signingInLeavesTheFocusOnTheFirstStop_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide") << QSize(1440, 900);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+    void signingInLeavesTheFocusOnTheFirstStop()
+    {
+        QFETCH(QSize, window);
+        startSession(window);
+        QVERIFY(session->settle());
+        QWidget* first = nullptr;
+        for (QWidget* stop : keys::readingOrder(session->shell()))
+            if (stop->isVisible() && stop->isEnabled()) {
+                first = stop;
+                break;
+            }
+        QVERIFY(first);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QVERIFY2(isControl(first), qPrintable(describe(first)));
+        QVERIFY2(!accessibleNameOf(first).isEmpty(), qPrintable(describe(first)));
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != first);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), first);
+    }
+
+    // On a phone-wide window the lists are cards: Tab goes from the cards to the current card's
+    // pen and bin, named buttons a screen reader presses, and on out of the list; Return and
+    // Delete on the cards act on the current card.
+    void cardIconsAreKeys_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee types") << "/fees/types";
+        QTest::newRow("designations") << "/hr/designation";
+    }
+    void cardIconsAreKeys()
+    {
+        QFETCH(QString, path);
+        startSession({600, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        tables::CardListView* cards = nullptr;
+        for (auto* candidate : page->findChildren<tables::CardListView*>())
+            if (candidate->isVisible() && candidate->model()->rowCount() > 1)
+                cards = candidate;
+        QVERIFY(cards);
+        QVERIFY(tabTo(page, cards));
+        QVERIFY(!accessibleNameOf(cards).isEmpty());
+        QTest::keyClick(cards, Qt::Key_Down);
+        QCOMPARE(cards->currentIndex().row(), 1);
+
+        QStringList names;
+        int presses = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ++presses;
+            if (within(cards->viewport(), QApplication::focusWidget()))
+                names << accessibleNameOf(QApplication::focusWidget());
+        } while (within(cards->viewport(), QApplication::focusWidget()) && presses < 10);
+        QVERIFY2(!within(cards, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
+        QCOMPARE(names.size(), 2);
+        QVERIFY2(names[0].startsWith("Edit") && names[1] == "Delete", qPrintable(names.join(", ")));
+        for (QToolButton* button : cards->rowActionButtons())
+            if (button->isVisible())
+                QVERIFY(cards->cardRect(1).contains(button->geometry()));
+
+        // Return opens the current card's record.
+        cards->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cards, Qt::Key_Return);
+        const QString record = qobject_cast<tables::CellTableModel*>(cards->model())->tableData().cell(1, 0).text;
+        auto formHolding = [page, &record]() -> QLineEdit* {
+            for (auto* field : page->findChildren<QLineEdit*>())
+                if (field->isVisible() && !record.isEmpty() && field->text() == record)
+                    return field;
+            return nullptr;
+        };
+        QTRY_VERIFY(openDialog() || formHolding());
+        if (QDialog* dialog = openDialog()) {
+            QVERIFY(!qobject_cast<ConfirmPrompt*>(dialog));
+            dialog->reject();
+            QTRY_VERIFY(!openDialog());
+            finishClosing();
+        }
+
+        // The bin, pressed through the accessibility tree, asks first.
+        QToolButton* bin = nullptr;
+        for (QToolButton* button : cards->rowActionButtons())
+            if (button->isVisible() && accessibleNameOf(button) == "Delete")
+                bin = button;
+        QVERIFY(bin);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bin);
+        QCOMPARE(face->role(), QAccessible::Button);
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(qobject_cast<ConfirmPrompt*>(openDialog()));
     }
 
     // The menu, the page and the dashboard scroll; none of their scroll areas is a stop.

@@ -479,6 +479,164 @@ private slots:
         QCOMPARE(int(all->checkState()), asked ? int(Qt::Checked) : int(Qt::Unchecked));
     }
 
+    // "Select all" is a stop of its own, wide (the first stop inside the table, over the header's
+    // check box column) and on phones (the line above the cards): a screen reader reads its name
+    // and state, and Space, a click or a screen reader's press or toggle asks for all or none,
+    // by the rule of each layout; the box then shows what the rows say.
+    void selectAllIsAStopAScreenReaderPresses_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("ticked");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("wide, none, Space selects all") << 1000 << QList<int>{} << "Space" << true;
+        QTest::newRow("wide, some, a press selects all") << 1000 << QList<int>{1} << "press" << true;
+        QTest::newRow("wide, some, a toggle selects all") << 1000 << QList<int>{1} << "toggle" << true;
+        QTest::newRow("wide, all, a toggle clears") << 1000 << QList<int>{0, 1, 2} << "toggle" << false;
+        QTest::newRow("wide, all, a click clears") << 1000 << QList<int>{0, 1, 2} << "click" << false;
+        QTest::newRow("phone, none, a toggle selects all") << 500 << QList<int>{} << "toggle" << true;
+        QTest::newRow("phone, some, a press clears") << 500 << QList<int>{1} << "press" << false;
+        QTest::newRow("phone, some, Space clears") << 500 << QList<int>{1} << "Space" << false;
+        QTest::newRow("phone, all, a toggle clears") << 500 << QList<int>{0, 1, 2} << "toggle" << false;
+    }
+    void selectAllIsAStopAScreenReaderPresses()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<int>, ticked);
+        QFETCH(QString, how);
+        QFETCH(bool, asked);
+        Harness h(width);
+        auto* before = new QLineEdit;
+        before->setAccessibleName("Before");
+        static_cast<QVBoxLayout*>(h.window.layout())->insertWidget(0, before);
+        h.selected.assign(3, false);
+        for (int i : ticked)
+            h.selected[std::size_t(i)] = true;
+        h.selectable(3);
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        const bool phone = width < 640;
+        SelectAllBox* box = phone ? h.table->selectAllBox() : h.table->tableView()->header()->selectAllBox();
+        QVERIFY(box);
+
+        // By Tab: wide, the table and then its box; on phones the box, then the cards.
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), phone ? static_cast<QWidget*>(box) : h.table->tableView());
+        if (!phone) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), box);
+            // It stands over the header's check box column.
+            auto* header = h.table->tableView()->header();
+            const QRect section(header->sectionViewportPosition(0), 0, header->sectionSize(0), header->height());
+            QVERIFY(section.contains(box->geometry()));
+        }
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Select all"));
+        QCOMPARE(face->role(), QAccessible::CheckBox);
+        // Partly checked reads as mixed (Qt marks it checked as well).
+        QCOMPARE(bool(face->state().checkStateMixed), ticked.size() == 1);
+        QCOMPARE(bool(face->state().checked), !ticked.isEmpty());
+
+        if (how == "Space")
+            QTest::keyClick(box, Qt::Key_Space);
+        else if (how == "click")
+            QTest::mouseClick(box, Qt::LeftButton);
+        else
+            face->actionInterface()->doAction(how == "press" ? QAccessibleActionInterface::pressAction()
+                                                             : QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(h.allCalls, QList<bool>{asked});
+        QCOMPARE(box->checkState(), asked ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(bool(face->state().checked), asked);
+        QVERIFY(!face->state().checkStateMixed);
+    }
+
+    // A press that the screen does not follow (nothing changes) leaves the box as the rows are.
+    void selectAllShowsOnlyWhatTheRowsSay()
+    {
+        Harness h(1000);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 2; ++i)
+            rows.push_back({{TableCell("A")}, i == 0, [](bool) {}});
+        int asked = 0;
+        h.table->setContent(columnsOf({"Name"}), std::move(rows), true, [&asked](bool) { ++asked; });
+        SelectAllBox* box = h.table->tableView()->header()->selectAllBox();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        box->toggle();
+        QCOMPARE(asked, 1);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    }
+
+    // On phones the pen and the bin of the current card are buttons: Tab goes from the cards to
+    // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" and
+    // presses them. However many cards, there are only the current card's buttons.
+    void cardIconsAreButtonsOfTheCurrentCard()
+    {
+        Harness h(500);
+        auto* after = new QLineEdit;
+        after->setAccessibleName("After");
+        h.window.layout()->addWidget(after);
+        QStringList calls;
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 30; ++i) {
+            AdaptiveRow row;
+            row.cells = {TableCell(QStringLiteral("Row %1").arg(i)), TableCell(QStringLiteral("Class %1").arg(i)),
+                         TableCell::editDelete(&h.window, [&calls, i] { calls << QStringLiteral("edit %1").arg(i); },
+                                               [&calls, i] { calls << QStringLiteral("delete %1").arg(i); })};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"Name", "Class", "Action"}), std::move(rows));
+        tables::CardListView* cards = h.table->cardView();
+        QVERIFY(cards && cards->isVisible());
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+
+        cards->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cards, Qt::Key_Down);
+        QCOMPARE(cards->currentIndex().row(), 1);
+        QStringList stops;
+        for (int press = 0; press < 5 && QApplication::focusWidget() != after; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
+        }
+        QCOMPARE(stops, QStringList({"Edit", "Delete", "After"}));
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), cards);
+
+        // The buttons stand over the icons of the card shown as current.
+        std::vector<QToolButton*> shown;
+        for (QToolButton* button : cards->rowActionButtons())
+            if (button->isVisible())
+                shown.push_back(button);
+        QCOMPARE(int(shown.size()), 2);
+        QCOMPARE(int(cards->viewport()->findChildren<QToolButton*>().size()), 2);
+        for (QToolButton* button : shown)
+            QVERIFY(cards->cardRect(1).contains(button->geometry()));
+        QCOMPARE(shown[0]->geometry(), cards->cardIcons(1)[0].rect);
+
+        for (QToolButton* button : shown) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(face->role(), QAccessible::Button);
+            face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QCOMPARE(calls, QStringList({"edit 1", "delete 1"}));
+
+        // Another card, another row.
+        cards->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(cards, Qt::Key_Down);
+        QAccessible::queryAccessibleInterface(shown[1])->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QCOMPARE(calls.last(), QStringLiteral("delete 2"));
+        QVERIFY(cards->cardRect(2).contains(shown[1]->geometry()));
+    }
+
     void phoneCardsToggleTheirRow()
     {
         Harness h(500);

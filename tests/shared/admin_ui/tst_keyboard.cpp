@@ -6,6 +6,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "support/test_theme.h"
+#include "theme/keyboard.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -181,6 +183,68 @@ private slots:
         QCOMPARE(description(), QStringLiteral("This field is required."));
         show({});
         QCOMPARE(description(), QString());
+    }
+
+    // What is shown first takes the keyboard at its first stop as the page reads, or at the
+    // control it chose; a page that is still loading holds it until its first stop is shown,
+    // unless the user went to a stop meanwhile.
+    void theFocusStartsOnTheFirstStop_data()
+    {
+        QTest::addColumn<bool>("proxy");    // the page names the control it starts on
+        QTest::addColumn<bool>("late");     // the controls are shown after the call
+        QTest::addColumn<bool>("elsewhere"); // meanwhile the user is on a stop outside the page
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the first stop as the page reads") << false << false << false << "Top";
+        QTest::newRow("the control the page chose") << true << false << false << "Below";
+        QTest::newRow("shown once loaded") << false << true << false << "Top";
+        QTest::newRow("the user went elsewhere meanwhile") << false << true << true << "Outside";
+    }
+    void theFocusStartsOnTheFirstStop()
+    {
+        QFETCH(bool, proxy);
+        QFETCH(bool, late);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, expected);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* outside = new QLineEdit;
+        outside->setAccessibleName(QStringLiteral("Outside"));
+        column->addWidget(outside);
+        auto* page = new QWidget;
+        column->addWidget(page);
+        auto* inside = new QVBoxLayout(page);
+        // Made in the opposite order to where they stand.
+        auto* below = new QLineEdit;
+        below->setAccessibleName(QStringLiteral("Below"));
+        auto* top = new QPushButton(QStringLiteral("Top"));
+        inside->addWidget(top);
+        inside->addWidget(below);
+        if (proxy)
+            page->setFocusProxy(below);
+        top->setVisible(!late);
+        below->setVisible(!late);
+        activate(&window);
+
+        keys::focusFirstStop(page);
+        if (late) {
+            QCOMPARE(QApplication::focusWidget(), page);
+            if (elsewhere)
+                outside->setFocus(Qt::MouseFocusReason);
+            top->show();
+            below->show();
+        }
+        auto focusName = [] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus ? QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name) : QString();
+        };
+        QTRY_COMPARE(focusName(), expected);
+        // It stays once there: later controls do not take it.
+        auto* more = new QPushButton(QStringLiteral("More"));
+        inside->insertWidget(0, more);
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(more->isVisible());
+        QVERIFY(QApplication::focusWidget() != more);
     }
 };
 

@@ -410,10 +410,16 @@ AccountLedgerScreen::AccountLedgerScreen(QWidget* parent) : QWidget(parent)
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Account Ledger Creation"), formBody, save_));
 
+    auto* listBody = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBody);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listLoading_ = new LoadSign([this] { runDetached(load(page_)); }, listBody);
     list_ = new AccountsListCard({QStringLiteral("S.No"), QStringLiteral("Ledger"), QStringLiteral("Group"),
                                   QStringLiteral("Op. Blnc."), QStringLiteral("Cr/Dr"), QStringLiteral("Action")},
-                                 [this](int page) { runDetached(load(page)); });
-    page->addChild(new SectionCard(QStringLiteral("Account Ledger List"), list_));
+                                 [this](int page) { runDetached(load(page)); }, listBody);
+    listColumn->addWidget(listLoading_);
+    listColumn->addWidget(list_);
+    page->addChild(new SectionCard(QStringLiteral("Account Ledger List"), listBody));
     showList();
 }
 
@@ -498,7 +504,12 @@ QCoro::Task<void> AccountLedgerScreen::load(int page)
         }
     }
     if (failure) {
-        listFailure_ = failure;
+        // Without a first page the failure stands in the list's place with "Try again"; with
+        // one, it stands over the list.
+        if (rows_)
+            listFailure_ = failure;
+        else
+            listLoading_->setFailed(*failure);
     } else {
         // A good load takes back the place of an earlier failed one.
         listFailure_.reset();
@@ -511,6 +522,9 @@ QCoro::Task<void> AccountLedgerScreen::load(int page)
 
 void AccountLedgerScreen::showList()
 {
+    list_->setVisible(rows_.has_value());
+    if (rows_)
+        listLoading_->setDone();
     list_->setFailure(lookupFailure_ ? lookupFailure_ : listFailure_);
     const QPointer<AccountLedgerScreen> self(this);
     std::vector<GridTable::Row> cells;
@@ -592,8 +606,10 @@ QCoro::Task<void> AccountLedgerScreen::edit(qint64 id)
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
+    // The list reloads on its own: the row's pen is free again as soon as the dialog is closed,
+    // not only once the reload has landed.
     if (result == QDialog::Accepted && self)
-        co_await load(page_);
+        runDetached(load(page_));
 }
 
 QCoro::Task<void> AccountLedgerScreen::remove(Json row)

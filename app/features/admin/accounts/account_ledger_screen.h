@@ -66,6 +66,7 @@ private:
     LoadSign* formLoading_;
     LedgerForm* form_ = nullptr;
     QPushButton* save_;
+    LoadSign* listLoading_;
     AccountsListCard* list_;
 };
 

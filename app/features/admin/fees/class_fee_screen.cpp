@@ -67,6 +67,10 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
     auto* addGroup = actionButton(QStringLiteral("Add New Fee Group"), QStringLiteral("add"), ButtonKind::Text);
     connect(addGroup, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/groups")); });
     grid->addWidget(addGroup);
+    // Without the fee groups no link can say which group it is for: the save waits for them.
+    feeGroupsFailure_ = new ChoiceFailure([this] { runDetached(loadFeeGroups()); });
+    feeGroupsFailure_->setObjectName(QStringLiteral("feeGroupsError"));
+    grid->addWidget(feeGroupsFailure_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Class Fee Group"), form, save_));
@@ -133,13 +137,21 @@ QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
     Alive<ClassFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         rows = co_await usableApi(api).feeSetup().feeGroups();
-    } catch (const std::exception&) {
-        co_return;  // the drop-down stays empty
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    feeGroupsFailed_ = failure.has_value();
+    setBusy(busy_);
+    if (failure) {
+        feeGroupsFailure_->setFailure(QStringLiteral("The fee groups could not be loaded. ") + *failure);
+        co_return;
+    }
+    feeGroupsFailure_->clear();
     PickDropdown::Items items;
     for (const Json& row : rows)
         items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});
@@ -214,12 +226,12 @@ QCoro::Task<void> ClassFeeScreen::load()
 void ClassFeeScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy);
+    save_->setEnabled(!busy && !feeGroupsFailed_);
 }
 
 QCoro::Task<void> ClassFeeScreen::save()
 {
-    if (busy_)
+    if (busy_ || feeGroupsFailed_)
         co_return;
     if (!campus_ || !class_) {
         showSnack(this, QStringLiteral("Select the class."), true);

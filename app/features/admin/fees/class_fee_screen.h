@@ -59,11 +59,13 @@ private:
     std::optional<qint64> class_;
     std::optional<qint64> feeGroupId_;
     bool busy_ = false;
+    bool feeGroupsFailed_ = false;
     std::optional<JsonRows> rows_;
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     PickDropdown* feeGroup_;
+    ChoiceFailure* feeGroupsFailure_;
     QPushButton* save_;
     QLabel* noCampus_;
     ChoiceFailure* listFailure_;

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
@@ -115,9 +116,13 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     choose_ = new QLabel(QStringLiteral("Select a campus and a class."), body);
     choose_->setTextFormat(Qt::PlainText);
     setTextColor(choose_, ColorRole::Muted);
+    // The chosen class's structure until it has come: the busy line, or why it did not come
+    // and "Try again", which asks for that class's structure again.
+    loading_ = new LoadSign([this] { runDetached(load()); }, body);
     table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount")}, QStringLiteral("No record found."),
                            body);
     bodyColumn->addWidget(choose_);
+    bodyColumn->addWidget(loading_);
     bodyColumn->addWidget(table_);
     page->addChild(new SectionCard(QStringLiteral("Fee Stucture"), body, actionRow({types, save_})));
     showTable();
@@ -186,6 +191,7 @@ void FeeStructureScreen::showPick(std::optional<qint64> campusId, std::optional<
     loaded_ = false;
     // A structure still on its way belongs to the choice before.
     serial_.invalidate();
+    loading_->setLoading();
     showTable();
     if (campusChanged && api_)
         makePicker();
@@ -201,8 +207,12 @@ void FeeStructureScreen::go(const QString& location)
 
 void FeeStructureScreen::showTable()
 {
-    choose_->setVisible(!loaded_);
+    const bool chosen = campus_ && class_;
+    choose_->setVisible(!loaded_ && !chosen);
     table_->setVisible(loaded_);
+    if (loaded_ || !chosen)
+        loading_->setDone();
+    setBusy(busy_);
     if (!loaded_)
         return;
     std::vector<GridTable::Row> rows;
@@ -238,7 +248,7 @@ QCoro::Task<void> FeeStructureScreen::load()
     if (!self || !serial_.isLatest(ticket))
         co_return;
     if (failure) {
-        showSnack(this, *failure, true);
+        showLoadFailure(*failure);
         co_return;
     }
     QList<Line> lines;
@@ -251,10 +261,10 @@ QCoro::Task<void> FeeStructureScreen::load()
                 amounts[line.feeTypeId] =
                     new TextController(structureAmountText(asNum(member(row, "amount"))), this);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         for (auto& [id, amount] : amounts)
             delete amount;
-        showSnack(this, kGenericFailure, true);
+        showLoadFailure(failureText(e));
         co_return;
     }
     std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
@@ -270,10 +280,22 @@ QCoro::Task<void> FeeStructureScreen::load()
     edits_->settle();
 }
 
+void FeeStructureScreen::showLoadFailure(const QString& failure)
+{
+    // A structure on screen stays, with the failure said over it; without one, the failure
+    // stands in its place and Save waits until the structure has come.
+    if (loaded_) {
+        showSnack(this, failure, true);
+        return;
+    }
+    loading_->setFailed(failure);
+    setBusy(busy_);
+}
+
 void FeeStructureScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy);
+    save_->setEnabled(!busy && loading_->state() != LoadSign::State::Failed);
 }
 
 void FeeStructureScreen::showErrors()

@@ -25,6 +25,7 @@ class AppTextField;
 class CampusClassPicker;
 class FieldErrorText;
 class GridTable;
+class LoadSign;
 class TextController;
 class UnsavedEdits;
 
@@ -69,6 +70,7 @@ private:
     void setBusy(bool busy);
     void showErrors();
     void showTable();
+    void showLoadFailure(const QString& failure);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
@@ -88,6 +90,7 @@ private:
     FieldErrorText* classError_;
     QPushButton* save_;
     QLabel* choose_;
+    LoadSign* loading_;
     GridTable* table_;
     UnsavedEdits* edits_ = nullptr;
 };

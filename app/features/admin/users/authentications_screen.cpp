@@ -103,6 +103,11 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     // "Try again" asks again for what failed: the roles, or the chosen role's privileges.
     progress_ = new LoadSign([this] { runDetached(roleId_ ? load() : loadRoles()); });
     column->addWidget(progress_);
+    noRoles_ = new QLabel(QStringLiteral("No role found."));
+    noRoles_->setObjectName(QStringLiteral("noRoles"));
+    noRoles_->setTextFormat(Qt::PlainText);
+    setTextColor(noRoles_, ColorRole::Muted);
+    column->addWidget(noRoles_);
     sections_ = new QWidget;
     sections_->setObjectName(QStringLiteral("privilegeSections"));
     sectionsColumn_ = new QVBoxLayout(sections_);
@@ -161,7 +166,10 @@ void AuthenticationsScreen::refresh()
     // them, above the cards.
     errorLabel_->setText(error_.value_or(QString()));
     errorLabel_->setVisible(error_.has_value() && rows_.has_value());
-    if (rows_)
+    // A school without roles has no privileges to load: that is said in their place.
+    const bool noRoles = roles_ && roles_->empty();
+    noRoles_->setVisible(noRoles);
+    if (rows_ || noRoles)
         progress_->setDone();
     else if (error_)
         progress_->setFailed(*error_);
@@ -233,12 +241,14 @@ QCoro::Task<void> AuthenticationsScreen::loadRoles()
     if (!self)
         co_return;
     roles_ = rows;
+    error_.reset();
     AppDropdown::Items items;
-    for (const Json& row : roles_)
+    for (const Json& row : rows)
         items.append({QVariant(asText(member(row, "id"))), asText(member(row, "name"))});
     roleBox_->setItems(items);
-    roleId_ = roles_.empty() ? std::nullopt : std::optional<QString>(asText(member(roles_.front(), "id")));
+    roleId_ = rows.empty() ? std::nullopt : std::optional<QString>(asText(member(rows.front(), "id")));
     roleBox_->setValue(roleId_ ? std::optional<QVariant>(*roleId_) : std::nullopt);
+    refresh();
     co_await load();
 }
 

@@ -48,7 +48,7 @@ private:
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    JsonRows roles_;
+    std::optional<JsonRows> roles_;  // none until the roles have come
     std::optional<QString> roleId_;
     std::optional<JsonRows> rows_;
     IdFlags loaded_;
@@ -62,6 +62,7 @@ private:
     AppDropdown* roleBox_;
     QPushButton* save_;
     LoadSign* progress_;
+    QLabel* noRoles_;
     QWidget* sections_;
     QVBoxLayout* sectionsColumn_;
 };

@@ -7,10 +7,13 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -80,6 +83,13 @@ class AccountLedgerScreenTest : public QObject {
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
     Json posted() { return f.sent("POST", "accounts/ledgers").at(0).json(); }
     QDialog* editDialog() { return f.window->findChild<QDialog*>("LedgerEditDialog"); }
+    LoadSign* failedSign()
+    {
+        for (LoadSign* sign : screen->findChildren<LoadSign*>())
+            if (sign->state() == LoadSign::State::Failed)
+                return sign;
+        return nullptr;
+    }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -300,16 +310,37 @@ private slots:
         QVERIFY(!screen->findChild<AppTextField*>("ledgerName"));
     }
 
-    void aGoodListLoadClearsAnEarlierListFailure()
+    // A first list that fails stands in the list's place with "Try again", which asks again; a
+    // later failure stands over the list and goes with the next good load.
+    void aFailedListLoadIsSaidWhereTheListGoes()
     {
         f.server->enqueueAdmin("GET", "accounts/ledgers", FakeReply::json(500, Json{{"error", "Ledgers are down."}}));
         screen = f.open(new AccountLedgerScreen);
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY((sign = failedSign()));
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Ledgers are down."));
+        QVERIFY(sign->errorBox()->isVisible());
+        QVERIFY(!sign->bar()->isVisible());
+        QVERIFY(!table()->isVisible());
+        QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 1);
+        QVERIFY(f.snacks.isEmpty());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->rows().has_value());
+        QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
+        QVERIFY(!sign->isVisible());
+        QVERIFY(table()->isVisible());
+        QCOMPARE(table()->rowCount(), 2);
+
+        f.server->enqueueAdmin("GET", "accounts/ledgers", FakeReply::json(500, Json{{"error", "Ledgers are down."}}));
+        QTRY_VERIFY(screen->groups().has_value());
         auto* failure = screen->findChild<QLabel*>("loadFailure");
+        pressSave();
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), QString("Ledgers are down."));
-        QTRY_VERIFY(screen->groups().has_value());
+        QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 3);
+        QVERIFY(!failedSign());
         pressSave();
-        QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 4);
         QTRY_VERIFY(!failure->isVisible());
         QVERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 2);

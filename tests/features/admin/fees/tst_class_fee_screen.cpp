@@ -134,6 +134,51 @@ private slots:
         QVERIFY(!failure->isVisible());
     }
 
+    // Without the fee groups the drop-down has nothing to offer: the page says why under it,
+    // no link is sent, and "Try again" asks for the groups again and lets the save go.
+    void aFailedFeeGroupListHoldsTheSave_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500 with an error") << FakeReply::json(500, Json{{"error", "Groups are down."}})
+                                           << "The fee groups could not be loaded. Groups are down.";
+        QTest::newRow("200 with a page") << FakeReply::text(200, "<html><body>Welcome</body></html>", "text/html")
+                                         << "The fee groups could not be loaded. The school server sent an unexpected answer.";
+        QTest::newRow("items that are no list") << FakeReply::json(200, Json{{"items", "none"}})
+                                                << "The fee groups could not be loaded. Something went wrong. Please try again.";
+    }
+    void aFailedFeeGroupListHoldsTheSave()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        f.server->enqueueAdmin("GET", "fees/groups", reply);
+        screen = f.open(new ClassFeeScreen);
+        auto* failure = screen->findChild<ChoiceFailure*>("feeGroupsError");
+        QVERIFY(failure);
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), message);
+        QVERIFY(screen->feeGroupDrop()->items().isEmpty());
+        QTRY_VERIFY(screen->picker() && screen->picker()->lookups().has_value());
+        choose(screen->picker()->classDrop(), "Class 4");
+        QPushButton* save = buttonOf(screen, "Save");
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        f.settle();
+        QVERIFY(f.sentWith("POST").isEmpty());
+        QCOMPARE(f.sent("GET", "fees/groups").size(), 1);
+
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->feeGroupDrop()->items().size(), 2);
+        QCOMPARE(f.sent("GET", "fees/groups").size(), 2);
+        QVERIFY(!failure->isVisible());
+        QVERIFY(save->isEnabled());
+        choose(screen->feeGroupDrop(), "Senior");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "fees/class-groups").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "fees/class-groups").at(0)),
+                 QString(R"({"campusId":1,"classId":4,"feeGroupId":2})"));
+    }
+
     // The amounts of the campus before are not left standing for a campus whose list failed.
     void aFailedLoadAfterACampusChangeDropsTheEarlierList()
     {

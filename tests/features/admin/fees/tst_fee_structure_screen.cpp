@@ -7,9 +7,12 @@
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -40,6 +43,8 @@ struct Structures {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 class FeeStructureScreenTest : public QObject {
     Q_OBJECT
@@ -278,24 +283,65 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
     }
 
-    // Nothing is sent without a class, nor while the chosen class's structure is not on
-    // screen (a failed load leaves the choice without one).
-    void withoutAClassOrItsStructureNothingIsSent()
+    // Nothing is sent without a class.
+    void withoutAClassNothingIsSent()
     {
         open(1, std::nullopt);
         QTRY_VERIFY(screen->picker()->lookups().has_value());
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Please select a class before continue."});
-
-        f.server->onAdmin("GET", "fees/structure/class", FakeReply::json(500, Json{{"error", "Structures are down."}}));
-        choose(screen->picker()->classDrop(), "Class 4");
-        QTRY_COMPARE(f.snacks.size(), 2);
-        QCOMPARE(f.snacks.last(), QString("error: Structures are down."));
-        QVERIFY(!screen->isLoaded());
-        pressSave();
-        QTRY_COMPARE(f.snacks.size(), 3);
-        QCOMPARE(f.snacks.last(), QString("error: Please select a class before continue."));
+        f.settle();
         QVERIFY(saves().isEmpty());
+    }
+
+    // The chosen class's structure does not come: the failure stands in its place, Save waits
+    // and sends nothing, and "Try again" asks for that class's structure again.
+    void aFailedStructureIsSaidWithTryAgain_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500 with an error") << FakeReply::json(500, Json{{"error", "Structures are down."}})
+                                           << "Structures are down.";
+        QTest::newRow("200 with null") << FakeReply::json(200, QByteArray("null"))
+                                       << "The school server sent an unexpected answer.";
+        QTest::newRow("lines that are no list") << FakeReply::json(200, Json{{"feeGroupName", "Senior"}, {"lines", "none"}})
+                                                << "Something went wrong. Please try again.";
+    }
+    void aFailedStructureIsSaidWithTryAgain()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        open(1, std::nullopt);
+        QTRY_VERIFY(screen->picker()->lookups().has_value());
+        auto* sign = screen->findChild<LoadSign*>();
+        QVERIFY(!sign->isVisible());
+        f.server->enqueueAdmin("GET", "fees/structure/class", reply);
+        choose(screen->picker()->classDrop(), "Class 4");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), message);
+        QVERIFY(sign->errorBox()->isVisible());
+        QVERIFY(!sign->bar()->isVisible());
+        QVERIFY(!screen->table()->isVisible());
+        QVERIFY(!screen->isLoaded());
+        QVERIFY(f.snacks.isEmpty());
+        QPushButton* save = buttonOf(screen, "Save");
+        QVERIFY(!save->isEnabled());
+        pressSave();
+        f.settle();
+        QVERIFY(saves().isEmpty());
+        QVERIFY(f.snacks.isEmpty());
+
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(loads().size(), 2);
+        QCOMPARE(QString::fromUtf8(loads().at(1).rawQuery), QString("campusId=1&classId=4"));
+        QVERIFY(!sign->isVisible());
+        QVERIFY(screen->table()->isVisible());
+        QCOMPARE(amounts(), (QStringList{"6500", "12.50", "0", "1234567"}));
+        QVERIFY(save->isEnabled());
+        pressSave();
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(saves().at(0).json()["classId"], Json(4));
     }
 
     void theDemoSchoolKeepsASavedStructure()

@@ -138,7 +138,7 @@ private slots:
 
     void failedSaveKeepsTheChanges()
     {
-        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(500, Json{{"message", "Down."}}));
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(500, Json{{"error", "Down."}}));
         open();
         QTRY_VERIFY(box("Collect fees"));
         box("Collect fees")->click();
@@ -230,7 +230,7 @@ private slots:
         const bool failing = fails;
         f.server->onAdmin("GET", "privileges", [failing](const RecordedRequest& request) {
             if (request.queryValue("roleId") == QString("a"))
-                return (failing ? FakeReply::json(500, Json{{"message", "Down."}}) : FakeReply::json(200, privilegesOfA()))
+                return (failing ? FakeReply::json(500, Json{{"error", "Down."}}) : FakeReply::json(200, privilegesOfA()))
                     .withDelay(300);
             return FakeReply::json(200, privilegesOfB());
         });
@@ -246,29 +246,60 @@ private slots:
         QCOMPARE(screen->changes(), (IdFlags{{20, false}}));
     }
 
-    void noRolesRequestsNothing()
+    // Without roles there are no privileges to ask for: the busy line ends and says so.
+    void noRolesIsSaidAndRequestsNothing()
     {
         f.server->onAdmin("GET", "privileges/roles", FakeReply::json(200, Json{{"items", Json::array()}}));
         screen = f.open(new AuthenticationsScreen);
-        QTRY_COMPARE(f.sent("GET", "privileges/roles").size(), 1);
+        auto* noRoles = screen->findChild<QLabel*>("noRoles");
+        QVERIFY(noRoles);
+        QTRY_VERIFY(noRoles->isVisible());
+        QCOMPARE(noRoles->text(), QString("No role found."));
+        QCOMPARE(f.sent("GET", "privileges/roles").size(), 1);
         f.settle();
         QVERIFY(f.sent("GET", "privileges").isEmpty());
-        QVERIFY(screen->findChild<QProgressBar*>()->isVisible());
+        auto* sign = screen->findChild<LoadSign*>();
+        QCOMPARE(sign->state(), LoadSign::State::Done);
+        QVERIFY(!sign->isVisible());
+        QVERIFY(!screen->findChild<QProgressBar*>()->isVisible());
+        QVERIFY(!screen->loadError());
         QVERIFY(!saveButton()->isEnabled());
     }
 
-    void failedPrivilegesShowTheError()
+    // The roles or the first role's privileges fail: the busy line ends, the failure stands in
+    // the privileges' place, and "Try again" asks again for what failed and shows the rows.
+    void aFailedLoadEndsTheBusyLineWithTryAgain_data()
     {
+        QTest::addColumn<QByteArray>("failing");
+        QTest::newRow("roles") << QByteArray("privileges/roles");
+        QTest::newRow("privileges") << QByteArray("privileges");
+    }
+    void aFailedLoadEndsTheBusyLineWithTryAgain()
+    {
+        QFETCH(QByteArray, failing);
         f.server->onAdmin("GET", "privileges/roles",
                           FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "a"}, {"name", "Admin"}}})}}));
-        f.server->onAdmin("GET", "privileges", FakeReply::json(500, Json{{"message", "Down."}}));
+        f.server->onAdmin("GET", "privileges", FakeReply::json(200, privilegesOfB()));
+        f.server->enqueueAdmin("GET", failing, FakeReply::json(500, Json{{"error", "Down."}}));
         screen = f.open(new AuthenticationsScreen);
         QTRY_VERIFY(screen->loadError());
         auto* sign = screen->findChild<LoadSign*>();
         QCOMPARE(sign->state(), LoadSign::State::Failed);
-        QCOMPARE(sign->errorBox()->messageLabel()->text(), *screen->loadError());
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Down."));
+        QVERIFY(sign->errorBox()->isVisible());
         QVERIFY(!screen->findChild<QProgressBar*>()->isVisible());
+        QVERIFY(!screen->findChild<QLabel*>("noRoles")->isVisible());
         QVERIFY(!screen->hasRows());
+        QCOMPARE(f.sent("GET", failing).size(), 1);
+
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->hasRows());
+        QCOMPARE(f.sent("GET", failing).size(), 2);
+        QCOMPARE(f.sent("GET", "privileges/roles").size(), failing == "privileges/roles" ? 2 : 1);
+        QVERIFY(!screen->loadError());
+        QVERIFY(!sign->isVisible());
+        QTRY_VERIFY(box("Run reports"));
+        QVERIFY(f.snacks.isEmpty());
     }
 
     void theDemoSchoolKeepsTheFlags()
