@@ -9,6 +9,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QHelpEvent>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -94,6 +96,12 @@ public:
         case PM_IndicatorHeight:
         case PM_ExclusiveIndicatorWidth:
         case PM_ExclusiveIndicatorHeight:
+            // A check box or radio button widget clips what it paints to its own rect, and its
+            // indicator stands at its edge: the indicator is given room around the box for the
+            // focus ring, so the ring shows whole wherever the button stands. A view's item
+            // ticks show focus on their cell instead and keep the box's own size.
+            if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+                return Metrics::indicatorSize + 2 * Metrics::focusRingRoom;
             return Metrics::indicatorSize;
         case PM_ScrollBarExtent:
             return Metrics::scrollBarThickness;
@@ -218,9 +226,11 @@ private:
         return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
     }
 
+    // The box itself, centred in the indicator's rect: a button's rect has room for the focus
+    // ring around it.
     static QRectF indicatorRect(const QStyleOption* option)
     {
-        const int side = qMin(option->rect.width(), option->rect.height());
+        const int side = qMin(Metrics::indicatorSize, qMin(option->rect.width(), option->rect.height()));
         QRectF r(0, 0, side, side);
         r.moveCenter(QRectF(option->rect).center());
         return r;
