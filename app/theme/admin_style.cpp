@@ -270,9 +270,8 @@ private:
             painter->drawRoundedRect(r, Metrics::checkRadius, Metrics::checkRadius);
         }
         if (option->state & State_HasFocus) {
-            QColor ring = s.primary;
-            ring.setAlphaF(0.35f);
-            painter->setPen(QPen(ring, 2.0));
+            // Full strength: a faint ring is lost on a ticked box, above all in dark.
+            painter->setPen(QPen(s.primary, 2.0));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r.adjusted(-2, -2, 2, 2), Metrics::checkRadius + 2, Metrics::checkRadius + 2);
         }
@@ -307,9 +306,7 @@ private:
             painter->drawEllipse(r.adjusted(inset, inset, -inset, -inset));
         }
         if (option->state & State_HasFocus) {
-            QColor focus = s.primary;
-            focus.setAlphaF(0.35f);
-            painter->setPen(QPen(focus, 2.0));
+            painter->setPen(QPen(s.primary, 2.0));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(r.adjusted(-2.5, -2.5, 2.5, 2.5));
         }
