@@ -58,9 +58,10 @@ function(zorvane_area name)
 endfunction()
 
 option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
-# Four: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
-# of eight and 1190 s file by file; a change to one test file recompiles its batch.
-set(ZORVANE_TEST_UNITY_BATCH 4 CACHE STRING "Test files per unity batch")
+# Eight: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
+# of eight and 1190 s file by file; the clean CI run on two cores counts more than the rebuild of
+# one changed test file's batch.
+set(ZORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
 
 # The test programs' own code is compiled without optimisation in every configuration: it runs
 # once and nothing times it, and in the optimised build that the tests share with the benchmarks,

@@ -9,6 +9,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QHelpEvent>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -94,6 +96,12 @@ public:
         case PM_IndicatorHeight:
         case PM_ExclusiveIndicatorWidth:
         case PM_ExclusiveIndicatorHeight:
+            // A check box or radio button widget clips what it paints to its own rect, and its
+            // indicator stands at its edge: the indicator is given room around the box for the
+            // focus ring, so the ring shows whole wherever the button stands. A view's item
+            // ticks show focus on their cell instead and keep the box's own size.
+            if (qobject_cast<const QCheckBox*>(widget) || qobject_cast<const QRadioButton*>(widget))
+                return Metrics::indicatorSize + 2 * Metrics::focusRingRoom;
             return Metrics::indicatorSize;
         case PM_ScrollBarExtent:
             return Metrics::scrollBarThickness;
@@ -218,9 +226,11 @@ private:
         return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
     }
 
+    // The box itself, centred in the indicator's rect: a button's rect has room for the focus
+    // ring around it.
     static QRectF indicatorRect(const QStyleOption* option)
     {
-        const int side = qMin(option->rect.width(), option->rect.height());
+        const int side = qMin(Metrics::indicatorSize, qMin(option->rect.width(), option->rect.height()));
         QRectF r(0, 0, side, side);
         r.moveCenter(QRectF(option->rect).center());
         return r;
@@ -260,9 +270,8 @@ private:
             painter->drawRoundedRect(r, Metrics::checkRadius, Metrics::checkRadius);
         }
         if (option->state & State_HasFocus) {
-            QColor ring = s.primary;
-            ring.setAlphaF(0.35f);
-            painter->setPen(QPen(ring, 2.0));
+            // Full strength: a faint ring is lost on a ticked box, above all in dark.
+            painter->setPen(QPen(s.primary, 2.0));
             painter->setBrush(Qt::NoBrush);
             painter->drawRoundedRect(r.adjusted(-2, -2, 2, 2), Metrics::checkRadius + 2, Metrics::checkRadius + 2);
         }
@@ -297,9 +306,7 @@ private:
             painter->drawEllipse(r.adjusted(inset, inset, -inset, -inset));
         }
         if (option->state & State_HasFocus) {
-            QColor focus = s.primary;
-            focus.setAlphaF(0.35f);
-            painter->setPen(QPen(focus, 2.0));
+            painter->setPen(QPen(s.primary, 2.0));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(r.adjusted(-2.5, -2.5, 2.5, 2.5));
         }

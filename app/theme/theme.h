@@ -142,6 +142,7 @@ constexpr int fieldIconSize = 18;     // calendar and clock icons of date and ti
 constexpr int clearIconSize = 20;
 constexpr int fieldNaturalWidth = 200;  // a drop-down's own width when nothing sets one
 constexpr int indicatorSize = 18;     // check boxes and radio buttons
+constexpr int focusRingRoom = 2;      // around a check box's or radio button's indicator, for its focus ring
 constexpr int sheetMaxWidth = 640;
 constexpr int snackInset = 16;
 constexpr int bottomBarHeight = 68;

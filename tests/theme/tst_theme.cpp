@@ -8,11 +8,13 @@
 #include "theme/theme.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -670,6 +672,84 @@ private slots:
         }
         const double ratio = strongestContrast(image, surface);
         QVERIFY2(ratio >= 3.0, qPrintable(QString("the border stands out %1:1").arg(ratio, 0, 'f', 2)));
+    }
+
+    // A focused check box or radio button wears its focus ring whole: the button clips what it
+    // paints to its own rect, so a ring standing outside the indicator would lose its outer
+    // edge where the indicator meets the button's edge. The ring is what focus adds to the
+    // picture; it must reach as far beyond the box on every side as it does toward the label.
+    void focusRingsAreDrawnWhole_data()
+    {
+        QTest::addColumn<Brightness>("brightness");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("radio");
+        const std::pair<const char*, Brightness> brightnesses[] = {{"light", Brightness::Light}, {"dark", Brightness::Dark}};
+        for (const auto& [brightnessName, brightness] : brightnesses) {
+            for (const int width : {1440, 600}) {
+                QTest::addRow("check box %s %d", brightnessName, width) << brightness << width << false;
+                QTest::addRow("radio button %s %d", brightnessName, width) << brightness << width << true;
+            }
+        }
+    }
+    void focusRingsAreDrawnWhole()
+    {
+        QFETCH(Brightness, brightness);
+        QFETCH(int, width);
+        QFETCH(bool, radio);
+        AdminTheme::instance().setBrightness(brightness);
+        AdminTheme::instance().setWindowWidth(width);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractButton* button = radio ? static_cast<QAbstractButton*>(new QRadioButton(QStringLiteral("Monthly")))
+                                        : new QCheckBox(QStringLiteral("Active"));
+        auto* other = new QLineEdit;
+        layout->addWidget(other);
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        // The button on the surface it stands on (its own background is see-through).
+        const QColor background = colorOf(ColorRole::Surface);
+        auto shot = [&] {
+            QImage image(button->size(), QImage::Format_ARGB32);
+            image.fill(background);
+            QPainter painter(&image);
+            painter.drawImage(0, 0, button->grab().toImage());
+            return image;
+        };
+        const QImage plain = shot();
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button->hasFocus());
+        const QImage focused = shot();
+
+        // The box: what differs from the background at the left end, short of the label.
+        const int side = Metrics::indicatorSize + 6;
+        auto extent = [&](auto&& marked) {
+            QRect found;
+            for (int y = 0; y < plain.height(); ++y) {
+                for (int x = 0; x < side; ++x) {
+                    if (marked(x, y))
+                        found |= QRect(x, y, 1, 1);
+                }
+            }
+            return found;
+        };
+        auto differs = [](const QColor& a, const QColor& b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 24;
+        };
+        const QRect box = extent([&](int x, int y) { return differs(plain.pixelColor(x, y), background); });
+        const QRect ring = extent([&](int x, int y) { return differs(focused.pixelColor(x, y), plain.pixelColor(x, y)); });
+        QVERIFY2(!box.isEmpty() && !ring.isEmpty(), "no box or no ring found");
+        const int left = box.left() - ring.left();
+        const int top = box.top() - ring.top();
+        const int right = ring.right() - box.right();
+        const int bottom = ring.bottom() - box.bottom();
+        QVERIFY2(left > 0 && left == right && top == right && bottom == right,
+                 qPrintable(QString("the ring reaches %1 left, %2 up, %3 right, %4 down of the box in a %5x%6 button")
+                                .arg(left).arg(top).arg(right).arg(bottom).arg(plain.width()).arg(plain.height())));
     }
 
     // An icon beside a button's label reads on the button's fill, in either brightness.

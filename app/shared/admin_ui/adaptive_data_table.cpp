@@ -18,7 +18,6 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QToolTip>
@@ -54,7 +53,6 @@ constexpr int kChevronSize = 20;
 constexpr int kSortMarkSize = 16;     // the sort arrow of a header
 constexpr int kSortMarkGap = 4;
 constexpr int kControlRowPad = 8;     // above and below a control in a table row
-constexpr int kFocusRingRoom = 3;     // around a check box, for the focus ring the style draws outside it
 constexpr double kSelectedTint = 0.35;
 constexpr double kHoverTint = 0.04;
 constexpr double kDisabledOpacity = 0.38;
@@ -881,22 +879,6 @@ void SelectAllBox::setShownState(Qt::CheckState state)
 {
     shown_ = state;
     setCheckState(state);
-}
-
-QSize SelectAllBox::sizeHint() const { return QCheckBox::sizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom); }
-
-QSize SelectAllBox::minimumSizeHint() const
-{
-    return QCheckBox::minimumSizeHint() + QSize(2 * kFocusRingRoom, 2 * kFocusRingRoom);
-}
-
-void SelectAllBox::paintEvent(QPaintEvent*)
-{
-    QStylePainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    option.rect = rect().adjusted(kFocusRingRoom, kFocusRingRoom, -kFocusRingRoom, -kFocusRingRoom);
-    painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
 bool SelectAllBox::hitButton(const QPoint& pos) const { return rect().contains(pos); }

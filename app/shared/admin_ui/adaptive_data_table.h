@@ -146,14 +146,10 @@ public:
     explicit SelectAllBox(const QString& text, QWidget* parent = nullptr);
     void setOnPress(std::function<void(Qt::CheckState shown)> onPress) { onPress_ = std::move(onPress); }
     void setShownState(Qt::CheckState state);
-    // Room all round for the style's focus ring, which stands outside the box.
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void nextCheckState() override;
     void checkStateSet() override;
-    void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
