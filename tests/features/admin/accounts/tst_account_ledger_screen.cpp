@@ -449,7 +449,7 @@ private slots:
         const int row = int(columnTexts(table(), 1).indexOf("Stationery Mart"));
         QVERIFY(row >= 0);
         QCOMPARE(cellText(table(), row, 2), QString("Sundry Creditors"));
-        const auto openEdit = [&]() -> QDialog* {
+        const auto openEdit = [&](int row) -> QDialog* {
             pressAction(table(), row, 5, 0);
             QDialog* dialog = nullptr;
             [&] {
@@ -458,7 +458,7 @@ private slots:
             }();
             return dialog;
         };
-        QDialog* dialog = openEdit();
+        QDialog* dialog = openEdit(row);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "mailingName")->text(), QString("Stationery Mart (Pvt) Ltd"));
         typeInto(dialog, "mobile", "0321-7654321");
@@ -466,7 +466,12 @@ private slots:
         QTRY_VERIFY(!editDialog());
         QTRY_COMPARE(f.snacks, QStringList{"Information updated successfully."});
 
-        dialog = openEdit();
+        // The list reloads after the save: the next press goes to the row as the reload laid it out.
+        QTRY_VERIFY(f.sent("GET", "accounts/ledgers").size() >= 2);
+        f.settle();
+        const int reloaded = int(columnTexts(table(), 1).indexOf("Stationery Mart"));
+        QVERIFY(reloaded >= 0);
+        dialog = openEdit(reloaded);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "mobile")->text(), QString("0321-7654321"));
         dialog->reject();
