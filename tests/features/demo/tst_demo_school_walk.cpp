@@ -22,6 +22,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/demo_session.h"
 #include "support/test_theme.h"
 
 #include <QAbstractButton>
@@ -53,32 +54,6 @@ bool insideHeader(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         if (qobject_cast<const PageHeader*>(w))
-            return true;
-    }
-    return false;
-}
-
-// Nothing on the screen is still loading: no loading view, skeleton or busy line.
-bool busy(const QWidget* screen)
-{
-    for (const AsyncView* view : screen->findChildren<AsyncView*>()) {
-        if (shownIn(view, screen) && view->state() == AsyncView::State::Loading)
-            return true;
-    }
-    for (const SkeletonList* skeleton : screen->findChildren<SkeletonList*>()) {
-        if (shownIn(skeleton, screen))
-            return true;
-    }
-    for (const ReportBody* body : screen->findChildren<ReportBody*>()) {
-        if (body->isBusy())
-            return true;
-    }
-    for (const LoadBox* box : screen->findChildren<LoadBox*>()) {
-        if (shownIn(box, screen) && box->state() == LoadBox::State::Loading)
-            return true;
-    }
-    for (const QProgressBar* bar : screen->findChildren<QProgressBar*>()) {
-        if (shownIn(bar, screen) && bar->maximum() == 0)
             return true;
     }
     return false;
@@ -146,17 +121,7 @@ class DemoSchoolWalkTest : public QObject {
         root = std::make_unique<AdminApp>(std::make_shared<MemoryStore>());
         root->resize(1440, 900);
         root->show();
-        QTRY_VERIFY(root->gate() && qobject_cast<ConnectScreen*>(root->gate()->current()));
-        auto* connectScreen = qobject_cast<ConnectScreen*>(root->gate()->current());
-        QTest::keyClicks(connectScreen->input()->lineEdit(), "DEMO");
-        QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<LoginScreen*>(root->gate()->current()));
-        auto* login = qobject_cast<LoginScreen*>(root->gate()->current());
-        QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
-        QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
-        QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(shell());
-        QTRY_COMPARE(shell()->state(), AdminShell::State::Ready);
+        QVERIFY(zorvane::testing::signInThroughScreens(*root));
         connect(SnackHost::of(root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
             if (error)
                 errorSnacks << message;
@@ -173,7 +138,7 @@ class DemoSchoolWalkTest : public QObject {
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() && !busy(screen()) ? quiet + 1 : 0;
+                quiet = now == seen && screen() && !zorvane::testing::demoScreenBusy(screen()) ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 2;
             },
