@@ -113,7 +113,7 @@ Json* findRecord(StudentsState& state, int id)
     return nullptr;
 }
 
-FakeReply notFound()
+FakeReply studentNotFound()
 {
     return DemoSchool::error(404, QStringLiteral("That could not be found. It may have been removed."));
 }
@@ -243,7 +243,7 @@ FakeReply changeClasses(ClassesKept& kept, const RecordedRequest& request)
         kept.subjectLinks.append({kept.nextId++, classId, numberIn("campusId"), numberIn("subjectId")});
         return emptyReply();
     }
-    return notFound();
+    return studentNotFound();
 }
 
 // A small spreadsheet (stored, uncompressed) with the import's column headings.
@@ -567,13 +567,13 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
                 expel[key] = value;
             return emptyReply();
         }
-        return notFound();
+        return studentNotFound();
     }
     bool isId = false;
     const int id = parts.value(1).toInt(&isId);
     Json* record = isId ? findRecord(state, id) : nullptr;
     if (!record)
-        return notFound();
+        return studentNotFound();
     const QString tail = parts.mid(2).join(u'/');
 
     if (method == "GET") {
@@ -595,7 +595,7 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
             return FakeReply::json(200, studentResults(*record));
         if (tail == "expel") {
             const Json& expel = record->value("expel", Json());
-            return record->value("isExpelled", false) && expel.is_object() ? FakeReply::json(200, expel) : notFound();
+            return record->value("isExpelled", false) && expel.is_object() ? FakeReply::json(200, expel) : studentNotFound();
         }
         if (tail == "photo" || tail.startsWith("documents/")) {
             const QString kind = tail == "photo" ? tail : tail.mid(QStringLiteral("documents/").size());
@@ -604,7 +604,7 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
                 return FakeReply::empty(404);  // nothing uploaded yet
             return FakeReply::bytes(200, *found, "application/octet-stream");
         }
-        return notFound();
+        return studentNotFound();
     }
     if (method == "PUT" && tail.isEmpty()) {
         if (QString::fromStdString(bodyOf(request).value("name", "")).trimmed().isEmpty())
@@ -642,7 +642,7 @@ FakeReply studentRoute(StudentsState& state, const RecordedRequest& request)
             state.pictures.insert(QString::number(id) + u'/' + kind, file->body);
         return emptyReply();
     }
-    return notFound();
+    return studentNotFound();
 }
 
 }  // namespace
@@ -711,7 +711,7 @@ void installStudents(DemoSchool& school)
                     named.name = name;
                     return emptyReply();
                 }
-            return notFound();
+            return studentNotFound();
         });
     }
     onAdminPrefix(school, "GET", "classes/", [kept](const RecordedRequest& request) {
@@ -720,7 +720,7 @@ void installStudents(DemoSchool& school)
             const int campusId = queryInt(request, "campusId", campuses().first().id);
             return FakeReply::json(200, classSubjects(*kept, parts[1].toInt(), campusId));
         }
-        return notFound();
+        return studentNotFound();
     });
     for (const QByteArray method : {"POST", "DELETE"})
         onAdminPrefix(school, method, "classes/",
@@ -817,7 +817,7 @@ void installStudents(DemoSchool& school)
     });
     onAdminPrefix(school, "GET", "parents/", [state](const RecordedRequest& request) {
         const Json answer = family(*state, endpointParts(request).value(1));
-        return answer.is_null() ? notFound() : FakeReply::json(200, answer);
+        return answer.is_null() ? studentNotFound() : FakeReply::json(200, answer);
     });
 }
 
