@@ -117,17 +117,28 @@ function(zorvane_test_program name)
   if(ZORVANE_TEST_UNITY)
     # Each file is compiled as a copy whose declarations sit in a namespace named after it
     # (test_unity_wrap.awk), so no two files of a batch can clash on a name; the originals stay
-    # in the target for automoc, which makes their moc output, and for IDEs.
+    # in the target for IDEs. The copy's `#include "tst_x.moc"` finds the moc output beside it,
+    # made by moc_test_file.sh with the project's include directories only: automoc would give
+    # moc all of Qt's as well, which made the test programs' moc runs 80 s of CPU of a clean
+    # build instead of 2 s, for the same output.
     set(wrap ${PROJECT_SOURCE_DIR}/cmake/test_unity_wrap.awk)
+    set(moc_script ${PROJECT_SOURCE_DIR}/cmake/moc_test_file.sh)
+    set(includes "$<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>")
     foreach(src ${tests})
       get_filename_component(test ${src} NAME_WE)
       set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity/${test}.cpp)
+      set(moc_out ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity/${test}.moc)
       add_custom_command(OUTPUT ${copy}
         COMMAND awk -v src=${src} -v ns=zorvane_test_${test} -v out=${copy} -f ${wrap} ${src}
         DEPENDS ${src} ${wrap} VERBATIM)
-      set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON)
+      add_custom_command(OUTPUT ${moc_out}
+        COMMAND ${moc_script} $<TARGET_FILE:Qt6::moc> ${src} ${moc_out} ${moc_out}.d ${PROJECT_SOURCE_DIR}
+          ${includes}
+        DEPENDS ${src} ${moc_script} Qt6::moc DEPFILE ${moc_out}.d COMMAND_EXPAND_LISTS VERBATIM)
+      set_source_files_properties(${src} PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
       set_source_files_properties(${copy} PROPERTIES SKIP_AUTOGEN ON)
-      list(APPEND compiled ${copy})
+      set_source_files_properties(${moc_out} PROPERTIES HEADER_FILE_ONLY ON SKIP_AUTOGEN ON)
+      list(APPEND compiled ${copy} ${moc_out})
     endforeach()
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/${name}_unity)
   endif()
