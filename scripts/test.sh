@@ -35,11 +35,26 @@ print_report() {
   echo "== Time per step ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
   printf '%s\n' "${report[@]}"
 }
-fuzz_pid=""
-fuzz_log=$(mktemp)
+# Work that runs beside the suite, each with its log: started with `beside NAME COMMAND...`,
+# collected (its log printed, its status returned) with `collect NAME`.
+declare -A beside_pid beside_log
+beside() {
+  local name=$1; shift
+  beside_log[$name]=$(mktemp)
+  "$@" >"${beside_log[$name]}" 2>&1 &
+  beside_pid[$name]=$!
+}
+collect() {
+  local name=$1 status=0
+  wait "${beside_pid[$name]}" || status=$?
+  unset "beside_pid[$name]"
+  cat "${beside_log[$name]}"
+  return $status
+}
 finish() {
-  if [[ -n $fuzz_pid ]]; then kill "$fuzz_pid" 2>/dev/null || true; fi
-  rm -f "$fuzz_log"
+  local name
+  for name in "${!beside_pid[@]}"; do kill "${beside_pid[$name]}" 2>/dev/null || true; done
+  for name in "${!beside_log[@]}"; do rm -f "${beside_log[$name]}"; done
   print_report
 }
 trap finish EXIT
@@ -51,22 +66,17 @@ build() {
   cmake --build build -j "$JOBS"
 }
 step build build
-# The reply path under libFuzzer and the sanitizers, about a minute, in a build of its own
-# (build-fuzz). It runs beside the suite and the Windows layer: the tests mostly wait on timers
-# and sockets (the suite takes some 100 s of CPU in over two minutes on two cores), and the fuzz
-# run keeps one core busy. Its step below is what is left of it once they are done.
-scripts/fuzz.sh 60 >"$fuzz_log" 2>&1 &
-fuzz_pid=$!
-step tests ctest --test-dir build --output-on-failure -j "$JOBS"
-step windows scripts/test-windows.sh
-fuzz() {
-  local status=0
-  wait "$fuzz_pid" || status=$?
-  fuzz_pid=""
-  cat "$fuzz_log"
-  return $status
-}
-step fuzz fuzz
+# Beside the suite: the reply path under libFuzzer and the sanitizers, about a minute, in a
+# build of its own (build-fuzz), and the Windows layer's cross build and its tests under wine.
+# Their steps below are what is left of them once the suite is done.
+beside fuzz scripts/fuzz.sh 60
+beside windows scripts/test-windows.sh
+# Three tests per core: the tests mostly wait, on timers, sockets and the fake server (on two
+# cores, two at a time kept the CPU 40 % busy: 173 s of CPU in 217 s), and each is written to
+# pass on a loaded machine.
+step tests ctest --test-dir build --output-on-failure -j $((JOBS * 3))
+step windows collect windows
+step fuzz collect fuzz
 # Then, alone on the machine, the benchmarks, which fail when decoding, the list kit or
 # start-up miss their ratios against bare code.
 step bench scripts/bench.sh
