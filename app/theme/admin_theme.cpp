@@ -351,7 +351,10 @@ void WindowWidthTracker::update(int width)
 
 void repolish(QWidget* widget)
 {
-    if (!widget)
+    // A widget not yet polished takes the style sheet's rules for its properties as they then
+    // stand when it is (the style drops what it looked up before): nothing to redo now. Most
+    // properties are set while a page is built, before it is shown.
+    if (!widget || !widget->testAttribute(Qt::WA_WState_Polished))
         return;
     QStyle* style = widget->style();
     style->unpolish(widget);
