@@ -29,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace zorvane {
 
@@ -1806,34 +1807,51 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
             chosen.push_back(logical);
     }
 
+    // Cells that measure alike: the delegate reads only these of a cell (the rest, such as
+    // a row's selection or a text's colour, changes no width).
     struct Key {
         QString text;
+        QString note;
+        std::size_t actions;
+        int fieldWidth;
         bool strong;
         bool pill;
-        std::size_t actions;
-        QString note;
-        bool operator<(const Key& other) const
+        bool editor;
+        bool dropDown;
+        bool operator==(const Key& other) const
         {
-            return std::tie(text, strong, pill, actions, note)
-                   < std::tie(other.text, other.strong, other.pill, other.actions, other.note);
+            return text == other.text && note == other.note && actions == other.actions && fieldWidth == other.fieldWidth
+                   && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown;
         }
     };
-    std::map<Key, int> distinct;  // a row of each kind of cell
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.note, key.actions, key.fieldWidth, key.strong, key.pill, key.editor,
+                              key.dropDown);
+        }
+    };
+    // A row of each kind of cell, in the order first met.
+    std::unordered_map<Key, int, KeyHash> seen;
+    seen.reserve(chosen.size());
+    std::vector<std::pair<const Key*, int>> distinct;
+    std::vector<int> measure;
     const TableData& data = model_->tableData();
-    if (!chosen.empty() && data.cell(chosen.front(), column).editor) {
-        // Inputs are as wide as they were asked to be: no text to shape.
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        int widest = 0;
-        for (int logical : chosen)
-            widest = std::max(widest, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
-        return showGrid() ? widest + 1 : widest;
-    }
+    // A column of inputs is measured by the delegate throughout, its open control too.
+    const bool inputs = !chosen.empty() && data.cell(chosen.front(), column).editor;
     for (int logical : chosen) {
         const TableCell& cell = data.cell(logical, column);
-        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn)))
-            return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
-        distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size(), cell.note}, logical);
+        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn))) {
+            if (!inputs)
+                return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
+            measure.push_back(logical);
+            continue;
+        }
+        const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), cell.fieldWidth, cell.strong,
+                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown},
+                                                  logical);
+        if (added)
+            distinct.emplace_back(&at->first, logical);
     }
 
     // Plain texts in the view's font whose estimate falls short of another's by more than its
@@ -1841,11 +1859,11 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     constexpr qreal kSlack = 0.5;
     AdvanceTable& plain = AdvanceTable::of(font());
     std::vector<std::pair<qreal, int>> estimated;
-    std::vector<int> measure;
     qreal floor = -1;
     for (const auto& [key, logical] : distinct) {
-        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty() && key.note.isEmpty();
-        const qreal width = estimable ? plain.width(key.text) : -1;
+        const bool estimable =
+            !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty() && key->note.isEmpty();
+        const qreal width = estimable ? plain.width(key->text) : -1;
         if (width < 0) {
             measure.push_back(logical);
             continue;
