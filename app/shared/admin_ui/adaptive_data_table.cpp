@@ -1602,6 +1602,11 @@ void CellTableView::rebuild()
     header_->setSectionWidgets(std::move(headerWidgets));
 
     // Controls only where a cell asks for one; every other cell is drawn by the delegate.
+    // The rows' header works out where a resized row stands only while it updates: each
+    // resize would walk all the rows above it. The view repaints the resized rows anyway.
+    QHeaderView* rowHeader = verticalHeader();
+    const bool rowHeaderUpdates = rowHeader->updatesEnabled();
+    rowHeader->setUpdatesEnabled(false);
     for (int row = 0; row < int(data.rows.size()); ++row) {
         bool tall = false;
         const auto& cells = data.rows[std::size_t(row)].cells;
@@ -1622,8 +1627,9 @@ void CellTableView::rebuild()
             }
         }
         if (tall)
-            verticalHeader()->resizeSection(row, rowHeightFor(row));
+            rowHeader->resizeSection(row, rowHeightFor(row));
     }
+    rowHeader->setUpdatesEnabled(rowHeaderUpdates);
     // The view would repaint the resized columns once more after the next frame; the widths
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
@@ -1638,12 +1644,14 @@ void CellTableView::rebuild()
         if (data.columns[std::size_t(column)].wrapWidth > 0)
             wrapping.push_back(column);
     if (!wrapping.empty()) {
+        rowHeader->setUpdatesEnabled(false);
         for (int row = 0; row < int(data.rows.size()); ++row)
             for (int column : wrapping)
-                if (wrappedHeight(row, column) + 2 * kControlRowPad > verticalHeader()->sectionSize(row)) {
-                    verticalHeader()->resizeSection(row, rowHeightFor(row));
+                if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
+                    rowHeader->resizeSection(row, rowHeightFor(row));
                     break;
                 }
+        rowHeader->setUpdatesEnabled(rowHeaderUpdates);
     }
     if (wasConnected) {
         updateGeometries();  // the header stretches its last section here, still unheard

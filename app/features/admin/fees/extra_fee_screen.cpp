@@ -264,7 +264,8 @@ void ExtraFeeScreen::showRows()
         cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
                          asText(member(row, "fName")), asText(member(row, "className")), amountCell(i)});
     }
-    table_->setRows(std::move(cells));
+    // The selection first: a table that gains its check boxes is built again, and the rows
+    // are then built once, with them.
     const std::set<int> ticked(selected_.begin(), selected_.end());
     const QPointer<ExtraFeeScreen> self(this);
     table_->setSelection(
@@ -277,6 +278,7 @@ void ExtraFeeScreen::showRows()
             if (self)
                 self->tickAll(on);
         });
+    table_->setRows(std::move(cells));
 }
 
 void ExtraFeeScreen::showLine(int index)
