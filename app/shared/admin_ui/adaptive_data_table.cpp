@@ -1633,10 +1633,13 @@ void CellTableView::rebuild()
     // The view would repaint the resized columns once more after the next frame; the widths
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    measuring_ = true;
     resizeColumnsToContents();
     // The stretched last column is left out of that: measure what it needs.
     if (const int last = header_->count() - 1; last >= 0)
         lastNatural_ = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
+    measuring_ = false;
+    measured_.clear();
     keepLastColumnWhole();
     // Wrapping text needs its column's width before its row's height is known.
     std::vector<int> wrapping;
@@ -1777,15 +1780,37 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     // texts only those that may be the widest: the others are narrower by their estimate.
     const int column = model_->cellColumn(viewColumn);
     const int rows = model_->rowCount();
-    if (column < 0 || rows == 0)
+    if (rows == 0)
         return QTableView::sizeHintForColumn(viewColumn);
     ensurePolished();
+    if (column < 0) {
+        // The rows' check boxes, ticked or not, measure alike.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int hint = delegate_->sizeHint(option, model_->index(0, viewColumn)).width();
+        return showGrid() ? hint + 1 : hint;
+    }
     const QHeaderView* vertical = verticalHeader();
     const int precision = vertical->resizeContentsPrecision();
     const int top = std::max(0, vertical->visualIndexAt(0));
     int bottom = vertical->visualIndexAt(viewport()->height());
     if (!isVisible() || bottom == -1)
         bottom = rows - 1;
+    // While rebuild() sizes the columns nothing they show changes: a column measured there
+    // once, over the same rows, keeps its width.
+    const Measured measuredKey{viewColumn, top, bottom, precision, 0};
+    if (measuring_)
+        for (const Measured& done : measured_)
+            if (done.viewColumn == viewColumn && done.top == top && done.bottom == bottom && done.precision == precision)
+                return done.width;
+    const auto remember = [&](int width) {
+        if (measuring_) {
+            Measured done = measuredKey;
+            done.width = width;
+            measured_.push_back(done);
+        }
+        return width;
+    };
     const int limit = precision > 0 ? precision : std::numeric_limits<int>::max();  // 0 and -1: every row in view
     std::vector<int> chosen;
     int row = top;
@@ -1851,7 +1876,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
         const TableCell& cell = data.cell(logical, column);
         if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn))) {
             if (!inputs)
-                return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
+                return remember(QTableView::sizeHintForColumn(viewColumn));  // controls: measured as the view does
             measure.push_back(logical);
             continue;
         }
@@ -1888,7 +1913,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     int hint = 0;
     for (int logical : measure)
         hint = std::max(hint, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
-    return showGrid() ? hint + 1 : hint;
+    return remember(showGrid() ? hint + 1 : hint);
 }
 
 QWidget* CellTableView::cellWidget(int row, int cellColumn) const
