@@ -32,13 +32,17 @@ option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
+#   BATCH  source files per unity batch, where not ZORVANE_UNITY_BATCH
 function(zorvane_area name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "BATCH" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
+  if(NOT A_BATCH)
+    set(A_BATCH ${ZORVANE_UNITY_BATCH})
+  endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZORVANE_UNITY}
-    UNITY_BUILD_BATCH_SIZE ${ZORVANE_UNITY_BATCH})
+    UNITY_BUILD_BATCH_SIZE ${A_BATCH})
   if(ZORVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC takes the batched .cpp files for headers and warns when a coroutine frame uses a
     # file-local type; each file is still compiled exactly once, so there is nothing to share.
@@ -58,10 +62,11 @@ function(zorvane_area name)
 endfunction()
 
 option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
-# Eight: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
-# of eight and 1190 s file by file; the clean CI run on two cores counts more than the rebuild of
-# one changed test file's batch.
-set(ZORVANE_TEST_UNITY_BATCH 8 CACHE STRING "Test files per unity batch")
+# Sixteen: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
+# of eight and 1190 s file by file, and the feature tests alone 249 s in batches of eight and
+# 216 s in batches of sixteen; the clean CI run on two cores counts more than the rebuild of one
+# changed test file's batch.
+set(ZORVANE_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch")
 
 # The test programs' own code is compiled without optimisation in every configuration: it runs
 # once and nothing times it, and in the optimised build that the tests share with the benchmarks,
