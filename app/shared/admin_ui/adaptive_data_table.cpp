@@ -1604,9 +1604,14 @@ void CellTableView::rebuild()
     // Controls only where a cell asks for one; every other cell is drawn by the delegate.
     // The rows' header works out where a resized row stands only while it updates: each
     // resize would walk all the rows above it. The view repaints the resized rows anyway.
+    // (Updates a parent turned off are left to that parent.)
     QHeaderView* rowHeader = verticalHeader();
     const bool rowHeaderUpdates = rowHeader->updatesEnabled();
-    rowHeader->setUpdatesEnabled(false);
+    const auto holdRowHeader = [&](bool hold) {
+        if (rowHeaderUpdates)
+            rowHeader->setUpdatesEnabled(!hold);
+    };
+    holdRowHeader(true);
     for (int row = 0; row < int(data.rows.size()); ++row) {
         bool tall = false;
         const auto& cells = data.rows[std::size_t(row)].cells;
@@ -1629,7 +1634,7 @@ void CellTableView::rebuild()
         if (tall)
             rowHeader->resizeSection(row, rowHeightFor(row));
     }
-    rowHeader->setUpdatesEnabled(rowHeaderUpdates);
+    holdRowHeader(false);
     // The view would repaint the resized columns once more after the next frame; the widths
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
@@ -1647,14 +1652,14 @@ void CellTableView::rebuild()
         if (data.columns[std::size_t(column)].wrapWidth > 0)
             wrapping.push_back(column);
     if (!wrapping.empty()) {
-        rowHeader->setUpdatesEnabled(false);
+        holdRowHeader(true);
         for (int row = 0; row < int(data.rows.size()); ++row)
             for (int column : wrapping)
                 if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
                     rowHeader->resizeSection(row, rowHeightFor(row));
                     break;
                 }
-        rowHeader->setUpdatesEnabled(rowHeaderUpdates);
+        holdRowHeader(false);
     }
     if (wasConnected) {
         updateGeometries();  // the header stretches its last section here, still unheard

@@ -1063,6 +1063,34 @@ private slots:
         QVERIFY(view->sizeHintForColumn(1) > amount);
     }
 
+    // Rows of inputs are taller than text rows: each stands right under the one above, and the
+    // table is as tall as all of them, also when the rows are built again.
+    void inputRowsStandOneUnderAnother()
+    {
+        Harness h(1000);
+        const auto noControl = [](QWidget*) -> QWidget* { return nullptr; };
+        auto* view = h.table->tableView();
+        for (const int count : {300, 40}) {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < count; ++i) {
+                AdaptiveRow row;
+                // A plain row now and then keeps the lower height.
+                row.cells = {TableCell(QStringLiteral("Student %1").arg(i)),
+                             i % 7 == 3 ? TableCell("-") : TableCell::input("0", 100, noControl)};
+                rows.push_back(std::move(row));
+            }
+            h.table->setContent(columnsOf({"Name", "Amount"}), std::move(rows));
+            QVERIFY(view->rowHeight(0) > view->rowHeight(3));
+            int top = view->rowViewportPosition(0);
+            for (int row = 0; row < count; ++row) {
+                QCOMPARE(view->rowViewportPosition(row), top);
+                top += view->rowHeight(row);
+            }
+            QCOMPARE(view->verticalHeader()->length(), top - view->rowViewportPosition(0));
+            QTRY_COMPARE(view->height(), view->fittedHeight());
+        }
+    }
+
     // Values on phone cards: one that fits is drawn whole on one line, a longer one wraps
     // whole onto more lines, and a word too long for the card is cut with an ellipsis and
     // reads whole in its tooltip. Every text drawn stands inside the rectangle laid out for it,
