@@ -29,6 +29,7 @@
 #include <limits>
 #include <memory>
 #include <tuple>
+#include <unordered_map>
 
 namespace zorvane {
 
@@ -1601,6 +1602,16 @@ void CellTableView::rebuild()
     header_->setSectionWidgets(std::move(headerWidgets));
 
     // Controls only where a cell asks for one; every other cell is drawn by the delegate.
+    // The rows' header works out where a resized row stands only while it updates: each
+    // resize would walk all the rows above it. The view repaints the resized rows anyway.
+    // (Updates a parent turned off are left to that parent.)
+    QHeaderView* rowHeader = verticalHeader();
+    const bool rowHeaderUpdates = rowHeader->updatesEnabled();
+    const auto holdRowHeader = [&](bool hold) {
+        if (rowHeaderUpdates)
+            rowHeader->setUpdatesEnabled(!hold);
+    };
+    holdRowHeader(true);
     for (int row = 0; row < int(data.rows.size()); ++row) {
         bool tall = false;
         const auto& cells = data.rows[std::size_t(row)].cells;
@@ -1621,15 +1632,19 @@ void CellTableView::rebuild()
             }
         }
         if (tall)
-            verticalHeader()->resizeSection(row, rowHeightFor(row));
+            rowHeader->resizeSection(row, rowHeightFor(row));
     }
+    holdRowHeader(false);
     // The view would repaint the resized columns once more after the next frame; the widths
     // are in place before that frame, so it repaints them once, then.
     const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    measuring_ = true;
     resizeColumnsToContents();
     // The stretched last column is left out of that: measure what it needs.
     if (const int last = header_->count() - 1; last >= 0)
         lastNatural_ = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
+    measuring_ = false;
+    measured_.clear();
     keepLastColumnWhole();
     // Wrapping text needs its column's width before its row's height is known.
     std::vector<int> wrapping;
@@ -1637,12 +1652,14 @@ void CellTableView::rebuild()
         if (data.columns[std::size_t(column)].wrapWidth > 0)
             wrapping.push_back(column);
     if (!wrapping.empty()) {
+        holdRowHeader(true);
         for (int row = 0; row < int(data.rows.size()); ++row)
             for (int column : wrapping)
-                if (wrappedHeight(row, column) + 2 * kControlRowPad > verticalHeader()->sectionSize(row)) {
-                    verticalHeader()->resizeSection(row, rowHeightFor(row));
+                if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
+                    rowHeader->resizeSection(row, rowHeightFor(row));
                     break;
                 }
+        holdRowHeader(false);
     }
     if (wasConnected) {
         updateGeometries();  // the header stretches its last section here, still unheard
@@ -1768,15 +1785,37 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     // texts only those that may be the widest: the others are narrower by their estimate.
     const int column = model_->cellColumn(viewColumn);
     const int rows = model_->rowCount();
-    if (column < 0 || rows == 0)
+    if (rows == 0)
         return QTableView::sizeHintForColumn(viewColumn);
     ensurePolished();
+    if (column < 0) {
+        // The rows' check boxes, ticked or not, measure alike.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int hint = delegate_->sizeHint(option, model_->index(0, viewColumn)).width();
+        return showGrid() ? hint + 1 : hint;
+    }
     const QHeaderView* vertical = verticalHeader();
     const int precision = vertical->resizeContentsPrecision();
     const int top = std::max(0, vertical->visualIndexAt(0));
     int bottom = vertical->visualIndexAt(viewport()->height());
     if (!isVisible() || bottom == -1)
         bottom = rows - 1;
+    // While rebuild() sizes the columns nothing they show changes: a column measured there
+    // once, over the same rows, keeps its width.
+    const Measured measuredKey{viewColumn, top, bottom, precision, 0};
+    if (measuring_)
+        for (const Measured& done : measured_)
+            if (done.viewColumn == viewColumn && done.top == top && done.bottom == bottom && done.precision == precision)
+                return done.width;
+    const auto remember = [&](int width) {
+        if (measuring_) {
+            Measured done = measuredKey;
+            done.width = width;
+            measured_.push_back(done);
+        }
+        return width;
+    };
     const int limit = precision > 0 ? precision : std::numeric_limits<int>::max();  // 0 and -1: every row in view
     std::vector<int> chosen;
     int row = top;
@@ -1806,34 +1845,51 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
             chosen.push_back(logical);
     }
 
+    // Cells that measure alike: the delegate reads only these of a cell (the rest, such as
+    // a row's selection or a text's colour, changes no width).
     struct Key {
         QString text;
+        QString note;
+        std::size_t actions;
+        int fieldWidth;
         bool strong;
         bool pill;
-        std::size_t actions;
-        QString note;
-        bool operator<(const Key& other) const
+        bool editor;
+        bool dropDown;
+        bool operator==(const Key& other) const
         {
-            return std::tie(text, strong, pill, actions, note)
-                   < std::tie(other.text, other.strong, other.pill, other.actions, other.note);
+            return text == other.text && note == other.note && actions == other.actions && fieldWidth == other.fieldWidth
+                   && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown;
         }
     };
-    std::map<Key, int> distinct;  // a row of each kind of cell
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.note, key.actions, key.fieldWidth, key.strong, key.pill, key.editor,
+                              key.dropDown);
+        }
+    };
+    // A row of each kind of cell, in the order first met.
+    std::unordered_map<Key, int, KeyHash> seen;
+    seen.reserve(chosen.size());
+    std::vector<std::pair<const Key*, int>> distinct;
+    std::vector<int> measure;
     const TableData& data = model_->tableData();
-    if (!chosen.empty() && data.cell(chosen.front(), column).editor) {
-        // Inputs are as wide as they were asked to be: no text to shape.
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        int widest = 0;
-        for (int logical : chosen)
-            widest = std::max(widest, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
-        return showGrid() ? widest + 1 : widest;
-    }
+    // A column of inputs is measured by the delegate throughout, its open control too.
+    const bool inputs = !chosen.empty() && data.cell(chosen.front(), column).editor;
     for (int logical : chosen) {
         const TableCell& cell = data.cell(logical, column);
-        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn)))
-            return QTableView::sizeHintForColumn(viewColumn);  // controls: measured as the view does
-        distinct.emplace(Key{cell.text, cell.strong, cell.pill.has_value(), cell.actions.size(), cell.note}, logical);
+        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn))) {
+            if (!inputs)
+                return remember(QTableView::sizeHintForColumn(viewColumn));  // controls: measured as the view does
+            measure.push_back(logical);
+            continue;
+        }
+        const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), cell.fieldWidth, cell.strong,
+                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown},
+                                                  logical);
+        if (added)
+            distinct.emplace_back(&at->first, logical);
     }
 
     // Plain texts in the view's font whose estimate falls short of another's by more than its
@@ -1841,11 +1897,11 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     constexpr qreal kSlack = 0.5;
     AdvanceTable& plain = AdvanceTable::of(font());
     std::vector<std::pair<qreal, int>> estimated;
-    std::vector<int> measure;
     qreal floor = -1;
     for (const auto& [key, logical] : distinct) {
-        const bool estimable = !key.pill && !key.actions && !key.strong && !key.text.isEmpty() && key.note.isEmpty();
-        const qreal width = estimable ? plain.width(key.text) : -1;
+        const bool estimable =
+            !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty() && key->note.isEmpty();
+        const qreal width = estimable ? plain.width(key->text) : -1;
         if (width < 0) {
             measure.push_back(logical);
             continue;
@@ -1862,7 +1918,7 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     int hint = 0;
     for (int logical : measure)
         hint = std::max(hint, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
-    return showGrid() ? hint + 1 : hint;
+    return remember(showGrid() ? hint + 1 : hint);
 }
 
 QWidget* CellTableView::cellWidget(int row, int cellColumn) const

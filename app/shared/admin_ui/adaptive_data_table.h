@@ -368,6 +368,17 @@ private:
     QPersistentModelIndex pressed_;
     RowActionButtons rowButtons_;
     QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
+    // The natural widths found while rebuild() sizes the columns, by the rows they were
+    // measured over.
+    struct Measured {
+        int viewColumn;
+        int top;
+        int bottom;
+        int precision;
+        int width;
+    };
+    bool measuring_ = false;
+    mutable std::vector<Measured> measured_;
 };
 
 // How the cells of a row stand on a phone card.

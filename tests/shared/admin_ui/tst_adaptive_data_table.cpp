@@ -961,17 +961,22 @@ private slots:
         QCOMPARE(pressed, (QStringList{"edit", "delete"}));
     }
 
-    // The table measures a column only on the rows that may be the widest; its widths must be
-    // those QTableView itself finds over every row it looks at (the first 1000 of a long list).
+    // The table measures a column only on the rows that may be the widest, and cells alike
+    // (inputs of one width and text, the rows' check boxes) once; its widths must be those
+    // QTableView itself finds over every row it looks at (the first 1000 of a long list).
     void columnWidthsAsTheViewFindsThem_data()
     {
         QTest::addColumn<int>("rows");
-        QTest::newRow("a page") << 60;
-        QTest::newRow("more rows than the view looks at") << 1400;
+        QTest::addColumn<bool>("checkBoxes");
+        QTest::newRow("a page") << 60 << false;
+        QTest::newRow("more rows than the view looks at") << 1400 << false;
+        QTest::newRow("a page with check boxes") << 60 << true;
+        QTest::newRow("a long list with check boxes") << 1400 << true;
     }
     void columnWidthsAsTheViewFindsThem()
     {
         QFETCH(int, rows);
+        QFETCH(bool, checkBoxes);
         struct PlainView : QTableView {
             using QTableView::sizeHintForColumn;
         };
@@ -979,18 +984,34 @@ private slots:
                                 "R-2015-00001", "12,500.00", "Yo Yo", QString::fromUtf8("\u0645\u062d\u0645\u062f"),
                                 "Zo\u00eb", "a\tb", "two\nlines", "P.r.", ""};
         auto data = std::make_shared<tables::TableData>();
-        data->columns = columnsOf({"Name", "Code", "Status", "Action"});
+        data->columns = columnsOf({"Name", "Code", "Status", "Action", "Amount", "Package", "Remarks"});
+        data->checkboxColumn = checkBoxes;
+        const auto noControl = [](QWidget*) -> QWidget* { return nullptr; };
         for (int i = 0; i < rows; ++i) {
             AdaptiveRow row;
             TableCell name(texts[i % texts.size()] + QString(i % 7, QChar('W')));
             name.strong = i % 4 == 0;
+            // Inputs of one width with a few texts, some of them marked wrong.
+            TableCell amount = TableCell::input(i % 5 ? "0" : "1,250", 100, noControl);
+            if (i % 9 == 4) {
+                amount.invalid = true;
+                amount.note = "Enter a number";
+            }
             row.cells = {name, TableCell(texts[(i * 5) % texts.size()]),
                          TableCell::pillOf(i % 3 ? "Active" : "Left", Tone::Success),
-                         TableCell::actionsOf({{"edit_outlined", "Edit", [] {}}})};
+                         TableCell::actionsOf({{"edit_outlined", "Edit", [] {}}}), amount,
+                         TableCell::input(i % 2 ? "Senior" : "Junior", 140, noControl, true),
+                         // Inputs as wide as their texts.
+                         TableCell::input(texts[(i * 3) % texts.size()], 0, noControl)};
+            row.selected = i % 3 == 0;
+            row.onSelectChanged = [](bool) {};
             data->rows.push_back(std::move(row));
         }
-        // The widest text of all stands after the rows the view looks at, in long lists.
+        // The widest cells of all stand after the rows the view looks at, in long lists: a
+        // text, an input wider than the others and a long choice.
         data->rows[std::size_t(rows - 1)].cells[0] = TableCell(QString(80, QChar('W')));
+        data->rows[std::size_t(rows - 2)].cells[4] = TableCell::input("0", 180, noControl);
+        data->rows[std::size_t(rows - 3)].cells[5] = TableCell::input(QString(40, QChar('M')), 140, noControl, true);
         tables::CellTableModel model;
         model.setTableData(data);
         tables::CellTableView view(&model);
@@ -1003,6 +1024,71 @@ private slots:
         plain.setShowGrid(false);
         for (int column = 0; column < model.columnCount(); ++column)
             QCOMPARE(view.sizeHintForColumn(column), plain.sizeHintForColumn(column));
+    }
+
+    // The widths found while the table is built are kept only while it is built: new rows, a
+    // changed cell or another font give the widths they need.
+    void columnWidthsFollowTheContent()
+    {
+        Harness h(1400);
+        const auto noControl = [](QWidget*) -> QWidget* { return nullptr; };
+        const auto rowsOf = [&](int count, int wideAt, const QString& amount) {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < count; ++i) {
+                AdaptiveRow row;
+                row.cells = {TableCell(i == wideAt ? QString(30, QChar('W')) : QStringLiteral("Student %1").arg(i)),
+                             TableCell::input(i == wideAt ? amount : QStringLiteral("0"), 0, noControl)};
+                rows.push_back(std::move(row));
+            }
+            return rows;
+        };
+        auto* view = h.table->tableView();
+        h.table->setContent(columnsOf({"Name", "Amount"}), rowsOf(200, -1, "0"));
+        const int name = view->columnWidth(0);
+        const int amount = view->sizeHintForColumn(1);
+        // One more row, with a longer name and a longer amount.
+        h.table->setContent(columnsOf({"Name", "Amount"}), rowsOf(201, 200, "1,234,567.50"));
+        QVERIFY(view->columnWidth(0) > name);
+        QVERIFY(view->sizeHintForColumn(1) > amount);
+        // The same cells again: the widths they had.
+        h.table->setContent(columnsOf({"Name", "Amount"}), rowsOf(200, -1, "0"));
+        QCOMPARE(view->columnWidth(0), name);
+        QCOMPARE(view->sizeHintForColumn(1), amount);
+        // A larger font.
+        QFont larger = view->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.5);
+        view->setFont(larger);
+        h.table->setContent(columnsOf({"Name", "Amount"}), rowsOf(200, -1, "0"));
+        QVERIFY(view->columnWidth(0) > name);
+        QVERIFY(view->sizeHintForColumn(1) > amount);
+    }
+
+    // Rows of inputs are taller than text rows: each stands right under the one above, and the
+    // table is as tall as all of them, also when the rows are built again.
+    void inputRowsStandOneUnderAnother()
+    {
+        Harness h(1000);
+        const auto noControl = [](QWidget*) -> QWidget* { return nullptr; };
+        auto* view = h.table->tableView();
+        for (const int count : {300, 40}) {
+            std::vector<AdaptiveRow> rows;
+            for (int i = 0; i < count; ++i) {
+                AdaptiveRow row;
+                // A plain row now and then keeps the lower height.
+                row.cells = {TableCell(QStringLiteral("Student %1").arg(i)),
+                             i % 7 == 3 ? TableCell("-") : TableCell::input("0", 100, noControl)};
+                rows.push_back(std::move(row));
+            }
+            h.table->setContent(columnsOf({"Name", "Amount"}), std::move(rows));
+            QVERIFY(view->rowHeight(0) > view->rowHeight(3));
+            int top = view->rowViewportPosition(0);
+            for (int row = 0; row < count; ++row) {
+                QCOMPARE(view->rowViewportPosition(row), top);
+                top += view->rowHeight(row);
+            }
+            QCOMPARE(view->verticalHeader()->length(), top - view->rowViewportPosition(0));
+            QTRY_COMPARE(view->height(), view->fittedHeight());
+        }
     }
 
     // Values on phone cards: one that fits is drawn whole on one line, a longer one wraps

@@ -19,7 +19,6 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
-#include "shared/admin_ui/text_controller.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -201,17 +200,7 @@ QCoro::Task<void> ExtraFeeScreen::search()
     const QString trimmed = defaultAmount_->text().trimmed();
     const QString start = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
     rows_ = std::move(rows);
-    for (int i = 0; i < int(rows_->size()); ++i) {
-        Line line;
-        line.amount = new TextController(start, this);
-        // The cell follows the text, and a mended amount loses its error.
-        connect(line.amount, &TextController::textChanged, this, [this, i] {
-            if (lines_[i].error && !unreadableAmount(lines_[i].amount->text()))
-                lines_[i].error.reset();
-            showLine(i);
-        });
-        lines_.append(line);
-    }
+    lines_ = QList<Line>(qsizetype(rows_->size()), Line{start, std::nullopt, nullptr});
     selected_.clear();
     showRows();
     setBusy(false);
@@ -219,8 +208,6 @@ QCoro::Task<void> ExtraFeeScreen::search()
 
 void ExtraFeeScreen::clearRows()
 {
-    for (Line& line : lines_)
-        delete line.amount;
     lines_.clear();
     rows_.reset();
     selected_.clear();
@@ -231,12 +218,17 @@ TableCell ExtraFeeScreen::amountCell(int index)
     const Line& line = lines_[index];
     const QString name = asText(member(rows_->at(std::size_t(index)), "studentName"));
     // The field is made only while the amount is edited; the screen keeps the text.
-    TableCell cell = TableCell::input(line.amount->text(), int(xf::kRowAmountWidth), [this, index, name](QWidget* parent) {
+    TableCell cell = TableCell::input(line.amount, int(xf::kRowAmountWidth), [this, index, name](QWidget* parent) {
         auto* field = new AppTextField(QString(), 1, parent);
         field->setKeyboardKind(KeyboardKind::Number);
         field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + name);
         field->setFocusProxy(field->lineEdit());
-        bindText(field->lineEdit(), lines_[index].amount);
+        field->lineEdit()->setText(lines_[index].amount);
+        // The row keeps what is typed; a field left from an earlier search reaches no row.
+        connect(field->lineEdit(), &QLineEdit::textChanged, field, [this, index, field](const QString& text) {
+            if (index < lines_.size() && lines_[index].field == field)
+                amountEdited(index, text);
+        });
         field->setErrorText(lines_[index].error);
         lines_[index].field = field;
         return field;
@@ -264,7 +256,8 @@ void ExtraFeeScreen::showRows()
         cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
                          asText(member(row, "fName")), asText(member(row, "className")), amountCell(i)});
     }
-    table_->setRows(std::move(cells));
+    // The selection first: a table that gains its check boxes is built again, and the rows
+    // are then built once, with them.
     const std::set<int> ticked(selected_.begin(), selected_.end());
     const QPointer<ExtraFeeScreen> self(this);
     table_->setSelection(
@@ -277,6 +270,19 @@ void ExtraFeeScreen::showRows()
             if (self)
                 self->tickAll(on);
         });
+    table_->setRows(std::move(cells));
+}
+
+void ExtraFeeScreen::amountEdited(int index, const QString& text)
+{
+    Line& line = lines_[index];
+    if (text == line.amount)
+        return;
+    line.amount = text;
+    // The cell follows the text, and a mended amount loses its error.
+    if (line.error && !unreadableAmount(line.amount))
+        line.error.reset();
+    showLine(index);
 }
 
 void ExtraFeeScreen::showLine(int index)
@@ -320,7 +326,7 @@ QCoro::Task<void> ExtraFeeScreen::save()
     bool refused = false;
     for (int i = 0; i < lines_.size(); ++i) {
         Line& line = lines_[i];
-        const bool bad = selected_.contains(i) && unreadableAmount(line.amount->text());
+        const bool bad = selected_.contains(i) && unreadableAmount(line.amount);
         const std::optional<QString> error = bad ? std::optional<QString>(xf::kNotANumber) : std::nullopt;
         if (error != line.error) {
             line.error = error;
@@ -333,7 +339,7 @@ QCoro::Task<void> ExtraFeeScreen::save()
     JsonRows sent;
     for (int index : selected_)
         sent.push_back(Json{{"slipId", asInt(member(rows_->at(std::size_t(index)), "id"))},
-                            {"amount", numOf(lines_[index].amount->text())}});
+                            {"amount", numOf(lines_[index].amount)}});
     const qint64 feeType = *feeType_;
     const std::optional<AdminApi> api = api_;
     const QPointer<ExtraFeeScreen> guard(this);

@@ -27,7 +27,6 @@ class GridTable;
 class MonthField;
 class PickDropdown;
 class SearchButton;
-class TextController;
 struct TableCell;
 
 class ExtraFeeScreen : public QWidget {
@@ -47,7 +46,7 @@ protected:
 
 private:
     struct Line {
-        TextController* amount = nullptr;  // owned by the screen
+        QString amount;  // as typed
         std::optional<QString> error;
         QPointer<AppTextField> field;
     };
@@ -63,6 +62,7 @@ private:
     void clearRows();
     // The amount cell of a row as its line stands, and the row shown again with it.
     TableCell amountCell(int index);
+    void amountEdited(int index, const QString& text);
     void showLine(int index);
     static constexpr int kAmountColumn = 4;
 
