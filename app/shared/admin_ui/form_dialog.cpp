@@ -63,9 +63,9 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// How the conflict question names the fields of a record form and writes their values: a
-// choice by its caption, a student by its label.
-ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs)
+}  // namespace
+
+ConflictTexts recordConflictTexts(const QList<FieldSpec>& specs)
 {
     ConflictTexts texts;
     texts.label = [specs](const std::string& key) {
@@ -86,8 +86,6 @@ ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs)
     };
     return texts;
 }
-
-}  // namespace
 
 // ---- Save buttons -------------------------------------------------------------------------------
 
@@ -234,7 +232,7 @@ QCoro::Task<void> FormDialog::save()
             if (fresh) {
                 if (!guard)
                     throw SaveCancelled();
-                const ConflictTexts texts = conflictTextsOf(specs);
+                const ConflictTexts texts = recordConflictTexts(specs);
                 QWidget* context = guard.data();
                 const Json own = values;
                 const Json loaded = base;

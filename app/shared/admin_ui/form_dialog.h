@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save_merge.h"
 
 #include <QDialog>
 #include <QList>
@@ -24,6 +25,10 @@ QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullp
 
 // A filled button with a save icon and this label; its owner connects it.
 QPushButton* filledSaveButton(const QString& label, QWidget* parent = nullptr);
+
+// How the conflict question names the fields of a record form and writes their values: a
+// choice by its caption, a student by its label.
+ConflictTexts recordConflictTexts(const QList<FieldSpec>& specs);
 
 using FieldsBuilder = std::function<QList<FieldSpec>(const Json& values)>;
 using FormSave = std::function<QCoro::Task<void>(Json values)>;

@@ -219,9 +219,18 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
     case FieldKind::Number:
     case FieldKind::Multiline: {
         const bool multi = spec.kind == FieldKind::Multiline;
-        cell.text = new AppTextField(spec.shown(), multi ? kMultilineLines : 1);
+        cell.text = new AppTextField(spec.shown(), multi ? (spec.lines > 0 ? spec.lines : kMultilineLines) : 1);
+        cell.text->setObjectName(key);
         if (spec.kind == FieldKind::Number)
             cell.text->setKeyboardKind(KeyboardKind::Number);
+        // Typing stops at the limit; a longer text set from code stays whole.
+        if (spec.maxLength > 0)
+            cell.text->setInputValidator(new LengthValidator(spec.maxLength, cell.text));
+        if (spec.secret && cell.text->lineEdit()) {
+            cell.text->lineEdit()->setEchoMode(QLineEdit::Password);
+            cell.text->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                                       Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
+        }
         connect(cell.text, &AppTextField::textEdited, this, [this, key](const QString& text) {
             if (filling_)
                 return;

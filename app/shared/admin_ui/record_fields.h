@@ -47,6 +47,9 @@ struct FieldSpec {
     bool readOnly = false;
     bool integer = false;   // a number field is sent as a whole number
     StudentSearch studentSearch{};  // the search a student field runs
+    int lines = 0;          // a multiline field's height in lines; 0: the usual 3
+    int maxLength = 0;      // a text field stops taking characters there; 0: no limit
+    bool secret = false;    // a text field shows dots for what is typed (a password)
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;

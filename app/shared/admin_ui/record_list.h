@@ -63,7 +63,14 @@ public:
         QString emptyText = QStringLiteral("No record found.");
         int pageSize = kPageSize;
         bool searchable = true;
+        // Without pages: the loader answers every record at once (see wholeList) and no pager
+        // shows.
+        bool paged = true;
     };
+
+    // A loader over an endpoint that answers all its records in one list, for a list
+    // without pages: the rows under "items", their count under "total".
+    static Loader wholeList(std::function<QCoro::Task<JsonRows>()> rows);
 
     explicit RecordList(Options options, QWidget* parent = nullptr);
     ~RecordList() override;

@@ -29,12 +29,18 @@ namespace zorvane {
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
                                 QString successMessage, QString message)
 {
-    const QPointer<QWidget> screen(context);
     ConfirmRequest request;
     request.title = QStringLiteral("Are you sure to delete this record?");
     request.message = message;
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
+    co_await confirmDelete(context, std::move(request), std::move(action), std::move(reload), std::move(successMessage));
+}
+
+QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
+                                std::function<QCoro::Task<void>()> reload, QString successMessage)
+{
+    const QPointer<QWidget> screen(context);
     const bool yes = co_await confirmDialog(context, request);
     if (!yes || !screen)
         co_return;

@@ -4,6 +4,7 @@
 // dialog), and confirmDelete, which other screens use alone.
 
 #include "core/endpoints/admin_api.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
@@ -36,6 +37,9 @@ class UnsavedEdits;
 // success message or the error snack, and reloads when the action completed.
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
                                 QString successMessage, QString message);
+// The same with a page's own question.
+QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
+                                std::function<QCoro::Task<void>()> reload, QString successMessage);
 
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.

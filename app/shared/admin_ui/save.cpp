@@ -167,14 +167,19 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             message = e.message();
         } catch (...) {
         }
-        if (!fieldErrors.isEmpty() && options.onFieldErrors) {
-            options.onFieldErrors(fieldErrors);
+        if (screen && options.onRefusal) {
+            options.onRefusal(message, fieldErrors);
             refused = true;
+        } else {
+            if (!fieldErrors.isEmpty() && options.onFieldErrors) {
+                options.onFieldErrors(fieldErrors);
+                refused = true;
+            }
+            if (screen)
+                showSnack(screen, message, true);
+            else
+                afterLeaving.show(notSavedText(afterLeaving.pageName, message));
         }
-        if (screen)
-            showSnack(screen, message, true);
-        else
-            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
     } catch (...) {
         setBusy(false);
         throw;

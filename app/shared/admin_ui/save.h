@@ -44,6 +44,9 @@ struct GuardOptions {
     // Receives the server's field errors, whole and in the server's order, before the error
     // snack; called only when the server sent some.
     std::function<void(const FieldErrors&)> onFieldErrors{};
+    // Takes a refusal (its message and field errors) while the screen is there, in place of
+    // onFieldErrors and the error snack, for forms that show every refusal on themselves.
+    std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
 };
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it

@@ -1,0 +1,175 @@
+#include "shared/admin_ui/record_form.h"
+
+#include "core/support/async.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/unsaved_edits.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <coroutine>
+#include <utility>
+
+namespace zorvane {
+
+RecordForm::RecordForm(RecordFormOptions options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)),
+      values_(makeValues(options_.emptyValues ? options_.emptyValues() : Json::object()))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    fields_ = new RecordFields(options_.fields ? options_.fields(*values_) : QList<FieldSpec>{}, values_, errors_,
+                               [this](const QString&) { rebuild(); });
+    column->addWidget(fields_);
+    edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
+    edits_->settle();
+}
+
+void RecordForm::setSaveButton(QPushButton* button)
+{
+    save_ = button;
+    if (!button)
+        return;
+    button->setEnabled(canSave_ && !busy_);
+    connect(button, &QPushButton::clicked, this, [this] { runDetached(press()); });
+}
+
+QCoro::Task<void> RecordForm::press()
+{
+    co_await save();
+}
+
+void RecordForm::fill(Json values)
+{
+    // A new values object: every text field is filled again from it.
+    values_ = makeValues(std::move(values));
+    errors_.clear();
+    rebuild();
+    edits_->settle();
+}
+
+void RecordForm::startAgain()
+{
+    editing_ = false;
+    loaded_ = Json();
+    reread_ = {};
+    fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+}
+
+void RecordForm::edit(Json loaded, FreshValues reread)
+{
+    editing_ = true;
+    loaded_ = loaded;
+    reread_ = std::move(reread);
+    fill(std::move(loaded));
+}
+
+void RecordForm::showErrors(FieldErrors errors)
+{
+    errors_ = std::move(errors);
+    rebuild();
+}
+
+bool RecordForm::hasUnsavedEdits() const
+{
+    return edits_->pending();
+}
+
+void RecordForm::rebuild()
+{
+    fields_->update(options_.fields ? options_.fields(*values_) : QList<FieldSpec>{}, values_, errors_);
+}
+
+void RecordForm::setCanSave(bool can)
+{
+    canSave_ = can;
+    if (save_)
+        save_->setEnabled(canSave_ && !busy_);
+}
+
+void RecordForm::setBusy(bool busy)
+{
+    busy_ = busy;
+    if (save_)
+        save_->setEnabled(canSave_ && !busy);
+    // Nothing may be typed while the save runs: a new record's form starts again when it ends.
+    fields_->setEnabled(!busy);
+}
+
+QCoro::Task<bool> RecordForm::save()
+{
+    if (busy_ || !canSave_)
+        co_return false;
+    Alive<RecordForm> self(this);
+    const Json values = *values_;
+    if (options_.check) {
+        FieldErrors refused = options_.check(values);
+        if (!refused.isEmpty()) {
+            showErrors(std::move(refused));
+            co_return false;
+        }
+    }
+    errors_.clear();
+    rebuild();
+
+    const FormSave saveFn = options_.save;
+    const FreshValues reread = editing_ ? reread_ : FreshValues{};
+    const Json base = loaded_;
+    const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
+    const QPointer<RecordForm> guard(this);
+    ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
+        Json body = values;
+        if (reread) {
+            const std::optional<Json> fresh = co_await reread();
+            if (fresh) {
+                if (!guard)
+                    throw SaveCancelled();
+                const ConflictTexts texts = recordConflictTexts(specs);
+                QWidget* context = guard.data();
+                const Json own = values;
+                const Json loaded = base;
+                const Json theirs = *fresh;
+                body = co_await mergedForSave(context, loaded, own, theirs, texts);
+            }
+        }
+        if (!saveFn)
+            throw ClientError("the form has no save");
+        co_await saveFn(body);
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = options_.savedMessage;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (guard)
+            guard->showErrors(errors);
+    };
+    if (!options_.refusalUnder.isEmpty()) {
+        QStringList keys;
+        for (const FieldSpec& spec : specs)
+            keys.append(spec.key);
+        const QString under = options_.refusalUnder;
+        options.onRefusal = [guard, keys, under](const QString& message, const FieldErrors& errors) {
+            if (!guard)
+                return;
+            guard->showErrors(errors.isEmpty() ? FieldErrors{{under, message}}
+                                               : placeFieldErrors(errors, keys, message).withUnplacedUnder(under));
+        };
+    }
+    const bool done = co_await guarded(this, busy, action, options);
+    if (!done || !self)
+        co_return done;
+    if (editing_) {
+        loaded_ = *values_;
+        edits_->settle();
+    } else {
+        fill(options_.emptyValues ? options_.emptyValues() : Json::object());
+    }
+    Q_EMIT saved();
+    co_return true;
+}
+
+}  // namespace zorvane

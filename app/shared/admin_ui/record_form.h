@@ -1,0 +1,103 @@
+#pragma once
+// A record form standing on a page rather than in a dialog (a create form above a list, an edit
+// form of its own page): the fields over a values map, the page's save button, and all that a
+// save needs around it, so that a page declares its fields and its endpoint and nothing else.
+
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_fields.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+
+namespace zorvane {
+
+class UnsavedEdits;
+
+struct RecordFormOptions {
+    // The fields for the values typed so far.
+    FieldsBuilder fields{};
+    // The values of an empty form: at the start and again after a save of a new record.
+    std::function<Json()> emptyValues{};
+    // The page's own check before anything is sent; the errors it answers show under their
+    // fields and nothing is sent. None: no check.
+    std::function<FieldErrors(const Json& values)> check{};
+    // Sends the values (the form's, or after an edit's re-read the merged ones).
+    FormSave save{};
+    // The success snack; none shows nothing.
+    std::optional<QString> savedMessage{};
+    // Where a refusal goes while the page is there: with a key, under that field (the field
+    // errors the server named under theirs, its other messages under this one) and no snack;
+    // without, the field errors under their fields and the error snack. After the page has gone
+    // a refusal shows on the window either way.
+    QString refusalUnder{};
+};
+
+// The form: a RecordFields over its values, and the save button it is given (disabled while a
+// save runs, pressing it saves). Typed values count as unsaved edits of the page until saved,
+// so every way out of the page asks first. A new record's form starts again empty after its
+// save; an edited record's form keeps what was saved.
+class RecordForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordForm(RecordFormOptions options, QWidget* parent = nullptr);
+
+    // The button that saves the form; the form enables it and connects it.
+    void setSaveButton(QPushButton* button);
+    QPushButton* saveButton() const { return save_; }
+    // Whether the page lets the form be saved at all (the server may say this user cannot);
+    // the button is disabled while it may not.
+    void setCanSave(bool can);
+
+    // An empty form for a new record.
+    void startAgain();
+    // The form over a record as loaded; before a save `reread` (when given) reads it again, and
+    // what the user left alone goes back as the server then holds it, with the question where
+    // another user changed what the user changed too.
+    void edit(Json loaded, FreshValues reread = {});
+    bool isEditing() const { return editing_; }
+
+    // Saves as the button does; answers whether the record was saved.
+    QCoro::Task<bool> save();
+    // Shows a page's own check outcome or any errors under the fields.
+    void showErrors(FieldErrors errors);
+
+    RecordFields* fields() const { return fields_; }
+    const RecordValues& values() const { return values_; }
+    const FieldErrors& errors() const { return errors_; }
+    bool isBusy() const { return busy_; }
+    // Whether the form holds what the user typed and has not saved.
+    bool hasUnsavedEdits() const;
+
+Q_SIGNALS:
+    // A save went through; the values are still those that were sent.
+    void saved();
+
+private:
+    QCoro::Task<void> press();
+    void rebuild();
+    void setBusy(bool busy);
+    void fill(Json values);
+
+    RecordFormOptions options_;
+    RecordValues values_;
+    FieldErrors errors_;
+    Json loaded_;
+    FreshValues reread_;
+    bool editing_ = false;
+    bool busy_ = false;
+    bool canSave_ = true;
+    RecordFields* fields_;
+    QPointer<QPushButton> save_;
+    UnsavedEdits* edits_;
+};
+
+}  // namespace zorvane
