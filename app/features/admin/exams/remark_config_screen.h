@@ -5,20 +5,17 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
-
-class QLabel;
-class QPushButton;
 
 namespace zorvane {
 
-class AppTextField;
-class GridTable;
+class RecordForm;
+class RecordList;
+class RecordListHandle;
 
 // The local check of a new remark code: "code" must be a whole number of at least 1 (text
 // that is no number at all is "Enter a number"), "remarks" not blank. Empty when both pass.
@@ -31,33 +28,22 @@ public:
 
     explicit RemarkConfigScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& entries() const { return entries_; }
-    bool isBusy() const { return busy_; }
+    // The entries on screen; none before the first load has answered.
+    std::optional<JsonRows> entries() const;
+    bool isBusy() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> create();
-    QCoro::Task<void> remove(Json entry);
-    void setBusy(bool busy);
-    void showErrors();
-    void showList();
+    void remove(const Json& entry);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
-    bool busy_ = false;
-    FieldErrors errors_;
-    std::optional<JsonRows> entries_;
-    std::optional<QString> loadFailure_;
-
-    AppTextField* code_;
-    AppTextField* remarks_;
-    QPushButton* create_;
-    QLabel* failure_;
-    GridTable* table_;
+    // Shared with the requests under way, which may outlive the screen.
+    std::shared_ptr<std::optional<AdminApi>> api_;
+    std::shared_ptr<RecordListHandle> list_;
+    RecordForm* form_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

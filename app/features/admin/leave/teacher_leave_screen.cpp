@@ -3,32 +3,68 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
+#include "core/support/async.h"
 #include "features/admin/staff/row_helpers.h"
-#include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_form.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
-#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <coroutine>
-#include <memory>
 
 namespace zorvane {
 
 namespace {
 
 constexpr double kOwnLeaveDateWidth = 200;
-constexpr int kOwnLeaveDateGap = 12;
+constexpr double kOwnLeaveTextWidth = 640;
 constexpr int kOwnLeaveLines = 6;
+
+const QString kFromKey = QStringLiteral("dateFrom");
+const QString kToKey = QStringLiteral("dateTo");
+const QString kDescriptionKey = QStringLiteral("description");
+
+AdminApi apiIn(const std::shared_ptr<std::optional<AdminApi>>& api)
+{
+    if (!api || !*api)
+        throw ClientError("the screen is not inside a shell");
+    return **api;
+}
+
+QList<FieldSpec> leaveFields(const Json&)
+{
+    return {
+        {.key = kFromKey, .label = QStringLiteral("Date From"), .kind = FieldKind::Date, .width = kOwnLeaveDateWidth,
+         .required = true},
+        {.key = kToKey, .label = QStringLiteral("Date To"), .kind = FieldKind::Date, .width = kOwnLeaveDateWidth,
+         .required = true},
+        {.key = kDescriptionKey, .label = QStringLiteral("Description"), .kind = FieldKind::Multiline,
+         .width = kOwnLeaveTextWidth, .required = true, .lines = kOwnLeaveLines},
+    };
+}
+
+// Both refusals at once: no description, and a leave that ends before it starts.
+FieldErrors leaveRefusal(const Json& values)
+{
+    FieldErrors errors;
+    const std::optional<QDate> from = writtenDay(member(values, kFromKey.toStdString()));
+    const std::optional<QDate> to = writtenDay(member(values, kToKey.toStdString()));
+    if (from && to && *to < *from)
+        errors.append({kToKey, QStringLiteral("Date To cannot be before Date From.")});
+    if (asText(member(values, kDescriptionKey.toStdString())).trimmed().isEmpty())
+        errors.append({kDescriptionKey, QStringLiteral("This field is required")});
+    return errors;
+}
 
 }  // namespace
 
@@ -41,10 +77,9 @@ QString ownLeaveStatus(const Json& value)
     return QStringLiteral("Pending");
 }
 
-TeacherLeaveScreen::TeacherLeaveScreen(QWidget* parent) : QWidget(parent)
+TeacherLeaveScreen::TeacherLeaveScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
 {
-    from_ = FieldClock::today();
-    to_ = from_;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Leave Application"));
@@ -55,46 +90,52 @@ TeacherLeaveScreen::TeacherLeaveScreen(QWidget* parent) : QWidget(parent)
     banner_->hide();
     page->addChild(banner_);
 
+    RecordFormOptions options;
+    options.fields = leaveFields;
+    options.emptyValues = [] {
+        const QString today = ymd(FieldClock::today());
+        return Json{{"dateFrom", today.toStdString()}, {"dateTo", today.toStdString()}, {"description", ""}};
+    };
+    options.check = leaveRefusal;
+    const auto api = api_;
+    options.save = [api](Json values) -> QCoro::Task<void> {
+        const QString from = asText(member(values, "dateFrom"));
+        const QString to = asText(member(values, "dateTo"));
+        const QString description = asText(member(values, "description")).trimmed();
+        AdminApi local = apiIn(api);
+        co_await local.attendance().applyLeave(from, to, description);
+    };
+    options.savedMessage = QStringLiteral("success");
+    form_ = new RecordForm(std::move(options));
     create_ = actionButton(QStringLiteral("Create"), QStringLiteral("save"), ButtonKind::Filled);
-    connect(create_, &QPushButton::clicked, this, [this] { runDetached(create()); });
-    auto* form = new QWidget;
-    auto* formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    auto* dates = new QWidget;
-    auto* flow = new FlowLayout(dates, kOwnLeaveDateGap, kOwnLeaveDateGap);
-    fromBox_ = new DateBox(QStringLiteral("Date From *"), kOwnLeaveDateWidth);
-    fromBox_->setObjectName(QStringLiteral("dateFrom"));
-    fromBox_->setValue(from_);
-    connect(fromBox_, &DateBox::changed, this, [this](QDate value) {
-        from_ = value;
-        fromBox_->setValue(value);
-    });
-    toBox_ = new DateBox(QStringLiteral("Date To *"), kOwnLeaveDateWidth);
-    toBox_->setObjectName(QStringLiteral("dateTo"));
-    toBox_->setValue(to_);
-    connect(toBox_, &DateBox::changed, this, [this](QDate value) {
-        to_ = value;
-        toBox_->setValue(value);
-    });
-    flow->addWidget(fromBox_);
-    flow->addWidget(toBox_);
-    formColumn->addWidget(dates);
-    dateToError_ = dangerText(nullptr);
-    dateToError_->setObjectName(QStringLiteral("dateToError"));
-    dateToError_->hide();
-    formColumn->addWidget(dateToError_);
-    description_ = new AppTextField(QStringLiteral("Description *"), kOwnLeaveLines);
-    description_->setObjectName(QStringLiteral("description"));
-    formColumn->addWidget(description_);
-    error_ = dangerText(nullptr);
-    error_->hide();
-    formColumn->addWidget(error_);
-    page->addChild(new SectionCard(QStringLiteral("Leave Application"), form, create_));
+    form_->setSaveButton(create_);
+    const auto list = list_;
+    connect(form_, &RecordForm::saved, this, [list] { runDetached(list->reload()); });
+    page->addChild(new SectionCard(QStringLiteral("Leave Application"), form_, create_));
 
-    table_ = new GridTable({QStringLiteral("Date From"), QStringLiteral("Date To"), QStringLiteral("Description"),
-                            QStringLiteral("Status"), QStringLiteral("Comments")},
-                           QStringLiteral("No record found."));
-    page->addChild(new SectionCard(QStringLiteral("Application List"), table_));
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Application List"), listHolder_));
+}
+
+DateBox* TeacherLeaveScreen::fromBox() const { return form_->fields()->dateBox(kFromKey); }
+DateBox* TeacherLeaveScreen::toBox() const { return form_->fields()->dateBox(kToKey); }
+FieldErrorText* TeacherLeaveScreen::dateToError() const { return form_->fields()->errorLine(kToKey); }
+AppTextField* TeacherLeaveScreen::description() const { return form_->fields()->textField(kDescriptionKey); }
+
+GridTable* TeacherLeaveScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
+}
+
+void TeacherLeaveScreen::setLinked(bool linked)
+{
+    linked_ = linked;
+    form_->setCanSave(linked);
+    banner_->setVisible(!linked);
 }
 
 void TeacherLeaveScreen::showEvent(QShowEvent* event)
@@ -104,110 +145,32 @@ void TeacherLeaveScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
-}
+        *api_ = *shellApi;
 
-void TeacherLeaveScreen::showError(const std::optional<QString>& text)
-{
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
-}
-
-void TeacherLeaveScreen::updateCreate()
-{
-    create_->setEnabled(!busy_ && linked_);
-    banner_->setVisible(!linked_);
-}
-
-void TeacherLeaveScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    updateCreate();
-}
-
-void TeacherLeaveScreen::showRows()
-{
-    std::vector<GridTable::Row> rows;
-    for (const Json& row : rows_)
-        rows.push_back({dateText(member(row, "dateFrom")), dateText(member(row, "dateTo")),
-                        asText(member(row, "description")), ownLeaveStatus(member(row, "status")),
-                        asText(member(row, "comments"))});
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> TeacherLeaveScreen::load()
-{
-    const auto ticket = serial_.next();
-    Alive<TeacherLeaveScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json answer;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        answer = co_await api->attendance().myLeaveApplications();
-        rows = rowsOf(answer);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showError(failure);
-        co_return;
-    }
-    rows_ = std::move(rows);
-    linked_ = member(answer, "linked") == Json(true);
-    updateCreate();
-    showRows();
-}
-
-QCoro::Task<void> TeacherLeaveScreen::create()
-{
-    if (busy_ || !linked_ || !api_)
-        co_return;
-    const QString description = description_->text().trimmed();
-    const bool noDescription = description.isEmpty();
-    const bool backwards = to_ < from_;
-    description_->setErrorText(noDescription ? std::optional<QString>(QStringLiteral("This field is required"))
-                                             : std::nullopt);
-    dateToError_->setText(QStringLiteral("Date To cannot be before Date From."));
-    dateToError_->setVisible(backwards);
-    if (noDescription || backwards)
-        co_return;
-    showError(std::nullopt);
-    Alive<TeacherLeaveScreen> self(this);
-    const QString from = ymd(from_);
-    const QString to = ymd(to_);
-    const AdminApi api = *api_;
-    const auto failure = std::make_shared<std::optional<QString>>();
-    const ServerAction action = [api, from, to, description, failure]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        try {
-            co_await local.attendance().applyLeave(from, to, description);
-        } catch (const std::exception& e) {
-            *failure = failureText(e);
-            throw;
-        }
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.paged = false;
+    options.headers = {QStringLiteral("Date From"), QStringLiteral("Date To"), QStringLiteral("Description"),
+                       QStringLiteral("Status"), QStringLiteral("Comments")};
+    const auto api = api_;
+    const QPointer<TeacherLeaveScreen> self(this);
+    // The answer also says whether this account may apply at all.
+    options.loader = [api, self](QString, int, int) -> QCoro::Task<Json> {
+        AdminApi local = apiIn(api);
+        const Json answer = co_await local.attendance().myLeaveApplications();
+        if (self)
+            self->setLinked(member(answer, "linked") == Json(true));
+        const JsonRows rows = rowsOf(answer);
+        co_return Json{{"items", Json(rows)}, {"total", rows.size()}};
     };
-    const QPointer<TeacherLeaveScreen> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
+    options.rowBuilder = [](const Json& row, int) -> std::vector<TableCell> {
+        return {dateText(member(row, "dateFrom")), dateText(member(row, "dateTo")), asText(member(row, "description")),
+                ownLeaveStatus(member(row, "status")), asText(member(row, "comments"))};
     };
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    const bool sent = co_await guarded(this, busy, action, options);
-    if (!self)
-        co_return;
-    if (!sent) {
-        showError(*failure);
-        co_return;
-    }
-    description_->setText(QString());
-    co_await load();
+    auto* list = new RecordList(std::move(options));
+    list->setObjectName(QStringLiteral("applicationList"));
+    listHolder_->layout()->addWidget(list);
 }
 
 }  // namespace zorvane

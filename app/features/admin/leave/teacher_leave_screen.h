@@ -5,23 +5,23 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
-#include <QDate>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace zorvane {
 
 class AppTextField;
 class DateBox;
+class FieldErrorText;
 class GridTable;
 class NoticeBanner;
+class RecordForm;
+class RecordListHandle;
 
 // "Approved" for true, "Rejected" for false, "Pending" for anything else.
 QString ownLeaveStatus(const Json& value);
@@ -34,41 +34,30 @@ public:
     bool linked() const { return linked_; }
     NoticeBanner* banner() const { return banner_; }
     QPushButton* createButton() const { return create_; }
-    DateBox* fromBox() const { return fromBox_; }
-    DateBox* toBox() const { return toBox_; }
-    QLabel* dateToError() const { return dateToError_; }
-    AppTextField* description() const { return description_; }
-    QLabel* errorLabel() const { return error_; }
-    GridTable* table() const { return table_; }
+    RecordForm* form() const { return form_; }
+    DateBox* fromBox() const;
+    DateBox* toBox() const;
+    FieldErrorText* dateToError() const;
+    AppTextField* description() const;
+    // The list's table; nullptr until the screen is first shown.
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> create();
-    void showRows();
-    void showError(const std::optional<QString>& text);
-    void updateCreate();
-    void setBusy(bool busy);
+    void setLinked(bool linked);
 
     bool started_ = false;
-    bool busy_ = false;
     bool linked_ = true;
-    std::optional<AdminApi> api_;
-    QDate from_;
-    QDate to_;
-    JsonRows rows_;
-    RequestSerial serial_;
+    // Shared with the requests under way, which may outlive the screen.
+    std::shared_ptr<std::optional<AdminApi>> api_;
+    std::shared_ptr<RecordListHandle> list_;
 
     NoticeBanner* banner_;
+    RecordForm* form_;
     QPushButton* create_;
-    DateBox* fromBox_;
-    DateBox* toBox_;
-    QLabel* dateToError_;
-    AppTextField* description_;
-    QLabel* error_;
-    GridTable* table_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

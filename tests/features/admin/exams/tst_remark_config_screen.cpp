@@ -6,6 +6,10 @@
 #include "features/admin/exams/remark_config_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -174,14 +178,58 @@ private slots:
         QCOMPARE(field("remarks")->text().size(), 300);
     }
 
-    void aFailedLoadShowsItsText()
+    // A slow list shows the loading sign, never "No record found.": an office that believed
+    // the list empty would file the code twice.
+    void aSlowListShowsTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "exams/remark-config", FakeReply::json(200, remarkRows()).withDelay(400));
+        screen = f.open(new RemarkConfigScreen);
+        auto* list = screen->findChild<RecordList*>();
+        QTRY_VERIFY(list && list->loadSign()->isVisible());
+        QCOMPARE(list->loadSign()->state(), LoadSign::State::Loading);
+        QVERIFY(!table()->isVisible());
+        QTRY_COMPARE(table()->rowCount(), 2);
+        QVERIFY(table()->isVisible());
+        QVERIFY(!list->loadSign()->isVisible());
+    }
+
+    void aFailedLoadShowsItsTextWithTryAgain()
     {
         f.server->enqueueAdmin("GET", "exams/remark-config", FakeReply::json(500, Json{{"error", "Codes are down."}}));
         screen = f.open(new RemarkConfigScreen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Codes are down."));
-        QVERIFY(table()->showsEmptyText());
+        auto* list = screen->findChild<RecordList*>();
+        QTRY_VERIFY(list && list->loadSign()->state() == LoadSign::State::Failed);
+        QCOMPARE(list->loadSign()->errorBox()->messageLabel()->text(), QString("Codes are down."));
+        QVERIFY(!table()->isVisible());
+        QTest::mouseClick(list->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(table()->rowCount(), 2);
+        QCOMPARE(f.sent("GET", "exams/remark-config").size(), 2);
+    }
+
+    // Typed work asks before it is left; once created it is no edit any more.
+    void typedRemarksCountAsUnsaved()
+    {
+        open();
+        QVERIFY(!UnsavedEdits::in(screen));
+        type("9", "Fine");
+        QVERIFY(UnsavedEdits::in(screen));
+        pressCreate();
+        QTRY_COMPARE(f.snacks, QStringList{"Record uploaded successfully."});
+        QVERIFY(!UnsavedEdits::in(screen));
+    }
+
+    // The user left while the create was out; the refusal shows on the window.
+    void aRefusalAfterLeavingShowsOnTheWindow()
+    {
+        f.server->enqueueAdmin("POST", "exams/remark-config",
+                               FakeReply::json(422, Json{{"error", "This code is taken."}}).withDelay(300));
+        open();
+        type("7", "Good");
+        pressCreate();
+        QTRY_COMPARE(f.sent("POST", "exams/remark-config").size(), 1);
+        delete screen;
+        screen = nullptr;
+        QTRY_COMPARE(f.snacks, QStringList{"error: Remark Configuration not saved: This code is taken."});
     }
 
     void deleteAsksFirstAndTheDemoSchoolKeepsChanges()

@@ -6,7 +6,10 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 
@@ -168,6 +171,8 @@ private slots:
         }
     }
 
+    // A refusal: the field errors under their fields and the message as the error snack; the
+    // form keeps what was typed and the list is not asked again.
     void aFailedSendKeepsTheForm()
     {
         f.server->onAdmin("POST", "teacher/applications",
@@ -177,21 +182,46 @@ private slots:
         QTRY_VERIFY(screen->createButton()->isEnabled());
         type("Trip");
         screen->createButton()->click();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("Leave quota used."));
-        QVERIFY(screen->errorLabel()->isVisible());
-        QCOMPARE(screen->description()->errorText(), std::nullopt);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Leave quota used."});
+        QCOMPARE(screen->description()->errorText(), std::optional<QString>("Too short."));
         QCOMPARE(screen->description()->text(), QString("Trip"));
         QTRY_VERIFY(screen->createButton()->isEnabled());
         QCOMPARE(loads().size(), 1);
     }
 
-    void aFailedLoadShowsItsMessage()
+    // The user left while the application was out; the refusal shows on the window.
+    void aRefusalAfterLeavingShowsOnTheWindow()
     {
-        f.server->onAdmin("GET", "teacher/applications", FakeReply::json(500, Json{{"error", "List is down."}}));
+        f.server->onAdmin("POST", "teacher/applications",
+                          FakeReply::json(422, Json{{"error", "Leave quota used."}}).withDelay(300));
         open();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("List is down."));
-        QCOMPARE(screen->table()->emptyLabel()->text(), QString("No record found."));
+        QTRY_VERIFY(screen->createButton()->isEnabled());
+        type("Trip");
+        QVERIFY(UnsavedEdits::in(screen));
+        screen->createButton()->click();
+        QTRY_COMPARE(posts().size(), 1);
+        delete screen;
+        screen = nullptr;
+        QTRY_COMPARE(f.snacks, QStringList{"error: Leave Application not saved: Leave quota used."});
+    }
+
+    // A slow list shows the loading sign, a failed one its message with "Try again"; never
+    // "No record found." for a list that has not come.
+    void theListLoadsThroughTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "teacher/applications", FakeReply::json(500, Json{{"error", "List is down."}}).withDelay(300));
+        screen = f.open(new TeacherLeaveScreen);
+        auto* list = screen->findChild<RecordList*>();
+        QTRY_VERIFY(list && list->loadSign()->isVisible());
+        QCOMPARE(list->loadSign()->state(), LoadSign::State::Loading);
+        QVERIFY(!screen->table()->isVisible());
+        QTRY_COMPARE(list->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(list->loadSign()->errorBox()->messageLabel()->text(), QString("List is down."));
+        QVERIFY(!screen->table()->isVisible());
         QVERIFY(screen->createButton()->isEnabled());
+        QTest::mouseClick(list->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(loads().size(), 2);
     }
 
     // The demo school's office user is linked and keeps the application.
