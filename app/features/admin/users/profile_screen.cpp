@@ -10,7 +10,10 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QDialog>
@@ -204,6 +207,12 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     cardColumn->addWidget(new SectionCard(QStringLiteral("Two Factor Authentication"), twoFactor));
 
     refresh();
+    // What was typed and not saved asks before the page is left.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json{{"userName", userName_->text().toStdString()}, {"email", email_->text().toStdString()},
+                    {"phone", phone_->text().toStdString()},       {"current", current_->text().toStdString()},
+                    {"password", password_->text().toStdString()}, {"confirm", confirm_->text().toStdString()}};
+    });
 }
 
 void ProfileScreen::showEvent(QShowEvent* event)
@@ -247,6 +256,18 @@ void ProfileScreen::showErrors()
     profileShowError(confirm_, passwordErrors_, QStringLiteral("confirmPassword"));
 }
 
+namespace {
+
+// The profile's own fields as the form sends them, trimmed as typed ones are.
+Json profileValues(const Json& profile)
+{
+    return Json{{"userName", asText(member(profile, "userName")).trimmed().toStdString()},
+                {"email", asText(member(profile, "email")).trimmed().toStdString()},
+                {"phone", asText(member(profile, "phone")).trimmed().toStdString()}};
+}
+
+}  // namespace
+
 QCoro::Task<void> ProfileScreen::load()
 {
     Alive<ProfileScreen> self(this);
@@ -272,6 +293,7 @@ QCoro::Task<void> ProfileScreen::load()
     phone_->setText(asText(member(profile_, "phone")));
     loaded_ = true;
     refresh();
+    edits_->settle();
 }
 
 QCoro::Task<void> ProfileScreen::save()
@@ -280,19 +302,27 @@ QCoro::Task<void> ProfileScreen::save()
     profileErrors_.clear();
     showErrors();
     // The password keys stay empty here: a new password goes only with the current one.
-    Json body{{"userName", userName_->text().trimmed().toStdString()},
-              {"email", email_->text().trimmed().toStdString()},
-              {"phone", phone_->text().trimmed().toStdString()},
-              {"password", ""},
-              {"confirmPassword", ""}};
+    const Json mine = profileValues(Json{{"userName", userName_->text().trimmed().toStdString()},
+                                         {"email", email_->text().trimmed().toStdString()},
+                                         {"phone", phone_->text().trimmed().toStdString()}});
+    const Json base = profileValues(profile_);
     const std::optional<AdminApi> api = api_;
-    const ServerAction action = [api, body]() -> QCoro::Task<void> {
+    const QPointer<ProfileScreen> guard(this);
+    const ServerAction action = [api, base, mine, guard]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         if (!local)
             throw ApiException(kGenericFailure);
+        // An administrator may have changed this account meanwhile: what the user left alone
+        // goes back as the server holds it now.
+        const Json fresh = co_await local->users().myProfile();
+        if (!guard)
+            throw SaveCancelled();
+        const Json merged = co_await mergedForSave(guard.data(), base, mine, profileValues(fresh));
+        Json body = merged;
+        body["password"] = "";
+        body["confirmPassword"] = "";
         co_await local->users().saveMyProfile(body);
     };
-    const QPointer<ProfileScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("Profile Updated Successfully!!");
     options.onFieldErrors = [guard](const FieldErrors& errors) {
@@ -347,6 +377,7 @@ QCoro::Task<void> ProfileScreen::changePassword()
         co_return;
     for (AppTextField* field : {current_, password_, confirm_})
         field->setText(QString());
+    edits_->settle();
 }
 
 QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)

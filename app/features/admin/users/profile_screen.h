@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class UnsavedEdits;
+
 class AppTextField;
 
 class ProfileScreen : public QWidget {
@@ -65,6 +67,7 @@ private:
     QPushButton* verify_;
     QPushButton* enable_;
     QPushButton* disable_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
@@ -54,138 +55,31 @@ void usersShowError(AppTextField* field, const FieldErrors& errors, const QStrin
     field->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
-// The dialog that edits one loaded user; accept() once the server took the change.
-class UserEditDialog : public QDialog {
-public:
-    UserEditDialog(QWidget* parent, AdminApi api, QString id, const Json& user)
-        : QDialog(parent), api_(std::move(api)), id_(std::move(id))
-    {
-        setWindowTitle(QStringLiteral("Users Management"));
-        setSurface(this, Surface::Dialog);
-        auto* outer = new QVBoxLayout(this);
-        auto* title = new QLabel(QStringLiteral("Users Management"));
-        title->setTextFormat(Qt::PlainText);
-        setTextStyle(title, TextRole::TitleMedium);
-        outer->addWidget(title);
+// The edit dialog's fields: the role is shown only.
+QList<FieldSpec> userEditFields(const Json&)
+{
+    return {
+        {.key = QStringLiteral("userName"), .label = QStringLiteral("Username"), .width = kUsersEmployeeWidth},
+        {.key = QStringLiteral("email"), .label = QStringLiteral("Email"), .width = kUsersEmployeeWidth},
+        {.key = QStringLiteral("phone"), .label = QStringLiteral("Phone"), .width = kUsersEmployeeWidth},
+        {.key = QStringLiteral("role"), .label = QStringLiteral("Role"), .width = kUsersEmployeeWidth, .readOnly = true},
+        {.key = QStringLiteral("password"), .label = QStringLiteral("New Password"), .width = kUsersEmployeeWidth,
+         .secret = true},
+        {.key = QStringLiteral("confirmPassword"), .label = QStringLiteral("Confirm New Password"),
+         .width = kUsersEmployeeWidth, .secret = true},
+    };
+}
 
-        auto* scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto* body = new QWidget;
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        name_ = usersField(QStringLiteral("Username"), QStringLiteral("userName"));
-        email_ = usersField(QStringLiteral("Email"), QStringLiteral("email"));
-        phone_ = usersField(QStringLiteral("Phone"), QStringLiteral("phone"));
-        name_->setText(asText(member(user, "userName")));
-        email_->setText(asText(member(user, "email")));
-        phone_->setText(asText(member(user, "phone")));
-        for (AppTextField* field : {name_, email_, phone_})
-            column->addWidget(new FieldBox(kUsersEmployeeWidth, field));
-        auto* roleLabel = new QLabel(QStringLiteral("Role"));
-        roleLabel->setProperty("textStyle", QStringLiteral("fieldLabel"));
-        auto* role = new QLabel(asText(member(user, "role")));
-        role->setObjectName(QStringLiteral("role"));
-        role->setTextFormat(Qt::PlainText);
-        role->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        role->setFocusPolicy(Qt::StrongFocus);
-        role->setAccessibleName(QStringLiteral("Role"));
-        roleLabel->setBuddy(role);
-        column->addWidget(roleLabel);
-        column->addWidget(role);
-        password_ = usersField(QStringLiteral("New Password"), QStringLiteral("password"), true);
-        confirm_ = usersField(QStringLiteral("Confirm New Password"), QStringLiteral("confirmPassword"), true);
-        column->addWidget(new FieldBox(kUsersEmployeeWidth, password_));
-        column->addWidget(new FieldBox(kUsersEmployeeWidth, confirm_));
-        column->addStretch(1);
-        scroll->setWidget(body);
-        outer->addWidget(scroll, 1);
-
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        close_ = new QPushButton(QStringLiteral("Close"));
-        setButtonKind(close_, ButtonKind::Text);
-        save_ = new QPushButton(QStringLiteral("Save"));
-        setButtonKind(save_, ButtonKind::Filled);
-        buttons->addWidget(close_);
-        buttons->addWidget(save_);
-        outer->addLayout(buttons);
-        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] {
-            if (!busy_)
-                runDetached(save());
-        });
-    }
-
-    void reject() override
-    {
-        if (!busy_)  // a running save decides how the dialog ends
-            QDialog::reject();
-    }
-
-private:
-    void setBusy(bool busy)
-    {
-        busy_ = busy;
-        close_->setEnabled(!busy);
-        save_->setEnabled(!busy);
-    }
-
-    void showErrors()
-    {
-        usersShowError(name_, errors_, QStringLiteral("userName"));
-        usersShowError(email_, errors_, QStringLiteral("email"));
-        usersShowError(phone_, errors_, QStringLiteral("phone"));
-        usersShowError(password_, errors_, QStringLiteral("password"));
-        usersShowError(confirm_, errors_, QStringLiteral("confirmPassword"));
-    }
-
-    QCoro::Task<void> save()
-    {
-        const QPointer<UserEditDialog> self(this);
-        errors_.clear();
-        showErrors();
-        // The role is shown only; empty password fields go as "" and leave the password.
-        const Json body{{"userName", name_->text().trimmed().toStdString()},
-                        {"email", email_->text().trimmed().toStdString()},
-                        {"phone", phone_->text().trimmed().toStdString()},
-                        {"password", password_->text().toStdString()},
-                        {"confirmPassword", confirm_->text().toStdString()}};
-        const AdminApi api = api_;
-        const QString id = id_;
-        const ServerAction action = [api, id, body]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            co_await local.users().updateUser(id, body);
-        };
-        GuardOptions options;
-        options.done = QStringLiteral("Profile Updated Successfully!!");
-        options.onFieldErrors = [self](const FieldErrors& errors) {
-            if (!self)
-                return;
-            self->errors_ = errors;
-            self->showErrors();
-        };
-        const std::function<void(bool)> busy = [self](bool on) {
-            if (self)
-                self->setBusy(on);
-        };
-        const bool saved = co_await guarded(parentWidget(), busy, action, options);
-        if (saved && self)
-            accept();
-    }
-
-    AdminApi api_;
-    QString id_;
-    FieldErrors errors_;
-    bool busy_ = false;
-    AppTextField* name_;
-    AppTextField* email_;
-    AppTextField* phone_;
-    AppTextField* password_;
-    AppTextField* confirm_;
-    QPushButton* close_;
-    QPushButton* save_;
-};
+// The edit dialog's values of a user as the server answers it; the passwords start empty.
+Json userEditValues(const Json& user)
+{
+    Json values = Json::object();
+    for (const char* key : {"userName", "email", "phone", "role"})
+        values[key] = asText(member(user, key)).toStdString();
+    values["password"] = "";
+    values["confirmPassword"] = "";
+    return values;
+}
 
 }  // namespace
 
@@ -253,6 +147,10 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     resultsColumn_->setContentsMargins(0, 0, 0, 0);
     resultsColumn_->setSpacing(0);
     employeeColumn->addWidget(resultsBox_);
+    // A search that failed says so, with "Try again", rather than showing no employee.
+    searchFailure_ = new ChoiceFailure([this] { runDetached(find(search_->text())); });
+    searchFailure_->setObjectName(QStringLiteral("employeesError"));
+    employeeColumn->addWidget(searchFailure_);
     employeeBlock_ = new FieldBox(kUsersEmployeeWidth, employee);
     grid->addWidget(employeeBlock_);
 
@@ -278,6 +176,16 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     page->addChild(new SectionCard(QStringLiteral("User List"), listHolder));
 
     refresh();
+    // What was typed into the create form counts as unsaved until it is saved.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json{{"role", role_.value_or(QString()).toStdString()},
+                    {"employee", employee_.value_or(Json())},
+                    {"email", email_->text().toStdString()},
+                    {"userName", userName_->text().toStdString()},
+                    {"password", password_->text().toStdString()},
+                    {"confirmPassword", confirm_->text().toStdString()},
+                    {"search", search_->text().toStdString()}};
+    });
 }
 
 std::optional<AdminApi> UsersScreen::api()
@@ -401,6 +309,7 @@ QCoro::Task<void> UsersScreen::loadForm()
         error_ = failureText(failure);
         lookupDone_ = true;
         refresh();
+        edits_->settle();
         co_return;
     }
     if (!self)
@@ -424,6 +333,7 @@ QCoro::Task<void> UsersScreen::loadForm()
     campusBox_->setVisible(campuses_.size() >= 2);
     lookupDone_ = true;
     refresh();
+    edits_->settle();
 }
 
 QCoro::Task<void> UsersScreen::find(QString text)
@@ -432,6 +342,7 @@ QCoro::Task<void> UsersScreen::find(QString text)
     if (trimmed.isEmpty()) {
         searches_.invalidate();
         results_.clear();
+        searchFailure_->clear();
         showResults();
         co_return;
     }
@@ -439,15 +350,20 @@ QCoro::Task<void> UsersScreen::find(QString text)
     const auto ticket = searches_.next();
     std::optional<AdminApi> api = this->api();
     JsonRows rows;
+    std::optional<QString> failure;
     try {
         if (!api)
             throw ApiException(kGenericFailure);
         rows = co_await api->users().searchEmployees(trimmed);
-    } catch (const std::exception&) {
-        rows.clear();  // a failed search just shows no results
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self || !searches_.isLatest(ticket))
         co_return;  // a later search has the say
+    if (failure)
+        searchFailure_->setFailure(QStringLiteral("The employees could not be loaded. ") + *failure);
+    else
+        searchFailure_->clear();
     results_ = rows;
     showResults();
 }
@@ -494,6 +410,7 @@ QCoro::Task<void> UsersScreen::save()
         field->setText(QString());
     clearEmployee();
     refresh();
+    edits_->settle();
     co_await controller_->reload();
 }
 
@@ -514,12 +431,33 @@ QCoro::Task<void> UsersScreen::edit(Json row)
     }
     if (!self)
         co_return;
-    QPointer<UserEditDialog> dialog = new UserEditDialog(window(), *api, id, user);
+    const AdminApi shared = *api;
+    // The role is shown only; empty password fields go as "" and leave the password.
+    FormSave save = [shared, id](Json values) -> QCoro::Task<void> {
+        const Json body{{"userName", asText(member(values, "userName")).trimmed().toStdString()},
+                        {"email", asText(member(values, "email")).trimmed().toStdString()},
+                        {"phone", asText(member(values, "phone")).trimmed().toStdString()},
+                        {"password", asText(member(values, "password")).toStdString()},
+                        {"confirmPassword", asText(member(values, "confirmPassword")).toStdString()}};
+        AdminApi local = shared;
+        co_await local.users().updateUser(id, body);
+    };
+    // Another administrator may have changed the user since: what this one left alone goes
+    // back as the server holds it now.
+    FreshValues reread = [shared, id]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi local = shared;
+        const Json fresh = co_await local.users().user(id);
+        co_return userEditValues(fresh);
+    };
+    const auto form = isPhone(this) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
+    auto* dialog = new FormDialog(QStringLiteral("Users Management"), QStringLiteral("Profile Updated Successfully!!"),
+                                  form, userEditFields, userEditValues(user), std::move(save), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFreshValues(std::move(reread));
+    dialog->cancelButton()->setText(QStringLiteral("Close"));
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (dialog)
-        dialog->deleteLater();
     if (self && result == QDialog::Accepted)
         co_await controller_->reload();
 }

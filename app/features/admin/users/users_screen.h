@@ -19,6 +19,9 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
+class UnsavedEdits;
+
 class AppDropdown;
 class AppTextField;
 class FieldBox;
@@ -83,6 +86,8 @@ private:
     QPushButton* save_;
     QVBoxLayout* listColumn_;
     RecordList* list_ = nullptr;
+    UnsavedEdits* edits_ = nullptr;
+    ChoiceFailure* searchFailure_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -4,6 +4,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/users/profile_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"
 
 #include <QDialog>
@@ -55,8 +56,26 @@ private slots:
         QTRY_COMPARE(f.sent("PUT", "me/profile").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "me/profile").at(0)),
                  QString(R"({"userName":"sara2","email":"s@x.pk","phone":"0300","password":"","confirmPassword":""})"));
-        QTRY_COMPARE(f.sent("GET", "me/profile").size(), 2);
+        // The load, the read again before the save, and the load after it.
+        QTRY_COMPARE(f.sent("GET", "me/profile").size(), 3);
         QTRY_COMPARE(f.snacks, QStringList{"Profile Updated Successfully!!"});
+    }
+
+    // An administrator renamed the login while the user had the page open: the phone the
+    // user changed goes with the new name, not the one the page loaded.
+    void aSaveKeepsAnAdministratorsChange()
+    {
+        f.server->onAdmin("PUT", "me/profile", FakeReply::json(200, Json::object()));
+        open(Json{{"userName", "sara"}, {"email", "s@x.pk"}, {"phone", "0300"}, {"role", "Admin"}});
+        f.server->onAdmin("GET", "me/profile",
+                          FakeReply::json(200, Json{{"userName", "sara.k"}, {"email", "s@x.pk"}, {"phone", "0300"}}));
+        QVERIFY(!UnsavedEdits::in(screen));
+        type("phone", "0311");
+        QVERIFY(UnsavedEdits::in(screen));
+        QTest::mouseClick(screen->findChild<QPushButton*>("profileSave"), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "me/profile").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "me/profile").at(0)),
+                 QString(R"({"userName":"sara.k","email":"s@x.pk","phone":"0311","password":"","confirmPassword":""})"));
     }
 
     void passwordChangeIsUntrimmedAndKeepsRefusedText()

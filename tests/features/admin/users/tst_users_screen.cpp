@@ -4,9 +4,11 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/users/users_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -141,6 +143,25 @@ private slots:
         QVERIFY(!screen->findChild<QWidget*>("employeeChip")->isVisible());
     }
 
+    // A search the server could not answer says so with "Try again", never "no employee".
+    void aFailedEmployeeSearchSaysSo()
+    {
+        open();
+        chooseRole("Teacher");
+        f.server->onAdmin("GET", "users/employees", FakeReply::json(500, Json{{"error", "Staff list is down."}}));
+        type("employeeSearch", "a");
+        auto* line = screen->findChild<ChoiceFailure*>("employeesError");
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->messageLabel()->text(), QString("The employees could not be loaded. Staff list is down."));
+        QVERIFY(results().isEmpty());
+        f.server->onAdmin("GET", "users/employees",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "12"}, {"name", "Ali Raza"}}})}}));
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(results().size(), 1);
+        QVERIFY(!line->isVisible());
+    }
+
     void employeeSearchAndPick()
     {
         open();
@@ -256,7 +277,9 @@ private slots:
         pressAction(table(), 0, 4, 0);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = f.window->findChild<QDialog*>()) && dialog->isVisible());
-        QCOMPARE(dialog->findChild<QLabel*>("role")->text(), QString("Admin"));
+        QCOMPARE(dialog->findChild<AppTextField*>("role")->text(), QString("Admin"));
+        QVERIFY(dialog->findChild<AppTextField*>("role")->lineEdit()->isReadOnly());
+        QCOMPARE(dialog->findChild<AppTextField*>("password")->lineEdit()->echoMode(), QLineEdit::Password);
         auto* name = dialog->findChild<AppTextField*>("userName");
         QCOMPARE(name->text(), QString("sara"));
         name->lineEdit()->setFocus();
@@ -267,6 +290,41 @@ private slots:
                  QString(R"({"userName":"sara","email":"s@x.pk","phone":"0300","password":"","confirmPassword":""})"));
         QTRY_COMPARE(f.snacks, QStringList{"Profile Updated Successfully!!"});
         QTRY_COMPARE(f.sent("GET", "users").size(), 2);
+    }
+
+    // Another administrator renamed the login while this one had the dialog open: the phone
+    // this one changed is sent with the new login name, not the one the dialog opened with.
+    void aSaveKeepsAnotherAdministratorsChange()
+    {
+        f.server->enqueueAdmin("GET", "users/u-1",
+                               FakeReply::json(200, Json{{"userName", "sara"}, {"email", "s@x.pk"}, {"phone", "0300"},
+                                                         {"role", "Admin"}}));
+        f.server->onAdmin("GET", "users/u-1",
+                          FakeReply::json(200, Json{{"userName", "sara.khan"}, {"email", "s@x.pk"}, {"phone", "0300"},
+                                                    {"role", "Admin"}}));
+        f.server->onAdmin("PUT", "users/u-1", FakeReply::json(200, Json::object()));
+        open();
+        pressAction(table(), 0, 4, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>()) && dialog->isVisible());
+        auto* phone = dialog->findChild<AppTextField*>("phone");
+        phone->setText(QString());
+        QTest::keyClicks(phone->lineEdit(), "0311");
+        buttonOf(dialog, "Save")->click();
+        QTRY_COMPARE(f.sent("PUT", "users/u-1").size(), 1);
+        QCOMPARE(f.sent("GET", "users/u-1").size(), 2);
+        QCOMPARE(bodyText(f.sent("PUT", "users/u-1").at(0)),
+                 QString(R"({"userName":"sara.khan","email":"s@x.pk","phone":"0311","password":"","confirmPassword":""})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Profile Updated Successfully!!"});
+    }
+
+    // Typed work on the create form asks before it is left; the lookups filling it do not.
+    void typedCreateFormCountsAsUnsaved()
+    {
+        open();
+        QVERIFY(!UnsavedEdits::in(screen));
+        type("userName", "zara");
+        QVERIFY(UnsavedEdits::in(screen));
     }
 
     void closingTheDialogReloadsNothing()
