@@ -1,4 +1,5 @@
 #include "features/admin/exams/bulk_result_entry_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
@@ -79,7 +80,7 @@ BulkResultEntryScreen::BulkResultEntryScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { runDetached(searchAsked()); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
 
     failureLabel_ = new QLabel;
@@ -98,6 +99,30 @@ BulkResultEntryScreen::BulkResultEntryScreen(QWidget* parent) : QWidget(parent)
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     resultsCard_ = new SectionCard(QStringLiteral("Results"), table_, save_);
     page->addChild(resultsCard_);
+    // Typed marks count as unsaved: every way out of the page asks first.
+    new UnsavedEdits(this, [this] { return hasTypedMarks(); });
+}
+
+bool BulkResultEntryScreen::hasTypedMarks() const
+{
+    if (!rows_)
+        return false;
+    for (const std::shared_ptr<MarkRow>& row : *rows_) {
+        if (row->marks != loadedMarks_.value(row->admissionId))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<void> BulkResultEntryScreen::searchAsked()
+{
+    // Another subject or exam, or the same sheet again, would drop what was typed.
+    Alive<BulkResultEntryScreen> self(this);
+    const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
+    const bool discard = co_await mayDiscardEdits(this, pages);
+    if (!discard || !self)
+        co_return;
+    co_await search();
 }
 
 void BulkResultEntryScreen::showEvent(QShowEvent* event)
@@ -162,7 +187,7 @@ void BulkResultEntryScreen::showSheet()
     table_->setRows(std::move(cells));
 }
 
-QCoro::Task<void> BulkResultEntryScreen::search()
+QCoro::Task<void> BulkResultEntryScreen::search(bool keepTyped)
 {
     const Criteria chosen = criteria_;
     if (!chosen.examHeldId || !chosen.classSectionId || !chosen.subjectId) {
@@ -190,9 +215,22 @@ QCoro::Task<void> BulkResultEntryScreen::search()
     failure_ = failure;
     if (!failure) {
         maxMarks_ = asNum(member(reply, "maxMarks"));
+        QMap<qint64, QString> typed;
+        if (keepTyped && rows_ && sheet_ == asked) {
+            for (const std::shared_ptr<MarkRow>& row : *rows_) {
+                if (row->marks != loadedMarks_.value(row->admissionId))
+                    typed.insert(row->admissionId, row->marks);
+            }
+        }
         std::vector<std::shared_ptr<MarkRow>> rows;
-        for (const Json& row : rowsOf(reply))
-            rows.push_back(std::make_shared<MarkRow>(MarkRow::fromJson(row)));
+        loadedMarks_.clear();
+        for (const Json& row : rowsOf(reply)) {
+            auto line = std::make_shared<MarkRow>(MarkRow::fromJson(row));
+            loadedMarks_.insert(line->admissionId, line->marks);
+            if (typed.contains(line->admissionId))
+                line->marks = typed.value(line->admissionId);
+            rows.push_back(std::move(line));
+        }
         rows_ = std::move(rows);
         sheet_ = asked;
     }
@@ -286,7 +324,7 @@ QCoro::Task<void> BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
     const std::optional<QString> done = QStringLiteral("Result records deleted successfully.");
     const bool deleted = co_await runDelete(this, action, done);
     if (deleted && self)
-        co_await search();
+        co_await search(true);
 }
 
 }  // namespace zorvane

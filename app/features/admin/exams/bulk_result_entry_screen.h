@@ -46,6 +46,7 @@ public:
         qint64 examHeldId = 0;
         qint64 classSectionId = 0;
         qint64 subjectId = 0;
+        bool operator==(const Sheet&) const = default;
     };
 
     explicit BulkResultEntryScreen(QWidget* parent = nullptr);
@@ -61,8 +62,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> search();
+    // Search from the button: typed marks not saved ask "Discard changes?" first.
+    QCoro::Task<void> searchAsked();
+    // Loads the chosen sheet; `keepTyped` carries the marks typed and not saved into it by
+    // student (the reload after a delete).
+    QCoro::Task<void> search(bool keepTyped = false);
     QCoro::Task<void> save();
+    // Whether a mark of the sheet differs from the one it was loaded with.
+    bool hasTypedMarks() const;
     QCoro::Task<void> deleteRow(std::shared_ptr<MarkRow> row);
     void setLoading(bool loading);
     void setSaving(bool saving);
@@ -79,6 +86,8 @@ private:
     std::optional<Sheet> sheet_;
     std::optional<QString> failure_;
     QMap<qint64, QString> fieldErrors_;
+    // The marks of the sheet as loaded, by student.
+    QMap<qint64, QString> loadedMarks_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;

@@ -11,8 +11,10 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -60,6 +62,23 @@ QString heldsDateCell(const Json& line, const char* key, QString (*format)(QDate
 }
 
 QString heldsDmy(QDate date) { return dmy(date); }
+
+// The edit dialog's values of an exam held, one key per rule, so that two users who change
+// different rules do not undo each other.
+Json heldValues(qint64 examId, QDate month, const ExamRulesForm& rules)
+{
+    Json values = rules.toJson();
+    values["examId"] = examId;
+    values["month"] = ymd(month).toStdString();
+    return values;
+}
+
+Json heldValuesOf(const Json& detail)
+{
+    const std::optional<QDate> month = writtenDay(member(detail, "month"));
+    return heldValues(asInt(member(detail, "examId")), month && month->isValid() ? *month : QDate::currentDate(),
+                      ExamRulesForm::fromJson(member(detail, "rules")));
+}
 
 // Asks for a new exam name; accepted means the trimmed text of the field is the answer.
 class HeldsNameDialog : public QDialog {
@@ -165,6 +184,7 @@ private:
         chosenExam_ = asInt(member(detail, "examId"));
         const std::optional<QDate> month = writtenDay(member(detail, "month"));
         month_ = month && month->isValid() ? *month : QDate::currentDate();
+        loaded_ = heldValuesOf(detail);
         rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
         showForm();
     }
@@ -201,15 +221,30 @@ private:
         const qint64 exam = *chosenExam_;
         const QDate month = month_;
         const ExamRulesForm rules = ExamRulesFields::read(*rules_);
+        const Json base = loaded_;
+        const Json mine = heldValues(exam, month, rules);
         std::optional<QString> failure;
+        bool cancelled = false;
         try {
-            co_await api.exams().updateHeld(id, exam, month, rules);
+            // Someone may have changed the exam since it was opened here (the exams office
+            // raising the pass mark): what this user left alone goes back as it stands now.
+            const Json fresh = co_await api.exams().heldDetail(id);
+            if (!self)
+                co_return;
+            const Json values = co_await mergedForSave(this, base, mine, heldValuesOf(fresh));
+            const std::optional<QDate> merged = writtenDay(member(values, "month"));
+            co_await api.exams().updateHeld(id, asInt(member(values, "examId")), merged.value_or(month),
+                                            ExamRulesForm::fromJson(values));
+        } catch (const SaveCancelled&) {
+            cancelled = true;
         } catch (const std::exception& e) {
             failure = failureText(e);
         }
         if (!self)
             co_return;
         setSaving(false);
+        if (cancelled)
+            co_return;
         if (failure) {
             heldsShowText(error_, failure);
             co_return;
@@ -226,6 +261,7 @@ private:
 
     AdminApi api_;
     qint64 id_;
+    Json loaded_;
     JsonRows exams_;
     std::optional<ExamRuleControllers> rules_;
     std::optional<qint64> chosenExam_;
@@ -319,7 +355,16 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     table_ = new GridTable({QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
                             QStringLiteral("End Date"), QStringLiteral("Action")},
                            QStringLiteral("No record found."));
-    page->addChild(new SectionCard(QStringLiteral("Exams List"), table_));
+    // Until the first list has come the loading sign stands in its place, or what failed with
+    // "Try again": never "No record found." for a list on its way.
+    auto* listBody = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBody);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listSign_ = new LoadSign([this] { runDetached(loadList()); });
+    listSign_->hide();
+    listColumn->addWidget(listSign_);
+    listColumn->addWidget(table_);
+    page->addChild(new SectionCard(QStringLiteral("Exams List"), listBody));
 }
 
 void NewExamHeldsScreen::showEvent(QShowEvent* event)
@@ -392,6 +437,11 @@ QCoro::Task<void> NewExamHeldsScreen::loadList()
     Alive<NewExamHeldsScreen> self(this);
     error_.reset();
     showError();
+    if (!lines_) {
+        listSign_->setLoading();
+        listSign_->setVisible(true);
+        table_->hide();
+    }
     std::optional<AdminApi> api = api_;
     JsonRows rows;
     std::optional<QString> failure;
@@ -403,11 +453,18 @@ QCoro::Task<void> NewExamHeldsScreen::loadList()
     if (!self || !listSerial_.isLatest(ticket))
         co_return;
     if (failure) {
-        error_ = failure;
-        showError();
+        if (lines_) {
+            error_ = failure;
+            showError();
+        } else {
+            listSign_->setFailed(*failure);
+        }
         co_return;
     }
     lines_ = std::move(rows);
+    listSign_->setDone();
+    listSign_->hide();
+    table_->show();
     showList();
 }
 

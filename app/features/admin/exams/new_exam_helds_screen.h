@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
+
 class GridTable;
 
 // A month as the exam lists show it ("March, 2024"): the fee screens' text.
@@ -90,6 +92,7 @@ private:
     QPushButton* create_;
     QLabel* errorLabel_;
     GridTable* table_;
+    LoadSign* listSign_;
 };
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 #include "results_fixture.h"
 
 #include "features/admin/exams/bulk_result_entry_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "features/admin/exams/result_fields.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
@@ -287,6 +288,33 @@ private slots:
         QCOMPARE(marks(2)->text(), QString("33"));
         f.settle();
         QCOMPARE(f.sent("GET", "results/marks").size(), 1);
+    }
+
+    // Typed marks count as unsaved; another subject and Search asks before they are dropped.
+    void searchWithTypedMarksAsksFirst()
+    {
+        open();
+        loadSheet();
+        QVERIFY(!UnsavedEdits::in(screen));
+        type(2, "33");
+        QVERIFY(UnsavedEdits::in(screen));
+        chooseSheet(screen->picker(), "Class 4", "English", "April 2025");
+        pressSearch();
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>() || !f.window->findChild<ConfirmPrompt*>()->isVisible());
+        f.settle();
+        QCOMPARE(f.sent("GET", "results/marks").size(), 1);
+        QCOMPARE(marks(2)->text(), QString("33"));
+
+        pressSearch();
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
+        QTRY_COMPARE(screen->sheet()->classSectionId, qint64(101));
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     void aFailedLoadKeepsTheSheet()

@@ -6,6 +6,8 @@
 #include "support/test_theme.h"
 
 #include "features/admin/exams/new_exam_helds_screen.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
@@ -273,6 +275,53 @@ private slots:
         QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 1);
         QVERIFY(bodyText(f.sent("PUT", "exams/held/11").at(0)).startsWith(R"({"examId":1,"month":"2024-11-01",)"));
+    }
+
+    // The exams office raised the pass mark to 50 while this user had the dialog open and
+    // adjusted the A+ threshold: the save keeps both, never the pass mark the dialog opened with.
+    void aSaveKeepsARuleAnotherUserChanged()
+    {
+        Json opened = detail();
+        opened["examId"] = 1;
+        opened["month"] = "2024-11-01";
+        Json raised = opened;
+        raised["rules"]["atLeastPercentage"] = 50;
+        f.server->enqueueAdmin("GET", "exams/held/11", FakeReply::json(200, opened));
+        f.server->onAdmin("GET", "exams/held/11", FakeReply::json(200, raised));
+        open();
+        pressAction(table(), 0, 4, 1);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(buttonOf(dialog, "Save")->isEnabled());
+        auto* rules = dialog->findChild<ExamRulesFields*>();
+        QCOMPARE(rules->input("atLeast")->text(), QString("45"));
+        rules->input("aPlus")->selectAll();
+        QTest::keyClicks(rules->input("aPlus"), "88");
+        QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "exams/held/11").size(), 1);
+        const Json sent = Json::parse(bodyText(f.sent("PUT", "exams/held/11").at(0)).toStdString());
+        QCOMPARE(sent["rules"]["aPlus"].get<double>(), 88.0);
+        QCOMPARE(sent["rules"]["atLeastPercentage"].get<double>(), 50.0);
+        QCOMPARE(sent["examId"].get<int>(), 1);
+    }
+
+    // A slow list shows the loading sign in its place, never "No record found."; a failed
+    // first list its message with "Try again".
+    void theListLoadsThroughTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "exams/held-list", FakeReply::json(500, Json{{"error", "List is down."}}).withDelay(300));
+        screen = f.open(new NewExamHeldsScreen);
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY((sign = screen->findChild<LoadSign*>()) && sign->isVisible());
+        QCOMPARE(sign->state(), LoadSign::State::Loading);
+        QVERIFY(!table()->isVisible());
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("List is down."));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->lines().has_value());
+        QVERIFY(table()->isVisible());
+        QVERIFY(!sign->isVisible());
+        QCOMPARE(table()->rowCount(), 2);
     }
 
     // The detail's exam is no longer listed and its month is unreadable: the drop-down shows
