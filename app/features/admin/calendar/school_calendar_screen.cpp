@@ -8,6 +8,7 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -268,6 +269,7 @@ public:
         } else {
             column->addWidget(actionRow({close_, save_}));
         }
+        loaded_ = body();
     }
 
 private:
@@ -317,12 +319,37 @@ private:
         }
         title_->setErrorText(std::nullopt);
         Alive<CalendarEventDialog> self(this);
-        const Json sent = body();
+        const Json mine = body();
+        const Json base = loaded_;
+        const std::optional<qint64> id = entry_ ? std::optional<qint64>(asInt(member(*entry_, "id"))) : std::nullopt;
+        const QDate month(from_.year(), from_.month(), 1);
+        const qint64 campus = campusId_;
         const AdminApi api = api_;
         const auto failure = std::make_shared<std::optional<QString>>();
-        const ServerAction action = [api, sent, failure]() -> QCoro::Task<void> {
+        const QPointer<CalendarEventDialog> asking(this);
+        const ServerAction action = [api, mine, base, id, month, campus, asking, failure]() -> QCoro::Task<void> {
             AdminApi local = api;
             try {
+                Json sent = mine;
+                if (id) {
+                    // Someone may have changed the entry since it was opened here: what this
+                    // user left alone goes back as the server holds it now.
+                    const JsonRows rows = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+                    for (const Json& row : rows) {
+                        if (asInt(member(row, "id")) != *id)
+                            continue;
+                        if (!asking)
+                            throw SaveCancelled();
+                        Json theirs = mine;
+                        const std::optional<QDate> end = writtenDay(member(row, "end"));
+                        theirs["to"] = end && end->isValid() ? Json(ymd(*end).toStdString()) : Json(nullptr);
+                        theirs["title"] = asText(member(row, "title")).trimmed().toStdString();
+                        theirs["color"] = calendarHex(calendarColor(asText(member(row, "color")))).toStdString();
+                        theirs["isHoliday"] = member(row, "isHoliday") == Json(true);
+                        sent = co_await mergedForSave(asking.data(), base, mine, theirs);
+                        break;
+                    }
+                }
                 co_await local.attendance().saveCalendarEvent(sent);
             } catch (const std::exception& e) {
                 *failure = failureText(e);
@@ -376,6 +403,8 @@ private:
     AdminApi api_;
     qint64 campusId_;
     std::optional<Json> entry_;
+    // What the dialog would have sent as it opened.
+    Json loaded_;
     QDate from_;
     QDate to_;
     QColor color_;

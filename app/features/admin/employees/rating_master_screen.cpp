@@ -15,6 +15,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/text_controller.h"
@@ -68,6 +69,8 @@ RatingMasterScreen::RatingMasterScreen(QWidget* parent)
     column->addWidget(page);
     buildForm();
     box_->showLoading();
+    // What was typed and not saved asks before the page is left.
+    edits_ = UnsavedEdits::comparing(this, [this] { return body(); });
 }
 
 void RatingMasterScreen::showEvent(QShowEvent* event)
@@ -82,6 +85,7 @@ void RatingMasterScreen::showEvent(QShowEvent* event)
     api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
+    edits_->settle();
     runDetached(load());
 }
 
@@ -172,6 +176,7 @@ void RatingMasterScreen::reset()
     nature_ = rmp::kNatures.first();
     errors_.clear();
     buildForm();
+    edits_->settle();
 }
 
 void RatingMasterScreen::setBusy(bool busy)

@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class UnsavedEdits;
+
 class AppTextField;
 class CampusDrop;
 class DateBox;
@@ -88,6 +90,7 @@ private:
     QPushButton* new_;
     LoadBox* box_;
     QPointer<GridTable> table_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

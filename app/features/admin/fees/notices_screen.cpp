@@ -13,6 +13,7 @@
 #include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -114,6 +115,14 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
     refresh();
+    // A notice typed and not sent counts as unsaved.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json{{"title", title_->text().toStdString()},
+                    {"message", message_->text().toStdString()},
+                    {"toClass", classFlag_},
+                    {"class", classSection_ ? classSection_->id : 0}};
+    });
+    edits_->settle();
 }
 
 NoticesScreen::~NoticesScreen()
@@ -198,33 +207,36 @@ QCoro::Task<void> NoticesScreen::send()
     // A class chosen earlier goes out only while the notice is addressed to a class.
     const std::optional<qint64> classSectionId =
         classFlag_ && classSection_ ? std::optional<qint64>(classSection_->id) : std::nullopt;
-    AdminApi api = *api_;
-    FinanceApi finance = api.finance();
+    const AdminApi api = *api_;
     Alive<NoticesScreen> alive(this);
-    setBusy(true);
-    std::optional<QString> answer;
-    FieldErrors fieldErrors;
-    QString failure;
-    try {
-        answer = co_await finance.sendNotice(title, body, classSectionId);
-    } catch (const ApiException& e) {
-        fieldErrors = e.fieldErrors();
-        failure = e.message();
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!alive)
+    const auto answer = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, title, body, classSectionId, answer]() -> QCoro::Task<void> {
+        AdminApi own = api;
+        FinanceApi finance = own.finance();
+        *answer = co_await finance.sendNotice(title, body, classSectionId);
+    };
+    const QPointer<NoticesScreen> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        guard->errors_ = errors;
+        guard->refresh();
+    };
+    // A refusal after the page was left still shows, on the window.
+    const bool sent = co_await guarded(this, busy, action, options);
+    if (!sent || !alive)
         co_return;
-    if (answer) {
-        showSnack(this, answer->isEmpty() ? QStringLiteral("Notice sent.") : *answer);
-        title_->setText(QString());
-        message_->setText(QString());
-        runDetached(table_->load());
-    } else {
-        errors_ = fieldErrors;
-        showSnack(this, failure, true);
-    }
-    setBusy(false);
+    const QString text = answer->value_or(QString());
+    showSnack(this, text.isEmpty() ? QStringLiteral("Notice sent.") : text);
+    title_->setText(QString());
+    message_->setText(QString());
+    edits_->settle();
+    runDetached(table_->load());
 }
 
 QCoro::Task<void> NoticesScreen::edit(NoticeItem item)

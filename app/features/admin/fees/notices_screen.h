@@ -27,6 +27,7 @@ class FlowLayout;
 class PagedDataTable;
 class PickDropdown;
 class TextController;
+class UnsavedEdits;
 
 // "dd MMM yyyy HH:mm" in English with the clock the server sent: a time with a zone shows
 // its UTC clock, one without its own; "" without a time.
@@ -61,6 +62,7 @@ private:
     bool classFlag_ = false;
     std::optional<ClassSectionOption> classSection_;
     bool busy_ = false;
+    UnsavedEdits* edits_ = nullptr;
     FieldErrors errors_;
 
     AppTextField* titleField_;

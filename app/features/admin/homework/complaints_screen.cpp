@@ -1,4 +1,6 @@
 #include "features/admin/homework/complaints_screen.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include "core/endpoints/academics_api.h"
 #include "core/models/json_values.h"
@@ -76,6 +78,11 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     create_ = filledSaveButton(QStringLiteral("Create"));
     connect(create_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Student Complaints"), body, create_));
+    // What was typed and not saved asks before the page is left.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json{{"registrationNo", regNo_->text().toStdString()}, {"particular", description_->text().toStdString()}};
+    });
+    edits_->settle();
 }
 
 void ComplaintsScreen::showStudent()
@@ -119,15 +126,21 @@ QCoro::Task<void> ComplaintsScreen::lookup()
     Alive<ComplaintsScreen> self(this);
     std::optional<AdminApi> api = api_;
     std::optional<Json> found;
+    std::optional<QString> failure;
     try {
         found = co_await usableApi(api).academics().complaintStudent(regNo);
-    } catch (const std::exception&) {
-        // A number the server does not know just shows nobody.
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
     student_ = std::move(found);
     showStudent();
+    // A look-up that failed shows nobody and says why under the number, never in silence.
+    fieldErrors_.clear();
+    if (failure)
+        fieldErrors_.append({QStringLiteral("registrationNo"), *failure});
+    showErrors();
 }
 
 QCoro::Task<void> ComplaintsScreen::save()
@@ -150,39 +163,42 @@ QCoro::Task<void> ComplaintsScreen::save()
         if (AdminApi* shellApi = apiOf(this))
             api_ = *shellApi;
     Alive<ComplaintsScreen> self(this);
-    setSaving(true);
     fieldErrors_.clear();
     showErrors();
-    std::optional<AdminApi> api = api_;
-    FieldErrors serverErrors;
-    std::optional<QString> failure;
-    try {
-        co_await usableApi(api).academics().addComplaint(regNo, particular);
-    } catch (const ApiException& e) {
-        serverErrors = e.fieldErrors();
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (failure) {
-        // What names no field of this form stands under the description.
+    const std::optional<AdminApi> api = api_;
+    ServerAction action = [api, regNo, particular]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).academics().addComplaint(regNo, particular);
+    };
+    const QPointer<ComplaintsScreen> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("success");
+    // Every refusal shows on the form while it is there, what names no field of it under the
+    // description; after the page has gone, on the window.
+    options.onRefusal = [guard](const QString& message, const FieldErrors& errors) {
+        if (!guard)
+            return;
         const QString particularKey = QStringLiteral("particular");
-        fieldErrors_ = !serverErrors.isEmpty()
-                           ? placeFieldErrors(serverErrors, {QStringLiteral("registrationNo"), particularKey}, *failure)
-                                 .withUnplacedUnder(particularKey)
-                           : FieldErrors{{particularKey, *failure}};
-        showErrors();
+        guard->fieldErrors_ =
+            !errors.isEmpty()
+                ? placeFieldErrors(errors, {QStringLiteral("registrationNo"), particularKey}, message)
+                      .withUnplacedUnder(particularKey)
+                : FieldErrors{{particularKey, message}};
+        guard->showErrors();
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
         co_return;
-    }
-    showSnack(this, QStringLiteral("success"));
     regNo_->setText(QString());
     description_->setText(QString());
     serial_.next();  // a look-up still on its way shows nobody
     student_.reset();
     showStudent();
+    edits_->settle();
 }
 
 }  // namespace zorvane

@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace zorvane {
 
+class UnsavedEdits;
+
 class AppTextField;
 
 class ComplaintsScreen : public QWidget {
@@ -49,6 +51,7 @@ private:
     QList<QLabel*> studentLines_;
     AppTextField* description_;
     QPushButton* create_;
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -13,6 +13,8 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -85,6 +87,29 @@ QLabel* homeworkDescriptionLabel(const QString& text)
     label->setToolTip(plainToolTip(text));
     label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
     return label;
+}
+
+// The form's values of a homework as a row of the list gives it.
+Json homeworkValues(const Json& row)
+{
+    Json values = Json::object();
+    values["date"] = ymd(homeworkDay(row, "date").value_or(QDate::currentDate())).toStdString();
+    values["dueDate"] = ymd(homeworkDay(row, "dueDate").value_or(QDate::currentDate())).toStdString();
+    values["description"] = asText(member(row, "description")).toStdString();
+    return values;
+}
+
+ConflictTexts homeworkConflictTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        if (key == "date")
+            return QStringLiteral("Homework Date");
+        if (key == "dueDate")
+            return QStringLiteral("Submission Date");
+        return QStringLiteral("Description");
+    };
+    return texts;
 }
 
 QLabel* homeworkDangerText(const QString& name)
@@ -164,6 +189,15 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
                            kHomeworkNoList);
     page_->addChild(new SectionCard(QStringLiteral("Homework List"), table_));
     showForm();
+    // What was typed or picked and not saved asks before the page is left.
+    edits_ = UnsavedEdits::comparing(this, [this] {
+        return Json{{"id", editingId_.value_or(0)},
+                    {"date", ymd(date_).toStdString()},
+                    {"dueDate", ymd(due_).toStdString()},
+                    {"description", description_->text().toStdString()},
+                    {"attachment", attachment_ ? attachment_->name.toStdString() : std::string()}};
+    });
+    edits_->settle();
 }
 
 void HomeworkPageScreen::showEvent(QShowEvent* event)
@@ -284,8 +318,10 @@ void HomeworkPageScreen::startEdit(const Json& row)
     date_ = homeworkDay(row, "date").value_or(QDate::currentDate());
     due_ = homeworkDay(row, "dueDate").value_or(QDate::currentDate());
     description_->setText(asText(member(row, "description")));
+    loaded_ = homeworkValues(row);
     attachment_.reset();
     showForm();
+    edits_->settle();
 }
 
 void HomeworkPageScreen::reset()
@@ -296,7 +332,9 @@ void HomeworkPageScreen::reset()
     fieldErrors_.clear();
     date_ = QDate::currentDate();
     due_ = QDate::currentDate();
+    loaded_ = Json();
     showForm();
+    edits_->settle();
 }
 
 QCoro::Task<void> HomeworkPageScreen::pick()
@@ -343,64 +381,90 @@ QCoro::Task<void> HomeworkPageScreen::save()
         co_return;
     }
     Alive<HomeworkPageScreen> self(this);
-    setSaving(true);
     fieldErrors_.clear();
     failure_.reset();
     showErrors();
-    Json body = Json::object();
-    body["classSectionId"] = *chosen.classSectionId;
-    body["subjectId"] = *chosen.subjectId;
-    body["date"] = ymd(date_).toStdString();
-    body["dueDate"] = ymd(due_).toStdString();
-    body["description"] = description.toStdString();
+    Json mine = Json::object();
+    mine["date"] = ymd(date_).toStdString();
+    mine["dueDate"] = ymd(due_).toStdString();
+    mine["description"] = description.toStdString();
+    const qint64 classSectionId = *chosen.classSectionId;
+    const qint64 subjectId = *chosen.subjectId;
     const std::optional<qint64> editing = editingId_;
+    const Json base = loaded_;
     const std::optional<PickedFile> attachment = attachment_;
-    std::optional<AdminApi> api = api_;
-    std::optional<qint64> created;
-    FieldErrors serverErrors;
-    std::optional<QString> failure;
-    try {
+    const std::optional<AdminApi> api = api_;
+    const auto created = std::make_shared<std::optional<qint64>>();
+    const QPointer<HomeworkPageScreen> guard(this);
+    ServerAction action = [api, classSectionId, subjectId, editing, base, mine, attachment, created,
+                           guard]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        Json values = mine;
         qint64 id = 0;
         if (editing) {
             id = *editing;
-            co_await usableApi(api).academics().editHomework(id, body);
+            // Someone may have changed the homework since it was opened here: what this user
+            // left alone goes back as the server holds it now.
+            const Json reply = co_await usableApi(local).academics().homeworkList(classSectionId, subjectId);
+            for (const Json& row : rowsOf(reply)) {
+                if (asInt(member(row, "id")) != id)
+                    continue;
+                if (!guard)
+                    throw SaveCancelled();
+                const Json theirs = homeworkValues(row);
+                values = co_await mergedForSave(guard.data(), base, mine, theirs, homeworkConflictTexts());
+                break;
+            }
+        }
+        Json body = Json::object();
+        body["classSectionId"] = classSectionId;
+        body["subjectId"] = subjectId;
+        body["date"] = member(values, "date");
+        body["dueDate"] = member(values, "dueDate");
+        body["description"] = member(values, "description");
+        if (editing) {
+            co_await usableApi(local).academics().editHomework(id, body);
         } else {
-            const Json answer = co_await usableApi(api).academics().addHomework(body);
+            const Json answer = co_await usableApi(local).academics().addHomework(body);
             id = asInt(member(answer, "id"));
-            created = id;
+            *created = id;
         }
         if (attachment) {
             QByteArray bytes = attachment->bytes;
             QString name = attachment->name;
-            co_await usableApi(api).academics().attachHomework(id, std::move(bytes), std::move(name));
+            co_await usableApi(local).academics().attachHomework(id, std::move(bytes), std::move(name));
         }
-    } catch (const ApiException& e) {
-        serverErrors = e.fieldErrors();
-        failure = e.message();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (failure) {
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("success");
+    // Every refusal shows on the form while it is there; after the page has gone, on the window.
+    options.onRefusal = [guard, created, mine](const QString& message, const FieldErrors& errors) {
+        if (!guard)
+            return;
         // A homework created before the upload failed is edited from now on, so that
         // pressing the button again attaches the document to it instead of a second one.
-        if (created)
-            editingId_ = created;
-        if (!serverErrors.isEmpty()) {
-            const PlacedFieldErrors placed = placeFieldErrors(
-                serverErrors, {QStringLiteral("description"), QStringLiteral("dueDate")}, *failure);
-            fieldErrors_ = placed.placed;
-            if (!placed.unplaced.isEmpty())
-                failure_ = placed.unplaced;
-        } else {
-            failure_ = failure;
+        if (*created) {
+            guard->editingId_ = *created;
+            guard->loaded_ = mine;
         }
-        showForm();
+        if (!errors.isEmpty()) {
+            const PlacedFieldErrors placed =
+                placeFieldErrors(errors, {QStringLiteral("description"), QStringLiteral("dueDate")}, message);
+            guard->fieldErrors_ = placed.placed;
+            if (!placed.unplaced.isEmpty())
+                guard->failure_ = placed.unplaced;
+        } else {
+            guard->failure_ = message;
+        }
+        guard->showForm();
+    };
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved || !self)
         co_return;
-    }
-    showSnack(this, QStringLiteral("success"));
     reset();
     co_await loadList();
 }

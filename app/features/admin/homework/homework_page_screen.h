@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class UnsavedEdits;
+
 class AppTextField;
 class DateBox;
 class GridTable;
@@ -73,6 +75,9 @@ private:
     FieldErrors fieldErrors_;
     bool saving_ = false;
     std::optional<QString> failure_;
+    // The form's values of the homework being edited as it was opened; null for a new one.
+    Json loaded_;
+    UnsavedEdits* edits_ = nullptr;
 
     SectionPage* page_;
     QVBoxLayout* criteriaBox_;

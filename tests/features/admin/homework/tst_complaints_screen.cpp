@@ -4,6 +4,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/homework/complaints_screen.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"
 
 #include <QLabel>
@@ -94,23 +95,41 @@ private slots:
         for (QLabel* label : screen->studentBlock()->findChildren<QLabel*>())
             QCOMPARE(label->textFormat(), Qt::PlainText);
 
-        // A failed look-up hides the student without a message.
+        // A failed look-up hides the student and says why under the number, never in silence.
         f.server->onAdmin("GET", "complaints/student", FakeReply::json(404, Json{{"error", "No such student."}}));
         QTest::keyClick(screen->registrationNo()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(!screen->studentBlock()->isVisible());
         QCOMPARE(f.sent("GET", "complaints/student").size(), 2);
         QVERIFY(f.snacks.isEmpty());
-        QCOMPARE(screen->registrationNo()->errorText(), std::nullopt);
+        QTRY_COMPARE(screen->registrationNo()->errorText(), std::optional<QString>("No such student."));
 
-        // An empty number hides it without asking.
+        // An empty number hides it without asking; a look-up that works clears the message.
         f.server->onAdmin("GET", "complaints/student", FakeReply::json(200, studentReply()));
         pressLookup();
         QTRY_VERIFY(screen->studentBlock()->isVisible());
+        QCOMPARE(screen->registrationNo()->errorText(), std::nullopt);
         screen->registrationNo()->setText("  ");
         pressLookup();
         QVERIFY(!screen->studentBlock()->isVisible());
         f.settle();
         QCOMPARE(f.sent("GET", "complaints/student").size(), 3);
+    }
+
+    // The user left while the complaint was out; the refusal shows on the window, and typed
+    // work counted as unsaved until then.
+    void aRefusalAfterLeavingShowsOnTheWindow()
+    {
+        f.server->onAdmin("POST", "complaints", FakeReply::json(422, Json{{"error", "Complaints are closed."}}).withDelay(300));
+        open();
+        QVERIFY(!UnsavedEdits::in(screen));
+        QTest::keyClicks(screen->registrationNo()->lineEdit(), "GVS-9");
+        QTest::keyClicks(screen->description()->textEdit(), "Rude");
+        QVERIFY(UnsavedEdits::in(screen));
+        pressCreate();
+        QTRY_COMPARE(f.sent("POST", "complaints").size(), 1);
+        delete screen;
+        screen = nullptr;
+        QTRY_COMPARE(f.snacks, QStringList{"error: Student Complaints not saved: Complaints are closed."});
     }
 
     void aCreateEmptiesTheForm()

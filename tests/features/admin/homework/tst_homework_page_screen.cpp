@@ -298,7 +298,8 @@ private slots:
         QCOMPARE(description()->text(), QString());
         // The error text stays until the next save starts: that one cleared it.
         QVERIFY(!failure()->isVisible());
-        QTRY_COMPARE(f.sent("GET", "homework").size(), 2);
+        // The list, the read again before the update, and the list after it.
+        QTRY_COMPARE(f.sent("GET", "homework").size(), 3);
     }
 
     // An upload refused under "file", a field the form does not have, says why; the homework
