@@ -1,4 +1,5 @@
 #include "features/admin/students/applications_screen.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/students_api.h"
 #include "core/models/json_values.h"
@@ -155,6 +156,13 @@ void ApplicationsScreen::placeFilterBar()
     bar->setObjectName(QStringLiteral("applications-filters"));
     column_->addWidget(bar);
     filterBar_ = bar;
+    // Classes that could not be loaded say so with "Try again" instead of a filter gone missing.
+    classesFailure_ = new ChoiceFailure([self] {
+        if (self)
+            runDetached(self->loadClasses());
+    });
+    classesFailure_->setObjectName(QStringLiteral("classesError"));
+    column_->addWidget(classesFailure_);
 }
 
 void ApplicationsScreen::showClassFilter()
@@ -189,13 +197,21 @@ QCoro::Task<void> ApplicationsScreen::loadClasses()
     AdminApi api = *api_;
     StudentsApi students(api);
     ClassLookups lookups;
+    std::optional<QString> failure;
     try {
         lookups = co_await students.classLookups();
-    } catch (const std::exception&) {
-        co_return;  // no class filter then
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
     if (!self)
         co_return;
+    if (failure) {
+        if (self->classesFailure_)
+            self->classesFailure_->setFailure(QStringLiteral("The classes could not be loaded. ") + *failure);
+        co_return;  // no class filter then
+    }
+    if (self->classesFailure_)
+        self->classesFailure_->clear();
     lookups_ = lookups;
     showClassFilter();
 }

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class AppDropdown;
 class FieldBox;
 class FilterBar;
@@ -48,6 +50,7 @@ private:
     std::optional<ClassLookups> lookups_;
     std::optional<qint64> classId_;
     QVBoxLayout* column_ = nullptr;
+    ChoiceFailure* classesFailure_ = nullptr;
     FilterBar* filterBar_ = nullptr;
     FieldBox* classBox_ = nullptr;
     AppDropdown* classFilter_ = nullptr;

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/students_api.h"
 #include "core/models/json_values.h"
@@ -562,6 +563,12 @@ QWidget* StudentForm::academicTab()
         refreshAcademic();
     });
     grid->addWidget(discountBox_, FormSpan::Normal);
+    if (s_.formLookupsFailed) {
+        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
+        failure->setObjectName(QStringLiteral("feeTypesError"));
+        failure->setFailure(QStringLiteral("The fee types could not be loaded. ") + s_.formLookupsFailure);
+        grid->addWidget(failure, FormSpan::Full);
+    }
 
     discountRows_ = new QWidget;
     auto* rows = new QVBoxLayout(discountRows_);
@@ -621,6 +628,12 @@ QWidget* StudentForm::academicTab()
         markChanged();
     });
     tgrid->addWidget(driver_);
+    if (s_.formLookupsFailed) {
+        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
+        failure->setObjectName(QStringLiteral("driversError"));
+        failure->setFailure(QStringLiteral("The drivers could not be loaded. ") + s_.formLookupsFailure);
+        whole(failure, tgrid);
+    }
     whole(errorLine(QStringLiteral("transport.driverId")), tgrid);
     tgrid->addWidget(text(QStringLiteral("transport.tripNumber"), QStringLiteral("Trip")));
     tgrid->addWidget(text(QStringLiteral("transport.pickTime"), QStringLiteral("Pick time")));
@@ -1079,6 +1092,7 @@ struct FormLoad {
     std::optional<StudentDetail> student;
     StudentFormLookups formLookups;
     bool formLookupsFailed = false;
+    QString formLookupsFailure;
 };
 
 }  // namespace
@@ -1105,6 +1119,18 @@ void StudentFormScreen::close()
         Q_EMIT closed();
 }
 
+// The fee types and drivers come with the whole form: it loads again, once what was typed
+// may go.
+QCoro::Task<void> StudentFormScreen::retryLookups()
+{
+    Alive<StudentFormScreen> self(this);
+    const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
+    const bool discard = co_await mayDiscardEdits(this, pages);
+    if (!discard || !self || !view_)
+        co_return;
+    co_await view_->reload();
+}
+
 void StudentFormScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -1128,14 +1154,16 @@ void StudentFormScreen::showEvent(QShowEvent* event)
                 load.student = co_await students.student(*id);
             try {
                 load.formLookups = co_await students.studentFormLookups();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 load.formLookupsFailed = true;  // the form opens without fee types and drivers
+                load.formLookupsFailure = failureText(e);
             }
             co_return load;
         },
         [api, prefill, applicationId, self](const FormLoad& load) -> QWidget* {
             StudentForm::Setup setup{load.classLookups, load.student, prefill, load.formLookups,
                                      load.formLookupsFailed, {}};
+            setup.formLookupsFailure = load.formLookupsFailure;
             if (applicationId) {
                 const qint64 appId = *applicationId;
                 setup.onSaved = [api, appId, self] {
@@ -1155,6 +1183,10 @@ void StudentFormScreen::showEvent(QShowEvent* event)
             QObject::connect(form, &StudentForm::closeRequested, form, [self] {
                 if (self)
                     self->close();
+            });
+            QObject::connect(form, &StudentForm::lookupsRetryRequested, form, [self] {
+                if (self)
+                    runDetached(self->retryLookups());
             });
             return form;
         });

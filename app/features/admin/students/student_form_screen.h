@@ -69,6 +69,8 @@ public:
         std::function<void()> onSaved;
         // Off for a copy that only builds a save body: it fetches no stored pictures.
         bool showStoredPictures = true;
+        // Why the fee types and drivers could not be loaded, said where they would stand.
+        QString formLookupsFailure{};
     };
 
     StudentForm(AdminApi api, Setup setup, QWidget* parent = nullptr);
@@ -94,6 +96,8 @@ public:
 Q_SIGNALS:
     // The form wants its screen closed.
     void closeRequested();
+    // "Try again" under the fee types or drivers that could not be loaded.
+    void lookupsRetryRequested();
 
 private:
     struct TextOptions {
@@ -185,6 +189,7 @@ protected:
 
 private:
     void close();
+    QCoro::Task<void> retryLookups();
 
     std::optional<qint64> id_;
     QList<QPair<QString, QString>> prefill_;

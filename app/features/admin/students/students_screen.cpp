@@ -135,6 +135,10 @@ StudentsScreen::StudentsScreen(QWidget* parent) : QWidget(parent)
     page->header()->hide();
     page->addChild(header_);
     page->addChild(filterBar_);
+    // Classes that could not be loaded say so with "Try again" instead of a filter gone missing.
+    classesFailure_ = new ChoiceFailure([this] { runDetached(loadLookups()); });
+    classesFailure_->setObjectName(QStringLiteral("classesError"));
+    page->addChild(classesFailure_);
     page->addChild(dataTable_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -166,14 +170,22 @@ QCoro::Task<void> StudentsScreen::loadLookups()
     Alive<StudentsScreen> self(this);
     AdminApi api = *api_;
     std::optional<ClassLookups> loaded;
+    std::optional<QString> failure;
     try {
         loaded = co_await api.students().classLookups();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     } catch (...) {
-        // Without lookups the list still works, only without its class and session filters.
-        co_return;
+        failure = kGenericFailure;
     }
     if (!self)
         co_return;
+    // Without lookups the list still works, only without its class and session filters.
+    if (failure) {
+        classesFailure_->setFailure(QStringLiteral("The classes could not be loaded. ") + *failure);
+        co_return;
+    }
+    classesFailure_->clear();
     self->lookups_ = std::move(loaded);
     self->showLookups();
 }

@@ -27,6 +27,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class FilterBar;
 class PageHeader;
 class PagedDataTable;
@@ -75,6 +77,7 @@ private:
     std::optional<AdminApi> api_;
     PagedTableController<StudentRow>* table_;
     std::optional<ClassLookups> lookups_;
+    ChoiceFailure* classesFailure_ = nullptr;
     std::optional<qint64> classId_;
     std::optional<qint64> sectionId_;
     std::optional<qint64> sessionId_;
