@@ -225,22 +225,9 @@ QCoro::Task<void> FormDialog::save()
     const Json base = initial_;
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
     const QPointer<FormDialog> guard(this);
-    ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
-        Json body = values;
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            if (fresh) {
-                if (!guard)
-                    throw SaveCancelled();
-                const ConflictTexts texts = recordConflictTexts(specs);
-                QWidget* context = guard.data();
-                const Json own = values;
-                const Json loaded = base;
-                const Json theirs = *fresh;
-                body = co_await mergedForSave(context, loaded, own, theirs, texts);
-            }
-        }
-        co_await saveFn(body);
+    const QPointer<QWidget> asking(this);
+    ServerAction action = [saveFn, values, reread, base, specs, asking]() {
+        return saveRecordForm(asking, reread, base, values, specs, saveFn);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
@@ -260,6 +247,24 @@ QCoro::Task<void> FormDialog::save()
     const bool saved = co_await guarded(context, busy, action, options);
     if (saved && self && self->isVisible())
         self->accept();
+}
+
+QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
+                                 QList<FieldSpec> specs, FormSave save)
+{
+    Json body = values;
+    if (reread) {
+        const std::optional<Json> fresh = co_await reread();
+        if (fresh) {
+            if (!asking)
+                throw SaveCancelled();
+            const ConflictTexts texts = recordConflictTexts(specs);
+            body = co_await mergedForSave(asking.data(), loaded, values, *fresh, texts);
+        }
+    }
+    if (!save)
+        throw ClientError("the form has no save");
+    co_await save(body);
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -35,6 +36,13 @@ using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // Reads the record again and answers the values the dialog would open with now; none when the
 // record is no longer where it was looked for (then the values go as they stand).
 using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
+
+// Saves a record form's values: with `reread`, it first reads the record again and sends the
+// server's current value of every field the user left alone (`loaded` is what the form opened
+// with), asking over `asking`'s window which value to keep where another user changed the same
+// field. Throws SaveCancelled when the user cancels or `asking` goes meanwhile.
+QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
+                                 QList<FieldSpec> specs, FormSave save);
 
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on

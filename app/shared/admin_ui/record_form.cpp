@@ -2,7 +2,6 @@
 
 #include "core/support/async.h"
 #include "shared/admin_ui/save.h"
-#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QPushButton>
@@ -118,24 +117,9 @@ QCoro::Task<bool> RecordForm::save()
     const Json base = loaded_;
     const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
     const QPointer<RecordForm> guard(this);
-    ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
-        Json body = values;
-        if (reread) {
-            const std::optional<Json> fresh = co_await reread();
-            if (fresh) {
-                if (!guard)
-                    throw SaveCancelled();
-                const ConflictTexts texts = recordConflictTexts(specs);
-                QWidget* context = guard.data();
-                const Json own = values;
-                const Json loaded = base;
-                const Json theirs = *fresh;
-                body = co_await mergedForSave(context, loaded, own, theirs, texts);
-            }
-        }
-        if (!saveFn)
-            throw ClientError("the form has no save");
-        co_await saveFn(body);
+    const QPointer<QWidget> asking(this);
+    ServerAction action = [saveFn, values, reread, base, specs, asking]() {
+        return saveRecordForm(asking, reread, base, values, specs, saveFn);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)

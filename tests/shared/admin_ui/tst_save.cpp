@@ -177,6 +177,42 @@ private slots:
                                             "not busy"}));
     }
 
+    // A form that shows refusals on itself takes them while it is there, without the snack;
+    // once its page has gone the window still shows the refusal.
+    void onRefusalTakesTheRefusalOnlyWhileThePageIsThere_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("page there") << false
+                                    << QStringList{"busy", "refused: Please correct the highlighted fields. (2 fields)",
+                                                   "not busy"};
+        QTest::newRow("page gone") << true
+                                   << QStringList{"busy",
+                                                  "field errors: classId=Select a class., dueDate=Due date is required.",
+                                                  "error snack: Not saved: Please correct the highlighted fields.",
+                                                  "not busy"};
+    }
+    void onRefusalTakesTheRefusalOnlyWhileThePageIsThere()
+    {
+        QFETCH(bool, leave);
+        QFETCH(QStringList, events);
+        Stage stage;
+        Gate gate;
+        GuardOptions options;
+        options.onFieldErrors = stage.onFieldErrors();
+        options.onRefusal = [&stage](const QString& message, const FieldErrors& errors) {
+            stage.events << QStringLiteral("refused: %1 (%2 fields)").arg(message).arg(errors.size());
+        };
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), gatedAction(&gate, Outcome::FieldErrors), options);
+        if (leave)
+            delete stage.screen;
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+        QVERIFY(result.ok());
+        QCOMPARE(*result.value, false);
+        QCOMPARE(stage.events, events);
+    }
+
     void guardedWithoutFieldErrorCallbackStillShowsTheSnack()
     {
         Stage stage;

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -234,6 +235,11 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
     table_ = new GridTable({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Address"), QStringLiteral("Group"),
                             QStringLiteral("Remarks"), QStringLiteral("action")},
                            QStringLiteral("No contact found."));
+    // Until the first list has come the loading sign stands in its place, or what failed with
+    // "Try again": never "No contact found." for a list on its way.
+    listSign_ = new LoadSign([this] { runDetached(search()); });
+    listSign_->hide();
+    bodyColumn->addWidget(listSign_);
     bodyColumn->addWidget(table_);
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
@@ -321,18 +327,36 @@ QCoro::Task<void> SendPublicMessageScreen::search()
     const QString name = field(QStringLiteral("name"))->text().trimmed();
     const QString group = field(QStringLiteral("group"))->text().trimmed();
     const auto ticket = serial_.next();
-    const QPointer<SendPublicMessageScreen> self(this);
-    const AdminApi api = *api_;
-    const ServerAction action = [self, api, group, mobileNo, name, ticket]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        JsonRows rows = co_await local.messageMenu().publicContacts(group, mobileNo, name);
-        if (self && self->serial_.isLatest(ticket)) {
-            self->rows_ = std::move(rows);
-            self->selection_.clear();
-            self->showRows();
-        }
-    };
-    co_await runAction(this, action);
+    Alive<SendPublicMessageScreen> self(this);
+    if (!rows_) {
+        listSign_->setLoading();
+        listSign_->setVisible(true);
+        table_->hide();
+    }
+    AdminApi api = *api_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await api.messageMenu().publicContacts(group, mobileNo, name);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        // Over a list already shown the failure is a snack; the list stays.
+        if (rows_)
+            showSnack(this, *failure, true);
+        else
+            listSign_->setFailed(*failure);
+        co_return;
+    }
+    rows_ = std::move(rows);
+    selection_.clear();
+    listSign_->setDone();
+    listSign_->hide();
+    table_->show();
+    showRows();
 }
 
 QCoro::Task<void> SendPublicMessageScreen::add()

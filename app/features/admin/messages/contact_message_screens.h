@@ -15,6 +15,8 @@
 
 namespace zorvane {
 
+class LoadSign;
+
 class AppTextField;
 class CampusDrop;
 class GridTable;
@@ -100,6 +102,7 @@ private:
     RequestSerial serial_;
 
     QList<ContactField> fields_;
+    LoadSign* listSign_;
     GridTable* table_;
     AppTextField* message_;
     SpinnerButton* search_;

@@ -4,6 +4,7 @@
 #include "../attendance/attendance_fixture.h"
 
 #include "features/admin/messages/contact_message_screens.h"
+#include "shared/admin_ui/status_lines.h"
 #include "features/admin/staff/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
@@ -176,6 +177,32 @@ private slots:
                  (QStringList{"mobileNo=0321", "name=City", "groupType=Vendors"}));
         QTRY_VERIFY(screen->selection().isEmpty());
         QVERIFY(f.snacks.isEmpty());
+    }
+
+    // The first list on its way shows the loading sign, a failed one its message with "Try
+    // again", never "No contact found."; a later failed search keeps the list with a snack.
+    void publicListLoadsThroughTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "messages/public-contacts",
+                               FakeReply::json(500, Json{{"error", "Contacts are down."}}).withDelay(300));
+        auto* screen = f.open(new SendPublicMessageScreen);
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY((sign = screen->findChild<LoadSign*>()) && sign->isVisible());
+        QCOMPARE(sign->state(), LoadSign::State::Loading);
+        QVERIFY(!screen->table()->isVisible());
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Contacts are down."));
+        QVERIFY(f.snacks.isEmpty());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->table()->rowCount(), 2);
+        QVERIFY(screen->table()->isVisible());
+        QVERIFY(!sign->isVisible());
+
+        f.server->enqueueAdmin("GET", "messages/public-contacts", FakeReply::json(500, Json{{"error", "Contacts are down."}}));
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: Contacts are down."});
+        QCOMPARE(screen->table()->rowCount(), 2);
+        QVERIFY(!sign->isVisible());
     }
 
     // A new contact goes with "group" and "remark", trimmed; then the form empties and every
