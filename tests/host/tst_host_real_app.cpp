@@ -131,6 +131,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("Income_Map.pdf");
         bool dialogSeen = false;
+        bool paperOfferedForAFile = true;
         QTimer filler;
         filler.setInterval(20);
         connect(&filler, &QTimer::timeout, this, [&] {
@@ -147,6 +148,9 @@ private slots:
                 return;
             }
             printers->setCurrentIndex(printers->count() - 1);  // "Print to File (PDF)"
+            // A file gets the document's own pages: paper and the like are not offered for it.
+            if (auto* properties = dialog->findChild<QPushButton*>("properties"))
+                paperOfferedForAFile = properties->isEnabled();
             fileName->clear();
             QTest::keyClicks(fileName, path);
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -154,6 +158,7 @@ private slots:
         filler.start();
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_VERIFY(dialogSeen);
+        QVERIFY(!paperOfferedForAFile);
         QTRY_VERIFY(QFileInfo(path).size() > 0);
         QPdfDocument written;
         QCOMPARE(written.load(path), QPdfDocument::Error::None);
