@@ -26,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <cerrno>
 #include <vector>
 
@@ -70,6 +72,7 @@ constexpr int kHttpContinue = 100;
 constexpr int kIppOkEventsComplete = 0x0007;
 constexpr int kAnyAddressFamily = 0;  // AF_UNSPEC
 constexpr int kIppCreateJob = 0x0005;
+constexpr int kCupsGetDefault = 0x4001;
 constexpr int kIppOperationGroup = 0x01;
 constexpr int kIppJobGroup = 0x02;
 constexpr int kIppInteger = 0x21;
@@ -456,33 +459,17 @@ void offerOnlyWhatReachesAFile(QPrintDialog& dialog)
     QTimer::singleShot(0, &dialog, follow);
 }
 
-class DialogChooser : public PrintChooser {
-public:
-    std::optional<PrintChoice> choose(int pageCount, const QString& jobName, const QString& format) override
-    {
-        QPrinter printer;
-        printer.setDocName(jobName);
-        printer.setPageSize(QPageSize(format == QLatin1String("Letter") ? QPageSize::Letter : QPageSize::A4));
-        QPrintDialog dialog(&printer, QApplication::activeWindow());
-        dialog.setMinMax(1, pageCount);
-        offerOnlyWhatReachesAFile(dialog);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return choiceOf(printer);
-    }
-};
-
-// Stands over the window while a document is sent: Cancel, Escape or closing it asks the send
-// to stop, and it stays until the send has ended.
+// Stands over the window while the print system is asked something or sent a document: Cancel,
+// Escape or closing it asks the work to stop, and it stays until the work has ended.
 class BusySign : public QDialog {
 public:
-    BusySign(const QString& jobName, std::atomic<int>& cancelled, QWidget* parent)
+    BusySign(const QString& text, std::atomic<int>& cancelled, QWidget* parent)
         : QDialog(parent), cancelled_(cancelled)
     {
         setWindowTitle(QStringLiteral("Printing"));
         setWindowModality(Qt::ApplicationModal);
         auto* column = new QVBoxLayout(this);
-        label_ = new QLabel(QStringLiteral("Sending \u201C%1\u201D to the printer\u2026").arg(jobName), this);
+        label_ = new QLabel(text, this);
         label_->setTextFormat(Qt::PlainText);
         auto* bar = new QProgressBar(this);
         bar->setRange(0, 0);
@@ -516,6 +503,86 @@ private:
     std::atomic<int>& cancelled_;
     QLabel* label_;
     QPushButton* cancel_;
+};
+
+// Runs `work` on a worker thread behind a busy sign that says `text`. Every event is handled
+// meanwhile; input meant for the window behind the sign is refused by Qt's modality, never held
+// back and replayed.
+void behindBusySign(const QString& text, std::atomic<int>& cancelled, const std::function<void()>& work)
+{
+    QEventLoop loop;
+    BusySign busy(text, cancelled, QApplication::activeWindow());
+    QThread* worker = QThread::create(work);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    busy.show();
+    loop.exec();
+    worker->wait();
+    delete worker;
+    busy.hide();
+}
+
+enum class Reply { Answers, Silent, Cancelled };
+
+// Whether the print system answers a small question within the silence limit. One that refuses
+// the connection answers too: the dialog then finds no printers at once.
+Reply askPrintSystem(const std::atomic<int>& cancelled)
+{
+    const Cups& c = cups();
+    if (!c.usable())
+        return Reply::Answers;
+    const std::chrono::milliseconds limit = silenceLimit();
+    const auto start = std::chrono::steady_clock::now();
+    int* cancelConnect = const_cast<int*>(reinterpret_cast<const int*>(&cancelled));
+    const QByteArray server = c.server();
+    void* http = c.connect(server.constData(), c.port(), nullptr, kAnyAddressFamily, c.encryption(), 1,
+                           int(limit.count()), cancelConnect);
+    if (!http) {
+        if (cancelled)
+            return Reply::Cancelled;
+        return std::chrono::steady_clock::now() - start >= limit ? Reply::Silent : Reply::Answers;
+    }
+    Watch watch{&cancelled, {}, limit};
+    c.setTimeout(http, 0.2, &Watch::keepWaiting, &watch);
+    watch.restart(limit);
+    if (void* response = c.doRequest(http, c.newRequest(kCupsGetDefault), "/"))
+        c.deleteIpp(response);
+    c.close(http);
+    if (cancelled)
+        return Reply::Cancelled;
+    return watch.silent ? Reply::Silent : Reply::Answers;
+}
+
+class DialogChooser : public PrintChooser {
+public:
+    std::optional<PrintChoice> choose(int pageCount, const QString& jobName, const QString& format) override
+    {
+        failure_.clear();
+        std::atomic<int> cancelled{0};
+        Reply reply = Reply::Answers;
+        behindBusySign(QStringLiteral("Looking for printers\u2026"), cancelled,
+                       [&] { reply = askPrintSystem(cancelled); });
+        if (reply == Reply::Cancelled)
+            return std::nullopt;
+        if (reply == Reply::Silent) {
+            failure_ = notPrinted(QStringLiteral("the print system did not answer for %1.").arg(seconds(silenceLimit())));
+            return std::nullopt;
+        }
+        QPrinter printer;
+        printer.setDocName(jobName);
+        printer.setPageSize(QPageSize(format == QLatin1String("Letter") ? QPageSize::Letter : QPageSize::A4));
+        QPrintDialog dialog(&printer, QApplication::activeWindow());
+        dialog.setMinMax(1, pageCount);
+        offerOnlyWhatReachesAFile(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return choiceOf(printer);
+    }
+
+    QString failure() const override { return failure_; }
+
+private:
+    QString failure_;
 };
 
 // One document at a time: the wait below runs the event loop, where a second print could start.
@@ -628,27 +695,20 @@ PrintOutcome printPdf(const QByteArray& bytes, const QString& jobName, const QSt
     }
     if (pageCount <= 0)
         return PrintOutcome::failed(QStringLiteral("This document cannot be printed: it is not a readable PDF."));
+    // From the dialog on, the event loop runs while this print is under way.
+    sending = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(&sending, [](bool* flag) { *flag = false; });
     std::optional<PrintChoice> choice = chooser.choose(pageCount, jobName, format);
-    if (!choice)
-        return PrintOutcome::cancelled();
+    if (!choice) {
+        const QString why = chooser.failure();
+        return why.isEmpty() ? PrintOutcome::cancelled() : PrintOutcome::failed(why);
+    }
     choice->documentPages = pageCount;
 
-    sending = true;
     std::atomic<int> cancelled{0};
     QString failure;
-    QEventLoop loop;
-    BusySign busy(jobName, cancelled, QApplication::activeWindow());
-    QThread* worker = QThread::create([&] { failure = target.send(bytes, jobName, *choice, cancelled); });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    busy.show();
-    // Every event is handled; input meant for the window behind the sign is refused by Qt's
-    // modality, never held back and replayed.
-    loop.exec();
-    worker->wait();
-    delete worker;
-    busy.hide();
-    sending = false;
+    behindBusySign(QStringLiteral("Sending \u201C%1\u201D to the printer\u2026").arg(jobName), cancelled,
+                   [&] { failure = target.send(bytes, jobName, *choice, cancelled); });
     if (cancelled)
         return PrintOutcome::cancelled();
     if (!failure.isEmpty()) {

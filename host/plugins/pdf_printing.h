@@ -55,6 +55,8 @@ class PrintChooser {
 public:
     virtual ~PrintChooser() = default;
     virtual std::optional<PrintChoice> choose(int pageCount, const QString& jobName, const QString& format) = 0;
+    // Why the last choose answered none when the user did not cancel, ready to show; else empty.
+    virtual QString failure() const { return {}; }
 };
 
 // Hands a PDF to the print system. send runs on a worker thread and must not touch widgets; it
@@ -76,7 +78,9 @@ PrintTarget& systemTarget();
 void setSilenceLimit(std::chrono::milliseconds limit);
 std::chrono::milliseconds silenceLimit();
 
-// The system's print dialog.
+// The system's print dialog. It opens once the print system has answered: the dialog asks it for
+// its printers over libcups' default connection, unbounded, and would hold the window meanwhile.
+// A print system that stays silent past the silence limit is a failure.
 PrintChooser& dialogChooser();
 
 // Prints `bytes` named `jobName` on `format` paper: refuses what does not load as a PDF with at

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -272,12 +273,17 @@ private slots:
     void aSilentPrintServerHoldsNothing_data()
     {
         QTest::addColumn<bool>("cancel");
-        QTest::newRow("the user cancels") << true;
-        QTest::newRow("the user waits") << false;
+        QTest::addColumn<bool>("throughTheDialog");
+        QTest::newRow("sending: the user cancels") << true << false;
+        QTest::newRow("sending: the user waits") << false << false;
+        // The system's print dialog asks the print system for its printers before it opens.
+        QTest::newRow("looking for printers: the user cancels") << true << true;
+        QTest::newRow("looking for printers: the user waits") << false << true;
     }
     void aSilentPrintServerHoldsNothing()
     {
         QFETCH(bool, cancel);
+        QFETCH(bool, throughTheDialog);
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         QList<QTcpSocket*> held;  // accepted, read from and answered never
@@ -309,11 +315,17 @@ private slots:
         FakeChooser chooser;
         chooser.answer = printerChoice();
         bool signSeen = false;
+        bool dialogShown = false;
         QString typedBehind;
         QTimer watcher;
         watcher.setInterval(20);
         connect(&watcher, &QTimer::timeout, this, [&] {
             auto* sign = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (qobject_cast<QPrintDialog*>(sign)) {
+                dialogShown = true;
+                sign->reject();
+                return;
+            }
             if (signSeen || !sign || !sign->isVisible() || held.isEmpty())
                 return;
             signSeen = true;
@@ -331,7 +343,9 @@ private slots:
         clock.start();
         ticker.start();
         watcher.start();
-        const PrintOutcome outcome = printPdf(pdfOf(2), "Income_Map.pdf", "A4", chooser, systemTarget());
+        const PrintOutcome outcome = printPdf(pdfOf(2), "Income_Map.pdf", "A4",
+                                              throughTheDialog ? dialogChooser() : static_cast<PrintChooser&>(chooser),
+                                              systemTarget());
         const qint64 took = clock.elapsed();
         ticker.stop();
         watcher.stop();
@@ -340,6 +354,7 @@ private slots:
         qDeleteAll(held);
 
         QVERIFY(signSeen);
+        QVERIFY(!dialogShown);
         QVERIFY(typedBehind.isEmpty());
         // The window's loop kept turning all along (generous for a machine with every core busy).
         QVERIFY2(widest < 1000, qPrintable(QString("held for %1 ms").arg(widest)));
