@@ -224,10 +224,11 @@ QCoro::Task<void> FormDialog::save()
     const FreshValues reread = reread_;
     const Json base = initial_;
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
+    const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
     const QPointer<QWidget> asking(this);
-    ServerAction action = [saveFn, values, reread, base, specs, asking]() {
-        return saveRecordForm(asking, reread, base, values, specs, saveFn);
+    ServerAction action = [saveFn, values, reread, base, specs, lists, asking]() {
+        return saveRecordForm(asking, reread, base, values, specs, saveFn, lists);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
@@ -250,7 +251,7 @@ QCoro::Task<void> FormDialog::save()
 }
 
 QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save)
+                                 QList<FieldSpec> specs, FormSave save, EntryLists lists)
 {
     Json body = values;
     if (reread) {
@@ -259,7 +260,7 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
             if (!asking)
                 throw SaveCancelled();
             const ConflictTexts texts = recordConflictTexts(specs);
-            body = co_await mergedForSave(asking.data(), loaded, values, *fresh, texts);
+            body = co_await mergedForSave(asking.data(), loaded, values, *fresh, texts, lists);
         }
     }
     if (!save)

@@ -38,11 +38,12 @@ using FormSave = std::function<QCoro::Task<void>(Json values)>;
 using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
 
 // Saves a record form's values: with `reread`, it first reads the record again and sends the
-// server's current value of every field the user left alone (`loaded` is what the form opened
+// server's current value of every field the user left alone (lists in `lists` merged entry by
+// entry) (`loaded` is what the form opened
 // with), asking over `asking`'s window which value to keep where another user changed the same
 // field. Throws SaveCancelled when the user cancels or `asking` goes meanwhile.
 QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save);
+                                 QList<FieldSpec> specs, FormSave save, EntryLists lists = {});
 
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
@@ -64,6 +65,8 @@ public:
     // With a fresh read, a save sends the server's current value of every field the user left
     // alone and asks which value to keep where another user changed the same field.
     void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
+    // The lists in the values that merge entry by entry with the fresh copy.
+    void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
     bool isBusy() const { return busy_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -86,6 +89,7 @@ private:
     FieldsBuilder builder_;
     FormSave saveFn_;
     FreshValues reread_;
+    EntryLists lists_;
     Json initial_;
     RecordValues values_;
     FieldErrors errors_;

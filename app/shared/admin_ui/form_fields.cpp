@@ -77,11 +77,22 @@ std::optional<QString> Validators::required(const std::optional<QString>& text)
     return std::nullopt;
 }
 
-LengthValidator::LengthValidator(int maxLength, QObject* parent) : QValidator(parent), max_(maxLength) {}
-
-QValidator::State LengthValidator::validate(QString& input, int&) const
+LengthValidator::LengthValidator(int maxLength, QObject* parent, const QValidator* inner)
+    : QValidator(parent), max_(maxLength), inner_(inner)
 {
-    return input.size() <= max_ ? Acceptable : Invalid;
+}
+
+QValidator::State LengthValidator::validate(QString& input, int& pos) const
+{
+    if (input.size() > max_)
+        return Invalid;
+    return inner_ ? inner_->validate(input, pos) : Acceptable;
+}
+
+void LengthValidator::fixup(QString& input) const
+{
+    if (inner_)
+        inner_->fixup(input);
 }
 
 DecimalInputValidator::DecimalInputValidator(int decimals, bool allowNegative, QObject* parent)
@@ -788,11 +799,67 @@ void AppTextField::setInputValidator(QValidator* validator)
         return;
     if (validator)
         validator->setParent(line_);
-    line_->setValidator(validator);
+    inputValidator_ = validator;
+    if (maxLength_)
+        setMaxLength(*maxLength_);  // the length validator asks this one after its own check
+    else
+        line_->setValidator(validator);
 }
+
+void AppTextField::setPlaceholderText(const QString& text)
+{
+    if (line_)
+        line_->setPlaceholderText(text);
+    else
+        multi_->setPlaceholderText(text);
+}
+
+void AppTextField::setReadOnly(bool readOnly)
+{
+    if (line_)
+        line_->setReadOnly(readOnly);
+    else
+        multi_->setReadOnly(readOnly);
+}
+
+void AppTextField::setInputName(const QString& name) { input()->setAccessibleName(name); }
+
+void AppTextField::setSecret(bool secret)
+{
+    if (!line_)
+        return;
+    line_->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    const Qt::InputMethodHints hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                       Qt::ImhNoAutoUppercase;
+    // Shown for a moment (an eye button), the text stays kept from suggestions.
+    if (secret)
+        line_->setInputMethodHints(line_->inputMethodHints() | hints);
+}
+
+void AppTextField::setTrailingButton(QToolButton* button)
+{
+    if (line_)
+        line_->setTrailingButton(button);
+}
+
+void AppTextField::setLeadingIcon(const QString& name)
+{
+    if (line_)
+        line_->setLeadingIcon(name);
+}
+
+void AppTextField::focusInput() { input()->setFocus(); }
 
 void AppTextField::setMaxLength(int maxLength)
 {
+    if (line_) {
+        maxLength_ = maxLength;
+        if (lengthValidator_)
+            lengthValidator_->deleteLater();
+        lengthValidator_ = new LengthValidator(maxLength, line_, inputValidator_);
+        line_->setValidator(lengthValidator_);
+        return;
+    }
     if (!multi_ || maxLength_)
         return;
     maxLength_ = maxLength;

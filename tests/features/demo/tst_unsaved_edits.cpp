@@ -70,11 +70,6 @@ const EditingPage kEditingPages[] = {
     {"hostel room", "/hostel/room", "floor"},
     {"library", "/library", "libraryName"},
     {"books issued", "/library/issued", "remarks"},
-    {"remark configuration", "/exams/remarks", "remarks"},
-    {"users", "/users", "userName"},
-    {"own profile", "/profile", "phone"},
-    {"rating master", "/hr/rating-master", "description"},
-    {"notices", "/notices", "title"},
 };
 
 }  // namespace

@@ -164,6 +164,24 @@ QString studentLabelOf(const std::string& key)
     return labels.value(name, name);
 }
 
+// The lists of a student that merge entry by entry with another user's save: a mobile number
+// is the holder's relation's ("Father", "Mother"), else the holder's; a discount its fee type's.
+EntryLists studentEntryLists(const IdTextMap& feeTypes)
+{
+    ListEntries mobiles;
+    mobiles.key = "mobiles";
+    mobiles.identity = [](const Json& entry) {
+        const QString relation = asText(member(entry, "relation")).trimmed();
+        return relation.isEmpty() ? asText(member(entry, "holder")) : relation;
+    };
+    ListEntries discounts = entriesById("discounts", "feeTypeId");
+    discounts.name = [feeTypes](const Json& entry) {
+        const qint64 id = asInt(member(entry, "feeTypeId"));
+        return feeTypes.value(id, QStringLiteral("Fee type %1").arg(id));
+    };
+    return {mobiles, discounts};
+}
+
 }  // namespace
 
 TextLimit textLimitOf(const QString& key, bool* hasLimit)
@@ -372,7 +390,7 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 {
     auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
     field->setObjectName(QStringLiteral("field-") + key);
-    field->lineEdit()->setAccessibleName(label);
+    field->setInputName(label);
     if (options.keyboard)
         field->setKeyboardKind(*options.keyboard);
     bool limited = false;
@@ -437,7 +455,7 @@ QWidget* StudentForm::studentTab()
     whole(groupTitle(QStringLiteral("Student Information")), grid);
     auto* year = new AppTextField(QStringLiteral("Photo year"));
     year->setObjectName(QStringLiteral("field-photoYear"));
-    year->lineEdit()->setAccessibleName(QStringLiteral("Photo year"));
+    year->setInputName(QStringLiteral("Photo year"));
     year->setKeyboardKind(KeyboardKind::Number);
     year->setInputValidator(new LengthValidator(kYearDigits));
     fields_.insert(QStringLiteral("photoYear"), year);
@@ -589,7 +607,7 @@ QWidget* StudentForm::academicTab()
         row->addWidget(name, 3);
         auto* amount = new AppTextField(QStringLiteral("Discount"));
         amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->lineEdit()->setAccessibleName(feeName + QStringLiteral(" discount"));
+        amount->setInputName(feeName + QStringLiteral(" discount"));
         amount->setKeyboardKind(KeyboardKind::Number);
         amount->setText(discount);
         amount->setCheck(&Validators::number);
@@ -801,7 +819,7 @@ QWidget* StudentForm::contactsTab()
                                                        {QStringLiteral("Mobile No"), entry.number}};
         for (const auto& [label, value] : parts) {
             auto* f = new AppTextField(label);
-            f->lineEdit()->setAccessibleName(label + QStringLiteral(" %1").arg(i + 1));
+            f->setInputName(label + QStringLiteral(" %1").arg(i + 1));
             f->setText(value);
             connect(f, &AppTextField::textEdited, this, [this] { markChanged(); });
             innerGrid->addWidget(f);
@@ -1004,7 +1022,8 @@ QCoro::Task<void> StudentForm::save()
             guard->setSaving(true);
     };
     const Json loaded = loadedBody_;
-    ServerAction action = [api, record, loaded, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
+    const EntryLists lists = studentEntryLists(s_.formLookups.feeTypes);
+    ServerAction action = [api, record, loaded, lists, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
         AdminApi copy = api;
         StudentsApi students(copy);
         if (editing) {
@@ -1018,7 +1037,7 @@ QCoro::Task<void> StudentForm::save()
             const Json base = loaded;
             const ConflictTexts texts{.label = studentLabelOf};
             QWidget* context = guard.data();
-            const Json merged = co_await mergedForSave(context, base, own, theirs, texts);
+            const Json merged = co_await mergedForSave(context, base, own, theirs, texts, lists);
             co_await students.updateStudent(editedId, merged);
         } else {
             *savedId = co_await students.createStudentReturningId(record);

@@ -1,0 +1,17 @@
+#pragma once
+// The employees pages in the table of record pages: one row per page (see record_page.h).
+
+#include "features/admin/record_pages/record_page.h"
+
+#include <QList>
+
+namespace zorvane::testing {
+
+inline QList<RecordPage> employeesPages()
+{
+    return {
+        {.name = "Rating Master", .location = "/hr/rating-master", .title = "Rating Master Entry", .field = "description"},
+    };
+}
+
+}  // namespace zorvane::testing

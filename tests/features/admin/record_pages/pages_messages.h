@@ -1,0 +1,20 @@
+#pragma once
+// The messages pages in the table of record pages: one row per page (see record_page.h).
+
+#include "features/admin/record_pages/record_page.h"
+
+#include <QList>
+
+namespace zorvane::testing {
+
+inline QList<RecordPage> messagesPages()
+{
+    return {
+        {.name = "Send Public Message",
+         .location = "/messages/public",
+         .title = "Send Public Message",
+         .list = "messages/public-contacts"},
+    };
+}
+
+}  // namespace zorvane::testing
