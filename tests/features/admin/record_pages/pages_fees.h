@@ -9,7 +9,9 @@ namespace zorvane::testing {
 
 inline QList<RecordPage> feesPages()
 {
-    return {};
+    return {
+        {.name = "Notices", .location = "/notices", .title = "Notices", .field = "title"},
+    };
 }
 
 }  // namespace zorvane::testing
