@@ -583,6 +583,7 @@ public:
             watch();
             // Written at once (take() found it open): requests started one after another
             // reach the server in that order, as they did each on a connection of its own.
+            result_.sent = true;
             socket_->write(bytes_);
             socket_->flush();
             return;
@@ -929,6 +930,8 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
                 << logAddress(request) << "no complete answer within" << limit.count() << "ms";
             HttpExchange late;
             late.timedOut = true;
+            // A save that went out may have been booked although its answer never came.
+            late.sent = exchange->result().sent;
             co_return late;
         }
         const HttpExchange& result = exchange->result();

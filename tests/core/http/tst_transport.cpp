@@ -194,7 +194,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(runTask(c->get("huge")).apiMessage(), kTooLarge);
-        QCOMPARE(runTask(c->post("huge", Json::object())).apiMessage(), kTooLarge);
+        // A save's answer that cannot be read leaves its outcome unknown.
+        QCOMPARE(runTask(c->post("huge", Json::object())).apiMessage(),
+                 QString("The school server sent an unexpected answer: it may or may not have been saved. "
+                         "Reload and check before saving again."));
         QCOMPARE(runTask(c->getBytes("huge")).apiMessage(), kTooLarge);
         QCOMPARE(runTask(c->postBytes("huge", Json::object())).apiMessage(), kTooLarge);
         QVERIFY(clock.elapsed() < 30000);
