@@ -297,7 +297,7 @@ namespace {
         // The request went out: the school may have booked it whatever happened next.
         if (exchange.timedOut || exchange.error == QNetworkReply::TimeoutError)
             throw outcomeUnknown(kSaveNotAnswered);
-        if (exchange.tooLarge)
+        if (exchange.tooLarge || exchange.unreadable)
             throw outcomeUnknown(kUnexpectedSaveAnswer);
     }
     if (exchange.timedOut)
