@@ -156,7 +156,8 @@ int main(int argc, char** argv)
                 resetPeak();
                 before = statusKb("VmRSS:");
                 took.start();
-                printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget())
+                printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget()).kind
+                              == PrintOutcome::Kind::Printed
                           && printed;
                 done();
             });

@@ -72,10 +72,10 @@ public:
             discount_ = asNum(member(row, "discount"));
             auto* feeType = new AppTextField(QStringLiteral("Fee type: *"));
             feeType->setText(asText(member(row, "feeType")));
-            feeType->lineEdit()->setReadOnly(true);
+            feeType->setReadOnly(true);
             auto* discount = new AppTextField(QStringLiteral("Discount: *"));
             discount->setText(asText(member(row, "discount")));
-            discount->lineEdit()->setReadOnly(true);
+            discount->setReadOnly(true);
             inAmount_ = checkTile(QStringLiteral("Discount In Amount"));
             inAmount_->setObjectName(QStringLiteral("discountInAmount"));
             inAmount_->setChecked(flagOf(row, "discountInAmount"));
@@ -215,7 +215,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     auto* form = new FormGrid(formBody);
     reg_ = new AppTextField(QStringLiteral("Student Id *"));
     reg_->setObjectName(QStringLiteral("regNo"));
-    reg_->lineEdit()->setMaxLength(ef::kRegLength);
+    reg_->setMaxLength(ef::kRegLength);
     connect(reg_, &AppTextField::submitted, this, [this] { runDetached(search(std::nullopt)); });
     form->addWidget(new FieldBox(ef::kFieldWidth, reg_));
     monthDrop_ = new PickDropdown(QStringLiteral("For Month: *"), ef::kFieldWidth);
