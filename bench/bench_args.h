@@ -17,10 +17,13 @@ struct BenchArgs {
     bool filterGiven() const { return !filter.empty(); }
 };
 
-// `own` answers true for an option the program takes itself.
-inline BenchArgs benchArgs(int argc, char** argv, const std::function<bool(const char*)>& own)
+// `own` answers true for an option the program takes itself; `repetitions` is the number of
+// interleaved repetitions unless the command line gives one.
+inline BenchArgs benchArgs(int argc, char** argv, const std::function<bool(const char*)>& own, int rounds = 6)
 {
-    static char repetitions[] = "--benchmark_repetitions=6";
+    static std::string repetitionsOption;
+    repetitionsOption = "--benchmark_repetitions=" + std::to_string(rounds);
+    char* repetitions = repetitionsOption.data();
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     BenchArgs out;
     bool repetitionsGiven = false;

@@ -1,20 +1,32 @@
 // Printing a 20-page report as the print channel does, to a file as the print dialog's "print
 // to file" would: the longest time the GUI thread is held, the peak memory growth, and what
-// reached the print system against the document's size. Fails when the window is held for
-// 100 ms or more, memory grows by 50 MB or more, or more than 1.1 times the document is sent.
+// reached the print system against the document's size over kRounds prints (the hold their
+// median, memory the most any took).
+// Fails when the window is held for 100 ms or more, memory grows by 50 MB or more, or more than
+// 1.1 times the document is sent. The hold is the widest gap between ticks of a 1 ms timer; its
+// floor is the widest gap of the same timer over as long with nothing printing, in rounds taken
+// in turns with the prints: the cap is checked where that floor, what the machine alone does to
+// the event loop, is well inside it (bench_judge.h), and left out, saying so, where it is not.
 //   bench_print            offscreen (QT_QPA_PLATFORM=offscreen)
 #include "plugins/pdf_printing.h"
+
+#include "bench_judge.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 using namespace zorvane::printing;
 
@@ -24,6 +36,49 @@ constexpr int kPages = 20;
 constexpr double kMaxGuiMs = 100;
 constexpr double kMaxGrowthMb = 50;
 constexpr double kMaxSentRatio = 1.1;
+constexpr int kRounds = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The widest gap, in ms, between ticks of a 1 ms timer while `work` runs on the GUI thread
+// (started from the event loop); `work` ends it by returning, or later by calling `done`.
+double widestGap(const std::function<void(const std::function<void()>& done)>& work)
+{
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 widest = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        widest = std::max(widest, now - last);
+        last = now;
+    });
+    bool finished = false;
+    const auto done = [&] {
+        if (finished)
+            return;
+        finished = true;
+        // The call that ends is the last hold.
+        widest = std::max(widest, clock.nsecsElapsed() - last);
+        ticker.stop();
+        loop.quit();
+    };
+    QTimer::singleShot(0, [&] {
+        clock.start();
+        last = 0;
+        ticker.start();
+        work(done);
+    });
+    loop.exec();
+    return double(widest) / 1e6;
+}
 
 // A report of kPages pages, each a table of 50 rows of text, as the server's reports are.
 QByteArray report()
@@ -89,42 +144,55 @@ int main(int argc, char** argv)
     FileChooser chooser;
     chooser.path = dir.filePath(QStringLiteral("report.pdf"));
 
-    // The GUI thread's longest hold: the widest gap between ticks of a 1 ms timer while printing.
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 widest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        widest = std::max(widest, now - last);
-        last = now;
-    });
+    std::vector<double> holds, floors, growths, ratios;
+    bool printed = true;
+    qint64 printMs = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto print = [&] {
+            QFile::remove(chooser.path);
+            long before = 0;
+            QElapsedTimer took;
+            const double hold = widestGap([&](const std::function<void()>& done) {
+                resetPeak();
+                before = statusKb("VmRSS:");
+                took.start();
+                printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget()).kind
+                              == PrintOutcome::Kind::Printed
+                          && printed;
+                done();
+            });
+            holds.push_back(hold);
+            growths.push_back(double(std::max(0L, statusKb("VmHWM:") - before)) / 1024);
+            ratios.push_back(double(QFileInfo(chooser.path).size()) / double(pdf.size()));
+            printMs = took.elapsed();
+            return printMs;
+        };
+        // The floor: the same timer, over as long, with nothing but the event loop running.
+        const auto idle = [&](qint64 ms) {
+            floors.push_back(widestGap([ms](const std::function<void()>& done) {
+                QTimer::singleShot(std::max<qint64>(ms, 50), done);
+            }));
+        };
+        if (round % 2 == 0) {
+            idle(print());
+        } else {
+            idle(printMs);
+            print();
+        }
+    }
 
-    bool printed = false;
-    long before = 0;
-    QTimer::singleShot(0, [&] {
-        resetPeak();
-        before = statusKb("VmRSS:");
-        clock.start();
-        last = 0;
-        ticker.start();
-        printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget()).kind
-                  == PrintOutcome::Kind::Printed;
-        // The print call itself is the last hold.
-        widest = std::max(widest, clock.nsecsElapsed() - last);
-        ticker.stop();
-        app.quit();
-    });
-    app.exec();
-
-    const double guiMs = double(widest) / 1e6;
-    const double growthMb = double(std::max(0L, statusKb("VmHWM:") - before)) / 1024;
-    const qint64 sent = QFileInfo(chooser.path).size();
-    const double ratio = double(sent) / double(pdf.size());
-    const bool ok = printed && guiMs < kMaxGuiMs && growthMb < kMaxGrowthMb && ratio <= kMaxSentRatio;
-    std::printf("print: %d pages, gui %.0f ms, memory +%.0f MB, sent %.0f KB of a %.0f KB document %s\n", kPages,
-                guiMs, growthMb, double(sent) / 1024, double(pdf.size()) / 1024, ok ? "ok" : "FAIL");
+    const double guiMs = median(holds);
+    const double growthMb = *std::max_element(growths.begin(), growths.end());  // no time: the most any print took
+    const double ratio = median(ratios);
+    const zorvane::bench::Cap hold{kMaxGuiMs, median(floors)};
+    const bool holdOk = !hold.applies() || guiMs < kMaxGuiMs;
+    const bool ok = printed && holdOk && growthMb < kMaxGrowthMb && ratio <= kMaxSentRatio;
+    std::printf("print: %d pages, %d rounds: gui held (median) %.0f ms (idle floor %.0f ms), memory +%.0f MB, sent %.2fx the "
+                "document of %.0f KB %s\n",
+                kPages, kRounds, guiMs, hold.floor, growthMb, ratio, double(pdf.size()) / 1024, ok ? "ok" : "FAIL");
+    if (!hold.applies())
+        std::printf("  %.0f ms cap on the hold left out: the event loop's own idle floor %.0f ms is not well inside it\n",
+                    kMaxGuiMs, hold.floor);
     if (!printed)
         std::printf("  the document was not printed\n");
     return ok ? 0 : 1;

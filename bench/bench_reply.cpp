@@ -10,8 +10,8 @@
 //                     and asText, as a typed list does
 // The reply is a student list of 10,000 rows, about 3.5 MB.
 //
-// After the run the program prints the fastest CPU time of each benchmark across its
-// repetitions (six by default, interleaved) and the ratio of the client's path to the bare
+// After the run the program prints the median CPU time of this thread for each benchmark
+// across its repetitions (six by default, interleaved) and the ratio of the client's path to the bare
 // parse, and exits 1 when that ratio exceeds the limit (--max-ratio=, 1.5 by default) or
 // could not be measured. Any --benchmark_* option of Google Benchmark may be added.
 
@@ -189,13 +189,10 @@ void BM_ClientToRows(benchmark::State& state)
     setCounters(state);
 }
 
-// Milliseconds, and the fastest repetition alongside the usual aggregates, which are all
-// that is shown.
+// Milliseconds; the aggregates of the repetitions are all that is shown.
 void configure(benchmark::internal::Benchmark* b)
 {
-    b->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-        ->DisplayAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 }
 
 BENCHMARK(BM_BareParse)->Apply(configure);
@@ -203,9 +200,9 @@ BENCHMARK(BM_ClientParse)->Apply(configure);
 BENCHMARK(BM_ClientDecode)->Apply(configure);
 BENCHMARK(BM_ClientToRows)->Apply(configure);
 
-// Shows the runs as usual and keeps the fastest CPU time per benchmark, in milliseconds:
-// from the single run, or the "min" aggregate of repetitions.
-class FastestReporter : public benchmark::ConsoleReporter {
+// Shows the runs as usual and keeps the median CPU time per benchmark, in milliseconds: from
+// the single run, or the "median" aggregate of repetitions.
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
     using ConsoleReporter::ConsoleReporter;
 
@@ -214,8 +211,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-            if (run.error_occurred || !(single || fastest))
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || !(single || median))
                 continue;
             const double ms = run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             times[run.run_name.function_name] = ms;
@@ -242,7 +239,7 @@ int main(int argc, char** argv)
         return 2;
 
     (void)reply();  // built before any timing
-    FastestReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
+    MedianReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
@@ -252,7 +249,7 @@ int main(int argc, char** argv)
     };
     const double bare = time("BM_BareParse");
     const double client = time("BM_ClientDecode");
-    std::printf("\nfastest CPU time per reply (%d rows, %.2f MB)\n", kRows, reply().size() / 1e6);
+    std::printf("\nmedian CPU time per reply (%d rows, %.2f MB)\n", kRows, reply().size() / 1e6);
     const std::pair<const char*, const char*> lines[] = {{"BM_BareParse", "(a) bare nlohmann parse"},
                                                          {"BM_ClientParse", "    client, up to the JSON value"},
                                                          {"BM_ClientDecode", "(b) client, to a page of rows"},

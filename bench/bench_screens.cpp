@@ -17,11 +17,15 @@
 // median of interleaved repetitions, so other programs on a busy machine slow both sides
 // alike. The screens load from the fake school server, which runs on a thread of its own.
 // One line per check, with its ratio and its limit:
-//   N rows shown: <= 12x at 8 times the rows (about linear), <= 10x bare at 1,000 rows, and
-//   under 100 ms; one tick or one added line: <= 3x in a list 8 times longer, under 100 ms.
+//   N rows shown: <= 12x at 8 times the rows (about linear), <= 10x bare at 1,000 rows; one
+//   tick or one added line: <= 3x in a list 8 times longer. A window blocked under 100 ms
+//   besides, where bare Qt's own floor for the same work, measured in the same rounds (a bare
+//   table, a bare tick, a bare added line), is well inside it (bench_judge.h).
 //   A page that shows the same rows at 8 times the school (a paged list, a form): <= 1.5x. A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
 //   choices, a table of the same texts). The student leave page against the staff's: <= 4x.
+// A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
+// check() or checkHeld() (a ratio and the 100 ms cap) in main().
 // It exits 1 when a limit is missed; --no-check prints the figures without judging them; --only
 // runs just the checks of the pages above whose name holds the text.
 //   bench_screens [--no-check] [--repetitions=N] [--only=TEXT]
@@ -53,6 +57,8 @@
 #include "shared/admin_ui/student_search_dialog.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+
+#include "bench_judge.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -283,6 +289,65 @@ double bareTickAll(int rows)
         model->item(r, 3)->setCheckState(Qt::Checked);
     settleAndPaint();
     return threadCpuMs() - start;
+}
+
+// One check box of such a table ticked and painted (the mean of kTicks): bare Qt's floor for a
+// tick in a list of `rows`.
+double bareTick(int rows)
+{
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableView;
+    layout->addWidget(table);
+    auto* model = new QStandardItemModel(rows, 4, &window);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QStandardItem(QString::number(r));
+            item->setCheckable(c == 0);
+            model->setItem(r, c, item);
+        }
+    table->setModel(model);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    for (int i = 0; i < kTicks; ++i) {
+        model->item(i, 0)->setCheckState(Qt::Checked);
+        settleAndPaint();
+    }
+    return (threadCpuMs() - start) / kTicks;
+}
+
+// One line added under `lines` lines of a QTableView, its first cell a drop-down of `choices`
+// names (the mean of kAdds): bare Qt's floor for an "Add row" click.
+double bareAddRow(int lines, int choices)
+{
+    QStringList names;
+    for (int i = 0; i < choices; ++i)
+        names << QStringLiteral("Ledger %1").arg(i);
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableView;
+    layout->addWidget(table);
+    auto* model = new QStandardItemModel(0, 3, &window);
+    table->setModel(model);
+    const auto addLine = [&] {
+        model->appendRow({new QStandardItem, new QStandardItem(QStringLiteral("0.00")), new QStandardItem});
+        auto* box = new QComboBox;
+        box->addItems(names);
+        table->setIndexWidget(model->index(model->rowCount() - 1, 0), box);
+    };
+    for (int i = 0; i < lines - 1; ++i)
+        addLine();
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    for (int i = 0; i < kAdds; ++i) {
+        addLine();
+        settleAndPaint();
+    }
+    return (threadCpuMs() - start) / kAdds;
 }
 
 // A QTreeView over the chart's tree: groups of ten ledgers under four top groups.
@@ -855,42 +920,46 @@ double bareClasses(int count)
 
 // ---- judging -------------------------------------------------------------------------------------
 
-// The medians of two measures taken in turns, which first alternating.
-std::pair<double, double> interleaved(const std::function<double()>& a, const std::function<double()>& b)
+using Measure = std::function<double()>;
+
+// The medians of measures taken in turns, which first going round; all -1 when one failed.
+std::vector<double> rounds(const std::vector<Measure>& measures)
 {
-    std::vector<double> as, bs;
-    for (int i = 0; i < repetitions; ++i) {
-        if (i % 2 == 0) {
-            as.push_back(a());
-            bs.push_back(b());
-        } else {
-            bs.push_back(b());
-            as.push_back(a());
+    std::vector<std::vector<double>> times(measures.size());
+    for (int i = 0; i < repetitions; ++i)
+        for (std::size_t j = 0; j < measures.size(); ++j) {
+            const std::size_t k = (j + std::size_t(i)) % measures.size();
+            times[k].push_back(measures[k]());
         }
+    std::vector<double> medians;
+    for (const auto& t : times) {
+        if (std::any_of(t.begin(), t.end(), [](double ms) { return ms < 0; }))
+            return std::vector<double>(measures.size(), -1);
+        medians.push_back(median(t));
     }
-    const bool failed = std::any_of(as.begin(), as.end(), [](double t) { return t < 0; })
-                        || std::any_of(bs.begin(), bs.end(), [](double t) { return t < 0; });
-    return failed ? std::pair(-1.0, -1.0) : std::pair(median(as), median(bs));
+    return medians;
 }
 
-bool failed = false;
+bench::Judge judge;
 
-// One line: `what`, the two times, their ratio against its limit and, when given, the first
-// time against the longest a window may block.
-void report(const char* what, std::pair<double, double> times, double limit, bool blockCheck)
+// `a` against `b`, their medians' ratio at most `limit`.
+void check(const char* what, const Measure& a, const Measure& b, double limit)
 {
-    const auto [a, b] = times;
-    if (a < 0 || b <= 0) {
-        std::printf("  %-58s did not finish  FAIL\n", what);
-        failed = true;
-        return;
+    const std::vector<double> m = rounds({a, b});
+    judge.ratio(what, m[0], m[1], limit);
+}
+
+// The same, and `a` blocks the window under kBlockMs where bare Qt's floor for the same work is
+// well inside it: `bareFloor`, measured in the same rounds, or `b` itself when that is bare Qt.
+void checkHeld(const char* what, const Measure& a, const Measure& b, double limit, const Measure& bareFloor = {})
+{
+    if (bareFloor) {
+        const std::vector<double> m = rounds({a, b, bareFloor});
+        judge.ratio(what, m[0], m[1], limit, bench::Cap{kBlockMs, m[2]});
+    } else {
+        const std::vector<double> m = rounds({a, b});
+        judge.ratio(what, m[0], m[1], limit, bench::Cap{kBlockMs, m[1]});
     }
-    const double ratio = a / b;
-    const bool ok = ratio <= limit && (!blockCheck || a < kBlockMs);
-    std::printf("  %-58s %9.2f ms vs %9.2f ms  %5.2fx (limit %gx%s)  %s\n", what, a, b, ratio, limit,
-                blockCheck ? ", 100 ms" : "", ok ? "ok" : "FAIL");
-    std::fflush(stdout);
-    failed = failed || !ok;
 }
 
 // A check of two measures taken in turns, skipped when --only names other checks.
@@ -898,7 +967,7 @@ void compare(const char* what, const std::function<double()>& a, const std::func
 {
     if (!only.empty() && std::string(what).find(only) == std::string::npos)
         return;
-    report(what, interleaved(a, b), limit, false);
+    check(what, a, b, limit);
 }
 
 // Resident memory in MB once the allocator has handed its free blocks back to the system.
@@ -928,17 +997,17 @@ void reportKept(const char* what, const std::function<double()>& show)
     const bool ok = kept < kKeptMb;
     std::printf("  %-58s %+9.1f MB kept (limit %.0f MB)  %s\n", what, kept, kKeptMb, ok ? "ok" : "FAIL");
     std::fflush(stdout);
-    failed = failed || !ok;
+    judge.record(ok);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    bool check = true;
+    bool judging = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-check") == 0)
-            check = false;
+            judging = false;
         else if (std::strncmp(argv[i], "--repetitions=", 14) == 0)
             repetitions = std::max(1, std::atoi(argv[i] + 14));
         else if (std::strncmp(argv[i], "--only=", 7) == 0)
@@ -1003,64 +1072,65 @@ int main(int argc, char** argv)
            themed([] { return employeeForm(8000); }), themed([] { return employeeForm(1000); }),
            kSameRowsLimit);
     if (!only.empty())
-        return check && failed ? 1 : 0;
+        return judging && judge.failed() ? 1 : 0;
 
-    report("student picker: 4,000 vs 500 matches shown", interleaved(themed([] { return picker(4000); }), themed([] { return picker(500); })),
-           kGrowthLimit, false);
-    report("student picker: 1,000 matches vs bare", interleaved(themed([] { return picker(1000); }), bare([] { return bareTable(1000, 2, false); })),
-           kBareLimit, true);
+    check("student picker: 4,000 vs 500 matches shown", themed([] { return picker(4000); }),
+          themed([] { return picker(500); }), kGrowthLimit);
+    checkHeld("student picker: 1,000 matches vs bare", themed([] { return picker(1000); }),
+              bare([] { return bareTable(1000, 2, false); }), kBareLimit);
 
     {
-        std::vector<double> shown1600, shown200, tick1600, tick200, shown1000;
+        // One page of slips, measured at both sizes for the shown and the tick checks.
+        std::vector<double> shown1600, shown200, tick1600, tick200, tickFloor;
         for (int i = 0; i < repetitions; ++i) {
             useTheme();
             const SlipTimes big = discount(1600);
             const SlipTimes small = discount(200);
             shown1600.push_back(big.shown), tick1600.push_back(big.tick);
             shown200.push_back(small.shown), tick200.push_back(small.tick);
+            useBareLook();
+            tickFloor.push_back(bareTick(1600));
         }
-        report("Discount or Fine: 1,600 vs 200 slips shown", {median(shown1600), median(shown200)}, kGrowthLimit, false);
-        report("Discount or Fine: one tick in 1,600 vs 200 slips", {median(tick1600), median(tick200)}, kStepLimit, true);
-        report("Discount or Fine: 1,000 slips shown vs bare",
-               interleaved(themed([] { return discount(1000).shown; }), bare([] { return bareTable(1000, 6, true); })), kBareLimit,
-               true);
+        judge.ratio("Discount or Fine: 1,600 vs 200 slips shown", median(shown1600), median(shown200), kGrowthLimit);
+        judge.ratio("Discount or Fine: one tick in 1,600 vs 200 slips", median(tick1600), median(tick200), kStepLimit,
+                    bench::Cap{kBlockMs, median(tickFloor)});
+        checkHeld("Discount or Fine: 1,000 slips shown vs bare", themed([] { return discount(1000).shown; }),
+                  bare([] { return bareTable(1000, 6, true); }), kBareLimit);
     }
 
-    report("Monthly Salary Setting: 1,000 vs 125 staff shown",
-           interleaved(themed([] { return salaries(1000); }), themed([] { return salaries(125); })), kGrowthLimit, false);
-    report("Monthly Salary Setting: 1,000 staff vs bare",
-           interleaved(themed([] { return salaries(1000); }), bare([] { return bareTable(1000, 5, false); })), kBareLimit, true);
+    check("Monthly Salary Setting: 1,000 vs 125 staff shown", themed([] { return salaries(1000); }),
+          themed([] { return salaries(125); }), kGrowthLimit);
+    checkHeld("Monthly Salary Setting: 1,000 staff vs bare", themed([] { return salaries(1000); }),
+              bare([] { return bareTable(1000, 5, false); }), kBareLimit);
 
     {
-        std::vector<double> all1000, tick1000, tick125;
+        std::vector<double> all1000, tick1000, tick125, bareAll, tickFloor;
         for (int i = 0; i < repetitions; ++i) {
             useTheme();
             const TickTimes big = subscriptions(1000);
             const TickTimes small = subscriptions(125);
             all1000.push_back(big.all), tick1000.push_back(big.tick), tick125.push_back(small.tick);
-        }
-        std::vector<double> bareAll;
-        useBareLook();
-        for (int i = 0; i < repetitions; ++i)
+            useBareLook();
             bareAll.push_back(bareTickAll(1000));
-        report("Message subscription: Select All of 1,000 vs bare", {median(all1000), median(bareAll)}, kBareLimit, true);
-        report("Message subscription: one tick in 1,000 vs 125", {median(tick1000), median(tick125)}, kStepLimit, true);
+            tickFloor.push_back(bareTick(1000));
+        }
+        judge.ratio("Message subscription: Select All of 1,000 vs bare", median(all1000), median(bareAll), kBareLimit,
+                    bench::Cap{kBlockMs, median(bareAll)});
+        judge.ratio("Message subscription: one tick in 1,000 vs 125", median(tick1000), median(tick125), kStepLimit,
+                    bench::Cap{kBlockMs, median(tickFloor)});
     }
 
-    report("Chart of Accounts: 4,000 vs 500 ledgers shown",
-           interleaved(themed([] { return chart(4000); }), themed([] { return chart(500); })), kGrowthLimit, false);
-    report("Chart of Accounts: 1,000 ledgers vs bare",
-           interleaved(themed([] { return chart(1000); }), bare([] { return bareTree(1000); })), kBareLimit, true);
+    check("Chart of Accounts: 4,000 vs 500 ledgers shown", themed([] { return chart(4000); }),
+          themed([] { return chart(500); }), kGrowthLimit);
+    checkHeld("Chart of Accounts: 1,000 ledgers vs bare", themed([] { return chart(1000); }),
+              bare([] { return bareTree(1000); }), kBareLimit);
 
-    report("voucher: Add row at 40 vs 5 lines (1,000 ledgers)",
-           interleaved(themed([] { return voucherAddRow(40, 1000); }), themed([] { return voucherAddRow(5, 1000); })),
-           kStepLimit, true);
-    report("voucher: Add row over 2,000 vs 250 ledgers (10 lines)",
-           interleaved(themed([] { return voucherAddRow(10, 2000); }), themed([] { return voucherAddRow(10, 250); })),
-           kStepLimit, true);
-    report("budget: Add row at 40 vs 5 lines (1,000 ledgers)",
-           interleaved(themed([] { return budgetAddRow(40, 1000); }), themed([] { return budgetAddRow(5, 1000); })),
-           kStepLimit, true);
+    checkHeld("voucher: Add row at 40 vs 5 lines (1,000 ledgers)", themed([] { return voucherAddRow(40, 1000); }),
+              themed([] { return voucherAddRow(5, 1000); }), kStepLimit, bare([] { return bareAddRow(40, 1000); }));
+    checkHeld("voucher: Add row over 2,000 vs 250 ledgers (10 lines)", themed([] { return voucherAddRow(10, 2000); }),
+              themed([] { return voucherAddRow(10, 250); }), kStepLimit, bare([] { return bareAddRow(10, 2000); }));
+    checkHeld("budget: Add row at 40 vs 5 lines (1,000 ledgers)", themed([] { return budgetAddRow(40, 1000); }),
+              themed([] { return budgetAddRow(5, 1000); }), kStepLimit, bare([] { return bareAddRow(40, 1000); }));
 
     reportKept("student picker: 4,000 matches shown and left", [] { return picker(4000); });
     reportKept("Discount or Fine: 1,600 slips shown and left", [] { return discount(1600).shown; });
@@ -1068,5 +1138,5 @@ int main(int argc, char** argv)
     reportKept("Message subscription: 1,000 students shown and left", [] { return subscriptions(1000).all; });
     reportKept("Chart of Accounts: 4,000 ledgers shown and left", [] { return chart(4000); });
     reportKept("voucher: 40 lines over 1,000 ledgers shown and left", [] { return voucherAddRow(40, 1000); });
-    return check && failed ? 1 : 0;
+    return judging && judge.failed() ? 1 : 0;
 }

@@ -108,8 +108,12 @@ endfunction()
 #   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
 #   EXCLUDE      a regular expression for test files of these directories that are not part of it
 #   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
+#   SHARES       pairs of a test file and a number n: the class runs as n ctest tests side by
+#                side, tst_x_share_1_of_n to tst_x_share_n_of_n, each every n-th row of the
+#                class's test rows (ZORVANE_TEST_SHARE, support/test_main.cpp), so that a long
+#                class is not the suite's wall time on its own
 function(zorvane_test_program name)
-  cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES" ${ARGN})
+  cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES;SHARES" ${ARGN})
   set(tests)
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/tst_*.cpp)
@@ -181,9 +185,20 @@ function(zorvane_test_program name)
     if(test IN_LIST T_OWN_ENTRIES)
       continue()
     endif()
-    add_test(NAME ${test} COMMAND ${name} ${test})
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};${T_ENV}")
+    set(environment "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ZORVANE_BIN=${ZORVANE_OUT};${T_ENV}")
+    list(FIND T_SHARES ${test} at)
+    if(at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET T_SHARES ${at} shares)
+      foreach(share RANGE 1 ${shares})
+        add_test(NAME ${test}_share_${share}_of_${shares} COMMAND ${name} ${test})
+        set_tests_properties(${test}_share_${share}_of_${shares} PROPERTIES TIMEOUT ${T_TIMEOUT}
+          ENVIRONMENT "${environment};ZORVANE_TEST_SHARE=${share}/${shares}")
+      endforeach()
+    else()
+      add_test(NAME ${test} COMMAND ${name} ${test})
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
+    endif()
   endforeach()
 endfunction()
 

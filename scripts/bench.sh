@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in the optimised build that they share with the tests (build/, see
-# scripts/env.sh; after scripts/test.sh nothing is left to build) and runs them. Fails when
+# scripts/env.sh; after scripts/test.sh nothing is left to build) and runs them. Every limit is
+# a ratio against a floor measured in the same run (the median of interleaved rounds, CPU time
+# of the measuring thread), so a busy or slow machine moves neither side; an absolute cap (one
+# frame, 16 ms; a window blocked, 100 ms) is checked only where bare Qt's own floor for the same
+# work in that run is at most half of it, and the output says when it was left out
+# (bench/bench_judge.h). Fails when
 # - the client's decoding of a large list reply costs more than 1.5 times nlohmann's bare parse
-#   of the same bytes, measured in the same run (bench_reply);
-# - the list kit is slower than bare Qt doing the same, side by side in one run (bench_ui,
-#   offscreen, the median of interleaved repetitions): a 100-row page more than 1.5 times a bare
-#   QTableView or 16 ms or more; 10,000 rows filled more than 1.5 times the bare table, at
-#   desktop or phone width; a scroll step over them 16 ms or more;
+#   of the same bytes (bench_reply);
+# - the list kit is slower than bare Qt doing the same, side by side (bench_ui, offscreen): a
+#   100-row page, 10,000 rows filled at desktop or phone width, or a scroll step over them more
+#   than 1.5 times a bare QTableView; the page or a step one frame (16 ms) or more;
 # - the client's start-up to its first painted frame takes more than 1.3 times a bare window's
 #   (bench_ui: the CPU time of the child's main thread until its first frame, the median ratio
-#   of interleaved rounds of one start each; a loaded machine does not move it);
+#   of interleaved rounds of one start each);
 # - a screen of long lists (student picker, Discount or Fine, Monthly Salary Setting, Message
 #   subscription, Chart of Accounts, voucher and budget forms) grows faster than its rows, costs
 #   more than 10 times a bare Qt view of the same rows, lets one tick or added line cost more

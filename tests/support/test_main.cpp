@@ -6,10 +6,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,50 @@ void finishPendingWork()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         idlePasses = dispatcher->processEvents(QEventLoop::AllEvents) ? 0 : idlePasses + 1;
     }
+}
+
+// ZORVANE_TEST_SHARE=k/n (ctest's entries "tst_x_share_k_of_n", see zorvane_test_program): the
+// k-th of n shares of the class's test rows, every n-th row of its "-datatags" list from the
+// k-th on, so that the shares of a long class run side by side and, together, run every row
+// once. A row added to a table lands in a share by itself. The rows are named to Qt Test as
+// "function:tag" arguments; false when the list could not be read.
+bool selectShare(const char* test, std::vector<std::string>& rows)
+{
+    const QString share = qEnvironmentVariable("ZORVANE_TEST_SHARE");
+    const int k = share.section('/', 0, 0).toInt();
+    const int n = share.section('/', 1, 1).toInt();
+    if (n < 1 || k < 1 || k > n) {
+        std::fprintf(stderr, "ZORVANE_TEST_SHARE=%s: expected k/n with 1 <= k <= n\n", qPrintable(share));
+        return false;
+    }
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZORVANE_TEST_SHARE"));
+    list.setProcessEnvironment(environment);
+    list.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    list.start(QCoreApplication::applicationFilePath(), {QString::fromLocal8Bit(test), QStringLiteral("-datatags")});
+    if (!list.waitForFinished(120000) || list.exitStatus() != QProcess::NormalExit || list.exitCode() != 0) {
+        std::fprintf(stderr, "%s: its list of test rows could not be read\n", test);
+        return false;
+    }
+    // "Class function" or "Class function tag"; the tag may hold spaces.
+    int index = 0;
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        const int first = trimmed.indexOf(' ');
+        if (trimmed.isEmpty() || first < 0)
+            continue;
+        const int second = trimmed.indexOf(' ', first + 1);
+        const QByteArray function = trimmed.mid(first + 1, second < 0 ? -1 : second - first - 1);
+        const QByteArray tag = second < 0 ? QByteArray() : trimmed.mid(second + 1);
+        if (tag.contains(" __global__ ")) {
+            std::fprintf(stderr, "%s: a class with global test data cannot be run in shares\n", test);
+            return false;
+        }
+        if (index++ % n == k - 1)
+            rows.push_back((tag.isEmpty() ? function : function + ':' + tag).toStdString());
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,6 +104,22 @@ int main(int argc, char** argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     app->setAttribute(Qt::AA_Use96Dpi, true);
+    std::vector<std::string> shareRows;
+    std::vector<char*> shareArgv;
+    if (qEnvironmentVariableIsSet("ZORVANE_TEST_SHARE")) {
+        if (!selectShare(found->first.c_str(), shareRows))
+            return 1;
+        if (shareRows.empty()) {
+            std::printf("%s: no test row falls in this share\n", found->first.c_str());
+            return 0;
+        }
+        shareArgv.assign(argv, argv + argc);
+        for (std::string& row : shareRows)
+            shareArgv.push_back(row.data());
+        shareArgv.push_back(nullptr);
+        argc = int(shareArgv.size()) - 1;
+        argv = shareArgv.data();
+    }
     const int result = test.run(argc, argv);
     finishPendingWork();
     return result;

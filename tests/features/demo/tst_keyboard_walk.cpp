@@ -20,6 +20,9 @@ using namespace zorvane::testing;
 
 namespace {
 
+// The menu's pages are walked in this many groups (everyPageIsWalkedRoundByTab).
+constexpr int kPageGroups = 4;
+
 // The shown wide tables of a screen, in reading order.
 QList<tables::CellTableView*> shownTables(QWidget* screen)
 {
@@ -105,22 +108,35 @@ private slots:
     // Every page of the menu, wide and narrow: Tab and Shift+Tab go round the whole window and
     // come back, every stop has a name, every shown and enabled control inside the page is
     // reached.
+    // The menu's pages in kPageGroups groups (every kPageGroups-th page of the menu from the
+    // group's own on), each walked in a session of its own, so that the groups can run side by
+    // side; together they walk every page of the menu.
     void everyPageIsWalkedRoundByTab_data()
     {
         QTest::addColumn<QSize>("window");
         QTest::addColumn<bool>("backwards");
-        QTest::newRow("wide, Tab") << QSize(1440, 900) << false;
-        QTest::newRow("wide, Shift+Tab") << QSize(1440, 900) << true;
-        QTest::newRow("narrow, Tab") << QSize(600, 900) << false;
+        QTest::addColumn<int>("group");
+        const struct {
+            const char* name;
+            QSize window;
+            bool backwards;
+        } walks[] = {{"wide, Tab", {1440, 900}, false}, {"wide, Shift+Tab", {1440, 900}, true}, {"narrow, Tab", {600, 900}, false}};
+        for (const auto& walk : walks)
+            for (int group = 0; group < kPageGroups; ++group)
+                QTest::addRow("%s, pages %d of %d", walk.name, group + 1, kPageGroups) << walk.window << walk.backwards << group;
     }
     void everyPageIsWalkedRoundByTab()
     {
         QFETCH(QSize, window);
         QFETCH(bool, backwards);
+        QFETCH(int, group);
         startSession(window);
         const QStringList only = qEnvironmentVariable("ZORVANE_WALK_ONLY").split(',', Qt::SkipEmptyParts);
         QStringList failures;
-        for (const QString& path : session->menuPaths()) {
+        const QList<QString> paths = session->menuPaths();
+        QVERIFY(paths.size() > group);
+        for (qsizetype at = group; at < paths.size(); at += kPageGroups) {
+            const QString& path = paths.at(at);
             if (!only.isEmpty() && !only.contains(path))
                 continue;
             if (!session->open(path)) {

@@ -260,11 +260,19 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
         fill(dialog->fields(), editSteps);
+        // By now the server holds a second record too: the list reloaded after the save shows it.
+        Json rowAdded = Json::parse(row.toStdString());
+        rowAdded["id"] = 98;
+        server->onAdmin("GET", path.toUtf8(),
+                        FakeReply::json(200, Json{{"items", Json::array({Json::parse(row.toStdString()), rowAdded})},
+                                                  {"total", 2}}));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(Json::parse(row.toStdString())["id"].get<int>()));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), updateBody);
         QTRY_VERIFY(!window->findChild<FormDialog*>());
+        // What the user waits for before the next press: the list as it now stands.
+        QTRY_COMPARE(screen->grid()->table()->rowCount(), 2);
 
         pressAction(int(screen->config().columnHeaders.size()) - 1, 1);
         ConfirmPrompt* prompt = nullptr;
