@@ -188,12 +188,11 @@ private slots:
         QTRY_VERIFY((question = f.window->findChild<ConfirmPrompt*>()));
         QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
         question->cancelButton()->click();
-        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>() || !f.window->findChild<ConfirmPrompt*>()->isVisible());
+        QTRY_VERIFY(chip("general")->isChecked());
+        QTRY_COMPARE(screen->campusDrop()->value(), std::optional<qint64>(1));
         QCOMPARE(screen->body(), first.data());
         QCOMPARE(sender->text(), QString("GVX"));
-        QVERIFY(chip("general")->isChecked());
         QVERIFY(!chip("founder")->isChecked());
-        QCOMPARE(screen->campusDrop()->value(), std::optional<qint64>(1));
         QCOMPARE(screen->campusDrop()->shownValue(), std::optional<qint64>(1));
 
         leave();

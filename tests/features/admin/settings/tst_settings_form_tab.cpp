@@ -388,7 +388,7 @@ private slots:
         const Json first{{"percentage", "70 - 80"}, {"discount", "5"}};
         const Json second{{"percentage", "80 - 100"}, {"discount", "10"}};
         const Json mine{{"percentage", "70 - 80"}, {"discount", "7"}};
-        QTest::newRow("they added a row") << Json::array({first, {{"percentage", "90 - 100"}, {"discount", "15"}}})
+        QTest::newRow("they added a row") << Json::array({first, second, {{"percentage", "90 - 100"}, {"discount", "15"}}})
                                           << Json::array({mine, second, {{"percentage", "90 - 100"}, {"discount", "15"}}})
                                           << QString();
         QTest::newRow("they changed another row") << Json::array({first, {{"percentage", "80 - 100"}, {"discount", "12"}}})
