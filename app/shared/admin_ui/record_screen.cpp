@@ -214,6 +214,13 @@ QCoro::Task<void> RecordScreen::saveNew()
         guard->errors_ = errors;
         guard->rebuildForm();
     };
+    // A save whose outcome is unknown is held until the list has been read again.
+    const auto controller = controller_;
+    options.recheck = [controller]() -> QCoro::Task<void> {
+        co_await controller->reload();
+        if (RecordList* list = controller->grid(); list && !list->error().isEmpty())
+            throw ApiException(list->error());
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
@@ -222,7 +229,6 @@ QCoro::Task<void> RecordScreen::saveNew()
                                                            : Json::object());
     self->rebuildForm();
     self->edits_->settle();
-    const auto controller = self->controller_;
     co_await controller->reload();
 }
 

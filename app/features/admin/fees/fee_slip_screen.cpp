@@ -134,7 +134,7 @@ void OptionalFeeGrid::rebuild()
         TableCell amount = TableCell::control([this, i] {
             auto* field = new AppTextField(QString());
             field->setKeyboardKind(KeyboardKind::Number);
-            field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + fees_[i].name);
+            field->setInputName(QStringLiteral("Amount ") + fees_[i].name);
             bindText(field->lineEdit(), fees_[i].amount);
             field->setErrorText(fees_[i].error);
             fees_[i].field = field;
@@ -510,6 +510,18 @@ QCoro::Task<void> FeeSlipScreen::save()
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
+    };
+    // After an unknown outcome the running notice and the month's slips are read again: they
+    // show whether the slips were generated.
+    options.recheck = [guard]() -> QCoro::Task<void> {
+        if (!guard)
+            co_return;
+        co_await guard->loadStatus();
+        if (!guard)
+            co_return;
+        co_await guard->loadList();
+        if (guard && guard->listFailure_->failed())
+            throw ApiException(guard->listFailure_->messageLabel()->text());
     };
     // The list and the running notice stay as they are: the server may still be generating.
     co_await guarded(this, busy, action, options);

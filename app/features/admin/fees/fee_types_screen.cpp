@@ -330,6 +330,14 @@ QCoro::Task<void> FeeTypesScreen::save()
         if (guard)
             guard->setBusy(on);
     };
+    // After an unknown outcome the list is read again: a booked type shows in it.
+    options.recheck = [guard]() -> QCoro::Task<void> {
+        if (!guard)
+            co_return;
+        co_await guard->load();
+        if (guard && guard->loadFailure_)
+            throw ApiException(*guard->loadFailure_);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;

@@ -327,7 +327,7 @@ void SalaryPaymentScreen::showState()
     if (voucherField_)
         voucherField_->setErrorText(voucherError.isEmpty() ? std::nullopt : std::optional<QString>(voucherError));
     if (chequeNoField_)
-        chequeNoField_->lineEdit()->setReadOnly(isCash());
+        chequeNoField_->setReadOnly(isCash());
     QStringList lines;
     for (const char* key : {"employeeId", "month", "ledgerId"}) {
         const QString message = fieldErrorFor(fieldErrors_, QString::fromLatin1(key));
@@ -469,6 +469,20 @@ QCoro::Task<void> SalaryPaymentScreen::save()
             guard->fieldErrors_ = errors;
             guard->showState();
         }
+    };
+    // After an unknown outcome the month's payable is read again: a booked payment shows in
+    // it. The typed amount stays.
+    options.recheck = [guard]() -> QCoro::Task<void> {
+        if (!guard)
+            co_return;
+        const QString typed = guard->amount_->text();
+        co_await guard->loadPayable();
+        if (!guard)
+            co_return;
+        if (guard->payableFailed_)
+            throw ApiException(guard->payableMessage_.value_or(kGenericFailure));
+        if (!guard->payableMessage_)
+            guard->amount_->setText(typed);
     };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !guard)
