@@ -140,7 +140,8 @@ QCoro::Task<void> SettingsApi::saveSchool(Json body)
 
 QCoro::Task<std::optional<QByteArray>> SettingsApi::schoolLogo()
 {
-    return pictureAt(api_, "school/logo");
+    AdminApi* api = api_;
+    co_return co_await api->getBytes(QStringLiteral("school/logo"));
 }
 
 QCoro::Task<void> SettingsApi::saveSchoolLogo(QByteArray bytes, QString fileName)

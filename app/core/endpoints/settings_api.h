@@ -25,7 +25,7 @@ using IdFlags = QList<QPair<qint64, bool>>;
 // sessions, the school record and logo, applications, and the spreadsheet imports.
 //
 // A short-lived value over the facade: every operation makes one request and keeps no
-// state. Only settingsImage and schoolLogo catch failures (they answer none instead).
+// state. Only settingsImage catches failures (it answers none instead).
 class SettingsApi {
 public:
     explicit SettingsApi(AdminApi& api) : api_(&api) {}
@@ -58,7 +58,7 @@ public:
 
     QCoro::Task<Json> school();
     QCoro::Task<void> saveSchool(Json body);
-    // None for 404 and for any failure of the request.
+    // None for 404 (no logo stored); any other failure is thrown.
     QCoro::Task<std::optional<QByteArray>> schoolLogo();
     QCoro::Task<void> saveSchoolLogo(QByteArray bytes, QString fileName);
     QCoro::Task<JsonRows> applications();

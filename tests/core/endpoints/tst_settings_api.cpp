@@ -256,24 +256,30 @@ private slots:
         QCOMPARE(*runTask(api->users().sendCode("sms")).value, QString());
     }
 
+    // A settings picture that fails to load answers none (an empty picture); the school's logo
+    // says that it failed, so that its screen can say so and offer to try again.
     void pictures_data()
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<std::optional<QByteArray>>("bytes");
-        QTest::newRow("200") << FakeReply::bytes(200, "PNG", "image/png") << std::optional<QByteArray>("PNG");
-        QTest::newRow("404") << FakeReply::empty(404) << std::optional<QByteArray>();
-        QTest::newRow("500") << FakeReply::json(500, QByteArray(R"({"error":"boom"})")) << std::optional<QByteArray>();
-        QTest::newRow("401") << FakeReply::empty(401) << std::optional<QByteArray>();
-        QTest::newRow("connection dropped") << FakeReply::drop() << std::optional<QByteArray>();
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("200") << FakeReply::bytes(200, "PNG", "image/png") << std::optional<QByteArray>("PNG") << false;
+        QTest::newRow("404") << FakeReply::empty(404) << std::optional<QByteArray>() << false;
+        QTest::newRow("500") << FakeReply::json(500, QByteArray(R"({"error":"boom"})")) << std::optional<QByteArray>()
+                             << true;
+        QTest::newRow("401") << FakeReply::empty(401) << std::optional<QByteArray>() << true;
+        QTest::newRow("connection dropped") << FakeReply::drop() << std::optional<QByteArray>() << true;
     }
     void pictures()
     {
         QFETCH(FakeReply, reply);
         QFETCH(std::optional<QByteArray>, bytes);
+        QFETCH(bool, failed);
         server->onAnyOther(reply);
         const auto logo = runTask(api->settings().schoolLogo());
-        QVERIFY(logo.ok());
-        QCOMPARE(*logo.value, bytes);
+        QCOMPARE(logo.ok(), !failed);
+        if (!failed)
+            QCOMPARE(*logo.value, bytes);
         const auto image = runTask(api->settings().settingsImage("stamp"));
         QVERIFY(image.ok());
         QCOMPARE(*image.value, bytes);

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -87,6 +88,11 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     narration_ = new AppTextField(QStringLiteral("Narration"));
     narration_->setObjectName(QStringLiteral("notes"));
     form->addWidget(new FieldBox(be::kNarrationWidth, narration_));
+    // A typed amount or narration is work the user would lose by leaving; the choice of
+    // employee, month and pay head is not.
+    new UnsavedEdits(this, [this] {
+        return !amount_->text().trimmed().isEmpty() || !narration_->text().trimmed().isEmpty();
+    });
     formError_ = be::dangerLine(QStringLiteral("formError"));
     form->addWidget(formError_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));

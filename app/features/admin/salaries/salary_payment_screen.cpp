@@ -15,6 +15,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -52,6 +53,40 @@ QDate thisMonth()
 }
 
 QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
+
+// Whether the ledger of `id` among `ledgers` is the cash ledger (a cash payment has no cheque).
+bool isCashLedger(const JsonRows& ledgers, std::optional<qint64> id)
+{
+    if (!id)
+        return false;
+    for (const Json& ledger : ledgers)
+        if (asInt(member(ledger, "id")) == *id)
+            return asText(member(ledger, "name")) == QStringLiteral("Cash");
+    return false;
+}
+
+// A stored payment as the page would send it back untouched, to tell what another user changed
+// since the page loaded it from what this user changed.
+Json storedBody(const Json& p, const JsonRows& ledgers)
+{
+    const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
+    const QDate month = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : QDate();
+    const qint64 ledgerId = asInt(member(p, "ledgerId"));
+    const bool cash = isCashLedger(ledgers, ledgerId);
+    const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
+    Json body = Json::object();
+    body["employeeId"] = asInt(member(p, "employeeId"));
+    body["month"] = hrMonth(month).toStdString();
+    body["voucherNo"] = asText(member(p, "voucherNo")).trimmed().toStdString();
+    body["amount"] = numOf(typedAmount(member(p, "amount")));
+    body["ledgerId"] = ledgerId;
+    body["chequeNo"] = cash ? std::string() : asText(member(p, "chequeNo")).trimmed().toStdString();
+    body["chequeDate"] =
+        (cash || !chequeDate || !chequeDate->isValid()) ? Json(nullptr) : Json(ymd(*chequeDate).toStdString());
+    body["paymentType"] = member(p, "paymentType") == Json("advance") ? "advance" : "normal";
+    body["narration"] = asText(member(p, "narration")).trimmed().toStdString();
+    return body;
+}
 
 AppTextField* textOf(FieldBox* box) { return static_cast<AppTextField*>(box->child()); }
 
@@ -103,12 +138,7 @@ void SalaryPaymentScreen::showEvent(QShowEvent* event)
 
 bool SalaryPaymentScreen::isCash() const
 {
-    if (!ledgerId_)
-        return false;
-    for (const Json& ledger : ledgers_)
-        if (asInt(member(ledger, "id")) == *ledgerId_)
-            return asText(member(ledger, "name")) == QStringLiteral("Cash");
-    return false;
+    return sp::isCashLedger(ledgers_, ledgerId_);
 }
 
 QCoro::Task<void> SalaryPaymentScreen::init()
@@ -161,6 +191,7 @@ QCoro::Task<void> SalaryPaymentScreen::init()
     ready_ = true;
     buildPage();
     edits_->settle();
+    loadedBody_ = body();
 }
 
 void SalaryPaymentScreen::buildPage()
@@ -411,9 +442,21 @@ QCoro::Task<void> SalaryPaymentScreen::save()
     const std::optional<qint64> id = id_;
     const std::optional<AdminApi> api = api_;
     const QPointer<SalaryPaymentScreen> guard(this);
-    ServerAction action = [api, sent, id]() -> QCoro::Task<void> {
+    const Json loaded = loadedBody_;
+    const JsonRows ledgers = ledgers_;
+    ServerAction action = [api, sent, id, loaded, ledgers, guard]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().saveSalaryPayment(sent, id);
+        Json merged = sent;
+        if (id) {
+            // Someone else may have changed the payment since it was loaded: what this user
+            // left alone goes back as the server holds it now.
+            const Json fresh = co_await usableApi(local).hr().salaryPayment(*id);
+            QWidget* context = guard.data();
+            if (!context)
+                throw SaveCancelled();
+            merged = co_await mergedForSave(context, loaded, sent, sp::storedBody(fresh, ledgers));
+        }
+        co_await usableApi(local).hr().saveSalaryPayment(merged, id);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)

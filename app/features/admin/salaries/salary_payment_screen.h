@@ -96,6 +96,8 @@ private:
     QPointer<QPushButton> payableAgain_;
     QPointer<QPushButton> save_;
     UnsavedEdits* edits_;
+    // The payment as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
 };
 
 }  // namespace zorvane

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
@@ -299,11 +300,7 @@ ConfigurationsScreen::ConfigurationsScreen(QWidget* parent) : QWidget(parent)
     QWidget* choice = configColumn(&content);
     campus_ = new PickDropdown(QStringLiteral("Campus"), kConfigCampusWidth);
     campus_->setObjectName(QStringLiteral("campus"));
-    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
-        campusId_ = id;
-        campus_->setValue(id);
-        showBody();
-    });
+    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { runDetached(choose(id, tab_)); });
     content->addWidget(campus_, 0, Qt::AlignLeft);
     content->addSpacing(kConfigCampusGap);
     chipRow_ = new QWidget;
@@ -390,16 +387,41 @@ void ConfigurationsScreen::showChoices()
         chip->setAutoDefault(false);
         setButtonKind(chip, ButtonKind::Chip);
         // A chip pressed again stays chosen; the body is kept.
-        connect(chip, &QPushButton::clicked, this, [this, id] {
-            tab_ = id;
-            for (int i = 0; i < chips_.size() && i < int(tabs_.size()); ++i)
-                chips_[i]->setChecked(asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
-            showBody();
-        });
+        connect(chip, &QPushButton::clicked, this, [this, id] { runDetached(choose(campusId_, id)); });
         chipFlow_->addWidget(chip);
         chips_.append(chip);
     }
     for (int i = 0; i < chips_.size(); ++i)
+        chips_[i]->setChecked(tab_ && asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
+}
+
+QCoro::Task<void> ConfigurationsScreen::choose(std::optional<qint64> campus, std::optional<QString> tab)
+{
+    Alive<ConfigurationsScreen> self(this);
+    // What the user pressed shows at once; it goes back when they keep their typed work.
+    if (campus_->value() != campus)
+        campus_->setValue(campus);
+    for (int i = 0; i < chips_.size() && i < int(tabs_.size()); ++i)
+        chips_[i]->setChecked(tab && asText(member(tabs_[std::size_t(i)], "id")) == *tab);
+    if (campus != campusId_ || tab != tab_) {
+        QList<QPointer<QWidget>> shown;
+        shown.append(body_);
+        const bool leave = co_await mayDiscardEdits(this, shown);
+        if (!self)
+            co_return;
+        if (leave) {
+            campusId_ = campus;
+            tab_ = tab;
+        }
+    }
+    showChosen();
+    showBody();
+}
+
+void ConfigurationsScreen::showChosen()
+{
+    campus_->setValue(campusId_);
+    for (int i = 0; i < chips_.size() && i < int(tabs_.size()); ++i)
         chips_[i]->setChecked(tab_ && asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
 }
 

@@ -112,6 +112,10 @@ private:
     QCoro::Task<void> load();
     void showChoices();
     void showBody();
+    // Moves to another campus or tab; typed work on the body shown asks "Discard changes?"
+    // first, and "Cancel" keeps the body, its campus and its tab.
+    QCoro::Task<void> choose(std::optional<qint64> campus, std::optional<QString> tab);
+    void showChosen();
 
     bool started_ = false;
     std::optional<AdminApi> api_;

@@ -135,7 +135,14 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     });
     // The box is titled by the school's name as it stands in the field.
     connect(fields_.first().text, &TextController::textChanged, this, [this] { showLogo(); });
-    cards->addWidget(new SectionCard(QStringLiteral("Upload Logo"), logo_));
+    logoFailure_ = new ChoiceFailure([this] { runDetached(loadLogo()); });
+    logoFailure_->setObjectName(QStringLiteral("logoFailure"));
+    auto* logoColumn = new QWidget;
+    auto* logoLines = new QVBoxLayout(logoColumn);
+    logoLines->setContentsMargins(0, 0, 0, 0);
+    logoLines->addWidget(logo_);
+    logoLines->addWidget(logoFailure_);
+    cards->addWidget(new SectionCard(QStringLiteral("Upload Logo"), logoColumn));
 
     auto* details = new QWidget;
     auto* detailsGrid = new FormGrid(details);
@@ -244,13 +251,11 @@ QCoro::Task<void> EditSchoolScreen::load()
     Alive<EditSchoolScreen> self(this);
     std::optional<AdminApi> api = api_;
     Json reply;
-    std::optional<QByteArray> logo;
     std::optional<QString> failure;
     try {
         if (!api)
             throw ClientError("the screen is not inside a shell");
         reply = co_await api->settings().school();
-        logo = co_await api->settings().schoolLogo();
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -264,6 +269,10 @@ QCoro::Task<void> EditSchoolScreen::load()
         showState();
         co_return;
     }
+    // The logo comes before the page shows; when it fails the record shows without it.
+    co_await loadLogo();
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
     for (const Field& field : fields_)
         field.text->setText(asText(member(record, field.key.toStdString())));
     countries_.clear();
@@ -281,7 +290,6 @@ QCoro::Task<void> EditSchoolScreen::load()
     booksBegin_ = dateOf("booksBeginingFrom");
     sessionStartBox_->setValue(sessionStart_);
     booksBeginBox_->setValue(booksBegin_);
-    stored_ = logo;
     QStringList keys;
     for (const Field& field : fields_)
         keys << field.key;
@@ -291,6 +299,31 @@ QCoro::Task<void> EditSchoolScreen::load()
     showLogo();
     showState();
     edits_->settle();
+}
+
+QCoro::Task<void> EditSchoolScreen::loadLogo()
+{
+    const auto ticket = logoSerial_.next();
+    Alive<EditSchoolScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    if (!api)
+        co_return;
+    logoFailure_->clear();
+    std::optional<QByteArray> logo;
+    std::optional<QString> failure;
+    try {
+        logo = co_await api->settings().schoolLogo();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !logoSerial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        logoFailure_->setFailure(*failure);
+        co_return;
+    }
+    stored_ = logo;
+    showLogo();
 }
 
 QCoro::Task<void> EditSchoolScreen::browse()

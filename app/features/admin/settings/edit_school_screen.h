@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class AppDropdown;
 class AppTextField;
 class DateBox;
@@ -54,6 +56,8 @@ private:
     };
 
     QCoro::Task<void> load();
+    // The stored logo; a failure shows under the logo with "Try again".
+    QCoro::Task<void> loadLogo();
     QCoro::Task<void> save();
     QCoro::Task<void> browse();
     void setBusy(bool busy);
@@ -83,6 +87,8 @@ private:
     QLabel* errorLabel_;
     QWidget* content_;
     PictureBox* logo_;
+    ChoiceFailure* logoFailure_;
+    RequestSerial logoSerial_;
     AppDropdown* countryBox_;
     UnsavedEdits* edits_ = nullptr;
     DateBox* sessionStartBox_;

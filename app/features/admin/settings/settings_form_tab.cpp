@@ -13,6 +13,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -99,8 +100,25 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
     card_ = new SectionCard(QString(), formHolder_, save_);
     column_->addWidget(card_);
     column_->addStretch(1);
+    edits_ = UnsavedEdits::comparing(this, [this] { return formNow(); });
     refresh();
     runDetached(load());
+}
+
+Json SettingsFormTab::formNow() const
+{
+    Json now = Json::object();
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it)
+        now["value"][it.key().toStdString()] = it.value().toStdString();
+    for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
+        now["text"][it.key().toStdString()] = it.value()->text().toStdString();
+    Json criteria = Json::array();
+    for (const QLineEdit* input : criteriaInputs_)
+        criteria.push_back(input->text().toStdString());
+    now["criteria"] = criteria;
+    now["founder"] = founderPick_.has_value();
+    now["clear"] = clearSecrets_.size();
+    return now;
 }
 
 QCoro::Task<void> SettingsFormTab::load()
@@ -149,6 +167,7 @@ QCoro::Task<void> SettingsFormTab::load()
         if (tab_ == u"fee-tariff" && criteria_.empty())
             criteria_.push_back({});
         showPage();
+        edits_->settle();
     } catch (const std::exception& e) {
         error_ = failureText(e);
     }
@@ -551,6 +570,25 @@ Json settingsValuesOf(const Json& page, const Json& sent)
     return values;
 }
 
+constexpr const char* kCriteriaKey = "discountCriteria";
+
+QString criterionRange(const Json& row) { return settingsText(row, "percentage").trimmed(); }
+
+// The discount criteria of a settings page as a save sends them: texts, blank rows left out.
+Json criteriaOf(const Json& page)
+{
+    Json rows = Json::array();
+    const Json& stored = member(page, kCriteriaKey);
+    if (stored.is_array())
+        for (const Json& row : stored) {
+            const QString percentage = settingsText(row, "percentage").trimmed();
+            const QString discount = settingsText(row, "discount").trimmed();
+            if (!percentage.isEmpty() || !discount.isEmpty())
+                rows.push_back(Json{{"percentage", percentage.toStdString()}, {"discount", discount.toStdString()}});
+        }
+    return rows;
+}
+
 ConflictTexts settingsConflictTexts(const Json& page)
 {
     QHash<QString, QString> labels;
@@ -562,6 +600,8 @@ ConflictTexts settingsConflictTexts(const Json& page)
     texts.label = [labels](const std::string& key) {
         const QString name = QString::fromStdString(key);
         const QString label = labels.value(name);
+        if (key == kCriteriaKey)
+            return QStringLiteral("Discount Criteria");
         return label.isEmpty() ? name : label;
     };
     return texts;
@@ -626,11 +666,28 @@ QCoro::Task<void> SettingsFormTab::save()
         QWidget* context = screen.data();
         if (!context)
             throw SaveCancelled();
-        const Json base = settingsValuesOf(loaded, values);
-        const Json theirs = settingsValuesOf(fresh, values);
-        const Json mine = values;
-        const Json merged = co_await mergedForSave(context, base, mine, theirs, settingsConflictTexts(loaded));
-        co_await local.settings().saveSettings(tab, campus, merged, criteria);
+        Json base = settingsValuesOf(loaded, values);
+        Json theirs = settingsValuesOf(fresh, values);
+        Json mine = values;
+        EntryLists lists;
+        // The discount criteria merge row by row: a row is told by its percentage.
+        if (criteria) {
+            const std::string key = kCriteriaKey;
+            base[key] = criteriaOf(loaded);
+            theirs[key] = criteriaOf(fresh);
+            mine[key] = Json(*criteria);
+            lists.append(ListEntries{key, criterionRange, criterionRange,
+                                     [](const Json& row) { return settingsText(row, "discount"); }});
+        }
+        Json merged = co_await mergedForSave(context, base, mine, theirs, settingsConflictTexts(loaded), lists);
+        std::optional<JsonRows> sent;
+        if (criteria) {
+            sent = JsonRows{};
+            for (const Json& row : member(merged, kCriteriaKey))
+                sent->push_back(row);
+            merged.erase(kCriteriaKey);
+        }
+        co_await local.settings().saveSettings(tab, campus, merged, sent);
         if (pick) {
             const QString name = QStringLiteral("founder");
             co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);

@@ -30,6 +30,7 @@ namespace zorvane {
 
 class AppTextField;
 class SectionCard;
+class UnsavedEdits;
 
 class SettingsFormTab : public QWidget {
     Q_OBJECT
@@ -80,6 +81,8 @@ private:
     QWidget* makeCriteriaTable();
     void syncCriteria();
     void bindCriteria();
+    // What the form holds now, to tell typed work from what was loaded.
+    Json formNow() const;
     bool isOn(const QString& key) const;
     bool isEnabled(const FieldView& field) const;
     void setBusy(bool busy);
@@ -116,6 +119,7 @@ private:
     QVBoxLayout* criteriaRows_ = nullptr;
     QPushButton* criteriaAdd_ = nullptr;
     QLabel* criteriaError_ = nullptr;
+    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane

@@ -9,7 +9,10 @@ namespace zorvane::testing {
 
 inline QList<RecordPage> payrollPages()
 {
-    return {};
+    return {
+        // A bonus or deduction typed for an employee's month.
+        {.name = "Bonus/Deduction", .location = "/hr/bonus", .title = "Bonus/Deduction", .field = "amount"},
+    };
 }
 
 }  // namespace zorvane::testing

@@ -9,7 +9,16 @@ namespace zorvane::testing {
 
 inline QList<RecordPage> settingsPages()
 {
-    return {};
+    return {
+        // The first tab of the configuration ("General"): the minutes after which a student is
+        // marked absent.
+        {.name = "Settings",
+         .location = "/settings",
+         .title = "Application Configuration",
+         .field = "box-AbsentAfter",
+         .saveMethod = "PUT",
+         .save = "settings/general"},
+    };
 }
 
 }  // namespace zorvane::testing

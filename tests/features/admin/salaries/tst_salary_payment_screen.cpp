@@ -6,6 +6,7 @@
 #include "features/admin/staff/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QLabel>
@@ -219,6 +220,45 @@ private slots:
         QTRY_COMPARE(f.router->location().toString(), QString("/hr/payments"));
         // The first load of an edit asks no payable amount.
         QVERIFY(payables().isEmpty());
+    }
+
+    // Another user changed the payment after this edit opened: the save reads it again and
+    // sends what they changed beside what this user changed; where both changed one field,
+    // the user is asked, with their own value chosen at first.
+    void anEditKeepsAnotherUsersChange_data()
+    {
+        QTest::addColumn<Json>("theirs");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("voucherSent");
+        QTest::newRow("another field") << Json{{"voucherNo", "V-9"}} << false << "V-9";
+        QTest::newRow("the same field") << Json{{"narration", "Paid in full"}} << true << "V-7";
+    }
+    void anEditKeepsAnotherUsersChange()
+    {
+        QFETCH(Json, theirs);
+        QFETCH(bool, asked);
+        QFETCH(QString, voucherSent);
+        f.start();
+        serve(ledgers({{1, "Cash"}, {2, "HBL"}}), payableOk());
+        open(44);
+        QTRY_COMPARE(field("voucherNo")->text(), QString("V-7"));
+        Json stored = storedPayment();
+        stored.update(theirs);
+        f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(200, stored));
+        retype("narration", "March pay, late");
+        pressSave();
+        if (asked) {
+            SaveConflictDialog* question = nullptr;
+            QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+            QVERIFY(question->keepsMine(0));
+            question->saveButton()->click();
+        }
+        QTRY_COMPARE(f.sent("PUT", "payroll/payments/44").size(), 1);
+        const Json sent = f.sent("PUT", "payroll/payments/44").at(0).json();
+        QCOMPARE(QString::fromStdString(sent.value("voucherNo", std::string())), voucherSent);
+        QCOMPARE(QString::fromStdString(sent.value("narration", std::string())), QString("March pay, late"));
+        QCOMPARE(sent.value("amount", 0.0), 1234.5);
+        QCOMPARE(f.sent("GET", "payroll/payments/44").size(), 2);
     }
 
     void aMonthChangeOfAnEditExcludesThePayment()

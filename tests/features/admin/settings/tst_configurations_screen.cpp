@@ -1,10 +1,11 @@
 // The configuration tabs: campus and tab chosen first of each, a fresh body for every change of
-// either (and none for the chip pressed again), the exam-view switches sent in row order, the
+// either (and none for the chip pressed again), typed work asking before another tab or campus, the exam-view switches sent in row order, the
 // signature before the background, and the demo school keeping a saved setting.
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/settings/configurations_screen.h"
 #include "features/admin/settings/settings_form_tab.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "support/fake_file_dialogs.h"
@@ -149,6 +150,58 @@ private slots:
                                            "settings/images/founder", "settings/images/signature",
                                            "settings/images/background", "settings/images/signature",
                                            "settings/images/background"}));
+    }
+
+    // Typed work on a tab asks "Discard changes?" before another tab or campus replaces it:
+    // "Cancel" keeps the body, what was typed, the chosen chip and campus; "Discard" moves on.
+    void anotherTabOrCampusAsksFirst_data()
+    {
+        QTest::addColumn<bool>("byCampus");
+        QTest::newRow("another tab") << false;
+        QTest::newRow("another campus") << true;
+    }
+    void anotherTabOrCampusAsksFirst()
+    {
+        QFETCH(bool, byCampus);
+        f.server->onAdmin("GET", "settings/general",
+                          FakeReply::json(200, Json{{"title", "Settings"},
+                                                    {"fields", Json::array({{{"key", "SmsMask"}, {"label", "Sender"},
+                                                                             {"kind", "text"}, {"group", ""}}})},
+                                                    {"values", {{"SmsMask", "GV"}}}}));
+        open();
+        QPointer<SettingsFormTab> first = qobject_cast<SettingsFormTab*>(screen->body());
+        QTRY_VERIFY(first && first->isLoaded());
+        const auto leave = [&] {
+            if (byCampus)
+                choose(screen->campusDrop(), "City");
+            else
+                chip("founder")->click();
+        };
+        // Nothing typed: no question.
+        chip("general")->click();
+        QCOMPARE(screen->body(), first.data());
+        auto* sender = first->findChild<AppTextField*>("box-SmsMask");
+        QTest::keyClicks(sender->lineEdit(), "X");
+
+        leave();
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        question->cancelButton()->click();
+        QTRY_VERIFY(chip("general")->isChecked());
+        QTRY_COMPARE(screen->campusDrop()->value(), std::optional<qint64>(1));
+        QCOMPARE(screen->body(), first.data());
+        QCOMPARE(sender->text(), QString("GVX"));
+        QVERIFY(!chip("founder")->isChecked());
+        QCOMPARE(screen->campusDrop()->shownValue(), std::optional<qint64>(1));
+
+        leave();
+        QTRY_VERIFY((question = f.window->findChild<ConfirmPrompt*>()) && question->isVisible());
+        question->confirmButton()->click();
+        QTRY_VERIFY(!first);
+        QCOMPARE(screen->campusId(), std::optional<qint64>(byCampus ? 2 : 1));
+        QCOMPARE(screen->tab(), std::optional<QString>(byCampus ? "general" : "founder"));
+        QCOMPARE(chip("founder")->isChecked(), !byCampus);
     }
 
     void noCampusOrNoTabShowsNoBody_data()

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QBuffer>
@@ -318,6 +319,24 @@ private slots:
         QVERIFY(!screen->pickedLogo().has_value());
         QCOMPARE(logo()->picture()->image().size(), QSize(40, 20));
         QVERIFY(!logo()->clearButton()->isEnabled());
+    }
+
+    // A logo that fails to load says so under the logo with "Try again", which loads it; the
+    // record shows and saves meanwhile.
+    void aFailedLogoSaysSoWithTryAgain()
+    {
+        f.server->onAdmin("GET", "school/logo", FakeReply::json(500, Json{{"error", "Disk failed."}}));
+        open();
+        auto* failure = f.find<ChoiceFailure>("logoFailure");
+        QVERIFY(failure->isVisibleTo(screen));
+        QCOMPARE(failure->messageLabel()->text(), QString("Could not load the file."));
+        QCOMPARE(field("companyName")->text(), QString("Green Valley"));
+        QCOMPARE(logo()->picture()->iconName(), QString("image_outlined"));
+        f.server->onAdmin("GET", "school/logo", FakeReply::bytes(200, schoolPng(40, 20), "image/png"));
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(logo()->picture()->image().size(), QSize(40, 20));
+        QVERIFY(!failure->isVisibleTo(screen));
+        QCOMPARE(f.sent("GET", "school/logo").size(), 2);
     }
 
     void aFailedLoadReplacesThePage_data()

@@ -8,7 +8,9 @@
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_theme.h"
 
@@ -373,6 +375,74 @@ private slots:
         tab->saveButton()->click();
         QTRY_COMPARE(puts().size(), 1);
         QCOMPARE(puts().at(0).json()["discountCriteria"], Json::array({{{"percentage", "80 - 90"}, {"discount", "10"}}}));
+    }
+
+    // Another user changed the criteria after the page was opened; this user changes the first
+    // row's discount. The rows merge one by one, told apart by their percentage: what the other
+    // user added, changed or removed stays as they left it; only a row both changed is asked.
+    void criteriaMergeRowByRow_data()
+    {
+        QTest::addColumn<Json>("theirs");
+        QTest::addColumn<Json>("sent");
+        QTest::addColumn<QString>("asked");
+        const Json first{{"percentage", "70 - 80"}, {"discount", "5"}};
+        const Json second{{"percentage", "80 - 100"}, {"discount", "10"}};
+        const Json mine{{"percentage", "70 - 80"}, {"discount", "7"}};
+        QTest::newRow("they added a row") << Json::array({first, second, {{"percentage", "90 - 100"}, {"discount", "15"}}})
+                                          << Json::array({mine, second, {{"percentage", "90 - 100"}, {"discount", "15"}}})
+                                          << QString();
+        QTest::newRow("they changed another row") << Json::array({first, {{"percentage", "80 - 100"}, {"discount", "12"}}})
+                                                  << Json::array({mine, {{"percentage", "80 - 100"}, {"discount", "12"}}})
+                                                  << QString();
+        QTest::newRow("they removed another row") << Json::array({first}) << Json::array({mine}) << QString();
+        QTest::newRow("they changed the same row") << Json::array({{{"percentage", "70 - 80"}, {"discount", "6"}}, second})
+                                                   << Json::array({mine, second}) << QString("70 - 80");
+    }
+    void criteriaMergeRowByRow()
+    {
+        QFETCH(Json, theirs);
+        QFETCH(Json, sent);
+        QFETCH(QString, asked);
+        Json loaded = formPage();
+        loaded["discountCriteria"] = Json::array({{{"percentage", "70 - 80"}, {"discount", "5"}},
+                                                  {{"percentage", "80 - 100"}, {"discount", "10"}}});
+        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, loaded));
+        open();
+        Json now = loaded;
+        now["discountCriteria"] = theirs;
+        f.server->onAdmin("GET", "settings/fee-tariff", FakeReply::json(200, now));
+        QLineEdit* discount = tab->criteriaInputs().at(1);
+        discount->selectAll();
+        QTest::keyClicks(discount, "7");
+        tab->saveButton()->click();
+        if (!asked.isEmpty()) {
+            SaveConflictDialog* question = nullptr;
+            QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+            bool named = false;
+            for (QLabel* label : question->findChildren<QLabel*>())
+                named = named || label->text().contains(asked);
+            QVERIFY(named);
+            QVERIFY(question->keepsMine(0));
+            question->saveButton()->click();
+        }
+        QTRY_COMPARE(puts().size(), 1);
+        QCOMPARE(puts().at(0).json()["discountCriteria"], sent);
+    }
+
+    // Typed work counts as unsaved until it is saved; the form as loaded does not.
+    void typedWorkIsUnsavedUntilSaved()
+    {
+        open();
+        QVERIFY(!UnsavedEdits::in(tab));
+        QTest::keyClicks(tab->criteriaInputs().at(1), "0");
+        QVERIFY(UnsavedEdits::in(tab));
+        tab->criteriaInputs().at(1)->setText("5");
+        QVERIFY(!UnsavedEdits::in(tab));
+        box<QCheckBox>("Master")->click();
+        QVERIFY(UnsavedEdits::in(tab));
+        tab->saveButton()->click();
+        QTRY_COMPARE(gets().size(), 3);
+        QTRY_VERIFY(!UnsavedEdits::in(tab));
     }
 
     void noCriteriaShowOneEmptyRowAndSendAnEmptyList()
