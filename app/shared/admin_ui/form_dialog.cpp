@@ -63,8 +63,8 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
-// How the conflict question names the fields of a record form and writes their values: a
-// choice by its caption, a student by its label.
+}  // namespace
+
 ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs)
 {
     ConflictTexts texts;
@@ -86,8 +86,6 @@ ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs)
     };
     return texts;
 }
-
-}  // namespace
 
 // ---- Save buttons -------------------------------------------------------------------------------
 
@@ -228,6 +226,9 @@ QCoro::Task<void> FormDialog::save()
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
     const QPointer<FormDialog> guard(this);
     ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
+        // A number that does not read is refused before the record is read again.
+        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
+            throw ApiException(Validators::kNotANumber, std::move(refused));
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
@@ -265,13 +266,14 @@ QCoro::Task<void> FormDialog::save()
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread)
+                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFreshValues(std::move(reread));
+    dialog->cancelButton()->setText(cancelLabel);
     closeWithOpener(dialog, context);
     dialog->open();
     const int result = co_await dialogResult(dialog);

@@ -25,6 +25,12 @@ QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullp
 // A filled button with a save icon and this label; its owner connects it.
 QPushButton* filledSaveButton(const QString& label, QWidget* parent = nullptr);
 
+struct ConflictTexts;
+
+// How the conflict question names the fields of a record form and writes their values: a
+// choice by its caption, a student by its label.
+ConflictTexts conflictTextsOf(const QList<FieldSpec>& specs);
+
 using FieldsBuilder = std::function<QList<FieldSpec>(const Json& values)>;
 using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // Reads the record again and answers the values the dialog would open with now; none when the
@@ -90,6 +96,7 @@ private:
 QCoro::Task<int> dialogResult(QDialog* dialog);
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread = {});
+                                 FormSave save, QString successMessage, FreshValues reread = {},
+                                 QString cancelLabel = QStringLiteral("Cancel"));
 
 }  // namespace zorvane

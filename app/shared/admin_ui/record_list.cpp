@@ -91,6 +91,8 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     column->addWidget(table_);
     pager_ = new PagerBar([this](int page) { goTo(page); }, this);
     column->addWidget(pager_);
+    if (!options_.paged)
+        pager_->hide();
 
     if (options_.controller)
         options_.controller->grid_ = this;
@@ -170,7 +172,16 @@ void RecordList::showState(bool withRows)
             cells.push_back(options_.rowBuilder ? options_.rowBuilder(row, index++) : GridTable::Row{});
         table_->setRows(std::move(cells));
     }
-    pager_->setState(page(), options_.pageSize, paging_->total());
+    if (options_.paged)
+        pager_->setState(page(), options_.pageSize, paging_->total());
+}
+
+Json wholeList(const JsonRows& rows)
+{
+    Json page = Json::object();
+    page["items"] = Json(rows);
+    page["total"] = std::int64_t(rows.size());
+    return page;
 }
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or

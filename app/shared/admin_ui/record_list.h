@@ -63,6 +63,8 @@ public:
         QString emptyText = QStringLiteral("No record found.");
         int pageSize = kPageSize;
         bool searchable = true;
+        // False for a list whose loader answers every record at once: no pager under it.
+        bool paged = true;
     };
 
     explicit RecordList(Options options, QWidget* parent = nullptr);
@@ -103,6 +105,10 @@ private:
     GridTable* table_;
     PagerBar* pager_;
 };
+
+// A whole list as one page of a list that is not paged: the rows under "items", their count
+// under "total".
+Json wholeList(const JsonRows& rows);
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".
