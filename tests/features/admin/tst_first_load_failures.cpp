@@ -8,10 +8,7 @@
 #include "features/admin/campus/library_screens.h"
 #include "features/admin/employees/rating_entry_screen.h"
 #include "features/admin/fees/fee_groups_screen.h"
-#include "features/admin/fees/fee_types_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
-#include "features/admin/payroll/designation_screen.h"
-#include "features/admin/payroll/pay_head_screen.h"
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/campuses_screen.h"
 #include "features/admin/settings/sessions_screen.h"
@@ -47,9 +44,6 @@ QList<Page> pages()
 {
     return {
         {"Fee Groups", "fees/groups", [] { return new FeeGroupsScreen; }},
-        {"Fee Types", "fees/types", [] { return new FeeTypesScreen; }},
-        {"Pay Heads", "payroll/payheads", [] { return new PayHeadScreen; }},
-        {"Designations", "designations", [] { return new DesignationScreen; }},
         {"Payment Methods", "fees/payment-methods", [] { return new PaymentMethodsScreen; }},
         {"Rating Entry", "ratings/active", [] { return new RatingEntryScreen; }},
         {"Account Ledgers", "accounts/lookups/groups", [] { return new AccountLedgerScreen; }},

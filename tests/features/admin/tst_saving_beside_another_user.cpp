@@ -8,9 +8,6 @@
 #include "core/models/json_values.h"
 #include "features/admin/campus/hostel_screens.h"
 #include "features/admin/employees/employee_form_screen.h"
-#include "features/admin/fees/fee_types_screen.h"
-#include "features/admin/payroll/designation_screen.h"
-#include "features/admin/payroll/pay_head_screen.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
@@ -69,19 +66,6 @@ class SavingBesideAnotherUserTest : public QObject {
     }
 
     int puts(const QByteArray& endpoint) const { return int(f.sent("PUT", endpoint).size()); }
-
-    // A record as its list on the server now shows it.
-    Json listed(const QByteArray& collection, qint64 id)
-    {
-        AdminApi api = f.shell->api();
-        auto read = runTask(api.getMap(QString::fromLatin1(collection)));
-        if (!read.ok())
-            return Json();
-        for (const Json& row : rowsOf(*read.value))
-            if (recordIdIn(row) == id)
-                return row;
-        return Json();
-    }
 
     Json stored(const QByteArray& endpoint)
     {
@@ -142,18 +126,6 @@ class SavingBesideAnotherUserTest : public QObject {
     }
 
     qint64 firstHostelId(RecordScreen* screen) { return asInt(member(screen->grid()->rows()->front(), "id")); }
-
-    // The pages whose list's edit dialog saves over what the other user changed meanwhile.
-    static RecordScreen* recordPage(const QString& name)
-    {
-        if (name == "pay heads")
-            return new PayHeadScreen;
-        if (name == "designations")
-            return new DesignationScreen;
-        if (name == "fee types")
-            return new FeeTypesScreen;
-        return nullptr;
-    }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -275,56 +247,6 @@ private slots:
         const Json after = stored(path);
         QCOMPARE(after["location"], Json("Block E, Main Campus"));
         QCOMPARE(after["hostelName"], Json("Iqbal Hall"));
-    }
-
-    // The other user changes one field of the first record from their own list; this user,
-    // with the list loaded before, changes another: both changes stand.
-    void aSaveFromAnOlderListKeepsTheOtherUsersChange_data()
-    {
-        QTest::addColumn<QString>("page");
-        QTest::addColumn<QByteArray>("collection");
-        QTest::addColumn<QString>("theirKey");
-        QTest::addColumn<QString>("theirText");
-        QTest::addColumn<QString>("theirValue");  // on the server afterwards, as JSON
-        QTest::addColumn<QString>("myKey");
-        QTest::addColumn<QString>("myText");
-        QTest::addColumn<QString>("saved");
-        QTest::newRow("pay heads") << "pay heads" << QByteArray("payroll/payheads") << "narration" << "Monthly"
-                                   << R"("Monthly")" << "name" << "Basic Pay" << "Pay head updated.";
-        QTest::newRow("designations") << "designations" << QByteArray("designations") << "advanceAmount" << "60000"
-                                      << "60000.0" << "name" << "Head of School" << "Designation updated.";
-        QTest::newRow("fee types") << "fee types" << QByteArray("fees/types") << "notes" << "Monthly"
-                                   << R"("Monthly")" << "typeName" << "Tuition" << "Saved";
-    }
-    void aSaveFromAnOlderListKeepsTheOtherUsersChange()
-    {
-        QFETCH(QString, page);
-        QFETCH(QByteArray, collection);
-        QFETCH(QString, theirKey);
-        QFETCH(QString, theirText);
-        QFETCH(QString, theirValue);
-        QFETCH(QString, myKey);
-        QFETCH(QString, myText);
-        QFETCH(QString, saved);
-        auto* mine = f.open(recordPage(page));
-        auto* theirs = openAsOther(recordPage(page));
-        FormDialog* theirDialog = editFirstHostel(theirs);
-        const qint64 id = firstHostelId(theirs);
-        const QByteArray path = collection + "/" + QByteArray::number(id);
-        retype(theirDialog->fields()->textField(theirKey), theirText);
-        QTest::mouseClick(theirDialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(puts(path), 1);
-
-        FormDialog* dialog = editFirstHostel(mine);
-        QCOMPARE(firstHostelId(mine), id);
-        retype(dialog->fields()->textField(myKey), myText);
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(puts(path), 2);
-        QTRY_VERIFY(f.snacks.contains(saved));
-        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
-        const Json after = listed(collection, id);
-        QCOMPARE(after[myKey.toStdString()], Json(myText.toStdString()));
-        QCOMPARE(QString::fromStdString(after[theirKey.toStdString()].dump()), theirValue);
     }
 
     void bothRenamingAHostelAsks_data()

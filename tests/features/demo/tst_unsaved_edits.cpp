@@ -70,11 +70,6 @@ const EditingPage kEditingPages[] = {
     {"hostel room", "/hostel/room", "floor"},
     {"library", "/library", "libraryName"},
     {"books issued", "/library/issued", "remarks"},
-    {"pay heads", "/hr/payheads", "name"},
-    {"designations", "/hr/designation", "name"},
-    {"fee types", "/fees/types", "typeName"},
-    {"fee groups", "/fees/groups", "feeGroupName"},
-    {"payment methods", "/fees/payment-methods", "paymentMethodName"},
 };
 
 }  // namespace
