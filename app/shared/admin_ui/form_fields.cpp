@@ -806,6 +806,50 @@ void AppTextField::setInputValidator(QValidator* validator)
         line_->setValidator(validator);
 }
 
+void AppTextField::setPlaceholderText(const QString& text)
+{
+    if (line_)
+        line_->setPlaceholderText(text);
+    else
+        multi_->setPlaceholderText(text);
+}
+
+void AppTextField::setReadOnly(bool readOnly)
+{
+    if (line_)
+        line_->setReadOnly(readOnly);
+    else
+        multi_->setReadOnly(readOnly);
+}
+
+void AppTextField::setInputName(const QString& name) { input()->setAccessibleName(name); }
+
+void AppTextField::setSecret(bool secret)
+{
+    if (!line_)
+        return;
+    line_->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    const Qt::InputMethodHints hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                       Qt::ImhNoAutoUppercase;
+    // Shown for a moment (an eye button), the text stays kept from suggestions.
+    if (secret)
+        line_->setInputMethodHints(line_->inputMethodHints() | hints);
+}
+
+void AppTextField::setTrailingButton(QToolButton* button)
+{
+    if (line_)
+        line_->setTrailingButton(button);
+}
+
+void AppTextField::setLeadingIcon(const QString& name)
+{
+    if (line_)
+        line_->setLeadingIcon(name);
+}
+
+void AppTextField::focusInput() { input()->setFocus(); }
+
 void AppTextField::setMaxLength(int maxLength)
 {
     if (line_) {

@@ -262,15 +262,14 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             if (onChanged_)
                 onChanged_(key);
         });
+        if (spec.maxLength > 0)
+            cell.text->setMaxLength(spec.maxLength);
         if (spec.maxLength <= 0 || multi) {
-            if (spec.maxLength > 0)
-                cell.text->setMaxLength(spec.maxLength);
             cell.outer = new FieldBox(spec.width, cell.text, this);
             return cell;
         }
-        // One line: a validator stops typing at the length (text set from code is left whole),
-        // and the counter follows what the field holds.
-        cell.text->setInputValidator(new LengthValidator(spec.maxLength));
+        // One line: typing stops at the length (text set from code is left whole), and a counter
+        // under the field follows what it holds.
         auto* column = new QWidget;
         auto* lines = new QVBoxLayout(column);
         lines->setContentsMargins(0, 0, 0, 0);

@@ -389,7 +389,7 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 {
     auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
     field->setObjectName(QStringLiteral("field-") + key);
-    field->lineEdit()->setAccessibleName(label);
+    field->setInputName(label);
     if (options.keyboard)
         field->setKeyboardKind(*options.keyboard);
     bool limited = false;
@@ -454,7 +454,7 @@ QWidget* StudentForm::studentTab()
     whole(groupTitle(QStringLiteral("Student Information")), grid);
     auto* year = new AppTextField(QStringLiteral("Photo year"));
     year->setObjectName(QStringLiteral("field-photoYear"));
-    year->lineEdit()->setAccessibleName(QStringLiteral("Photo year"));
+    year->setInputName(QStringLiteral("Photo year"));
     year->setKeyboardKind(KeyboardKind::Number);
     year->setInputValidator(new LengthValidator(kYearDigits));
     fields_.insert(QStringLiteral("photoYear"), year);
@@ -600,7 +600,7 @@ QWidget* StudentForm::academicTab()
         row->addWidget(name, 3);
         auto* amount = new AppTextField(QStringLiteral("Discount"));
         amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->lineEdit()->setAccessibleName(feeName + QStringLiteral(" discount"));
+        amount->setInputName(feeName + QStringLiteral(" discount"));
         amount->setKeyboardKind(KeyboardKind::Number);
         amount->setText(discount);
         amount->setCheck(&Validators::number);
@@ -806,7 +806,7 @@ QWidget* StudentForm::contactsTab()
                                                        {QStringLiteral("Mobile No"), entry.number}};
         for (const auto& [label, value] : parts) {
             auto* f = new AppTextField(label);
-            f->lineEdit()->setAccessibleName(label + QStringLiteral(" %1").arg(i + 1));
+            f->setInputName(label + QStringLiteral(" %1").arg(i + 1));
             f->setText(value);
             connect(f, &AppTextField::textEdited, this, [this] { markChanged(); });
             innerGrid->addWidget(f);
