@@ -9,9 +9,14 @@
 //   the menu's address to the page shown and settled) within 25; at most 8 connections for the
 //   whole session; bytes received at most 1.5 times the answers' bodies in gzip plus a head of
 //   300 bytes each.
+// Then, over TLS 1.2 through the same kind of relay to a TLS front of the demo school: one
+// read, two side by side, and a save on its fresh connection. Prints the full handshakes of
+// those connections and the save's round trips, and exits 1 past the goals: one full
+// handshake (the others resume its session), a save within 2.5 round trips.
 // Offscreen:  QT_QPA_PLATFORM=offscreen bench_transport [--rtt-ms=N] [--no-check]
 
 #include "core/http/api_client.h"
+#include "core/http/http_exchange.h"
 #include "core/session/secure_store.h"
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
@@ -30,11 +35,16 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QHostAddress>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -43,6 +53,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <qcoro/qcorotask.h>
 
 using namespace zorvane;
 
@@ -107,6 +121,141 @@ private:
     int inFlight_ = 0;
     qint64 bytesToClient_ = 0;
 };
+
+// A TLS 1.2 front of a plain server, as a web server before a school: one context for every
+// connection (so sessions can be resumed, as they are by nginx), each connection forwarded
+// to the server once its handshake is done. Counts full and resumed handshakes.
+class TlsFront : public QObject {
+public:
+    TlsFront(quint16 target, const QString& certificateFile, const QString& keyFile) : target_(target)
+    {
+        context_ = SSL_CTX_new(TLS_server_method());
+        SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+        SSL_CTX_set_max_proto_version(context_, TLS1_2_VERSION);
+        SSL_CTX_use_certificate_file(context_, certificateFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_PrivateKey_file(context_, keyFile.toLocal8Bit().constData(), SSL_FILETYPE_PEM);
+        SSL_CTX_set_session_id_context(context_, reinterpret_cast<const unsigned char*>("bench"), 5);
+        listener_.listen(QHostAddress::LocalHost, 0);
+        connect(&listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = listener_.nextPendingConnection())
+                serve(client);
+        });
+    }
+    ~TlsFront() override { SSL_CTX_free(context_); }
+
+    bool ready() const { return listener_.isListening() && SSL_CTX_check_private_key(context_) == 1; }
+    quint16 port() const { return listener_.serverPort(); }
+    int fullHandshakes() const { return full_; }
+    int resumedHandshakes() const { return resumed_; }
+
+private:
+    struct Link {
+        SSL* ssl = nullptr;
+        BIO* in = nullptr;   // bytes from the client, read by OpenSSL
+        BIO* out = nullptr;  // bytes OpenSSL writes for the client
+        bool open = false;   // the handshake is done
+        QPointer<QTcpSocket> client;
+        QPointer<QTcpSocket> upstream;
+        ~Link() { SSL_free(ssl); }  // frees the BIOs too
+    };
+
+    void flush(Link* link)
+    {
+        char buffer[16384];
+        int n = 0;
+        while ((n = BIO_read(link->out, buffer, sizeof buffer)) > 0)
+            if (link->client)
+                link->client->write(buffer, n);
+    }
+
+    void pump(const std::shared_ptr<Link>& link)
+    {
+        if (!link->open) {
+            const int rc = SSL_do_handshake(link->ssl);
+            flush(link.get());
+            if (rc != 1) {
+                if (SSL_get_error(link->ssl, rc) != SSL_ERROR_WANT_READ && link->client)
+                    link->client->abort();
+                return;
+            }
+            link->open = true;
+            ++(SSL_session_reused(link->ssl) ? resumed_ : full_);
+            auto* upstream = new QTcpSocket(link->client);
+            link->upstream = upstream;
+            connect(upstream, &QTcpSocket::readyRead, this, [this, link] {
+                const QByteArray bytes = link->upstream->readAll();
+                SSL_write(link->ssl, bytes.constData(), int(bytes.size()));
+                flush(link.get());
+            });
+            connect(upstream, &QTcpSocket::disconnected, this, [this, link] {
+                SSL_shutdown(link->ssl);
+                flush(link.get());
+                if (link->client)
+                    link->client->disconnectFromHost();
+            });
+            upstream->connectToHost(QHostAddress::LocalHost, target_);
+        }
+        char buffer[16384];
+        int n = 0;
+        QByteArray plain;
+        while ((n = SSL_read(link->ssl, buffer, sizeof buffer)) > 0)
+            plain.append(buffer, n);
+        flush(link.get());
+        if (!plain.isEmpty())
+            link->upstream->write(plain);
+    }
+
+    void serve(QTcpSocket* client)
+    {
+        auto link = std::make_shared<Link>();
+        link->ssl = SSL_new(context_);
+        link->in = BIO_new(BIO_s_mem());
+        link->out = BIO_new(BIO_s_mem());
+        SSL_set_bio(link->ssl, link->in, link->out);
+        SSL_set_accept_state(link->ssl);
+        link->client = client;
+        connect(client, &QTcpSocket::readyRead, this, [this, link] {
+            const QByteArray bytes = link->client->readAll();
+            BIO_write(link->in, bytes.constData(), int(bytes.size()));
+            pump(link);
+        });
+        // The link lives as long as its client connection (the lambdas hold it).
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+    QTcpServer listener_;
+    quint16 target_;
+    SSL_CTX* context_ = nullptr;
+    int full_ = 0;
+    int resumed_ = 0;
+};
+
+// A key and a self-signed certificate for 127.0.0.1, made with openssl for this run.
+bool makeCertificate(const QString& dir, QString* certificate, QString* key)
+{
+    *certificate = dir + QStringLiteral("/cert.pem");
+    *key = dir + QStringLiteral("/key.pem");
+    QProcess req;
+    req.start(QStringLiteral("openssl"),
+              {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", *key,
+               "-out", *certificate, "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    return req.waitForFinished(30000) && req.exitStatus() == QProcess::NormalExit && req.exitCode() == 0;
+}
+
+// Runs a task to its end; false when it failed.
+template <typename T>
+bool completes(QCoro::Task<T> task)
+{
+    bool ok = false;
+    QCoro::waitFor([](QCoro::Task<T> t, bool* done) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+            *done = true;
+        } catch (...) {
+        }
+    }(std::move(task), &ok));
+    return ok;
+}
 
 bool shownIn(const QWidget* widget, const QWidget* within) { return widget->isVisibleTo(within->window()); }
 
@@ -250,9 +399,49 @@ int main(int argc, char** argv)
                 relay.bytesToClient(), compressed, byteRatio);
     for (const auto& request : server.unscriptedRequests())
         std::printf("  the demo has no answer for %s %s\n", request.method.constData(), request.target.constData());
+
+    // Over TLS 1.2: a read, two side by side, then a save on a fresh connection.
+    QTemporaryDir dir;
+    QString certificateFile, keyFile;
+    if (!dir.isValid() || !makeCertificate(dir.path(), &certificateFile, &keyFile))
+        return fail("openssl could not make a certificate");
+    TlsFront front(server.port(), certificateFile, keyFile);
+    if (!front.ready())
+        return fail("the TLS front did not start");
+    DelayingRelay secureRelay(front.port(), rttMs / 2);
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QFile pem(certificateFile);
+    pem.open(QIODevice::ReadOnly);
+    trusting.setCaCertificates(QSslCertificate::fromData(pem.readAll()));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    closeIdleConnections();
+    forgetTlsSessions();
+    auto secure = ApiClient::create(QStringLiteral("https://127.0.0.1:%1").arg(secureRelay.port()), school.signIn());
+    if (!completes(secure->get(QStringLiteral("me"))))
+        return fail("the read over TLS failed");
+    {
+        auto first = secure->get(QStringLiteral("me"));
+        auto second = secure->get(QStringLiteral("dashboard"));
+        if (!completes(std::move(first)) || !completes(std::move(second)))
+            return fail("the reads side by side over TLS failed");
+    }
+    if (!waitFor([&] { return secureRelay.idle(); }))
+        return fail("the relay did not settle");
+    const int connectionsBeforeSave = secureRelay.connections();
+    clock.restart();
+    if (!completes(secure->post(QStringLiteral("fees/types"), fake::Json{{"typeName", "Bench fee"}})))
+        return fail("the save over TLS failed");
+    const double saveTrips = double(clock.elapsed()) / rttMs;
+    const int saveConnections = secureRelay.connections() - connectionsBeforeSave;
+    std::printf("TLS 1.2: %d connections, %d full handshakes, %d resumed  (goal: 1 full)\n",
+                secureRelay.connections(), front.fullHandshakes(), front.resumedHandshakes());
+    std::printf("a save over TLS       %7.0f ms  %5.1f round trips on %d new connection  (goal <= 2.5)\n",
+                saveTrips * rttMs, saveTrips, saveConnections);
+
     if (!check)
         return 0;
-    const bool ok = signInTrips <= 11 && pageTrips <= 25 && relay.connections() <= 8 && byteRatio <= 1.5;
+    const bool ok = signInTrips <= 11 && pageTrips <= 25 && relay.connections() <= 8 && byteRatio <= 1.5
+        && front.fullHandshakes() == 1 && saveTrips <= 2.5 && saveConnections == 1;
     if (!ok)
         std::printf("bench_transport: a goal is missed\n");
     return ok ? 0 : 1;

@@ -39,6 +39,16 @@ struct TaskResult {
         return result;
     }
     bool isApiException() const { return apiMessage() != "<not an ApiException>" && !ok(); }
+    // The failure is an ApiException that leaves unknown whether a save was booked.
+    bool outcomeUnknown() const
+    {
+        bool unknown = false;
+        withApi([&](const ApiException& e) {
+            unknown = e.outcomeUnknown();
+            return QString();
+        });
+        return unknown;
+    }
     template <typename E>
     bool failedWith() const
     {

@@ -70,23 +70,32 @@ QCoro::Task<Json> AdminApi::getMap(QString path, std::optional<QueryMap> query)
 QCoro::Task<Json> AdminApi::postQuery(QString path, Json body)
 {
     auto client = client_;
-    co_return requireObject(co_await client->post(std::move(path), std::move(body)));
+    co_return requireObject(co_await client->postQuery(std::move(path), std::move(body)));
 }
 
 namespace {
-Json emptyAsObject(Json value) { return value.is_null() ? Json::object() : std::move(value); }
+// The answer of a save: nothing is an empty object; JSON that is not an object is not the
+// school's answer to a save, so whether it was booked is not known.
+Json savedObject(Json value)
+{
+    if (value.is_null())
+        return Json::object();
+    if (!value.is_object())
+        throw outcomeUnknown(kUnexpectedSaveAnswer);
+    return value;
+}
 }  // namespace
 
 QCoro::Task<Json> AdminApi::post(QString path, Json body)
 {
     auto client = client_;
-    co_return requireObject(emptyAsObject(co_await client->post(std::move(path), std::move(body))));
+    co_return savedObject(co_await client->post(std::move(path), std::move(body)));
 }
 
 QCoro::Task<Json> AdminApi::put(QString path, Json body)
 {
     auto client = client_;
-    co_return requireObject(emptyAsObject(co_await client->put(std::move(path), std::move(body))));
+    co_return savedObject(co_await client->put(std::move(path), std::move(body)));
 }
 
 QCoro::Task<void> AdminApi::del(QString path)
@@ -100,8 +109,8 @@ QCoro::Task<std::optional<QByteArray>> AdminApi::getBytes(QString path) { return
 QCoro::Task<Json> AdminApi::postFile(QString path, QByteArray bytes, QString fileName, std::optional<QueryMap> fields)
 {
     auto client = client_;
-    co_return requireObject(
-        emptyAsObject(co_await client->postFile(std::move(path), std::move(bytes), std::move(fileName), std::move(fields))));
+    co_return savedObject(
+        co_await client->postFile(std::move(path), std::move(bytes), std::move(fileName), std::move(fields)));
 }
 
 QCoro::Task<QByteArray> AdminApi::postBytes(QString path, Json body) { return client_->postBytes(std::move(path), std::move(body)); }

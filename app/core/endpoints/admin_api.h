@@ -125,8 +125,8 @@ public:
     // A read sent as a POST (a report, a search with criteria): its answer must be an object,
     // as getMap's.
     QCoro::Task<Json> postQuery(QString path, Json body);
-    // A save: an empty or undecodable answer counts as an empty object (the server has done
-    // it); any other answer that is not an object fails with kUnexpectedAnswer.
+    // A save: an empty answer counts as an empty object (the server has done it); any other
+    // answer that is not a JSON object fails with kUnexpectedSaveAnswer, its outcome unknown.
     QCoro::Task<Json> post(QString path, Json body);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<void> del(QString path);

@@ -25,6 +25,12 @@ const QString kCannotLoadFile = QStringLiteral("Could not load the file.");
 const QString kMaybeSaved = QStringLiteral(
     "The connection to the school server broke after this was sent: it may or may not have been saved. "
     "Reload and check before saving again.");
+const QString kSaveNotAnswered = QStringLiteral(
+    "The school server did not answer in time: it may or may not have been saved. "
+    "Reload and check before saving again.");
+const QString kSaveGatewayFailed = QStringLiteral(
+    "The school server did not answer (code %1): it may or may not have been saved. "
+    "Reload and check before saving again.");
 
 ApiClient::Limits g_defaultLimits;
 
@@ -215,15 +221,61 @@ ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
     return refusal;
 }
 
-Json ApiClient::readReply(const HttpExchange& exchange)
+namespace {
+
+// A web server in front of the school answers these when the school did not answer it: the
+// request may have reached the school all the same.
+bool isGatewayFailure(int status) { return status == 502 || status == 504; }
+
+bool isHtml(const HttpExchange& exchange)
+{
+    if (!exchange.hasContentType)
+        return false;
+    const std::optional<MediaType> type = parseMediaType(exchange.contentType);
+    return type && type->type == QLatin1String("text") && type->subtype == QLatin1String("html");
+}
+
+// The answer of a completed save: nothing at all, or the school's JSON. Anything else (a sign-in
+// page of the office's network, a proxy's notice, bytes that are not JSON) came from something
+// that may have stood between the client and the school, so whether the school booked the save
+// is not known.
+Json readSaveAnswer(const HttpExchange& exchange)
+{
+    if (exchange.body.trimmed().isEmpty())
+        return nullptr;
+    if (isHtml(exchange))
+        throw outcomeUnknown(kUnexpectedSaveAnswer, exchange.status);
+    QByteArray text;
+    try {
+        text = decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType));
+    } catch (const DecodeError&) {
+        // A Content-Type that cannot be read over JSON that can: the school's answer.
+        if (!isValidUtf8(exchange.body.constData(), std::size_t(exchange.body.size())))
+            throw outcomeUnknown(kUnexpectedSaveAnswer, exchange.status);
+        text = exchange.body;
+    }
+    Json value = parseJsonOrNull(text);
+    if (value.is_null() && text.trimmed() != "null")
+        throw outcomeUnknown(kUnexpectedSaveAnswer, exchange.status);
+    return value;
+}
+
+}  // namespace
+
+Json ApiClient::readReply(const HttpExchange& exchange, bool save)
 {
     // The status decides first: a body that cannot be decoded must not hide an ended session
-    // or turn a request the server completed into a failure. Such a body reads as no value.
+    // or turn a request the server completed into a failure. Such a body reads as no value,
+    // except as the answer to a save, where it leaves the save's outcome unknown.
     if (exchange.status == 401 && token_) {
         if (onUnauthorized_)
             onUnauthorized_();
         throw ApiException(kSessionEnded);
     }
+    if (save && isGatewayFailure(exchange.status))
+        throw outcomeUnknown(kSaveGatewayFailed.arg(exchange.status), exchange.status);
+    if (save && exchange.status >= 200 && exchange.status <= 299)
+        return readSaveAnswer(exchange);
     Json value;
     try {
         value = parseJsonOrNull(decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType)));
@@ -241,6 +293,13 @@ namespace {
 // connection that broke after it went out leaves the user not knowing whether it did.
 [[noreturn]] void throwTranslated(const HttpExchange& exchange, bool changes)
 {
+    if (changes && exchange.sent) {
+        // The request went out: the school may have booked it whatever happened next.
+        if (exchange.timedOut || exchange.error == QNetworkReply::TimeoutError)
+            throw outcomeUnknown(kSaveNotAnswered);
+        if (exchange.tooLarge || exchange.unreadable)
+            throw outcomeUnknown(kUnexpectedSaveAnswer);
+    }
     if (exchange.timedOut)
         throw ApiException(kTooLong);
     if (const auto named = exchange.namedFailure())
@@ -252,7 +311,7 @@ namespace {
     if (exchange.error == QNetworkReply::TimeoutError)
         throw ApiException(kTooLong);
     if (changes && exchange.sent)
-        throw ApiException(kMaybeSaved);
+        throw outcomeUnknown(kMaybeSaved);
     throw ApiException(kCannotReach);
 }
 
@@ -271,6 +330,7 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
         request.method = "GET";
         break;
     case Method::Post:
+    case Method::PostQuery:
         request.method = "POST";
         request.body = encodeBody(*body);
         break;
@@ -283,9 +343,10 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
         break;
     }
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
+    const bool save = method != Method::Get && method != Method::PostQuery;
     if (exchange.transportFailed())
-        throwTranslated(exchange, method != Method::Get);
-    co_return readReply(exchange);
+        throwTranslated(exchange, save);
+    co_return readReply(exchange, save);
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, std::optional<QueryMap> query)
@@ -301,6 +362,11 @@ QCoro::Task<Json> ApiClient::post(QString path, Json body)
 QCoro::Task<Json> ApiClient::put(QString path, Json body)
 {
     return send(Method::Put, std::move(path), std::nullopt, std::move(body));
+}
+
+QCoro::Task<Json> ApiClient::postQuery(QString path, Json body)
+{
+    return send(Method::PostQuery, std::move(path), std::nullopt, std::move(body));
 }
 
 QCoro::Task<Json> ApiClient::del(QString path)
@@ -354,7 +420,7 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
         throwTranslated(exchange, true);
-    co_return readReply(exchange);
+    co_return readReply(exchange, true);
 }
 
 QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)

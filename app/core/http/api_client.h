@@ -42,12 +42,17 @@ public:
     static void setDefaultLimits(Limits limits);
 
     // Each answers the decoded JSON value, or null for an empty or non-JSON body and for one
-    // that cannot be decoded in its charset.
+    // that cannot be decoded in its charset. A save (post, put, del, postFile) answers null
+    // only for an empty body (or the JSON null); any other body that is not JSON, an HTML page
+    // whatever it holds, a 502 or 504, no answer in time or a connection broken once the
+    // request went out fail with an ApiException whose outcomeUnknown() is true.
     // A query map replaces any query written into the path.
     QCoro::Task<Json> get(QString path, std::optional<QueryMap> query = std::nullopt);
     QCoro::Task<Json> post(QString path, Json body);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<Json> del(QString path);
+    // A read sent as a POST (a report, a preview): it fails as get does.
+    QCoro::Task<Json> postQuery(QString path, Json body);
     // The reply's bytes; none for 404.
     QCoro::Task<std::optional<QByteArray>> getBytes(QString path);
     QCoro::Task<Json> postFile(QString path, QByteArray bytes, QString fileName,
@@ -66,11 +71,12 @@ public:
     static QString defaultMessage(int status);
 
 private:
-    enum class Method { Get, Post, Put, Delete };
+    enum class Method { Get, Post, Put, Delete, PostQuery };
     QCoro::Task<Json> send(Method method, QString path, std::optional<QueryMap> query, std::optional<Json> body);
     HttpHeaders jsonHeaders() const;
     void addAuthHeaders(HttpHeaders& headers) const;
-    Json readReply(const struct HttpExchange& exchange);
+    // save: the answer to a request that changes something (see outcomeUnknown).
+    Json readReply(const struct HttpExchange& exchange, bool save);
 
     QString baseUrl_;
     QString app_ = QStringLiteral("admin");

@@ -18,6 +18,14 @@ QString ApiException::fieldError(const QString& key) const
     return {};
 }
 
+ApiException outcomeUnknown(const QString& message, int status)
+{
+    ApiException failure(message);
+    failure.setStatus(status);
+    failure.setOutcomeUnknown(true);
+    return failure;
+}
+
 TransportError::TransportError(QNetworkReply::NetworkError code, const QString& text, bool timedOut)
     : ClientError(text.toStdString()), code_(code), timedOut_(timedOut)
 {

@@ -32,6 +32,12 @@ public:
     void setStatus(int status) { status_ = status; }
     // The server answered that the record asked for does not exist (any more).
     bool isNotFound() const { return status_ == 404; }
+    // A save went out and no readable answer came back (no answer in time, a connection
+    // broken after sending, a gateway's 502 or 504, an answer that is not the school's JSON):
+    // the school may or may not have booked it, and offering the same save again could book
+    // it twice.
+    bool outcomeUnknown() const { return outcomeUnknown_; }
+    void setOutcomeUnknown(bool unknown) { outcomeUnknown_ = unknown; }
 
 private:
     QString message_;
@@ -39,11 +45,19 @@ private:
     FieldErrors firstMessages_;
     std::string what_;
     int status_ = 0;
+    bool outcomeUnknown_ = false;
 };
+
+// The failure of a save whose outcome is unknown, with its message.
+ApiException outcomeUnknown(const QString& message, int status = 0);
 
 // An answer that cannot be read as what was asked for: not JSON, not decodable, or not of the
 // expected shape.
 inline const QString kUnexpectedAnswer = QStringLiteral("The school server sent an unexpected answer.");
+// The same of an answer to a save: the school may or may not have booked it.
+inline const QString kUnexpectedSaveAnswer = QStringLiteral(
+    "The school server sent an unexpected answer: it may or may not have been saved. "
+    "Reload and check before saving again.");
 
 // The generic text for failures that are not an ApiException.
 inline const QString kGenericFailure = QStringLiteral("Something went wrong. Please try again.");

@@ -1,13 +1,17 @@
 #include "core/http/http_exchange.h"
 
 #include "core/http/errors.h"
+#include "core/http/proxy_settings.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QLocale>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
@@ -44,6 +48,7 @@ constexpr int kMaxIdlePerServer = 6;
 constexpr qint64 kIdleTrustMs = 30000;
 
 const QString kAnswerTooLarge = QStringLiteral("The school server's answer is too large to be read.");
+const QString kAnswerUnreadable = QStringLiteral("The school server's answer could not be read.");
 const QString kProxyRefused = QStringLiteral("The proxy server refused the connection. Check the proxy settings.");
 const QString kProxyCredentials =
     QStringLiteral("The proxy server asks for a user name and password. Check the proxy settings.");
@@ -413,16 +418,21 @@ Decoded decodeContent(const std::optional<QByteArray>& codings, const QByteArray
                       QByteArray* out)
 {
     *out = body;
-    if (!codings)
+    // An empty body is empty whatever coding it names (a 204 or an empty 200 marked gzip).
+    if (!codings || body.isEmpty())
         return Decoded::Ok;
+    // Codings that really compress; any other value ("none", "identity", a charset written
+    // into the header) changes nothing and is read as no coding.
+    static const QList<QByteArray> inflatable{"gzip", "x-gzip", "deflate"};
+    static const QList<QByteArray> notUndone{"br", "compress", "x-compress", "zstd", "pack200-gzip", "exi", "aes128gcm"};
     QList<QByteArray> applied = codings->split(',');
     // Codings are listed in the order they were applied: undo the last first.
     for (auto it = applied.crbegin(); it != applied.crend(); ++it) {
         const QByteArray coding = it->trimmed().toLower();
-        if (coding.isEmpty() || coding == "identity")
-            continue;
-        if (coding != "gzip" && coding != "x-gzip" && coding != "deflate")
+        if (notUndone.contains(coding))
             return Decoded::Bad;
+        if (!inflatable.contains(coding))
+            continue;
         QByteArray inflated;
         if (const Decoded d = inflateBody(*out, limit, &inflated); d != Decoded::Ok)
             return d;
@@ -436,6 +446,8 @@ struct Route {
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
     // The proxy is asked for the full address in plain HTTP instead of a tunnel.
     bool absoluteForm = false;
+    // The proxy setting cannot be read: the request is not sent, and the message says why.
+    std::optional<QString> problem;
     QString key;  // kept-alive connections are shared by requests of the same key
 };
 
@@ -443,6 +455,21 @@ Route routeFor(const QUrl& url)
 {
     Route route;
     const bool secure = url.scheme() == QLatin1String("https");
+#ifndef Q_OS_WIN
+    const ProxySetting setting = proxyFor(url);
+    route.problem = setting.problem;
+    switch (setting.kind) {
+    case ProxySetting::Kind::Direct:
+        break;
+    case ProxySetting::Kind::Http:
+        route.proxy = QNetworkProxy(QNetworkProxy::HttpProxy, setting.host, setting.port, setting.user, setting.password);
+        route.absoluteForm = !secure;
+        break;
+    case ProxySetting::Kind::Socks5:
+        route.proxy = QNetworkProxy(QNetworkProxy::Socks5Proxy, setting.host, setting.port, setting.user, setting.password);
+        break;
+    }
+#else
     const QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(url));
     for (const QNetworkProxy& candidate : proxies) {
         if (candidate.type() == QNetworkProxy::NoProxy || candidate.type() == QNetworkProxy::DefaultProxy)
@@ -458,6 +485,7 @@ Route routeFor(const QUrl& url)
             break;
         }
     }
+#endif
     route.key = url.scheme() + QLatin1String("://") + url.host(QUrl::EncodeUnicode) + QLatin1Char(':')
         + QString::number(url.port(secure ? 443 : 80));
     if (route.proxy.type() != QNetworkProxy::NoProxy)
@@ -551,6 +579,33 @@ private:
     QHash<QString, QList<Idle>> idle_;
 };
 
+// The TLS sessions of this run, in memory only, one per server: a new connection to a server
+// resumes its last session, which saves it a round trip and the certificate's exchange.
+class TlsSessions {
+public:
+    static TlsSessions& instance()
+    {
+        static TlsSessions sessions;
+        return sessions;
+    }
+    QByteArray ticket(const QString& key) const { return tickets_.value(key); }
+    void keep(const QString& key, const QByteArray& ticket)
+    {
+        if (!ticket.isEmpty())
+            tickets_.insert(key, ticket);
+    }
+    void clear() { tickets_.clear(); }
+
+private:
+    QHash<QString, QByteArray> tickets_;
+};
+
+// How long a connection to one of a server's addresses may take before the next address is
+// tried beside it.
+constexpr std::chrono::milliseconds kNextAddressAfter{250};
+
+std::function<QList<QHostAddress>(const QString&)> g_hostLookup;
+
 // The address of a request for the log: no query (it may hold what was searched), no token.
 QString logAddress(const HttpRequest& request)
 {
@@ -575,6 +630,11 @@ public:
             bytes_.insert(end, "Proxy-Authorization: Basic " + credentials.toBase64() + "\r\n");
         }
 
+        if (route_.problem) {
+            result_.proxyProblem = route_.problem;
+            fail(QNetworkReply::ProxyNotFoundError, *route_.problem);
+            return;
+        }
         if (mayReuse)
             socket_ = ConnectionPool::instance().take(route_.key);
         if (socket_) {
@@ -583,39 +643,44 @@ public:
             watch();
             // Written at once (take() found it open): requests started one after another
             // reach the server in that order, as they did each on a connection of its own.
+            result_.sent = true;
             socket_->write(bytes_);
             socket_->flush();
             return;
         }
 
-        const QString host = QString::fromLatin1(url.host(QUrl::EncodeUnicode).toLatin1());
-        const quint16 port = quint16(url.port(secure ? 443 : 80));
-        if (secure) {
-            auto* tls = new QSslSocket(this);
-            socket_ = tls;
-            // The certificate is checked against the system's trust and the host's name; an
-            // error of it fails the handshake.
-            connect(tls, &QSslSocket::encrypted, this, &Exchange::write);
-            connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-                for (const QSslError& error : errors)
-                    qCWarning(lcZorvaneHttp).noquote()
-                        << logAddress(request_) << "certificate refused:" << error.errorString();
-            });
-        } else {
-            socket_ = new QTcpSocket(this);
-            connect(socket_, &QTcpSocket::connected, this, &Exchange::write);
-        }
-        watch();
+        host_ = QString::fromLatin1(url.host(QUrl::EncodeUnicode).toLatin1());
+        port_ = quint16(url.port(secure ? 443 : 80));
+        secure_ = secure;
         if (route_.absoluteForm) {
+            adopt(newSocket(false), false);
             socket_->setProxy(QNetworkProxy::NoProxy);
             socket_->connectToHost(route_.proxy.hostName(), route_.proxy.port());
-        } else {
+            return;
+        }
+        if (route_.proxy.type() != QNetworkProxy::NoProxy) {
+            // The proxy reaches the school by its name.
+            adopt(newSocket(secure), false);
             socket_->setProxy(route_.proxy);
             if (secure)
-                static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host, port);
+                static_cast<QSslSocket*>(socket_)->connectToHostEncrypted(host_, port_);
             else
-                socket_->connectToHost(host, port);
+                socket_->connectToHost(host_, port_);
+            return;
         }
+        QHostAddress literal;
+        if (literal.setAddress(host_)) {
+            race({literal});
+            return;
+        }
+        if (g_hostLookup) {
+            const QList<QHostAddress> addresses = g_hostLookup(host_);
+            QMetaObject::invokeMethod(this, [this, addresses] { raceOrFail(addresses, QString()); }, Qt::QueuedConnection);
+            return;
+        }
+        QHostInfo::lookupHost(host_, this, [this](const QHostInfo& info) {
+            raceOrFail(info.addresses(), info.errorString());
+        });
     }
 
     bool isFinished() const { return reported_; }
@@ -630,6 +695,13 @@ public:
     void abandon()
     {
         finished_ = true;
+        for (QTcpSocket* attempt : std::as_const(attempts_)) {
+            attempt->disconnect(this);
+            attempt->abort();
+        }
+        attempts_.clear();
+        if (nextAttempt_)
+            nextAttempt_->stop();
         if (!socket_)
             return;
         socket_->disconnect(this);
@@ -637,6 +709,137 @@ public:
     }
 
 private:
+    // A socket for this exchange's server; a secure one resumes the last TLS session of the
+    // same server, when there is one, and keeps the session it ends up with for the next.
+    QTcpSocket* newSocket(bool secure)
+    {
+        if (!secure)
+            return new QTcpSocket(this);
+        auto* tls = new QSslSocket(this);
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+        const QByteArray ticket = TlsSessions::instance().ticket(route_.key);
+        if (!ticket.isEmpty())
+            config.setSessionTicket(ticket);
+        tls->setSslConfiguration(config);
+        // The certificate is checked against the system's trust and the host's name; an error
+        // of it fails the handshake, and no session of it is kept.
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+            for (const QSslError& error : errors)
+                qCWarning(lcZorvaneHttp).noquote() << logAddress(request_) << "certificate refused:" << error.errorString();
+        });
+        const QString key = route_.key;
+        auto keep = [tls, key] { TlsSessions::instance().keep(key, tls->sslConfiguration().sessionTicket()); };
+        connect(tls, &QSslSocket::encrypted, this, keep);
+        connect(tls, &QSslSocket::newSessionTicketReceived, this, keep);
+        return tls;
+    }
+
+    // Makes `socket` this exchange's connection; `connected`: its connection is made already.
+    void adopt(QTcpSocket* socket, bool connected)
+    {
+        socket_ = socket;
+        watch();
+        if (auto* tls = qobject_cast<QSslSocket*>(socket))
+            connect(tls, &QSslSocket::encrypted, this, &Exchange::write);
+        else if (connected)
+            write();
+        else
+            connect(socket_, &QTcpSocket::connected, this, &Exchange::write);
+    }
+
+    void raceOrFail(const QList<QHostAddress>& addresses, const QString& lookupError)
+    {
+        if (finished_)
+            return;
+        if (addresses.isEmpty()) {
+            fail(QNetworkReply::HostNotFoundError,
+                 lookupError.isEmpty() ? QStringLiteral("Host %1 not found").arg(host_) : lookupError);
+            return;
+        }
+        race(addresses);
+    }
+
+    // Connects to the first of the server's addresses that answers: the next one is tried
+    // when the one before fails or has not connected within kNextAddressAfter, the address
+    // families taking turns; the first connection made is the exchange's, the others are
+    // dropped before anything is written on them.
+    void race(const QList<QHostAddress>& addresses)
+    {
+        QList<QHostAddress> first, second;
+        for (const QHostAddress& address : addresses) {
+            if (address.protocol() == addresses.first().protocol())
+                first.append(address);
+            else
+                second.append(address);
+        }
+        while (!first.isEmpty() || !second.isEmpty()) {
+            if (!first.isEmpty())
+                pending_.append(first.takeFirst());
+            if (!second.isEmpty())
+                pending_.append(second.takeFirst());
+        }
+        nextAttempt_ = new QTimer(this);
+        nextAttempt_->setSingleShot(true);
+        connect(nextAttempt_, &QTimer::timeout, this, &Exchange::startAttempt);
+        startAttempt();
+    }
+
+    void startAttempt()
+    {
+        if (finished_ || socket_)
+            return;
+        if (pending_.isEmpty()) {
+            if (attempts_.isEmpty())
+                fail(attemptError_, attemptErrorText_);
+            return;
+        }
+        const QHostAddress address = pending_.takeFirst();
+        QTcpSocket* attempt = newSocket(secure_);
+        attempt->setProxy(QNetworkProxy::NoProxy);
+        attempts_.append(attempt);
+        connect(attempt, &QAbstractSocket::connected, this, [this, attempt] { won(attempt); });
+        connect(attempt, &QAbstractSocket::errorOccurred, this,
+                [this, attempt](QAbstractSocket::SocketError error) { attemptFailed(attempt, error); });
+        if (auto* tls = qobject_cast<QSslSocket*>(attempt))
+            tls->connectToHostEncrypted(address.toString(), port_, host_);
+        else
+            attempt->connectToHost(address, port_);
+        nextAttempt_->start(kNextAddressAfter);
+    }
+
+    void won(QTcpSocket* winner)
+    {
+        if (finished_ || socket_)
+            return;
+        nextAttempt_->stop();
+        for (QTcpSocket* attempt : std::as_const(attempts_)) {
+            disconnect(attempt, &QAbstractSocket::connected, this, nullptr);
+            disconnect(attempt, &QAbstractSocket::errorOccurred, this, nullptr);
+            if (attempt != winner) {
+                attempt->disconnect(this);
+                attempt->abort();
+                attempt->deleteLater();
+            }
+        }
+        attempts_.clear();
+        pending_.clear();
+        adopt(winner, true);
+    }
+
+    void attemptFailed(QTcpSocket* attempt, QAbstractSocket::SocketError error)
+    {
+        if (finished_ || socket_)
+            return;
+        attemptError_ = fromSocketError(error);
+        attemptErrorText_ = attempt->errorString();
+        attempts_.removeOne(attempt);
+        attempt->disconnect(this);
+        attempt->abort();
+        attempt->deleteLater();
+        startAttempt();
+    }
+
     void watch()
     {
         connect(socket_, &QAbstractSocket::readyRead, this, &Exchange::read);
@@ -728,6 +931,7 @@ private:
             failTooLarge();
             return;
         case Decoded::Bad:
+            result_.unreadable = true;
             fail(QNetworkReply::ProtocolFailure, QStringLiteral("The answer's content coding cannot be read"));
             return;
         }
@@ -771,6 +975,15 @@ private:
     HttpRequest request_;
     Route route_;
     QByteArray bytes_;
+    QString host_;
+    quint16 port_ = 0;
+    bool secure_ = false;
+    // Connections being made to the server's addresses, until the first is made.
+    QList<QHostAddress> pending_;
+    QList<QTcpSocket*> attempts_;
+    QTimer* nextAttempt_ = nullptr;
+    QNetworkReply::NetworkError attemptError_ = QNetworkReply::HostNotFoundError;
+    QString attemptErrorText_;
     QTcpSocket* socket_ = nullptr;
     ResponseReader reader_;
     HttpExchange result_;
@@ -839,7 +1052,10 @@ ExchangePtr startExchange(const HttpRequest& request, bool mayReuse)
 
 }  // namespace
 
-bool HttpExchange::transportFailed() const { return timedOut || tooLarge || isTransportCode(error, status); }
+bool HttpExchange::transportFailed() const
+{
+    return timedOut || tooLarge || unreadable || proxyProblem || isTransportCode(error, status);
+}
 
 bool HttpExchange::connectionFailed() const
 {
@@ -857,8 +1073,12 @@ bool HttpExchange::connectionFailed() const
 
 std::optional<QString> HttpExchange::namedFailure() const
 {
+    if (proxyProblem)
+        return *proxyProblem;
     if (tooLarge)
         return kAnswerTooLarge;
+    if (unreadable)
+        return kAnswerUnreadable;
     if (error == QNetworkReply::ProxyConnectionRefusedError)
         return kProxyRefused;
     if (error == QNetworkReply::ProxyAuthenticationRequiredError)
@@ -929,6 +1149,8 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
                 << logAddress(request) << "no complete answer within" << limit.count() << "ms";
             HttpExchange late;
             late.timedOut = true;
+            // A save that went out may have been booked although its answer never came.
+            late.sent = exchange->result().sent;
             co_return late;
         }
         const HttpExchange& result = exchange->result();
@@ -946,5 +1168,9 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
 }
 
 void closeIdleConnections() { ConnectionPool::instance().closeAll(); }
+
+void forgetTlsSessions() { TlsSessions::instance().clear(); }
+
+void setHostLookup(std::function<QList<QHostAddress>(const QString& host)> lookup) { g_hostLookup = std::move(lookup); }
 
 }  // namespace zorvane

@@ -8,12 +8,18 @@
 // compressed answer, and is sent once more on a fresh connection when the kept-alive one turns
 // out to have been closed by the server before any answer arrived.
 //
+// A connection to a server named by a name goes to the first of its addresses that answers:
+// the next is tried beside it when one has not connected within 250 ms. TLS sessions are
+// resumed across the connections to one server (kept in memory only); certificates are
+// checked on every full handshake.
+//
 // The route is chosen per address as Linux programs choose it (https_proxy for https through a
 // CONNECT tunnel, http_proxy for http with the full address in the request line, no_proxy
 // honoured). A redirect is an answer like any other: the request, its token and its body go
 // to the address asked and nowhere else. Every answer is bounded in size.
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QLoggingCategory>
 #include <QNetworkReply>
@@ -23,6 +29,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcZorvaneHttp)
@@ -48,6 +55,8 @@ struct HttpRequest {
 struct HttpExchange {
     bool timedOut = false;
     bool tooLarge = false;          // the answer passed the request's limit
+    bool unreadable = false;        // the answer is compressed in a way the client cannot undo
+    std::optional<QString> proxyProblem;  // the proxy setting cannot be read: nothing was sent
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QString errorText;
     // The request began to go out on a connection: from then on, a failure may come after the
@@ -86,5 +95,11 @@ QCoro::Task<HttpExchange> runExchange(HttpRequest request, std::chrono::millisec
 
 // Drops every idle kept-alive connection (tests start from none).
 void closeIdleConnections();
+
+// Forgets the TLS sessions kept for resuming (tests and benchmarks count full handshakes).
+void forgetTlsSessions();
+
+// Tests name the addresses of a host themselves (none: the system's resolver).
+void setHostLookup(std::function<QList<QHostAddress>(const QString& host)> lookup);
 
 }  // namespace zorvane

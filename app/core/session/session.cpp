@@ -125,7 +125,8 @@ QCoro::Task<void> Session::signIn(QString userName, QString password)
     Json body = Json::object();
     body["userName"] = userName.trimmed().toStdString();
     body["password"] = password.toStdString();
-    const Json answer = co_await login->post("login", std::move(body));
+    // Signing in books nothing: it fails as a read does.
+    const Json answer = co_await login->postQuery("login", std::move(body));
     if (!answer.is_object() || !answer.contains("token") || !answer["token"].is_string())
         throw TypeError("The sign-in answer has no token");
     // The token goes into a header line of every later request: a line break in it would

@@ -5,6 +5,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 
@@ -199,7 +200,8 @@ void FormDialog::reject()
 {
     // Escape and the window's close end here: a save under way must finish and report its
     // outcome (closing with true, so the list reloads) rather than be cut off from it.
-    if (busy_)
+    // A held save (its outcome unknown) may be left: the page behind reads its list again.
+    if (busy_ && !held_)
         return;
     QDialog::reject();
 }
@@ -207,9 +209,32 @@ void FormDialog::reject()
 void FormDialog::setBusy(bool busy)
 {
     busy_ = busy;
-    cancel_->setEnabled(!busy);
+    cancel_->setEnabled(!busy || held_);
     save_->setEnabled(!busy);
 }
+
+void FormDialog::setHeld(bool held)
+{
+    held_ = held;
+    if (held)
+        mayHaveSaved_ = true;
+    cancel_->setEnabled(!busy_ || held_);
+}
+
+namespace {
+// Every value that was sent stands in the record as read.
+bool holdsAll(const Json& record, const Json& sent)
+{
+    if (!record.is_object() || !sent.is_object())
+        return false;
+    for (const auto& [key, value] : sent.items()) {
+        const auto it = record.find(key);
+        if (it == record.end() || *it != value)
+            return false;
+    }
+    return true;
+}
+}  // namespace
 
 QCoro::Task<void> FormDialog::save()
 {
@@ -226,10 +251,15 @@ QCoro::Task<void> FormDialog::save()
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
     const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
+<<<<<<< HEAD
     ServerAction action = [saveFn, values, reread, base, specs, lists, guard]() -> QCoro::Task<void> {
         // A number that does not read is refused before the record is read again.
         if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
             throw ApiException(Validators::kNotANumber, std::move(refused));
+=======
+    auto sentBody = std::make_shared<Json>(values);
+    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody]() -> QCoro::Task<void> {
+>>>>>>> main
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
@@ -244,6 +274,7 @@ QCoro::Task<void> FormDialog::save()
                 body = co_await mergedForSave(context, loaded, own, theirs, texts, lists);
             }
         }
+        *sentBody = body;
         co_await saveFn(body);
     };
     std::function<void(bool)> busy = [guard](bool on) {
@@ -257,6 +288,31 @@ QCoro::Task<void> FormDialog::save()
             return;
         guard->errors_ = errors;
         guard->rebuild();
+    };
+    options.holdIn = this;
+    options.onHeld = [guard](bool held) {
+        if (guard)
+            guard->setHeld(held);
+    };
+    // After an unknown outcome the record is read again: when the school holds what was sent,
+    // the save was booked and the dialog closes as saved; else the read values become the
+    // base of the next save, and the typed values stay.
+    const QString done = successMessage_;
+    options.recheck = [guard, reread, sentBody, done]() -> QCoro::Task<void> {
+        if (!reread)
+            co_return;
+        const std::optional<Json> fresh = co_await reread();
+        if (!guard || !fresh)
+            co_return;
+        if (holdsAll(*fresh, *sentBody)) {
+            QWidget* over = guard->parentWidget() ? guard->parentWidget() : guard.data();
+            if (!done.isEmpty())
+                showSnack(over, done);
+            guard->held_ = false;
+            guard->accept();
+            co_return;
+        }
+        guard->initial_ = *fresh;
     };
     // The messages go to the window the dialog stands over: the success message outlives the
     // dialog, which closes at once.
@@ -276,9 +332,11 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
     dialog->setFreshValues(std::move(reread));
     dialog->cancelButton()->setText(cancelLabel);
     closeWithOpener(dialog, context);
+    auto mayHaveSaved = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    co_return result == QDialog::Accepted;
+    co_return result == QDialog::Accepted || *mayHaveSaved;
 }
 
 QCoro::Task<int> dialogResult(QDialog* dialog)

@@ -42,7 +42,8 @@ using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
 // success the dialog closes with true; on failure it stays open with the error snack and the
 // field errors under their fields. While the save runs, neither Escape nor the window's close
-// dismisses it. Opened with open().
+// dismisses it. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
+// and check" reads the record again, Cancel closes it. Opened with open().
 class FormDialog : public QDialog {
     Q_OBJECT
 public:
@@ -61,6 +62,8 @@ public:
     // The lists in the values that merge entry by entry with the fresh copy.
     void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
     bool isBusy() const { return busy_; }
+    // A save of this dialog went out without a readable answer: it may have been booked.
+    bool mayHaveSaved() const { return mayHaveSaved_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
@@ -74,6 +77,7 @@ protected:
 private:
     QCoro::Task<void> save();
     void setBusy(bool busy);
+    void setHeld(bool held);
     void rebuild();
     void placeSheet();
 
@@ -87,6 +91,8 @@ private:
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;
+    bool held_ = false;
+    bool mayHaveSaved_ = false;
     QLabel* title_;
     RecordFields* fields_;
     QPushButton* cancel_;
@@ -94,7 +100,8 @@ private:
 };
 
 // Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
-// answers true only when the form was saved. The dialog closes when `context` is destroyed.
+// answers true when the form was saved or may have been (a save whose outcome is unknown, the
+// dialog closed while held): the caller reads its list again. The dialog closes when `context` is destroyed.
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);

@@ -210,17 +210,28 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Typing in the open list keeps the choices whose text holds what was typed (any case);
+    // the search is shown above the list and forgotten when the list closes.
+    void hidePopup() override;
+    QString search() const { return search_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateFloating();
+    void setSearch(const QString& search);
+    void showSearch();
 
     QString label_;
     QString hint_;
     bool floating_ = false;
+    QString search_;
+    QList<int> hiddenRows_;
+    QLineEdit* searchLine_ = nullptr;
 };
 
 // A multi-line input whose label stands at its top.

@@ -272,11 +272,26 @@ QCoro::Task<void> RecordScreen::saveNew()
         guard->errors_ = errors;
         guard->rebuildForm();
     };
+    // A save whose outcome is unknown is held until the list has been read again.
+    const auto controller = controller_;
+    options.recheck = [controller]() -> QCoro::Task<void> {
+        co_await controller->reload();
+        if (RecordList* list = controller->grid(); list && !list->error().isEmpty())
+            throw ApiException(list->error());
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+<<<<<<< HEAD
     self->resetForm();
     const auto controller = self->controller_;
+=======
+    // A new values object: every field starts again from the initial values.
+    self->values_ = makeValues(self->config_.initialValues ? self->config_.initialValues(self.get(), self->lookups_)
+                                                           : Json::object());
+    self->rebuildForm();
+    self->edits_->settle();
+>>>>>>> main
     co_await controller->reload();
 }
 

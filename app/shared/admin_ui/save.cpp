@@ -1,6 +1,9 @@
 #include "shared/admin_ui/save.h"
 
+#include "core/support/async.h"
+#include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/keyboard.h"
@@ -8,9 +11,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QAccessible>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QPushButton>
 
 #include <exception>
 #include <utility>
@@ -87,7 +93,163 @@ QString pageNameOf(QWidget* context)
     }
     return PageTitleScope::of(context).value_or(QString());
 }
+// The layout that holds `widget` directly, below `layout`, and the widget's place in it.
+std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return {nullptr, -1};
+    const int at = layout->indexOf(widget);
+    if (at >= 0)
+        return {layout, at};
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* inner = layout->itemAt(i)->layout()) {
+            if (const auto found = placeIn(inner, widget); found.first)
+                return found;
+        }
+    }
+    return {nullptr, -1};
+}
+
+constexpr char kHeldSaveName[] = "reloadAndCheck";
+
+// A save whose outcome is unknown, held until the page has read again what it touches: the
+// busy flag stays set, and "Reload and check" stands before the held Save button. It lives as
+// long as the button, which goes with its page.
+class SaveHold : public QObject {
+public:
+    SaveHold(QWidget* area, std::function<void(bool)> setBusy, std::function<QCoro::Task<void>()> recheck,
+             std::function<void(bool)> onHeld)
+        : setBusy_(std::move(setBusy)), recheck_(std::move(recheck)), onHeld_(std::move(onHeld))
+    {
+        button_ = new QPushButton(kReloadAndCheck);
+        button_->setObjectName(QLatin1String(kHeldSaveName));
+        button_->setAccessibleName(kReloadAndCheck);
+        button_->setAutoDefault(false);
+        setButtonKind(button_, ButtonKind::Outlined);
+        setParent(button_);
+        QWidget* save = heldSaveOf(area);
+        const auto [layout, at] = placeIn(save && save->parentWidget() ? save->parentWidget()->layout() : nullptr, save);
+        if (auto* box = qobject_cast<QBoxLayout*>(layout))
+            box->insertWidget(at, button_);
+        else if (layout)
+            layout->addWidget(button_);
+        else if (auto* top = qobject_cast<QBoxLayout*>(area->layout()))
+            top->insertWidget(0, button_);
+        else
+            button_->setParent(area);
+        // Tab reaches it where it stands: just before the held Save.
+        if (save)
+            QWidget::setTabOrder(button_, save);
+        button_->show();
+        connect(button_, &QPushButton::clicked, this, [this] { runDetached(check()); });
+        if (onHeld_)
+            onHeld_(true);
+    }
+
+    QPushButton* button() const { return button_; }
+
+private:
+    // The Save button the busy flag disabled: the first disabled main action of `area`.
+    static QWidget* heldSaveOf(QWidget* area)
+    {
+        for (QPushButton* candidate : area->findChildren<QPushButton*>()) {
+            if (keys::isMainAction(candidate) && !candidate->isEnabled() && !candidate->isHidden())
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    QCoro::Task<void> check()
+    {
+        if (checking_)
+            co_return;
+        checking_ = true;
+        const QPointer<QPushButton> button(button_);
+        button_->setEnabled(false);
+        const auto recheck = recheck_;
+        std::optional<QString> failure;
+        try {
+            if (recheck)
+                co_await recheck();
+        } catch (const std::exception& e) {
+            failure = failureText(e);
+        } catch (...) {
+            failure = kGenericFailure;
+        }
+        if (!button)
+            co_return;
+        checking_ = false;
+        if (failure) {
+            // Still not known: the save stays held.
+            button_->setEnabled(true);
+            showSnack(button_, *failure, true);
+            co_return;
+        }
+        const auto setBusy = setBusy_;
+        const auto onHeld = onHeld_;
+        QWidget* parent = button_->parentWidget();
+        button_->hide();
+        button_->setObjectName(QString());  // no longer a held save's
+        button_->deleteLater();  // this hold goes with it
+        setBusy(false);
+        if (onHeld)
+            onHeld(false);
+        if (parent) {
+            for (QPushButton* save : parent->findChildren<QPushButton*>()) {
+                if (keys::isMainAction(save) && save->isEnabled() && save->isVisible()) {
+                    save->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+    }
+
+    QPushButton* button_;
+    std::function<void(bool)> setBusy_;
+    std::function<QCoro::Task<void>()> recheck_;
+    std::function<void(bool)> onHeld_;
+    bool checking_ = false;
+};
+
+bool outcomeIsUnknown(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ApiException& e) {
+        return e.outcomeUnknown();
+    } catch (...) {
+    }
+    return false;
+}
 }  // namespace
+
+QPushButton* heldSaveButton(const QWidget* area)
+{
+    return area ? area->findChild<QPushButton*>(QLatin1String(kHeldSaveName)) : nullptr;
+}
+
+QCoro::Task<void> reloadShownData(QWidget* page)
+{
+    QList<QPointer<PagedTableControllerBase>> lists;
+    for (PagedTableControllerBase* list : page->findChildren<PagedTableControllerBase*>())
+        lists.append(list);
+    QList<QPointer<AsyncView>> views;
+    for (AsyncView* view : page->findChildren<AsyncView*>())
+        views.append(view);
+    // A read that fails leaves the outcome unknown: its failure is passed on.
+    for (const QPointer<PagedTableControllerBase>& list : lists) {
+        if (list)
+            co_await list->load();
+        if (list && list->error())
+            throw ApiException(*list->error());
+    }
+    for (const QPointer<AsyncView>& view : views) {
+        if (view)
+            co_await view->reload();
+        if (view && view->state() == AsyncView::State::Failed)
+            throw ApiException(view->errorBox()->messageLabel()->text());
+    }
+}
 
 LeftPageReport::LeftPageReport(QWidget* context)
 {
@@ -153,6 +315,38 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
     if (cancelled) {
         setBusy(false);
         focus.settle(false);
+        co_return false;
+    }
+
+    if (outcomeIsUnknown(failure)) {
+        QString message = kGenericFailure;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiException& e) {
+            message = e.message();
+        } catch (...) {
+        }
+        QWidget* area = options.holdIn ? options.holdIn.data() : screen.data();
+        if (!screen || !area) {
+            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
+            setBusy(false);
+            co_return false;
+        }
+        // Whatever the page reads again, the same save is not offered until then.
+        QWidget* page = screen.data();
+        std::function<QCoro::Task<void>()> recheck = options.recheck;
+        if (!recheck) {
+            const QPointer<QWidget> around(page);
+            recheck = [around]() -> QCoro::Task<void> {
+                if (around)
+                    co_await reloadShownData(around.data());
+            };
+        }
+        auto* hold = new SaveHold(area, setBusy, recheck, options.onHeld);
+        showSnack(screen, message, true);
+        hold->button()->setFocus(Qt::OtherFocusReason);
+        QAccessibleEvent alert(hold->button(), QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
         co_return false;
     }
 
@@ -236,27 +430,6 @@ FieldErrorText::FieldErrorText(QString key, QWidget* parent) : QLabel(parent), k
     kit::setText(this, TextRole::BodySmall, ColorRole::Error, 0, kFieldErrorFontSize);
     hide();
 }
-
-namespace {
-
-// The layout that holds `widget` directly, below `layout`, and the widget's place in it.
-std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
-{
-    if (!layout)
-        return {nullptr, -1};
-    const int at = layout->indexOf(widget);
-    if (at >= 0)
-        return {layout, at};
-    for (int i = 0; i < layout->count(); ++i) {
-        if (QLayout* inner = layout->itemAt(i)->layout()) {
-            if (const auto found = placeIn(inner, widget); found.first)
-                return found;
-        }
-    }
-    return {nullptr, -1};
-}
-
-}  // namespace
 
 QWidget* FieldErrorText::fieldAbove() const
 {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 
+class QPushButton;
 class QWidget;
 
 namespace zorvane {
@@ -44,7 +45,18 @@ struct GuardOptions {
     // Receives the server's field errors, whole and in the server's order, before the error
     // snack; called only when the server sent some.
     std::function<void(const FieldErrors&)> onFieldErrors{};
+    // Reads again what the save touches (the list it adds to, the balance it pays, the
+    // month's payments), so that the user sees whether it was booked. None: every record list
+    // and loaded view of the page around `context` loads again.
+    std::function<QCoro::Task<void>()> recheck{};
+    // Where the save's controls stand (a dialog over its page); none: `context`.
+    QPointer<QWidget> holdIn{};
+    // Told true when the save is held (see guarded) and false when the hold ends.
+    std::function<void(bool)> onHeld{};
 };
+
+// The button that a held save offers beside its Save.
+inline const QString kReloadAndCheck = QStringLiteral("Reload and check");
 
 // Sets the busy flag, runs the action and answers true when it completed, false when it
 // failed. A SaveCancelled failure only clears the busy flag. On other failures: field errors
@@ -54,12 +66,25 @@ struct GuardOptions {
 // "<page title> not saved: <message>"; a success then shows nothing. `setBusy(false)` is
 // called on every path, also after the screen has gone, so it must guard its own target
 // (capture a QPointer).
+// A failure whose outcome is unknown (ApiException::outcomeUnknown: the save went out and no
+// readable answer came) holds the save: its message shows, the busy flag stays set, so Save
+// stays disabled and the typed work stays as it is, and "Reload and check" stands before the
+// held Save button (`holdIn`'s disabled main action; at the top of `holdIn` when it has none).
+// Pressing it runs `recheck`; once that read has completed the hold ends (the button goes,
+// the busy flag is cleared) and the user sees on the page whether the save was booked.
+// Nothing is sent again by itself. guarded answers false at once; the hold ends with its page.
 // Once the action has completed the answer is true whatever happens next: a failure while
 // showing the success snack is logged and dropped (answering false would invite the user to
 // save a second time, a duplicate receipt). A callback that throws on the failure path still
 // gets the busy flag cleared and its exception is passed on.
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
+
+// The "Reload and check" button of the save held in `area`; nullptr when none is held there.
+QPushButton* heldSaveButton(const QWidget* area);
+
+// Loads again every record list and loaded view inside `page` (the default recheck).
+QCoro::Task<void> reloadShownData(QWidget* page);
 
 // Where an outcome goes that arrives after its screen has gone: the main window the screen was
 // shown in (a dialog's window goes with it), named by the screen's page as its header called it.

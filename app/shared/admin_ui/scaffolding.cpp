@@ -157,7 +157,8 @@ QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional
         try {
             co_await action();
         } catch (const ApiException& e) {
-            *gone = e.isNotFound();
+            // A delete whose answer was lost may have happened: the list is read again to show it.
+            *gone = e.isNotFound() || e.outcomeUnknown();
             throw;
         }
     };

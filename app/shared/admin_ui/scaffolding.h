@@ -65,8 +65,8 @@ QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional
 
 // A delete through runAction that answers true when the record is gone: deleted now, or
 // already deleted by another user (the server answered that it was not found, and its message
-// still shows). Callers reload or drop the row on true, so a record another user deleted
-// leaves the list too.
+// still shows), or may be gone (its answer was lost: the message says so). Callers reload or
+// drop the row on true, so a record another user deleted leaves the list too.
 QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
 
 // The campuses of the signed-in user, in the order of the user's record; empty outside a

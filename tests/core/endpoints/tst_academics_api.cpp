@@ -218,7 +218,8 @@ private slots:
         // An answer that is neither empty nor an object.
         server->onAnyOther(FakeReply::json(200, QByteArray("[1, 2]")));
         QCOMPARE(runTask(api->academics().attachHomework(31, "%PDF", "a.pdf")).apiMessage(),
-                 QString("The school server sent an unexpected answer."));
+                 QString("The school server sent an unexpected answer: it may or may not have been saved. "
+                         "Reload and check before saving again."));
     }
 
     void rowsReplies_data()

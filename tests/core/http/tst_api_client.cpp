@@ -25,6 +25,10 @@ const QString kCannotReach = "Could not reach the school server. Check the web a
 const QString kSessionEnded = "Your session has ended. Please sign in again.";
 const QString kMaybeSaved = "The connection to the school server broke after this was sent: it may or may not have "
                             "been saved. Reload and check before saving again.";
+const QString kNotAnswered = "The school server did not answer in time: it may or may not have been saved. "
+                             "Reload and check before saving again.";
+const QString kUnexpectedSave = "The school server sent an unexpected answer: it may or may not have been saved. "
+                                "Reload and check before saving again.";
 }  // namespace
 
 Q_DECLARE_METATYPE(zorvane::fake::FaultServer::Fault)
@@ -78,7 +82,8 @@ private slots:
         QTest::newRow("reset") << FaultServer::Fault::Reset << kCannotReach << kMaybeSaved << kCannotReach;
         QTest::newRow("closed early") << FaultServer::Fault::CloseEarly << kCannotReach << kMaybeSaved << kCannotReach;
         QTest::newRow("garbage") << FaultServer::Fault::Garbage << kCannotReach << kMaybeSaved << kCannotReach;
-        QTest::newRow("silence") << FaultServer::Fault::Silence << kTooLong << kTooLong
+        // The save went out and no answer came: it may have been booked.
+        QTest::newRow("silence") << FaultServer::Fault::Silence << kTooLong << kNotAnswered
                                  << "The report is taking too long. Narrow the criteria and try again.";
     }
     void transportFailures()
@@ -352,8 +357,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::newRow("409 empty") << 409 << QByteArray() << "This conflicts with existing data. Please refresh and try again.";
+        // A front's 502: the save may have reached the school all the same.
         QTest::newRow("502") << 502 << QByteArray("<html>bad gateway</html>")
-                             << "The school server had a problem (code 502). Please try again shortly.";
+                             << "The school server did not answer (code 502): it may or may not have been saved. "
+                                "Reload and check before saving again.";
+        QTest::newRow("503") << 503 << QByteArray("<html>unavailable</html>")
+                             << "The school server had a problem (code 503). Please try again shortly.";
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"No fees for you"})") << "No fees for you";
         QTest::newRow("422 field errors")
             << 422 << QByteArray(R"({"errors":{"name":["A","B"],"code":"C"}})") << "A";
@@ -433,8 +442,8 @@ private slots:
         QCOMPARE(QString::fromStdString(result.value->dump()), expected);
     }
 
-    // The status decides before the body is read: a body that cannot be decoded reads as no
-    // value, so it neither hides a 401 nor turns a completed save into a failure.
+    // The status decides before the body is read: a body that cannot be decoded neither hides
+    // a 401 nor a refusal; to a save, it is no answer the school would give.
     void unreadableBodies_data()
     {
         QTest::addColumn<int>("status");
@@ -442,8 +451,9 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("signedOut");
+        // Bytes that are not the school's JSON: whether the save was booked is not known.
         QTest::newRow("200 not utf-8") << 200 << QByteArray("\"\xfc\"") << QByteArray("application/json")
-                                       << "<no failure>" << false;
+                                       << kUnexpectedSave << false;
         QTest::newRow("200 malformed type") << 200 << QByteArray("{}") << QByteArray("nonsense") << "<no failure>"
                                             << false;
         QTest::newRow("401 not utf-8") << 401 << QByteArray("\"\xfc\"") << QByteArray("application/json")
@@ -465,8 +475,9 @@ private slots:
         const auto result = runTask(client(QString("t"), [&] { ++signOuts; })->put("students/3", Json::object()));
         QCOMPARE(result.apiMessage(), message);
         QCOMPARE(signOuts, signedOut ? 1 : 0);
+        // A Content-Type that cannot be read does not hide the school's JSON.
         if (result.ok())
-            QVERIFY(result.value->is_null());
+            QCOMPARE(*result.value, Json::object());
     }
 
     void headersOfEachOperation()
@@ -601,28 +612,31 @@ private slots:
         const QString unexpected = "The school server sent an unexpected answer.";
         QCOMPARE(runTask(api.getMap("rec")).apiMessage(), unexpected);
         QCOMPARE(runTask(api.post("rec", Json::object())).value->dump(), std::string("{}"));
-        QCOMPARE(runTask(api.post("rec", Json::object())).apiMessage(), unexpected);
+        QCOMPARE(runTask(api.post("rec", Json::object())).apiMessage(), kUnexpectedSave);
         QVERIFY(runTask(api.del("rec/1")).ok());
     }
 
     // A read must get what it asked for: an answer that is not a readable object fails, so
-    // that no report or list shows "nothing" for an answer it could not read. A save keeps
-    // reading such an answer as done.
+    // that no report or list shows "nothing" for an answer it could not read. A save reads
+    // nothing as done; any other answer that is not the school's JSON object leaves it unknown
+    // whether the save was booked.
     void unreadableAnswers_data()
     {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("saveDone");
-        QTest::newRow("empty") << FakeReply::empty(200) << true;
-        QTest::newRow("null") << FakeReply::json(200, QByteArray("null")) << true;
-        QTest::newRow("HTML page") << FakeReply::text(200, "<html><body>Maintenance</body></html>", "text/html") << true;
-        QTest::newRow("JSON cut short") << FakeReply::json(200, QByteArray(R"({"rows": [["Ali", "1,000"],)")) << true;
-        QTest::newRow("a list") << FakeReply::json(200, QByteArray("[]")) << false;
-        QTest::newRow("a number") << FakeReply::json(200, QByteArray("0")) << false;
+        QTest::addColumn<QString>("saveMessage");  // "" for done
+        QTest::newRow("empty") << FakeReply::empty(200) << "";
+        QTest::newRow("null") << FakeReply::json(200, QByteArray("null")) << "";
+        QTest::newRow("HTML page") << FakeReply::text(200, "<html><body>Maintenance</body></html>", "text/html")
+                                   << kUnexpectedSave;
+        QTest::newRow("JSON cut short") << FakeReply::json(200, QByteArray(R"({"rows": [["Ali", "1,000"],)"))
+                                        << kUnexpectedSave;
+        QTest::newRow("a list") << FakeReply::json(200, QByteArray("[]")) << kUnexpectedSave;
+        QTest::newRow("a number") << FakeReply::json(200, QByteArray("0")) << kUnexpectedSave;
     }
     void unreadableAnswers()
     {
         QFETCH(FakeReply, reply);
-        QFETCH(bool, saveDone);
+        QFETCH(QString, saveMessage);
         server->onAdmin("GET", "reports/lists", reply);
         server->onAdmin("POST", "reports/run", reply);
         server->onAdmin("POST", "fees/types", reply);
@@ -631,10 +645,77 @@ private slots:
         QCOMPARE(runTask(api.getMap("reports/lists")).apiMessage(), unexpected);
         QCOMPARE(runTask(api.postQuery("reports/run", Json::object())).apiMessage(), unexpected);
         const auto saved = runTask(api.post("fees/types", Json::object()));
-        if (saveDone)
+        if (saveMessage.isEmpty())
             QCOMPARE(*saved.value, Json::object());
         else
-            QCOMPARE(saved.apiMessage(), unexpected);
+            QCOMPARE(saved.apiMessage(), saveMessage);
+    }
+
+    // Every way a save can go out and come back without a readable answer, for each kind of
+    // save: the failure says it may or may not have been saved and is marked so (the kit holds
+    // the save on it), and the server got the request once. What the school answers in its
+    // own words stays a plain refusal or a success.
+    void saveOutcomes_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");  // "" for done
+        QTest::addColumn<bool>("unknown");
+        const FakeReply html = FakeReply::text(200, "<html><body>Sign in to the network</body></html>",
+                                               "text/html; charset=utf-8");
+        FakeReply gateway = html;
+        gateway.status = 504;
+        const QString gatewayMessage = "The school server did not answer (code 504): it may or may not have been "
+                                       "saved. Reload and check before saving again.";
+        for (const QByteArray method : {"POST", "PUT", "DELETE", "UPLOAD"}) {
+            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s %s", method.constData(), name); };
+            row("HTML 200") << method << html << kUnexpectedSave << true;
+            row("HTML 200 saying {}") << method << FakeReply::text(200, "{}", "text/html") << kUnexpectedSave << true;
+            row("plain text 200") << method << FakeReply::text(200, "Saved!") << kUnexpectedSave << true;
+            row("no answer in time") << method << FakeReply::json(200, Json::object()).withDelay(5000) << kNotAnswered
+                                     << true;
+            row("504 from a front") << method << gateway << gatewayMessage << true;
+            row("broken after sending") << method << FakeReply::drop() << kMaybeSaved << true;
+            row("empty 200") << method << FakeReply::empty(200) << "" << false;
+            row("204") << method << FakeReply::empty(204) << "" << false;
+            row("empty JSON") << method << FakeReply::json(200, Json::object()) << "" << false;
+            row("refusal") << method << FakeReply::json(422, Json{{"error", "Name is taken."}}) << "Name is taken."
+                           << false;
+        }
+    }
+    void saveOutcomes()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        QFETCH(bool, unknown);
+        server->onAdmin(wireMethod(method), "fees/types/4", reply);
+        AdminApi api(client());
+        TaskResult<Json> result;
+        if (method == "POST")
+            result = runTask(api.post("fees/types/4", Json{{"name", "Tuition"}}));
+        else if (method == "PUT")
+            result = runTask(api.put("fees/types/4", Json{{"name", "Tuition"}}));
+        else if (method == "UPLOAD")
+            result = runTask(api.postFile("fees/types/4", "bytes", "a.txt"));
+        else
+            result = runTask([](AdminApi a) -> QCoro::Task<Json> {
+                co_await a.del("fees/types/4");
+                co_return Json::object();
+            }(api));
+        QCOMPARE(result.apiMessage(), message.isEmpty() ? QString("<no failure>") : message);
+        QCOMPARE(result.outcomeUnknown(), unknown);
+        QCOMPARE(server->requestsTo(wireMethod(method), "/api/admin/fees/types/4").size(), 1);
+    }
+
+    // A 502 or 504 to a read is a failure like any other status: nothing was booked.
+    void gatewayFailureOfARead()
+    {
+        server->onAdmin("GET", "me", FakeReply::empty(504));
+        const auto result = runTask(AdminApi(client()).getMap("me"));
+        QVERIFY(result.failedWith<ApiException>());
+        QVERIFY(!result.outcomeUnknown());
+        QCOMPARE(result.apiMessage(), QString("The school server had a problem (code 504). Please try again shortly."));
     }
 
     void facadeListAndDashboard()

@@ -2,6 +2,7 @@
 // office's proxy, compressed answers and the limits on what a server may send.
 #include "core/http/api_client.h"
 #include "core/http/http_exchange.h"
+#include "core/http/proxy_settings.h"
 #include "core/session/tenant.h"
 #include "core/support/async.h"
 #include "fake_server/fake_proxy.h"
@@ -10,8 +11,16 @@
 #include "fake_server/tls_test_server.h"
 #include "support/task_result.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zorvane;
 using namespace zorvane::fake;
@@ -51,6 +60,38 @@ QCoro::Task<void> failingInTheBackground()
     throw ClientError("The store is locked");
     co_return;
 }
+
+// A loopback address on the given port that takes no connection: it listens, but its queue
+// of connections is full, so a connection to it waits as one to a host whose packets are lost.
+class Blackhole {
+public:
+    Blackhole(const char* address, quint16 port)
+    {
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &where.sin_addr);
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && ::listen(listener_, 0) == 0;
+        for (int i = 0; bound_ && i < 3; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&where), sizeof where);
+            fillers_.append(filler);
+        }
+    }
+    ~Blackhole()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listener_);
+    }
+    bool isReady() const { return bound_; }
+
+private:
+    int listener_ = -1;
+    bool bound_ = false;
+    QList<int> fillers_;
+};
 
 HttpRequest getRequest(const QString& url, qint64 maxAnswer)
 {
@@ -194,7 +235,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(runTask(c->get("huge")).apiMessage(), kTooLarge);
-        QCOMPARE(runTask(c->post("huge", Json::object())).apiMessage(), kTooLarge);
+        // A save's answer that cannot be read leaves its outcome unknown.
+        QCOMPARE(runTask(c->post("huge", Json::object())).apiMessage(),
+                 QString("The school server sent an unexpected answer: it may or may not have been saved. "
+                         "Reload and check before saving again."));
         QCOMPARE(runTask(c->getBytes("huge")).apiMessage(), kTooLarge);
         QCOMPARE(runTask(c->postBytes("huge", Json::object())).apiMessage(), kTooLarge);
         QVERIFY(clock.elapsed() < 30000);
@@ -215,35 +259,271 @@ private slots:
         QCOMPARE(result.value->get<std::string>().size(), size_t(600000 - 2));
     }
 
-    // A compressed answer is read as what it holds, asked for or not; one the client cannot
-    // decode fails instead of reading as nothing.
+    // A compressed answer is read as what it holds, asked for or not; a coding header that
+    // names no compression ("none", a charset) is no coding; an empty body is empty whatever
+    // its coding; only a real compression the client cannot undo fails, saying the answer
+    // could not be read.
     void compressedAnswers_data()
     {
         QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("coding");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");  // the value's dump, or the failure's message
         const QByteArray json = R"({"id":5})";
         for (const QByteArray method : {"GET", "POST"}) {
-            const QString unreadable = method == "GET" ? kCannotReach : kMaybeSaved;
-            QTest::addRow("gzip, %s", method.constData()) << method << QByteArray("gzip") << gzip(json) << R"({"id":5})";
-            QTest::addRow("zlib, %s", method.constData())
-                << method << QByteArray("deflate") << qCompress(json).mid(4) << R"({"id":5})";
-            QTest::addRow("unknown coding, %s", method.constData()) << method << QByteArray("br") << json << unreadable;
-            QTest::addRow("broken gzip, %s", method.constData())
-                << method << QByteArray("gzip") << gzip(json).left(12) << unreadable;
+            const QString unreadable = method == "GET" ? QString("The school server's answer could not be read.")
+                                                       : QString("The school server sent an unexpected answer: it may "
+                                                                 "or may not have been saved. Reload and check before "
+                                                                 "saving again.");
+            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", name, method.constData()); };
+            row("gzip") << method << 200 << QByteArray("gzip") << gzip(json) << R"({"id":5})";
+            row("zlib") << method << 200 << QByteArray("deflate") << qCompress(json).mid(4) << R"({"id":5})";
+            row("none") << method << 200 << QByteArray("none") << json << R"({"id":5})";
+            row("a charset") << method << 200 << QByteArray("UTF-8") << json << R"({"id":5})";
+            row("identity") << method << 200 << QByteArray("Identity") << json << R"({"id":5})";
+            row("empty header") << method << 200 << QByteArray("") << json << R"({"id":5})";
+            row("empty 200 marked gzip") << method << 200 << QByteArray("gzip") << QByteArray() << "null";
+            row("204 marked gzip") << method << 204 << QByteArray("gzip") << QByteArray() << "null";
+            row("brotli") << method << 200 << QByteArray("br") << json << unreadable;
+            row("zstd") << method << 200 << QByteArray("zstd") << json << unreadable;
+            row("gzip then brotli") << method << 200 << QByteArray("gzip, br") << gzip(json) << unreadable;
+            row("broken gzip") << method << 200 << QByteArray("gzip") << gzip(json).left(12) << unreadable;
         }
     }
     void compressedAnswers()
     {
         QFETCH(QByteArray, method);
+        QFETCH(int, status);
         QFETCH(QByteArray, coding);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
-        server->onAdmin(method, "x", FakeReply::bytes(200, body, "application/json").withHeader("Content-Encoding", coding));
+        server->onAdmin(method, "x",
+                        FakeReply::bytes(status, body, "application/json").withHeader("Content-Encoding", coding));
         auto c = client(server->baseUrl().toString());
         const auto result = runTask(method == "GET" ? c->get("x") : c->post("x", Json::object()));
         QCOMPARE(result.ok() ? QString::fromStdString(result.value->dump()) : result.apiMessage(), expected);
+    }
+
+    // The proxy variables as curl reads them.
+    void proxyVariables_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("environment");  // NAME=value
+        QTest::addColumn<QString>("proxy");            // "direct", "http host:port", "socks5 host:port" or the problem
+        const QString http = "http://school.lan/api";
+        const QString https = "https://school.lan/api";
+        QTest::newRow("nothing set") << https << QStringList{} << "direct";
+        QTest::newRow("no scheme is http") << http << QStringList{"http_proxy=proxy:3128"} << "http proxy:3128";
+        QTest::newRow("no scheme for https") << https << QStringList{"https_proxy=proxy:3128"} << "http proxy:3128";
+        QTest::newRow("https:// proxy") << https << QStringList{"https_proxy=https://proxy:3128"} << "http proxy:3128";
+        QTest::newRow("no port is 1080") << http << QStringList{"http_proxy=proxy"} << "http proxy:1080";
+        QTest::newRow("credentials") << http << QStringList{"http_proxy=http://ann:p%40ss@proxy:8080"}
+                                     << "http proxy:8080 ann p@ss";
+        QTest::newRow("HTTPS_PROXY") << https << QStringList{"HTTPS_PROXY=proxy:3128"} << "http proxy:3128";
+        QTest::newRow("HTTP_PROXY is not read") << http << QStringList{"HTTP_PROXY=proxy:3128"} << "direct";
+        QTest::newRow("https_proxy is not for http") << http << QStringList{"https_proxy=proxy:3128"} << "direct";
+        QTest::newRow("all_proxy") << http << QStringList{"all_proxy=proxy:3128"} << "http proxy:3128";
+        QTest::newRow("ALL_PROXY socks5") << https << QStringList{"ALL_PROXY=socks5h://proxy"} << "socks5 proxy:1080";
+        QTest::newRow("lower case first") << https << QStringList{"https_proxy=a:1", "HTTPS_PROXY=b:2"} << "http a:1";
+        QTest::newRow("empty value is none") << https << QStringList{"https_proxy=", "all_proxy=c:3"} << "http c:3";
+        QTest::newRow("unknown kind") << https << QStringList{"https_proxy=ftp://proxy:21"}
+                                      << "The proxy setting https_proxy cannot be used: proxies of the kind \"ftp\" "
+                                         "are not supported. Check the proxy settings.";
+        QTest::newRow("no host") << https << QStringList{"https_proxy=http://:3128"}
+                                 << "The proxy setting https_proxy cannot be used: it names no proxy server. Check "
+                                    "the proxy settings.";
+        QTest::newRow("bad port") << http << QStringList{"http_proxy=proxy:port"}
+                                  << "The proxy setting http_proxy cannot be used: it names no proxy server. Check "
+                                     "the proxy settings.";
+        QTest::newRow("no_proxy names the school") << https << QStringList{"https_proxy=p:1", "no_proxy=school.lan"}
+                                                   << "direct";
+        QTest::newRow("NO_PROXY") << https << QStringList{"https_proxy=p:1", "NO_PROXY=school.lan"} << "direct";
+        QTest::newRow("no_proxy before NO_PROXY") << https << QStringList{"https_proxy=p:1", "no_proxy=other",
+                                                                           "NO_PROXY=school.lan"}
+                                                  << "http p:1";
+    }
+    void proxyVariables()
+    {
+        QFETCH(QString, url);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, proxy);
+        const auto read = [&environment](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section('=', 0, 0) == QLatin1String(name))
+                    return entry.section('=', 1).toUtf8();
+            return QByteArray();
+        };
+        const ProxySetting setting = proxyFor(QUrl(url), read);
+        QString seen;
+        if (setting.problem)
+            seen = *setting.problem;
+        else if (setting.kind == ProxySetting::Kind::Direct)
+            seen = "direct";
+        else
+            seen = QString(setting.kind == ProxySetting::Kind::Http ? "http " : "socks5 ") + setting.host + ":"
+                + QString::number(setting.port)
+                + (setting.user.isEmpty() ? QString() : " " + setting.user + " " + setting.password);
+        QCOMPARE(seen, proxy);
+    }
+
+    void noProxy_data()
+    {
+        QTest::addColumn<QByteArray>("noProxy");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("direct");
+        QTest::newRow("*") << QByteArray("*") << "school.lan" << true;
+        QTest::newRow("* padded") << QByteArray(" * ") << "10.0.0.1" << true;
+        QTest::newRow("the name") << QByteArray("school.lan") << "school.lan" << true;
+        QTest::newRow("letter case") << QByteArray("School.LAN") << "school.lan" << true;
+        QTest::newRow("a host in the domain") << QByteArray("school.lan") << "api.school.lan" << true;
+        QTest::newRow("leading dot, the domain itself") << QByteArray(".school.lan") << "school.lan" << true;
+        QTest::newRow("leading dot, a host in it") << QByteArray(".school.lan") << "api.school.lan" << true;
+        QTest::newRow("only at a dot") << QByteArray("school.lan") << "myschool.lan" << false;
+        QTest::newRow("another name") << QByteArray("other.lan,.corp") << "school.lan" << false;
+        QTest::newRow("in a list with blanks") << QByteArray("localhost, .corp  school.lan") << "school.lan" << true;
+        QTest::newRow("host's trailing dot") << QByteArray("school.lan") << "school.lan." << true;
+        QTest::newRow("an address") << QByteArray("192.168.1.20") << "192.168.1.20" << true;
+        QTest::newRow("another address") << QByteArray("192.168.1.20") << "192.168.1.21" << false;
+        QTest::newRow("CIDR holds it") << QByteArray("10.0.0.0/8") << "10.20.30.40" << true;
+        QTest::newRow("CIDR does not") << QByteArray("192.168.0.0/16") << "10.20.30.40" << false;
+        QTest::newRow("IPv6 CIDR") << QByteArray("fd00::/8") << "[fd12::1]" << true;
+        QTest::newRow("IPv6 address") << QByteArray("::1") << "[::1]" << true;
+        QTest::newRow("a name is no address") << QByteArray("10.0.0.0/8") << "school.lan" << false;
+        QTest::newRow("*.lan is no wildcard") << QByteArray("*.lan") << "school.lan" << false;
+        QTest::newRow("empty") << QByteArray("") << "school.lan" << false;
+    }
+    void noProxy()
+    {
+        QFETCH(QByteArray, noProxy);
+        QFETCH(QString, host);
+        QFETCH(bool, direct);
+        QCOMPARE(noProxyNames(noProxy, host), direct);
+    }
+
+    // A proxy setting that cannot be read fails every call with what is wrong, and nothing is
+    // sent, directly or otherwise.
+    void unreadableProxySettingIsSaid()
+    {
+        qputenv("http_proxy", "gopher://proxy:70");
+        auto c = client(server->baseUrl().toString());
+        const QString message = "The proxy setting http_proxy cannot be used: proxies of the kind \"gopher\" are not "
+                                "supported. Check the proxy settings.";
+        QCOMPARE(runTask(c->get("me")).apiMessage(), message);
+        QCOMPARE(runTask(c->post("fees", Json::object())).apiMessage(), message);
+        QCOMPARE(server->requestCount(), 0);
+    }
+
+    // A proxy written without a scheme carries the school's calls.
+    void proxyWithoutASchemeIsUsed()
+    {
+        FakeProxy proxy;
+        qputenv("http_proxy", proxy.address().toUtf8().mid(int(strlen("http://"))));
+        server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
+        QVERIFY(runTask(client(server->baseUrl().toString())->get("me")).ok());
+        QCOMPARE(proxy.requestLines().size(), 1);
+    }
+
+    // A school whose name also stands for an address that loses every packet is reached at
+    // its other address, about 250 ms later, for reads, saves and the school lookup alike; a
+    // save is written on one connection only.
+    void anAddressThatNeverAnswersIsPassedBy_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::newRow("the silent one first") << QStringList{"127.0.0.2", "127.0.0.1"};
+        QTest::newRow("the silent one second") << QStringList{"127.0.0.1", "127.0.0.2"};
+        QTest::newRow("two silent ones first") << QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.1"};
+    }
+    void anAddressThatNeverAnswersIsPassedBy()
+    {
+        QFETCH(QStringList, addresses);
+        std::vector<std::unique_ptr<Blackhole>> silent;
+        for (const QString& address : addresses) {
+            if (address != "127.0.0.1") {
+                silent.push_back(std::make_unique<Blackhole>(qPrintable(address), server->port()));
+                QVERIFY(silent.back()->isReady());
+            }
+        }
+        QStringList lookedUp;
+        setHostLookup([&](const QString& host) {
+            lookedUp << host;
+            QList<QHostAddress> found;
+            for (const QString& address : addresses)
+                found << QHostAddress(address);
+            return found;
+        });
+        const auto resetLookup = qScopeGuard([] { setHostLookup({}); });
+        server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "A"}}));
+        server->onAdmin("POST", "fees", FakeReply::json(200, Json{{"id", 1}}));
+        server->addTenant({"SCH1", "Green School", ""});
+        const QString base = "http://school.test:" + QString::number(server->port());
+        TenantResolver::setDirectoryBase(base);
+        auto c = client(base);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(runTask(c->get("me")).ok());
+        QVERIFY(runTask(c->post("fees", Json::object())).ok());
+        const auto school = runTask(TenantResolver::resolve("SCH1"));
+        QVERIFY2(school.ok(), qPrintable(school.apiMessage()));
+        // Three connections made one after another, each within a few tries of 250 ms, far
+        // from the 10 s the calls may take.
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(lookedUp.first(), QString("school.test"));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/fees").size(), 1);
+        QCOMPARE(server->requestCount(), 3);
+    }
+
+    // A time limit that passes records whether the request went out: a save that never found
+    // its connection surely was not booked and may be tried again; one that went out may
+    // have been booked.
+    void aTimedOutSaveSaysWhetherItWentOut()
+    {
+        Blackhole silent("127.0.0.2", server->port());
+        QVERIFY(silent.isReady());
+        setHostLookup([](const QString&) { return QList<QHostAddress>{QHostAddress("127.0.0.2")}; });
+        const auto resetLookup = qScopeGuard([] { setHostLookup({}); });
+        HttpRequest save{.method = "POST", .url = QUrl("http://school.test:" + QString::number(server->port()) + "/x"),
+                         .headers = {}, .body = QByteArray("{}")};
+        const auto unsent = runTask(runExchange(save, std::chrono::milliseconds(400)));
+        QVERIFY(unsent.value->timedOut);
+        QVERIFY(!unsent.value->sent);
+        auto c = ApiClient::create("http://school.test:" + QString::number(server->port()), QString("t"));
+        c->setLimits({std::chrono::milliseconds(400), std::chrono::milliseconds(400)});
+        QCOMPARE(runTask(c->post("x", Json::object())).apiMessage(),
+                 QString("The school server is taking too long to answer. Please try again."));
+
+        server->onAdmin("POST", "x", FakeReply::empty(200).withDelay(5000));
+        save.url = server->url("/api/admin/x");
+        const auto lost = runTask(runExchange(save, std::chrono::milliseconds(400)));
+        QVERIFY(lost.value->timedOut);
+        QVERIFY(lost.value->sent);
+    }
+
+    // A name with no address fails as a host that is not found.
+    void aNameWithoutAddresses()
+    {
+        setHostLookup([](const QString&) { return QList<QHostAddress>{}; });
+        const auto resetLookup = qScopeGuard([] { setHostLookup({}); });
+        auto c = client("http://school.test:" + QString::number(server->port()));
+        QCOMPARE(runTask(c->get("me")).apiMessage(), QString("No internet connection. Please check and try again."));
+        QCOMPARE(runTask(c->post("fees", Json::object())).apiMessage(),
+                 QString("No internet connection. Please check and try again."));
+        QCOMPARE(server->requestCount(), 0);
+    }
+
+    // The first address refuses at once: the next is tried without waiting.
+    void aRefusingAddressIsPassedAtOnce()
+    {
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress("127.0.0.4"), server->port()));
+        other.close();  // nothing listens there now: a connection is refused
+        setHostLookup([](const QString&) { return QList<QHostAddress>{QHostAddress("127.0.0.4"), QHostAddress::LocalHost}; });
+        const auto resetLookup = qScopeGuard([] { setHostLookup({}); });
+        server->onAdmin("GET", "me", FakeReply::json(200, Json::object()));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(runTask(client("http://school.test:" + QString::number(server->port()))->get("me")).ok());
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // A header value from outside with a line break is never written into a request.

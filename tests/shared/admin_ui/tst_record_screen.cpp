@@ -14,6 +14,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
@@ -33,6 +34,8 @@
 
 using namespace zorvane;
 using namespace zorvane::fake;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -539,6 +542,116 @@ private slots:
         QTRY_COMPARE(snacks, QStringList{"error: The record was not found."});
         QTRY_COMPARE(pageLoads().size(), 2);
         QTRY_COMPARE(nameAt(0), QString("Hostel 2"));
+    }
+
+    // A save whose outcome is unknown, in each of the screen's saves and for each way it can
+    // end so: the message says so, the save is held (Save disabled, "Reload and check" before
+    // it) until the list has been read again, the typed work stays, and the server got it once.
+    void unknownOutcomeHoldsTheSave_data()
+    {
+        QTest::addColumn<QByteArray>("save");  // "create", "edit" or "delete"
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        FakeReply gateway = FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html");
+        for (const QByteArray save : {"create", "edit", "delete"}) {
+            auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", save.constData(), name); };
+            row("HTML 200") << save << FakeReply::text(200, "<html>Sign in</html>", "text/html")
+                            << "The school server sent an unexpected answer" + tail;
+            row("no answer in time") << save << FakeReply::json(200, Json::object()).withDelay(5000)
+                                     << "The school server did not answer in time" + tail;
+            row("504") << save << gateway << "The school server did not answer (code 504)" + tail;
+            row("broken after sending") << save << FakeReply::drop()
+                                        << "The connection to the school server broke after this was sent" + tail;
+        }
+    }
+    void unknownOutcomeHoldsTheSave()
+    {
+        QFETCH(QByteArray, save);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        open();
+        waitForList();
+        const int loads = int(pageLoads().size());
+        if (save == "create") {
+            server->enqueueAdmin("POST", "hostels", reply);
+            RecordFields* form = screen->createFields();
+            QTest::keyClicks(form->textField("name")->lineEdit(), "East Wing");
+            QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
+            QTRY_COMPARE(snacks, QStringList{"error: " + message});
+            QPushButton* reload = heldSaveButton(screen);
+            QVERIFY(reload && reload->isVisible());
+            QVERIFY(!screen->createSaveButton()->isEnabled());
+            QCOMPARE(form->textField("name")->text(), QString("East Wing"));
+            QCOMPARE(int(pageLoads().size()), loads);
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_VERIFY(screen->createSaveButton()->isEnabled());
+            QCOMPARE(int(pageLoads().size()), loads + 1);
+            QVERIFY(!heldSaveButton(screen));
+            QCOMPARE(form->textField("name")->text(), QString("East Wing"));
+            QCOMPARE(sent("POST").size(), 1);
+        } else if (save == "edit") {
+            server->enqueueAdmin("PUT", "hostels/1", reply);
+            pressAction(0, 0);
+            FormDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+            QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+            name->selectAll();
+            QTest::keyClicks(name, "North Wing");
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QTRY_COMPARE(snacks, QStringList{"error: " + message});
+            QPushButton* reload = heldSaveButton(dialog);
+            QVERIFY(reload && reload->isVisible());
+            QVERIFY(!dialog->saveButton()->isEnabled());
+            QVERIFY(dialog->cancelButton()->isEnabled());
+            // The record is read again; the school does not hold the new name: the typed
+            // name stays, and Save is offered again.
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_VERIFY(dialog->saveButton()->isEnabled());
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->fields()->textField("name")->text(), QString("North Wing"));
+            QCOMPARE(sent("PUT").size(), 1);
+            // Closed: the list behind is read again, as the save may have been booked.
+            const int before = int(pageLoads().size());
+            QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!window->findChild<FormDialog*>());
+            QTRY_COMPARE(int(pageLoads().size()), before + 1);
+        } else {
+            server->enqueueAdmin("DELETE", "hostels/1", reply);
+            pressAction(0, 1);
+            ConfirmPrompt* prompt = nullptr;
+            QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+            QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(snacks, QStringList{"error: " + message});
+            // A delete whose answer was lost reads its list again.
+            QTRY_COMPARE(int(pageLoads().size()), loads + 1);
+            QCOMPARE(sent("DELETE").size(), 1);
+        }
+    }
+
+    // The edit dialog's record, read again after an unknown outcome, holds what was sent:
+    // the save was booked, and the dialog closes as saved.
+    void aHeldEditThatWasBookedClosesAsSaved()
+    {
+        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        open();
+        waitForList();
+        server->enqueueAdmin("PUT", "hostels/1", FakeReply::drop());
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "North Wing");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(dialog)));
+        store.records.front()["name"] = "North Wing";  // the school had booked it
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(nameAt(0), QString("North Wing"));
+        QCOMPARE(sent("PUT").size(), 1);
     }
 
     void editOpensAsASheetOnPhoneWidth()

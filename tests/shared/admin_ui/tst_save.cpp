@@ -1,12 +1,20 @@
 // The save wrapper as screens meet it: busy flag, the outcome snack, field errors handed to
 // the form, and a screen that closes while its save is under way.
+#include "core/endpoints/admin_api.h"
+#include "core/http/api_client.h"
 #include "core/http/errors.h"
+#include "core/support/async.h"
+#include "fake_server/fake_server.h"
+#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 
+#include <QHBoxLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
@@ -16,6 +24,8 @@
 
 using namespace zorvane;
 using namespace zorvane::testing;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -163,6 +173,131 @@ private slots:
     }
 
     // The window names the page whose save was refused, as its header called it.
+    // An upload whose outcome is unknown, over the real client against the fake server: the
+    // message says so, "Reload and check" stands before the held Save, which stays disabled
+    // until the page has read again what the upload touches; the server got it once. A failed
+    // read keeps the hold. Without a read of its own, the page's loaded views load again.
+    void anUnknownOutcomeHoldsTheSave_data()
+    {
+        QTest::addColumn<fake::FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("ownRecheck");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        for (const bool own : {true, false}) {
+            const char* how = own ? "its own read" : "the page's views";
+            QTest::addRow("HTML 200, %s", how) << fake::FakeReply::text(200, "<html>Sign in</html>", "text/html")
+                                               << "The school server sent an unexpected answer" + tail << own;
+            QTest::addRow("no answer in time, %s", how) << fake::FakeReply::empty(200).withDelay(5000)
+                                                        << "The school server did not answer in time" + tail << own;
+            QTest::addRow("504, %s", how) << fake::FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
+                                          << "The school server did not answer (code 504)" + tail << own;
+            QTest::addRow("broken after sending, %s", how)
+                << fake::FakeReply::drop() << "The connection to the school server broke after this was sent" + tail
+                << own;
+        }
+    }
+    void anUnknownOutcomeHoldsTheSave()
+    {
+        QFETCH(fake::FakeReply, reply);
+        QFETCH(QString, message);
+        QFETCH(bool, ownRecheck);
+        fake::FakeServer server;
+        server.enqueueAdmin("POST", "students/3/photo", reply);
+        server.enqueueAdmin("GET", "students/3", fake::FakeReply::text(502, "down", "text/plain"));
+        server.onAdmin("GET", "students/3", fake::FakeReply::json(200, fake::Json{{"photo", "a.png"}}));
+        auto client = ApiClient::create(server.baseUrl().toString(), QString("t"));
+        client->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        AdminApi api(client);
+
+        Stage stage;
+        auto* column = new QVBoxLayout(stage.screen);
+        auto* view = new AsyncView(
+            [api]() -> QCoro::Task<Json> {
+                AdminApi own = api;
+                co_return co_await own.getMap("students/3");
+            },
+            [](const Json&) { return new QWidget; });
+        column->addWidget(view);
+        auto* actions = new QHBoxLayout;
+        column->addLayout(actions);
+        QPushButton* save = filledSaveButton("Upload");
+        actions->addWidget(save);
+        stage.window.show();
+        // The page's first read fails ("down"); the next ones succeed.
+        QTRY_COMPARE(view->state(), AsyncView::State::Failed);
+
+        bool pressed = false;
+        auto setBusy = [save](bool busy) { save->setEnabled(!busy); };
+        GuardOptions options;
+        if (ownRecheck) {
+            options.recheck = [api]() -> QCoro::Task<void> {
+                AdminApi own = api;
+                co_await own.getMap("students/3");
+            };
+        }
+        QObject::connect(save, &QPushButton::clicked, save, [&] {
+            pressed = true;
+            ServerAction upload = [api]() -> QCoro::Task<void> {
+                AdminApi own = api;
+                co_await own.postFile("students/3/photo", "PNG", "a.png");
+            };
+            runDetached([](QWidget* screen, std::function<void(bool)> busy, ServerAction action,
+                           GuardOptions guard) -> QCoro::Task<void> {
+                co_await zorvane::guarded(screen, busy, action, guard);
+            }(stage.screen, setBusy, upload, options));
+        });
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(pressed);
+        QTRY_VERIFY(stage.events.contains("error snack: " + message));
+        QPushButton* reload = heldSaveButton(stage.screen);
+        QVERIFY(reload && reload->isVisible());
+        QCOMPARE(reload->accessibleName(), QString("Reload and check"));
+        QCOMPARE(actions->indexOf(reload), 0);  // before the held Save
+        QVERIFY(!save->isEnabled());
+        const int reads = int(server.requestsTo("GET", "/api/admin/students/3").size());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(!heldSaveButton(stage.screen));
+        QCOMPARE(int(server.requestsTo("GET", "/api/admin/students/3").size()), reads + 1);
+        if (!ownRecheck)
+            QCOMPARE(view->state(), AsyncView::State::Content);
+        QCOMPARE(server.requestsTo("POST", "/api/admin/students/3/photo").size(), 1);
+    }
+
+    // A read after the unknown outcome that fails keeps the save held, with its message.
+    void aFailedRecheckKeepsTheHold()
+    {
+        Stage stage;
+        auto* column = new QVBoxLayout(stage.screen);
+        QPushButton* save = filledSaveButton("Save");
+        column->addWidget(save);
+        stage.window.show();
+        int reads = 0;
+        GuardOptions options;
+        options.recheck = [&reads]() -> QCoro::Task<void> {
+            if (++reads == 1)
+                throw ApiException("No internet connection. Please check and try again.");
+            co_return;
+        };
+        ServerAction lost = []() -> QCoro::Task<void> {
+            throw outcomeUnknown("The school server did not answer in time: it may or may not have been saved. "
+                                 "Reload and check before saving again.");
+            co_return;
+        };
+        const auto done =
+            runTask(zorvane::guarded(stage.screen, [save](bool busy) { save->setEnabled(!busy); }, lost, options));
+        QCOMPARE(done.value, std::optional<bool>(false));
+        QPushButton* reload = heldSaveButton(stage.screen);
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(stage.events.contains("error snack: No internet connection. Please check and try again."));
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(!save->isEnabled());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(reads, 2);
+    }
+
     void aRefusalAfterThePageWentNamesThePage()
     {
         Stage stage;

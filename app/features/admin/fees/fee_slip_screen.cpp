@@ -511,6 +511,18 @@ QCoro::Task<void> FeeSlipScreen::save()
         if (guard)
             guard->setBusy(on);
     };
+    // After an unknown outcome the running notice and the month's slips are read again: they
+    // show whether the slips were generated.
+    options.recheck = [guard]() -> QCoro::Task<void> {
+        if (!guard)
+            co_return;
+        co_await guard->loadStatus();
+        if (!guard)
+            co_return;
+        co_await guard->loadList();
+        if (guard && guard->listFailure_->failed())
+            throw ApiException(guard->listFailure_->messageLabel()->text());
+    };
     // The list and the running notice stay as they are: the server may still be generating.
     co_await guarded(this, busy, action, options);
 }

@@ -346,6 +346,29 @@ QCoro::Task<void> ReceiveFeeScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("Information added to database successfully.");
+    // After an unknown outcome each listed student's receivable is read again: a booked
+    // payment shows as a lower balance. The rows stay.
+    options.recheck = [api, self = QPointer<ReceiveFeeScreen>(this)]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QStringList regs;
+        for (const Row& row : self->rows_)
+            regs << row.registrationNo;
+        AdminApi own = api;
+        FeeSetupApi fees = own.feeSetup();
+        for (const QString& reg : regs) {
+            const Json receivable = co_await fees.receivables(reg);
+            if (!self)
+                co_return;
+            for (Row& row : self->rows_) {
+                if (row.registrationNo != reg)
+                    continue;
+                row.balance = asNum(member(receivable, "balance"));
+                row.lateFee = asNum(member(receivable, "lateFee"));
+            }
+        }
+        self->refreshRows();
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !alive)
         co_return;

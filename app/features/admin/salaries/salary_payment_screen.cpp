@@ -427,6 +427,20 @@ QCoro::Task<void> SalaryPaymentScreen::save()
             guard->showState();
         }
     };
+    // After an unknown outcome the month's payable is read again: a booked payment shows in
+    // it. The typed amount stays.
+    options.recheck = [guard]() -> QCoro::Task<void> {
+        if (!guard)
+            co_return;
+        const QString typed = guard->amount_->text();
+        co_await guard->loadPayable();
+        if (!guard)
+            co_return;
+        if (guard->payableFailed_)
+            throw ApiException(guard->payableMessage_.value_or(kGenericFailure));
+        if (!guard->payableMessage_)
+            guard->amount_->setText(typed);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !guard)
         co_return;

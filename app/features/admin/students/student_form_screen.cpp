@@ -298,25 +298,24 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
-    const QList<std::pair<QString, QWidget*>> pages{
-        {QStringLiteral("Student Information"), studentTab()},
-        {QStringLiteral("Academic Information"), academicTab()},
-        {QStringLiteral("Parent Informations"), parentTab()},
-        {QStringLiteral("Contacts"), contactsTab()},
-    };
-    for (const auto& [name, page] : pages) {
-        page->setMaximumWidth(kMaxFormWidth);
+    // Only the first tab is built now; each other tab is built when it is first shown (or
+    // when a save or the record's body needs its fields), so the form opens at once.
+    const QStringList names{QStringLiteral("Student Information"), QStringLiteral("Academic Information"),
+                            QStringLiteral("Parent Informations"), QStringLiteral("Contacts")};
+    for (const QString& name : names) {
         auto* holder = new QWidget;
         auto* centre = new QHBoxLayout(holder);
         centre->setContentsMargins(inset, inset, inset, inset);
-        centre->addWidget(page, 1, Qt::AlignTop | Qt::AlignHCenter);
         auto* scroller = new QScrollArea;
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidget(holder);
         tabs_->addTab(scroller, name);
+        built_.append(false);
     }
+    buildTab(0);
+    connect(tabs_, &QTabWidget::currentChanged, this, &StudentForm::buildTab);
     column->addWidget(tabs_, 1);
 
     auto* line = new QFrame(this);
@@ -350,6 +349,43 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     refreshAcademic();
     if (editing_)
         loadedBody_ = body();
+}
+
+void StudentForm::buildTab(int index)
+{
+    if (index < 0 || index >= built_.size() || built_[index])
+        return;
+    built_[index] = true;
+    QWidget* page = nullptr;
+    switch (index) {
+    case 0:
+        page = studentTab();
+        break;
+    case 1:
+        page = academicTab();
+        break;
+    case 2:
+        page = parentTab();
+        break;
+    default:
+        page = contactsTab();
+        break;
+    }
+    page->setMaximumWidth(kMaxFormWidth);
+    auto* scroller = static_cast<QScrollArea*>(tabs_->widget(index));
+    auto* centre = static_cast<QHBoxLayout*>(scroller->widget()->layout());
+    centre->addWidget(page, 1, Qt::AlignTop | Qt::AlignHCenter);
+    if (index == 1)
+        refreshAcademic();
+    // The server's errors of the fields just made show on them too.
+    if (!serverErrors_.isEmpty())
+        showServerErrors();
+}
+
+void StudentForm::buildAllTabs()
+{
+    for (int index = 0; index < built_.size(); ++index)
+        buildTab(index);
 }
 
 Json StudentForm::bodyOf(const StudentDetail& student) const
@@ -693,6 +729,8 @@ QWidget* StudentForm::academicTab()
 
 void StudentForm::refreshAcademic()
 {
+    if (!feeGroup_)
+        return;  // the tab is not built yet: it is filled when it is
     const auto section = chosenSection();
     AppDropdown::Items groups;
     if (section)
@@ -835,6 +873,7 @@ QWidget* StudentForm::contactsTab()
 
 Json StudentForm::body()
 {
+    buildAllTabs();
     const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json discounts = Json::array();
     if (s_.formLookupsFailed) {
@@ -961,6 +1000,7 @@ QCoro::Task<void> StudentForm::save()
 {
     if (saving_)
         co_return;
+    buildAllTabs();
     serverErrors_.clear();
     showServerErrors();
     bool ok = true;

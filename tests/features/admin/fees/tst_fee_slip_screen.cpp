@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -123,6 +126,45 @@ private slots:
         // Nothing reloads after a generation.
         f.settle();
         QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), pickClass.isEmpty() ? (campuses ? 1 : 0) : 2);
+    }
+
+    // A generation whose outcome is unknown says so and is held until the running notice and
+    // the month's slips have been read again; the server got it once.
+    void unknownOutcomeHoldsTheGeneration_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        QTest::newRow("HTML 200") << FakeReply::text(200, "<html>Sign in</html>", "text/html")
+                                  << "The school server sent an unexpected answer" + tail;
+        QTest::newRow("no answer in time") << FakeReply::json(200, Json{{"message", "Generated."}}).withDelay(5000)
+                                           << "The school server did not answer in time" + tail;
+        QTest::newRow("504") << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
+                             << "The school server did not answer (code 504)" + tail;
+        QTest::newRow("broken after sending") << FakeReply::drop()
+                                              << "The connection to the school server broke after this was sent" + tail;
+    }
+    void unknownOutcomeHoldsTheGeneration()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        open();
+        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        f.server->enqueueAdmin("POST", "fees/slips/generate", reply);
+        QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + message});
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload && reload->isVisible());
+        QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
+        const int statusReads = int(f.sent("GET", "fees/slips/generate/status").size());
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QPushButton*>("save")->isEnabled());
+        QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), 2);
+        QCOMPARE(int(f.sent("GET", "fees/slips/generate/status").size()), statusReads + 1);
+        QTRY_COMPARE(list()->rowCount(), 2);
+        f.settle();
+        QCOMPARE(f.sent("POST", "fees/slips/generate").size(), 1);
     }
 
     void datesFollowTheMonthAndTheDueDate()

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -18,6 +19,8 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -62,6 +65,13 @@ class FeeTypesScreenTest : public QObject {
                 return;
             }
         QFAIL("no Save button");
+    }
+    QPushButton* save()
+    {
+        for (QPushButton* button : screen->findChildren<QPushButton*>())
+            if (button->text() == "Save" && !button->window()->inherits("QDialog"))
+                return button;
+        return nullptr;
     }
     QDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
 
@@ -137,6 +147,44 @@ private slots:
         QCOMPARE(field("notes")->text(), QString());
         QVERIFY(!box("Allow Discount")->isChecked());
         QVERIFY(!box("Is Optional")->isChecked());
+    }
+
+    // A save whose outcome is unknown says so, keeps the typed type and is held until the
+    // list has been read again; the server got it once.
+    void unknownOutcomeHoldsTheSave_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        QTest::newRow("HTML 200") << FakeReply::text(200, "<html>Sign in</html>", "text/html")
+                                  << "The school server sent an unexpected answer" + tail;
+        QTest::newRow("no answer in time") << FakeReply::empty(200).withDelay(5000)
+                                           << "The school server did not answer in time" + tail;
+        QTest::newRow("504") << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
+                             << "The school server did not answer (code 504)" + tail;
+        QTest::newRow("broken after sending") << FakeReply::drop()
+                                              << "The connection to the school server broke after this was sent" + tail;
+    }
+    void unknownOutcomeHoldsTheSave()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        f.server->enqueueAdmin("POST", "fees/types", reply);
+        open();
+        QTest::keyClicks(field("typeName")->lineEdit(), "Sports Fee");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + message});
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload && reload->isVisible());
+        QVERIFY(!save()->isEnabled());
+        QCOMPARE(f.sent("GET", "fees/types").size(), 1);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(save()->isEnabled());
+        QCOMPARE(f.sent("GET", "fees/types").size(), 2);
+        QCOMPARE(field("typeName")->text(), QString("Sports Fee"));
+        f.settle();
+        QCOMPARE(f.sent("POST", "fees/types").size(), 1);
     }
 
     void aSortOrderThatIsNotANumberIsRefused()

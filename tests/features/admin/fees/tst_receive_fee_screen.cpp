@@ -12,6 +12,7 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_clipboard.h"
 #include "support/task_result.h"
@@ -27,6 +28,7 @@ using namespace zorvane::fake;
 using namespace zorvane::testing;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -420,34 +422,60 @@ private slots:
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
     }
 
-    // A save whose connection breaks reaches the server once and says so once: a second copy
-    // could book the same receipts twice.
-    void brokenConnectionSendsTheSaveOnce_data()
+    // A save whose outcome is unknown reaches the server once and says so once: a second copy
+    // could book the same receipts twice. No receipt is handed out, the rows stay, and Save is
+    // held until "Reload and check" has read each student's balance again.
+    void unknownOutcomeHoldsTheSave_data()
     {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("dropped") << "drop";
-        QTest::newRow("closed early") << "close early";
-        QTest::newRow("not HTTP") << "garbage";
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString broken = "The connection to the school server broke after this was sent: it may or may not "
+                               "have been saved. Reload and check before saving again.";
+        FakeReply gateway = FakeReply::text(504, "<html><body>Gateway Time-out</body></html>", "text/html");
+        QTest::newRow("dropped") << FakeReply::drop() << broken;
+        QTest::newRow("closed early") << FakeReply::closeEarly() << broken;
+        QTest::newRow("not HTTP") << FakeReply::garbage() << broken;
+        QTest::newRow("HTML 200") << FakeReply::text(200, "<html><body>Please sign in to the network</body></html>",
+                                                     "text/html")
+                                  << "The school server sent an unexpected answer: it may or may not have been saved. "
+                                     "Reload and check before saving again.";
+        QTest::newRow("no answer in time") << FakeReply::json(200, Json::object()).withDelay(5000)
+                                           << "The school server did not answer in time: it may or may not have been "
+                                              "saved. Reload and check before saving again.";
+        QTest::newRow("504") << gateway
+                             << "The school server did not answer (code 504): it may or may not have been saved. "
+                                "Reload and check before saving again.";
     }
-    void brokenConnectionSendsTheSaveOnce()
+    void unknownOutcomeHoldsTheSave()
     {
-        QFETCH(QString, fault);
-        server->onAdmin("POST", "fees/receive/list",
-                        fault == "drop" ? FakeReply::drop()
-                                        : fault == "close early" ? FakeReply::closeEarly() : FakeReply::garbage());
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        server->enqueueAdmin("POST", "fees/receive/list", reply);
         open();
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!window.snacks.isEmpty());
+        QTRY_COMPARE(window.snacks, QStringList{"error: " + message});
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload);
+        QVERIFY(reload->isVisible());
+        QCOMPARE(reload->text(), QString("Reload and check"));
+        QVERIFY(!saveButton()->isEnabled());
+        QCOMPARE(table()->rowCount(), 1);
+        QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
+
+        // The school booked it meanwhile: the balance read again shows it.
+        const int reads = server->requestsTo("GET", kReceivablesPath).size();
+        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, Json{{"balance", 0}, {"lateFee", 0}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(saveButton()->isEnabled());
+        QVERIFY(!heldSaveButton(screen));
+        QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), reads + 1);
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(cell(0, 3), QString("0"));
         settle();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
-        // The server may have booked it: the user is told to look before saving again.
-        QCOMPARE(window.snacks,
-                 QStringList{"error: The connection to the school server broke after this was sent: it may or may not "
-                             "have been saved. Reload and check before saving again."});
-        QCOMPARE(table()->rowCount(), 1);
     }
 
     void emptyListIsNotSent()

@@ -5,6 +5,7 @@
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/staff/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QLabel>
@@ -13,6 +14,8 @@
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 namespace {
 
@@ -127,6 +130,76 @@ private slots:
         QCOMPARE(field("voucherNo")->text(), QString());
         QCOMPARE(field("narration")->text(), QString());
         QTRY_COMPARE(field("amount")->text(), QString("15000"));
+    }
+
+    // A payment whose outcome is unknown says so, keeps what was typed and is held until the
+    // month's payable has been read again; the server got it once. Here the school had booked
+    // it: the payable read again says so, and Save stays off.
+    void unknownOutcomeHoldsTheSave_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        QTest::newRow("HTML 200") << FakeReply::text(200, "<html>Sign in</html>", "text/html")
+                                  << "The school server sent an unexpected answer" + tail;
+        QTest::newRow("no answer in time") << FakeReply::json(200, Json{{"id", 1}}).withDelay(5000)
+                                           << "The school server did not answer in time" + tail;
+        QTest::newRow("504") << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
+                             << "The school server did not answer (code 504)" + tail;
+        QTest::newRow("broken after sending") << FakeReply::drop()
+                                              << "The connection to the school server broke after this was sent" + tail;
+    }
+    void unknownOutcomeHoldsTheSave()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        f.start();
+        serve(ledgers({{3, "Cash"}}), payableOk());
+        f.server->enqueueAdmin("POST", "payroll/payments", reply);
+        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        open(std::nullopt);
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+        retype("voucherNo", "V-1");
+        retype("amount", "12000");
+        pressSave();
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + message});
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload && reload->isVisible());
+        QVERIFY(!f.find<QPushButton>("save")->isEnabled());
+        QCOMPARE(field("voucherNo")->text(), QString("V-1"));
+        QCOMPARE(payables().size(), 1);
+
+        f.server->onAdmin("GET", "payroll/payable",
+                          FakeReply::json(200, Json{{"ok", false}, {"message", "This month is paid."}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!heldSaveButton(screen));
+        QCOMPARE(payables().size(), 2);
+        QTRY_COMPARE(f.find<QLabel>("payable")->text(), QString("This month is paid."));
+        QVERIFY(!f.find<QPushButton>("save")->isEnabled());
+        QCOMPARE(field("voucherNo")->text(), QString("V-1"));
+        f.settle();
+        QCOMPARE(f.sent("POST", "payroll/payments").size(), 1);
+    }
+
+    // Held, then read again: the school had not booked it; the typed amount is there again
+    // and Save is offered.
+    void aHeldPaymentThatWasNotBookedCanBeSaved()
+    {
+        f.start();
+        serve(ledgers({{3, "Cash"}}), payableOk());
+        f.server->enqueueAdmin("POST", "payroll/payments", FakeReply::drop());
+        open(std::nullopt);
+        QTRY_COMPARE(field("amount")->text(), QString("15000"));
+        retype("voucherNo", "V-1");
+        retype("amount", "12000");
+        pressSave();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(f.find<QPushButton>("save")->isEnabled());
+        QCOMPARE(field("amount")->text(), QString("12000"));
+        QCOMPARE(field("voucherNo")->text(), QString("V-1"));
+        QCOMPARE(f.sent("POST", "payroll/payments").size(), 1);
     }
 
     void anEditSendsTheStoredPaymentBack()
