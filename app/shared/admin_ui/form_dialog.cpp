@@ -251,15 +251,11 @@ QCoro::Task<void> FormDialog::save()
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
     const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
-<<<<<<< HEAD
-    ServerAction action = [saveFn, values, reread, base, specs, lists, guard]() -> QCoro::Task<void> {
+    auto sentBody = std::make_shared<Json>(values);
+    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody]() -> QCoro::Task<void> {
         // A number that does not read is refused before the record is read again.
         if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
             throw ApiException(Validators::kNotANumber, std::move(refused));
-=======
-    auto sentBody = std::make_shared<Json>(values);
-    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody]() -> QCoro::Task<void> {
->>>>>>> main
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();

@@ -282,16 +282,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
-<<<<<<< HEAD
     self->resetForm();
-    const auto controller = self->controller_;
-=======
-    // A new values object: every field starts again from the initial values.
-    self->values_ = makeValues(self->config_.initialValues ? self->config_.initialValues(self.get(), self->lookups_)
-                                                           : Json::object());
-    self->rebuildForm();
-    self->edits_->settle();
->>>>>>> main
     co_await controller->reload();
 }
 
