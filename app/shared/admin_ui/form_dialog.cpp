@@ -253,6 +253,9 @@ QCoro::Task<void> FormDialog::save()
     const QPointer<FormDialog> guard(this);
     auto sentBody = std::make_shared<Json>(values);
     ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody]() -> QCoro::Task<void> {
+        // A number that does not read is refused before the record is read again.
+        if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
+            throw ApiException(Validators::kNotANumber, std::move(refused));
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
@@ -334,13 +337,14 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread)
+                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFreshValues(std::move(reread));
+    dialog->cancelButton()->setText(cancelLabel);
     closeWithOpener(dialog, context);
     auto mayHaveSaved = std::make_shared<bool>(false);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });

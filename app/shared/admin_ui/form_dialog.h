@@ -114,6 +114,7 @@ private:
 QCoro::Task<int> dialogResult(QDialog* dialog);
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread = {});
+                                 FormSave save, QString successMessage, FreshValues reread = {},
+                                 QString cancelLabel = QStringLiteral("Cancel"));
 
 }  // namespace zorvane

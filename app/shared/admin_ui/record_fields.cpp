@@ -7,8 +7,11 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "theme/theme.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -103,7 +106,7 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
         switch (spec.kind) {
         case FieldKind::Text:
         case FieldKind::Multiline:
-            body[key] = asText(value).trimmed().toStdString();
+            body[key] = (spec.untrimmed ? asText(value) : asText(value).trimmed()).toStdString();
             break;
         case FieldKind::Number: {
             const QString text = asText(value).trimmed();
@@ -128,6 +131,9 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
         case FieldKind::Student:
             if (value.is_object())
                 body[key] = asInt(member(value, "id"));
+            break;
+        case FieldKind::Check:
+            body[key] = value == Json(true);
             break;
         }
     }
@@ -218,6 +224,18 @@ FieldLineEdit* RecordFields::studentBox(const QString& key) const
     return c ? c->student : nullptr;
 }
 
+QCheckBox* RecordFields::checkBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->check : nullptr;
+}
+
+QLabel* RecordFields::counter(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->counter : nullptr;
+}
+
 FieldErrorText* RecordFields::errorLine(const QString& key) const
 {
     const Cell* c = cellOf(key);
@@ -250,7 +268,35 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             if (onChanged_)
                 onChanged_(key);
         });
-        cell.outer = new FieldBox(spec.width, cell.text, this);
+        if (spec.maxLength > 0)
+            cell.text->setMaxLength(spec.maxLength);
+        if (spec.maxLength <= 0 || multi) {
+            cell.outer = new FieldBox(spec.width, cell.text, this);
+            return cell;
+        }
+        // One line: typing stops at the length (text set from code is left whole), and a counter
+        // under the field follows what it holds.
+        auto* column = new QWidget;
+        auto* lines = new QVBoxLayout(column);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        lines->addWidget(cell.text);
+        cell.counter = new QLabel(column);
+        cell.counter->setObjectName(key + QStringLiteral("Counter"));
+        cell.counter->setTextFormat(Qt::PlainText);
+        cell.counter->setAlignment(Qt::AlignRight);
+        setTextStyle(cell.counter, TextRole::BodySmall);
+        setTextColor(cell.counter, ColorRole::Muted);
+        lines->addWidget(cell.counter);
+        const int max = spec.maxLength;
+        QLabel* counter = cell.counter;
+        AppTextField* text = cell.text;
+        const auto count = [counter, text, max] {
+            counter->setText(QStringLiteral("%1/%2").arg(text->text().size()).arg(max));
+        };
+        connect(cell.text->lineEdit(), &QLineEdit::textChanged, counter, count);
+        count();
+        cell.outer = new FieldBox(spec.width, column, this);
         return cell;
     }
     case FieldKind::Time:
@@ -284,6 +330,19 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         cell.student = pressableBox(spec.shown(), QStringLiteral("search"));
         connect(cell.student, &FieldLineEdit::pressed, this, [this, key] { pickStudent(key); });
         break;
+    case FieldKind::Check:
+        cell.check = new QCheckBox(spec.shown());
+        cell.check->setObjectName(spec.label);
+        connect(cell.check, &QCheckBox::clicked, this, [this, key](bool on) {
+            const FieldSpec* current = specOf(key);
+            if (current && current->readOnly) {
+                // The click is ignored: show the kept value again.
+                checkBox(key)->setChecked(member(*values_, key.toStdString()) == Json(true));
+                return;
+            }
+            set(key, Json(on));
+        });
+        break;
     }
 
     auto* column = new QWidget;
@@ -306,7 +365,9 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             },
             column);
         lines->addWidget(cell.failure);
-    } else
+    } else if (cell.check)
+        lines->addWidget(cell.check);
+    else
         lines->addWidget(cell.student);
     cell.error = new FieldErrorText(key, column);
     lines->addWidget(cell.error);
@@ -371,6 +432,10 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
         if (cell.student->label() != spec.shown())
             cell.student->setLabel(spec.shown());
         cell.student->setText(value.is_object() ? asText(member(value, "label")) : QString());
+        break;
+    case FieldKind::Check:
+        cell.check->setText(spec.shown());
+        cell.check->setChecked(value == Json(true));
         break;
     }
 }

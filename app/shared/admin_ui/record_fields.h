@@ -17,6 +17,9 @@
 #include <memory>
 #include <utility>
 
+class QCheckBox;
+class QLabel;
+
 namespace zorvane {
 
 class ChoiceFailure;
@@ -31,14 +34,15 @@ class PickDropdown;
 class TimeTextBox;
 
 // Which control edits a field's value.
-enum class FieldKind { Text, Number, Multiline, Time, Date, DateTime, Choice, Student };
+enum class FieldKind { Text, Number, Multiline, Time, Date, DateTime, Choice, Student, Check };
 
 // One field of a generic form.
 //
 // What the values map keeps under `key`, per kind: the text as typed for text, number and
 // multiline; "HH:mm" for time; "yyyy-MM-dd" for date (the owner may give any date text
 // parseDate reads); "yyyy-MM-dd HH:mm" for dateTime; the chosen id (a whole number) for choice;
-// {"id", "label"} for student. Absent or null means no value.
+// {"id", "label"} for student; true or false for check (a tick box captioned by the label).
+// Absent or null means no value.
 struct FieldSpec {
     QString key{};    // values map key, errors map key and JSON key of the request body
     QString label{};  // caption of the control
@@ -57,6 +61,8 @@ struct FieldSpec {
     // sent (formBody refuses it), so a save never goes out without the choice the list was for.
     QString optionsFailure{};
     std::function<void()> retryOptions{};
+    bool untrimmed = false;  // a text goes exactly as typed, blanks around it kept
+    int maxLength = 0;       // above 0: typing stops at this many characters, "n/max" under the field
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;
@@ -68,13 +74,15 @@ using RecordValues = std::shared_ptr<Json>;
 RecordValues makeValues(Json object = Json::object());
 
 // The request body of a form: one key per field, in the fields' order.
-//   text, multiline   the value's text, trimmed ("" without a value); a read-only text is sent
+//   text, multiline   the value's text, trimmed unless `untrimmed` ("" without a value); a
+//                     read-only text is sent
 //   number            trimmed text, or with `integer` a whole number; left out when read-only
 //   time, date,       the value's text; left out when read-only, none or empty
 //   dateTime
 //   choice            the chosen id; left out when read-only or none
 //   student           the picked student's "id" as a whole number; left out when read-only or
 //                     when the value is not a map
+//   check             true when the value is true, else false
 // A number field that does not hold a number (or, with `integer`, a whole number) is refused:
 // formBody throws an ApiException with "Enter a number" for each such field, so the form shows
 // it under the field and nothing is sent.
@@ -118,6 +126,9 @@ public:
     DateTimeBox* dateTimeBox(const QString& key) const;
     PickDropdown* choiceBox(const QString& key) const;
     FieldLineEdit* studentBox(const QString& key) const;
+    QCheckBox* checkBox(const QString& key) const;
+    // The "n/max" under a text field with a maxLength.
+    QLabel* counter(const QString& key) const;
     // The error line under a field that is not a text field.
     FieldErrorText* errorLine(const QString& key) const;
 
@@ -131,6 +142,8 @@ private:
         DateTimeBox* dateTime = nullptr;
         PickDropdown* choice = nullptr;
         FieldLineEdit* student = nullptr;
+        QCheckBox* check = nullptr;
+        QLabel* counter = nullptr;
         FieldErrorText* error = nullptr;
         ChoiceFailure* failure = nullptr;  // a choice field's list that failed to load
     };

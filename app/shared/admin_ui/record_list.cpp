@@ -192,12 +192,16 @@ RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> 
 {
     return [rows](QString, int, int) -> QCoro::Task<Json> {
         const auto load = rows;
-        JsonRows all = co_await load();
-        Json answer = Json::object();
-        answer["total"] = all.size();
-        answer["items"] = Json(std::move(all));
-        co_return answer;
+        co_return zorvane::wholeList(co_await load());
     };
+}
+
+Json wholeList(const JsonRows& rows)
+{
+    Json page = Json::object();
+    page["items"] = Json(rows);
+    page["total"] = std::int64_t(rows.size());
+    return page;
 }
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or

@@ -116,6 +116,10 @@ private:
     PagerBar* pager_;
 };
 
+// A whole list as one page of a list that is not paged: the rows under "items", their count
+// under "total".
+Json wholeList(const JsonRows& rows);
+
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".
 std::optional<qint64> recordIdIn(const Json& row);

@@ -5,6 +5,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -24,13 +25,19 @@
 
 namespace zorvane {
 
+namespace {
+
+constexpr int kResetIconSize = 18;
+
+}  // namespace
+
 // ---- Row actions and the delete question ----------------------------------------------------
 
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
-                                QString successMessage, QString message)
+                                QString successMessage, QString message, QString title)
 {
     ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
+    request.title = title.isEmpty() ? QStringLiteral("Are you sure to delete this record?") : title;
     request.message = message;
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
@@ -68,7 +75,24 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     save_ = filledSaveButton(config_.saveLabel, nullptr);
     save_->setEnabled(false);
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveNew()); });
-    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, save_));
+    QWidget* actions = save_;
+    if (!config_.resetLabel.isEmpty()) {
+        reset_ = new QPushButton(config_.resetLabel);
+        setButtonKind(reset_, ButtonKind::Outlined);
+        reset_->setIcon(materialIcon(QStringLiteral("refresh"), buttonIconRole(ButtonKind::Outlined), kResetIconSize));
+        reset_->setIconSize(QSize(kResetIconSize, kResetIconSize));
+        reset_->setAutoDefault(false);
+        connect(reset_, &QPushButton::clicked, this, [this] {
+            if (!busy_)
+                resetForm();
+        });
+        actions = new QWidget;
+        auto* row = new QHBoxLayout(actions);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(reset_);
+        row->addWidget(save_);
+    }
+    page_->addChild(new SectionCard(config_.createCardTitle, formHolder_, actions));
 
     auto* listHolder = new QWidget;
     listColumn_ = new QVBoxLayout(listHolder);
@@ -114,20 +138,32 @@ void RecordScreen::start()
         co_return answer;
     };
     options.headers = config_.columnHeaders;
-    options.rowBuilder = [this](const Json& row, int) { return rowOf(row); };
+    options.rowBuilder = [this](const Json& row, int index) { return rowOf(row, index); };
     options.searchHint = config_.searchHint;
+    options.searchable = config_.paged;
+    options.paged = config_.paged;
     grid_ = new RecordList(std::move(options));
     listColumn_->addWidget(grid_);
     runDetached(loadLookups());
 }
 
-std::vector<TableCell> RecordScreen::rowOf(const Json& row)
+std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 {
-    TableCell action = TableCell::editDeleteOnce(
-        this, [this, row] { return edit(row); }, [this, row] { return remove(row); }, config_.editLabel);
-    if (!config_.rowCells)
-        return {};
-    return config_.rowCells(row, std::move(action));
+    TableCell action;
+    if (!config_.rowActions || config_.rowActions(row)) {
+        action = TableCell::editDeleteOnce(
+            this, [this, row] { return edit(row); }, [this, row] { return remove(row); }, config_.editLabel);
+    }
+    std::vector<TableCell> cells;
+    if (config_.numbered) {
+        const int before = grid_ && config_.paged ? (grid_->page() - 1) * RecordList::kPageSize : 0;
+        cells.push_back(QString::number(before + index + 1));
+    }
+    if (config_.rowCells) {
+        std::vector<TableCell> own = config_.rowCells(row, std::move(action));
+        cells.insert(cells.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+    }
+    return cells;
 }
 
 QCoro::Task<void> RecordScreen::loadLookups()
@@ -198,22 +234,44 @@ QCoro::Task<void> RecordScreen::saveNew()
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
-    ServerAction action = [values, lookups, specsOf, save, shellApi]() -> QCoro::Task<void> {
-        const QList<FieldSpec> specs = specsOf ? specsOf(*values, lookups) : QList<FieldSpec>{};
-        const Json body = formBody(specs, *values);
+    const std::optional<qint64> editing = editing_;
+    const Json base = editBase_;
+    const FreshValues reread = editing ? freshValues(*editing) : FreshValues();
+    const QPointer<RecordScreen> guard(this);
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread,
+                           guard]() -> QCoro::Task<void> {
+        Json mine = *values;
+        QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
+        if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
+            throw ApiException(Validators::kNotANumber, std::move(refused));
+        // A loaded row is read again: what the user left alone goes back as the server holds it.
+        if (editing && reread) {
+            const std::optional<Json> fresh = co_await reread();
+            if (fresh) {
+                if (!guard)
+                    throw SaveCancelled();
+                QWidget* context = guard.data();
+                const Json loaded = base;
+                const Json own = mine;
+                const Json theirs = *fresh;
+                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs));
+                specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
+            }
+        }
+        const Json body = formBody(specs, mine);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
-        const std::optional<qint64> none;
-        co_await save(&*api, body, none);
+        const std::optional<qint64> id = editing;
+        co_await save(&*api, body, id);
     };
-    const QPointer<RecordScreen> guard(this);
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
     };
     GuardOptions options;
-    options.done = config_.savedMessage;
+    const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
+    options.done = editing ? updated : config_.savedMessage;
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -230,16 +288,96 @@ QCoro::Task<void> RecordScreen::saveNew()
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
-    // A new values object: every field starts again from the initial values.
-    self->values_ = makeValues(self->config_.initialValues ? self->config_.initialValues(self.get(), self->lookups_)
-                                                           : Json::object());
-    self->rebuildForm();
-    self->edits_->settle();
+    self->resetForm();
     co_await controller->reload();
+}
+
+void RecordScreen::resetForm()
+{
+    if (!values_)
+        return;
+    editing_.reset();
+    editBase_ = Json();
+    errors_.clear();
+    // A new values object: every field starts again from the initial values.
+    Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
+    for (const QString& key : config_.keptOnReset)
+        fresh[key.toStdString()] = member(*values_, key.toStdString());
+    values_ = makeValues(std::move(fresh));
+    rebuildForm();
+    save_->setText(config_.saveLabel);
+    edits_->settle();
+}
+
+QCoro::Task<void> RecordScreen::editInForm(Json row)
+{
+    Alive<RecordScreen> self(this);
+    const std::optional<qint64> id = recordIdIn(row);
+    if (!id) {
+        showSnack(this, kGenericFailure, true);
+        co_return;
+    }
+    if (!values_ || busy_)
+        co_return;
+    if (edits_->pending()) {
+        QList<QPointer<QWidget>> pages;
+        pages.append(QPointer<QWidget>(this));
+        const bool discard = co_await mayDiscardEdits(this, pages);
+        if (!discard || !self || self->busy_)
+            co_return;
+    }
+    editing_ = id;
+    values_ = makeValues(config_.editValues ? config_.editValues(row, lookups_) : Json::object());
+    editBase_ = *values_;
+    errors_.clear();
+    rebuildForm();
+    save_->setText(config_.updateLabel);
+    edits_->settle();
+}
+
+FreshValues RecordScreen::freshValues(qint64 id) const
+{
+    // The list may have been loaded long ago: a save reads the record's page again, so that the
+    // fields left alone go back as the server holds them now rather than as the row showed them.
+    const auto pageLoader = config_.pageLoader;
+    if (!pageLoader)
+        return {};
+    const auto editValues = config_.editValues;
+    const Json lookups = lookups_;
+    const std::optional<AdminApi> shellApi = api_;
+    const QString search = grid_ ? grid_->search() : QString();
+    const int page = grid_ ? grid_->page() : 1;
+    const bool paged = config_.paged;
+    return [pageLoader, editValues, lookups, shellApi, id, search, page, paged]() -> QCoro::Task<std::optional<Json>> {
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        AdminApi* shared = &*api;
+        RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
+            return pageLoader(shared, text, at, size);
+        };
+        std::optional<Json> row;
+        if (paged) {
+            row = co_await rowNear(loader, search, page, id);
+        } else {
+            const Json whole = co_await loader(QString(), 1, RecordList::kPageSize);
+            for (const Json& each : rowsOf(whole)) {
+                if (recordIdIn(each) == id)
+                    row = each;
+            }
+        }
+        if (!row)
+            co_return std::nullopt;
+        co_return editValues ? editValues(*row, lookups) : Json::object();
+    };
 }
 
 QCoro::Task<void> RecordScreen::edit(Json row)
 {
+    if (config_.editInForm) {
+        co_await editInForm(std::move(row));
+        co_return;
+    }
     Alive<RecordScreen> self(this);
     const std::optional<qint64> recordId = recordIdIn(row);
     if (!recordId) {
@@ -264,31 +402,11 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await save(&*api, body, recordId);
     };
-    // The list may have been loaded long ago: a save reads the record's page again, so that the
-    // fields left alone go back as the server holds them now rather than as the row showed them.
-    const auto editValues = config_.editValues;
-    const auto pageLoader = config_.pageLoader;
-    const QString search = grid_ ? grid_->search() : QString();
-    const int page = grid_ ? grid_->page() : 1;
-    FreshValues reread;
-    if (pageLoader) {
-        reread = [pageLoader, editValues, lookups, shellApi, id, search, page]() -> QCoro::Task<std::optional<Json>> {
-            std::optional<AdminApi> api = shellApi;
-            if (!api)
-                throw ClientError("the screen is not inside a shell");
-            AdminApi* shared = &*api;
-            RecordList::Loader loader = [pageLoader, shared](QString text, int at, int size) {
-                return pageLoader(shared, text, at, size);
-            };
-            const std::optional<Json> row = co_await rowNear(loader, search, page, id);
-            if (!row)
-                co_return std::nullopt;
-            co_return editValues ? editValues(*row, lookups) : Json::object();
-        };
-    }
+    FreshValues reread = freshValues(id);
     Json initial = config_.editValues ? config_.editValues(row, lookups) : Json::object();
+    const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), config_.savedMessage, std::move(reread));
+                                               std::move(saveFn), updated, std::move(reread), config_.editCancelLabel);
     if (!saved || !self)
         co_return;
     // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and
@@ -317,7 +435,7 @@ QCoro::Task<void> RecordScreen::remove(Json row)
     const auto controller = controller_;
     std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
     const QString label = config_.rowLabel ? config_.rowLabel(row) : QString();
-    co_await confirmDelete(this, std::move(action), std::move(reload), config_.deletedMessage, label);
+    co_await confirmDelete(this, std::move(action), std::move(reload), config_.deletedMessage, label, config_.deleteTitle);
 }
 
 }  // namespace zorvane

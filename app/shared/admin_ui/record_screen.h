@@ -35,8 +35,9 @@ class UnsavedEdits;
 // Asks "Are you sure to delete this record?" (naming the record by `message` when it is not
 // empty, "Delete" in the danger colours, and "Cancel"); on yes runs the action, shows the
 // success message or the error snack, and reloads when the action completed.
+// `title` replaces the question's own words when it is not empty.
 QCoro::Task<void> confirmDelete(QWidget* context, ServerAction action, std::function<QCoro::Task<void>()> reload,
-                                QString successMessage, QString message);
+                                QString successMessage, QString message, QString title = {});
 // The same with a page's own question.
 QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, ServerAction action,
                                 std::function<QCoro::Task<void>()> reload, QString successMessage);
@@ -53,8 +54,14 @@ struct RecordScreenConfig {
     QString searchHint{};
     QString saveLabel = QStringLiteral("Save");
     QString savedMessage{};
+    // The edit dialog's success message; empty: savedMessage.
+    QString updatedMessage{};
     QString deletedMessage{};
+    // The delete question; empty: "Are you sure to delete this record?".
+    QString deleteTitle{};
     QString editLabel = QStringLiteral("Edit");
+    // The edit dialog's button that closes it unsaved.
+    QString editCancelLabel = QStringLiteral("Cancel");
     // Loads the choice lists once when the screen opens; none: no lookups (an empty object).
     std::function<QCoro::Task<Json>(AdminApi* api)> lookupsLoader{};
     // Fields of the create form, asked again after every edit.
@@ -66,6 +73,11 @@ struct RecordScreenConfig {
     // One page of records: rows under "items", the count under "total".
     std::function<QCoro::Task<Json>(AdminApi* api, QString search, int page, int pageSize)> pageLoader{};
     QStringList columnHeaders{};
+    // False when the page loader answers every record at once: the list has neither search
+    // field nor pager, and a save reads that one list again.
+    bool paged = true;
+    // A first cell counting the rows from 1 across the pages, under the first header ("S.No").
+    bool numbered = false;
     // The cells of one row; `action` (the edit and delete buttons) goes where "Action" stands.
     std::function<std::vector<TableCell>(const Json& row, TableCell action)> rowCells{};
     // Stores a record: without an id creates it, with one updates that record.
@@ -73,6 +85,18 @@ struct RecordScreenConfig {
     std::function<QCoro::Task<void>(AdminApi* api, qint64 id)> del{};
     // Values of the edit dialog for a row.
     std::function<Json(const Json& row, const Json& lookups)> editValues{};
+    // Edit loads the row into the create form rather than a dialog: the save button then reads
+    // updateLabel and updates that record (read again and merged first, as the dialog does);
+    // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
+    bool editInForm = false;
+    QString updateLabel = QStringLiteral("Update");
+    // A button beside the save button that empties the form (and leaves a loaded row); none
+    // when empty.
+    QString resetLabel{};
+    // Keys whose values stay when the create form starts afresh (after a save or a reset).
+    QStringList keptOnReset{};
+    // Whether a row carries edit and delete; none: every row does.
+    std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
 };
@@ -105,6 +129,9 @@ public:
     const Json& lookups() const { return lookups_; }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const { return busy_; }
+    // The record loaded into the create form (editInForm); none while it creates one.
+    std::optional<qint64> editingId() const { return editing_; }
+    QPushButton* resetButton() const { return reset_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,10 +142,13 @@ private:
     QCoro::Task<void> loadLookups();
     QCoro::Task<void> saveNew();
     QCoro::Task<void> edit(Json row);
+    QCoro::Task<void> editInForm(Json row);
     QCoro::Task<void> remove(Json row);
+    FreshValues freshValues(qint64 id) const;
+    void resetForm();
     void rebuildForm();
     void setBusy(bool busy);
-    std::vector<TableCell> rowOf(const Json& row);
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
     RecordScreenConfig config_;
     std::optional<AdminApi> api_;
@@ -128,6 +158,9 @@ private:
     FieldErrors errors_;
     bool busy_ = false;
     bool started_ = false;
+    std::optional<qint64> editing_;
+    // The form's values as the loaded row gave them: what a merge compares with.
+    Json editBase_;
 
     SectionPage* page_;
     QWidget* formHolder_;
@@ -135,6 +168,7 @@ private:
     LoadSign* formSign_;
     RecordFields* fields_ = nullptr;
     QPushButton* save_;
+    QPushButton* reset_ = nullptr;
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
     UnsavedEdits* edits_;

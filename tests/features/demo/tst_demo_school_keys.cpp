@@ -15,6 +15,8 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/snack.h"
@@ -211,6 +213,9 @@ class DemoSchoolKeysTest : public QObject {
     {
         if (auto* dialog = qobject_cast<FormDialog*>(form))
             return dialog->fields()->textField(key);
+        // A page of the record kit names its fields by their keys.
+        if (auto* fields = form->findChild<RecordFields*>(); fields && fields->textField(key))
+            return fields->textField(key);
         return form->findChild<AppTextField*>(key);
     }
 
@@ -395,6 +400,8 @@ private slots:
             server->clearRequests();
             press(Qt::Key_Return);
             QTRY_VERIFY(descriptionOf(input->lineEdit()).isEmpty());
+            // Saved: nothing is left to ask about on the way to the next page.
+            QTRY_VERIFY(!UnsavedEdits::in(form));
         }
     }
 
@@ -403,8 +410,8 @@ private slots:
     void aSaveGivesTheFocusBackWhenItEnds()
     {
         visit("/fees/types");
-        auto* sort = screen()->findChild<AppTextField*>("sortOrder");
-        auto* name = screen()->findChild<AppTextField*>("typeName");
+        auto* sort = fieldIn(screen(), "sortOrder");
+        auto* name = fieldIn(screen(), "typeName");
         QVERIFY(sort && name);
         sort->lineEdit()->setFocus();
         QTest::keyClicks(sort->lineEdit(), "9");

@@ -1,25 +1,15 @@
 #pragma once
 // The fee types at "/fees/types": a form that creates one, the list with edit and delete per
-// row (only where the server allows editing), and the edit dialog.
+// row (only where the server allows editing), and the edit dialog. One configuration of
+// RecordScreen.
 
-#include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
+#include "shared/admin_ui/record_screen.h"
 
-#include <QWidget>
-#include <qcoro/qcorotask.h>
-
-#include <optional>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
+#include <QString>
 
 namespace zorvane {
-
-class AppTextField;
-class GridTable;
 
 // The body of a create or an edit: "sortOrder" (a whole number, or null when empty or not
 // whole), "typeName" and "notes" trimmed, then the two flags. A sort order that does not read
@@ -35,45 +25,12 @@ struct FeeTypeForm {
     Json body() const;
 };
 
-class FeeTypesScreen : public QWidget {
+RecordScreenConfig feeTypesConfig();
+
+class FeeTypesScreen : public RecordScreen {
     Q_OBJECT
 public:
-    explicit FeeTypesScreen(QWidget* parent = nullptr);
-
-    // The rows of the last good load; none before it.
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    bool isBusy() const { return busy_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void start();
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    QCoro::Task<void> edit(Json row);
-    QCoro::Task<void> remove(Json row);
-    void setBusy(bool busy);
-    void showErrors();
-    void showList();
-
-    bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
-    bool busy_ = false;
-    FieldErrors errors_;
-    std::optional<JsonRows> rows_;
-    std::optional<QString> loadFailure_;
-
-    AppTextField* sort_;
-    AppTextField* name_;
-    AppTextField* notes_;
-    QCheckBox* discount_;
-    QCheckBox* optional_;
-    QPushButton* save_;
-    QLabel* failure_;
-    QWidget* loading_;
-    GridTable* table_;
+    explicit FeeTypesScreen(QWidget* parent = nullptr) : RecordScreen(feeTypesConfig(), parent) {}
 };
 
 }  // namespace zorvane

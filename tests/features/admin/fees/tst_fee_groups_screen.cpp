@@ -4,7 +4,9 @@
 
 #include "features/admin/fees/fee_groups_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -28,9 +30,9 @@ class FeeGroupsScreenTest : public QObject {
     void open()
     {
         screen = f.open(new FeeGroupsScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
-    AppTextField* name() { return screen->findChild<AppTextField*>("feeGroupName"); }
+    AppTextField* name() { return screen->createFields()->textField("feeGroupName"); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
 
 private slots:
@@ -70,13 +72,16 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/groups").size(), 1);
     }
 
+    // A reload that fails says so above the rows it leaves in place.
     void aFailedLoadKeepsTheRows()
     {
         open();
         f.server->onAdmin("GET", "fees/groups", FakeReply::json(503, Json{{"error", "Try later."}}));
         QTest::keyClicks(name()->lineEdit(), "Primary");
         QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton);
-        QTRY_COMPARE(f.snacks, (QStringList{"Information added to database successfully.", "error: Try later."}));
+        QTRY_COMPARE(f.snacks, (QStringList{"Information added to database successfully."}));
+        QTRY_VERIFY(screen->grid()->errorLabel()->isVisible());
+        QCOMPARE(screen->grid()->errorLabel()->text(), QString("Try later."));
         QCOMPARE(table()->rowCount(), 2);
         QVERIFY(table()->isVisible());
     }
@@ -98,22 +103,24 @@ private slots:
         f.server->onAdmin("PUT", "fees/groups/2", FakeReply::empty(200));
         open();
         pressAction(table(), 1, 1, 0);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>("EditFeeGroupDialog")));
-        auto* input = dialog->findChild<AppTextField*>("feeGroupName");
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>()));
+        auto* input = dialog->fields()->textField("feeGroupName");
         QCOMPARE(input->label(), QString("Fee Group: *"));
         QCOMPARE(input->text(), QString("Senior"));
-        QTRY_VERIFY(input->lineEdit()->hasFocus());
-        input->lineEdit()->setText(typed);
+        input->lineEdit()->selectAll();
+        QTest::keyClick(input->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(input->lineEdit(), typed);
         QTest::mouseClick(buttonOf(dialog, save ? "Save" : "Back to List"), Qt::LeftButton);
-        QTRY_VERIFY(!f.window->findChild<QDialog*>("EditFeeGroupDialog"));
+        QTRY_VERIFY(!f.window->findChild<FormDialog*>());
         if (body.isEmpty()) {
             f.settle();
             QVERIFY(f.sentWith("PUT").isEmpty());
             QCOMPARE(f.sent("GET", "fees/groups").size(), 1);
             return;
         }
-        QTRY_COMPARE(f.sent("GET", "fees/groups").size(), 2);
+        // The list, the group read again before the save, the list after it.
+        QTRY_COMPARE(f.sent("GET", "fees/groups").size(), 3);
         QCOMPARE(bodyText(f.sent("PUT", "fees/groups/2").at(0)), body);
         QTRY_COMPARE(f.snacks, QStringList{"Saved"});
     }

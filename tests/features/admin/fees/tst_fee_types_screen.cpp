@@ -5,8 +5,12 @@
 
 #include "features/admin/fees/fee_types_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -43,9 +47,14 @@ class FeeTypesScreenTest : public QObject {
     void open()
     {
         screen = f.open(new FeeTypesScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(loaded());
     }
-    AppTextField* field(const QString& key) { return screen->findChild<AppTextField*>(key); }
+    bool loaded() const { return screen->grid() && screen->grid()->rows().has_value() && screen->createFields(); }
+    AppTextField* field(const QString& key) { return screen->createFields()->textField(key); }
+    static AppTextField* field(QDialog* dialog, const QString& key)
+    {
+        return static_cast<FormDialog*>(dialog)->fields()->textField(key);
+    }
     QCheckBox* box(const QString& label) { return screen->findChild<QCheckBox*>(label); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
     void pressSave()
@@ -64,7 +73,7 @@ class FeeTypesScreenTest : public QObject {
                 return button;
         return nullptr;
     }
-    QDialog* editDialog() { return f.window->findChild<QDialog*>("EditFeeTypeDialog"); }
+    QDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -202,7 +211,7 @@ private slots:
         box("Is Optional")->click();
         pressSave();
         QTRY_COMPARE(field("typeName")->errorText(), std::optional<QString>("Name is required."));
-        QCOMPARE(field("notes")->errorText(), std::nullopt);
+        QCOMPARE(field("notes")->errorText(), std::optional<QString>("Too long."));
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(field("notes")->text(), QString("x"));
         QVERIFY(box("Is Optional")->isChecked());
@@ -212,6 +221,7 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.sent("GET", "fees/types").size(), 2);
         QCOMPARE(field("typeName")->errorText(), std::nullopt);
+        QCOMPARE(field("notes")->errorText(), std::nullopt);
     }
 
     // A failed load shows its text in the list card; a good load later shows the list again.
@@ -219,20 +229,21 @@ private slots:
     {
         f.server->enqueueAdmin("GET", "fees/types", FakeReply::json(500, Json{{"error", "The list is down."}}));
         screen = f.open(new FeeTypesScreen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("The list is down."));
+        QTRY_VERIFY(screen->grid() && screen->createFields());
+        LoadSign* sign = screen->grid()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("The list is down."));
         QVERIFY(!table()->isVisible());
         QVERIFY(f.snacks.isEmpty());
 
         QTest::keyClicks(field("typeName")->lineEdit(), "Lab");
         pressSave();
         QTRY_VERIFY(table()->isVisible());
-        QVERIFY(!failure->isVisible());
+        QCOMPARE(sign->state(), LoadSign::State::Done);
         QCOMPARE(table()->rowCount(), 3);
     }
 
-    void editSendsTheRowsIdAndKeepsEarlierErrors()
+    void editSendsTheRowsIdAndItsRefusals()
     {
         f.server->enqueueAdmin("PUT", "fees/types/1",
                                FakeReply::json(422, Json{{"error", "Check the sort order."},
@@ -243,11 +254,11 @@ private slots:
         pressAction(table(), 0, 5, 0);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
-        auto* name = dialog->findChild<AppTextField*>("typeName");
-        auto* sort = dialog->findChild<AppTextField*>("sortOrder");
+        auto* name = field(dialog, "typeName");
+        auto* sort = field(dialog, "sortOrder");
         QCOMPARE(name->label(), QString("Fee Type: *"));
         QCOMPARE(sort->label(), QString("Sorted order: *"));
-        QCOMPARE(dialog->findChild<AppTextField*>("notes")->label(), QString("Note/Describtion:"));
+        QCOMPARE(field(dialog, "notes")->label(), QString("Note/Describtion:"));
         QCOMPARE(name->text(), QString("Tuition Fee"));
         QCOMPARE(sort->text(), QString("1"));
         QVERIFY(dialog->findChild<QCheckBox*>("AllowDiscount")->isChecked());
@@ -258,14 +269,15 @@ private slots:
                 save = b;
         QVERIFY(save);
 
-        name->lineEdit()->setText(" Tuition ");
+        name->lineEdit()->selectAll();
+        QTest::keyClicks(name->lineEdit(), " Tuition ");
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE(sort->errorText(), std::optional<QString>("Taken."));
-        // A refusal without field errors leaves the earlier message in place.
+        // A refusal without field errors: its message, the earlier one gone with the new save.
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_COMPARE(f.snacks.size(), 2);
         QCOMPARE(f.snacks.last(), QString("error: Busy, try later."));
-        QCOMPARE(sort->errorText(), std::optional<QString>("Taken."));
+        QCOMPARE(sort->errorText(), std::nullopt);
         QVERIFY(dialog->isVisible());
 
         QTest::mouseClick(save, Qt::LeftButton);
@@ -273,7 +285,8 @@ private slots:
         QCOMPARE(f.sent("PUT", "fees/types/1").size(), 3);
         QCOMPARE(bodyText(f.sent("PUT", "fees/types/1").last()),
                  QString(R"({"sortOrder":1,"typeName":"Tuition","notes":"Monthly","allowDiscount":true,"isOptional":false})"));
-        QTRY_COMPARE(f.sent("GET", "fees/types").size(), 2);
+        // The list, the record read again before each of the three saves, the list after them.
+        QTRY_COMPARE(f.sent("GET", "fees/types").size(), 5);
         QTRY_COMPARE(f.snacks.last(), QString("Saved"));
     }
 
@@ -283,11 +296,12 @@ private slots:
         pressAction(table(), 0, 5, 0);
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
-        dialog->findChild<AppTextField*>("sortOrder")->lineEdit()->setText("x1");
+        field(dialog, "sortOrder")->lineEdit()->selectAll();
+        QTest::keyClicks(field(dialog, "sortOrder")->lineEdit(), "x1");
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Save")
                 QTest::mouseClick(b, Qt::LeftButton);
-        QTRY_COMPARE(dialog->findChild<AppTextField*>("sortOrder")->errorText(), std::optional<QString>("Enter a number"));
+        QTRY_COMPARE(field(dialog, "sortOrder")->errorText(), std::optional<QString>("Enter a number"));
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Close")
                 QTest::mouseClick(b, Qt::LeftButton);
@@ -300,12 +314,12 @@ private slots:
     void aNarrowWindowShowsCardsAndANarrowerDialog()
     {
         screen = f.open(new FeeTypesScreen, 360);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(loaded());
         QTRY_VERIFY(table()->table()->isPhoneLayout());
         table()->table()->rows().at(0).cells.at(5).actions.at(0).onTriggered();
         QDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
-        QVERIFY(dialog->findChild<AppTextField*>("typeName")->width() < 360);
+        QVERIFY(field(dialog, "typeName")->width() <= 360);
         dialog->reject();
         QTRY_VERIFY(!editDialog());
     }

@@ -1,11 +1,14 @@
-// The payment methods screen: the body of a create and of an update (campus 0 included),
-// where a campus error shows, the 30-character name, and the campus kept by Reset and a save.
+// The payment methods screen: the body of a create and of an update (campus 0 included, the
+// method read again first), where field errors show, the 30-character name, the campus kept by
+// Reset and a save, and Edit on another row while the form holds typed work.
 #include "fee_setup_fixture.h"
 
 #include "features/admin/fees/payment_methods_screen.h"
-#include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -32,10 +35,16 @@ class PaymentMethodsScreenTest : public QObject {
     void open()
     {
         screen = f.open(new PaymentMethodsScreen);
-        QTRY_VERIFY(screen->rows().has_value());
-        QTRY_COMPARE(screen->campus(), std::optional<qint64>(1));
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
+        QCOMPARE(campus(), std::optional<qint64>(1));
     }
-    AppTextField* name() { return screen->findChild<AppTextField*>("paymentMethodName"); }
+    std::optional<qint64> campus() const
+    {
+        const Json& value = member(*screen->values(), "campusId");
+        return value.is_number_integer() ? std::optional<qint64>(value.get<qint64>()) : std::nullopt;
+    }
+    PickDropdown* campusDrop() { return screen->createFields()->choiceBox("campusId"); }
+    AppTextField* name() { return screen->createFields()->textField("paymentMethodName"); }
     QCheckBox* partial() { return screen->findChild<QCheckBox*>("Allow Partial Payment"); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
     QPushButton* saveButton()
@@ -68,16 +77,17 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("done");
         QTest::addColumn<qint64>("campusAfter");
+        QTest::addColumn<int>("loads");  // of the list, one more when an update reads it again
 
         QTest::newRow("create, name as typed") << -1 << "  Card " << QByteArray("POST fees/payment-methods")
                                                << R"({"paymentMethodName":"  Card ","campusId":1,"allowPartialPayment":true})"
-                                               << "Information added to database successfully." << qint64(1);
+                                               << "Information added to database successfully." << qint64(1) << 2;
         QTest::newRow("update a row without campus") << 1 << " Web" << QByteArray("PUT fees/payment-methods/3")
                                                       << R"({"paymentMethodName":"Online Web","campusId":0,"allowPartialPayment":true})"
-                                                      << "Saved" << qint64(0);
+                                                      << "Saved" << qint64(0) << 3;
         QTest::newRow("update a row of another campus") << 0 << "" << QByteArray("PUT fees/payment-methods/1")
                                                         << R"({"paymentMethodName":"Cash","campusId":2,"allowPartialPayment":false})"
-                                                        << "Saved" << qint64(2);
+                                                        << "Saved" << qint64(2) << 3;
     }
     void saveSendsTheForm()
     {
@@ -87,12 +97,12 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, done);
         QFETCH(qint64, campusAfter);
+        QFETCH(int, loads);
         open();
         if (editRow >= 0) {
             pressAction(table(), editRow, 2, 0);
             QTRY_VERIFY(buttonOf(screen, "Update"));
-            QCOMPARE(screen->picker()->campusDrop()->shownValue(),
-                     campusAfter == 0 ? std::nullopt : std::optional<qint64>(campusAfter));
+            QCOMPARE(campusDrop()->shownValue(), campusAfter == 0 ? std::nullopt : std::optional<qint64>(campusAfter));
         }
         name()->lineEdit()->end(false);
         QTest::keyClicks(name()->lineEdit(), typed);
@@ -101,44 +111,37 @@ private slots:
         const QList<QByteArray> parts = request.split(' ');
         QTRY_COMPARE(f.sent(parts[0], parts[1]).size(), 1);
         QCOMPARE(bodyText(f.sent(parts[0], parts[1]).at(0)), body);
-        QTRY_COMPARE(f.sent("GET", "fees/payment-methods").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "fees/payment-methods").size(), loads);
         QTRY_COMPARE(f.snacks, QStringList{done});
         // Reset after the save: a new method of the same campus.
         QCOMPARE(name()->text(), QString());
         QVERIFY(!partial()->isChecked());
         QVERIFY(buttonOf(screen, "Save"));
         QCOMPARE(screen->editingId(), std::nullopt);
-        QCOMPARE(screen->campus(), std::optional<qint64>(campusAfter));
+        QCOMPARE(campus(), std::optional<qint64>(campusAfter));
     }
 
-    void aCampusErrorStandsUnderTheNameWithoutANameError_data()
+    void fieldErrorsStandUnderTheirFieldsUntilReset()
     {
-        QTest::addColumn<Json>("errors");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("campus only") << Json{{"campusId", Json::array({"Pick a campus."})}} << "Pick a campus.";
-        QTest::newRow("name first") << Json{{"campusId", Json::array({"Pick a campus."})},
-                                            {"paymentMethodName", Json::array({"Name taken."})}}
-                                    << "Name taken.";
-    }
-    void aCampusErrorStandsUnderTheNameWithoutANameError()
-    {
-        QFETCH(Json, errors);
-        QFETCH(QString, shown);
         f.server->onAdmin("POST", "fees/payment-methods",
-                          FakeReply::json(422, Json{{"error", "Please correct the form."}, {"errors", errors}}));
+                          FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                                    {"errors", {{"campusId", Json::array({"Pick a campus."})},
+                                                                {"paymentMethodName", Json::array({"Name taken."})}}}}));
         open();
         QTest::keyClicks(name()->lineEdit(), "Card");
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(name()->errorText(), std::optional<QString>(shown));
+        QTRY_COMPARE(name()->errorText(), std::optional<QString>("Name taken."));
+        QCOMPARE(screen->createFields()->errorLine("campusId")->text(), QString("Pick a campus."));
         QCOMPARE(name()->text(), QString("Card"));
         QTest::mouseClick(buttonOf(screen, "Reset"), Qt::LeftButton);
         QCOMPARE(name()->errorText(), std::nullopt);
+        QVERIFY(!screen->createFields()->errorLine("campusId")->isVisible());
     }
 
     void theNameTakesThirtyCharacters()
     {
         open();
-        auto* counter = screen->findChild<QLabel*>("nameCounter");
+        auto* counter = screen->findChild<QLabel*>("paymentMethodNameCounter");
         QCOMPARE(counter->text(), QString("0/30"));
         QTest::keyClicks(name()->lineEdit(), QString(35, 'x'));
         QCOMPARE(name()->text(), QString(30, 'x'));
@@ -148,16 +151,20 @@ private slots:
     void resetKeepsTheChosenCampus()
     {
         open();
-        choose(screen->picker()->campusDrop(), "City");
-        QCOMPARE(screen->campus(), std::optional<qint64>(2));
+        choose(campusDrop(), "City");
+        QCOMPARE(campus(), std::optional<qint64>(2));
+        // A campus chosen is an edit: loading a row asks first.
         pressAction(table(), 0, 2, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(name()->text(), QString("Cash"));
         QVERIFY(partial()->isChecked());
         QTest::mouseClick(buttonOf(screen, "Reset"), Qt::LeftButton);
         QCOMPARE(name()->text(), QString());
         QVERIFY(!partial()->isChecked());
         QVERIFY(buttonOf(screen, "Save"));
-        QCOMPARE(screen->campus(), std::optional<qint64>(2));
+        QCOMPARE(campus(), std::optional<qint64>(2));
     }
 
     void deletingTheLoadedRowLeavesTheFormLoaded()
@@ -175,6 +182,51 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "fees/payment-methods").size(), 2);
         QVERIFY(buttonOf(screen, "Update"));
         QCOMPARE(screen->editingId(), std::optional<qint64>(1));
+    }
+
+    // Edit on another row would replace what was typed: it asks first; "Cancel" keeps it.
+    void editOnAnotherRowWithTypedWorkAsksFirst()
+    {
+        open();
+        pressAction(table(), 0, 2, 0);
+        QTRY_COMPARE(name()->text(), QString("Cash"));
+        name()->lineEdit()->end(false);
+        QTest::keyClicks(name()->lineEdit(), " Box");
+        pressAction(table(), 1, 2, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<ConfirmPrompt*>());
+        QCOMPARE(name()->text(), QString("Cash Box"));
+        QCOMPARE(screen->editingId(), std::optional<qint64>(1));
+
+        pressAction(table(), 1, 2, 0);
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->editingId(), std::optional<qint64>(3));
+        QCOMPARE(name()->text(), QString("Online"));
+        // Nothing typed since: Edit on the first row again loads it at once.
+        pressAction(table(), 0, 2, 0);
+        QTRY_COMPARE(screen->editingId(), std::optional<qint64>(1));
+        QVERIFY(!f.window->findChild<ConfirmPrompt*>());
+    }
+
+    // Another user renamed the method meanwhile; this user changes only the partial payment.
+    void anUpdateKeepsTheOtherUsersRename()
+    {
+        open();
+        pressAction(table(), 0, 2, 0);
+        QTRY_COMPARE(name()->text(), QString("Cash"));
+        Json renamed = kMethods;
+        renamed["items"][0]["paymentMethodName"] = "Cash Counter";
+        f.server->onAdmin("GET", "fees/payment-methods", FakeReply::json(200, renamed));
+        partial()->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "fees/payment-methods/1").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "fees/payment-methods/1").at(0)),
+                 QString(R"({"paymentMethodName":"Cash Counter","campusId":2,"allowPartialPayment":false})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Saved"});
     }
 };
 

@@ -4,7 +4,10 @@
 
 #include "../fees/fee_setup_fixture.h"
 
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -23,6 +26,34 @@ inline void pick(AppDropdown* drop, const QString& entry)
     Q_EMIT drop->comboBox()->activated(index);
 }
 
+// Picks an entry of a record form's choice as a user would.
+inline void pick(PickDropdown* drop, const QString& entry)
+{
+    QVERIFY(drop);
+    const int index = drop->comboBox()->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
+}
+
+// The record form of an edit dialog, or the one on a screen.
+inline RecordFields* formOf(QWidget* in)
+{
+    if (auto* dialog = qobject_cast<FormDialog*>(in))
+        return dialog->fields();
+    return in ? in->findChild<RecordFields*>() : nullptr;
+}
+inline AppTextField* recordField(QWidget* in, const QString& key)
+{
+    RecordFields* form = formOf(in);
+    return form ? form->textField(key) : nullptr;
+}
+inline PickDropdown* recordChoice(QWidget* in, const QString& key)
+{
+    RecordFields* form = formOf(in);
+    return form ? form->choiceBox(key) : nullptr;
+}
+
 inline void press(QWidget* parent, const QString& text)
 {
     QPushButton* button = buttonOf(parent, text);
@@ -34,7 +65,9 @@ inline void press(QWidget* parent, const QString& text)
 inline void type(AppTextField* field, const QString& text)
 {
     QVERIFY(field && field->lineEdit());
-    field->lineEdit()->clear();
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
     QTest::keyClicks(field->lineEdit(), text);
 }
 

@@ -4,8 +4,9 @@
 #include "payroll_fixture.h"
 
 #include "features/admin/payroll/designation_screen.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 
@@ -36,11 +37,11 @@ class DesignationScreenTest : public QObject {
     void open()
     {
         screen = f.open(new DesignationScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
-    AppTextField* field(QWidget* in, const QString& key) { return in->findChild<AppTextField*>(key); }
+    AppTextField* field(QWidget* in, const QString& key) { return recordField(in, key); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
-    QDialog* dialog() { return f.window->findChild<QDialog*>("EditDesignationDialog"); }
+    FormDialog* dialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -161,7 +162,8 @@ private slots:
         QTRY_VERIFY(!dialog());
         QCOMPARE(bodyText(f.sent("PUT", path).at(0)), body);
         QTRY_COMPARE(f.snacks, QStringList{"Designation updated."});
-        QTRY_COMPARE(f.sent("GET", "designations").size(), 2);
+        // The list, the record read again before the save, the list after it.
+        QTRY_COMPARE(f.sent("GET", "designations").size(), 3);
     }
 
     void aDialogAmountThatDoesNotReadStaysOpen()
@@ -178,7 +180,7 @@ private slots:
         QTRY_VERIFY(!dialog());
         f.settle();
         QVERIFY(f.sentWith("PUT").isEmpty());
-        QCOMPARE(f.sent("GET", "designations").size(), 1);
+        QCOMPARE(f.sent("GET", "designations").size(), 2);
     }
 
     void serverFieldErrorsStandUnderTheirFields()
@@ -213,9 +215,15 @@ private slots:
     {
         f.server->enqueueAdmin("GET", "designations", FakeReply::json(503, Json{{"error", "Try later."}}));
         screen = f.open(new DesignationScreen);
-        auto* box = screen->findChild<LoadBox*>();
-        QTRY_COMPARE(box->state(), LoadBox::State::Error);
-        QCOMPARE(box->errorLabel()->text(), QString("Try later."));
+        QTRY_VERIFY(screen->grid());
+        LoadSign* sign = screen->grid()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Try later."));
+        QVERIFY(!table()->isVisible());
+        // "Try again" loads the list.
+        press(sign, "Try again");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Done);
+        QCOMPARE(table()->rowCount(), 3);
     }
 };
 

@@ -1,13 +1,15 @@
 // The pay heads as staff meet them: the type each row is listed with, the body a create
 // sends and the form after it, the type the edit dialog opens on and sends, refusals that
-// keep what was typed, cancelling, deleting, and a failed list load.
+// keep what was typed, cancelling, deleting, a slow and a failed list load.
 #include "payroll_fixture.h"
 
 #include "features/admin/payroll/pay_head_screen.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 using namespace zorvane;
 using namespace zorvane::payroll_test;
@@ -35,12 +37,12 @@ class PayHeadScreenTest : public QObject {
     void open()
     {
         screen = f.open(new PayHeadScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
-    AppTextField* field(QWidget* in, const QString& key) { return in->findChild<AppTextField*>(key); }
-    AppDropdown* typeBox(QWidget* in) { return in->findChild<AppDropdown*>("type"); }
+    AppTextField* field(QWidget* in, const QString& key) { return recordField(in, key); }
+    PickDropdown* typeBox(QWidget* in) { return recordChoice(in, "type"); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
-    QDialog* dialog() { return f.window->findChild<QDialog*>("EditPayHeadDialog"); }
+    FormDialog* dialog() { return f.window->findChild<FormDialog*>(); }
     QDialog* openDialog(int row)
     {
         pressAction(table(), row, 4, 0);
@@ -88,7 +90,6 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Pay head saved."});
         QCOMPARE(field(screen, "name")->text(), QString());
         QCOMPARE(field(screen, "narration")->text(), QString());
-        QCOMPARE(screen->type(), 1);
         QCOMPARE(typeBox(screen)->comboBox()->currentText(), QString("Addition"));
     }
 
@@ -104,9 +105,9 @@ private slots:
         press(screen, "Save");
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(field(screen, "name")->errorText(), std::optional<QString>("Name is taken."));
-        QCOMPARE(typeBox(screen)->errorText(), std::optional<QString>("Choose a type."));
+        QCOMPARE(formOf(screen)->errorLine("type")->text(), QString("Choose a type."));
         QCOMPARE(field(screen, "name")->text(), QString("Basic Salary"));
-        QCOMPARE(screen->type(), -1);
+        QCOMPARE(typeBox(screen)->comboBox()->currentText(), QString("Deduction"));
         QCOMPARE(f.sent("GET", "payroll/payheads").size(), 1);
     }
 
@@ -141,7 +142,8 @@ private slots:
         QTRY_VERIFY(!dialog());
         QCOMPARE(f.sent("PUT", path).size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", path).at(0)), body);
-        QTRY_COMPARE(f.sent("GET", "payroll/payheads").size(), 2);
+        // The list, the record read again before the save, the list after it.
+        QTRY_COMPARE(f.sent("GET", "payroll/payheads").size(), 3);
         QTRY_COMPARE(f.snacks, QStringList{"Pay head updated."});
     }
 
@@ -160,9 +162,9 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(field(d, "name")->text(), QString("Tx"));
         QCOMPARE(bodyText(f.sent("PUT", "payroll/payheads/4").at(0)), QString(R"({"name":"Tx","type":1,"narration":""})"));
-        // The page's own form is untouched by the dialog.
+        // The page's own form is untouched by the dialog; the list is not loaded again.
         QCOMPARE(field(screen, "name")->text(), QString());
-        QCOMPARE(f.sent("GET", "payroll/payheads").size(), 1);
+        QCOMPARE(f.sent("GET", "payroll/payheads").size(), 2);
     }
 
     void cancelSendsNothing()
@@ -237,14 +239,35 @@ private slots:
     {
         f.server->enqueueAdmin("GET", "payroll/payheads", FakeReply::json(500, Json{{"error", "The list is down."}}));
         screen = f.open(new PayHeadScreen);
-        auto* box = screen->findChild<LoadBox*>();
-        QTRY_COMPARE(box->state(), LoadBox::State::Error);
-        QCOMPARE(box->errorLabel()->text(), QString("The list is down."));
-        QCOMPARE(box->errorLabel()->textFormat(), Qt::PlainText);
+        QTRY_VERIFY(screen->grid() && screen->createFields());
+        LoadSign* sign = screen->grid()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("The list is down."));
+        QCOMPARE(sign->errorBox()->messageLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(!table()->isVisible());
         type(field(screen, "name"), "Bonus");
         press(screen, "Save");
-        QTRY_COMPARE(box->state(), LoadBox::State::Content);
+        QTRY_COMPARE(sign->state(), LoadSign::State::Done);
+        QVERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 4);
+    }
+
+    // A slow list shows the loading sign, never "No record found.", and has no pager.
+    void aListOnItsWayShowsTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "payroll/payheads", FakeReply::json(200, payHeadRows()).withDelay(1500));
+        screen = f.open(new PayHeadScreen);
+        QTRY_VERIFY(screen->grid());
+        LoadSign* sign = screen->grid()->loadSign();
+        QTRY_VERIFY(sign->isVisible());
+        QCOMPARE(sign->state(), LoadSign::State::Loading);
+        QVERIFY(sign->bar()->isVisible());
+        QVERIFY(!table()->isVisible());
+        QTRY_COMPARE(sign->state(), LoadSign::State::Done);
+        QVERIFY(table()->isVisible());
+        QCOMPARE(table()->rowCount(), 4);
+        QVERIFY(!screen->grid()->pager()->isVisible());
+        QVERIFY(!screen->grid()->searchField());
     }
 };
 
