@@ -10,6 +10,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QApplication>
@@ -495,6 +496,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
                 navigate(path);
         });
         column->addWidget(nav_, 1);
+        keys::markRegion(nav_);  // F6 goes between the menu and the page
     }
 
     sidePanel_ = new QWidget(this);
@@ -517,6 +519,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     mainColumn->addWidget(appBar_);
 
     pageBox_ = new QWidget;
+    keys::markRegion(pageBox_);
     pageBox_->setObjectName(QStringLiteral("page-box"));
     auto* pageColumn = new QVBoxLayout(pageBox_);
     pageColumn->setContentsMargins(0, 0, 0, 0);
