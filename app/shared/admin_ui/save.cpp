@@ -6,6 +6,7 @@
 #include "theme/keyboard.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QLayout>
@@ -88,6 +89,22 @@ QString pageNameOf(QWidget* context)
     return PageTitleScope::of(context).value_or(QString());
 }
 }  // namespace
+
+bool focusFirstFieldInError(QWidget* form)
+{
+    QWidget* field = form ? firstFieldInError(form) : nullptr;
+    if (!field)
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    // Read with its message (its description) as it takes the focus; the message is also
+    // announced, for a reader that says only the name of a field it lands on.
+    const QString message = field->accessibleDescription();
+    if (!message.isEmpty()) {
+        QAccessibleEvent event(field, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
+    return true;
+}
 
 LeftPageReport::LeftPageReport(QWidget* context)
 {
