@@ -234,8 +234,9 @@ QCoro::Task<void> FormDialog::save()
     const FreshValues reread = reread_;
     const Json base = initial_;
     const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
+    const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
-    ServerAction action = [saveFn, values, reread, base, specs, guard]() -> QCoro::Task<void> {
+    ServerAction action = [saveFn, values, reread, base, specs, lists, guard]() -> QCoro::Task<void> {
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
@@ -247,7 +248,7 @@ QCoro::Task<void> FormDialog::save()
                 const Json own = values;
                 const Json loaded = base;
                 const Json theirs = *fresh;
-                body = co_await mergedForSave(context, loaded, own, theirs, texts);
+                body = co_await mergedForSave(context, loaded, own, theirs, texts, lists);
             }
         }
         co_await saveFn(body);

@@ -5,6 +5,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save_merge.h"
 
 #include <QDialog>
 #include <QList>
@@ -51,6 +52,8 @@ public:
     // With a fresh read, a save sends the server's current value of every field the user left
     // alone and asks which value to keep where another user changed the same field.
     void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
+    // The lists in the values that merge entry by entry with the fresh copy.
+    void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
     bool isBusy() const { return busy_; }
     QLabel* titleLabel() const { return title_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -74,6 +77,7 @@ private:
     FieldsBuilder builder_;
     FormSave saveFn_;
     FreshValues reread_;
+    EntryLists lists_;
     Json initial_;
     RecordValues values_;
     FieldErrors errors_;

@@ -80,11 +80,22 @@ std::optional<QString> Validators::required(const std::optional<QString>& text)
     return std::nullopt;
 }
 
-LengthValidator::LengthValidator(int maxLength, QObject* parent) : QValidator(parent), max_(maxLength) {}
-
-QValidator::State LengthValidator::validate(QString& input, int&) const
+LengthValidator::LengthValidator(int maxLength, QObject* parent, const QValidator* inner)
+    : QValidator(parent), max_(maxLength), inner_(inner)
 {
-    return input.size() <= max_ ? Acceptable : Invalid;
+}
+
+QValidator::State LengthValidator::validate(QString& input, int& pos) const
+{
+    if (input.size() > max_)
+        return Invalid;
+    return inner_ ? inner_->validate(input, pos) : Acceptable;
+}
+
+void LengthValidator::fixup(QString& input) const
+{
+    if (inner_)
+        inner_->fixup(input);
 }
 
 DecimalInputValidator::DecimalInputValidator(int decimals, bool allowNegative, QObject* parent)
@@ -855,11 +866,23 @@ void AppTextField::setInputValidator(QValidator* validator)
         return;
     if (validator)
         validator->setParent(line_);
-    line_->setValidator(validator);
+    inputValidator_ = validator;
+    if (maxLength_)
+        setMaxLength(*maxLength_);  // the length validator asks this one after its own check
+    else
+        line_->setValidator(validator);
 }
 
 void AppTextField::setMaxLength(int maxLength)
 {
+    if (line_) {
+        maxLength_ = maxLength;
+        if (lengthValidator_)
+            lengthValidator_->deleteLater();
+        lengthValidator_ = new LengthValidator(maxLength, line_, inputValidator_);
+        line_->setValidator(lengthValidator_);
+        return;
+    }
     if (!multi_ || maxLength_)
         return;
     maxLength_ = maxLength;

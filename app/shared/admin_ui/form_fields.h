@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTime>
+#include <QPointer>
 #include <QValidator>
 #include <QVariant>
 
@@ -51,16 +52,19 @@ struct Validators {
 // of its own: surrounding white space is ignored).
 bool readsAsNumber(const QString& text);
 
-// Limits typing to maxLength characters; text set from code is left whole.
+// Limits typing to maxLength characters; text set from code is left whole. With an `inner`
+// validator, what is short enough must also pass that one.
 class LengthValidator : public QValidator {
     Q_OBJECT
 public:
-    explicit LengthValidator(int maxLength, QObject* parent = nullptr);
+    explicit LengthValidator(int maxLength, QObject* parent = nullptr, const QValidator* inner = nullptr);
     State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
     int maxLength() const { return max_; }
 
 private:
     int max_;
+    QPointer<const QValidator> inner_;
 };
 
 // Limits typing to a decimal amount: digits, thousands commas, one point with at most
@@ -290,9 +294,10 @@ public:
     void setKeyboardKind(KeyboardKind kind);
     // Limits typing (one-line inputs only); the field owns it.
     void setInputValidator(QValidator* validator);
-    // Multi-line inputs only: typing stops at maxLength characters (a paste is cut to fit)
-    // and a muted counter "n/maxLength" stands under the input. Text set from code is left
-    // whole, also when longer.
+    // Typing stops at maxLength characters; text set from code is left whole, also when longer
+    // (QLineEdit's own limit would cut it: a registration number set from a slip would be
+    // searched cut). One line: a length validator beside the input validator. More lines: a
+    // paste is cut to fit and a muted counter "n/maxLength" stands under the input.
     void setMaxLength(int maxLength);
     QLabel* counterLabel() const { return counter_; }
 
@@ -322,6 +327,8 @@ private:
     FieldTextEdit* multi_ = nullptr;
     std::function<std::optional<QString>(const std::optional<QString>&)> check_;
     std::optional<int> maxLength_;
+    QPointer<QValidator> inputValidator_;
+    QPointer<LengthValidator> lengthValidator_;
     QLabel* counter_ = nullptr;
     int typedAt_ = 0;      // where the latest change of a multi-line input was made
     int typedCount_ = 0;   // and how many characters it added

@@ -168,8 +168,19 @@ PagedDataTable::PagedDataTable(PagedTableControllerBase* controller, std::vector
     stripLayout->addWidget(progress_);
     column->addWidget(strip_);
 
+    // A page that failed once rows are on screen: what failed, over the rows it leaves in place,
+    // and "Try again", which asks for that page again.
     banner_ = new NoticeBanner(QString(), Tone::Danger, content_);
-    column->addWidget(banner_);
+    retry_ = new QPushButton(QStringLiteral("Try again"), content_);
+    setButtonKind(retry_, ButtonKind::Text);
+    connect(retry_, &QPushButton::clicked, this, [this] {
+        if (controller_)
+            controller_->load();
+    });
+    auto* bannerLine = new QHBoxLayout;
+    bannerLine->addWidget(banner_, 1);
+    bannerLine->addWidget(retry_);
+    column->addLayout(bannerLine);
 
     // The phone sort chip and its menu.
     sortRow_ = new QWidget(content_);
@@ -379,8 +390,11 @@ void PagedDataTable::refresh()
 
     progress_->setVisible(state.loading() && hasRows);
     banner_->setVisible(failed);
-    if (failed)
+    retry_->setVisible(failed);
+    if (failed) {
         banner_->setText(*state.error());
+        retry_->setAccessibleDescription(*state.error());
+    }
 
     const bool sortable = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return c.sortKey; });
     sortRow_->setVisible(phone_ && sortable);

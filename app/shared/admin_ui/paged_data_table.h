@@ -18,6 +18,7 @@
 #include <vector>
 
 class QComboBox;
+class QPushButton;
 class QLabel;
 class QMenu;
 class QSpacerItem;
@@ -91,6 +92,8 @@ public:
     bool isPhoneLayout() const { return phone_; }
     ErrorBox* errorBox() const { return errorBox_; }
     NoticeBanner* banner() const { return banner_; }
+    // "Try again" beside the banner of a failed page.
+    QPushButton* retryButton() const { return retry_; }
     QWidget* progressStrip() const { return strip_; }
     bool progressShown() const;
     EmptyState* emptyState() const { return empty_; }
@@ -161,6 +164,7 @@ private:
     QWidget* strip_;
     tables::LinearProgress* progress_;
     NoticeBanner* banner_;
+    QPushButton* retry_;
     QWidget* sortRow_;
     QToolButton* sortChip_;
     QMenu* sortMenu_;

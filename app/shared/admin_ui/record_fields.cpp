@@ -5,8 +5,10 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/time_boxes.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,8 +76,21 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
     return errors;
 }
 
+const QString kChoicesNotLoaded = QStringLiteral("The list could not be loaded. Try again.");
+
+FieldErrors choiceListErrors(const QList<FieldSpec>& fields)
+{
+    FieldErrors errors;
+    for (const FieldSpec& spec : fields)
+        if (spec.kind == FieldKind::Choice && !spec.readOnly && !spec.optionsFailure.isEmpty())
+            errors.append({spec.key, kChoicesNotLoaded});
+    return errors;
+}
+
 Json formBody(const QList<FieldSpec>& fields, const Json& values)
 {
+    if (FieldErrors refused = choiceListErrors(fields); !refused.isEmpty())
+        throw ApiException(kChoicesNotLoaded, std::move(refused));
     if (FieldErrors refused = numberErrors(fields, values); !refused.isEmpty())
         throw ApiException(Validators::kNotANumber, std::move(refused));
 
@@ -275,9 +290,17 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         lines->addWidget(cell.date);
     else if (cell.dateTime)
         lines->addWidget(cell.dateTime);
-    else if (cell.choice)
+    else if (cell.choice) {
         lines->addWidget(cell.choice);
-    else
+        cell.failure = new ChoiceFailure(
+            [this, key] {
+                const FieldSpec* current = specOf(key);
+                if (current && current->retryOptions)
+                    current->retryOptions();
+            },
+            column);
+        lines->addWidget(cell.failure);
+    } else
         lines->addWidget(cell.student);
     cell.error = new FieldErrorText(key, column);
     lines->addWidget(cell.error);
@@ -333,6 +356,10 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
         cell.choice->setBoxWidth(spec.width);
         cell.choice->setItems(spec.options);
         cell.choice->setValue(value.is_null() ? std::nullopt : std::optional<qint64>(asInt(value)));
+        if (spec.optionsFailure.isEmpty())
+            cell.failure->clear();
+        else if (!cell.failure->failed() || cell.failure->messageLabel()->text() != spec.optionsFailure)
+            cell.failure->setFailure(spec.optionsFailure);
         break;
     case FieldKind::Student:
         if (cell.student->label() != spec.shown())

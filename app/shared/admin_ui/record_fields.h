@@ -19,6 +19,8 @@
 
 namespace zorvane {
 
+class ChoiceFailure;
+
 class AppTextField;
 class DateBox;
 class DateTimeBox;
@@ -47,6 +49,11 @@ struct FieldSpec {
     bool readOnly = false;
     bool integer = false;   // a number field is sent as a whole number
     StudentSearch studentSearch{};  // the search a student field runs
+    // A choice field whose list of options could not be loaded: what failed, said under the
+    // drop-down with "Try again" (which runs retryOptions). While it stands the form is not
+    // sent (formBody refuses it), so a save never goes out without the choice the list was for.
+    QString optionsFailure{};
+    std::function<void()> retryOptions{};
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;
@@ -72,6 +79,12 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values);
 
 // The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.
 FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);
+
+// What a choice field whose options failed to load says under its drop-down when the form is
+// sent: "The list could not be loaded. Try again.".
+extern const QString kChoicesNotLoaded;
+// The choice fields whose options failed to load, each with kChoicesNotLoaded.
+FieldErrors choiceListErrors(const QList<FieldSpec>& fields);
 
 // One control per field, in a form grid (cells at least 200 wide, 12 apart). Edits go into the
 // values map at once and are reported through onChanged with the field's key; the owner may
@@ -116,6 +129,7 @@ private:
         PickDropdown* choice = nullptr;
         FieldLineEdit* student = nullptr;
         FieldErrorText* error = nullptr;
+        ChoiceFailure* failure = nullptr;  // a choice field's list that failed to load
     };
 
     Cell makeCell(const FieldSpec& spec);

@@ -78,8 +78,10 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         column->addWidget(box, 0, Qt::AlignLeft);
         column->addSpacing(kGridSearchGap);
     }
-    errorLabel_ = dangerText(this);
-    column->addWidget(errorLabel_);
+    // A load that fails once rows are on screen: what failed and "Try again" above the rows it
+    // leaves in place, which asks again for the page that failed.
+    failure_ = new ChoiceFailure([this] { runDetached(paging_->load()); }, this);
+    column->addWidget(failure_);
     loadSign_ = new LoadSign([this] { runDetached(paging_->load()); });
     column->addSpacing(0);
     auto* progressHolder = new QWidget(this);
@@ -94,7 +96,7 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
 
     if (options_.controller)
         options_.controller->grid_ = this;
-    // A load that starts moves the pager at once; the rows and the error change when it ends.
+    // The rows, the pager and the error change when a load ends.
     connect(paging_, &PagedTableControllerBase::changed, this, [this] {
         const bool finished = !paging_->loading();
         if (finished)
@@ -117,13 +119,17 @@ QProgressBar* RecordList::progressBar() const { return loadSign_->bar(); }
 
 int RecordList::page() const
 {
-    return paging_->query().page;
+    return paging_->rowsVersion() > 0 ? paging_->shownPage() : paging_->query().page;
 }
 
 const QString& RecordList::search() const
 {
-    return paging_->query().search;
+    return paging_->rowsVersion() > 0 ? paging_->shownQuery().search : paging_->query().search;
 }
+
+QLabel* RecordList::errorLabel() const { return failure_->messageLabel(); }
+
+QPushButton* RecordList::retryButton() const { return failure_->retryButton(); }
 
 std::int64_t RecordList::total() const
 {
@@ -152,8 +158,12 @@ void RecordList::showState(bool withRows)
     const bool loaded = paging_->rowsVersion() > 0;
     // Until rows have arrived, a failure stands in their place with "Try again"; after that it
     // shows above the rows it leaves in place.
-    errorLabel_->setText(error_);
-    errorLabel_->setVisible(loaded && !error_.isEmpty());
+    if (loaded && !error_.isEmpty()) {
+        if (!failure_->failed() || failure_->messageLabel()->text() != error_)
+            failure_->setFailure(error_);
+    }
+    else
+        failure_->clear();
     if (loaded)
         loadSign_->setDone();
     else if (!error_.isEmpty() && !paging_->loading())
@@ -170,6 +180,8 @@ void RecordList::showState(bool withRows)
             cells.push_back(options_.rowBuilder ? options_.rowBuilder(row, index++) : GridTable::Row{});
         table_->setRows(std::move(cells));
     }
+    // The pager counts from the page whose rows are on screen: a page that failed to load leaves
+    // the rows and the pager as they were, and Next asks for the failed page again.
     pager_->setState(page(), options_.pageSize, paging_->total());
 }
 

@@ -21,9 +21,11 @@
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class GridTable;
 class LoadSign;
 class PagerBar;
@@ -71,6 +73,7 @@ public:
     // Loads the current page with the current search text.
     QCoro::Task<void> load();
 
+    // The page and search text of the rows on screen (of the load under way before any).
     int page() const;
     const QString& search() const;
     std::int64_t total() const;
@@ -81,7 +84,9 @@ public:
     const Loader& loader() const { return options_.loader; }
 
     QLineEdit* searchField() const { return searchField_; }
-    QLabel* errorLabel() const { return errorLabel_; }
+    // The failure of a load after rows have arrived, and its "Try again".
+    QLabel* errorLabel() const;
+    QPushButton* retryButton() const;
     QProgressBar* progressBar() const;
     // The busy line of the first load, or its failure with "Try again".
     LoadSign* loadSign() const { return loadSign_; }
@@ -98,7 +103,7 @@ private:
     QString error_;
 
     QLineEdit* searchField_ = nullptr;
-    QLabel* errorLabel_;
+    ChoiceFailure* failure_;
     LoadSign* loadSign_;
     GridTable* table_;
     PagerBar* pager_;

@@ -279,8 +279,11 @@ QCoro::Task<void> RecordScreen::edit(Json row)
                                                std::move(saveFn), config_.savedMessage, std::move(reread));
     if (!saved || !self)
         co_return;
-    const auto controller = self->controller_;
-    co_await controller->reload();
+    // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and
+    // they must answer again as soon as the dialog has closed. A press meanwhile acts on the
+    // record the row shows, or on the row as it reloads.
+    const DetachedWatch unheld(nullptr);
+    runDetached(self->controller_->reload());
 }
 
 QCoro::Task<void> RecordScreen::remove(Json row)

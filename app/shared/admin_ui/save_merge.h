@@ -17,30 +17,68 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 class QButtonGroup;
 class QPushButton;
 
 namespace zorvane {
 
-// One field that both this user and another one changed, to different values.
+// A list inside a record whose entries merge one by one (a student's mobile numbers, the
+// discounts per fee type): an entry is told apart from the others by what `identity` answers
+// for it ("Father", a fee type's id). An entry without an identity is told by its place among
+// the entries without one. `name` says the entry in the question ("Father", "Tuition Fee"),
+// `text` its value; without them the identity and the entry's texts joined by ", " stand.
+struct ListEntries {
+    std::string key;
+    std::function<QString(const Json& entry)> identity{};
+    std::function<QString(const Json& entry)> name{};
+    std::function<QString(const Json& entry)> text{};
+};
+using EntryLists = QList<ListEntries>;
+
+// An entry list told apart by a whole number under `idKey` (entries without one by place).
+ListEntries entriesById(std::string key, std::string idKey);
+
+// One field that both this user and another one changed, to different values; or, in a list
+// of entries, one entry both changed (a side that removed it holds null).
 struct SaveConflict {
     std::string key;
     Json mine;
     Json theirs;
+    // For an entry: its identity in the list under `key`, and how the question names it.
+    QString entry{};
+    QString entryName{};
+    QString mineText{};
+    QString theirsText{};
+    bool isEntry() const { return !entry.isNull(); }
 };
 
 struct MergedSave {
     // The keys of `mine`, in its order: untouched ones with the server's value, the user's
-    // changes, and, for now, the user's value where a conflict stands.
+    // changes, and, for now, the user's value where a conflict stands. A list of entries holds
+    // the user's entries in the user's order, then those only the other user added.
     Json body = Json::object();
     QList<SaveConflict> conflicts;
+
+    // Settles conflict `index` with the other user's value (or entry, or its removal).
+    void keepTheirs(int index);
+
+    struct Slot {
+        QString identity;
+        Json value;  // null: not in the list
+    };
+    // Per list of entries: its entries as the body lists them, and where no side has them.
+    std::map<std::string, std::vector<Slot>> places{};
 };
 
 // Three-way merge of two objects, key by key of `mine`; a key `theirs` lacks keeps the user's
-// value. A value is compared whole (a list is one value).
-MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs);
+// value. A value is compared whole, except the lists named in `lists`, which merge entry by
+// entry: an entry one user added, changed or removed is taken as that user left it, and only
+// an entry both changed differently (or one changed and the other removed) is a conflict.
+MergedSave mergeSave(const Json& base, const Json& mine, const Json& theirs, const EntryLists& lists = {});
 
 // For a body with a list of lines (a voucher's, a budget's): each line that has an id (a whole
 // number above 0 under `idKey`) becomes a field of its own, "<listKey>#<id>", so that two users
@@ -58,7 +96,8 @@ struct ConflictTexts {
 };
 
 // The plain text of a value in the question: text as it is, "(empty)" for nothing, numbers as
-// written, "Yes"/"No", and a list or object by its size.
+// written, "Yes"/"No", an object by its "label" or its texts joined by ", ", and a list by its
+// entries, each so written, joined by "; ".
 QString conflictValueText(const Json& value);
 
 // The question: every conflicting field with "Keep mine" and "Keep theirs" (mine chosen at
@@ -84,6 +123,7 @@ private:
 // The body to send: the merge of `mine` over `base` and `theirs`, with the conflicts settled by
 // the user in a SaveConflictDialog over `context`'s window. Throws SaveCancelled when the user
 // cancels or `context` goes while the question is open.
-QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts = {});
+QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts = {},
+                                EntryLists lists = {});
 
 }  // namespace zorvane

@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(field.text(), QStringLiteral("33.555555 from the server"));
     }
 
+    // setMaxLength on a one-line field stops typing at the limit, beside any input validator
+    // set before or after it, and keeps text set from code whole: a registration number
+    // handed over from a slip is searched as it is.
+    void oneLineMaxLength_data()
+    {
+        QTest::addColumn<QString>("validator");  // "", "before", "after": an amount validator
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("typing stops at 15") << "" << "GVS/2024/CLS10/0012" << "GVS/2024/CLS10/";
+        QTest::newRow("within the limit") << "" << "GVS-1932" << "GVS-1932";
+        QTest::newRow("amount validator set before") << "before" << "12345.678x9" << "12345";
+        QTest::newRow("amount validator set after") << "after" << "1.2345" << "1.23";
+    }
+    void oneLineMaxLength()
+    {
+        QFETCH(QString, validator);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        AppTextField field("Student Id *");
+        if (validator == "before")
+            field.setInputValidator(new DecimalInputValidator(2));
+        field.setMaxLength(validator.isEmpty() ? 15 : 5);
+        if (validator == "after")
+            field.setInputValidator(new DecimalInputValidator(2));
+        field.show();
+        QTest::keyClicks(field.lineEdit(), typed);
+        QCOMPARE(field.text(), shown);
+
+        field.setText("GVS/2024/CLS10/0012");
+        QCOMPARE(field.text(), QStringLiteral("GVS/2024/CLS10/0012"));
+        QVERIFY(!field.counterLabel());
+    }
+
     void textFieldShowsItsCheck()
     {
         QWidget window;

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace zorvane;
@@ -296,10 +297,18 @@ private slots:
         QCOMPARE(h.table->body(), PagedDataTable::Body::Table);
     }
 
-    // A page change that fails keeps the old rows under a danger banner, and the pager goes
-    // on from the page those rows belong to.
+    // A page change that fails keeps the old rows under a danger banner with "Try again", and
+    // the pager goes on from the page those rows belong to: Next, like "Try again", asks for
+    // the page that failed, never the one after it.
+    void failedPageChangeKeepsRowsAndTheirRange_data()
+    {
+        QTest::addColumn<bool>("tryAgain");
+        QTest::newRow("Next") << false;
+        QTest::newRow("Try again") << true;
+    }
     void failedPageChangeKeepsRowsAndTheirRange()
     {
+        QFETCH(bool, tryAgain);
         Harness h(1000);
         h.showPage(1, 135);
         h.showPage(2, 135);
@@ -312,10 +321,14 @@ private slots:
         QCOMPARE(h.table->banner()->tone(), Tone::Danger);
         QCOMPARE(h.cellText(0, 1), QString("Student 21"));
         QCOMPARE(h.table->rangeLabel()->text(), QString("21-40 of 135"));
-        QTest::mouseClick(h.table->nextButton(), Qt::LeftButton);
+        QVERIFY(h.table->retryButton()->isVisible());
+        QCOMPARE(h.table->retryButton()->text(), QString("Try again"));
+        QTest::mouseClick(tryAgain ? static_cast<QAbstractButton*>(h.table->retryButton()) : h.table->nextButton(),
+                          Qt::LeftButton);
         QCOMPARE(h.loader.lastQuery().page, 3);
         h.answer(students(20, 41), 135);
         QVERIFY(!h.table->banner()->isVisible());
+        QVERIFY(!h.table->retryButton()->isVisible());
         QCOMPARE(h.table->rangeLabel()->text(), QString("41-60 of 135"));
     }
 

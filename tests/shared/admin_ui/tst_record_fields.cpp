@@ -10,6 +10,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/student_search_dialog.h"
 #include "shared/admin_ui/time_boxes.h"
 #include "support/task_result.h"
@@ -363,6 +364,42 @@ private slots:
         Q_EMIT form.choiceBox("roomId")->comboBox()->activated(1);
         QCOMPARE((*values)["roomId"], Json(1));
         QCOMPARE(form.choiceBox("roomId")->shownValue(), std::optional<qint64>(1));
+    }
+
+    // A choice whose list failed to load says so under its drop-down with "Try again", and the
+    // form is not sent without it (an account group would otherwise be filed at the top).
+    void aChoiceWhoseListFailedIsSaidAndRefused()
+    {
+        int retries = 0;
+        FieldSpec name{.key = "name", .label = "Group Name"};
+        FieldSpec under{.key = "groupUnder", .label = "Under", .kind = FieldKind::Choice};
+        under.optionsFailure = "The school server had a problem (code 503). Please try again shortly.";
+        under.retryOptions = [&retries] { ++retries; };
+        RecordValues values = makeValues({{"name", "Office Supplies"}, {"groupUnder", nullptr}});
+        QWidget window;
+        auto* form = new RecordFields({name, under}, values, {}, {}, &window);
+        window.show();
+        auto* failure = form->findChild<ChoiceFailure*>();
+        QVERIFY(failure && failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), under.optionsFailure);
+        QCOMPARE(failure->retryButton()->text(), QString("Try again"));
+        try {
+            formBody({name, under}, *values);
+            QFAIL("the body was built");
+        } catch (const ApiException& e) {
+            QCOMPARE(e.fieldErrors(), (FieldErrors{{"groupUnder", "The list could not be loaded. Try again."}}));
+        }
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QCOMPARE(retries, 1);
+
+        // The list has come: the line goes and the form is sent with the choice.
+        under.optionsFailure.clear();
+        under.options = {{4, "Current Assets"}};
+        (*values)["groupUnder"] = 4;
+        form->update({name, under}, values, {});
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(QString::fromStdString(formBody({name, under}, *values).dump()),
+                 QString(R"({"name":"Office Supplies","groupUnder":4})"));
     }
 
     // ---- Student search ----

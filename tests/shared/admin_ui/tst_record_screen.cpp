@@ -61,6 +61,9 @@ public:
     std::vector<Json> records;
     qint64 nextId = 1;
     bool failDelete = false;
+    // Every list asked for after an edit was saved is held without an answer (a loaded server).
+    bool holdListsAfterEdit = false;
+    bool edited = false;
 
     void add(const std::string& name)
     {
@@ -71,6 +74,8 @@ public:
     void install(FakeServer& server)
     {
         server.onAdmin("GET", "hostels", [this](const RecordedRequest& r) {
+            if (holdListsAfterEdit && edited)
+                return FakeReply::neverAnswer();
             const QString search = r.queryValue("search").value_or("");
             const int page = r.queryValue("page").value_or("1").toInt();
             const int size = r.queryValue("pageSize").value_or("20").toInt();
@@ -98,6 +103,7 @@ public:
             if (auto refused = refuse(body))
                 return *refused;
             const qint64 id = r.path().section('/', -1).toLongLong();
+            edited = true;
             for (Json& record : records) {
                 if (record["id"] == id) {
                     for (const auto& [key, value] : body.items())
@@ -480,6 +486,45 @@ private slots:
         QCOMPARE(sent("DELETE").size(), 1);
     }
 
+    // The list reloads after an edit on a loaded server: the row's Edit and Delete answer as
+    // soon as the dialog has closed, and act on the record the row shows.
+    void rowActionsAnswerRightAfterAnEdit_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("Delete") << 1;
+        QTest::newRow("Edit") << 0;
+    }
+    void rowActionsAnswerRightAfterAnEdit()
+    {
+        QFETCH(int, action);
+        open();
+        waitForList();
+        store.holdListsAfterEdit = true;
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QTest::keyClicks(dialog->fields()->textField("location")->lineEdit(), " North");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        // The first load, the read again before the save, and the reload after it, held.
+        QTRY_COMPARE(pageLoads().size(), 3);
+        QVERIFY(screen->grid()->table()->isVisible());
+
+        pressAction(0, action);
+        if (action == 1) {
+            ConfirmPrompt* prompt = nullptr;
+            QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()));
+            QCOMPARE(prompt->messageLabel()->text(), QString("Hostel 1"));
+            QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(sent("DELETE").size(), 1);
+            QCOMPARE(sent("DELETE").at(0).path(), QString("/api/admin/hostels/1"));
+        } else {
+            QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+            QCOMPARE(dialog->fields()->textField("name")->text(), QString("Hostel 1"));
+        }
+    }
+
     // Another user deleted the record first: the list is read again, so its row goes too.
     void deletingARecordAnotherUserDeletedReloadsTheList()
     {
@@ -557,21 +602,45 @@ private slots:
         QVERIFY(!screen->grid()->errorLabel()->isVisible());
     }
 
-    void failedPageKeepsTheRowsUnderTheError()
+    // Page 2 fails: page 1's rows stay under what failed and "Try again", and the pager stays
+    // on the page shown. Next, "Try again" and the screen's reload each ask for page 2 again,
+    // never page 3.
+    void failedPageKeepsTheRowsAndThePager_data()
     {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Next") << "next";
+        QTest::newRow("Try again") << "retry";
+        QTest::newRow("the screen's reload") << "reload";
+    }
+    void failedPageKeepsTheRowsAndThePager()
+    {
+        QFETCH(QString, way);
         open();
         waitForList();
         server->enqueueAdmin("GET", "hostels", FakeReply::json(500, Json{{"error", "List is down."}}));
         QTest::mouseClick(screen->grid()->pager()->nextButton(), Qt::LeftButton);
-        QTRY_VERIFY(!screen->grid()->errorLabel()->isHidden());
+        QTRY_VERIFY(screen->grid()->errorLabel()->isVisible());
         QCOMPARE(screen->grid()->errorLabel()->text(), QString("List is down."));
+        QVERIFY(screen->grid()->retryButton()->isVisible());
+        QCOMPARE(screen->grid()->retryButton()->text(), QString("Try again"));
         QCOMPARE(screen->grid()->table()->rowCount(), 15);
+        QCOMPARE(screen->grid()->pager()->textLabel()->text(), QString("1 - 15 of 16"));
+        QCOMPARE(screen->grid()->page(), 1);
+
+        const qsizetype before = pageLoads().size();
+        if (way == "next") {
+            QTest::mouseClick(screen->grid()->pager()->nextButton(), Qt::LeftButton);
+        } else if (way == "retry") {
+            QTest::mouseClick(screen->grid()->retryButton(), Qt::LeftButton);
+        } else {
+            auto controller = screen->gridController();
+            QCoro::waitFor(controller->reload());
+        }
+        QTRY_COMPARE(screen->grid()->table()->rowCount(), 1);
+        QCOMPARE(pageLoads().size(), before + 1);
+        QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
+        QVERIFY(!screen->grid()->errorLabel()->isVisible());
         QCOMPARE(screen->grid()->pager()->textLabel()->text(), QString("16 - 16 of 16"));
-        // The controller's reload asks for the same page again and clears the error.
-        auto controller = screen->gridController();
-        QCoro::waitFor(controller->reload());
-        QVERIFY(screen->grid()->errorLabel()->isHidden());
-        QCOMPARE(screen->grid()->table()->rowCount(), 1);
     }
 
     // Deleting the only record of the last page shows the last page that exists, with

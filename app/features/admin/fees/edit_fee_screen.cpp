@@ -215,7 +215,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     auto* form = new FormGrid(formBody);
     reg_ = new AppTextField(QStringLiteral("Student Id *"));
     reg_->setObjectName(QStringLiteral("regNo"));
-    reg_->lineEdit()->setMaxLength(ef::kRegLength);
+    reg_->setMaxLength(ef::kRegLength);
     connect(reg_, &AppTextField::submitted, this, [this] { runDetached(search(std::nullopt)); });
     form->addWidget(new FieldBox(ef::kFieldWidth, reg_));
     monthDrop_ = new PickDropdown(QStringLiteral("For Month: *"), ef::kFieldWidth);

@@ -366,7 +366,7 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
             if (!placeholder.isEmpty())
                 text->lineEdit()->setPlaceholderText(placeholder);
             if (max >= 1)
-                text->setInputValidator(new LengthValidator(max));
+                text->setMaxLength(max);
         }
         texts_.insert(key, text);
         view.control = text;

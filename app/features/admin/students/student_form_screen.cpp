@@ -164,6 +164,24 @@ QString studentLabelOf(const std::string& key)
     return labels.value(name, name);
 }
 
+// The lists of a student that merge entry by entry with another user's save: a mobile number
+// is the holder's relation's ("Father", "Mother"), else the holder's; a discount its fee type's.
+EntryLists studentEntryLists(const IdTextMap& feeTypes)
+{
+    ListEntries mobiles;
+    mobiles.key = "mobiles";
+    mobiles.identity = [](const Json& entry) {
+        const QString relation = asText(member(entry, "relation")).trimmed();
+        return relation.isEmpty() ? asText(member(entry, "holder")) : relation;
+    };
+    ListEntries discounts = entriesById("discounts", "feeTypeId");
+    discounts.name = [feeTypes](const Json& entry) {
+        const qint64 id = asInt(member(entry, "feeTypeId"));
+        return feeTypes.value(id, QStringLiteral("Fee type %1").arg(id));
+    };
+    return {mobiles, discounts};
+}
+
 }  // namespace
 
 TextLimit textLimitOf(const QString& key, bool* hasLimit)
@@ -997,7 +1015,8 @@ QCoro::Task<void> StudentForm::save()
             guard->setSaving(true);
     };
     const Json loaded = loadedBody_;
-    ServerAction action = [api, record, loaded, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
+    const EntryLists lists = studentEntryLists(s_.formLookups.feeTypes);
+    ServerAction action = [api, record, loaded, lists, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
         AdminApi copy = api;
         StudentsApi students(copy);
         if (editing) {
@@ -1011,7 +1030,7 @@ QCoro::Task<void> StudentForm::save()
             const Json base = loaded;
             const ConflictTexts texts{.label = studentLabelOf};
             QWidget* context = guard.data();
-            const Json merged = co_await mergedForSave(context, base, own, theirs, texts);
+            const Json merged = co_await mergedForSave(context, base, own, theirs, texts, lists);
             co_await students.updateStudent(editedId, merged);
         } else {
             *savedId = co_await students.createStudentReturningId(record);

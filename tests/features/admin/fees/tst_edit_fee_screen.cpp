@@ -17,10 +17,10 @@ using namespace zorvane::fees_test;
 
 namespace {
 
-Json slipOf(int id)
+Json slipOf(int id, const std::string& regNo = "R-1")
 {
     const std::string month = "2024-0" + std::to_string(id - 20) + "-01";
-    return Json{{"registrationNo", "R-1"},
+    return Json{{"registrationNo", regNo},
                 {"forMonth", month},
                 {"lines", Json::array({Json{{"id", id * 10 + 1}, {"feeType", "Tuition Fee"}, {"amount", 150}, {"discount", 50},
                                             {"discountInAmount", false}}})},
@@ -38,6 +38,7 @@ class EditFeeScreenTest : public QObject {
     Fixture f;
     EditFeeScreen* screen = nullptr;
     JsonRows months;
+    QString regNo = "R-1";  // the student's registration number
 
     void open(std::optional<qint64> slip = std::nullopt)
     {
@@ -45,7 +46,7 @@ class EditFeeScreenTest : public QObject {
         f.server->onAdmin("GET", "fees/payment-methods",
                           FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"paymentMethodName", "Cash"}}})}}));
         f.server->onAdmin("GET", "fees/student-card", [this](const RecordedRequest& r) {
-            if (r.queryValue("regNo") != QString("R-1"))
+            if (r.queryValue("regNo") != regNo)
                 return FakeReply::json(404, Json{{"error", "No such student."}});
             Json rows = Json::array();
             for (const Json& m : months)
@@ -54,7 +55,7 @@ class EditFeeScreenTest : public QObject {
                                              {"campusName", "Main"}, {"months", rows}});
         });
         for (int id : {21, 22, 23})
-            f.server->onAdmin("GET", "fees/slips/" + QByteArray::number(id), FakeReply::json(200, slipOf(id)));
+            f.server->onAdmin("GET", "fees/slips/" + QByteArray::number(id), FakeReply::json(200, slipOf(id, regNo.toStdString())));
         months = {Json{{"id", 21}, {"text", "January 2024"}}, Json{{"id", 22}, {"text", "February 2024"}},
                   Json{{"id", 23}, {"text", "March 2024"}}};
         screen = f.open(new EditFeeScreen(slip));
@@ -88,6 +89,23 @@ private slots:
     {
         f.stop();
         screen = nullptr;
+        regNo = "R-1";
+    }
+
+    // A registration number longer than the field lets one type (15) is handed over from the
+    // slip whole, and searched whole.
+    void aLongRegistrationNumberFromTheSlipIsSearchedWhole()
+    {
+        regNo = "GVS/2024/CLS10/0012";
+        open(22);
+        QTRY_COMPARE(screen->selectedSlip(), std::optional<qint64>(22));
+        QTRY_VERIFY(screen->slip().has_value());
+        QCOMPARE(reg()->text(), regNo);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/student-card").at(0).rawQuery),
+                 QString("regNo=GVS%2F2024%2FCLS10%2F0012"));
+        // Typing stops at 15 characters.
+        search("GVS/2024/CLS10/0012");
+        QCOMPARE(reg()->text(), QString("GVS/2024/CLS10/"));
     }
 
     // The given slip is chosen even when it is not the student's last month.

@@ -1,0 +1,691 @@
+// The wide table: a table view over the cell model, with the buttons over its row's icons.
+#include "shared/admin_ui/cell_table_view.h"
+
+#include "shared/admin_ui/cell_painting.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/kit_style.h"
+#include "theme/icons.h"
+#include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTextBoundaryFinder>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <tuple>
+#include <unordered_map>
+
+namespace zorvane::tables {
+
+bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
+{
+    const TableData& data = model_->tableData();
+    const bool rechain = row_ == -2 || icons.size() != actions_.size();
+    while (buttons_.size() < icons.size()) {
+        auto* button = new RowActionButton(viewport_);
+        const std::size_t slot = buttons_.size();
+        QObject::connect(button, &QToolButton::clicked, button, [this, slot] { press(slot); });
+        buttons_.push_back(button);
+    }
+    actions_.clear();
+    for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        QToolButton* button = buttons_[i];
+        if (i >= icons.size()) {
+            button->hide();
+            continue;
+        }
+        const Icon& icon = icons[i];
+        const CellAction& action = data.cell(row, icon.column).actions[icon.action];
+        button->setGeometry(icon.rect);
+        button->setAccessibleName(action.tooltip);
+        button->setToolTip(plainToolTip(action.tooltip));
+        button->setEnabled(action.enabled);
+        button->show();
+        actions_.emplace_back(icon.column, icon.action);
+    }
+    row_ = row;
+    return rechain;
+}
+
+std::vector<QWidget*> RowActionButtons::shown() const
+{
+    return {buttons_.begin(), buttons_.begin() + std::ptrdiff_t(actions_.size())};
+}
+
+void RowActionButtons::press(std::size_t button) const
+{
+    const TableData& data = model_->tableData();
+    if (button >= actions_.size() || row_ < 0 || row_ >= int(data.rows.size()))
+        return;
+    const auto [column, action] = actions_[button];
+    const auto& actions = data.cell(row_, column).actions;
+    if (action < actions.size())
+        triggerCellAction(actions[action]);
+}
+
+CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new CellDelegate(model, this)), header_(new TableHeader(this)),
+      rowButtons_(model, viewport())
+{
+    setHorizontalHeader(header_);
+    setModel(model_);
+    setItemDelegate(delegate_);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    header_->setStretchLastSection(true);
+    header_->setSectionResizeMode(QHeaderView::Interactive);
+    header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    // Only input cells edit, and only when asked: F2, typing, Return or a click.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setFocusPolicy(Qt::StrongFocus);
+    // Tab enters the table once and leaves it; arrows move inside.
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setShowGrid(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        keepLastColumnWhole();
+        fitHeight();
+    });
+    connect(header_, &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == header_->count() - 1)
+            keepLastColumnWhole();
+        placeRowButtons();
+    });
+    // New rows (a reload after an edit or a delete) keep the keyboard where it was, when it was
+    // in the table: a current cell holding a control would take the focus from elsewhere.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QModelIndex current = currentIndex();
+        QWidget* focused = QApplication::focusWidget();
+        const bool inside = focused && (focused == this || isAncestorOf(focused));
+        keptCurrent_ = current.isValid() && inside ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
+    });
+}
+
+void CellTableView::keepLastColumnWhole()
+{
+    // The last column stretches over the room the others leave, but never below what its
+    // heading and cells need: then it keeps that width and the table scrolls sideways.
+    // A hidden table has no room of its own yet: it is settled when shown.
+    const int last = header_->count() - 1;
+    if (last < 0 || !isVisible())
+        return;
+    const int room = viewport()->width() - (header_->length() - header_->sectionSize(last));
+    if (lastNatural_ <= room) {
+        if (!header_->stretchLastSection())
+            header_->setStretchLastSection(true);
+        else if (header_->sectionSize(last) < room)  // sized to its contents since it stretched
+            header_->resizeSection(last, room);
+    } else if (header_->stretchLastSection()) {
+        header_->setStretchLastSection(false);
+        header_->resizeSection(last, lastNatural_);  // from the stretched width back to its own
+    } else if (header_->sectionSize(last) < lastNatural_) {
+        header_->resizeSection(last, lastNatural_);
+    }
+}
+
+void CellTableView::setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight)
+{
+    minRowHeight_ = minHeight;
+    maxRowHeight_ = maxHeight;
+}
+
+void CellTableView::setHeadingHeight(std::optional<int> height)
+{
+    headingHeight_ = height;
+    if (height)
+        header_->setFixedHeight(*height);
+    else
+        header_->setMinimumHeight(Metrics::tableHeadingHeight);
+}
+
+int CellTableView::rowHeightFor(int row) const
+{
+    const int floor = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
+    int height = floor;
+    const TableData& data = model_->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column) {
+        if (QWidget* control = cellWidget(row, column))
+            height = std::max(height, controlSize(control).height() + 2 * kControlRowPad);
+        else if (data.cell(row, column).editor)
+            height = std::max(height, inputSize(data.cell(row, column), font()).height() + 2 * kControlRowPad);
+        else if (!data.cell(row, column).note.isEmpty())
+            height = std::max(height, measureContent(data.cell(row, column), font(), QWIDGETSIZE_MAX, false, nullptr).height()
+                                          + 2 * kControlRowPad);
+        else if (!data.cell(row, column).actions.empty())
+            height = std::max(height, iconBox());
+        if (const int wrapped = wrappedHeight(row, column))
+            height = std::max(height, wrapped + 2 * kControlRowPad);
+    }
+    if (maxRowHeight_)
+        height = std::min(height, std::max(*maxRowHeight_, floor));
+    return height;
+}
+
+void CellTableView::refitRow(int row)
+{
+    const int height = rowHeightFor(row);
+    if (verticalHeader()->sectionSize(row) != height)
+        verticalHeader()->resizeSection(row, height);
+    fitHeight();
+}
+
+void CellTableView::rebuild()
+{
+    const TableData& data = model_->tableData();
+    const int base = minRowHeight_.value_or(AdminTheme::instance().phoneDependent().tableMinRowHeight);
+    verticalHeader()->setMinimumSectionSize(1);
+    if (verticalHeader()->defaultSectionSize() != base)
+        verticalHeader()->setDefaultSectionSize(base);
+    if (!headingHeight_)
+        header_->setMinimumHeight(Metrics::tableHeadingHeight);
+
+    std::map<int, QWidget*> headerWidgets;
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        if (data.columns[std::size_t(column)].headerWidget)
+            headerWidgets[model_->viewColumn(column)] = data.columns[std::size_t(column)].headerWidget();
+    header_->setSectionWidgets(std::move(headerWidgets));
+
+    // Controls only where a cell asks for one; every other cell is drawn by the delegate.
+    // The rows' header works out where a resized row stands only while it updates: each
+    // resize would walk all the rows above it. The view repaints the resized rows anyway.
+    // (Updates a parent turned off are left to that parent.)
+    QHeaderView* rowHeader = verticalHeader();
+    const bool rowHeaderUpdates = rowHeader->updatesEnabled();
+    const auto holdRowHeader = [&](bool hold) {
+        if (rowHeaderUpdates)
+            rowHeader->setUpdatesEnabled(!hold);
+    };
+    holdRowHeader(true);
+    for (int row = 0; row < int(data.rows.size()); ++row) {
+        bool tall = false;
+        const auto& cells = data.rows[std::size_t(row)].cells;
+        for (int column = 0; column < int(cells.size()); ++column) {
+            const TableCell& cell = cells[std::size_t(column)];
+            if (cell.widget) {
+                if (QWidget* control = cell.widget()) {
+                    setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
+                    // The view's editor keys would take Tab and Return from the control
+                    // (moving the current cell instead of the focus): it keeps its own keys.
+                    control->removeEventFilter(itemDelegate());
+                    tall = true;
+                }
+            } else if (!cell.note.isEmpty() || cell.editor) {
+                tall = true;
+            } else if (!cell.actions.empty()) {
+                tall = tall || iconBox() > base;
+            }
+        }
+        if (tall)
+            rowHeader->resizeSection(row, rowHeightFor(row));
+    }
+    holdRowHeader(false);
+    // The view would repaint the resized columns once more after the next frame; the widths
+    // are in place before that frame, so it repaints them once, then.
+    const bool wasConnected = disconnect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    measuring_ = true;
+    resizeColumnsToContents();
+    // The stretched last column is left out of that: measure what it needs.
+    if (const int last = header_->count() - 1; last >= 0)
+        lastNatural_ = std::max(sizeHintForColumn(last), header_->sectionSizeHint(last));
+    measuring_ = false;
+    measured_.clear();
+    keepLastColumnWhole();
+    // Wrapping text needs its column's width before its row's height is known.
+    std::vector<int> wrapping;
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        if (data.columns[std::size_t(column)].wrapWidth > 0)
+            wrapping.push_back(column);
+    if (!wrapping.empty()) {
+        holdRowHeader(true);
+        for (int row = 0; row < int(data.rows.size()); ++row)
+            for (int column : wrapping)
+                if (wrappedHeight(row, column) + 2 * kControlRowPad > rowHeader->sectionSize(row)) {
+                    rowHeader->resizeSection(row, rowHeightFor(row));
+                    break;
+                }
+        holdRowHeader(false);
+    }
+    if (wasConnected) {
+        updateGeometries();  // the header stretches its last section here, still unheard
+        viewport()->update();
+        connect(header_, SIGNAL(sectionResized(int,int,int)), this, SLOT(columnResized(int,int,int)));
+    }
+    fitHeight();
+    if (!currentIndex().isValid() && keptCurrent_.y() >= 0 && model_->rowCount() > 0)
+        setCurrentIndex(model_->index(std::min(keptCurrent_.y(), model_->rowCount() - 1),
+                                      std::min(keptCurrent_.x(), model_->columnCount() - 1)));
+    keptCurrent_ = QPoint(-1, -1);
+    rowButtons_.reset();  // chained again
+    placeRowButtons();
+}
+
+void CellTableView::placeRowButtons()
+{
+    const TableData& data = model_->tableData();
+    const int rows = int(data.rows.size());
+    const int row = currentIndex().isValid() ? currentIndex().row() : (rows > 0 ? 0 : -1);
+    std::vector<RowActionButtons::Icon> icons;
+    if (row >= 0 && row < rows)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            for (std::size_t action = 0; action < data.cell(row, column).actions.size(); ++action)
+                icons.push_back({column, action, actionRect(row, column, int(action))});
+    if (rowButtons_.place(row, icons))
+        chainControls();
+}
+
+bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    const TableData& data = model_->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column)
+        for (const CellAction& action : data.cell(current.row(), column).actions)
+            if (matches(action) && triggerCellAction(action))
+                return true;
+    return false;
+}
+
+void CellTableView::chainControls()
+{
+    // Header controls first, then the current row's icon buttons (arrows choose the row), then
+    // row by row the controls standing in cells, each row in column order.
+    std::vector<QWidget*> controls = header_->sectionWidgets();
+    const std::vector<QWidget*> icons = rowButtons_.shown();
+    controls.insert(controls.end(), icons.begin(), icons.end());
+    const TableData& data = model_->tableData();
+    for (int row = 0; row < int(data.rows.size()); ++row)
+        for (int column = 0; column < int(data.columns.size()); ++column)
+            if (QWidget* control = cellWidget(row, column))
+                controls.push_back(control);
+    chainAfter(this, controls);
+    for (QWidget* control : controls) {
+        control->installEventFilter(this);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+}
+
+void CellTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    placeRowButtons();
+}
+
+bool CellTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A control or icon button reached by Tab is scrolled into the table's view.
+    if (event->type() == QEvent::FocusIn) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && viewport()->isAncestorOf(widget)) {
+            const QPoint centre = widget->mapTo(viewport(), widget->rect().center());
+            const QModelIndex index = indexAt(centre);
+            if (index.isValid()) {
+                const QRect cell = visualRect(index);
+                if (cell.left() < 0 || cell.right() > viewport()->width())
+                    scrollTo(index);
+            }
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+int CellTableView::sizeHintForColumn(int viewColumn) const
+{
+    const int natural = naturalWidthForColumn(viewColumn);
+    const int column = model_->cellColumn(viewColumn);
+    const TableData& data = model_->tableData();
+    if (column < 0 || column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
+        return natural;
+    return std::min(natural, data.columns[std::size_t(column)].wrapWidth);
+}
+
+int CellTableView::wrappedHeight(int row, int column) const
+{
+    const TableData& data = model_->tableData();
+    if (column >= int(data.columns.size()) || data.columns[std::size_t(column)].wrapWidth <= 0)
+        return 0;
+    const TableCell& cell = data.cell(row, column);
+    if (cell.text.isEmpty() || cell.pill || cell.widget || cell.editor)
+        return 0;
+    // The text stands where the style puts plain text, inside its margins on both sides, as
+    // the delegate draws it.
+    const int viewColumn = model_->viewColumn(column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int width = columnWidth(viewColumn) > 0 ? columnWidth(viewColumn) : sizeHintForColumn(viewColumn);
+    option.rect = QRect(0, 0, std::min(width, data.columns[std::size_t(column)].wrapWidth), QWIDGETSIZE_MAX / 2);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = cell.text;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = std::max(1, style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this).width() - 2 * margin);
+    return measureContent(cell, font(), room, true, nullptr).height();
+}
+
+int CellTableView::naturalWidthForColumn(int viewColumn) const
+{
+    // As QTableView: the widest of the rows in view and then of those around them, up to the
+    // header's precision. Cells that would measure alike are measured once, and of the plain
+    // texts only those that may be the widest: the others are narrower by their estimate.
+    const int column = model_->cellColumn(viewColumn);
+    const int rows = model_->rowCount();
+    if (rows == 0)
+        return QTableView::sizeHintForColumn(viewColumn);
+    ensurePolished();
+    if (column < 0) {
+        // The rows' check boxes, ticked or not, measure alike.
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int hint = delegate_->sizeHint(option, model_->index(0, viewColumn)).width();
+        return showGrid() ? hint + 1 : hint;
+    }
+    const QHeaderView* vertical = verticalHeader();
+    const int precision = vertical->resizeContentsPrecision();
+    const int top = std::max(0, vertical->visualIndexAt(0));
+    int bottom = vertical->visualIndexAt(viewport()->height());
+    if (!isVisible() || bottom == -1)
+        bottom = rows - 1;
+    // While rebuild() sizes the columns nothing they show changes: a column measured there
+    // once, over the same rows, keeps its width.
+    const Measured measuredKey{viewColumn, top, bottom, precision, 0};
+    if (measuring_)
+        for (const Measured& done : measured_)
+            if (done.viewColumn == viewColumn && done.top == top && done.bottom == bottom && done.precision == precision)
+                return done.width;
+    const auto remember = [&](int width) {
+        if (measuring_) {
+            Measured done = measuredKey;
+            done.width = width;
+            measured_.push_back(done);
+        }
+        return width;
+    };
+    const int limit = precision > 0 ? precision : std::numeric_limits<int>::max();  // 0 and -1: every row in view
+    std::vector<int> chosen;
+    int row = top;
+    for (; row <= bottom && int(chosen.size()) != limit; ++row)
+        if (!vertical->isSectionHidden(vertical->logicalIndex(row)))
+            chosen.push_back(vertical->logicalIndex(row));
+    int above = top;
+    int below = row - 1;
+    while (precision != 0 && int(chosen.size()) != precision && (above > 0 || below < rows - 1)) {
+        int logical = -1;
+        if ((chosen.size() % 2 && above > 0) || below == rows - 1) {
+            while (above > 0) {
+                logical = vertical->logicalIndex(--above);
+                if (!vertical->isSectionHidden(logical))
+                    break;
+                logical = -1;
+            }
+        } else {
+            while (below < rows - 1) {
+                logical = vertical->logicalIndex(++below);
+                if (!vertical->isSectionHidden(logical))
+                    break;
+                logical = -1;
+            }
+        }
+        if (logical >= 0)
+            chosen.push_back(logical);
+    }
+
+    // Cells that measure alike: the delegate reads only these of a cell (the rest, such as
+    // a row's selection or a text's colour, changes no width).
+    struct Key {
+        QString text;
+        QString note;
+        std::size_t actions;
+        int fieldWidth;
+        bool strong;
+        bool pill;
+        bool editor;
+        bool dropDown;
+        bool operator==(const Key& other) const
+        {
+            return text == other.text && note == other.note && actions == other.actions && fieldWidth == other.fieldWidth
+                   && strong == other.strong && pill == other.pill && editor == other.editor && dropDown == other.dropDown;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, key.text, key.note, key.actions, key.fieldWidth, key.strong, key.pill, key.editor,
+                              key.dropDown);
+        }
+    };
+    // A row of each kind of cell, in the order first met.
+    std::unordered_map<Key, int, KeyHash> seen;
+    seen.reserve(chosen.size());
+    std::vector<std::pair<const Key*, int>> distinct;
+    std::vector<int> measure;
+    const TableData& data = model_->tableData();
+    // A column of inputs is measured by the delegate throughout, its open control too.
+    const bool inputs = !chosen.empty() && data.cell(chosen.front(), column).editor;
+    for (int logical : chosen) {
+        const TableCell& cell = data.cell(logical, column);
+        if (cell.widget || cell.ticked || indexWidget(model_->index(logical, viewColumn))) {
+            if (!inputs)
+                return remember(QTableView::sizeHintForColumn(viewColumn));  // controls: measured as the view does
+            measure.push_back(logical);
+            continue;
+        }
+        const auto [at, added] = seen.try_emplace(Key{cell.text, cell.note, cell.actions.size(), cell.fieldWidth, cell.strong,
+                                                      cell.pill.has_value(), static_cast<bool>(cell.editor), cell.dropDown},
+                                                  logical);
+        if (added)
+            distinct.emplace_back(&at->first, logical);
+    }
+
+    // Plain texts in the view's font whose estimate falls short of another's by more than its
+    // error cannot be the widest. Bold cells, pills and icon buttons are always measured.
+    constexpr qreal kSlack = 0.5;
+    AdvanceTable& plain = AdvanceTable::of(font());
+    std::vector<std::pair<qreal, int>> estimated;
+    qreal floor = -1;
+    for (const auto& [key, logical] : distinct) {
+        const bool estimable =
+            !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty() && key->note.isEmpty();
+        const qreal width = estimable ? plain.width(key->text) : -1;
+        if (width < 0) {
+            measure.push_back(logical);
+            continue;
+        }
+        estimated.emplace_back(width, logical);
+        floor = std::max(floor, width - kSlack);
+    }
+    for (const auto& [width, logical] : estimated)
+        if (width + kSlack >= floor)
+            measure.push_back(logical);
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int hint = 0;
+    for (int logical : measure)
+        hint = std::max(hint, delegate_->sizeHint(option, model_->index(logical, viewColumn)).width());
+    return remember(showGrid() ? hint + 1 : hint);
+}
+
+QWidget* CellTableView::cellWidget(int row, int cellColumn) const
+{
+    if (row < 0 || row >= model_->rowCount())
+        return nullptr;
+    return indexWidget(model_->index(row, model_->viewColumn(cellColumn)));
+}
+
+QRect CellTableView::actionRect(int row, int cellColumn, int action) const
+{
+    const QModelIndex index = model_->index(row, model_->viewColumn(cellColumn));
+    const auto boxes = delegate_->actionBoxes(visualRect(index), index);
+    return action >= 0 && action < int(boxes.size()) ? boxes[std::size_t(action)] : QRect();
+}
+
+int CellTableView::fittedHeight() const
+{
+    int height = 2 * frameWidth() + verticalHeader()->length();
+    if (!header_->isHidden())
+        height += header_->height() > 0 ? std::max(header_->height(), header_->sizeHint().height())
+                                        : header_->sizeHint().height();
+    if (horizontalScrollBar()->maximum() > 0)
+        height += horizontalScrollBar()->sizeHint().height();
+    return height;
+}
+
+void CellTableView::fitHeight()
+{
+    const int height = fittedHeight();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+QSize CellTableView::sizeHint() const { return {QTableView::sizeHint().width(), fittedHeight()}; }
+QSize CellTableView::minimumSizeHint() const { return {0, fittedHeight()}; }
+
+void CellTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    keepLastColumnWhole();  // a table that grows wide enough stretches its last column again
+    header_->placeSectionWidgets();
+    fitHeight();
+    placeRowButtons();
+}
+
+void CellTableView::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    keepLastColumnWhole();
+    nameAfterHolder(this);
+}
+
+void CellTableView::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    header_->placeSectionWidgets();
+    placeRowButtons();
+}
+
+void CellTableView::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+}
+
+void CellTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == QModelIndex(pressed_);
+    pressed_ = QPersistentModelIndex();
+    const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
+    if (!click || column < 0 || model_->tableData().cell(index.row(), column).ticked) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    const int row = index.row();
+    if (model_->flags(index) & Qt::ItemIsEditable) {
+        setCurrentIndex(index);
+        edit(index);
+        return;
+    }
+    const int action = delegate_->actionAt(visualRect(index), index, point);
+    if (action >= 0) {
+        triggerCellAction(model_->tableData().cell(row, column).actions[std::size_t(action)]);
+        return;
+    }
+    if (onRowTap_) {
+        const auto tap = onRowTap_;
+        tap(row);
+    }
+}
+
+void CellTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    bool pointing = false;
+    if (index.isValid() && model_->cellColumn(index.column()) >= 0) {
+        const int action = delegate_->actionAt(visualRect(index), index, point);
+        pointing = action >= 0 || onRowTap_;
+    }
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QTableView::mouseMoveEvent(event);
+}
+
+void CellTableView::keyPressEvent(QKeyEvent* event)
+{
+    // Return, Enter and F2 on an input open its control, as typing does; elsewhere they do what
+    // the row's pen does (or a tap on the row), and Delete what its bin does.
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool opening = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
+    if (plain && opening && currentIndex().isValid() && (model_->flags(currentIndex()) & Qt::ItemIsEditable)
+        && state() != EditingState) {
+        edit(currentIndex());
+        event->accept();
+        return;
+    }
+    if (plain && opening && currentIndex().isValid()) {
+        if (triggerCurrentRowAction(isEditAction)) {
+            event->accept();
+            return;
+        }
+        if (onRowTap_) {
+            const auto tap = onRowTap_;
+            tap(currentIndex().row());
+            event->accept();
+            return;
+        }
+    }
+    if (plain && key == Qt::Key_Delete && triggerCurrentRowAction(isDeleteAction)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool CellTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
+        const int action = column >= 0 ? delegate_->actionAt(visualRect(index), index, help->pos()) : -1;
+        if (action >= 0)
+            QToolTip::showText(help->globalPos(),
+                               plainToolTip(model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip),
+                               viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+}  // namespace zorvane::tables

@@ -1,0 +1,125 @@
+#pragma once
+// The wide table and the buttons over its current row's icons.
+
+#include "shared/admin_ui/cell_delegate.h"
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/table_header.h"
+
+#include <QTableView>
+
+namespace zorvane::tables {
+
+// The focusable buttons standing over the icons of a view's current row (a table row or a
+// card), so that Tab and screen readers reach the icons its delegate paints: a few, reused
+// for whichever row is current, never a widget per row. They draw only a focus ring; the
+// mouse goes through them to the view.
+class RowActionButtons {
+public:
+    // An icon of the row: its cell column, its place among the cell's actions, and where it
+    // stands in the viewport.
+    struct Icon {
+        int column = -1;
+        std::size_t action = 0;
+        QRect rect;
+    };
+    RowActionButtons(const CellTableModel* model, QWidget* viewport) : model_(model), viewport_(viewport) {}
+    // Shows a button over each icon of `row`, named by its tooltip; true when the buttons must
+    // be put in the Tab chain again (their number changed, or after reset()).
+    bool place(int row, const std::vector<Icon>& icons);
+    void reset() { row_ = -2; }
+    // All the buttons made, the unused ones hidden.
+    const std::vector<QToolButton*>& buttons() const { return buttons_; }
+    // The buttons in use, in order.
+    std::vector<QWidget*> shown() const;
+
+private:
+    void press(std::size_t button) const;
+
+    const CellTableModel* model_;
+    QWidget* viewport_;
+    std::vector<QToolButton*> buttons_;
+    std::vector<std::pair<int, std::size_t>> actions_;  // per button in use: cell column, action
+    int row_ = -1;
+};
+
+// The wide table: as tall as its rows (the page scrolls, not the table), sideways scrolling
+// when the columns need more room, taps on rows and icon buttons.
+class CellTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CellTableView(CellTableModel* model, QWidget* parent = nullptr);
+
+    TableHeader* header() const { return header_; }
+    // The view's own options for painting an item, as its delegate is handed them.
+    void itemOption(QStyleOptionViewItem* option) const { initViewItemOption(option); }
+    // Called with the row index when a row is tapped outside its icon buttons and check box.
+    void setOnRowTap(std::function<void(int)> onTap) { onRowTap_ = std::move(onTap); }
+    bool rowsTappable() const { return static_cast<bool>(onRowTap_); }
+    void setRowHeights(std::optional<int> minHeight, std::optional<int> maxHeight);
+    void setHeadingHeight(std::optional<int> height);
+    // Makes the cells' controls and fits the height; call after the model changed.
+    void rebuild();
+    // Gives a row the height its cells now need.
+    void refitRow(int row);
+    // The control made for a cell, or nullptr.
+    QWidget* cellWidget(int row, int cellColumn) const;
+    // The rectangle of an icon button, in viewport coordinates (for tests and tooltips).
+    QRect actionRect(int row, int cellColumn, int action) const;
+    int fittedHeight() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int sizeHintForColumn(int column) const override;
+    // The focusable buttons standing over the icon buttons of the current row (the first row
+    // while none is current), in order; hidden when the row has none.
+    const std::vector<QToolButton*>& rowActionButtons() const { return rowButtons_.buttons(); }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void keepLastColumnWhole();
+    void fitHeight();
+    void placeRowButtons();
+    // Runs the first enabled action of the current row that `matches`; false when there is none.
+    bool triggerCurrentRowAction(const std::function<bool(const CellAction&)>& matches);
+    void chainControls();
+    int rowHeightFor(int row) const;
+    // The width a column's content asks for, before a wrapping column's limit.
+    int naturalWidthForColumn(int viewColumn) const;
+    // The height of a cell whose column wraps, at the width that column gets (0: not such a cell).
+    int wrappedHeight(int row, int column) const;
+
+    CellTableModel* model_;
+    CellDelegate* delegate_;
+    TableHeader* header_;
+    std::function<void(int)> onRowTap_;
+    std::optional<int> minRowHeight_;
+    std::optional<int> maxRowHeight_;
+    int lastNatural_ = 0;  // what the last column's heading and cells need, as last sized to them
+    std::optional<int> headingHeight_;
+    QPersistentModelIndex pressed_;
+    RowActionButtons rowButtons_;
+    QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
+    // The natural widths found while rebuild() sizes the columns, by the rows they were
+    // measured over.
+    struct Measured {
+        int viewColumn;
+        int top;
+        int bottom;
+        int precision;
+        int width;
+    };
+    bool measuring_ = false;
+    mutable std::vector<Measured> measured_;
+};
+
+}  // namespace zorvane::tables

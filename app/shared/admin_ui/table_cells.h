@@ -1,0 +1,153 @@
+#pragma once
+// Cells of the kit's tables: text, pills, icon buttons, inputs, ticks and controls, with the columns and rows that hold them.
+
+#include "theme/theme.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QListView>
+#include <QPointer>
+#include <QString>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zorvane {
+
+// An icon button drawn in a cell.
+struct CellAction {
+    QString icon;     // theme icon name ("edit_outlined", "delete_outline")
+    QString tooltip;  // also its accessible name
+    std::function<void()> onTriggered;
+    ColorRole color = ColorRole::Muted;
+    bool enabled = true;
+    // The tasks onTriggered started through runDetached that still run. While there are any,
+    // a click, tap or key on the action does nothing, so a slow delete cannot be confirmed and
+    // sent twice. The actions of one cell made by TableCell share it: while one runs, none of
+    // them starts.
+    std::shared_ptr<int> running = std::make_shared<int>(0);
+};
+
+// Calls the action as a click on it does: nothing when it is disabled, has no call or still
+// runs what it started before (answering whether it was there to press).
+bool triggerCellAction(const CellAction& action);
+
+// What one cell shows. A cell without text, actions or control is an "empty box": phone
+// cards leave its label out.
+struct TableCell {
+    QString text;                      // always drawn as plain text
+    std::optional<Tone> pill;          // the text in a small pill of the tone's colours
+    bool strong = false;               // bold text
+    std::optional<ColorRole> color;    // the text in this theme colour (not a pill's)
+    std::vector<CellAction> actions;   // icon buttons, in order
+    std::function<QWidget*()> widget;  // a live control; made again on every rebuild
+    QString note;                      // a second line under the text or pill, small and muted
+    // An input drawn by the delegate: the text in an input's outline (with a drop-down arrow
+    // for a choice), `fieldWidth` wide (0: as its text). Its control is made by `editor` only
+    // while the cell is edited (a click, F2 or typing on it) and reports to the screen, which
+    // shows the new value with AdaptiveDataTable::setCell; a table of thousands of inputs
+    // thus holds one control at most. On phone cards the control stands in the card.
+    std::function<QWidget*(QWidget* parent)> editor;
+    bool dropDown = false;
+    bool invalid = false;  // the outline in the error colour (the message as the note)
+    int fieldWidth = 0;
+    // A tick drawn by the delegate (`text` is then its accessible name, not shown): a click or
+    // Space on it calls onTick with the new state, and the screen shows it with setCell. On
+    // phone cards it is a check box of the card.
+    std::optional<bool> ticked;
+    std::function<void(bool)> onTick;
+
+    TableCell() = default;
+    TableCell(QString value) : text(std::move(value)) {}  // NOLINT: a cell is most often a text
+    TableCell(const char* value) : text(QString::fromUtf8(value)) {}  // NOLINT
+    static TableCell pillOf(QString text, Tone tone);
+    static TableCell actionsOf(std::vector<CellAction> actions);
+    // The action cell of a record row: an outlined pen with the edit tooltip ("Edit" when
+    // empty), then, given a delete action, an outlined bin with the tooltip "Delete". The icons
+    // call nothing once `owner` is gone, so a row outliving its screen cannot reach it.
+    static TableCell editDelete(QObject* owner, std::function<void()> onEdit, std::function<void()> onDelete = {},
+                                QString editTip = {});
+    // The same for a row whose edit and delete run tasks, started detached.
+    using RowTask = std::function<QCoro::Task<void>()>;
+    static TableCell editDeleteOnce(QObject* owner, RowTask onEdit, RowTask onDelete = {}, QString editTip = {});
+    static TableCell control(std::function<QWidget*()> make);
+    static TableCell input(QString text, int fieldWidth, std::function<QWidget*(QWidget* parent)> editor,
+                           bool dropDown = false);
+    static TableCell tick(bool on, QString accessibleName, std::function<void(bool)> onTick);
+
+    bool isEmpty() const
+    {
+        return text.isEmpty() && note.isEmpty() && actions.empty() && !widget && !editor && !ticked;
+    }
+};
+
+struct AdaptiveColumn {
+    QString label;                           // the header text
+    bool numeric = false;                    // right-aligned on wide windows
+    std::function<QWidget*()> headerWidget;  // a control standing in for the header text
+    int wrapWidth = 0;                       // > 0: on wide windows at most this wide, longer text wraps
+};
+
+struct AdaptiveRow {
+    std::vector<TableCell> cells;  // one per column, in column order
+    bool selected = false;
+    std::function<void(bool)> onSelectChanged;  // none: the row cannot be selected
+};
+
+// The header rules of phone cards, matched on the trimmed header without regard to case.
+bool isActionsHeader(const QString& header);  // "action", "actions"
+// The row actions that have keys: the pen (Return, Enter, F2) and the bin (Delete).
+bool isEditAction(const CellAction& action);
+bool isDeleteAction(const CellAction& action);
+bool isSerialHeader(const QString& header);   // "S.No", "Sr. No.", "#", "No.", "serial"...
+
+// How the columns of an adaptive table appear on a phone card.
+struct AdaptiveCardColumns {
+    std::optional<int> title;        // the first data column
+    std::vector<int> pairs;          // the other data columns: label-value pairs
+    std::vector<int> titleActions;   // "Action"/"Actions" columns: on the title line
+    std::vector<int> bottomActions;  // blank-header columns: right-aligned lines at the bottom
+    std::vector<int> headerControls; // blank-header columns with a header control: above the cards
+};
+// The header text of a column is its label trimmed; a header control counts as blank.
+AdaptiveCardColumns classifyAdaptiveColumns(const std::vector<AdaptiveColumn>& columns);
+
+// The "Select all" state: checked when there are rows and all are selected, partly checked
+// when some are, unchecked otherwise.
+Qt::CheckState selectAllState(const std::vector<AdaptiveRow>& rows);
+
+// The "Select all" box of a selectable table, a stop of its own that keys and screen readers
+// reach: three states, which the rows decide. A press of any kind (a click, Space, a screen
+// reader's press or toggle) calls onPress with the state the box showed, and the box goes on
+// showing that state until it is given another.
+class SelectAllBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit SelectAllBox(const QString& text, QWidget* parent = nullptr);
+    void setOnPress(std::function<void(Qt::CheckState shown)> onPress) { onPress_ = std::move(onPress); }
+    void setShownState(Qt::CheckState state);
+
+protected:
+    void nextCheckState() override;
+    void checkStateSet() override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void press();
+    std::function<void(Qt::CheckState)> onPress_;
+    Qt::CheckState shown_ = Qt::Unchecked;
+};
+
+}  // namespace zorvane

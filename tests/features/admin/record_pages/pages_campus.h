@@ -1,0 +1,51 @@
+#pragma once
+// The campus pages in the table of record pages: one row per page (see record_page.h).
+
+#include "features/admin/record_pages/record_page.h"
+
+#include "core/models/json_values.h"
+
+#include <QList>
+#include <QtTest>
+
+namespace zorvane::testing {
+
+inline QList<RecordPage> campusPages()
+{
+    return {
+        {.name = "Hostels",
+         .location = "/hostel",
+         .title = "Hostel",
+         .list = "hostels",
+         .field = "hostelName",
+         .save = "hostels",
+         .fill = {"totalStudents=40", "totalRooms=10"},
+         // The warden moves the first hostel while the office renames it.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             const Json hostels = co_await api.getMap("hostels");
+             Json hostel = rowsOf(hostels).at(0);
+             hostel["location"] = "Block Z";
+             co_await api.put("hostels/" + asText(member(hostel, "id")), hostel);
+         },
+         .editField = "hostelName",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "location")), QString("Block Z")); }},
+        {.name = "Hostel Rooms",
+         .location = "/hostel/room",
+         .title = "Hostel Room",
+         .list = "hostel-rooms",
+         .field = "floor",
+         .save = "hostel-rooms",
+         .fill = {"roomNo=7", "capacity=2"},
+         // The warden changes the first room's capacity while the office renames its floor.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             const Json rooms = co_await api.getMap("hostel-rooms");
+             Json room = rowsOf(rooms).at(0);
+             room["capacity"] = "9";
+             co_await api.put("hostel-rooms/" + asText(member(room, "id")), room);
+         },
+         .editField = "floor",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "capacity")), QString("9")); }},
+    };
+}
+
+}  // namespace zorvane::testing

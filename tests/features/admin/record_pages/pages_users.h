@@ -1,0 +1,15 @@
+#pragma once
+// The users pages in the table of record pages: one row per page (see record_page.h).
+
+#include "features/admin/record_pages/record_page.h"
+
+#include <QList>
+
+namespace zorvane::testing {
+
+inline QList<RecordPage> usersPages()
+{
+    return {};
+}
+
+}  // namespace zorvane::testing

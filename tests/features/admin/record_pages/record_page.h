@@ -1,0 +1,57 @@
+#pragma once
+// One row of the table of record pages (tst_record_pages.cpp): where the menu opens a page and
+// what of it the cases need. Every case runs on every row that fills in its part; a part left
+// empty leaves that case out for the page. A page adds its row to its area's list
+// (pages_<area>.h), never a test of its own.
+//
+//   {.name = "Hostel Rooms", .location = "/hostel/room", .title = "Hostel Room",
+//    .list = "hostel-rooms",                                    // slow and failed list
+//    .field = "floor", .save = "hostel-rooms", .fill = {"roomNo=7", "capacity=2"},  // ways out, late refusal
+//    .editField = "floor", .otherUser = ..., .bothKept = ...}   // two users on one record
+
+#include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace zorvane::testing {
+
+struct RecordPage {
+    // The row's name in the table; the menu's name of the page.
+    QString name{};
+    // Where the menu opens the page ("/hostel/room").
+    QString location{};
+    // The page's title, as a refusal that comes after the page was left names it on the window.
+    QString title{};
+
+    // The list: the admin endpoint of its GET ("hostel-rooms"). With `paged`, the demo school
+    // holds more than one page of it, and page 2 is made to fail.
+    QByteArray list{};
+    bool paged = false;
+
+    // The add or edit form on the page: a text field by its form key or object name, where its
+    // save goes, and what else must be filled for Save to send ("key=text" replaces a text
+    // field's text, "key#i" picks the i-th choice of a drop-down).
+    QString field{};
+    QByteArray saveMethod = "POST";
+    QByteArray save{};
+    QStringList fill{};
+
+    // Two users on one record. openEdit opens the edit of the first record (by default the
+    // first row's Edit); otherUser saves a change of another field as a second user would,
+    // through the API, while this user's edit is open; editField is the text field this user
+    // changes; bothKept checks the body this user's save sent (QVERIFY/QCOMPARE inside).
+    std::function<void(QWidget* page)> openEdit{};
+    std::function<QCoro::Task<void>(AdminApi api)> otherUser{};
+    QString editField{};
+    QByteArray editMethod = "PUT";
+    std::function<void(const Json& sent)> bothKept{};
+};
+
+}  // namespace zorvane::testing

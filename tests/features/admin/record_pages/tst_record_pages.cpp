@@ -1,0 +1,498 @@
+// Every page that lists, adds, edits or deletes records, against the demo school, as one table
+// of pages by cases: two users on one record keep both their changes; every way out with
+// unsaved edits asks "Discard changes?"; a refusal that comes after the page was left is told
+// on the window; a slow list shows its loading sign, never "No record found."; a failed list
+// says what failed and offers "Try again"; a failed page of a paged list keeps the page shown
+// and its pager. The rows are in pages_<area>.h (see record_page.h).
+#include "features/admin/record_pages/pages_academics.h"
+#include "features/admin/record_pages/pages_accounts.h"
+#include "features/admin/record_pages/pages_campus.h"
+#include "features/admin/record_pages/pages_employees.h"
+#include "features/admin/record_pages/pages_exams.h"
+#include "features/admin/record_pages/pages_fees.h"
+#include "features/admin/record_pages/pages_homework.h"
+#include "features/admin/record_pages/pages_messages.h"
+#include "features/admin/record_pages/pages_payroll.h"
+#include "features/admin/record_pages/pages_settings.h"
+#include "features/admin/record_pages/pages_students.h"
+#include "features/admin/record_pages/pages_users.h"
+#include "features/admin/record_pages/record_page.h"
+
+#include "core/http/api_client.h"
+#include "features/admin/admin_frame.h"
+#include "features/admin/admin_menu_views.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
+#include "support/demo_session.h"
+#include "support/test_theme.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+using namespace zorvane::testing;
+
+namespace {
+
+QList<RecordPage> recordPages()
+{
+    QList<RecordPage> pages;
+    for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
+                                          examsPages(), feesPages(), homeworkPages(), messagesPages(), payrollPages(),
+                                          settingsPages(), studentsPages(), usersPages()})
+        pages += area;
+    return pages;
+}
+
+// The side menu, the frame's back, the user menu's "Sign out", and closing the window.
+enum class WayOut { Menu, Back, SignOut, Close };
+
+bool shownIn(const QWidget* widget, const QWidget* page) { return widget->isVisibleTo(page->window()); }
+
+// A visible label of the page (or of a dialog over it) showing `text`.
+bool showsText(const QWidget* page, const QString& text)
+{
+    for (const QLabel* label : page->window()->findChildren<QLabel*>())
+        if (shownIn(label, page) && label->text() == text)
+            return true;
+    return false;
+}
+
+QList<QWidget*> holdersOf(QWidget* page);
+
+// A visible button, in an open dialog over the page first.
+QPushButton* visibleButton(QWidget* page, const QString& text)
+{
+    for (QWidget* holder : holdersOf(page))
+        for (QPushButton* button : holder->findChildren<QPushButton*>())
+            if (shownIn(button, page) && button->text() == text)
+                return button;
+    return nullptr;
+}
+
+// What a user meets first: an open dialog over the page, else the page.
+QList<QWidget*> holdersOf(QWidget* page)
+{
+    QList<QWidget*> holders;
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            holders << dialog;
+    return holders << page;
+}
+
+// The text field a user types into: by object name, else a record form's field by its key;
+// in an open dialog over the page first.
+QLineEdit* fieldOn(QWidget* page, const QString& name)
+{
+    if (!page)
+        return nullptr;
+    for (QWidget* holder : holdersOf(page)) {
+        if (auto* named = holder->findChild<QWidget*>(name)) {
+            if (auto* edit = qobject_cast<QLineEdit*>(named))
+                return edit;
+            if (auto* edit = named->findChild<QLineEdit*>())
+                return edit;
+        }
+        for (RecordFields* fields : holder->findChildren<RecordFields*>())
+            if (AppTextField* text = fields->textField(name); text && text->isVisible())
+                return text->lineEdit();
+    }
+    return nullptr;
+}
+
+// "key=text" replaces a text field's text; "key#i" picks the i-th choice of a drop-down.
+void fillIn(QWidget* page, const QStringList& steps)
+{
+    for (const QString& step : steps) {
+        const QString key = step.section(step.contains('#') ? '#' : '=', 0, 0);
+        if (step.contains('#')) {
+            QComboBox* box = nullptr;
+            for (QWidget* holder : holdersOf(page))
+                for (RecordFields* fields : holder->findChildren<RecordFields*>())
+                    if (PickDropdown* choice = fields->choiceBox(key); choice && !box)
+                        box = choice->comboBox();
+            if (!box)
+                if (auto* named = page->window()->findChild<QWidget*>(key))
+                    box = qobject_cast<QComboBox*>(named) ? qobject_cast<QComboBox*>(named) : named->findChild<QComboBox*>();
+            QVERIFY2(box, qPrintable(step));
+            const int index = step.section('#', 1).toInt();
+            box->setCurrentIndex(index);
+            Q_EMIT box->activated(index);
+            continue;
+        }
+        QLineEdit* edit = fieldOn(page, key);
+        QVERIFY2(edit, qPrintable(step));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, step.section('=', 1));
+    }
+}
+
+// Clicks the first action of row `row` that `matches`, in the first table of the page that
+// shows one.
+bool pressRowAction(QWidget* page, int row, const std::function<bool(const CellAction&)>& matches)
+{
+    for (tables::CellTableView* view : page->findChildren<tables::CellTableView*>()) {
+        auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+        if (!shownIn(view, page) || !model || model->rowCount() <= row)
+            continue;
+        const tables::TableData& data = model->tableData();
+        for (int column = 0; column < int(data.columns.size()); ++column) {
+            const std::vector<CellAction>& actions = data.cell(row, column).actions;
+            for (int i = 0; i < int(actions.size()); ++i) {
+                if (!matches(actions[std::size_t(i)]))
+                    continue;
+                const QRect rect = view->actionRect(row, column, i);
+                if (rect.isNull())
+                    return false;
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray adminPath(const QByteArray& endpoint) { return QByteArray(FakeServer::adminPrefix) + endpoint; }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(zorvane::testing::RecordPage)
+Q_DECLARE_METATYPE(WayOut)
+
+class RecordPagesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DemoSession> session;
+    QStringList errorSnacks;
+
+    AdminFrame* frame() const
+    {
+        return session->shell() ? qobject_cast<AdminFrame*>(session->shell()->frame()) : nullptr;
+    }
+    Router* router() const { return session->root->router(); }
+
+    ConfirmPrompt* prompt() const
+    {
+        for (ConfirmPrompt* prompt : session->root->window()->findChildren<ConfirmPrompt*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
+    }
+
+    QAbstractButton* dashboardEntry() const
+    {
+        for (QAbstractButton* row : frame()->navMenu()->findChildren<QAbstractButton*>())
+            if (row->objectName().startsWith("menu-/-") && row->isVisible())
+                return row;
+        return nullptr;
+    }
+
+    // Opens the page over the dashboard, so that there is a way back, once it has loaded.
+    QWidget* openOverDashboard(const QString& location)
+    {
+        router()->go("/");
+        if (!session->settle())
+            return nullptr;
+        session->server->clearRequests();
+        router()->push(location);
+        return session->settle() ? session->screen() : nullptr;
+    }
+
+    void takeWayOut(WayOut way)
+    {
+        switch (way) {
+        case WayOut::Menu:
+            QVERIFY(dashboardEntry());
+            QTest::mouseClick(dashboardEntry(), Qt::LeftButton);
+            break;
+        case WayOut::Back:
+            QTest::mouseClick(frame()->leadingButton(), Qt::LeftButton);
+            break;
+        case WayOut::SignOut:
+            for (QAction* action : frame()->userMenu()->actions())
+                if (action->data() == QStringLiteral("signout"))
+                    action->trigger();
+            break;
+        case WayOut::Close:
+            session->root->close();
+            break;
+        }
+    }
+
+    // The rows that fill in what a case needs.
+    static void addRows(const std::function<bool(const RecordPage&)>& takes)
+    {
+        QTest::addColumn<RecordPage>("page");
+        int rows = 0;
+        for (const RecordPage& page : recordPages())
+            if (takes(page) && ++rows)
+                QTest::newRow(qPrintable(page.name)) << page;
+        if (rows == 0)
+            QTest::newRow("no page yet") << RecordPage{};
+    }
+
+    // The requests sent to an endpoint or a record under it ("hostel-rooms", "hostel-rooms/1").
+    QList<RecordedRequest> sentUnder(const QByteArray& method, const QByteArray& endpoint) const
+    {
+        QList<RecordedRequest> sent;
+        for (const RecordedRequest& r : session->server->requests())
+            if (r.method == method && (r.rawPath == adminPath(endpoint) || r.rawPath.startsWith(adminPath(endpoint) + '/')))
+                sent << r;
+        return sent;
+    }
+
+    // Waits for the page's first form field and types into it.
+    QLineEdit* typeInto(QWidget* page, const QString& field)
+    {
+        QLineEdit* edit = nullptr;
+        if (!QTest::qWaitFor([&] { return (edit = fieldOn(page, field)) && edit->isVisible() && edit->isEnabled(); }))
+            return nullptr;
+        edit->setFocus();
+        QTest::keyClicks(edit, " typed");
+        return edit;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        installTestTheme();
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+    void init()
+    {
+        session = std::make_unique<DemoSession>();
+        errorSnacks.clear();
+        QVERIFY(session->signIn());
+        connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
+            if (error)
+                errorSnacks << message;
+        });
+    }
+    void cleanup() { session.reset(); }
+
+    // Two users on one record: the other user saves a change of one field while this user's
+    // edit is open; this user changes another field and saves. Both changes are sent, and no
+    // question is asked.
+    void twoUsersKeepBothChanges_data()
+    {
+        addRows([](const RecordPage& page) { return bool(page.otherUser); });
+    }
+    void twoUsersKeepBothChanges()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        if (page.openEdit)
+            page.openEdit(screen);
+        else
+            QTRY_VERIFY(pressRowAction(screen, 0, isEditAction));
+        QLineEdit* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+        QVERIFY(session->settle());
+
+        AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
+        QCoro::waitFor(page.otherUser(other));
+
+        session->server->clearRequests();
+        QTest::keyClicks(edit, " 2");
+        const QString typed = edit->text();
+        QPushButton* save = nullptr;
+        QTRY_VERIFY((save = visibleButton(screen, "Save")) && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QList<RecordedRequest> saves;
+        QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
+        QVERIFY(!session->root->window()->findChild<SaveConflictDialog*>());
+        const Json sent = saves.last().json();
+        QCOMPARE(QString::fromStdString(sent.value(page.editField.toStdString(), std::string())), typed.trimmed());
+        page.bothKept(sent);
+    }
+
+    // Every way out of a page with unsaved edits asks first; "Cancel" keeps the page and what
+    // was typed.
+    void everyWayOutAsksFirst_data()
+    {
+        QTest::addColumn<RecordPage>("page");
+        QTest::addColumn<WayOut>("way");
+        const QPair<const char*, WayOut> ways[] = {
+            {"menu", WayOut::Menu}, {"back", WayOut::Back}, {"sign out", WayOut::SignOut}, {"close", WayOut::Close}};
+        for (const RecordPage& page : recordPages())
+            if (!page.field.isEmpty())
+                for (const auto& [name, way] : ways)
+                    QTest::addRow("%s, %s", qPrintable(page.name), name) << page << way;
+    }
+    void everyWayOutAsksFirst()
+    {
+        QFETCH(RecordPage, page);
+        QFETCH(WayOut, way);
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        QVERIFY(!UnsavedEdits::in(screen));
+        QLineEdit* edit = typeInto(screen, page.field);
+        QVERIFY(edit);
+        const QString typed = edit->text();
+        QVERIFY(UnsavedEdits::in(screen));
+
+        takeWayOut(way);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt() && !router()->isAsking());
+        QCOMPARE(session->screen(), screen.data());
+        QCOMPARE(edit->text(), typed);
+        QVERIFY(session->root->isVisible());
+
+        takeWayOut(way);
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        if (way == WayOut::Close)
+            QTRY_VERIFY(!session->root->isVisible());
+        else
+            QTRY_VERIFY(!screen);
+    }
+
+    // The user left the page while its save was out; the school's server refused it: the
+    // refusal is told on the window, naming the page.
+    void aRefusalAfterLeavingIsToldOnTheWindow_data()
+    {
+        addRows([](const RecordPage& page) { return !page.field.isEmpty() && !page.save.isEmpty(); });
+    }
+    void aRefusalAfterLeavingIsToldOnTheWindow()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        QVERIFY(typeInto(screen, page.field));
+        fillIn(screen, page.fill);
+        const QString refusal = "This record was changed by another user. Please refresh and try again.";
+        session->server->enqueueAdmin(page.saveMethod, page.save,
+                                      FakeReply::json(409, Json{{"error", refusal.toStdString()}}).withDelay(400));
+        QPushButton* save = visibleButton(screen, "Save");
+        QVERIFY(save);
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!session->server->requestsTo(page.saveMethod, adminPath(page.save)).isEmpty());
+
+        takeWayOut(WayOut::Menu);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen);
+        QTRY_COMPARE(errorSnacks, QStringList{page.title + " not saved: " + refusal});
+    }
+
+    // A list still on its way shows the loading sign, and never "No record found.".
+    void aSlowListShowsItsLoadingSign_data()
+    {
+        addRows([](const RecordPage& page) { return !page.list.isEmpty(); });
+    }
+    void aSlowListShowsItsLoadingSign()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        router()->go("/");
+        QVERIFY(session->settle());
+        session->server->enqueueAdmin("GET", page.list, FakeReply::neverAnswer());
+        router()->go(page.location);
+        QTRY_VERIFY(!session->server->requestsTo("GET", adminPath(page.list)).isEmpty());
+        QWidget* screen = session->screen();
+        QVERIFY(screen);
+        QTRY_VERIFY(demoScreenBusy(screen));
+        QVERIFY(!showsText(screen, "No record found."));
+        QVERIFY(!visibleButton(screen, "Try again"));
+    }
+
+    // A list that fails says what failed, with "Try again", which loads it.
+    void aFailedListOffersTryAgain_data()
+    {
+        addRows([](const RecordPage& page) { return !page.list.isEmpty(); });
+    }
+    void aFailedListOffersTryAgain()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        router()->go("/");
+        QVERIFY(session->settle());
+        session->server->clearRequests();
+        session->server->enqueueAdmin("GET", page.list, FakeReply::json(500, Json{{"error", "The records are being moved."}}));
+        router()->go(page.location);
+        QWidget* screen = nullptr;
+        QTRY_VERIFY((screen = session->screen()) && showsText(screen, "The records are being moved."));
+        QPushButton* retry = visibleButton(screen, "Try again");
+        QVERIFY(retry);
+        QVERIFY(!showsText(screen, "No record found."));
+        QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).size(), 1);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(session->server->requestsTo("GET", adminPath(page.list)).size(), 2);
+        QVERIFY(session->settle());
+        QVERIFY(!showsText(screen, "The records are being moved."));
+        QVERIFY(!visibleButton(screen, "Try again"));
+    }
+
+    // Page 2 of a paged list fails: page 1 stays with its pager, what failed shows with "Try
+    // again", and Next asks for page 2 again, never page 3.
+    void aFailedPageKeepsThePageShown_data()
+    {
+        addRows([](const RecordPage& page) { return page.paged; });
+    }
+    void aFailedPageKeepsThePageShown()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        QWidget* screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        QAbstractButton* next = nullptr;
+        for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
+            if (shownIn(button, screen) && button->accessibleName() == "Next page")
+                next = button;
+        QVERIFY(next);
+        QLabel* range = nullptr;
+        for (QLabel* label : screen->findChildren<QLabel*>())
+            if (shownIn(label, screen) && label->text().contains(" of "))
+                range = label;
+        QVERIFY(range);
+        const QString shown = range->text();
+
+        session->server->enqueueAdmin("GET", page.list, FakeReply::json(500, Json{{"error", "Page is down."}}));
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_VERIFY(showsText(screen, "Page is down."));
+        QVERIFY(visibleButton(screen, "Try again"));
+        QCOMPARE(range->text(), shown);
+        QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).last().queryValue("page"),
+                 std::optional<QString>("2"));
+
+        QTest::mouseClick(next, Qt::LeftButton);
+        QTRY_VERIFY(!showsText(screen, "Page is down."));
+        QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).last().queryValue("page"),
+                 std::optional<QString>("2"));
+        QTRY_VERIFY(range->text() != shown);
+    }
+};
+
+QTEST_MAIN(RecordPagesTest)
+#include "tst_record_pages.moc"
