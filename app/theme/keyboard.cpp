@@ -38,6 +38,13 @@ bool isCompound(const QWidget* widget)
     return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
 }
 
+// The layers holding the keyboard that are shown, in the order they were shown.
+QList<QPointer<QWidget>>& shownLayers()
+{
+    static QList<QPointer<QWidget>> layers;
+    return layers;
+}
+
 // Where the keyboard last stood in each region.
 QHash<const QObject*, QPointer<QWidget>>& regionFocus()
 {
@@ -212,6 +219,15 @@ protected:
             if (watched->isWidgetType())
                 focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
             return false;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType() && watched->property(kKeyLayerProperty).toBool()) {
+                QList<QPointer<QWidget>>& layers = shownLayers();
+                layers.removeIf([watched](const QPointer<QWidget>& layer) { return !layer || layer == watched; });
+                if (event->type() == QEvent::Show)
+                    layers.append(static_cast<QWidget*>(watched));
+            }
+            return false;
         default:
             return false;
         }
@@ -362,13 +378,15 @@ QWidget* shownKeyLayer(QWidget* window)
 {
     if (!window)
         return nullptr;
-    // Children are kept in stacking order and found parent first: the last one met is on top.
-    QWidget* top = nullptr;
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->property(kKeyLayerProperty).toBool() && child->window() == window && child->isVisible())
-            top = child;
+    // The latest shown is on top. Kept as they are shown, not searched for: the search would
+    // walk a window whose parts may be going away.
+    const QList<QPointer<QWidget>>& layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        QWidget* layer = it->data();
+        if (layer && layer->isVisible() && layer->window() == window)
+            return layer;
     }
-    return top;
+    return nullptr;
 }
 
 QList<QWidget*> readingOrder(QWidget* root)
