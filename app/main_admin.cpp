@@ -36,14 +36,22 @@ public:
     {
         return messenger_->hasChannel(QString::fromLatin1(zorvane::engine::kPrintingChannel));
     }
-    bool printPdf(const QByteArray& bytes, const QString& jobName) override
+    zorvane::PrintOutcome printPdf(const QByteArray& bytes, const QString& jobName) override
     {
         const QVariantMap args{{QStringLiteral("bytes"), bytes},
                                {QStringLiteral("name"), jobName},
                                {QStringLiteral("format"), QStringLiteral("A4")}};
-        return messenger_->invokeMethod(QString::fromLatin1(zorvane::engine::kPrintingChannel), QStringLiteral("printPdf"),
-                                        args)
-            .toBool();
+        const QVariantMap answer = messenger_
+                                       ->invokeMethod(QString::fromLatin1(zorvane::engine::kPrintingChannel),
+                                                      QStringLiteral("printPdf"), args)
+                                       .toMap();
+        const QString outcome = answer.value(QStringLiteral("outcome")).toString();
+        if (outcome == QLatin1String("printed"))
+            return zorvane::PrintOutcome::printed();
+        if (outcome == QLatin1String("cancelled"))
+            return zorvane::PrintOutcome::cancelled();
+        const QString message = answer.value(QStringLiteral("message")).toString();
+        return zorvane::PrintOutcome::failure(message.isEmpty() ? QStringLiteral("The document was not printed.") : message);
     }
 
 private:

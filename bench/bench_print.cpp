@@ -109,7 +109,8 @@ int main(int argc, char** argv)
         clock.start();
         last = 0;
         ticker.start();
-        printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget());
+        printed = printPdf(pdf, QStringLiteral("report.pdf"), QStringLiteral("A4"), chooser, systemTarget()).kind
+                  == PrintOutcome::Kind::Printed;
         // The print call itself is the last hold.
         widest = std::max(widest, clock.nsecsElapsed() - last);
         ticker.stop();

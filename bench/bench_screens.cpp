@@ -6,6 +6,11 @@
 //   Message subscription "Select All" of one kind, and one tick
 //   Chart of Accounts   the tree of groups and ledgers shown (the page opened)
 //   voucher and budget  one "Add row" click
+//   drop-downs          three fields of 3,000 choices made, filled, placed and shown
+//   library pages       Books Record, Books Issued To Students and To Staff opened (form and 30 rows)
+//   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
+//   Classes             the page opened with a card per class
+//   student and employee forms   opened over a school's class-sections, designations and packages
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
 // shows as a ratio over 8; and at 1,000 rows against a bare QTableView (or QTreeView)
 // over a QStandardItemModel holding the same rows. Times are CPU time of this thread, the
@@ -14,8 +19,12 @@
 // One line per check, with its ratio and its limit:
 //   N rows shown: <= 12x at 8 times the rows (about linear), <= 10x bare at 1,000 rows, and
 //   under 100 ms; one tick or one added line: <= 3x in a list 8 times longer, under 100 ms.
-// It exits 1 when a limit is missed; --no-check prints the figures without judging them.
-//   bench_screens [--no-check] [--repetitions=N]
+//   A page that shows the same rows at 8 times the school (a paged list, a form): <= 1.5x. A page
+//   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
+//   choices, a table of the same texts). The student leave page against the staff's: <= 4x.
+// It exits 1 when a limit is missed; --no-check prints the figures without judging them; --only
+// runs just the checks of the pages above whose name holds the text.
+//   bench_screens [--no-check] [--repetitions=N] [--only=TEXT]
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
@@ -25,6 +34,12 @@
 #include "features/admin/accounts/budget_form_screen.h"
 #include "features/admin/accounts/chart_of_accounts_screen.h"
 #include "features/admin/accounts/voucher_form_screen.h"
+#include "features/admin/campus/library_screens.h"
+#include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/leave/teacher_leave_screen.h"
+#include "features/admin/students/classes_screen.h"
+#include "features/admin/students/student_form_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/messages/message_subscription_screen.h"
@@ -33,16 +48,20 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/student_search_dialog.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QSemaphore>
 #include <QStandardItemModel>
@@ -76,12 +95,15 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 900;
 constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
 constexpr double kBareLimit = 10;
+constexpr double kLeaveLimit = 4;  // a decision per row against the same rows without (a widget per row: 11x)
+constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
 constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
 constexpr int kTicks = 10;
 constexpr int kAdds = 4;  // "Add row" clicks timed together, then averaged  // ticks of the first rows (in sight) timed together, then averaged
 int repetitions = 5;
+std::string only;  // --only=TEXT: just the checks whose name holds TEXT
 
 double threadCpuMs()
 {
@@ -522,6 +544,315 @@ double budgetAddRow(int lines, int targets)
     return (threadCpuMs() - start) / kAdds;
 }
 
+// ---- drop-downs of thousands ------------------------------------------------------------------
+
+QList<std::pair<qint64, QString>> choiceList(int count, const QString& prefix)
+{
+    QList<std::pair<qint64, QString>> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append({10 + i, prefix + QString::number(i) + QStringLiteral(" (Shelf ") + QString::number(i % 40) + u')'});
+    return items;
+}
+
+// Three drop-downs of `count` choices each made, filled, given a value and put in a shown
+// window (each is moved into its row and restyled as its label floats), then painted.
+double dropdowns(int count)
+{
+    const auto items = choiceList(count, QStringLiteral("Copy "));
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    for (int i = 0; i < 3; ++i) {
+        auto* field = new PickDropdown(QStringLiteral("Books"), 300);
+        field->setItems(items);
+        field->setValue(items[count / 2].first);
+        layout->addWidget(field);
+    }
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The same with Qt's own combo boxes holding the same texts, set not to measure them (a
+// width of their own, one height for all).
+double bareDropdowns(int count)
+{
+    const auto items = choiceList(count, QStringLiteral("Copy "));
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    for (int i = 0; i < 3; ++i) {
+        auto* combo = new QComboBox;
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(20);
+        if (auto* list = qobject_cast<QListView*>(combo->view()))
+            list->setUniformItemSizes(true);
+        QStringList texts;
+        for (const auto& item : items)
+            texts.append(item.second);
+        combo->addItems(texts);
+        combo->setCurrentIndex(count / 2);
+        layout->addWidget(combo);
+    }
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// A library page over `copies` copies of books (and as many titles, an eighth as many staff),
+// opened until its form and its first page of 30 records show.
+template <typename Screen>
+double libraryPage(int copies)
+{
+    Page<Screen> page(
+        [copies](FakeServer& server) {
+            Json lookups{{"libraries", choiceRows(3, "Library ")},
+                         {"books", choiceRows(copies, "Title ")},
+                         {"staff", choiceRows(copies / 8, "Teacher ")}};
+            Json copyRows = Json::array();
+            for (int i = 0; i < copies; ++i)
+                copyRows.push_back(Json{{"id", 10 + i}, {"name", "Title " + std::to_string(i)}, {"shelfNo", std::to_string(i % 40)}});
+            lookups["copies"] = copyRows;
+            server.onAdmin("GET", "lookups/library-form", FakeReply::json(200, lookups));
+            const auto records = [copies](const RecordedRequest& r) {
+                const int size = r.queryValue("pageSize").value_or("30").toInt();
+                Json items = Json::array();
+                for (int i = 0; i < std::min(size, copies); ++i)
+                    items.push_back(Json{{"id", 500 + i}, {"library", "Library 1"}, {"book", "Title " + std::to_string(i)},
+                                         {"bookname", "Title " + std::to_string(i)}, {"studentName", name(i)},
+                                         {"staffName", name(i)}, {"shelfNo", "4"}, {"bookCondition", "Good"},
+                                         {"remarks", "On time"}, {"entryDate", "2025-03-05"}, {"issuedDate", "2025-03-05"}});
+                return FakeReply::json(200, Json{{"items", items}, {"total", copies}});
+            };
+            server.onAdmin("GET", "library/book-records", records);
+            server.onAdmin("GET", "library/issues", records);
+            server.onAdmin("GET", "library/staff-issues", records);
+        },
+        new Screen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] {
+            return page.screen->createFields() && page.screen->grid() && page.screen->grid()->rows().has_value();
+        }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Bare Qt with the same content: a form of Qt's combo boxes holding the same choices and line
+// inputs, over a table of the 30 rows.
+double bareLibraryPage(int copies, int combos, int columns)
+{
+    const auto items = choiceList(copies, QStringLiteral("Title "));
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    QStringList texts;
+    for (const auto& item : items)
+        texts.append(item.second);
+    for (int i = 0; i < combos; ++i) {
+        auto* combo = new QComboBox;
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(20);
+        if (auto* list = qobject_cast<QListView*>(combo->view()))
+            list->setUniformItemSizes(true);
+        combo->addItems(texts);
+        layout->addWidget(combo);
+    }
+    for (int i = 0; i < 4; ++i)
+        layout->addWidget(new QLineEdit);
+    auto* table = new QTableView;
+    auto* model = new QStandardItemModel(30, columns, table);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < columns; ++c)
+            model->setItem(r, c, new QStandardItem(QString::fromStdString(name(r)) + QString::number(c)));
+    table->setModel(model);
+    layout->addWidget(table);
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// ---- forms over a school's lists -------------------------------------------------------------------
+
+// The new student form over `sections` class-sections (a fee group each, a driver for every
+// tenth), opened until it shows.
+double studentForm(int sections)
+{
+    Page<StudentFormScreen> page(
+        [sections](FakeServer& server) {
+            Json classSections = Json::array();
+            Json groups = Json::array();
+            Json drivers = Json::array();
+            for (int i = 0; i < sections; ++i) {
+                classSections.push_back(Json{{"id", 100 + i}, {"classId", 1 + i / 4}, {"className", "Class " + std::to_string(1 + i / 4)},
+                                             {"sectionId", 1 + i % 4}, {"sectionName", std::string(1, char('A' + i % 4))},
+                                             {"campusId", 1}});
+                groups.push_back(Json{{"id", 500 + i}, {"classId", 1 + i / 4}, {"campusId", 1}, {"name", "Group " + std::to_string(i)}});
+                if (i % 10 == 0)
+                    drivers.push_back(Json{{"id", 900 + i}, {"campusId", 1}, {"name", "Driver " + std::to_string(i)}});
+            }
+            server.onAdmin("GET", "lookups/classes",
+                           FakeReply::json(200, Json{{"sessions", Json::array({Json{{"id", 7}, {"from", "2025-04-01"}, {"to", "2026-03-31"},
+                                                                                     {"current", true}}})},
+                                                     {"classSections", classSections}}));
+            server.onAdmin("GET", "lookups/student-form",
+                           FakeReply::json(200, Json{{"feeTypes", choiceRows(5, "Fee ")}, {"drivers", drivers}, {"feeGroups", groups}}));
+        },
+        new StudentFormScreen(std::nullopt, {}, std::nullopt));
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->form() != nullptr; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The new employee form over `staff` staff of a school: designations and packages an eighth
+// of it each (and the school's 40 subjects), opened until it shows.
+double employeeForm(int staff)
+{
+    Page<EmployeeFormScreen> page(
+        [staff](FakeServer& server) {
+            server.onAdmin("GET", "lookups/staff-form",
+                           FakeReply::json(200, Json{{"designations", choiceRows(staff / 8, "Designation ")},
+                                                     {"packages", choiceRows(staff / 8, "Package ")},
+                                                     {"subjects", choiceRows(40, "Subject ")}}));
+        },
+        new EmployeeFormScreen(std::nullopt));
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->isLoaded(); }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// ---- leave applications ------------------------------------------------------------------------------
+
+// Student Leave Applications over `count` pending applications, opened until they show.
+double studentLeaves(int count)
+{
+    Page<StudentLeavesScreen> page(
+        [count](FakeServer& server) {
+            Json items = Json::array();
+            for (int i = 0; i < count; ++i)
+                items.push_back(Json{{"id", i + 1}, {"studentName", name(i)}, {"regNo", "R-" + std::to_string(i)},
+                                     {"fromDate", "2025-02-28"}, {"toDate", "2025-03-03"}, {"days", 4}, {"reason", "Fever"},
+                                     {"appliedOn", "2025-02-27T14:07:00"}, {"status", "Pending"}, {"reviewComment", ""}});
+            server.onAdmin("GET", "student-leaves", FakeReply::json(200, Json{{"items", items}}));
+        },
+        new StudentLeavesScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->table()->rowCount() == count; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// The staff's own leave page over `count` applications, opened until they show.
+double staffLeaves(int count)
+{
+    Page<TeacherLeaveScreen> page(
+        [count](FakeServer& server) {
+            Json items = Json::array();
+            for (int i = 0; i < count; ++i)
+                items.push_back(Json{{"dateFrom", "2025-02-28"}, {"dateTo", "2025-03-03"}, {"description", "Fever " + std::to_string(i)},
+                                     {"status", i % 2 == 0}, {"comments", "Get well soon"}});
+            server.onAdmin("GET", "teacher/applications", FakeReply::json(200, Json{{"linked", true}, {"items", items}}));
+        },
+        new TeacherLeaveScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->table()->rowCount() == count; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// ---- classes ---------------------------------------------------------------------------------------
+
+// A class of the school: its name, head count and sections ("A (40)"...), two to a class, a
+// third for every fifth.
+struct SchoolClass {
+    std::string name;
+    int students;
+    std::vector<std::pair<std::string, int>> sections;
+};
+std::vector<SchoolClass> schoolClasses(int count)
+{
+    std::vector<SchoolClass> classes;
+    for (int c = 0; c < count; ++c) {
+        SchoolClass item{"Class " + std::to_string(c + 1), 0, {}};
+        for (int s = 0; s < (c % 5 == 0 ? 3 : 2); ++s) {
+            item.sections.push_back({std::string(1, char('A' + s)), 20 + (c + s) % 20});
+            item.students += item.sections.back().second;
+        }
+        classes.push_back(item);
+    }
+    return classes;
+}
+
+// The classes page over `count` classes, opened until its cards show.
+double classesPage(int count)
+{
+    Page<ClassesScreen> page(
+        [count](FakeServer& server) {
+            Json items = Json::array();
+            int id = 1000;
+            for (const SchoolClass& item : schoolClasses(count)) {
+                Json sections = Json::array();
+                for (const auto& [name, students] : item.sections)
+                    sections.push_back(Json{{"id", id++}, {"sectionId", name[0] - 'A' + 1}, {"name", name}, {"students", students}});
+                items.push_back(Json{{"id", id++}, {"name", item.name}, {"students", item.students}, {"sections", sections}});
+            }
+            server.onAdmin("GET", "classes", FakeReply::json(200, Json{{"items", items}, {"allSections", Json::array()}}));
+        },
+        new ClassesScreen);
+    const double start = threadCpuMs();
+    page.window.show();
+    if (!waitFor([&] { return page.screen->classesView() != nullptr; }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Bare Qt showing the same texts in a table: a row per class, its name, head count and
+// sections.
+double bareClasses(int count)
+{
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new QTableView;
+    layout->addWidget(table);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    const std::vector<SchoolClass> classes = schoolClasses(count);
+    auto* model = new QStandardItemModel(count, 5, &window);
+    for (int r = 0; r < count; ++r) {
+        const SchoolClass& item = classes[std::size_t(r)];
+        model->setItem(r, 0, new QStandardItem(QString::fromStdString(item.name)));
+        model->setItem(r, 1, new QStandardItem(QStringLiteral("%1 students").arg(item.students)));
+        for (std::size_t s = 0; s < item.sections.size(); ++s)
+            model->setItem(r, 2 + int(s), new QStandardItem(QStringLiteral("%1 (%2)")
+                                                              .arg(QString::fromStdString(item.sections[s].first))
+                                                              .arg(item.sections[s].second)));
+    }
+    table->setModel(model);
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
 // ---- judging -------------------------------------------------------------------------------------
 
 // The medians of two measures taken in turns, which first alternating.
@@ -556,10 +887,18 @@ void report(const char* what, std::pair<double, double> times, double limit, boo
     }
     const double ratio = a / b;
     const bool ok = ratio <= limit && (!blockCheck || a < kBlockMs);
-    std::printf("  %-58s %9.2f ms vs %9.2f ms  %5.2fx (limit %.0fx%s)  %s\n", what, a, b, ratio, limit,
+    std::printf("  %-58s %9.2f ms vs %9.2f ms  %5.2fx (limit %gx%s)  %s\n", what, a, b, ratio, limit,
                 blockCheck ? ", 100 ms" : "", ok ? "ok" : "FAIL");
     std::fflush(stdout);
     failed = failed || !ok;
+}
+
+// A check of two measures taken in turns, skipped when --only names other checks.
+void compare(const char* what, const std::function<double()>& a, const std::function<double()>& b, double limit)
+{
+    if (!only.empty() && std::string(what).find(only) == std::string::npos)
+        return;
+    report(what, interleaved(a, b), limit, false);
 }
 
 // Resident memory in MB once the allocator has handed its free blocks back to the system.
@@ -602,8 +941,10 @@ int main(int argc, char** argv)
             check = false;
         else if (std::strncmp(argv[i], "--repetitions=", 14) == 0)
             repetitions = std::max(1, std::atoi(argv[i] + 14));
+        else if (std::strncmp(argv[i], "--only=", 7) == 0)
+            only = argv[i] + 7;
         else {
-            std::fprintf(stderr, "usage: %s [--no-check] [--repetitions=N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--no-check] [--repetitions=N] [--only=TEXT]\n", argv[0]);
             return 2;
         }
     }
@@ -626,6 +967,43 @@ int main(int argc, char** argv)
             return f();
         };
     };
+
+    compare("drop-downs: 3 of 3,000 choices vs bare",
+           themed([] { return dropdowns(3000); }), bare([] { return bareDropdowns(3000); }), kBareLimit);
+    compare("Books Record: 3,000 vs 375 copies (30 rows shown)",
+           themed([] { return libraryPage<BooksRecordScreen>(3000); }),
+                       themed([] { return libraryPage<BooksRecordScreen>(375); }),
+           kSameRowsLimit);
+    compare("Books Record: 3,000 copies vs bare",
+           themed([] { return libraryPage<BooksRecordScreen>(3000); }),
+                       bare([] { return bareLibraryPage(3000, 2, 5); }),
+           kBareLimit);
+    compare("Books Issued To Students: 3,000 vs 375 copies (30 rows shown)",
+           themed([] { return libraryPage<BooksIssuedScreen>(3000); }),
+                       themed([] { return libraryPage<BooksIssuedScreen>(375); }),
+           kSameRowsLimit);
+    compare("Books Issued To Staff: 3,000 vs 375 copies (30 rows shown)",
+           themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
+                       themed([] { return libraryPage<BooksIssuedToStaffScreen>(375); }),
+           kSameRowsLimit);
+    compare("Books Issued To Staff: 3,000 copies vs bare",
+           themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
+                       bare([] { return bareLibraryPage(3000, 2, 8); }),
+           kBareLimit);
+
+    compare("Student Leave Applications: 400 rows vs the staff leave page", themed([] { return studentLeaves(400); }),
+            themed([] { return staffLeaves(400); }), kLeaveLimit);
+    compare("Classes: 1,600 vs 200 classes shown",
+           themed([] { return classesPage(1600); }), themed([] { return classesPage(200); }), kGrowthLimit);
+    compare("Classes: 200 classes vs bare",
+           themed([] { return classesPage(200); }), bare([] { return bareClasses(200); }), kBareLimit);
+    compare("new student form: 1,600 vs 200 class-sections",
+           themed([] { return studentForm(1600); }), themed([] { return studentForm(200); }), kSameRowsLimit);
+    compare("new employee form: 8,000 vs 1,000 staff",
+           themed([] { return employeeForm(8000); }), themed([] { return employeeForm(1000); }),
+           kSameRowsLimit);
+    if (!only.empty())
+        return check && failed ? 1 : 0;
 
     report("student picker: 4,000 vs 500 matches shown", interleaved(themed([] { return picker(4000); }), themed([] { return picker(500); })),
            kGrowthLimit, false);

@@ -22,6 +22,10 @@ bool HostWindow::OnWindowCreated()
     auto engine = Engine::create(project_, baseDir_, &error);
     if (!engine && !error.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(error));
+    // The application's entry looks for the host's channels (printing, URL launching) while it
+    // builds its view, so they are there before it runs.
+    if (engine)
+        RegisterGeneratedPlugins(engine->pluginRegistry());
     auto controller = ViewController::create(frame.width(), frame.height(), std::move(engine));
     if (!controller || !controller->view())
         std::fprintf(stderr, "Failed to create view controller.\n");
@@ -29,7 +33,6 @@ bool HostWindow::OnWindowCreated()
     if (!controller_ || !controller_->engine() || !controller_->view())
         return false;
 
-    RegisterGeneratedPlugins(controller_->engine()->pluginRegistry());
     EmbedContent(controller_->view());
     controller_->setNextFrameCallback([this] { ShowNormal(); });
     controller_->forceRedraw();

@@ -7,11 +7,16 @@ void PrintingPluginRegisterWithRegistrar(zorvane::engine::PluginRegistrar* regis
 {
     registrar->setMethodHandler(zorvane::engine::kPrintingChannel,
         [](const QString& method, const QVariantMap& args) -> QVariant {
-            if (method == "printPdf")
-                return zorvane::printing::printPdf(args.value("bytes").toByteArray(), args.value("name").toString(),
-                                                   args.value("format").toString(),
-                                                   zorvane::printing::dialogChooser(),
-                                                   zorvane::printing::systemTarget());
-            return {};
+            if (method != "printPdf")
+                return {};
+            using zorvane::printing::PrintOutcome;
+            const PrintOutcome outcome = zorvane::printing::printPdf(
+                args.value("bytes").toByteArray(), args.value("name").toString(), args.value("format").toString(),
+                zorvane::printing::dialogChooser(), zorvane::printing::systemTarget());
+            // "printed", "cancelled" (silently), or "failed" with a message to show.
+            const QString kind = outcome.kind == PrintOutcome::Kind::Printed     ? QStringLiteral("printed")
+                                 : outcome.kind == PrintOutcome::Kind::Cancelled ? QStringLiteral("cancelled")
+                                                                                 : QStringLiteral("failed");
+            return QVariantMap{{QStringLiteral("outcome"), kind}, {QStringLiteral("message"), outcome.message}};
         });
 }

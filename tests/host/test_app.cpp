@@ -16,7 +16,7 @@ namespace {
 class ReportingView : public QWidget {
 public:
     explicit ReportingView(const zorvane::engine::EntryContext* context)
-        : arguments_(context->arguments), messenger_(context->messenger)
+        : arguments_(context->arguments), messenger_(context->messenger), channelsAtEntry_(channels())
     {
     }
 
@@ -39,6 +39,13 @@ protected:
     }
 
 private:
+    QByteArray channels() const
+    {
+        return QByteArray::number(messenger_->hasChannel(zorvane::engine::kSecureStorageChannel)) + ','
+            + QByteArray::number(messenger_->hasChannel(zorvane::engine::kPrintingChannel)) + ','
+            + QByteArray::number(messenger_->hasChannel(zorvane::engine::kUrlLauncherChannel));
+    }
+
     void report()
     {
         if (reported_ || !window()->isVisible())
@@ -50,9 +57,8 @@ private:
         std::printf("view=%dx%d\n", width(), height());
         std::printf("firstPaintWhileHidden=%d\n", firstPaintWhileHidden_ ? 1 : 0);
         std::printf("windowOnScreenAtShow=%d focus=%d\n", windowOnScreenAtShow_ ? 1 : 0, hasFocus() ? 1 : 0);
-        std::printf("channels=%d,%d,%d\n", messenger_->hasChannel(zorvane::engine::kSecureStorageChannel),
-                    messenger_->hasChannel(zorvane::engine::kPrintingChannel),
-                    messenger_->hasChannel(zorvane::engine::kUrlLauncherChannel));
+        std::printf("channels=%s\n", channels().constData());
+        std::printf("channelsAtEntry=%s\n", channelsAtEntry_.constData());
         for (const auto& arg : arguments_)
             std::printf("arg=[%s]\n", arg.c_str());
         std::fflush(stdout);
@@ -61,6 +67,7 @@ private:
 
     std::vector<std::string> arguments_;
     zorvane::engine::Messenger* messenger_;
+    QByteArray channelsAtEntry_;  // what the entry saw while it built the view
     bool painted_ = false;
     bool firstPaintWhileHidden_ = false;
     bool shown_ = false;

@@ -68,6 +68,8 @@ private slots:
         // the accessibility bridge, which may wait for D-Bus), and the view has the focus.
         QVERIFY2(r.out.contains("windowOnScreenAtShow=1 focus=1"), qPrintable(r.out));
         QVERIFY2(r.out.contains("channels=1,1,1"), qPrintable(r.out));
+        // The application's entry already finds every channel while it builds its view.
+        QVERIFY2(r.out.contains("channelsAtEntry=1,1,1"), qPrintable(r.out));
         QVERIFY2(r.out.contains(QString::fromUtf8("arg=[a b]\narg=[\xc3\xbc]\narg=[]\n")), qPrintable(r.out));
     }
 

@@ -19,10 +19,10 @@ public:
     };
     QList<Job> printed;     // in order
     bool available = true;  // what canPrint answers
-    bool answer = true;     // what every print answers
+    PrintOutcome answer = PrintOutcome::printed();  // what every print answers
 
     bool canPrint() const override { return available; }
-    bool printPdf(const QByteArray& bytes, const QString& jobName) override
+    PrintOutcome printPdf(const QByteArray& bytes, const QString& jobName) override
     {
         printed << Job{bytes, jobName};
         return answer;

@@ -66,8 +66,9 @@ void CellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         if (view && view->indexWidget(index))
             return;  // its control is open over it
         QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        // A cell's own colour stands for an input's hint (its text muted while it is empty).
         paintInput(painter, inputRect(room, cell, opt.font, opt.displayAlignment, opt.direction), cell, opt.font,
-                   opt.palette.color(QPalette::Text));
+                   cell.color ? colorOf(*cell.color) : opt.palette.color(QPalette::Text));
         return;
     }
     QStyleOptionViewItem textOpt = opt;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMetaMethod>
 #include <QPainter>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace zorvane {
 
@@ -574,6 +576,16 @@ FieldComboBox::FieldComboBox(const QString& label, QWidget* parent) : QComboBox(
 {
     setAccessibleName(keys::spokenLabel(label));
     setItemDelegate(new QStyledItemDelegate(this));
+    // A list of thousands of choices (copies, staff, ledgers) is laid out again whenever the
+    // field's font or style changes (put in its row, its label floating): with one line per
+    // choice, the first choice's height stands for all, so no choice is measured but that one.
+    // Choices are elided to the list's width, which is the field's, not the longest choice's.
+    if (auto* list = qobject_cast<QListView*>(view())) {
+        list->setUniformItemSizes(true);
+        list->setTextElideMode(Qt::ElideRight);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    view()->installEventFilter(this);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -659,6 +671,97 @@ void FieldComboBox::focusInEvent(QFocusEvent* event)
 {
     QComboBox::focusInEvent(event);
     updateFloating();
+}
+
+void FieldComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    setSearch(QString());
+}
+
+bool FieldComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != view() || event->type() != QEvent::KeyPress)
+        return QComboBox::eventFilter(watched, event);
+    // Typing in the open list searches it: only the choices whose text holds what was typed
+    // stay, the first of them current; Backspace takes the last character back.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers commands = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString typed = key->text();
+    if (!typed.isEmpty() && typed.at(0).isPrint() && !(key->modifiers() & commands)) {
+        setSearch(search_ + typed);
+        return true;
+    }
+    if (key->key() == Qt::Key_Backspace && !search_.isEmpty()) {
+        setSearch(search_.chopped(1));
+        return true;
+    }
+    // Nothing matches: Enter picks nothing (it would empty the field).
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !search_.isEmpty()) {
+        const QModelIndex current = view()->currentIndex();
+        if (!current.isValid() || hiddenRows_.contains(current.row()))
+            return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void FieldComboBox::setSearch(const QString& search)
+{
+    if (search == search_)
+        return;
+    search_ = search;
+    auto* list = qobject_cast<QListView*>(view());
+    if (!list)
+        return;
+    const QList<int> wereHidden = std::exchange(hiddenRows_, {});
+    for (const int row : wereHidden)
+        list->setRowHidden(row, false);
+    QModelIndex first;
+    for (int row = 0, rows = count(); row < rows && !search_.isEmpty(); ++row) {
+        if (itemText(row).contains(search_, Qt::CaseInsensitive)) {
+            if (!first.isValid())
+                first = model()->index(row, modelColumn(), rootModelIndex());
+        } else {
+            hiddenRows_.append(row);
+            list->setRowHidden(row, true);
+        }
+    }
+    if (!search_.isEmpty()) {
+        list->setCurrentIndex(first);
+        if (first.isValid())
+            list->scrollTo(first, QAbstractItemView::PositionAtTop);
+    }
+    showSearch();
+}
+
+void FieldComboBox::showSearch()
+{
+    QWidget* popup = view()->parentWidget();
+    auto* column = popup ? qobject_cast<QBoxLayout*>(popup->layout()) : nullptr;
+    if (!column)
+        return;
+    if (!searchLine_) {
+        if (search_.isEmpty())
+            return;
+        searchLine_ = new QLineEdit(popup);
+        searchLine_->setObjectName(QStringLiteral("choiceSearch"));
+        searchLine_->setAccessibleName(QStringLiteral("Search"));
+        searchLine_->setReadOnly(true);
+        searchLine_->setFocusPolicy(Qt::NoFocus);
+        searchLine_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        searchLine_->hide();
+        column->insertWidget(0, searchLine_);
+    }
+    const bool shown = !search_.isEmpty();
+    searchLine_->setText(search_);
+    if (shown == !searchLine_->isHidden())
+        return;
+    // The list keeps its height: the open list grows by the search line, shrinks when it goes.
+    const int room = searchLine_->sizeHint().height() + column->spacing();
+    searchLine_->setVisible(shown);
+    if (popup->isVisible())
+        popup->resize(popup->width(), popup->height() + (shown ? room : -room));
 }
 
 void FieldComboBox::focusOutEvent(QFocusEvent* event)
@@ -873,6 +976,50 @@ void AppTextField::setInputValidator(QValidator* validator)
         line_->setValidator(validator);
 }
 
+void AppTextField::setPlaceholderText(const QString& text)
+{
+    if (line_)
+        line_->setPlaceholderText(text);
+    else
+        multi_->setPlaceholderText(text);
+}
+
+void AppTextField::setReadOnly(bool readOnly)
+{
+    if (line_)
+        line_->setReadOnly(readOnly);
+    else
+        multi_->setReadOnly(readOnly);
+}
+
+void AppTextField::setInputName(const QString& name) { input()->setAccessibleName(name); }
+
+void AppTextField::setSecret(bool secret)
+{
+    if (!line_)
+        return;
+    line_->setEchoMode(secret ? QLineEdit::Password : QLineEdit::Normal);
+    const Qt::InputMethodHints hints = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                                       Qt::ImhNoAutoUppercase;
+    // Shown for a moment (an eye button), the text stays kept from suggestions.
+    if (secret)
+        line_->setInputMethodHints(line_->inputMethodHints() | hints);
+}
+
+void AppTextField::setTrailingButton(QToolButton* button)
+{
+    if (line_)
+        line_->setTrailingButton(button);
+}
+
+void AppTextField::setLeadingIcon(const QString& name)
+{
+    if (line_)
+        line_->setLeadingIcon(name);
+}
+
+void AppTextField::focusInput() { input()->setFocus(); }
+
 void AppTextField::setMaxLength(int maxLength)
 {
     if (line_) {
@@ -977,9 +1124,13 @@ void AppDropdown::setItems(const Items& items)
 {
     const auto keep = value();
     items_ = items;
-    combo_->clear();
+    QStringList texts;
+    texts.reserve(items_.size());
     for (const auto& [value, text] : items_)
-        combo_->addItem(text);
+        texts.append(text);
+    // One insertion for all: the list is told once, however many the choices.
+    combo_->clear();
+    combo_->addItems(texts);
     setValue(keep);
 }
 

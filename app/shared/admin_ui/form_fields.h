@@ -215,17 +215,28 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Typing in the open list keeps the choices whose text holds what was typed (any case);
+    // the search is shown above the list and forgotten when the list closes.
+    void hidePopup() override;
+    QString search() const { return search_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateFloating();
+    void setSearch(const QString& search);
+    void showSearch();
 
     QString label_;
     QString hint_;
     bool floating_ = false;
+    QString search_;
+    QList<int> hiddenRows_;
+    QLineEdit* searchLine_ = nullptr;
 };
 
 // A multi-line input whose label stands at its top.
@@ -300,6 +311,18 @@ public:
     // paste is cut to fit and a muted counter "n/maxLength" stands under the input.
     void setMaxLength(int maxLength);
     QLabel* counterLabel() const { return counter_; }
+    // The input's own settings; screens set them here rather than on the input.
+    void setPlaceholderText(const QString& text);
+    void setReadOnly(bool readOnly);
+    // Name the input for screen readers when the label does not say enough.
+    void setInputName(const QString& name);
+    // A password or a token: hidden while typed, and kept from predictive text and suggestions.
+    void setSecret(bool secret);
+    // One-line inputs: a button at the input's end, an icon at its start.
+    void setTrailingButton(QToolButton* button);
+    void setLeadingIcon(const QString& name);
+    // Puts the keyboard focus into the input.
+    void focusInput();
 
     // An optional check run by validate(): its message becomes the error text.
     void setCheck(std::function<std::optional<QString>(const std::optional<QString>&)> check);
@@ -308,6 +331,8 @@ public:
     // normal for one line, full for more.
     FormSpan formSpan() const override { return maxLines_ <= 1 ? FormSpan::Normal : FormSpan::Full; }
 
+    // The inputs themselves, for the kit and for tests that type into them; screens go through
+    // the field's own functions above.
     FieldLineEdit* lineEdit() const { return line_; }    // nullptr when multi-line
     FieldTextEdit* textEdit() const { return multi_; }   // nullptr when one line
     QWidget* input() const;

@@ -7,7 +7,10 @@ namespace {
 class NoPdfPrinter : public PdfPrinter {
 public:
     bool canPrint() const override { return false; }
-    bool printPdf(const QByteArray&, const QString&) override { return false; }
+    PrintOutcome printPdf(const QByteArray&, const QString&) override
+    {
+        return PrintOutcome::failure(QStringLiteral("Printing is not available here."));
+    }
 };
 
 std::shared_ptr<PdfPrinter>& installedPrinter()

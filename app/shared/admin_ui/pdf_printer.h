@@ -10,14 +10,25 @@
 
 namespace zorvane {
 
+// How a print ended: a cancelled dialog says nothing, a failure says why.
+struct PrintOutcome {
+    enum class Kind { Printed, Cancelled, Failed };
+    Kind kind = Kind::Cancelled;
+    QString message;  // when failed: ready to show
+
+    bool failed() const { return kind == Kind::Failed; }
+    static PrintOutcome printed() { return {Kind::Printed, {}}; }
+    static PrintOutcome cancelled() { return {Kind::Cancelled, {}}; }
+    static PrintOutcome failure(QString message) { return {Kind::Failed, std::move(message)}; }
+};
+
 class PdfPrinter {
 public:
     virtual ~PdfPrinter() = default;
     // Whether printing can be offered at all.
     virtual bool canPrint() const = 0;
-    // Hands the document, named `jobName`, to the print dialog; answers whether it was printed
-    // (false also when the user cancelled).
-    virtual bool printPdf(const QByteArray& bytes, const QString& jobName) = 0;
+    // Hands the document, named `jobName`, to the print dialog and then to the print system.
+    virtual PrintOutcome printPdf(const QByteArray& bytes, const QString& jobName) = 0;
 
     static PdfPrinter& current();
     static void install(std::shared_ptr<PdfPrinter> printer);  // nullptr: none again

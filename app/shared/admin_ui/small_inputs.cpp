@@ -86,13 +86,17 @@ std::optional<qint64> PickDropdown::shownValue() const
 void PickDropdown::refill(bool fresh)
 {
     const std::optional<qint64> shown = fresh ? value_ : shownValue();
-    combo_->clear();
+    QStringList texts;
+    texts.reserve(items_.size());
     int index = -1;
     for (int i = 0; i < items_.size(); ++i) {
-        combo_->addItem(items_[i].second);
+        texts.append(items_[i].second);
         if (shown && items_[i].first == *shown)
             index = i;
     }
+    // One insertion for all: the list is told once, however many the choices.
+    combo_->clear();
+    combo_->addItems(texts);
     combo_->setCurrentIndex(index);
     combo_->update();
 }

@@ -15,14 +15,14 @@ private slots:
     {
         PdfPrinter::install(nullptr);
         QVERIFY(!PdfPrinter::current().canPrint());
-        QVERIFY(!PdfPrinter::current().printPdf("%PDF-1.4", "x.pdf"));
+        QVERIFY(PdfPrinter::current().printPdf("%PDF-1.4", "x.pdf").failed());
     }
 
     void anInstalledPrinterServesUntilRemoved()
     {
         auto fake = testing::FakePdfPrinter::install();
         QVERIFY(PdfPrinter::current().canPrint());
-        QVERIFY(PdfPrinter::current().printPdf("%PDF-1.4", "Fee_Slip.pdf"));
+        QCOMPARE(PdfPrinter::current().printPdf("%PDF-1.4", "Fee_Slip.pdf").kind, PrintOutcome::Kind::Printed);
         QCOMPARE(fake->printed.size(), 1);
         QCOMPARE(fake->printed.first().name, QString("Fee_Slip.pdf"));
         PdfPrinter::install(nullptr);

@@ -5,6 +5,10 @@
 #include "theme/fonts.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -148,6 +152,116 @@ private slots:
         else
             drop->setValue(3);
         QCOMPARE(drop->comboBox()->currentText(), shown);
+    }
+
+    // A list of thousands is searched by typing in it once open: the choices holding the
+    // typed text (any case) stay, the first current; Backspace widens the search again; Enter
+    // picks the current one; closing the list forgets the search.
+    void typingSearchesALongList()
+    {
+        PickDropdown::Items staff;
+        for (int i = 0; i < 3000; ++i)
+            staff.append({100 + i, QStringLiteral("Teacher %1").arg(i)});
+        staff.append({7, "Sara Ahmed"});
+        staff.append({8, "Ahmed Raza"});
+        auto* drop = new PickDropdown("Staff Name", 260);
+        drop->setItems(staff);
+        drop->setValue(100);
+        column->addWidget(drop);
+        showWindow();
+        FieldComboBox* combo = drop->comboBox();
+        QSignalSpy changed(drop, &PickDropdown::changed);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_F4);
+        auto* view = qobject_cast<QListView*>(combo->view());
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        const auto shownRows = [&] {
+            QStringList rows;
+            for (int row = 0; row < combo->count(); ++row)
+                if (!view->isRowHidden(row))
+                    rows << combo->itemText(row);
+            return rows;
+        };
+
+        QTest::keyClicks(view, "ahMED");
+        QCOMPARE(shownRows(), (QStringList{"Sara Ahmed", "Ahmed Raza"}));
+        auto* search = view->window()->findChild<QLineEdit*>("choiceSearch");
+        QVERIFY(search);
+        QVERIFY(search->isVisible());
+        QCOMPARE(search->text(), QStringLiteral("ahMED"));
+        QCOMPARE(view->currentIndex().row(), 3000);
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(view->currentIndex().row(), 3001);
+
+        // Nothing matches: Enter picks nothing and the list stays open.
+        QTest::keyClick(view, Qt::Key_Z);
+        QCOMPARE(shownRows(), QStringList());
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(view->isVisible());
+        QCOMPARE(changed.count(), 0);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(shownRows().size(), 2);
+
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(view, Qt::Key_Backspace);
+        QVERIFY(!search->isVisible());
+        QCOMPARE(shownRows().size(), 3002);
+        QTest::keyClicks(view, "her 2999");
+        QCOMPARE(shownRows(), QStringList{"Teacher 2999"});
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toLongLong(), 3099);
+        QCOMPARE(combo->currentText(), QStringLiteral("Teacher 2999"));
+
+        // Open again: every choice is there, no search shown.
+        combo->showPopup();
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(shownRows().size(), 3002);
+        QVERIFY(!search->isVisible());
+        QTest::keyClick(view, Qt::Key_Escape);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(combo->currentText(), QStringLiteral("Teacher 2999"));
+    }
+
+    // Filling, moving and restyling a field of thousands of choices measures at most a few of
+    // them (its font, its floating label, a new parent): the choices are laid out as one
+    // height, and measured when the list opens.
+    void aLongListIsNotMeasuredChoiceByChoice()
+    {
+        struct Counting : QStyledItemDelegate {
+            mutable int measured = 0;
+            QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+            {
+                ++measured;
+                return QStyledItemDelegate::sizeHint(option, index);
+            }
+        };
+        auto* drop = new PickDropdown("Books", 300);
+        auto* counting = new Counting;
+        counting->setParent(drop);
+        drop->comboBox()->setItemDelegate(counting);
+        PickDropdown::Items copies;
+        for (int i = 0; i < 3000; ++i)
+            copies.append({i + 1, QStringLiteral("Copy %1 (Shelf %2)").arg(i).arg(i % 40)});
+        drop->setItems(copies);
+        auto* row = new QWidget;
+        column->addWidget(row);
+        showWindow();
+        drop->setParent(row);
+        drop->show();
+        drop->setValue(1500);
+        QFont font = drop->comboBox()->font();
+        font.setPointSize(font.pointSize() + 2);
+        drop->comboBox()->setFont(font);
+        drop->comboBox()->setFocus();
+        QApplication::processEvents();
+        QVERIFY2(counting->measured < 20, qPrintable(QString::number(counting->measured)));
+        drop->comboBox()->showPopup();
+        QTRY_VERIFY(drop->comboBox()->view()->isVisible());
+        QVERIFY2(counting->measured < 200, qPrintable(QString::number(counting->measured)));
+        drop->comboBox()->hidePopup();
     }
 
     void spansInAFormGrid_data()

@@ -417,7 +417,7 @@ TableCell BudgetFormScreen::amountCell(std::size_t i) const
         input->setObjectName(QStringLiteral("lineAmount"));
         input->setAccessibleName(QStringLiteral("Amount"));
         if (input->lineEdit()) {
-            input->lineEdit()->setAccessibleName(QStringLiteral("Amount"));
+            input->setInputName(QStringLiteral("Amount"));
             input->setFocusProxy(input->lineEdit());
         }
         input->setKeyboardKind(KeyboardKind::Number);

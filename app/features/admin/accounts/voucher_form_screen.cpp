@@ -410,7 +410,7 @@ TableCell VoucherFormScreen::amountCell(std::size_t i, const char* field) const
         input->setObjectName(QStringLiteral("line_") + QLatin1String(field));
         input->setAccessibleName(QString::fromLatin1(field).replace(0, 1, QChar::fromLatin1(field[0]).toUpper()));
         if (input->lineEdit()) {
-            input->lineEdit()->setAccessibleName(input->accessibleName());
+            input->setInputName(input->accessibleName());
             input->setFocusProxy(input->lineEdit());
         }
         input->setKeyboardKind(KeyboardKind::Number);

@@ -88,7 +88,7 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
         grid->addWidget(typeDrop_);
     }
     code_ = new AppTextField(idLabel_ + QStringLiteral(" *"));
-    code_->lineEdit()->setLeadingIcon(QStringLiteral("person_outline"));
+    code_->setLeadingIcon(QStringLiteral("person_outline"));
     connect(code_, &AppTextField::submitted, this, [this] { runDetached(send()); });
     grid->addWidget(new FieldBox(kScanCodeWidth, code_));
     save_ = filledSaveButton(QStringLiteral("Save"));
@@ -122,7 +122,7 @@ void ScanAttendanceScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    code_->lineEdit()->setFocus();
+    code_->focusInput();
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
@@ -207,7 +207,7 @@ QCoro::Task<void> ScanAttendanceScreen::send()
         showEntries();
     }
     setBusy(false);
-    code_->lineEdit()->setFocus();
+    code_->focusInput();
 }
 
 void ScanAttendanceScreen::showAnswer()

@@ -64,7 +64,7 @@ EmployeeRegisterScreen::EmployeeRegisterScreen(QWidget* parent) : QWidget(parent
     FieldBox* searchBox = hrText(search_, QStringLiteral("Search"), {.width = erp::kSearchWidth});
     searchField_ = static_cast<AppTextField*>(searchBox->child());
     searchField_->setObjectName(QStringLiteral("search"));
-    searchField_->lineEdit()->setLeadingIcon(QStringLiteral("search"));
+    searchField_->setLeadingIcon(QStringLiteral("search"));
     connect(searchField_, &AppTextField::submitted, this, [this] { searchFromFirstPage(); });
     flow->addWidget(searchBox);
     searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { searchFromFirstPage(); });

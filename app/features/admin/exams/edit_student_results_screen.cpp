@@ -73,8 +73,8 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     grid->addWidget(pickerBox, FormSpan::Full);
     regNo_ = new AppTextField(QStringLiteral("Student's Reg. No."));
     regNo_->setObjectName(QStringLiteral("regNo"));
-    regNo_->lineEdit()->setAccessibleName(QStringLiteral("Student's Reg. No."));
-    regNo_->lineEdit()->setPlaceholderText(QStringLiteral("student registration no"));
+    regNo_->setInputName(QStringLiteral("Student's Reg. No."));
+    regNo_->setPlaceholderText(QStringLiteral("student registration no"));
     grid->addWidget(regNo_);
     searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
@@ -220,7 +220,7 @@ void EditStudentResultsScreen::showRemarkFields()
         }
         auto* edit = new AppTextField(label);
         edit->setObjectName(label);
-        edit->lineEdit()->setAccessibleName(label);
+        edit->setInputName(label);
         edit->setText(current);
         connect(edit, &AppTextField::textEdited, this, [this, key](const QString& text) { remarks_[key] = text; });
         flow->addWidget(new FieldBox(key == "remarks" ? kStudentRemarksWideWidth : kStudentRemarkWidth, edit));

@@ -76,7 +76,7 @@ public:
         column->addWidget(title);
         name_ = new AppTextField(QStringLiteral("Exam Name"));
         name_->setObjectName(QStringLiteral("examName"));
-        name_->lineEdit()->setPlaceholderText(QStringLiteral("Exam Name"));
+        name_->setPlaceholderText(QStringLiteral("Exam Name"));
         name_->setMinimumWidth(dialogContentWidth(parent, kHeldsNameDialogWidth));
         column->addWidget(name_);
         auto* cancel = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);

@@ -72,10 +72,10 @@ public:
             discount_ = asNum(member(row, "discount"));
             auto* feeType = new AppTextField(QStringLiteral("Fee type: *"));
             feeType->setText(asText(member(row, "feeType")));
-            feeType->lineEdit()->setReadOnly(true);
+            feeType->setReadOnly(true);
             auto* discount = new AppTextField(QStringLiteral("Discount: *"));
             discount->setText(asText(member(row, "discount")));
-            discount->lineEdit()->setReadOnly(true);
+            discount->setReadOnly(true);
             inAmount_ = checkTile(QStringLiteral("Discount In Amount"));
             inAmount_->setObjectName(QStringLiteral("discountInAmount"));
             inAmount_->setChecked(flagOf(row, "discountInAmount"));

@@ -221,9 +221,9 @@ TableCell ExtraFeeScreen::amountCell(int index)
     TableCell cell = TableCell::input(line.amount, int(xf::kRowAmountWidth), [this, index, name](QWidget* parent) {
         auto* field = new AppTextField(QString(), 1, parent);
         field->setKeyboardKind(KeyboardKind::Number);
-        field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + name);
+        field->setInputName(QStringLiteral("Amount ") + name);
         field->setFocusProxy(field->lineEdit());
-        field->lineEdit()->setText(lines_[index].amount);
+        field->setText(lines_[index].amount);
         // The row keeps what is typed; a field left from an earlier search reaches no row.
         connect(field->lineEdit(), &QLineEdit::textChanged, field, [this, index, field](const QString& text) {
             if (index < lines_.size() && lines_[index].field == field)

@@ -53,7 +53,7 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         QDialog::showEvent(event);
-        name_->lineEdit()->setFocus();
+        name_->focusInput();
     }
 
 private:

@@ -134,7 +134,7 @@ void OptionalFeeGrid::rebuild()
         TableCell amount = TableCell::control([this, i] {
             auto* field = new AppTextField(QString());
             field->setKeyboardKind(KeyboardKind::Number);
-            field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + fees_[i].name);
+            field->setInputName(QStringLiteral("Amount ") + fees_[i].name);
             bindText(field->lineEdit(), fees_[i].amount);
             field->setErrorText(fees_[i].error);
             fees_[i].field = field;

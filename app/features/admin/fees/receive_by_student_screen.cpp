@@ -346,7 +346,7 @@ void ReceiveByStudentScreen::rebuildTable()
         TableCell lateFee = TableCell::control([this, i, month] {
             auto* field = new AppTextField(QString());
             field->setKeyboardKind(KeyboardKind::Number);
-            field->lineEdit()->setAccessibleName(QStringLiteral("Late Fee ") + month);
+            field->setInputName(QStringLiteral("Late Fee ") + month);
             bindText(field->lineEdit(), slips_[i].lateFee);
             // The due follows the late fee at once; what was booked changes only with the amount.
             connect(slips_[i].lateFee, &TextController::textChanged, field, [this, i] {

@@ -41,14 +41,14 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     regNo_ = new AppTextField(QStringLiteral("Student Registration No *"));
     regNo_->setObjectName(QStringLiteral("registrationNo"));
-    regNo_->lineEdit()->setAccessibleName(QStringLiteral("Student Registration No *"));
+    regNo_->setInputName(QStringLiteral("Student Registration No *"));
     lookupButton_ = new QToolButton;
     lookupButton_->setIcon(materialIcon(QStringLiteral("search"), ColorRole::Muted, kComplaintsIconSize));
     lookupButton_->setIconSize(QSize(kComplaintsIconSize, kComplaintsIconSize));
     lookupButton_->setAutoRaise(true);
     lookupButton_->setToolTip(QStringLiteral("Search student"));
     lookupButton_->setAccessibleName(QStringLiteral("Search student"));
-    regNo_->lineEdit()->setTrailingButton(lookupButton_);
+    regNo_->setTrailingButton(lookupButton_);
     connect(lookupButton_, &QToolButton::clicked, this, [this] { runDetached(lookup()); });
     connect(regNo_, &AppTextField::submitted, this, [this] { runDetached(lookup()); });
     bodyColumn->addWidget(new FieldBox(kComplaintsRegNoWidth, regNo_));

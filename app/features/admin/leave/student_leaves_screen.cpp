@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -29,6 +30,7 @@ namespace {
 constexpr int kLeaveChipGap = 8;
 constexpr int kLeaveCommentWidth = 170;
 constexpr int kLeaveCommentMax = 300;
+constexpr int kCommentColumn = 5;
 
 Tone leaveTone(const QString& status)
 {
@@ -100,8 +102,10 @@ StudentLeavesScreen::StudentLeavesScreen(QWidget* parent) : QWidget(parent)
     error_->hide();
     page->addChild(error_);
 
+    // The decision's comment is an input drawn in its cell and its buttons icons drawn beside
+    // it, in a column of their own: hundreds of applications hold no control per row.
     table_ = new GridTable({QStringLiteral("Student"), QStringLiteral("Leave"), QStringLiteral("Reason"),
-                            QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision")},
+                            QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision"), QString()},
                            QStringLiteral("Loading..."));
     page->addChild(new SectionCard(QStringLiteral("Student Leave Applications"), table_));
     showRows();
@@ -152,7 +156,9 @@ void StudentLeavesScreen::showRows()
     const QString which = filter_ == QLatin1String("All") ? QString() : filter_.toLower() + QLatin1Char(' ');
     table_->setEmptyText(QStringLiteral("No ") + which + QStringLiteral("leave applications."));
     std::vector<GridTable::Row> rows;
-    for (const Json& row : *rows_) {
+    rows.reserve(rows_->size());
+    for (int index = 0; index < int(rows_->size()); ++index) {
+        const Json& row = rows_->at(std::size_t(index));
         TableCell student(asText(member(row, "studentName")));
         student.note = asText(member(row, "regNo"));
         TableCell leave(leaveRange(member(row, "fromDate"), member(row, "toDate")));
@@ -160,39 +166,58 @@ void StudentLeavesScreen::showRows()
         const QString statusText = asText(member(row, "status"));
         TableCell status = TableCell::pillOf(statusText, leaveTone(statusText));
         status.note = asText(member(row, "reviewComment"));
-        const QPointer<StudentLeavesScreen> self(this);
-        TableCell decision = TableCell::control([self, row]() -> QWidget* { return self ? self->decisionCell(row) : nullptr; });
         rows.push_back({student, leave, asText(member(row, "reason")), leaveAppliedOn(member(row, "appliedOn")), status,
-                        decision});
+                        commentCell(index), decisionCell(row)});
     }
     table_->setRows(std::move(rows));
 }
 
-QWidget* StudentLeavesScreen::decisionCell(const Json& row)
+TableCell StudentLeavesScreen::commentCell(int index)
 {
+    const Json& row = rows_->at(std::size_t(index));
     const qint64 id = asInt(member(row, "id"));
+    const QString typed = comment(id);
+    // The field is made only while the comment is edited; the screen keeps the text.
+    const QPointer<StudentLeavesScreen> self(this);
+    TableCell cell = TableCell::input(typed.isEmpty() ? QStringLiteral("Comment (optional)") : typed, kLeaveCommentWidth,
+                                      [self, id, index](QWidget* parent) -> QWidget* {
+        if (!self)
+            return nullptr;
+        auto* field = new QLineEdit(parent);
+        field->setObjectName(QStringLiteral("comment-%1").arg(id));
+        field->setPlaceholderText(QStringLiteral("Comment (optional)"));
+        field->setAccessibleName(QStringLiteral("Comment (optional)"));
+        field->setValidator(new LengthValidator(kLeaveCommentMax, field));
+        field->setText(self->comment(id));
+        QObject::connect(field, &QLineEdit::textEdited, self, [self, id, index](const QString& text) {
+            self->comments_[id] = text;
+            if (self->rows_ && index < int(self->rows_->size()) && asInt(member(self->rows_->at(std::size_t(index)), "id")) == id)
+                self->table_->setCell(index, kCommentColumn, self->commentCell(index));
+        });
+        return field;
+    });
+    // An empty comment shows its hint, muted.
+    if (typed.isEmpty())
+        cell.color = ColorRole::Muted;
+    return cell;
+}
+
+TableCell StudentLeavesScreen::decisionCell(const Json& row)
+{
     const QString status = asText(member(row, "status"));
-    auto* box = new QWidget;
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    auto* comment = new QLineEdit;
-    comment->setObjectName(QStringLiteral("comment-%1").arg(id));
-    comment->setPlaceholderText(QStringLiteral("Comment (optional)"));
-    comment->setAccessibleName(QStringLiteral("Comment (optional)"));
-    comment->setValidator(new LengthValidator(kLeaveCommentMax, comment));
-    comment->setFixedWidth(kLeaveCommentWidth);
-    comment->setText(this->comment(id));
-    connect(comment, &QLineEdit::textEdited, this, [this, id](const QString& text) { comments_[id] = text; });
-    auto* approve = actionButton(QStringLiteral("Approve"), QStringLiteral("check"), ButtonKind::Success);
-    approve->setEnabled(status != QLatin1String("Approved"));
-    connect(approve, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, true)); });
-    auto* reject = actionButton(QStringLiteral("Reject"), QStringLiteral("close"), ButtonKind::Danger);
-    reject->setEnabled(status != QLatin1String("Rejected"));
-    connect(reject, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, false)); });
-    line->addWidget(comment);
-    line->addWidget(approve);
-    line->addWidget(reject);
-    return box;
+    const QPointer<StudentLeavesScreen> self(this);
+    const auto decide = [self, row](bool approve) {
+        return [self, row, approve] {
+            if (self)
+                runDetached(self->decide(row, approve));
+        };
+    };
+    return TableCell::actionsOf({
+        CellAction{.icon = QStringLiteral("check"), .tooltip = QStringLiteral("Approve"), .onTriggered = decide(true),
+                   .color = ColorRole::Success, .enabled = status != QLatin1String("Approved")},
+        CellAction{.icon = QStringLiteral("close"), .tooltip = QStringLiteral("Reject"), .onTriggered = decide(false),
+                   .color = ColorRole::Error, .enabled = status != QLatin1String("Rejected")},
+    });
 }
 
 QCoro::Task<void> StudentLeavesScreen::load()

@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/adaptive_data_table.h"
 
 #include <QString>
 #include <QWidget>
@@ -47,7 +48,8 @@ private:
     void showRows();
     QCoro::Task<void> load();
     QCoro::Task<void> decide(Json row, bool approve);
-    QWidget* decisionCell(const Json& row);
+    TableCell commentCell(int index);
+    TableCell decisionCell(const Json& row);
 
     bool started_ = false;
     std::optional<AdminApi> api_;

@@ -323,7 +323,7 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
                            QStringLiteral("No record found."), content_);
     totalField_ = new AppTextField(QStringLiteral("Total Amount"));
     totalField_->setObjectName(QStringLiteral("total"));
-    totalField_->lineEdit()->setReadOnly(true);
+    totalField_->setReadOnly(true);
     auto* totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
     totalRow->addWidget(new FieldBox(kPackageTotalWidth, totalField_));
@@ -522,7 +522,7 @@ void SalaryPackageFormScreen::rebuildTable()
             auto* field = new AppTextField(QString());
             field->setObjectName(QStringLiteral("amount"));
             field->setKeyboardKind(KeyboardKind::Number);
-            field->lineEdit()->setAccessibleName(QStringLiteral("Amount ") + name);
+            field->setInputName(QStringLiteral("Amount ") + name);
             bindText(field->lineEdit(), amounts_[i]);
             if (i < amountFields_.size())
                 amountFields_[i] = field;

@@ -18,7 +18,9 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPdfDocument>
@@ -111,7 +113,15 @@ ReportPdfView::ReportPdfView(QByteArray pdfBytes, QString fileName, QWidget* par
     centred->addWidget(view_);
     column->addLayout(centred, 1);
 
-    connect(print_, &QPushButton::clicked, this, [this] { PdfPrinter::current().printPdf(bytes_, fileName_); });
+    connect(print_, &QPushButton::clicked, this, [this] {
+        // The print dialog and the send run the event loop: the page may be gone after them.
+        const QPointer<ReportPdfView> self(this);
+        const PrintOutcome outcome = PdfPrinter::current().printPdf(bytes_, fileName_);
+        // A page closed meanwhile leaves the message to the window.
+        QWidget* where = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
+        if (outcome.failed() && where)
+            showSnack(where, outcome.message, true);
+    });
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(saveReportFile(this, bytes_, fileName_)); });
 }
 

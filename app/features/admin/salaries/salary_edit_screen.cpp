@@ -71,7 +71,7 @@ public:
         auto* description = new AppTextField(QStringLiteral("Description:"));
         description->setObjectName(QStringLiteral("description"));
         description->setText(asText(member(line, "payHead")));
-        description->lineEdit()->setReadOnly(true);
+        description->setReadOnly(true);
         amount_ = new AppTextField(QStringLiteral("Amount:"));
         amount_->setObjectName(QStringLiteral("amount"));
         amount_->setKeyboardKind(KeyboardKind::Number);

@@ -296,7 +296,7 @@ void SalaryPaymentScreen::showState()
     if (voucherField_)
         voucherField_->setErrorText(voucherError.isEmpty() ? std::nullopt : std::optional<QString>(voucherError));
     if (chequeNoField_)
-        chequeNoField_->lineEdit()->setReadOnly(isCash());
+        chequeNoField_->setReadOnly(isCash());
     QStringList lines;
     for (const char* key : {"employeeId", "month", "ledgerId"}) {
         const QString message = fieldErrorFor(fieldErrors_, QString::fromLatin1(key));

@@ -85,9 +85,7 @@ CampusesScreen::CampusesScreen(QWidget* parent) : QWidget(parent)
         if (address)
             input->setKeyboardKind(KeyboardKind::Multiline);
         if (key == u"password") {
-            input->lineEdit()->setEchoMode(QLineEdit::Password);
-            input->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
-                                                   Qt::ImhNoAutoUppercase);
+            input->setSecret(true);
         } else if (key == u"email") {
             input->setKeyboardKind(KeyboardKind::Email);
         }

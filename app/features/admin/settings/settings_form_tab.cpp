@@ -268,9 +268,7 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
     if (view.secret || view.kind == u"password") {
         // Secrets of any kind are typed masked, and only what is typed is sent.
         auto* text = new AppTextField(label);
-        text->lineEdit()->setEchoMode(QLineEdit::Password);
-        text->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
-                                              Qt::ImhSensitiveData);
+        text->setSecret(true);
         text->setText(view.secret ? QString() : value);
         if (max > 0)
             text->setInputValidator(new LengthValidator(max));
@@ -364,7 +362,7 @@ QWidget* SettingsFormTab::fieldBox(const Json& field)
             }
         } else {
             if (!placeholder.isEmpty())
-                text->lineEdit()->setPlaceholderText(placeholder);
+                text->setPlaceholderText(placeholder);
             if (max >= 1)
                 text->setMaxLength(max);
         }

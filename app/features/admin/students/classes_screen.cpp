@@ -17,12 +17,18 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <coroutine>
 #include <memory>
@@ -37,13 +43,6 @@ constexpr int kClassNameWeight = 800;
 constexpr int kClassesHeaderGap = 12;
 constexpr int kClassesChipGap = 8;
 constexpr int kClassesIconSize = 20;
-
-QLabel* classesLine(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // The choice of a section for a class: one button per section; Escape dismisses it.
 struct ClassesSectionChoice {
@@ -133,75 +132,439 @@ ClassesView::ClassesView(ClassesData data, Actions actions, QWidget* parent)
     if (data_.items.isEmpty()) {
         empty_ = new EmptyState(QStringLiteral("No classes yet."), AsyncView::kDefaultEmptyIcon, QString(), this);
         column->addWidget(empty_);
-    }
-    for (const ClassInfo& item : data_.items) {
-        QWidget* card = cardOf(item);
-        cards_ << card;
-        column->addWidget(card);
-        column->addSpacing(kClassesHeaderGap);
+    } else {
+        cards_ = new ClassCardsView(data_.items, [this](int row, ClassCardsView::Icon icon, int section) {
+            if (row < 0 || row >= data_.items.size())
+                return;
+            const ClassInfo item = data_.items[row];
+            switch (icon) {
+            case ClassCardsView::Icon::Rename:
+                actions_.name({kClassNamesPath, QStringLiteral("Rename class"), item.name, item.id, false, false});
+                break;
+            case ClassCardsView::Icon::Subjects:
+                actions_.subjects(item);
+                break;
+            case ClassCardsView::Icon::AddSection:
+                actions_.addSection(item);
+                break;
+            case ClassCardsView::Icon::RemoveSection:
+                if (section >= 0 && section < item.sections.size())
+                    actions_.removeSection(item, item.sections[section]);
+                break;
+            }
+        }, this);
+        column->addWidget(cards_);
     }
     column->addStretch();
 }
 
-QWidget* ClassesView::cardOf(const ClassInfo& item)
+// ---- ClassCardsView ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kClassIconNames[3] = {"edit_outlined", "menu_book_outlined", "add_circle_outline"};
+const char* const kClassIconTips[3] = {"Rename class", "Subjects", "Add section"};
+const char* const kClassButtonNames[3] = {"rename", "subjects", "addSection"};
+
+QString sectionText(const SectionInfo& section)
 {
-    auto* card = new Card(this);
-    card->setObjectName(QStringLiteral("class-%1").arg(item.id));
-    const int padding = Dims::of(ScreenClass::Desktop).sectionPadding;
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(padding, padding, padding, padding);
+    return section.name + QStringLiteral(" (") + QString::number(section.students) + QStringLiteral(")");
+}
 
-    auto* top = new QHBoxLayout;
-    auto* name = classesLine(item.name, card);
-    name->setWordWrap(true);
-    kit::setText(name, TextRole::TitleLarge, ColorRole::OnSurface, kClassNameWeight, kClassNameSize);
-    top->addWidget(name, 1);
-    auto* count = classesLine(QString::number(item.students) + QStringLiteral(" students"), card);
-    setTextColor(count, ColorRole::Muted);
-    top->addWidget(count);
-    QToolButton* rename = kit::pagerButton(QStringLiteral("edit_outlined"), QStringLiteral("Rename class"), card);
-    QToolButton* subjects = kit::pagerButton(QStringLiteral("menu_book_outlined"), QStringLiteral("Subjects"), card);
-    QToolButton* add = kit::pagerButton(QStringLiteral("add_circle_outline"), QStringLiteral("Add section"), card);
-    rename->setObjectName(QStringLiteral("rename"));
-    subjects->setObjectName(QStringLiteral("subjects"));
-    add->setObjectName(QStringLiteral("addSection"));
-    connect(rename, &QToolButton::clicked, this, [this, item] {
-        actions_.name({kClassNamesPath, QStringLiteral("Rename class"), item.name, item.id, false, false});
+QString studentsText(const ClassInfo& item)
+{
+    return QString::number(item.students) + QStringLiteral(" students");
+}
+
+QFont classNameFont()
+{
+    return AdminTheme::instance().text().titleLarge.withSize(kClassNameSize).withWeight(kClassNameWeight).font();
+}
+
+QFont classBodyFont()
+{
+    return AdminTheme::instance().text().bodyMedium.font();
+}
+
+int iconBox()
+{
+    return AdminTheme::instance().dims().iconButtonSize;
+}
+
+}  // namespace
+
+// Where the parts of one card stand, relative to the item's top left corner.
+struct ClassCardsView::Layout {
+    QRect card;  // the card without the gap below it
+    QRect name;
+    QRect count;
+    QRect icons[3];
+    struct Chip {
+        QRect box;
+        QRect text;
+        QRect remove;
+    };
+    std::vector<Chip> chips;
+    QRect none;  // "No sections"
+    int height = 0;  // with the gap below
+};
+
+class ClassCardDelegate : public QStyledItemDelegate {
+public:
+    explicit ClassCardDelegate(ClassCardsView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int width = view_->viewport()->width();
+        return {option.rect.width() > 0 ? option.rect.width() : width, view_->layoutOf(index.row(), width).height};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        const ClassInfo& item = view_->items_[row];
+        const ClassCardsView::Layout& layout = view_->layoutOf(row, view_->viewport()->width());
+        const ColorScheme& colors = AdminTheme::instance().colors();
+        const QPoint origin = option.rect.topLeft();
+        const qreal ratio = view_->devicePixelRatioF();
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool current = (option.state & QStyle::State_HasFocus) && view_->hasFocus();
+        painter->setPen(QPen(current ? colors.primary : colors.outlineVariant, current ? 2 : 1));
+        painter->setBrush(colors.surface);
+        painter->drawRoundedRect(QRectF(layout.card.translated(origin)).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::cardRadius,
+                                 Metrics::cardRadius);
+
+        painter->setFont(classNameFont());
+        painter->setPen(colors.onSurface);
+        painter->drawText(layout.name.translated(origin), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, item.name);
+        painter->setFont(classBodyFont());
+        painter->setPen(colors.onSurfaceVariant);
+        painter->drawText(layout.count.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, studentsText(item));
+        const int iconSize = kClassesIconSize;
+        const auto drawIcon = [&](const QRect& box, const char* name) {
+            const QRect place(box.center().x() - iconSize / 2 + 1, box.center().y() - iconSize / 2 + 1, iconSize, iconSize);
+            painter->drawPixmap(place.translated(origin), materialPixmap(QString::fromLatin1(name), colors.onSurface, iconSize, ratio));
+        };
+        for (int i = 0; i < 3; ++i)
+            drawIcon(layout.icons[i], kClassIconNames[i]);
+        if (item.sections.isEmpty()) {
+            painter->setPen(colors.onSurfaceVariant);
+            painter->drawText(layout.none.translated(origin), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("No sections"));
+        }
+        for (std::size_t i = 0; i < layout.chips.size(); ++i) {
+            const auto& chip = layout.chips[i];
+            painter->setPen(QPen(colors.outline, 1));
+            painter->setBrush(colors.surfaceContainerLow);
+            painter->drawRoundedRect(QRectF(chip.box.translated(origin)).adjusted(0.5, 0.5, -0.5, -0.5), Metrics::inputRadius,
+                                     Metrics::inputRadius);
+            painter->setPen(colors.onSurface);
+            painter->drawText(chip.text.translated(origin), Qt::AlignLeft | Qt::AlignVCenter,
+                              sectionText(item.sections[int(i)]));
+            drawIcon(chip.remove, "close");
+        }
+        painter->restore();
+    }
+
+private:
+    ClassCardsView* view_;
+};
+
+ClassCardsView::ClassCardsView(const QList<ClassInfo>& items, Press press, QWidget* parent)
+    : QListView(parent), items_(items), press_(std::move(press))
+{
+    setObjectName(QStringLiteral("classCards"));
+    setAccessibleName(QStringLiteral("Classes"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // What a screen reader reads for a card: its texts in order.
+    QStringList rows;
+    rows.reserve(items_.size());
+    for (int row = 0; row < items_.size(); ++row)
+        rows << texts(row).join(QStringLiteral(", "));
+    setModel(new QStringListModel(rows, this));
+    setItemDelegate(new ClassCardDelegate(this));
+    layouts_.resize(std::size_t(items_.size()));
+    connect(&AdminTheme::instance(), &AdminTheme::changed, this, [this] {
+        layoutWidth_ = -1;
+        scheduleDelayedItemsLayout();
+        fitHeight();
     });
-    connect(subjects, &QToolButton::clicked, this, [this, item] { actions_.subjects(item); });
-    connect(add, &QToolButton::clicked, this, [this, item] { actions_.addSection(item); });
-    top->addWidget(rename);
-    top->addWidget(subjects);
-    top->addWidget(add);
-    column->addLayout(top);
+    if (!items_.isEmpty())
+        setCurrentIndex(model()->index(0, 0));
+}
 
+QStringList ClassCardsView::texts(int row) const
+{
+    if (row < 0 || row >= items_.size())
+        return {};
+    const ClassInfo& item = items_[row];
+    QStringList texts{item.name, studentsText(item)};
+    if (item.sections.isEmpty())
+        texts << QStringLiteral("No sections");
+    for (const SectionInfo& section : item.sections)
+        texts << sectionText(section);
+    return texts;
+}
+
+const ClassCardsView::Layout& ClassCardsView::layoutOf(int row, int width) const
+{
+    if (width != layoutWidth_) {
+        layoutWidth_ = width;
+        for (auto& layout : layouts_)
+            layout.reset();
+    }
+    std::shared_ptr<Layout>& cached = layouts_[std::size_t(row)];
+    if (cached)
+        return *cached;
+    cached = std::make_shared<Layout>();
+    Layout& layout = *cached;
+    const ClassInfo& item = items_[row];
+    const int padding = Dims::of(ScreenClass::Desktop).sectionPadding;
+    const int box = iconBox();
+    const int inner = std::max(box * 4, width - 2 * padding);
+    const QFontMetrics nameMetrics(classNameFont());
+    const QFontMetrics body(classBodyFont());
+    // The title line: the name takes what the count and the three buttons leave.
+    const int countWidth = body.horizontalAdvance(studentsText(item)) + 1;
+    const int nameWidth = std::max(box, inner - countWidth - 3 * box - kClassesChipGap);
+    const int nameHeight =
+        nameMetrics.boundingRect(QRect(0, 0, nameWidth, QWIDGETSIZE_MAX), Qt::TextWordWrap, item.name).height();
+    const int lineHeight = std::max(box, nameHeight);
+    int x = padding;
+    const int top = padding;
+    layout.name = QRect(x, top, nameWidth, lineHeight);
+    int right = padding + inner;
+    for (int i = 2; i >= 0; --i) {
+        right -= box;
+        layout.icons[i] = QRect(right, top + (lineHeight - box) / 2, box, box);
+    }
+    layout.count = QRect(right - countWidth - kClassesChipGap / 2, top, countWidth, lineHeight);
+    int y = top + lineHeight + kClassesChipGap;
     if (item.sections.isEmpty()) {
-        auto* none = classesLine(QStringLiteral("No sections"), card);
-        setTextColor(none, ColorRole::Muted);
-        column->addWidget(none);
-        return card;
+        layout.none = QRect(padding, y, inner, body.height());
+        y += body.height();
+    } else {
+        // Chips as tall as their remove button, wrapping with the same gap both ways.
+        int lineX = padding;
+        for (const SectionInfo& section : item.sections) {
+            const int textWidth = body.horizontalAdvance(sectionText(section)) + 1;
+            const int chipWidth = std::min(inner, Metrics::inputInset + textWidth + Metrics::chipInset + box);
+            if (lineX > padding && lineX + chipWidth > padding + inner) {
+                lineX = padding;
+                y += box + kClassesChipGap;
+            }
+            Layout::Chip chip;
+            chip.box = QRect(lineX, y, chipWidth, box);
+            chip.text = QRect(lineX + Metrics::inputInset, y, chipWidth - Metrics::inputInset - Metrics::chipInset - box, box);
+            chip.remove = QRect(lineX + chipWidth - box, y, box, box);
+            layout.chips.push_back(chip);
+            lineX += chipWidth + kClassesChipGap;
+        }
+        y += box;
     }
-    auto* chips = new QWidget(card);
-    auto* flow = new FlowLayout(chips, kClassesChipGap, kClassesChipGap);
-    for (const SectionInfo& section : item.sections) {
-        auto* chip = new QFrame(chips);
-        chip->setObjectName(QStringLiteral("section-%1").arg(section.id));
-        setSurface(chip, Surface::Field);
-        auto* row = new QHBoxLayout(chip);
-        // As tall as its remove button: an input chip, not a box around it.
-        row->setContentsMargins(Metrics::inputInset, 0, 0, 0);
-        row->setSpacing(Metrics::chipInset);
-        row->addWidget(classesLine(section.name + QStringLiteral(" (") + QString::number(section.students) +
-                                       QStringLiteral(")"),
-                                   chip));
-        QToolButton* remove = kit::pagerButton(QStringLiteral("close"), QStringLiteral("Remove section"), chip);
-        remove->setAccessibleName(QStringLiteral("Remove section ") + section.name);
-        connect(remove, &QToolButton::clicked, this, [this, item, section] { actions_.removeSection(item, section); });
-        row->addWidget(remove);
-        flow->addWidget(chip);
+    layout.card = QRect(0, 0, width, y + padding);
+    layout.height = layout.card.height() + kClassesHeaderGap;
+    return layout;
+}
+
+QRect ClassCardsView::cardRect(int row) const
+{
+    const QRect item = visualRect(model()->index(row, 0));
+    return layoutOf(row, viewport()->width()).card.translated(item.topLeft());
+}
+
+QRect ClassCardsView::iconRect(int row, Icon icon, int section) const
+{
+    if (row < 0 || row >= items_.size())
+        return {};
+    const Layout& layout = layoutOf(row, viewport()->width());
+    const QPoint origin = visualRect(model()->index(row, 0)).topLeft();
+    if (icon == Icon::RemoveSection)
+        return section >= 0 && section < int(layout.chips.size()) ? layout.chips[std::size_t(section)].remove.translated(origin)
+                                                                    : QRect();
+    return layout.icons[int(icon)].translated(origin);
+}
+
+QRect ClassCardsView::chipRect(int row, int section) const
+{
+    if (row < 0 || row >= items_.size())
+        return {};
+    const Layout& layout = layoutOf(row, viewport()->width());
+    if (section < 0 || section >= int(layout.chips.size()))
+        return {};
+    return layout.chips[std::size_t(section)].box.translated(visualRect(model()->index(row, 0)).topLeft());
+}
+
+QList<QToolButton*> ClassCardsView::buttons() const
+{
+    QList<QToolButton*> shown;
+    for (QToolButton* button : buttons_)
+        if (!button->isHidden())
+            shown << button;
+    return shown;
+}
+
+void ClassCardsView::setCurrentRow(int row)
+{
+    setCurrentIndex(model()->index(row, 0));
+}
+
+void ClassCardsView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    placeButtons();
+    // The page scrolls, not the list: bring the card into sight.
+    if (current.isValid() && hasFocus()) {
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                const QRect card = cardRect(current.row());
+                const QPoint centre = viewport()->mapTo(area->widget(), card.center());
+                area->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2);
+                break;
+            }
+        }
     }
-    column->addWidget(chips);
-    return card;
+}
+
+void ClassCardsView::placeButtons()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int needed = row < 0 ? 0 : 3 + int(items_[row].sections.size());
+    while (buttons_.size() < needed) {
+        const int index = int(buttons_.size());
+        auto* button = new QToolButton(viewport());
+        const int iconSize = kClassesIconSize;
+        button->setIconSize(QSize(iconSize, iconSize));
+        setButtonKind(button, ButtonKind::Icon);
+        connect(button, &QToolButton::clicked, this, [this, index] {
+            const int at = currentIndex().row();
+            if (at < 0)
+                return;
+            if (index < 3)
+                press_(at, Icon(index), -1);
+            else
+                press_(at, Icon::RemoveSection, index - 3);
+        });
+        buttons_ << button;
+    }
+    QWidget* previous = this;
+    for (int i = 0; i < buttons_.size(); ++i) {
+        QToolButton* button = buttons_[i];
+        if (i >= needed) {
+            button->hide();
+            continue;
+        }
+        const ClassInfo& item = items_[row];
+        QString name, tip, icon, accessible;
+        if (i < 3) {
+            name = QString::fromLatin1(kClassButtonNames[i]);
+            tip = accessible = QString::fromLatin1(kClassIconTips[i]);
+            icon = QString::fromLatin1(kClassIconNames[i]);
+        } else {
+            const SectionInfo& section = item.sections[i - 3];
+            name = QStringLiteral("section-%1").arg(section.id);
+            tip = QStringLiteral("Remove section");
+            accessible = QStringLiteral("Remove section ") + section.name;
+            icon = QStringLiteral("close");
+        }
+        if (button->objectName() != name || button->property("icon").toString() != icon) {
+            button->setObjectName(name);
+            button->setProperty("icon", icon);
+            button->setIcon(materialIcon(icon, ColorRole::OnSurface, kClassesIconSize));
+        }
+        button->setToolTip(tip);
+        button->setAccessibleName(accessible);
+        button->setGeometry(i < 3 ? iconRect(row, Icon(i)) : iconRect(row, Icon::RemoveSection, i - 3));
+        button->show();
+        setTabOrder(previous, button);
+        previous = button;
+    }
+}
+
+void ClassCardsView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const int row = index.row();
+    const QPoint at = event->position().toPoint();
+    for (int i = 0; i < 3; ++i)
+        if (iconRect(row, Icon(i)).contains(at)) {
+            press_(row, Icon(i), -1);
+            return;
+        }
+    for (int i = 0; i < items_[row].sections.size(); ++i)
+        if (iconRect(row, Icon::RemoveSection, i).contains(at)) {
+            press_(row, Icon::RemoveSection, i);
+            return;
+        }
+}
+
+bool ClassCardsView::viewportEvent(QEvent* event)
+{
+    // What is cut or painted reads in a tooltip: the icons' names.
+    if (event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+        const QModelIndex index = indexAt(at);
+        if (index.isValid()) {
+            for (int i = 0; i < 3; ++i)
+                if (iconRect(index.row(), Icon(i)).contains(at)) {
+                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromLatin1(kClassIconTips[i]), this);
+                    return true;
+                }
+            for (int i = 0; i < items_[index.row()].sections.size(); ++i)
+                if (iconRect(index.row(), Icon::RemoveSection, i).contains(at)) {
+                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QStringLiteral("Remove section"), this);
+                    return true;
+                }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void ClassCardsView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        scheduleDelayedItemsLayout();
+        fitHeight();
+    }
+}
+
+void ClassCardsView::fitHeight()
+{
+    const int width = viewport()->width();
+    int height = 0;
+    for (int row = 0; row < items_.size(); ++row)
+        height += layoutOf(row, width).height;
+    if (height != fitted_) {
+        fitted_ = height;
+        setFixedHeight(height + 2 * frameWidth());
+    }
+    placeButtons();
+}
+
+QSize ClassCardsView::sizeHint() const
+{
+    return {QListView::sizeHint().width(), fitted_ + 2 * frameWidth()};
+}
+
+QSize ClassCardsView::minimumSizeHint() const
+{
+    return {iconBox() * 4, fitted_ + 2 * frameWidth()};
 }
 
 // ---- ClassesScreen -----------------------------------------------------------------------------------

@@ -8,12 +8,15 @@
 #include "features/admin/students/student_actions.h"
 
 #include <QList>
+#include <QListView>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QToolButton;
 class QVBoxLayout;
@@ -22,6 +25,7 @@ namespace zorvane {
 
 class AsyncView;
 class PageHeader;
+class ClassCardsView;
 
 // The loaded list: the header with the "New" menu, then one card per class, or the empty
 // state "No classes yet." under the header, so a school can create its first class.
@@ -40,19 +44,66 @@ public:
     const ClassesData& data() const { return data_; }
     PageHeader* header() const { return header_; }
     QToolButton* newButton() const { return new_; }
-    // The card of each class in answer order, named "class-<id>".
-    QList<QWidget*> cards() const { return cards_; }
+    // The cards of the classes in answer order; nullptr when there are none.
+    ClassCardsView* cardsView() const { return cards_; }
     QWidget* emptyState() const { return empty_; }  // nullptr when there are classes
 
 private:
-    QWidget* cardOf(const ClassInfo& item);
-
     ClassesData data_;
     Actions actions_;
     PageHeader* header_;
     QToolButton* new_;
-    QList<QWidget*> cards_;
+    ClassCardsView* cards_ = nullptr;
     QWidget* empty_ = nullptr;
+};
+
+// The classes as painted cards, one per class in answer order: the name, the head count, the
+// buttons "Rename class", "Subjects" and "Add section", then the sections as chips with a
+// "Remove section" icon each (or "No sections"). Hundreds of classes cost a list's rows, not
+// a tree of widgets per class: the page paints the cards in sight. The icons of the current
+// card carry real buttons, so Tab and screen readers reach them; arrows move between cards.
+class ClassCardsView : public QListView {
+    Q_OBJECT
+public:
+    enum class Icon { Rename, Subjects, AddSection, RemoveSection };
+    // `section`: the index among the class's sections for RemoveSection, else -1.
+    using Press = std::function<void(int row, Icon icon, int section)>;
+
+    ClassCardsView(const QList<ClassInfo>& items, Press press, QWidget* parent = nullptr);
+
+    // What a card shows, in reading order: the name, "<n> students", then "<section> (<n>)"
+    // per section or "No sections".
+    QStringList texts(int row) const;
+    // Where a card, its icons and its chips stand, in the viewport.
+    QRect cardRect(int row) const;
+    QRect iconRect(int row, Icon icon, int section = -1) const;
+    QRect chipRect(int row, int section) const;
+    // The buttons over the current card's icons ("rename", "subjects", "addSection", then
+    // "section-<class-section id>" per chip), in Tab order.
+    QList<QToolButton*> buttons() const;
+    void setCurrentRow(int row);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    friend class ClassCardDelegate;
+    struct Layout;
+    const Layout& layoutOf(int row, int width) const;
+    void placeButtons();
+    void fitHeight();
+
+    const QList<ClassInfo>& items_;
+    Press press_;
+    QList<QToolButton*> buttons_;
+    mutable std::vector<std::shared_ptr<Layout>> layouts_;
+    mutable int layoutWidth_ = -1;
+    int fitted_ = 0;
 };
 
 class ClassesScreen : public QWidget {

@@ -299,25 +299,24 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
-    const QList<std::pair<QString, QWidget*>> pages{
-        {QStringLiteral("Student Information"), studentTab()},
-        {QStringLiteral("Academic Information"), academicTab()},
-        {QStringLiteral("Parent Informations"), parentTab()},
-        {QStringLiteral("Contacts"), contactsTab()},
-    };
-    for (const auto& [name, page] : pages) {
-        page->setMaximumWidth(kMaxFormWidth);
+    // Only the first tab is built now; each other tab is built when it is first shown (or
+    // when a save or the record's body needs its fields), so the form opens at once.
+    const QStringList names{QStringLiteral("Student Information"), QStringLiteral("Academic Information"),
+                            QStringLiteral("Parent Informations"), QStringLiteral("Contacts")};
+    for (const QString& name : names) {
         auto* holder = new QWidget;
         auto* centre = new QHBoxLayout(holder);
         centre->setContentsMargins(inset, inset, inset, inset);
-        centre->addWidget(page, 1, Qt::AlignTop | Qt::AlignHCenter);
         auto* scroller = new QScrollArea;
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setWidgetResizable(true);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidget(holder);
         tabs_->addTab(scroller, name);
+        built_.append(false);
     }
+    buildTab(0);
+    connect(tabs_, &QTabWidget::currentChanged, this, &StudentForm::buildTab);
     column->addWidget(tabs_, 1);
 
     auto* line = new QFrame(this);
@@ -354,6 +353,43 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     refreshAcademic();
     if (editing_)
         loadedBody_ = body();
+}
+
+void StudentForm::buildTab(int index)
+{
+    if (index < 0 || index >= built_.size() || built_[index])
+        return;
+    built_[index] = true;
+    QWidget* page = nullptr;
+    switch (index) {
+    case 0:
+        page = studentTab();
+        break;
+    case 1:
+        page = academicTab();
+        break;
+    case 2:
+        page = parentTab();
+        break;
+    default:
+        page = contactsTab();
+        break;
+    }
+    page->setMaximumWidth(kMaxFormWidth);
+    auto* scroller = static_cast<QScrollArea*>(tabs_->widget(index));
+    auto* centre = static_cast<QHBoxLayout*>(scroller->widget()->layout());
+    centre->addWidget(page, 1, Qt::AlignTop | Qt::AlignHCenter);
+    if (index == 1)
+        refreshAcademic();
+    // The server's errors of the fields just made show on them too.
+    if (!serverErrors_.isEmpty())
+        showServerErrors();
+}
+
+void StudentForm::buildAllTabs()
+{
+    for (int index = 0; index < built_.size(); ++index)
+        buildTab(index);
 }
 
 Json StudentForm::bodyOf(const StudentDetail& student) const
@@ -393,7 +429,7 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 {
     auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
     field->setObjectName(QStringLiteral("field-") + key);
-    field->lineEdit()->setAccessibleName(keys::spokenLabel(options.required ? label + QStringLiteral(" *") : label));
+    field->setInputName(keys::spokenLabel(options.required ? label + QStringLiteral(" *") : label));
     if (options.keyboard)
         field->setKeyboardKind(*options.keyboard);
     bool limited = false;
@@ -458,7 +494,7 @@ QWidget* StudentForm::studentTab()
     whole(groupTitle(QStringLiteral("Student Information")), grid);
     auto* year = new AppTextField(QStringLiteral("Photo year"));
     year->setObjectName(QStringLiteral("field-photoYear"));
-    year->lineEdit()->setAccessibleName(QStringLiteral("Photo year"));
+    year->setInputName(QStringLiteral("Photo year"));
     year->setKeyboardKind(KeyboardKind::Number);
     year->setInputValidator(new LengthValidator(kYearDigits));
     fields_.insert(QStringLiteral("photoYear"), year);
@@ -604,7 +640,7 @@ QWidget* StudentForm::academicTab()
         row->addWidget(name, 3);
         auto* amount = new AppTextField(QStringLiteral("Discount"));
         amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->lineEdit()->setAccessibleName(feeName + QStringLiteral(" discount"));
+        amount->setInputName(feeName + QStringLiteral(" discount"));
         amount->setKeyboardKind(KeyboardKind::Number);
         amount->setText(discount);
         amount->setCheck(&Validators::number);
@@ -697,6 +733,8 @@ QWidget* StudentForm::academicTab()
 
 void StudentForm::refreshAcademic()
 {
+    if (!feeGroup_)
+        return;  // the tab is not built yet: it is filled when it is
     const auto section = chosenSection();
     AppDropdown::Items groups;
     if (section)
@@ -810,7 +848,7 @@ QWidget* StudentForm::contactsTab()
                                                        {QStringLiteral("Mobile No"), entry.number}};
         for (const auto& [label, value] : parts) {
             auto* f = new AppTextField(label);
-            f->lineEdit()->setAccessibleName(label + QStringLiteral(" %1").arg(i + 1));
+            f->setInputName(label + QStringLiteral(" %1").arg(i + 1));
             f->setText(value);
             connect(f, &AppTextField::textEdited, this, [this] { markChanged(); });
             innerGrid->addWidget(f);
@@ -839,6 +877,7 @@ QWidget* StudentForm::contactsTab()
 
 Json StudentForm::body()
 {
+    buildAllTabs();
     const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json discounts = Json::array();
     if (s_.formLookupsFailed) {
@@ -965,6 +1004,7 @@ QCoro::Task<void> StudentForm::save()
 {
     if (saving_)
         co_return;
+    buildAllTabs();
     serverErrors_.clear();
     showServerErrors();
     bool ok = true;

@@ -73,6 +73,7 @@ public:
 
     StudentForm(AdminApi api, Setup setup, QWidget* parent = nullptr);
 
+    // Its tabs; each but the first is built when first shown.
     QTabWidget* tabs() const { return tabs_; }
     SpinnerButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -112,6 +113,9 @@ private:
     void refreshAcademic();
     std::optional<ClassSectionOption> chosenSection() const;
 
+    // Builds a tab's fields the first time it is needed.
+    void buildTab(int index);
+    void buildAllTabs();
     QWidget* studentTab();
     QWidget* academicTab();
     QWidget* parentTab();
@@ -121,6 +125,7 @@ private:
     AdminApi api_;
     Setup s_;
     QTabWidget* tabs_;
+    QList<bool> built_;
     SpinnerButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QMap<QString, AppTextField*> fields_;

@@ -72,15 +72,15 @@ AppTextField* portalPasswordField(const QString& objectName)
 {
     auto* field = new AppTextField(QStringLiteral("Password"));
     field->setObjectName(objectName);
-    field->lineEdit()->setEchoMode(QLineEdit::Password);
+    field->setSecret(true);
     auto* eye = new QToolButton;
     eye->setObjectName(objectName + QStringLiteral("Show"));
     eye->setCheckable(true);
     eye->setAccessibleName(QStringLiteral("Show password"));
     eye->setIcon(materialIcon(QStringLiteral("visibility"), ColorRole::Muted));
-    field->lineEdit()->setTrailingButton(eye);
+    field->setTrailingButton(eye);
     QObject::connect(eye, &QToolButton::toggled, field, [field, eye](bool shown) {
-        field->lineEdit()->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+        field->setSecret(!shown);
         eye->setIcon(materialIcon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
                                   ColorRole::Muted));
         eye->setAccessibleName(shown ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
@@ -278,7 +278,7 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     cnic_ = new AppTextField(QStringLiteral("Father CNIC"));
     cnic_->setObjectName(QStringLiteral("cnic"));
     cnic_->setKeyboardKind(KeyboardKind::Number);
-    cnic_->lineEdit()->setPlaceholderText(QStringLiteral("35202-1234567-1"));
+    cnic_->setPlaceholderText(QStringLiteral("35202-1234567-1"));
     parentGrid->addWidget(new FieldBox(kPortalFieldWidth, cnic_));
     parentPassword_ = portalPasswordField(QStringLiteral("parentPassword"));
     parentGrid->addWidget(new FieldBox(kPortalFieldWidth,

@@ -35,8 +35,7 @@ AppTextField* profileField(const QString& label, const QString& objectName, bool
     auto* field = new AppTextField(label);
     field->setObjectName(objectName);
     if (hidden) {
-        field->lineEdit()->setEchoMode(QLineEdit::Password);
-        field->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+        field->setSecret(true);
     }
     return field;
 }
@@ -70,7 +69,7 @@ public:
         code_ = new AppTextField(QStringLiteral("Enter code you just received on your phone."));
         code_->setObjectName(QStringLiteral("code"));
         code_->setKeyboardKind(KeyboardKind::Number);
-        code_->lineEdit()->setPlaceholderText(QStringLiteral("Enter Token"));
+        code_->setPlaceholderText(QStringLiteral("Enter Token"));
         column->addWidget(code_);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);

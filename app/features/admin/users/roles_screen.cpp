@@ -300,7 +300,7 @@ RolesScreen::RolesScreen(QWidget* parent) : QWidget(parent)
     formColumn->setContentsMargins(0, 0, 0, 0);
     name_ = new AppTextField(QStringLiteral("Role *"));
     name_->setObjectName(QStringLiteral("roleName"));
-    name_->lineEdit()->setPlaceholderText(QStringLiteral("Enter your Role..."));
+    name_->setPlaceholderText(QStringLiteral("Enter your Role..."));
     formColumn->addWidget(new FieldBox(kRoleNameWidth, name_), 0, Qt::AlignLeft);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("rolesSave"));

@@ -41,9 +41,7 @@ AppTextField* usersField(const QString& label, const QString& key, bool hidden =
     auto* field = new AppTextField(label);
     field->setObjectName(key);
     if (hidden) {
-        field->lineEdit()->setEchoMode(QLineEdit::Password);
-        field->lineEdit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase |
-                                               Qt::ImhSensitiveData);
+        field->setSecret(true);
     }
     return field;
 }
@@ -221,12 +219,12 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     auto* employeeColumn = new QVBoxLayout(employee);
     employeeColumn->setContentsMargins(0, 0, 0, 0);
     search_ = usersField(QStringLiteral("Select Employee"), QStringLiteral("employeeSearch"));
-    search_->lineEdit()->setPlaceholderText(QStringLiteral("Search Employees"));
+    search_->setPlaceholderText(QStringLiteral("Search Employees"));
     auto* searchIcon = new QToolButton;
     searchIcon->setIcon(materialIcon(QStringLiteral("search"), ColorRole::Muted, Metrics::fieldIconSize));
     searchIcon->setIconSize(QSize(Metrics::fieldIconSize, Metrics::fieldIconSize));
     searchIcon->setFocusPolicy(Qt::NoFocus);
-    search_->lineEdit()->setTrailingButton(searchIcon);
+    search_->setTrailingButton(searchIcon);
     connect(search_, &AppTextField::textEdited, this, [this](const QString& text) { runDetached(find(text)); });
     employeeColumn->addWidget(search_);
     chip_ = new QWidget;

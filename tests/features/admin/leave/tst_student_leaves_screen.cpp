@@ -11,17 +11,18 @@
 #include "support/test_theme.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
 
 using namespace zorvane;
 using zorvane::testing::contrast;
-using zorvane::testing::strongestPixel;
 using namespace zorvane::fees_test;
 
 Q_DECLARE_METATYPE(zorvane::Json)
@@ -63,8 +64,24 @@ class StudentLeavesScreenTest : public QObject {
         QTRY_VERIFY(!f.sent("GET", "student-leaves").isEmpty());
     }
     QList<RecordedRequest> loads() { return f.sent("GET", "student-leaves"); }
-    QWidget* decision(int row) { return screen->table()->table()->tableView()->cellWidget(row, 5); }
-    QLineEdit* commentField(int row) { return decision(row)->findChild<QLineEdit*>(); }
+    tables::CellTableView* view() { return screen->table()->table()->tableView(); }
+    // The comment field of a row, opened as a click on its drawn input opens it.
+    QLineEdit* commentField(int row)
+    {
+        const QModelIndex index = view()->model()->index(row, 5);
+        if (auto* open = qobject_cast<QLineEdit*>(view()->indexWidget(index)))
+            return open;
+        view()->scrollTo(index);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->visualRect(index).center());
+        QLineEdit* field = nullptr;
+        [&] { QTRY_VERIFY((field = qobject_cast<QLineEdit*>(view()->indexWidget(index)))); }();
+        return field;
+    }
+    // A click on the row's "Approve" or "Reject" icon.
+    void clickDecision(int row, const QString& which)
+    {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->actionRect(row, 6, which == "Approve" ? 0 : 1).center());
+    }
     const TableCell& tableCell(int row, int column)
     {
         return screen->table()->table()->rows().at(std::size_t(row)).cells.at(std::size_t(column));
@@ -104,9 +121,13 @@ private slots:
         QCOMPARE(tableCell(0, 4).text, QString("Pending"));
         QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone::Warning));
         QCOMPARE(tableCell(0, 4).note, QString("Call first."));
-        QTRY_VERIFY(decision(0));
+        QCOMPARE(tableCell(0, 5).text, QString("Call first."));
         QCOMPARE(commentField(0)->text(), QString("Call first."));
         QCOMPARE(commentField(0)->placeholderText(), QString("Comment (optional)"));
+        QCOMPARE(commentField(0)->accessibleName(), QString("Comment (optional)"));
+        QCOMPARE(tableCell(0, 6).actions.size(), std::size_t(2));
+        QCOMPARE(tableCell(0, 6).actions[0].tooltip, QString("Approve"));
+        QCOMPARE(tableCell(0, 6).actions[1].tooltip, QString("Reject"));
     }
 
     void ranges_data()
@@ -210,12 +231,14 @@ private slots:
     {
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(5, "Pending", "Stored")})));
         open();
-        QTRY_VERIFY(decision(0));
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
         commentField(0)->clear();
         QTest::keyClicks(commentField(0), "Typed");
         QCOMPARE(screen->comment(5), QString("Typed"));
+        QCOMPARE(tableCell(0, 5).text, QString("Typed"));
         screen->chip("Pending")->click();
-        QTRY_VERIFY(decision(0));
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QTRY_COMPARE(tableCell(0, 5).text, QString("Stored"));
         QCOMPARE(commentField(0)->text(), QString("Stored"));
     }
 
@@ -238,36 +261,47 @@ private slots:
         QFETCH(int, tone);
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({row})));
         open();
-        QTRY_VERIFY(decision(0));
-        QCOMPARE(buttonOf(decision(0), "Approve")->isEnabled(), approve);
-        QCOMPARE(buttonOf(decision(0), "Reject")->isEnabled(), reject);
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        QCOMPARE(tableCell(0, 6).actions[0].enabled, approve);
+        QCOMPARE(tableCell(0, 6).actions[1].enabled, reject);
+        // A disabled decision sends nothing when clicked.
+        f.server->onAdmin("POST", "student-leaves/1/decide", FakeReply::json(200, Json::object()));
+        clickDecision(0, approve ? "Reject" : "Approve");
+        if (!approve || !reject) {
+            f.settle();
+            QCOMPARE(f.sent("POST", "student-leaves/1/decide").size(), 0);
+        }
         QCOMPARE(tableCell(0, 4).pill, std::optional<Tone>(Tone(tone)));
     }
 
-    // The tick and the cross beside the labels read on the buttons' green and red as the
-    // labels do, in either brightness.
-    void theDecisionIconsReadOnTheirButtons_data()
+    // The tick and the cross read on the row they are drawn on, in either brightness.
+    void theDecisionIconsReadOnTheRow_data()
     {
         QTest::addColumn<Brightness>("brightness");
         QTest::newRow("light") << Brightness::Light;
         QTest::newRow("dark") << Brightness::Dark;
     }
-    void theDecisionIconsReadOnTheirButtons()
+    void theDecisionIconsReadOnTheRow()
     {
         QFETCH(Brightness, brightness);
         AdminTheme::instance().setBrightness(brightness);
         const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
         open();
-        QTRY_VERIFY(decision(0));
-        for (const QString& text : {QStringLiteral("Approve"), QStringLiteral("Reject")}) {
-            QPushButton* button = buttonOf(decision(0), text);
-            QVERIFY(!button->icon().isNull());
-            const QImage face = button->grab().toImage();
-            const QColor fill = face.pixelColor(6, face.height() / 2);  // the padding before the icon
-            const QColor icon = strongestPixel(button->icon().pixmap(button->iconSize()).toImage());
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        view()->setCurrentIndex(view()->model()->index(0, 0));  // the icons' focus buttons stand elsewhere
+        for (int action = 0; action < 2; ++action) {
+            const QRect box = view()->actionRect(0, 6, action);
+            const QImage face = view()->viewport()->grab(box).toImage();
+            const QColor fill = face.pixelColor(1, 1);
+            // The icon's own colour: the pixel that stands out most, free of its smoothed edges.
+            QColor icon = fill;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x)
+                    if (contrast(face.pixelColor(x, y), fill) > contrast(icon, fill))
+                        icon = face.pixelColor(x, y);
             const double ratio = contrast(icon, fill);
             QVERIFY2(ratio >= 3.0, qPrintable(QString("%1: %2 on %3 stands out %4:1")
-                                                  .arg(text, icon.name(), fill.name())
+                                                  .arg(action).arg(icon.name(), fill.name())
                                                   .arg(ratio, 0, 'f', 2)));
         }
     }
@@ -295,9 +329,10 @@ private slots:
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({leaveRow(id, "Pending")})));
         f.server->onAdmin("POST", "student-leaves/17/decide", FakeReply::json(200, Json::object()));
         open();
-        QTRY_VERIFY(decision(0));
-        QTest::keyClicks(commentField(0), typed);
-        buttonOf(decision(0), button)->click();
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
+        if (!typed.isEmpty())
+            QTest::keyClicks(commentField(0), typed);
+        clickDecision(0, button);
         QTRY_COMPARE(f.sent("POST", "student-leaves/17/decide").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "student-leaves/17/decide").at(0)), body);
         QTRY_COMPARE(f.snacks, QStringList{snack});
@@ -308,13 +343,46 @@ private slots:
     {
         f.server->onAdmin("POST", "student-leaves/5/decide", FakeReply::json(400, Json{{"error", "Already decided."}}));
         open();
-        QTRY_VERIFY(decision(0));
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
         QTest::keyClicks(commentField(0), "Fine");
-        buttonOf(decision(0), "Approve")->click();
+        clickDecision(0, "Approve");
         QTRY_COMPARE(f.snacks, QStringList{"error: Already decided."});
         f.settle();
         QCOMPARE(loads().size(), 1);
+        QCOMPARE(screen->comment(5), QString("Fine"));
         QCOMPARE(commentField(0)->text(), QString("Fine"));
+    }
+
+    // By keys alone: the comment typed into its cell (F2 opens it), then Tab to the row's
+    // "Reject" and Space; the same request goes out, for that row only.
+    void aDecisionByKeysGoesForItsRow()
+    {
+        f.server->onAdmin("GET", "student-leaves",
+                          FakeReply::json(200, listOf({leaveRow(4, "Pending"), leaveRow(5, "Pending"), leaveRow(6, "Approved")})));
+        open();
+        QTRY_COMPARE(screen->table()->rowCount(), 3);
+        view()->setFocus();
+        view()->setCurrentIndex(view()->model()->index(1, 5));
+        QTest::keyClick(view(), Qt::Key_F2);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = qobject_cast<QLineEdit*>(view()->indexWidget(view()->model()->index(1, 5)))));
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, "Not this week");
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(view()->hasFocus());
+        QCOMPARE(view()->currentIndex().row(), 1);
+        QToolButton* reject = nullptr;
+        for (QToolButton* button : view()->rowActionButtons())
+            if (button->isVisible() && button->accessibleName() == "Reject")
+                reject = button;
+        QVERIFY(reject);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != reject; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), reject);
+        QTest::keyClick(reject, Qt::Key_Space);
+        QTRY_COMPARE(f.sent("POST", "student-leaves/5/decide").size(), 1);
+        QCOMPARE(bodyText(f.sent("POST", "student-leaves/5/decide").at(0)), QString(R"({"approve":false,"comment":"Not this week"})"));
+        QTRY_COMPARE(f.snacks, QStringList{"Leave rejected."});
     }
 
     void aFailedFirstLoadKeepsLoading()
@@ -337,9 +405,8 @@ private slots:
         f.startDemo();
         screen = f.open(new StudentLeavesScreen);
         QTRY_COMPARE(screen->table()->rowCount(), 1);
-        QTRY_VERIFY(decision(0));
         QTest::keyClicks(commentField(0), "Get well soon.");
-        buttonOf(decision(0), "Approve")->click();
+        clickDecision(0, "Approve");
         QTRY_COMPARE(f.snacks, QStringList{"Leave approved."});
         QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No pending leave applications."));
         screen->chip("Approved")->click();

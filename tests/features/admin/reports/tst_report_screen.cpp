@@ -115,6 +115,8 @@ Json screenGrid(int count)
 
 }  // namespace
 
+Q_DECLARE_METATYPE(zorvane::PrintOutcome)
+
 class ReportScreenTest : public QObject {
     Q_OBJECT
 
@@ -565,6 +567,43 @@ private slots:
         QTRY_VERIFY(!body->isBusy());
         QVERIFY(body->searchButton()->isEnabled());
         QVERIFY(body->pdfButton()->isEnabled());
+    }
+
+    // What the print system refused is said on the page, with its reason; a cancelled dialog
+    // and a finished print say nothing.
+    void aRefusedPrintSaysWhyACancelledOneNothing_data()
+    {
+        QTest::addColumn<PrintOutcome>("outcome");
+        QTest::addColumn<QStringList>("shown");
+        const QString refused = QString::fromUtf8("The document was not printed: Destination \"Office\" is not accepting jobs.");
+        QTest::newRow("refused") << PrintOutcome::failure(refused) << QStringList{"error: " + refused};
+        QTest::newRow("cancelled") << PrintOutcome::cancelled() << QStringList{};
+        QTest::newRow("printed") << PrintOutcome::printed() << QStringList{};
+    }
+    void aRefusedPrintSaysWhyACancelledOneNothing()
+    {
+        QFETCH(PrintOutcome, outcome);
+        QFETCH(QStringList, shown);
+        server->onAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
+        server->onAdmin("POST", "reports/export", FakeReply::bytes(200, screenPdf(), "application/pdf"));
+        ReportBody* body = openBody("FeeReports/Daily Collection");
+        fillFrom(body, "01/12/2025");
+        body->searchButton()->click();
+        QTRY_VERIFY(body->gridTable());
+        body->pdfButton()->click();
+        ReportPdfPage* page = nullptr;
+        QTRY_VERIFY((page = body->findChild<ReportPdfPage*>()) && page->isVisible());
+        // The message stands on the document's page, over the report.
+        QStringList onPage;
+        connect(SnackHost::of(page), &SnackHost::shown, page,
+                [&onPage](const QString& message, bool error) { onPage << (error ? "error: " : "") + message; });
+        printer->answer = outcome;
+        page->pdfView()->printButton()->click();
+        QCOMPARE(printer->printed.size(), 1);
+        QTRY_COMPARE(onPage, shown);
+        QVERIFY(snacks.isEmpty());
+        page->backButton()->click();
+        QTRY_VERIFY(!body->isBusy());
     }
 
     void withoutAPrintServiceNoPrintIsOffered()

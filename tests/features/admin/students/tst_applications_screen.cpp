@@ -22,6 +22,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -66,6 +68,15 @@ void choose(AppDropdown* drop, const QString& text)
     QVERIFY2(index >= 0, qPrintable(text));
     drop->comboBox()->setCurrentIndex(index);
     Q_EMIT drop->comboBox()->activated(index);
+}
+
+// Shows the form's tabs one by one, as a user looks through them (each is built when first
+// shown), and comes back to the first.
+void visitTabs(StudentForm* form)
+{
+    QTabBar* bar = form->tabs()->tabBar();
+    for (int tab = 1; tab <= bar->count(); ++tab)
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab % bar->count()).center());
 }
 
 }  // namespace
@@ -250,6 +261,7 @@ private slots:
         QVERIFY(formScreen);
         StudentForm* form = nullptr;
         QTRY_VERIFY((form = formScreen->form()));
+        visitTabs(form);
         QCOMPARE(form->field("name")->text(), QString("Ali & Sons #1"));
         QCOMPARE(form->field("fatherName")->text(), QString("Raza + Co"));
         QTest::keyClicks(form->field("registrationNo")->lineEdit(), "R-9");
@@ -276,6 +288,7 @@ private slots:
         }();
         if (!form)
             return nullptr;
+        visitTabs(form);
         QTest::keyClicks(form->field("registrationNo")->lineEdit(), "R-9");
         choose(form->findChild<AppDropdown*>("gender"), "Male");
         choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
@@ -347,6 +360,7 @@ private slots:
         auto* formScreen = qobject_cast<StudentFormScreen*>(navigator->currentScreen());
         StudentForm* form = nullptr;
         QTRY_VERIFY((form = formScreen->form()));
+        visitTabs(form);
         QCOMPARE(form->mobileField(0, 2)->text(), QString());  // an empty phone stays empty
         QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
         router->back();  // the frame's back button

@@ -17,6 +17,7 @@
 #include "support/test_theme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
@@ -129,18 +130,31 @@ class ClassesScreenTest : public QObject {
         return bar ? bar->message() : QString();
     }
 
-    QWidget* card(ClassesScreen* screen, qint64 id) const
+    // The row of a class's card, or -1.
+    int rowOf(ClassesScreen* screen, qint64 id) const
     {
-        for (QWidget* c : screen->classesView()->cards())
-            if (c->objectName() == QStringLiteral("class-%1").arg(id))
-                return c;
-        return nullptr;
+        const QList<ClassInfo>& items = screen->classesView()->data().items;
+        for (int row = 0; row < items.size(); ++row)
+            if (items[row].id == id)
+                return row;
+        return -1;
     }
 
+    QStringList cardTexts(ClassesScreen* screen, qint64 id) const
+    {
+        return screen->classesView()->cardsView()->texts(rowOf(screen, id));
+    }
+
+    // A button of a class's card, as a keyboard user reaches it: the card made current, then
+    // its button ("rename", "subjects", "addSection", "section-<class-section id>").
     QToolButton* cardButton(ClassesScreen* screen, qint64 id, const QString& name) const
     {
-        QWidget* c = card(screen, id);
-        return c ? c->findChild<QToolButton*>(name) : nullptr;
+        ClassCardsView* cards = screen->classesView()->cardsView();
+        cards->setCurrentRow(rowOf(screen, id));
+        for (QToolButton* button : cards->buttons())
+            if (button->objectName() == name)
+                return button;
+        return nullptr;
     }
 
     template <typename D>
@@ -173,28 +187,88 @@ private slots:
     {
         ClassesScreen* screen = open();
         ClassesView* view = screen->classesView();
-        QCOMPARE(view->cards().size(), 2);
+        ClassCardsView* cards = view->cardsView();
+        QCOMPARE(cards->model()->rowCount(), 2);
         QVERIFY(!view->emptyState());
-        const QStringList nursery = labelTexts(card(screen, 1));
-        QVERIFY(nursery.contains("Nursery"));
-        QVERIFY(nursery.contains("12 students"));
-        QVERIFY(nursery.contains("A (12)"));
-        QVERIFY(nursery.contains("B (0)"));
-        const QStringList grade1 = labelTexts(card(screen, 2));
-        QVERIFY(grade1.contains("0 students"));
-        QVERIFY(grade1.contains("No sections"));
-        for (const QString tip : {"Rename class", "Subjects", "Add section"}) {
-            bool found = false;
-            for (QToolButton* button : card(screen, 1)->findChildren<QToolButton*>())
-                found = found || (button->toolTip() == tip && button->accessibleName() == tip);
-            QVERIFY2(found, qPrintable(tip));
+        QCOMPARE(cardTexts(screen, 1), (QStringList{"Nursery", "12 students", "A (12)", "B (0)"}));
+        QCOMPARE(cardTexts(screen, 2), (QStringList{"Grade 1", "0 students", "No sections"}));
+        // A screen reader reads a card's texts.
+        QCOMPARE(cards->model()->index(0, 0).data().toString(), QString("Nursery, 12 students, A (12), B (0)"));
+        for (const QString name : {"rename", "subjects", "addSection"}) {
+            QToolButton* button = cardButton(screen, 1, name);
+            QVERIFY2(button && button->isVisible(), qPrintable(name));
+            QVERIFY(cards->cardRect(0).contains(button->geometry()));
         }
-        // A section is a chip around its name and remove button, not a box with room to spare.
-        QWidget* chip = card(screen, 1)->findChild<QWidget*>("section-105");
-        QToolButton* remove = chip->findChild<QToolButton*>();
-        QTRY_VERIFY(remove->height() > 0);
-        QVERIFY2(chip->height() - remove->height() <= 2,  // its outline, no more
-                 qPrintable(QString("chip %1, button %2").arg(chip->height()).arg(remove->height())));
+        QCOMPARE(cardButton(screen, 1, "rename")->accessibleName(), QString("Rename class"));
+        QCOMPARE(cardButton(screen, 1, "subjects")->toolTip(), QString("Subjects"));
+        QCOMPARE(cardButton(screen, 1, "addSection")->accessibleName(), QString("Add section"));
+        QCOMPARE(cardButton(screen, 1, "section-105")->accessibleName(), QString("Remove section B"));
+        QCOMPARE(cardButton(screen, 1, "section-105")->toolTip(), QString("Remove section"));
+        // A section is a chip around its name and remove icon, not a box with room to spare.
+        const QRect chip = cards->chipRect(0, 1);
+        const QRect remove = cards->iconRect(0, ClassCardsView::Icon::RemoveSection, 1);
+        QVERIFY(chip.contains(remove));
+        QVERIFY2(chip.height() - remove.height() <= 2,
+                 qPrintable(QString("chip %1, button %2").arg(chip.height()).arg(remove.height())));
+    }
+
+    // Many classes: every card shows its name, count and every section, each chip inside its
+    // card and the card inside the page's width, however many sections wrap.
+    void everyClassSectionShowsInItsCard()
+    {
+        Json items = Json::array();
+        for (int c = 0; c < 200; ++c) {
+            Json sections = Json::array();
+            for (int s = 0; s < (c % 7); ++s)
+                sections.push_back(Json{{"id", c * 10 + s}, {"sectionId", s + 1},
+                                        {"name", "Section " + std::string(1, char('A' + s))}, {"students", c + s}});
+            items.push_back(Json{{"id", c + 1}, {"name", "Class " + std::to_string(c + 1)}, {"students", c},
+                                 {"sections", sections}});
+        }
+        server->onAdmin("GET", "classes", FakeReply::json(200, Json{{"items", items}, {"allSections", Json::array()}}));
+        ClassesScreen* screen = open();
+        ClassCardsView* cards = screen->classesView()->cardsView();
+        QCOMPARE(cards->model()->rowCount(), 200);
+        int bottom = -1;
+        for (int row = 0; row < 200; ++row) {
+            const QStringList texts = cards->texts(row);
+            QCOMPARE(texts.first(), QString("Class %1").arg(row + 1));
+            QCOMPARE(texts.size(), 2 + std::max(1, row % 7));
+            const QRect card = cards->cardRect(row);
+            QVERIFY(card.top() > bottom);  // one under another, none overlapping
+            bottom = card.bottom();
+            QVERIFY(card.right() < cards->viewport()->width() + 1);
+            for (int s = 0; s < row % 7; ++s) {
+                QCOMPARE(texts[2 + s], QString("Section %1 (%2)").arg(QChar('A' + s)).arg(row + s));
+                QVERIFY2(card.contains(cards->chipRect(row, s)), qPrintable(QString("class %1 section %2").arg(row).arg(s)));
+            }
+        }
+        QVERIFY(cards->height() >= bottom);
+    }
+
+    // Keys: arrows move between cards; Tab goes from the cards to the current card's buttons.
+    // A click on an icon of a card that is not current presses it as well.
+    void cardsAreUsedByKeysAndMouse()
+    {
+        server->onAdmin("DELETE", "classes/sections/105", FakeReply::json(200, Json::object()));
+        ClassesScreen* screen = open();
+        ClassCardsView* cards = screen->classesView()->cardsView();
+        cards->setFocus();
+        QCOMPARE(cards->currentIndex().row(), 0);
+        QTest::keyClick(cards, Qt::Key_Down);
+        QCOMPARE(cards->currentIndex().row(), 1);
+        QCOMPARE(cards->buttons().size(), 3);  // Grade 1 has no section
+        QTest::keyClick(cards, Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString("rename"));
+        QVERIFY(cards->cardRect(1).contains(QApplication::focusWidget()->geometry()));
+
+        // The remove icon of Nursery's section B, clicked while Grade 1 is current.
+        const QRect remove = cards->iconRect(0, ClassCardsView::Icon::RemoveSection, 1);
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, remove.center());
+        auto* prompt = dialog<ConfirmPrompt>();
+        QCOMPARE(prompt->request().message, QString("Remove section B from Nursery?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("DELETE", "/api/admin/classes/sections/105").size(), 1);
     }
 
     void anEmptySchoolOffersNewAboveTheEmptyState()
@@ -377,9 +451,9 @@ private slots:
         QFETCH(bool, confirm);
         server->onAdmin("DELETE", "classes/sections/105", FakeReply::json(200, Json::object()));
         ClassesScreen* screen = open();
-        QWidget* chip = card(screen, 1)->findChild<QWidget*>("section-105");
-        QVERIFY(chip);
-        QTest::mouseClick(chip->findChild<QToolButton*>(), Qt::LeftButton);
+        QToolButton* remove = cardButton(screen, 1, "section-105");
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
         auto* prompt = dialog<ConfirmPrompt>();
         QCOMPARE(prompt->request().title, QString("Remove section?"));
         QCOMPARE(prompt->request().message, QString("Remove section B from Nursery?"));
@@ -403,7 +477,7 @@ private slots:
                         FakeReply::json(409, Json{{"error", "The section still has students."}}));
         ClassesScreen* screen = open();
         ClassesView* before = screen->classesView();
-        QTest::mouseClick(card(screen, 1)->findChild<QWidget*>("section-105")->findChild<QToolButton*>(),
+        QTest::mouseClick(cardButton(screen, 1, "section-105"),
                           Qt::LeftButton);
         QTest::mouseClick(dialog<ConfirmPrompt>()->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(snack(), QString("The section still has students."));
@@ -563,7 +637,7 @@ private slots:
             AdminApi(ApiClient::create(server->baseUrl().toString(), school.signIn())), "Sara Ahmed",
             std::make_shared<MemoryStore>());
         ClassesScreen* screen = openInShell();
-        QVERIFY(screen->classesView()->cards().size() >= 5);
+        QVERIFY(screen->classesView()->cardsView()->model()->rowCount() >= 5);
 
         // A rename shows after the reload.
         QTest::mouseClick(cardButton(screen, 1, "rename"), Qt::LeftButton);
@@ -571,7 +645,7 @@ private slots:
         name->nameField()->lineEdit()->selectAll();
         QTest::keyClicks(name->nameField()->lineEdit(), "Playgroup");
         QTest::mouseClick(name->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(screen->classesView() && card(screen, 1) && labelTexts(card(screen, 1)).contains("Playgroup"));
+        QTRY_VERIFY(screen->classesView() && rowOf(screen, 1) >= 0 && cardTexts(screen, 1).contains("Playgroup"));
 
         // A section added to a class stays with it.
         const int sectionsBefore = int(screen->classesView()->data().items.first().sections.size());

@@ -145,8 +145,10 @@ class StudentFormTest : public QObject {
 
     AdminApi api() { return AdminApi(ApiClient::create(server->baseUrl().toString(), QString("t"))); }
 
+    // The form once shown, its tabs visited one by one as a user does (each is built when first
+    // shown), back on the first; `visitTabs` false leaves the others unvisited.
     StudentForm* open(std::optional<qint64> id, QList<QPair<QString, QString>> prefill = {},
-                      std::optional<qint64> app = std::nullopt)
+                      std::optional<qint64> app = std::nullopt, bool visitTabs = true)
     {
         server->onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "Sara Ahmed"}}));
         context = std::make_unique<AdminContext>(api(), "Sara Ahmed", std::make_shared<MemoryStore>());
@@ -160,6 +162,12 @@ class StudentFormTest : public QObject {
         host->show();
         StudentForm* form = nullptr;
         [&] { QTRY_VERIFY((form = screen->form())); }();
+        if (form && visitTabs) {
+            QTabBar* bar = form->tabs()->tabBar();
+            for (int tab = 1; tab <= bar->count(); ++tab)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab % bar->count()).center());
+            [&] { QCOMPARE(form->tabs()->currentIndex(), 0); }();
+        }
         return form;
     }
 
@@ -237,6 +245,36 @@ private slots:
             tabs << form->tabs()->tabText(i);
         QCOMPARE(tabs, (QStringList{"Student Information", "Academic Information", "Parent Informations", "Contacts"}));
         QVERIFY(server->requestsTo("GET", "/api/admin/students/7").isEmpty());
+    }
+
+    // The new form opens with its first tab built; a tab is built when first shown. A save
+    // made without visiting the others still sends their fields: the application's father,
+    // address and phone, and the academic defaults.
+    void tabsNeverVisitedStillSaveEveryField()
+    {
+        StudentForm* form = open(std::nullopt, {{"name", "Ali Raza"}, {"father", "Raza Khan"}, {"phone", "0300"},
+                                                {"address", "Street 5"}},
+                                 std::nullopt, false);
+        QVERIFY(form->field("name"));
+        QVERIFY(!form->field("fatherName"));
+        QVERIFY(!form->findChild<AppDropdown*>("classSection"));
+        type(form->field("registrationNo"), "R-1");
+        choose(form->findChild<AppDropdown*>("gender"), "Male");
+        form->findChild<AppDateField*>("dob")->openPicker();
+        picker->answerDate(QDate(2016, 3, 9));
+        save(form);
+        // No class chosen: the save stops on the tab that needs it, now built.
+        QTRY_COMPARE(form->tabs()->currentIndex(), 1);
+        QVERIFY(server->requestsTo("POST", "/api/admin/students").isEmpty());
+        choose(form->findChild<AppDropdown*>("classSection"), "Nursery - A");
+        save(form);
+        const Json body = sentBody("POST", "/api/admin/students");
+        QCOMPARE(body["name"], Json("Ali Raza"));
+        QCOMPARE(body["fatherName"], Json("Raza Khan"));
+        QCOMPARE(body["address"], Json("Street 5"));
+        QCOMPARE(body["mobiles"], Json::array({Json{{"number", "0300"}, {"holder", ""}, {"relation", ""}, {"isDefault", true}}}));
+        QCOMPARE(body["fatherAlive"], Json(true));
+        QCOMPARE(body["registrationNo"], Json("R-1"));
     }
 
     // At 600 px the four tab names show whole inside the window, with no scroll buttons over

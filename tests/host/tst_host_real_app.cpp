@@ -1,0 +1,172 @@
+// The host window with the real application library (data/app.so) against the demo school
+// server, as a user meets it: what depends on the host, such as the printing channel, is seen
+// only here.
+#include "engine_project.h"
+#include "host_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// The widgets shown in the window, in creation order, that match.
+template <typename T = QWidget>
+QList<T*> shown(const QWidget* window, const std::function<bool(T*)>& match = {})
+{
+    QList<T*> found;
+    for (T* widget : window->findChildren<T*>())
+        if (widget->isVisibleTo(window) && (!match || match(widget)))
+            found << widget;
+    return found;
+}
+
+QWidget* shownNamed(const QWidget* window, const QString& accessibleName, const QString& objectPrefix = {})
+{
+    const QList<QWidget*> found = shown<QWidget>(window, [&](QWidget* w) {
+        return w->accessibleName() == accessibleName && w->objectName().startsWith(objectPrefix);
+    });
+    return found.value(0);
+}
+
+QAbstractButton* shownButton(const QWidget* window, const QString& text)
+{
+    return shown<QAbstractButton>(window, [&](QAbstractButton* b) { return b->text() == text && b->isEnabled(); }).value(0);
+}
+
+}  // namespace
+
+class HostRealAppTest : public QObject {
+    Q_OBJECT
+
+    QProcess demo;
+    QString schoolAddress;
+
+private slots:
+    void initTestCase()
+    {
+        // A port that was free a moment ago.
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        const QString bin = qEnvironmentVariable("ZORVANE_BIN");
+        QVERIFY2(QFile::exists(bin + "/data/app.so"), "the application library is built");
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        demo.start(bin + "/zorvane-demo-server", {"--port", QString::number(port), "--quiet"});
+        QVERIFY(demo.waitForStarted());
+        // It takes connections once it listens.
+        auto listening = [port] {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, port);
+            return probe.waitForConnected(1000);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(listening() || demo.state() != QProcess::Running, 20000);
+        QCOMPARE(demo.state(), QProcess::Running);
+        schoolAddress = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+
+    void cleanupTestCase()
+    {
+        demo.kill();
+        demo.waitForFinished();
+    }
+
+    // Signed in, a report's document offers Print, and Print reaches the system's print dialog,
+    // whose "Print to File" writes the document.
+    void aReportOffersPrintAndPrints()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        QVERIFY(window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720)));
+        QTRY_VERIFY(window.isVisible());
+
+        // The school by its address, then admin/admin.
+        QLineEdit* code = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((code = shown<QLineEdit>(&window).value(0)) != nullptr, 20000);
+        QTest::keyClicks(code, schoolAddress);
+        QTest::keyClick(code, Qt::Key_Return);
+        QLineEdit* password = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((password = shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                      return e->echoMode() == QLineEdit::Password;
+                                  }).value(0)) != nullptr,
+                                 20000);
+        QLineEdit* user = shown<QLineEdit>(&window, [](QLineEdit* e) { return e->echoMode() == QLineEdit::Normal; }).value(0);
+        QVERIFY(user);
+        QTest::keyClicks(user, "admin");
+        QTest::keyClicks(password, "admin");
+        QTest::keyClick(password, Qt::Key_Return);
+
+        // Reports › Admin Reports › Income Map, then Search.
+        QWidget* reports = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reports = shownNamed(&window, "Reports", "menu-")) != nullptr, 20000);
+        QTest::mouseClick(reports, Qt::LeftButton);
+        QWidget* adminReports = nullptr;
+        QTRY_VERIFY((adminReports = shownNamed(&window, "Admin Reports", "menu-")) != nullptr);
+        QTest::mouseClick(adminReports, Qt::LeftButton);
+        QWidget* incomeMap = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((incomeMap = shownNamed(&window, "Income Map", "reportEntry")) != nullptr, 20000);
+        QTest::mouseClick(incomeMap, Qt::LeftButton);
+        QAbstractButton* search = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((search = shownButton(&window, "Search")) != nullptr, 20000);
+        QTest::mouseClick(search, Qt::LeftButton);
+
+        QAbstractButton* print = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((print = shownButton(&window, "Print")) != nullptr, 20000);
+        QVERIFY(shownButton(&window, QString::fromUtf8("Save a copy\u2026")));
+
+        // The system's print dialog, as a user fills it in: "Print to File (PDF)" and a path.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Income_Map.pdf");
+        bool dialogSeen = false;
+        bool paperOfferedForAFile = true;
+        QTimer filler;
+        filler.setInterval(20);
+        connect(&filler, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            filler.stop();
+            dialogSeen = true;
+            auto* printers = dialog->findChild<QComboBox*>("printers");
+            auto* fileName = dialog->findChild<QLineEdit*>("filename");
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (!printers || !fileName || !buttons) {
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(printers->count() - 1);  // "Print to File (PDF)"
+            // A file gets the document's own pages: paper and the like are not offered for it.
+            if (auto* properties = dialog->findChild<QPushButton*>("properties"))
+                paperOfferedForAFile = properties->isEnabled();
+            fileName->clear();
+            QTest::keyClicks(fileName, path);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        filler.start();
+        QTest::mouseClick(print, Qt::LeftButton);
+        QTRY_VERIFY(dialogSeen);
+        QVERIFY(!paperOfferedForAFile);
+        QTRY_VERIFY(QFileInfo(path).size() > 0);
+        QPdfDocument written;
+        QCOMPARE(written.load(path), QPdfDocument::Error::None);
+        QVERIFY(written.pageCount() > 0);
+
+        window.Close();
+    }
+};
+
+QTEST_MAIN(HostRealAppTest)
+#include "tst_host_real_app.moc"
