@@ -93,18 +93,27 @@ void Win32Window::resizeEvent(QResizeEvent* event)
         content_->setGeometry(ClientArea());
 }
 
+void Win32Window::focusContent()
+{
+    // Only a window whose focus is not yet inside the content hands it there: coming back from
+    // a dialog, Qt gives the focus back to where it was, which must stay.
+    QWidget* focus = focusWidget();
+    if (content_ && (!focus || (focus != content_ && !content_->isAncestorOf(focus))))
+        content_->setFocus();
+}
+
 void Win32Window::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_)
-        content_->setFocus();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        focusContent();
     if (event->type() == QEvent::ThemeChange)
         ApplySystemTheme(nullptr);
 }
 
 bool Win32Window::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate && content_)
-        content_->setFocus();
+    if (event->type() == QEvent::WindowActivate)
+        focusContent();
     return QWidget::event(event);
 }

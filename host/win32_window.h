@@ -1,7 +1,8 @@
 #pragma once
 // A reusable top-level window: opened at a position and size in logical pixels, keeps one
-// content widget filling its client area and focused, follows the system's light or dark
-// title bar, and reports its creation and destruction through two hooks.
+// content widget filling its client area and the focus in it (where it was, when the window
+// is active again), follows the system's light or dark title bar, and reports its creation
+// and destruction through two hooks.
 
 #include <QPoint>
 #include <QPointer>
@@ -36,6 +37,7 @@ protected:
 
 private:
     void destroyWindow();
+    void focusContent();
 
     bool exitOnClose_ = false;
     bool created_ = false;

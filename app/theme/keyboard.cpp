@@ -1,5 +1,7 @@
 #include "theme/keyboard.h"
 
+#include "theme/accessible_parts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -8,9 +10,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -24,12 +28,28 @@ namespace {
 constexpr char kMainActionProperty[] = "mainAction";
 constexpr char kFormProperty[] = "keyForm";
 constexpr char kSubmitsProperty[] = "submitsItself";
+constexpr char kKeyLayerProperty[] = "keyLayer";
+constexpr char kRegionProperty[] = "keyRegion";
 constexpr int kRevealMargin = 24;  // room kept around a widget scrolled into view
 
 // Widgets whose inner parts Qt moves with them (their focus proxy lies inside).
 bool isCompound(const QWidget* widget)
 {
     return qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The layers holding the keyboard that are shown, in the order they were shown.
+QList<QPointer<QWidget>>& shownLayers()
+{
+    static QList<QPointer<QWidget>> layers;
+    return layers;
+}
+
+// Where the keyboard last stood in each region.
+QHash<const QObject*, QPointer<QWidget>>& regionFocus()
+{
+    static QHash<const QObject*, QPointer<QWidget>> lastFocus;
+    return lastFocus;
 }
 
 bool isStop(const QWidget* widget)
@@ -199,6 +219,15 @@ protected:
             if (watched->isWidgetType())
                 focusIn(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event));
             return false;
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched->isWidgetType() && watched->property(kKeyLayerProperty).toBool()) {
+                QList<QPointer<QWidget>>& layers = shownLayers();
+                layers.removeIf([watched](const QPointer<QWidget>& layer) { return !layer || layer == watched; });
+                if (event->type() == QEvent::Show)
+                    layers.append(static_cast<QWidget*>(watched));
+            }
+            return false;
         default:
             return false;
         }
@@ -212,6 +241,8 @@ private:
         if (!focus)
             return false;
         const int code = key->key();
+        if (code == Qt::Key_F6 && receiver == focus && !(mods & ~Qt::ShiftModifier))
+            return moveToRegion(focus, !(mods & Qt::ShiftModifier));
         if ((code == Qt::Key_Tab || code == Qt::Key_Backtab) && receiver == focus
             && !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !keepsTab(focus)) {
             // Worked out afresh at each press: parts built after the page (a picker filled
@@ -228,6 +259,47 @@ private:
             && isForm(receiver) && receiver->isAncestorOf(focus))
             return submit(receiver, focus, key);
         return false;
+    }
+
+    static QWidget* regionOf(QWidget* widget)
+    {
+        for (QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget())
+            if (w->property(kRegionProperty).toBool())
+                return w;
+        return nullptr;
+    }
+
+    static bool moveToRegion(QWidget* focus, bool forward)
+    {
+        QWidget* window = focus->window();
+        if (shownKeyLayer(window))
+            return false;
+        QList<QWidget*> regions;
+        for (QWidget* stop : readingOrder(window)) {
+            QWidget* region = regionOf(stop);
+            if (region && !regions.contains(region))
+                regions.append(region);
+        }
+        if (regions.isEmpty())
+            return false;
+        const qsizetype at = regions.indexOf(regionOf(focus));
+        const qsizetype n = regions.size();
+        for (qsizetype step = 1; step <= n; ++step) {
+            const qsizetype i = at < 0 ? (forward ? step - 1 : n - step) : ((at + (forward ? step : -step)) % n + n) % n;
+            QWidget* region = regions[i];
+            if (region == regionOf(focus))
+                continue;
+            QWidget* was = regionFocus().value(region);
+            if (was && region->isAncestorOf(was) && was->isVisibleTo(window) && canTakeFocus(was)) {
+                was->setFocus(Qt::ShortcutFocusReason);
+            } else if (QWidget* stop = firstStop(region)) {
+                stop->setFocus(Qt::ShortcutFocusReason);
+            } else {
+                continue;
+            }
+            return true;
+        }
+        return true;
     }
 
     // Return that the field itself left alone, reaching the nearest form around it.
@@ -247,6 +319,22 @@ private:
 
     static void focusIn(QWidget* widget, QFocusEvent* event)
     {
+        if (QWidget* region = regionOf(widget))
+            regionFocus().insert(region, widget);
+        // The focus went behind a question (a page's late load, a restore): it goes back, so
+        // that typing cannot reach the page and Escape still answers.
+        if (QWidget* layer = widget->isWindow() ? nullptr : shownKeyLayer(widget->window());
+            layer && layer != widget && !layer->isAncestorOf(widget)) {
+            const QPointer<QWidget> held(layer);
+            QMetaObject::invokeMethod(
+                layer,
+                [held] {
+                    QWidget* focus = QApplication::focusWidget();
+                    if (held && held->isVisible() && (!focus || (focus != held && !held->isAncestorOf(focus))))
+                        focusFirstStop(held);
+                },
+                Qt::QueuedConnection);
+        }
         switch (event->reason()) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
@@ -270,6 +358,37 @@ void markSubmitsItself(QWidget* field) { field->setProperty(kSubmitsProperty, tr
 
 void markForm(QWidget* widget) { widget->setProperty(kFormProperty, true); }
 
+QString spokenLabel(const QString& label)
+{
+    const QString trimmed = label.trimmed();
+    if (trimmed.size() < 2 || !trimmed.endsWith(QLatin1Char('*')))
+        return label;
+    return trimmed.chopped(1).trimmed() + QStringLiteral(", required");
+}
+
+void markRegion(QWidget* region)
+{
+    region->setProperty(kRegionProperty, true);
+    QObject::connect(region, &QObject::destroyed, [region] { regionFocus().remove(region); });
+}
+
+void markKeyLayer(QWidget* layer) { layer->setProperty(kKeyLayerProperty, true); }
+
+QWidget* shownKeyLayer(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    // The latest shown is on top. Kept as they are shown, not searched for: the search would
+    // walk a window whose parts may be going away.
+    const QList<QPointer<QWidget>>& layers = shownLayers();
+    for (auto it = layers.crbegin(); it != layers.crend(); ++it) {
+        QWidget* layer = it->data();
+        if (layer && layer->isVisible() && layer->window() == window)
+            return layer;
+    }
+    return nullptr;
+}
+
 QList<QWidget*> readingOrder(QWidget* root)
 {
     QList<QWidget*> stops;
@@ -279,7 +398,9 @@ QList<QWidget*> readingOrder(QWidget* root)
 
 QWidget* nextInReadingOrder(QWidget* from, bool forward)
 {
-    QList<QWidget*> stops = readingOrder(from->window());
+    // A question over the window holds Tab among its own stops.
+    QWidget* layer = shownKeyLayer(from->window());
+    QList<QWidget*> stops = readingOrder(layer ? layer : from->window());
     stops.removeIf([from](const QWidget* stop) { return !canTakeFocus(stop) && stop != from; });
     if (stops.isEmpty())
         return nullptr;
@@ -315,6 +436,18 @@ void focusFirstStop(QWidget* root)
     new FirstStopWatch(root);
 }
 
-QObject* createKeyboardFlow(QObject* parent) { return new KeyboardFlow(parent); }
+bool holdsFocusWhileDisabled()
+{
+    // Only a control disabled by itself asks: one in a disabled container loses the focus
+    // without asking.
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && !focus->isEnabled() && (focus->isWindow() || focus->parentWidget()->isEnabled());
+}
+
+QObject* createKeyboardFlow(QObject* parent)
+{
+    installAccessibleParts();
+    return new KeyboardFlow(parent);
+}
 
 }  // namespace zorvane::keys

@@ -4,9 +4,13 @@
 //   however late a part of it was built;
 // - a widget that takes the focus from the keyboard or from code is scrolled into view;
 // - Return or Enter in a field presses the main action of the form the field is in (a
-//   dialog, or a part of a page marked as a form), once per press, never while it is busy.
+//   dialog, or a part of a page marked as a form), once per press, never while it is busy;
+// - F6 and Shift+F6 move between the regions of the window (the menu and the page);
+// - a part shown over its window that holds the keyboard (a question) keeps Tab among its own
+//   stops until it is answered.
 
 #include <QList>
+#include <QString>
 
 class QAbstractButton;
 class QObject;
@@ -21,6 +25,22 @@ bool isMainAction(const QWidget* widget);
 // Marks a field whose Return does work of its own (a lookup, the next field): Return in it does
 // not also press the form's main action.
 void markSubmitsItself(QWidget* field);
+
+// Marks `layer`, a part shown over the rest of its window (a question over a page), as holding
+// the keyboard while it is shown: Tab and Shift+Tab go round its stops only, and a focus that
+// goes behind it is brought back to it.
+void markKeyLayer(QWidget* layer);
+// The marked layer shown over `window`, the latest shown when several are; nullptr when none.
+QWidget* shownKeyLayer(QWidget* window);
+
+// A field's label as a screen reader reads it: the star that marks a required field is read
+// as the word ("Student name *" is "Student name, required").
+QString spokenLabel(const QString& label);
+
+// Marks `region` as a part of its window that F6 moves to (the menu, the page): F6 goes to the
+// next region shown, Shift+F6 to the one before, each time where the keyboard last stood in
+// it, else on its first stop.
+void markRegion(QWidget* region);
 
 // Marks `widget` as a form: Return in one of its fields presses its main action, and nothing
 // outside it. A dialog is a form by itself.
@@ -41,6 +61,13 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward);
 // focus, and it moves to the first stop as soon as one is shown, unless it went to a stop of
 // its own meanwhile (a click, a page that chose its own field).
 void focusFirstStop(QWidget* root);
+
+// True when Qt is about to send the focus on because the control holding it was disabled (a
+// busy Save): a widget whose focusNextPrevChild answers true then, without moving anything,
+// keeps the focus on that control until it is enabled again, instead of it landing on a
+// control the user did not go to (a drop-down that an arrow key would switch). The kit's busy
+// button, the root of the window and the kit's dialogs do this.
+bool holdsFocusWhileDisabled();
 
 // The filter that does all of the above; the style installs one on the application.
 QObject* createKeyboardFlow(QObject* parent);

@@ -10,6 +10,7 @@
 #include "shared/auth/app_scope.h"
 #include "shared/auth/auth_gate.h"
 #include "theme/fonts.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QEvent>
@@ -136,6 +137,15 @@ bool AdminApp::event(QEvent* event)
         watchedWindow_->installEventFilter(this);
     }
     return QWidget::event(event);
+}
+
+bool AdminApp::focusNextPrevChild(bool next)
+{
+    // A page's control disabled while it runs (Save, Search) keeps the focus: Qt would send it
+    // on to the next control, a campus drop-down that an arrow key switches.
+    if (keys::holdsFocusWhileDisabled())
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool AdminApp::eventFilter(QObject* watched, QEvent* event)

@@ -42,6 +42,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     // Closing the window with unsaved edits asks first.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QApplication>
@@ -495,6 +496,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
                 navigate(path);
         });
         column->addWidget(nav_, 1);
+        keys::markRegion(nav_);  // F6 goes between the menu and the page
     }
 
     sidePanel_ = new QWidget(this);
@@ -517,6 +519,7 @@ AdminFrame::AdminFrame(AdminContext* context, Router* router, AdminFrameArgs arg
     mainColumn->addWidget(appBar_);
 
     pageBox_ = new QWidget;
+    keys::markRegion(pageBox_);
     pageBox_->setObjectName(QStringLiteral("page-box"));
     auto* pageColumn = new QVBoxLayout(pageBox_);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -610,6 +613,13 @@ void AdminFrame::buildAppBar()
     campus_ = new CampusBox(appBar_);
     campus_->setObjectName(QStringLiteral("campus-select"));
     campus_->setAccessibleName(QStringLiteral("Campus"));
+    {
+        // Qt reads a drop-down of its own by its choice alone on Linux; this label, never
+        // shown, names it by the labelled-by relation.
+        auto* label = new QLabel(QStringLiteral("Campus"), appBar_);
+        label->setBuddy(campus_);
+        label->hide();
+    }
     campus_->setIconSize(QSize(kCampusIconSize, kCampusIconSize));
     campus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     campus_->setMaximumWidth(kCampusWidth);

@@ -4,8 +4,10 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -395,6 +397,7 @@ struct PageNavigator::Entry {
     QString key;
     std::function<QWidget*()> make;  // empty: the location matches no route
     QPointer<QWidget> screen;
+    QPointer<QWidget> lastFocus;  // where the keyboard stood when another page covered it
 };
 
 PageNavigator::PageNavigator(Router* router, QWidget* parent)
@@ -434,11 +437,36 @@ void PageNavigator::sync()
 void PageNavigator::syncOnce()
 {
     const QPointer<QWidget> before = layout_->currentWidget();
+    QWidget* focus = QApplication::focusWidget();
+    for (Entry* entry : entries_) {
+        if (entry->screen && entry->screen == before && focus && before->isAncestorOf(focus))
+            entry->lastFocus = focus;
+    }
     showTop();
     // The page the user left takes its error messages along.
     QWidget* after = layout_->currentWidget();
-    if (before && before != blank_ && before != after)
+    if (before && before != blank_ && before != after) {
         dismissSnacksOf(before);
+        if (after != blank_)
+            focusPage(after);
+    }
+}
+
+void PageNavigator::focusPage(QWidget* page)
+{
+    // A page opened from the menu or a list takes the keyboard on its first stop; one shown
+    // again (the list behind a record) where it was. A page that chose its own field keeps it.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && page->isAncestorOf(focus))
+        return;
+    for (const Entry* entry : entries_) {
+        QWidget* was = entry->screen == page ? entry->lastFocus.data() : nullptr;
+        if (was && was->isVisibleTo(page) && was->isEnabled()) {
+            was->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    keys::focusFirstStop(page);
 }
 
 void PageNavigator::showTop()

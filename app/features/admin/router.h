@@ -180,6 +180,7 @@ private:
     void sync();
     void syncOnce();
     void showTop();
+    void focusPage(QWidget* page);
     void dispose(QWidget* screen);
 
     Router* router_;

@@ -1,6 +1,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 
 #include "shared/admin_ui/kit_style.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QApplication>
@@ -107,6 +108,11 @@ ConfirmPrompt::ConfirmPrompt(QWidget* window, ConfirmRequest request, Form form)
         buildSheet();
     const QList<QPushButton*> order = buttonsInOrder();
     setTabOrder(order[0], order[1]);
+    // Read as a dialog with its question and message when it takes the focus; it holds the
+    // keyboard until it is answered.
+    setAccessibleName(request_.title);
+    setAccessibleDescription(request_.message);
+    keys::markKeyLayer(this);
 
     connect(this, &QDialog::finished, this, [this](int result) {
         if (!answeredOnce_) {

@@ -180,6 +180,14 @@ void FormDialog::showEvent(QShowEvent* event)
         placeSheet();
 }
 
+bool FormDialog::focusNextPrevChild(bool next)
+{
+    // Save disabled while it runs keeps the focus.
+    if (keys::holdsFocusWhileDisabled())
+        return true;
+    return QDialog::focusNextPrevChild(next);
+}
+
 void FormDialog::placeSheet()
 {
     // The whole width of the window, rising from its bottom edge; at most its whole height.

@@ -4,7 +4,10 @@
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QCalendarWidget>
+#include <QSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -258,7 +261,71 @@ CalendarDialog::CalendarDialog(QDate initial, QDate first, QDate last, QWidget* 
     QPushButton* ok = nullptr;
     column->addLayout(dialogButtons(this, cancel, ok));
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
+    nameCalendarParts();
     calendar_->setFocus();
+}
+
+void CalendarDialog::nameCalendarParts()
+{
+    // Qt leaves the month arrows, the month and the year out of Tab and unnamed: a keyboard
+    // user could only page month by month, and a screen reader heard "16" alone. Each part is
+    // named and is a stop; the year opens its box by Space, where a year is typed.
+    const auto part = [this](const char* objectName, const QString& name, bool stop) {
+        if (auto* widget = calendar_->findChild<QWidget*>(QLatin1String(objectName))) {
+            widget->setAccessibleName(name);
+            if (stop)
+                widget->setFocusPolicy(Qt::TabFocus);
+        }
+    };
+    part("qt_calendar_prevmonth", QStringLiteral("Previous month"), true);
+    part("qt_calendar_nextmonth", QStringLiteral("Next month"), true);
+    part("qt_calendar_monthbutton", QStringLiteral("Month"), true);
+    part("qt_calendar_yearbutton", QStringLiteral("Year"), true);
+    part("qt_calendar_yearedit", QStringLiteral("Year"), false);
+    // Return in the year box takes the year typed; it does not also press OK.
+    if (auto* yearBox = calendar_->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) {
+        keys::markSubmitsItself(yearBox);
+        yearBox->installEventFilter(this);
+    }
+    auto* grid = calendar_->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!grid)
+        return;
+    // The grid is named by the day it stands on, in full: the day's own cell says only "16".
+    const auto nameGrid = [this, grid] {
+        const QDate day = calendar_->selectedDate();
+        grid->setAccessibleName(QStringLiteral("Days"));
+        grid->setAccessibleDescription(QLocale().toString(day, QStringLiteral("dddd d MMMM yyyy")));
+        QAccessibleEvent event(grid, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    };
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, nameGrid);
+    nameGrid();
+}
+
+bool CalendarDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->objectName() == QLatin1String("qt_calendar_yearedit")) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Taken here: passed on, the dialog would press OK with the year not yet set.
+            auto* box = static_cast<QSpinBox*>(watched);
+            box->interpretText();
+            Q_EMIT box->editingFinished();
+            // The day chosen moves to the year typed, and the keyboard back to the days, where
+            // the arrows go on from it.
+            const QDate was = calendar_->selectedDate();
+            const int year = box->value();
+            if (was.isValid() && year != was.year()) {
+                const QDate first(year, was.month(), 1);
+                const QDate moved(year, was.month(), std::min(was.day(), first.daysInMonth()));
+                calendar_->setSelectedDate(std::clamp(moved, calendar_->minimumDate(), calendar_->maximumDate()));
+            }
+            if (auto* grid = calendar_->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview")))
+                grid->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QDate CalendarDialog::selectedDate() const
@@ -350,7 +417,7 @@ bool paintFieldLabel(QWidget* widget, const QString& label, bool floating, bool 
 
 FieldLineEdit::FieldLineEdit(const QString& label, QWidget* parent) : QLineEdit(parent), label_(label)
 {
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     connect(this, &QLineEdit::textChanged, this, &FieldLineEdit::updateFloating);
     connect(&AdminTheme::instance(), &AdminTheme::changed, this, qOverload<>(&QWidget::update));
     updateFloating();
@@ -359,7 +426,7 @@ FieldLineEdit::FieldLineEdit(const QString& label, QWidget* parent) : QLineEdit(
 void FieldLineEdit::setLabel(const QString& label)
 {
     label_ = label;
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     updateFloating();
     update();
 }
@@ -507,7 +574,7 @@ void FieldLineEdit::changeEvent(QEvent* event)
 
 FieldComboBox::FieldComboBox(const QString& label, QWidget* parent) : QComboBox(parent), label_(label)
 {
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     setItemDelegate(new QStyledItemDelegate(this));
     // A list of thousands of choices (copies, staff, ledgers) is laid out again whenever the
     // field's font or style changes (put in its row, its label floating): with one line per
@@ -530,7 +597,7 @@ FieldComboBox::FieldComboBox(const QString& label, QWidget* parent) : QComboBox(
 void FieldComboBox::setLabel(const QString& label)
 {
     label_ = label;
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     updateFloating();
     update();
 }
@@ -706,7 +773,7 @@ void FieldComboBox::focusOutEvent(QFocusEvent* event)
 FieldTextEdit::FieldTextEdit(const QString& label, int lines, QWidget* parent)
     : QPlainTextEdit(parent), labelWidget_(new QLabel(label, this)), lines_(std::max(1, lines))
 {
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     setTabChangesFocus(true);
     labelWidget_->setTextFormat(Qt::PlainText);
     labelWidget_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -719,7 +786,7 @@ FieldTextEdit::FieldTextEdit(const QString& label, int lines, QWidget* parent)
 void FieldTextEdit::setLabel(const QString& label)
 {
     labelWidget_->setText(label);
-    setAccessibleName(label);
+    setAccessibleName(keys::spokenLabel(label));
     updateLook();
 }
 

@@ -128,7 +128,12 @@ public:
     QDate selectedDate() const;
     QCalendarWidget* calendar() const { return calendar_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void nameCalendarParts();
+
     QCalendarWidget* calendar_;
 };
 

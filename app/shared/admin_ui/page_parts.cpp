@@ -865,6 +865,14 @@ void SpinnerButton::setBusy(bool busy)
 
 bool SpinnerButton::showsSpinner() const { return busy_; }
 
+bool SpinnerButton::focusNextPrevChild(bool next)
+{
+    // Disabled while busy, it keeps the focus: the keyboard stays where the user pressed.
+    if (keys::holdsFocusWhileDisabled() && hasFocus())
+        return true;
+    return QPushButton::focusNextPrevChild(next);
+}
+
 bool SpinnerButton::event(QEvent* event)
 {
     if (event->type() == QEvent::DynamicPropertyChange

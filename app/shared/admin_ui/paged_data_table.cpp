@@ -250,6 +250,7 @@ PagedDataTable::PagedDataTable(PagedTableControllerBase* controller, std::vector
     kit::setText(rowsPerPage_, TextRole::BodySmall, ColorRole::Muted);
     pageSize_ = new QComboBox(footer_);
     pageSize_->setAccessibleName(QStringLiteral("Rows per page"));
+    rowsPerPage_->setBuddy(pageSize_);  // read as its label
     connect(pageSize_, &QComboBox::activated, this, [this](int index) {
         if (controller_ && index >= 0)
             controller_->setPageSize(pageSize_->itemData(index).toInt());

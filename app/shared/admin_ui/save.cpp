@@ -9,9 +9,9 @@
 #include "theme/keyboard.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
-#include <QAccessible>
 #include <QBoxLayout>
 #include <QLayout>
 #include <QLoggingCategory>
@@ -249,6 +249,22 @@ QCoro::Task<void> reloadShownData(QWidget* page)
         if (view && view->state() == AsyncView::State::Failed)
             throw ApiException(view->errorBox()->messageLabel()->text());
     }
+}
+
+bool focusFirstFieldInError(QWidget* form)
+{
+    QWidget* field = form ? firstFieldInError(form) : nullptr;
+    if (!field)
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    // Read with its message (its description) as it takes the focus; the message is also
+    // announced, for a reader that says only the name of a field it lands on.
+    const QString message = field->accessibleDescription();
+    if (!message.isEmpty()) {
+        QAccessibleEvent event(field, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
+    return true;
 }
 
 LeftPageReport::LeftPageReport(QWidget* context)

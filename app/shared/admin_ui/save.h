@@ -89,6 +89,11 @@ QPushButton* heldSaveButton(const QWidget* area);
 // Loads again every record list and loaded view inside `page` (the default recheck).
 QCoro::Task<void> reloadShownData(QWidget* page);
 
+// Puts the focus on the first field of `form` (in reading order) that shows an error, which a
+// screen reader reads with its message, for a form that refused a save on the spot; false
+// when no field shows one.
+bool focusFirstFieldInError(QWidget* form);
+
 // Where an outcome goes that arrives after its screen has gone: the main window the screen was
 // shown in (a dialog's window goes with it), named by the screen's page as its header called it.
 // Taken when the work starts.

@@ -94,7 +94,17 @@ void LoadSign::show(State state)
     state_ = state;
     bar_->setVisible(state == State::Loading);
     errorBox_->setVisible(state == State::Failed);
-    setVisible(state != State::Done);
+    // Made without a parent, shown it would be a window of its own and take the activation
+    // from the main window: it is shown once it is placed in a page.
+    if (!isWindow())
+        setVisible(state != State::Done);
+}
+
+bool LoadSign::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && !isWindow())
+        setVisible(state_ != State::Done);
+    return QWidget::event(event);
 }
 
 }  // namespace zorvane

@@ -61,6 +61,9 @@ public:
     QProgressBar* bar() const { return bar_; }
     ErrorBox* errorBox() const { return errorBox_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void show(State state);
 

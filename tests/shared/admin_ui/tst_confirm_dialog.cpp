@@ -1,7 +1,9 @@
 // The confirmation question as the user meets it: a dialog from 640 pixels of window width,
 // a bottom sheet below; the buttons in their order; every way of answering.
 #include "shared/admin_ui/confirm_dialog.h"
+#include "support/test_theme.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -184,6 +186,58 @@ private slots:
         QCOMPARE(*stage.answer, expected);
         QTRY_VERIFY(!stage.window.findChild<ConfirmPrompt*>());
         // Focus goes back to where it was.
+        QCOMPARE(QApplication::focusWidget(), stage.field);
+    }
+
+    // As the application runs it, with its keyboard rules on: a screen reader hears the question
+    // and its message when the prompt takes the focus; Tab and Shift+Tab go round its buttons
+    // and never to the page behind; a focus sent behind it by the page comes back; Escape
+    // answers no and the focus goes back to where it was.
+    void theQuestionIsReadAndHoldsTheKeyboard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("dialog") << 1000;
+        QTest::newRow("sheet") << 400;
+    }
+
+    void theQuestionIsReadAndHoldsTheKeyboard()
+    {
+        QFETCH(int, width);
+        testing::installTestTheme();
+        Stage stage(width);
+        auto* behind = new QPushButton(QStringLiteral("Menu"), stage.screen);
+        behind->show();
+        stage.field->setFocus();
+        ConfirmPrompt* prompt = stage.open(kDelete);
+        QVERIFY(prompt);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(prompt);
+        QVERIFY(face);
+        QVERIFY2(face->role() == QAccessible::Dialog || face->role() == QAccessible::AlertMessage,
+                 qPrintable(QString::number(face->role())));
+        QCOMPARE(face->text(QAccessible::Name), kDelete.title);
+        QCOMPARE(face->text(QAccessible::Description), kDelete.message);
+        // The button that has the focus is read inside the question.
+        QAccessibleInterface* at = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        while (at && at->object() != prompt)
+            at = at->parent();
+        QVERIFY(at);
+
+        const QList<QPushButton*> buttons = prompt->buttonsInOrder();
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            for (int i = 0; i < 5; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+                QVERIFY2(buttons.contains(qobject_cast<QPushButton*>(QApplication::focusWidget())),
+                         qPrintable(QApplication::focusWidget()->objectName()));
+            }
+        }
+        // The page puts the focus on one of its own controls: it comes back to the question.
+        behind->setFocus();
+        QTRY_VERIFY(buttons.contains(qobject_cast<QPushButton*>(QApplication::focusWidget())));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(stage.answer.has_value());
+        QCOMPARE(*stage.answer, false);
         QCOMPARE(QApplication::focusWidget(), stage.field);
     }
 

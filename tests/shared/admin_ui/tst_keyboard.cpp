@@ -8,7 +8,11 @@
 #include "support/test_theme.h"
 #include "theme/keyboard.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QCalendarWidget>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -245,6 +249,157 @@ private slots:
             QCoreApplication::processEvents();
         QVERIFY(more->isVisible());
         QVERIFY(QApplication::focusWidget() != more);
+    }
+
+    // A busy Search or Save is disabled while it runs: the focus stays on it, never on the
+    // drop-down next to it, whose choice an arrow key would change meanwhile.
+    void aBusyButtonKeepsTheFocus()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* campus = new FieldComboBox(QStringLiteral("Campus"));
+        campus->addItems({QStringLiteral("Main Campus"), QStringLiteral("City Campus")});
+        auto* search = new SearchButton(QStringLiteral("Search"), [] {});
+        auto* after = new FieldComboBox(QStringLiteral("Class"));
+        after->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+        column->addWidget(campus);
+        column->addWidget(search);
+        column->addWidget(after);
+        activate(&window);
+        search->setFocus(Qt::TabFocusReason);
+
+        search->setBusy(true);
+        QVERIFY(!search->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), search);
+        QTest::keyClick(search, Qt::Key_Down);
+        QTest::keyClick(search, Qt::Key_Up);
+        QCOMPARE(campus->currentIndex(), 0);
+        QCOMPARE(after->currentIndex(), 0);
+        search->setBusy(false);
+        QCOMPARE(QApplication::focusWidget(), search);
+        // Tab goes on from there.
+        QTest::keyClick(search, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+    }
+
+    // F6 goes between the parts of the window marked as such (the menu and the page), each time
+    // to where the keyboard last stood in the part, and Shift+F6 back.
+    void f6MovesBetweenTheMenuAndThePage()
+    {
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* menu = new QWidget;
+        auto* menuColumn = new QVBoxLayout(menu);
+        auto* dashboard = new QPushButton(QStringLiteral("Dashboard"));
+        auto* students = new QPushButton(QStringLiteral("Students"));
+        menuColumn->addWidget(dashboard);
+        menuColumn->addWidget(students);
+        auto* page = new QWidget;
+        auto* pageColumn = new QVBoxLayout(page);
+        auto* name = new FieldLineEdit(QStringLiteral("Name"));
+        auto* father = new FieldLineEdit(QStringLiteral("Father's Name"));
+        pageColumn->addWidget(name);
+        pageColumn->addWidget(father);
+        row->addWidget(menu);
+        row->addWidget(page);
+        keys::markRegion(menu);
+        keys::markRegion(page);
+        activate(&window);
+
+        students->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(students, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), father);
+        QTest::keyClick(father, Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), students);
+        QTest::keyClick(students, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), father);
+    }
+
+    // A screen reader reads a drop-down by its label with its choice, and a required field as
+    // required, not by a star.
+    void fieldsAreReadWithTheirLabels()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* gender = new FieldComboBox(QStringLiteral("Gender *"));
+        gender->addItems({QStringLiteral("Male"), QStringLiteral("Female")});
+        auto* name = new FieldLineEdit(QStringLiteral("Student name *"));
+        auto* remarks = new FieldLineEdit(QStringLiteral("Remarks"));
+        column->addWidget(gender);
+        column->addWidget(name);
+        column->addWidget(remarks);
+        activate(&window);
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(gender);
+        QCOMPARE(face->role(), QAccessible::ComboBox);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required"));
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Male"));
+        gender->setCurrentIndex(1);
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Female"));
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required"));
+        // Its list is still there for the reader, and it opens by its action.
+        QCOMPARE(face->childCount(), 1);
+        QVERIFY(face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(gender->view()->isVisible());
+        QVERIFY(face->state().expanded);
+        gender->hidePopup();
+
+        QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name),
+                 QStringLiteral("Student name, required"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(remarks)->text(QAccessible::Name), QStringLiteral("Remarks"));
+    }
+
+    // The date picker by keys alone: its arrows, month and year are named stops, the grid
+    // tells the day in full, and a date of birth forty years back is a year typed away.
+    void theDatePickerIsReachedAndReadByKeys()
+    {
+        CalendarDialog dialog(QDate(2026, 3, 16), earliestPastDate(), QDate(2026, 12, 31));
+        dialog.open();
+        activate(&dialog);
+        QCalendarWidget* calendar = dialog.calendar();
+        auto* grid = calendar->findChild<QAbstractItemView*>("qt_calendar_calendarview");
+        QVERIFY(grid);
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name), QStringLiteral("Days"));
+        const QString today = QLocale().toString(QDate(2026, 3, 16), QStringLiteral("dddd d MMMM yyyy"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description), today);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 3, 17));
+        QVERIFY(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description).contains("17 March 2026"));
+
+        // Every part Tab meets has a name; the year is among them.
+        QStringList names;
+        QToolButton* year = nullptr;
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            const QString name = QAccessible::queryAccessibleInterface(at)->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty(), at->metaObject()->className());
+            names << name;
+            if (at->objectName() == QLatin1String("qt_calendar_yearbutton"))
+                year = static_cast<QToolButton*>(at);
+            if (at == grid)
+                break;
+        }
+        QVERIFY2(year, qPrintable(names.join(", ")));
+        QVERIFY2(names.contains("Previous month") && names.contains("Next month") && names.contains("Month"),
+                 qPrintable(names.join(", ")));
+        year->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(year, Qt::Key_Space);
+        auto* box = calendar->findChild<QSpinBox*>("qt_calendar_yearedit");
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible() && box->hasFocus());
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), QStringLiteral("Year"));
+        box->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "1985");
+        QCOMPARE(box->value(), 1985);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QTRY_COMPARE(calendar->selectedDate().year(), 1985);
+        QCOMPARE(calendar->selectedDate().month(), 3);
     }
 };
 

@@ -23,6 +23,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -867,6 +868,8 @@ QWidget* EmployeeFormScreen::photoCard()
     layout->addLayout(row);
     save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
     save_->setObjectName(QStringLiteral("save"));
+    // Return in a field of any card of the form presses it.
+    keys::markForm(this);
     setButtonKind(save_, ButtonKind::Filled);
     save_->setIconSize(QSize(efp::kButtonIcon, efp::kButtonIcon));
     layout->addWidget(save_, 0, Qt::AlignRight);

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -338,6 +339,9 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
                            this);
     save_->setObjectName(QStringLiteral("save"));
     save_->setAutoDefault(false);
+    // Return in any field of any tab presses it.
+    keys::markMainAction(save_);
+    keys::markForm(this);
     bar->addWidget(cancel_);
     bar->addSpacing(kButtonGap);
     bar->addWidget(save_);
@@ -426,7 +430,7 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 {
     auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
     field->setObjectName(QStringLiteral("field-") + key);
-    field->setInputName(label);
+    field->setInputName(keys::spokenLabel(options.required ? label + QStringLiteral(" *") : label));
     if (options.keyboard)
         field->setKeyboardKind(*options.keyboard);
     bool limited = false;
@@ -503,7 +507,7 @@ QWidget* StudentForm::studentTab()
     grid->addWidget(text(QStringLiteral("name"), QStringLiteral("Student name"), {.required = true}));
     gender_drop_ = new AppDropdown(QStringLiteral("Gender *"));
     gender_drop_->setObjectName(QStringLiteral("gender"));
-    gender_drop_->comboBox()->setAccessibleName(QStringLiteral("Gender"));
+    gender_drop_->comboBox()->setAccessibleName(keys::spokenLabel(QStringLiteral("Gender *")));
     gender_drop_->setItems({{QStringLiteral("Male"), QStringLiteral("Male")},
                             {QStringLiteral("Female"), QStringLiteral("Female")}});
     if (gender_)
@@ -520,7 +524,7 @@ QWidget* StudentForm::studentTab()
     grid->addWidget(gender_drop_);
     dobField_ = new AppDateField(QStringLiteral("Date of birth *"), earliestPastDate(), FieldClock::today());
     dobField_->setObjectName(QStringLiteral("dob"));
-    dobField_->box()->setAccessibleName(QStringLiteral("Date of birth"));
+    dobField_->box()->setAccessibleName(keys::spokenLabel(QStringLiteral("Date of birth *")));
     dobField_->setValue(dob_);
     grid->addWidget(dobField_);
     auto* dobError = errorLine(QStringLiteral("dob"));
@@ -572,7 +576,7 @@ QWidget* StudentForm::academicTab()
     }
     classSection_ = new AppDropdown(QStringLiteral("Class and section *"));
     classSection_->setObjectName(QStringLiteral("classSection"));
-    classSection_->comboBox()->setAccessibleName(QStringLiteral("Class and section"));
+    classSection_->comboBox()->setAccessibleName(keys::spokenLabel(QStringLiteral("Class and section *")));
     AppDropdown::Items sections;
     for (const ClassSectionOption& option : s_.classLookups.classSections)
         sections.append({QVariant::fromValue<qint64>(option.id), option.className + QStringLiteral(" - ") + option.sectionName});
@@ -1042,6 +1046,8 @@ QCoro::Task<void> StudentForm::save()
             collect << 2;
         if (!collect.isEmpty() && !collect.contains(tabs_->currentIndex()))
             tabs_->setCurrentIndex(collect.first());
+        // The keyboard goes to the first field refused, which is read with its message.
+        focusFirstFieldInError(tabs_->currentWidget());
         co_return;
     }
 

@@ -98,7 +98,12 @@ void StudentPicturesBlock::showPicked(const QString& kind)
     for (const auto& [k, file] : *files_)
         if (k == kind && !file.bytes.isEmpty())
             pictures_.value(kind)->setBytes(file.bytes);
-    buttons_.value(kind)->setText(QStringLiteral("Change"));
+    QPushButton* button = buttons_.value(kind);
+    button->setText(QStringLiteral("Change"));
+    // Read as it reads: "Choose Student Photo" becomes "Change Student Photo".
+    const QString name = button->accessibleName();
+    if (name.startsWith(QStringLiteral("Choose ")))
+        button->setAccessibleName(QStringLiteral("Change ") + name.mid(7));
 }
 
 QCoro::Task<void> StudentPicturesBlock::pick(QString kind)

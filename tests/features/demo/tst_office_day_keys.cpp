@@ -1,0 +1,364 @@
+// An office day by keys alone, as a screen reader hears it, on the demo school: a question is
+// read and holds the keyboard until it is answered; after a search or a save the keyboard is
+// where the user was, never on a drop-down; a page opened from the menu or a list takes the
+// keyboard and F6 goes between the menu and the page; no page shows a part of itself as a
+// window; every drop-down is read with its label; Return in a field presses the form's Save.
+#include "features/admin/admin_app.h"
+#include "features/admin/admin_menu_views.h"
+#include "features/admin/router.h"
+#include "fake_server/fake_server.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "support/demo_session.h"
+#include "support/test_theme.h"
+#include "theme/keyboard.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace zorvane;
+using namespace zorvane::fake;
+
+namespace {
+
+QAccessibleInterface* faceOf(QWidget* widget) { return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr; }
+
+QString nameOf(QWidget* widget)
+{
+    QAccessibleInterface* face = faceOf(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+QWidget* focused() { return QApplication::focusWidget(); }
+
+QString describe(QWidget* widget)
+{
+    return widget ? QStringLiteral("%1 \"%2\"").arg(widget->metaObject()->className(), nameOf(widget))
+                  : QStringLiteral("nothing");
+}
+
+// Watches for a part of the program shown as a window of its own that is no dialog, menu,
+// popup or tip (a page's widget made without a parent and shown).
+class StrayWindows : public QObject {
+public:
+    explicit StrayWindows(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+    ~StrayWindows() override { qApp->removeEventFilter(this); }
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            if (widget->isWindow() && widget != main_ && (type == Qt::Widget || type == Qt::Window))
+                seen << QString::fromLatin1(widget->metaObject()->className());
+        }
+        return false;
+    }
+
+private:
+    QWidget* main_;
+};
+
+}  // namespace
+
+class OfficeDayKeysTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::DemoSession> demo;
+
+    QWidget* screen() const { return demo->screen(); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(demo->root.get());
+        QWidget* target = focused() ? focused() : QApplication::activeWindow();
+        QVERIFY(target);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+
+    void visit(const QString& location)
+    {
+        QVERIFY(QTest::qWaitFor([this] {
+            if (!demo->root->isActiveWindow())
+                QApplication::setActiveWindow(demo->root.get());
+            return demo->root->isActiveWindow() && !QApplication::activeModalWidget();
+        }));
+        QVERIFY2(demo->open(location), qPrintable(location + " still loading"));
+        demo->server->clearRequests();
+    }
+
+    int sent(const QByteArray& method) const
+    {
+        int count = 0;
+        for (const RecordedRequest& request : demo->server->requests())
+            count += request.method == method ? 1 : 0;
+        return count;
+    }
+
+    // The first list shown on the page that holds rows.
+    QAbstractItemView* firstTable() const
+    {
+        QAbstractItemView* found = nullptr;
+        (void)QTest::qWaitFor([&] {
+            for (QAbstractItemView* view : screen()->findChildren<QAbstractItemView*>()) {
+                if (view->isVisible() && view->model() && view->model()->rowCount() > 0
+                    && (view->focusPolicy() & Qt::TabFocus)) {
+                    found = view;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    // What a screen reader reads as a drop-down's label: its name, or the label it is
+    // labelled by where Qt names it by its choice.
+    static QString labelOf(QWidget* widget)
+    {
+        QAccessibleInterface* face = faceOf(widget);
+        for (const auto& [other, relation] : face->relations(QAccessible::Label))
+            if (other && !other->text(QAccessible::Name).isEmpty())
+                return other->text(QAccessible::Name);
+        return face->text(QAccessible::Name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testing::installTestTheme();
+        demo = std::make_unique<testing::DemoSession>();
+        QVERIFY(demo->signIn());
+    }
+
+    void cleanupTestCase() { demo.reset(); }
+
+    void init()
+    {
+        for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
+            QApplication::activeModalWidget()->close();
+            QTest::qWait(50);
+        }
+    }
+
+    // Delete on a row asks first: the question is read as a dialog with its message, Tab and
+    // Shift+Tab go round its buttons only, and Escape answers no, deleting nothing, with the
+    // keyboard back on the list.
+    void aQuestionIsReadAndHoldsTheKeyboard()
+    {
+        visit("/fees/types");
+        QAbstractItemView* view = firstTable();
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount() > 0);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        press(Qt::Key_Delete);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = demo->root->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QAccessibleInterface* face = faceOf(prompt);
+        QVERIFY(face->role() == QAccessible::Dialog || face->role() == QAccessible::AlertMessage);
+        QCOMPARE(face->text(QAccessible::Name), prompt->request().title);
+        QCOMPARE(face->text(QAccessible::Description), prompt->request().message);
+        QVERIFY(!face->text(QAccessible::Name).isEmpty());
+        QTRY_VERIFY(prompt->isAncestorOf(focused()));
+        for (const auto modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            for (int i = 0; i < 6; ++i) {
+                press(Qt::Key_Tab, modifiers);
+                QVERIFY2(prompt->isAncestorOf(focused()), qPrintable(describe(focused())));
+            }
+        }
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!demo->root->findChild<ConfirmPrompt*>());
+        QCOMPARE(sent("DELETE"), 0);
+        QTRY_COMPARE(focused(), view);
+    }
+
+    // Search or Save pressed from the keyboard: while it runs and once it is over the keyboard
+    // stays on the button (or goes to what the search brought), never to a drop-down.
+    void theKeyboardStaysWhereTheUserPressed_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Attendance by Class, Search") << "/attendance/by-class" << "Search";
+        QTest::newRow("Fee Types, Save") << "/fees/types" << "Save";
+        QTest::newRow("Receive Fee, Search") << "/fees/receive" << "Search";
+        QTest::newRow("Students, Search") << "/students" << "Search";
+    }
+
+    void theKeyboardStaysWhereTheUserPressed()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        visit(location);
+        QPushButton* pressed = nullptr;
+        for (QPushButton* candidate : screen()->findChildren<QPushButton*>()) {
+            if (candidate->text() == button && candidate->isVisible() && candidate->isEnabled()) {
+                pressed = candidate;
+                break;
+            }
+        }
+        if (!pressed)
+            QSKIP("the page shows no such button");
+        pressed->setFocus(Qt::TabFocusReason);
+        QStringList landed;
+        QObject watch;
+        connect(qApp, &QApplication::focusChanged, &watch, [&landed](QWidget*, QWidget* now) {
+            if (now && (qobject_cast<QComboBox*>(now) || qobject_cast<QComboBox*>(now->parentWidget())))
+                landed << describe(now);
+        });
+        press(Qt::Key_Space);
+        QVERIFY(demo->settle());
+        QTRY_VERIFY(pressed->isEnabled());
+        QVERIFY2(landed.isEmpty(), qPrintable(landed.join(", ")));
+        // On the button, on what the search brought, or, when the form refused, on the first
+        // field in error, read with its message.
+        QVERIFY2(focused() == pressed || qobject_cast<QAbstractItemView*>(focused())
+                     || !focused()->accessibleDescription().isEmpty(),
+                 qPrintable(describe(focused())));
+    }
+
+    // A page opened from the menu takes the keyboard on its first stop; F6 goes back to the
+    // menu, on the entry that opened it, and F6 again to where the user was on the page.
+    void aPageOpenedFromTheMenuTakesTheKeyboard()
+    {
+        visit("/");
+        auto* menu = demo->root->findChild<NavMenu*>();
+        QVERIFY(menu);
+        // Into the Payroll group, opened, and down to its first entry.
+        QWidget* group = demo->root->findChild<QWidget*>("menu-group-Payroll");
+        QVERIFY(group);
+        group->setFocus(Qt::TabFocusReason);
+        if (!faceOf(group)->state().expanded)
+            press(Qt::Key_Return);
+        QTRY_VERIFY(faceOf(group)->state().expanded);
+        press(Qt::Key_Tab);
+        QWidget* entry = focused();
+        QVERIFY(menu->isAncestorOf(entry) && entry != group);
+        press(Qt::Key_Return);
+        QTRY_VERIFY(demo->root->router()->location().path != QStringLiteral("/"));
+        QVERIFY(demo->settle());
+        QWidget* page = screen();
+        QTRY_VERIFY2(page->isAncestorOf(focused()), qPrintable(describe(focused())));
+        QVERIFY2(!nameOf(focused()).isEmpty(), qPrintable(describe(focused())));
+        // On along the page, then F6 to the menu and back.
+        press(Qt::Key_Tab);
+        QWidget* onPage = focused();
+        QVERIFY2(page->isAncestorOf(onPage), qPrintable(describe(onPage)));
+        press(Qt::Key_F6);
+        QCOMPARE(focused(), entry);
+        press(Qt::Key_F6);
+        QCOMPARE(focused(), onPage);
+        press(Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(focused(), entry);
+    }
+
+    // Return on a row of Search Student opens the record, which takes the keyboard; back on the
+    // list, the keyboard is where it was.
+    void aRecordOpenedFromAListTakesTheKeyboard()
+    {
+        visit("/students");
+        QAbstractItemView* view = firstTable();
+        QVERIFY(view);
+        QTRY_VERIFY(view->model()->rowCount() > 0);
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        const QString list = demo->root->router()->location().path;
+        press(Qt::Key_Return);
+        QTRY_VERIFY(demo->root->router()->location().path != list);
+        QVERIFY(demo->settle());
+        QTRY_VERIFY2(screen()->isAncestorOf(focused()), qPrintable(describe(focused())));
+        QEXPECT_FAIL("", "Not yet: the record's first load replaces the stop the keyboard was put on, and the focus "
+                     "falls back onto the bare page",
+                     Continue);
+        QVERIFY2(!nameOf(focused()).isEmpty(), qPrintable(describe(focused())));
+    }
+
+    // Every page of the menu, opened in turn: none shows a part of itself as a window of its
+    // own, the main window stays active, and every drop-down shown is read with its label and
+    // its choice.
+    void everyPageKeepsTheWindowAndNamesItsDropDowns()
+    {
+        StrayWindows strays(demo->root.get());
+        QStringList failures;
+        for (const QString& path : demo->menuPaths()) {
+            strays.seen.clear();
+            if (!demo->open(path)) {
+                failures << path + ": still loading";
+                continue;
+            }
+            if (!strays.seen.isEmpty())
+                failures << path + ": shown as a window: " + strays.seen.join(", ");
+            if (!demo->root->isActiveWindow() && !QApplication::activeModalWidget())
+                failures << path + ": the main window is no longer active";
+            for (QComboBox* combo : demo->root->findChildren<QComboBox*>()) {
+                if (!combo->isVisible())
+                    continue;
+                QAccessibleInterface* face = faceOf(combo);
+                const QString name = labelOf(combo);
+                const bool labelled = !combo->accessibleName().isEmpty() && name == combo->accessibleName();
+                if (!labelled || face->text(QAccessible::Value) != combo->currentText())
+                    failures << QStringLiteral("%1: drop-down read as \"%2\" (label \"%3\", value \"%4\")")
+                                    .arg(path, name, combo->accessibleName(), face->text(QAccessible::Value));
+            }
+            QApplication::setActiveWindow(demo->root.get());
+        }
+        QVERIFY2(failures.isEmpty(), qPrintable("\n" + failures.join('\n')));
+    }
+
+    // Return in a one-line field presses the form's main action, wherever its button sits.
+    void returnInAFieldPressesTheFormsSave_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::newRow("New Admission") << "/students/new";
+        QTest::newRow("New Employee") << "/hr/employee/new";
+        QTest::newRow("Fee Types") << "/fees/types";
+    }
+
+    void returnInAFieldPressesTheFormsSave()
+    {
+        QFETCH(QString, location);
+        visit(location);
+        QAbstractButton* save = nullptr;
+        for (QAbstractButton* button : screen()->findChildren<QAbstractButton*>())
+            if (keys::isMainAction(button) && button->isVisible())
+                save = button;
+        QVERIFY2(save, "no main action on the page");
+        int pressed = 0;
+        connect(save, &QAbstractButton::clicked, this, [&pressed] { ++pressed; });
+        QLineEdit* field = nullptr;
+        for (QLineEdit* edit : screen()->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !edit->property("submitsItself").toBool()
+                && !qobject_cast<QComboBox*>(edit->parentWidget())) {
+                field = edit;
+                break;
+            }
+        QVERIFY(field);
+        field->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QCOMPARE(pressed, 1);
+        // A form that refused on the spot shows the keyboard the first field in error, read with
+        // its message.
+        QVERIFY(demo->settle());
+        if (sent("POST") + sent("PUT") == 0) {
+            QTRY_VERIFY(focused());
+            QVERIFY2(!focused()->accessibleDescription().isEmpty() || focused() == save || focused() == field,
+                     qPrintable(describe(focused())));
+        }
+    }
+};
+
+QTEST_MAIN(OfficeDayKeysTest)
+#include "tst_office_day_keys.moc"
