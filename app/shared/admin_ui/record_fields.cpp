@@ -268,9 +268,7 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             if (onChanged_)
                 onChanged_(key);
         });
-        if (spec.maxLength > 0)
-            cell.text->setMaxLength(spec.maxLength);
-        if (spec.maxLength <= 0 || multi) {
+        if (!spec.lengthCounter || spec.maxLength <= 0 || multi) {
             cell.outer = new FieldBox(spec.width, cell.text, this);
             return cell;
         }

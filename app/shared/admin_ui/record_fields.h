@@ -62,7 +62,7 @@ struct FieldSpec {
     QString optionsFailure{};
     std::function<void()> retryOptions{};
     bool untrimmed = false;  // a text goes exactly as typed, blanks around it kept
-    int maxLength = 0;       // above 0: typing stops at this many characters, "n/max" under the field
+    bool lengthCounter = false;  // with maxLength, a one-line field shows "n/max" under it
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;

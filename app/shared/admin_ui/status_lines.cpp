@@ -102,7 +102,8 @@ void LoadSign::show(State state)
 
 bool LoadSign::event(QEvent* event)
 {
-    if (event->type() == QEvent::ParentChange && !isWindow())
+    // Placed in a page: shown as its state says, unless its owner has hidden it meanwhile.
+    if (event->type() == QEvent::ParentChange && !isWindow() && !testAttribute(Qt::WA_WState_ExplicitShowHide))
         setVisible(state_ != State::Done);
     return QWidget::event(event);
 }

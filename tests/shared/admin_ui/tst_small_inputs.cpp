@@ -472,7 +472,9 @@ private slots:
         column->addStretch(1);
         showWindow();
         QCOMPARE(time->box()->label(), label);
-        QCOMPARE(time->box()->accessibleName(), label);
+        // A required field is read as required, not by its star.
+        const QString name = label.endsWith(QStringLiteral(" *")) ? label.chopped(2) + QStringLiteral(", required") : label;
+        QCOMPARE(time->box()->accessibleName(), name);
         QCOMPARE(time->box()->width(), int(width));
         QCOMPARE(time->value(), QTime(7, 5));
         QTest::mouseClick(time->box(), Qt::LeftButton);

@@ -44,7 +44,7 @@ RecordScreenConfig paymentMethodsConfig()
         return QList<FieldSpec>{
             {.key = "campusId", .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
             {.key = "paymentMethodName", .label = "Payment Method Name", .width = 280, .required = true,
-             .untrimmed = true, .maxLength = PaymentMethodsScreen::kNameLength},
+             .maxLength = PaymentMethodsScreen::kNameLength, .untrimmed = true, .lengthCounter = true},
             {.key = "allowPartialPayment", .label = "Allow Partial Payment", .kind = FieldKind::Check, .width = 230},
         };
     };

@@ -154,7 +154,7 @@ private slots:
     {
         open();
         QCOMPARE(screen->startBox()->value(), QTime(7, 5));
-        QCOMPARE(screen->startBox()->box()->accessibleName(), QString("First Period Start *"));
+        QCOMPARE(screen->startBox()->box()->accessibleName(), QString("First Period Start, required"));
         QCOMPARE(screen->perDayField()->text(), QString("6"));
         QVERIFY(screen->autoBox()->isChecked());
         QVERIFY(!screen->perDayField()->isEnabled());
