@@ -45,6 +45,13 @@ ProxySetting readProxy(const QByteArray& variable, const QByteArray& value)
         setting.problem = problemWith(variable, QStringLiteral("it names no proxy server"));
         return setting;
     }
+    if (scheme == QLatin1String("https") && (!url.userName().isEmpty() || !url.password().isEmpty())) {
+        // The client speaks TLS only to the school, never to the proxy: asked in plain HTTP,
+        // a proxy written as https:// would receive its password unprotected.
+        setting.problem = problemWith(variable, QStringLiteral("a password for an https:// proxy would be sent "
+                                                                "unprotected"));
+        return setting;
+    }
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         // An https:// proxy is asked in plain HTTP as well: the client speaks TLS only to
         // the school, through the proxy's tunnel.

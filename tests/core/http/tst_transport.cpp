@@ -317,6 +317,10 @@ private slots:
         QTest::newRow("no scheme is http") << http << QStringList{"http_proxy=proxy:3128"} << "http proxy:3128";
         QTest::newRow("no scheme for https") << https << QStringList{"https_proxy=proxy:3128"} << "http proxy:3128";
         QTest::newRow("https:// proxy") << https << QStringList{"https_proxy=https://proxy:3128"} << "http proxy:3128";
+        QTest::newRow("https:// proxy with a password")
+            << https << QStringList{"https_proxy=https://ann:secret@proxy:3128"}
+            << "The proxy setting https_proxy cannot be used: a password for an https:// proxy would be sent "
+               "unprotected. Check the proxy settings.";
         QTest::newRow("no port is 1080") << http << QStringList{"http_proxy=proxy"} << "http proxy:1080";
         QTest::newRow("credentials") << http << QStringList{"http_proxy=http://ann:p%40ss@proxy:8080"}
                                      << "http proxy:8080 ann p@ss";
