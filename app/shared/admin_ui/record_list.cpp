@@ -7,6 +7,8 @@
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -91,7 +93,17 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     column->addWidget(progressHolder);
     table_ = new GridTable(options_.headers, options_.emptyText, this);
     column->addWidget(table_);
-    pager_ = new PagerBar([this](int page) { goTo(page); }, this);
+    // A press steps on from the page last asked for, so Next pressed twice while the
+    // first page is on its way asks for the page after it, never the same one again.
+    pager_ = new PagerBar(
+        [this](int page) {
+            const int step = page - pager_->page();
+            const int asked = paging_->query().page;
+            const int pageSize = std::max(1, options_.pageSize);
+            const int last = int(std::max<std::int64_t>(1, (paging_->total() + pageSize - 1) / pageSize));
+            goTo(std::clamp(asked + step, 1, last));
+        },
+        this);
     column->addWidget(pager_);
     if (!options_.paged)
         pager_->hide();
