@@ -23,7 +23,7 @@
 //   table, a bare tick, a bare added line), is well inside it (bench_judge.h).
 //   A page that shows the same rows at 8 times the school (a paged list, a form): <= 1.5x. A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
-//   choices, a table of the same texts). The student leave page against the staff's: <= 4x.
+//   choices, a table of the same texts). The student leave page against the staff's: <= 2x.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
 // It exits 1 when a limit is missed; --no-check prints the figures without judging them; --only
@@ -101,7 +101,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 900;
 constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
 constexpr double kBareLimit = 10;
-constexpr double kLeaveLimit = 4;  // a decision per row against the same rows without (a widget per row: 11x)
+constexpr double kLeaveLimit = 2;  // a decision per row against the same rows without (a widget per row: 11x)
 constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
