@@ -22,6 +22,15 @@ QWidget* accountsColumn(std::initializer_list<QWidget*> widgets)
     return cell;
 }
 
+Json withoutLineIds(Json body)
+{
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object())
+                line.erase("id");
+    return body;
+}
+
 QString accountsMoney(double x)
 {
     // The special values and huge amounts keep their ordinary text, as fixed-point output does.

@@ -3,6 +3,7 @@
 // natures of an account group, and the list card of the paged group and ledger lists.
 
 #include "core/http/errors.h"
+#include "core/models/json.h"
 #include "shared/admin_ui/grid_table.h"
 
 #include <QString>
@@ -33,6 +34,10 @@ const QStringList& accountNatures();
 // Widgets one under another with no gap (a drop-down and the line under it that says why
 // its list failed or what the server refused), as one cell of a form.
 QWidget* accountsColumn(std::initializer_list<QWidget*> widgets);
+
+// A body without its lines' ids: what a save asked the server to hold, whatever ids the server
+// gave its new lines.
+Json withoutLineIds(Json body);
 
 // The server's field errors once row `index` has left a grid of lines: the errors it named
 // "lines[<index>].<field>" go with the row, and those of the rows below move up one place with

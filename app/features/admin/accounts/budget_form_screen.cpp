@@ -90,34 +90,12 @@ std::optional<QDate> budgetDate(const Json& value)
     return writtenDay(value);
 }
 
-QWidget* budgetColumnOf(std::initializer_list<QWidget*> widgets)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* w : widgets)
-        column->addWidget(w);
-    return cell;
-}
-
 AdaptiveColumn budgetColumn(const QString& label, bool numeric = false)
 {
     AdaptiveColumn column;
     column.label = label;
     column.numeric = numeric;
     return column;
-}
-
-// A budget's body without its lines' ids: what a save asked the server to hold, whatever ids
-// the server gave its new lines.
-Json budgetWithoutIds(Json body)
-{
-    if (body.contains("lines") && body["lines"].is_array())
-        for (Json& line : body["lines"])
-            if (line.is_object())
-                line.erase("id");
-    return body;
 }
 
 // The error line of a key, named by it.
@@ -165,7 +143,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
         fromBox_->setValue(date);
     });
     fromError_ = budgetFieldError({}, QStringLiteral("fromDate"));
-    flow->addWidget(budgetColumnOf({fromBox_, fromError_}));
+    flow->addWidget(accountsColumn({fromBox_, fromError_}));
     toBox_ = new DateBox(QStringLiteral("To Date *"), kBudgetNarrowWidth);
     toBox_->setObjectName(QStringLiteral("toDate"));
     connect(toBox_, &DateBox::changed, this, [this](QDate date) {
@@ -173,7 +151,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
         toBox_->setValue(date);
     });
     toError_ = budgetFieldError({}, QStringLiteral("toDate"));
-    flow->addWidget(budgetColumnOf({toBox_, toError_}));
+    flow->addWidget(accountsColumn({toBox_, toError_}));
     typeBox_ = new AppDropdown(QStringLiteral("Type"));
     typeBox_->setObjectName(QStringLiteral("type"));
     AppDropdown::Items types;
@@ -247,7 +225,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
             co_return bodyOf(co_await usableApi(api).accounts().budget(id));
         };
         options.holdsSent = [](const Json& held, const Json& sent) {
-            return budgetWithoutIds(held) == budgetWithoutIds(sent);
+            return withoutLineIds(held) == withoutLineIds(sent);
         };
     } else {
         // A new budget that may have been filed is looked for by its name.
@@ -653,7 +631,7 @@ QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
 {
     Alive<BudgetFormScreen> self(this);
     std::optional<AdminApi> api = api_;
-    const Json asked = budgetWithoutIds(sent);
+    const Json asked = withoutLineIds(sent);
     BudgetQuery query;
     query.name = asText(member(sent, "budgetName"));
     query.type = asText(member(sent, "type"));
@@ -667,7 +645,7 @@ QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
         const Json budget = co_await usableApi(api).accounts().budget(filed);
         if (!self)
             co_return;
-        if (budgetWithoutIds(bodyOf(budget)) == asked) {
+        if (withoutLineIds(bodyOf(budget)) == asked) {
             // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
             editor_->startAgain();
             go(QStringLiteral("/budget/%1").arg(filed));

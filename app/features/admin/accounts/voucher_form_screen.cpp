@@ -117,17 +117,6 @@ Json voucherBody(const VoucherForm& form, bool cash)
     return body;
 }
 
-// A body without its lines' ids: what a save asked the school to hold, whatever ids the school
-// gave its new lines.
-Json voucherWithoutIds(Json body)
-{
-    if (body.contains("lines") && body["lines"].is_array())
-        for (Json& line : body["lines"])
-            if (line.is_object())
-                line.erase("id");
-    return body;
-}
-
 }  // namespace
 
 VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* parent) : QWidget(parent), kind_(kind), id_(id)
@@ -259,7 +248,7 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
             co_return voucherBody(asLoaded(fresh), self->isCash());
         };
         options.holdsSent = [](const Json& held, const Json& sent) {
-            return voucherWithoutIds(held) == voucherWithoutIds(sent);
+            return withoutLineIds(held) == withoutLineIds(sent);
         };
     } else {
         options.reloadAfterSave = false;
