@@ -58,17 +58,6 @@ QString voucherLineKey(std::size_t index, const char* field)
     return QStringLiteral("lines[%1].%2").arg(index).arg(QLatin1String(field));
 }
 
-QWidget* voucherColumnOf(std::initializer_list<QWidget*> widgets)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* w : widgets)
-        column->addWidget(w);
-    return cell;
-}
-
 AdaptiveColumn voucherColumn(const QString& label, bool numeric = false)
 {
     AdaptiveColumn column;
@@ -168,7 +157,7 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
         voucherDateBox_->setValue(date);
     });
     voucherDateError_ = voucherFieldError({}, QStringLiteral("voucherDate"));
-    flow->addWidget(voucherColumnOf({voucherDateBox_, voucherDateError_}));
+    flow->addWidget(accountsColumn({voucherDateBox_, voucherDateError_}));
     notes_ = new AppTextField(QStringLiteral("Notes"));
     notes_->setObjectName(QStringLiteral("narration"));
     flow->addWidget(new FieldBox(kVoucherNotesWidth, notes_));
@@ -179,14 +168,14 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
         showHeader();
     });
     ledgerError_ = voucherFieldError({}, QStringLiteral("ledgerId"));
-    flow->addWidget(voucherColumnOf({ledger_, ledgerError_}));
+    flow->addWidget(accountsColumn({ledger_, ledgerError_}));
     chequeDateBox_ = new DateBox(QStringLiteral("Check Date"), kVoucherNarrowWidth);
     chequeDateBox_->setObjectName(QStringLiteral("chequeDate"));
     connect(chequeDateBox_, &DateBox::changed, this, [this](QDate date) {
         chequeDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
         chequeDateBox_->setValue(date);
     });
-    chequeDateCell_ = voucherColumnOf({chequeDateBox_});
+    chequeDateCell_ = accountsColumn({chequeDateBox_});
     flow->addWidget(chequeDateCell_);
     chequeNo_ = new AppTextField(QStringLiteral("Check Number"));
     chequeNo_->setObjectName(QStringLiteral("chequeNo"));
