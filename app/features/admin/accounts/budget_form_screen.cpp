@@ -91,17 +91,6 @@ std::optional<QDate> budgetDate(const Json& value)
     return writtenDay(value);
 }
 
-QWidget* budgetColumnOf(std::initializer_list<QWidget*> widgets)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* w : widgets)
-        column->addWidget(w);
-    return cell;
-}
-
 AdaptiveColumn budgetColumn(const QString& label, bool numeric = false)
 {
     AdaptiveColumn column;
@@ -166,7 +155,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
         fromBox_->setValue(date);
     });
     fromError_ = budgetFieldError({}, QStringLiteral("fromDate"));
-    flow->addWidget(budgetColumnOf({fromBox_, fromError_}));
+    flow->addWidget(accountsColumn({fromBox_, fromError_}));
     toBox_ = new DateBox(QStringLiteral("To Date *"), kBudgetNarrowWidth);
     toBox_->setObjectName(QStringLiteral("toDate"));
     connect(toBox_, &DateBox::changed, this, [this](QDate date) {
@@ -174,7 +163,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
         toBox_->setValue(date);
     });
     toError_ = budgetFieldError({}, QStringLiteral("toDate"));
-    flow->addWidget(budgetColumnOf({toBox_, toError_}));
+    flow->addWidget(accountsColumn({toBox_, toError_}));
     typeBox_ = new AppDropdown(QStringLiteral("Type"));
     typeBox_->setObjectName(QStringLiteral("type"));
     AppDropdown::Items types;
