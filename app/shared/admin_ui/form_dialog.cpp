@@ -345,13 +345,15 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel)
+                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel,
+                                 EntryLists lists)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
                                   std::move(initialValues), std::move(save), context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFreshValues(std::move(reread));
+    dialog->setEntryLists(std::move(lists));
     dialog->cancelButton()->setText(cancelLabel);
     closeWithOpener(dialog, context);
     auto mayHaveSaved = std::make_shared<bool>(false);

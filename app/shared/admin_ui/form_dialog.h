@@ -116,6 +116,6 @@ QCoro::Task<int> dialogResult(QDialog* dialog);
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
                                  FormSave save, QString successMessage, FreshValues reread = {},
-                                 QString cancelLabel = QStringLiteral("Cancel"));
+                                 QString cancelLabel = QStringLiteral("Cancel"), EntryLists lists = {});
 
 }  // namespace zorvane

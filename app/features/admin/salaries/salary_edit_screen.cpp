@@ -410,9 +410,6 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(line, "id"));
     std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -420,7 +417,7 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
         co_await usableApi(local).hr().deleteSalaryLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await reload();
 }
@@ -433,9 +430,6 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(payment, "id"));
     std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -443,7 +437,7 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await reload();
 }

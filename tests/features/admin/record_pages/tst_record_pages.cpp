@@ -11,6 +11,7 @@
 #include "features/admin/record_pages/pages_exams.h"
 #include "features/admin/record_pages/pages_fees.h"
 #include "features/admin/record_pages/pages_homework.h"
+#include "features/admin/record_pages/pages_leave.h"
 #include "features/admin/record_pages/pages_messages.h"
 #include "features/admin/record_pages/pages_payroll.h"
 #include "features/admin/record_pages/pages_settings.h"
@@ -55,7 +56,7 @@ QList<RecordPage> recordPages()
 {
     QList<RecordPage> pages;
     for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
-                                          examsPages(), feesPages(), homeworkPages(), messagesPages(), payrollPages(),
+                                          examsPages(), feesPages(), homeworkPages(), leavePages(), messagesPages(), payrollPages(),
                                           settingsPages(), studentsPages(), usersPages()})
         pages += area;
     return pages;
@@ -464,11 +465,15 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        if (page.morePages) {
+            AdminApi office(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
+            QCoro::waitFor(page.morePages(office));
+        }
         QWidget* screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QAbstractButton* next = nullptr;
         for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
-            if (shownIn(button, screen) && button->accessibleName() == "Next page")
+            if (shownIn(button, screen) && button->accessibleName().startsWith("Next"))
                 next = button;
         QVERIFY(next);
         QLabel* range = nullptr;
