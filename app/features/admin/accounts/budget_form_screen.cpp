@@ -18,6 +18,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
@@ -97,6 +98,17 @@ AdaptiveColumn budgetColumn(const QString& label, bool numeric = false)
     return column;
 }
 
+// A budget's body without its lines' ids: what a save asked the server to hold, whatever ids
+// the server gave its new lines.
+Json budgetWithoutIds(Json body)
+{
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object())
+                line.erase("id");
+    return body;
+}
+
 // The error line of a key, named by it.
 FieldErrorText* budgetFieldError(const FieldErrors& errors, const QString& key)
 {
@@ -119,16 +131,10 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
     rows_.push_back({});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    loading_ = new QWidget;
-    auto* loadingRow = new QHBoxLayout(loading_);
-    loadingRow->addWidget(loadingBar(loading_));
+    // The budget until it has come: the busy line, or what failed and "Try again".
+    loading_ = new LoadSign([this] { runDetached(load()); });
+    loading_->setObjectName(QStringLiteral("loadSign"));
     column->addWidget(loading_);
-    loadErrorLabel_ = kit::plainLabel(QString(), this);
-    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
-    loadErrorLabel_->setAlignment(Qt::AlignCenter);
-    loadErrorLabel_->setWordWrap(true);
-    setTextColor(loadErrorLabel_, ColorRole::DangerFg);
-    column->addWidget(loadErrorLabel_, 1);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -225,6 +231,8 @@ void BudgetFormScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> BudgetFormScreen::load()
 {
     Alive<BudgetFormScreen> self(this);
+    loaded_ = false;
+    showState();
     targetSerial_.invalidate();  // a type change under way gives way to this load
     std::optional<AdminApi> api = api_;
     const qint64 id = id_;
@@ -303,11 +311,13 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 
 void BudgetFormScreen::showState()
 {
-    loading_->setVisible(!loaded_);
     const bool failed = loaded_ && loadError_.has_value();
-    if (failed)
-        loadErrorLabel_->setText(*loadError_);
-    loadErrorLabel_->setVisible(failed);
+    if (!loaded_)
+        loading_->setLoading();
+    else if (failed)
+        loading_->setFailed(*loadError_);
+    else
+        loading_->setDone();
     page_->setVisible(loaded_ && !failed);
     saveButton_->setEnabled(!busy_);
     saveButton_->setBusy(busy_);
@@ -577,6 +587,10 @@ QCoro::Task<void> BudgetFormScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("Info! Budget Saved successfully.");
+    options.recheck = [guard, sent]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSave(sent);
+    };
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -604,14 +618,12 @@ QCoro::Task<void> BudgetFormScreen::save()
         edits_->settle();
         co_return;
     }
-    loaded_ = false;
-    showState();
     co_await load();
 }
 
 QCoro::Task<void> BudgetFormScreen::removeRow(int index)
 {
-    if (index < 0 || std::size_t(index) >= rows_.size())
+    if (busy_ || index < 0 || std::size_t(index) >= rows_.size())
         co_return;
     Alive<BudgetFormScreen> self(this);
     const qint64 lineId = rows_[std::size_t(index)].id;
@@ -630,17 +642,93 @@ QCoro::Task<void> BudgetFormScreen::removeRow(int index)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
+    if (!yes || !self || busy_)
         co_return;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, lineId]() -> QCoro::Task<void> {
+    // A line another user deleted first is gone all the same.
+    auto gone = std::make_shared<bool>(false);
+    ServerAction action = [api, lineId, gone]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteBudgetLine(lineId);
+        try {
+            co_await usableApi(local).accounts().deleteBudgetLine(lineId);
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (!deleted || !self)
+    const QPointer<BudgetFormScreen> guard(this);
+    GuardOptions options;
+    options.done = QStringLiteral("Deleted");
+    // Whether a delete whose answer was lost happened shows only once the budget is read again:
+    // until then the line stays, and so does the hold on Save.
+    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckLine(lineId);
+    };
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    const bool deleted = co_await guarded(this, busy, action, options);
+    if ((deleted || *gone) && self)
+        dropLine(lineId);
+}
+
+QCoro::Task<void> BudgetFormScreen::recheckLine(qint64 lineId)
+{
+    Alive<BudgetFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const Json fresh = co_await usableApi(api).accounts().budget(id_);
+    if (!self)
         co_return;
+    for (const LineRow& row : linesOf(fresh))
+        if (row.id == lineId)
+            co_return;
+    dropLine(lineId);
+}
+
+QCoro::Task<void> BudgetFormScreen::recheckSave(Json sent)
+{
+    Alive<BudgetFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const qint64 id = id_;
+    const Json asked = budgetWithoutIds(sent);
+    if (id >= 1) {
+        const Json fresh = co_await usableApi(api).accounts().budget(id);
+        if (!self)
+            co_return;
+        // Filed as sent: the form shows the budget as the server now holds it, new lines with
+        // their ids, so a second Save cannot add them again. Otherwise what was typed stays.
+        if (budgetWithoutIds(bodyOf(fresh)) == asked) {
+            edits_->settle();
+            co_await load();
+        }
+        co_return;
+    }
+    BudgetQuery query;
+    query.name = asText(member(sent, "budgetName"));
+    query.type = asText(member(sent, "type"));
+    const Json found = co_await usableApi(api).accounts().budgets(query);
+    if (!self)
+        co_return;
+    for (const Json& row : rowsOf(found)) {
+        const qint64 filed = asInt(member(row, "id"));
+        if (filed < 1 || asText(member(row, "budgetName")) != asText(member(sent, "budgetName")))
+            continue;
+        const Json budget = co_await usableApi(api).accounts().budget(filed);
+        if (!self)
+            co_return;
+        if (budgetWithoutIds(bodyOf(budget)) == asked) {
+            // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
+            edits_->settle();
+            go(QStringLiteral("/budget/%1").arg(filed));
+            co_return;
+        }
+    }
+}
+
+void BudgetFormScreen::dropLine(qint64 lineId)
+{
     // The server has dropped the line already: its going is no edit of the user's.
     const bool unsaved = edits_->pending();
     for (std::size_t i = 0; i < rows_.size(); ++i)

@@ -26,6 +26,7 @@ class AppDropdown;
 class AppTextField;
 class DateBox;
 class FieldErrorText;
+class LoadSign;
 class SpinnerButton;
 class UnsavedEdits;
 
@@ -58,6 +59,13 @@ private:
     QCoro::Task<void> changeType(QString type);
     QCoro::Task<void> save();
     QCoro::Task<void> removeRow(int index);
+    // After a line's delete whose answer was lost: the budget read again, and the line taken
+    // out only when the server no longer holds it.
+    QCoro::Task<void> recheckLine(qint64 lineId);
+    // After a save whose answer was lost: whether the server holds what was sent. An edited
+    // budget that holds it is loaded again; a new one that was filed opens as saved.
+    QCoro::Task<void> recheckSave(Json sent);
+    void dropLine(qint64 lineId);
     void takeRowOut(int index);
     void showState();
     void showHeader();
@@ -96,8 +104,7 @@ private:
     // The budget as a save would have sent it right after loading it.
     Json loadedBody_ = Json::object();
 
-    QWidget* loading_;
-    QLabel* loadErrorLabel_;
+    LoadSign* loading_;
     QWidget* page_;
     QLabel* formError_;
     AppTextField* name_;

@@ -11,12 +11,14 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -57,6 +59,46 @@ QWidget* structureAmountInput(TextController* amount, const QString& typeName, b
     return new FieldBox(kStructureAmountWidth, column);
 }
 
+// A structure as the server answers it, in the shape a save sends it: for the question, the
+// amounts of the fee types as the screen would send them untouched.
+Json storedStructure(const Json& answer, qint64 campus, qint64 classId)
+{
+    Json lines = Json::array();
+    for (const Json& row : rowsOf(answer, "lines"))
+        lines.push_back(Json{{"feeTypeId", asInt(member(row, "feeTypeId"))},
+                             {"amount", structureAmount(structureAmountText(asNum(member(row, "amount"))))}});
+    return Json{{"campusId", campus},
+                {"classId", classId},
+                {"feeGroupName", asText(member(answer, "feeGroupName")).toStdString()},
+                {"lines", lines}};
+}
+
+// The fee types' amounts merge one by one: another user's change of one amount stays beside
+// this user's change of another.
+EntryLists structureEntries(const QHash<qint64, QString>& typeNames)
+{
+    ListEntries lines = entriesById("lines", "feeTypeId");
+    lines.name = [typeNames](const Json& line) {
+        const qint64 id = asInt(member(line, "feeTypeId"));
+        return typeNames.value(id, QString::number(id));
+    };
+    lines.text = [](const Json& line) { return structureAmountText(asNum(member(line, "amount"))); };
+    return {lines};
+}
+
+ConflictTexts structureTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        if (key == "feeGroupName")
+            return QStringLiteral("Structure Name");
+        if (key == "lines")
+            return QStringLiteral("Amount");
+        return QString::fromStdString(key);
+    };
+    return texts;
+}
+
 }  // namespace
 
 QString structureAmountText(double amount)
@@ -70,9 +112,7 @@ double structureAmount(const QString& text) { return numOf(text); }
 
 bool structureAmountReads(const QString& text)
 {
-    QString plain = text;
-    plain.remove(u',');
-    return plain.trimmed().isEmpty() || typedNumber(plain).has_value();
+    return !unreadableAmount(text);
 }
 
 FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
@@ -270,6 +310,7 @@ QCoro::Task<void> FeeStructureScreen::load()
     std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
     lines_ = std::move(lines);
     name_->setText(asText(member(answer, "feeGroupName")));
+    loadedBody_ = storedStructure(answer, campus, classId);
     loaded_ = true;
     refused_.clear();
     errors_.clear();
@@ -305,6 +346,17 @@ void FeeStructureScreen::showErrors()
     classError_->setErrors(errors_);
 }
 
+Json FeeStructureScreen::body() const
+{
+    Json lines = Json::array();
+    for (const Line& line : lines_)
+        lines.push_back(Json{{"feeTypeId", line.feeTypeId}, {"amount", structureAmount(amounts_.at(line.feeTypeId)->text())}});
+    return Json{{"campusId", campus_.value_or(0)},
+                {"classId", class_.value_or(0)},
+                {"feeGroupName", name_->text().toStdString()},  // exactly as typed
+                {"lines", lines}};
+}
+
 QCoro::Task<void> FeeStructureScreen::save()
 {
     if (busy_)
@@ -321,34 +373,35 @@ QCoro::Task<void> FeeStructureScreen::save()
 
     // An amount that is not a number stops the save under its input; an empty one counts as 0.
     QSet<qint64> refused;
-    Json lines = Json::array();
+    QHash<qint64, QString> typeNames;
     for (const Line& line : lines_) {
-        const QString text = amounts_.at(line.feeTypeId)->text();
-        if (!structureAmountReads(text))
+        typeNames.insert(line.feeTypeId, line.typeName);
+        if (!structureAmountReads(amounts_.at(line.feeTypeId)->text()))
             refused.insert(line.feeTypeId);
-        Json entry = Json::object();
-        entry["feeTypeId"] = line.feeTypeId;
-        entry["amount"] = structureAmount(text);
-        lines.push_back(entry);
     }
     if (refused != refused_) {
         refused_ = refused;
         showTable();
     }
-    Json body = Json::object();
-    body["campusId"] = *campus_;
-    body["classId"] = *class_;
-    body["feeGroupName"] = name_->text().toStdString();  // exactly as typed
-    body["lines"] = lines;
-
+    const Json sent = body();
+    const Json loaded = loadedBody_;
+    const qint64 campus = *campus_;
+    const qint64 classId = *class_;
     const bool stop = !refused.isEmpty();
     const std::optional<AdminApi> api = api_;
     const QPointer<FeeStructureScreen> guard(this);
-    ServerAction action = [api, body, stop, guard]() -> QCoro::Task<void> {
+    ServerAction action = [api, sent, loaded, campus, classId, typeNames, stop, guard]() -> QCoro::Task<void> {
         if (stop)
             throw ApiException(Validators::kNotANumber);
         std::optional<AdminApi> local = api;
-        const QString message = co_await usableApi(local).feeSetup().saveClassStructure(body);
+        // Someone else may have saved this class's structure since it was loaded: the name or
+        // amounts this user left alone go back as the server holds them now.
+        const Json fresh = co_await usableApi(local).feeSetup().classStructure(campus, classId);
+        if (!guard)
+            throw SaveCancelled();
+        const Json merged = co_await mergedForSave(guard, loaded, sent, storedStructure(fresh, campus, classId),
+                                                   structureTexts(), structureEntries(typeNames));
+        const QString message = co_await usableApi(local).feeSetup().saveClassStructure(merged);
         if (!guard)
             co_return;
         showSnack(guard, message);
@@ -362,11 +415,34 @@ QCoro::Task<void> FeeStructureScreen::save()
         guard->errors_ = errors;
         guard->showErrors();
     };
+    options.recheck = [guard, sent]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSave(sent);
+    };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
     };
     co_await guarded(this, busy, action, options);
+}
+
+QCoro::Task<void> FeeStructureScreen::recheckSave(Json sent)
+{
+    if (!campus_ || !class_)
+        co_return;
+    Alive<FeeStructureScreen> self(this);
+    const qint64 campus = *campus_;
+    const qint64 classId = *class_;
+    std::optional<AdminApi> api = api_;
+    const Json fresh = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+    if (!self)
+        co_return;
+    // Filed as sent (the merge may have added what another user saved): the structure shows as
+    // the server holds it. Otherwise the typed amounts stay for the user to save again.
+    const Json held = storedStructure(fresh, campus, classId);
+    const Json typed = body();
+    if (held == typed || held == sent)
+        co_await load();
 }
 
 }  // namespace zorvane

@@ -35,7 +35,8 @@ QString structureAmountText(double amount);
 
 // A typed amount: "," removed, trimmed, read as a number; empty or unreadable gives 0.
 double structureAmount(const QString& text);
-// Whether a typed amount may be sent: empty, or a number once the "," are removed.
+// Whether a typed amount may be sent: empty, or an amount once the "," are removed (finite,
+// and within what money can be).
 bool structureAmountReads(const QString& text);
 
 class FeeStructureScreen : public QWidget {
@@ -71,6 +72,11 @@ private:
     void showErrors();
     void showTable();
     void showLoadFailure(const QString& failure);
+    // The body a save sends: the campus, class, name and one amount per fee type.
+    Json body() const;
+    // After a save whose answer was lost: the structure read again; when it holds what was
+    // sent it shows as saved, otherwise what was typed stays.
+    QCoro::Task<void> recheckSave(Json sent);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
@@ -83,6 +89,8 @@ private:
     QList<Line> lines_;
     std::map<qint64, TextController*> amounts_;
     QSet<qint64> refused_;  // fee types whose typed amount is not a number
+    // The structure as a save would have sent it right after loading it.
+    Json loadedBody_ = Json::object();
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;

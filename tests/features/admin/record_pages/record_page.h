@@ -31,11 +31,17 @@ struct RecordPage {
     QString title{};
 
     // The list: the admin endpoint of its GET ("hostel-rooms"). With `paged`, page 2 of it is
-    // made to fail, once `morePages` has saved records enough for more than one page (the demo
+    // made to fail, once `prepare` has saved records enough for more than one page (the demo
     // school's own are fewer).
     QByteArray list{};
     bool paged = false;
-    std::function<QCoro::Task<void>(AdminApi api)> morePages{};
+    // For a list that comes with a search (a budget's figures): what to fill in, as `fill`
+    // reads, before the button of this name is pressed; none: the list comes with the page.
+    QStringList listSteps{};
+    QString listButton{};
+    // Brings the demo school to what a case needs before the page opens (more records than
+    // one page holds, for `paged`), as another user would through the API.
+    std::function<QCoro::Task<void>(AdminApi api)> prepare{};
 
     // The add or edit form on the page: a text field by its form key or object name, where its
     // save goes, and what else must be filled for Save to send ("key=text" replaces a text
