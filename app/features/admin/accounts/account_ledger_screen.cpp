@@ -12,9 +12,11 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDialog>
 #include <QHash>
@@ -72,6 +74,28 @@ PickDropdown::Items ledgerGroupItems(const ChoiceMap& groups)
     for (const auto& [id, name] : groups)
         items.append({id, name});
     return items;
+}
+
+// How the question asked when another user changed the same field names a ledger's fields.
+ConflictTexts ledgerConflictTexts(const ChoiceMap& groups)
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{
+            {"ledgerName", "Name"},          {"accountGroupId", "Group"},      {"openingBalance", "Opening Balance"},
+            {"crOrDr", "Cr/Dr"},             {"narration", "Narration"},       {"accountNo", "Account Number"},
+            {"branchName", "Branch Name"},   {"branchCode", "Branch Code"},    {"mailingName", "Mailing Name"},
+            {"address", "Address"},          {"phone", "Phone"},               {"email", "Email"},
+            {"mobile", "Mobile"},            {"creditPeriod", "Credit period"}, {"creditLimit", "Credit Limit"}};
+        const QString name = QString::fromStdString(key);
+        return labels.value(name, name);
+    };
+    texts.value = [groups](const std::string& key, const Json& value) {
+        if (key == "accountGroupId" && !value.is_null())
+            return groups.value(asInt(value), conflictValueText(value));
+        return conflictValueText(value);
+    };
+    return texts;
 }
 
 }  // namespace
@@ -331,6 +355,7 @@ private:
         }
         // Unchanged, the ledger goes back exactly as it came.
         values_ = ledger;
+        loadedLedger_ = ledger;
         loading_->hide();
         form_ = new LedgerForm(groups_, ledger, [this](const Json& values) { values_ = values; }, content_);
         contentColumn_->addWidget(form_);
@@ -346,12 +371,21 @@ private:
         form_->setErrors({});
         const FieldErrors refused = form_->refusal();
         const Json body = values_;
+        const Json loaded = loadedLedger_;
         const qint64 id = id_;
         const AdminApi api = api_;
-        ServerAction action = [api, id, body, refused]() -> QCoro::Task<void> {
+        const ConflictTexts texts = ledgerConflictTexts(groups_);
+        const QPointer<LedgerEditDialog> asking(this);
+        ServerAction action = [api, id, body, loaded, refused, texts, asking]() -> QCoro::Task<void> {
             throwIfRefused(refused);
             AdminApi local = api;
-            co_await local.accounts().saveAccountLedger(body, id);
+            // Another user may have saved the ledger since it was loaded: what this user left
+            // alone goes back as the school holds it now.
+            const Json fresh = co_await local.accounts().accountLedger(id);
+            if (!asking)
+                throw SaveCancelled();
+            const Json merged = co_await mergedForSave(asking.data(), loaded, body, fresh, texts);
+            co_await local.accounts().saveAccountLedger(merged, id);
         };
         const QPointer<LedgerEditDialog> guard(this);
         GuardOptions options;
@@ -380,6 +414,8 @@ private:
     qint64 id_;
     ChoiceMap groups_;
     Json values_ = Json::object();
+    // The ledger as loaded: what a save's merge compares with.
+    Json loadedLedger_ = Json::object();
     bool busy_ = false;
     bool loaded_ = false;
 
@@ -421,6 +457,7 @@ AccountLedgerScreen::AccountLedgerScreen(QWidget* parent) : QWidget(parent)
     listColumn->addWidget(list_);
     page->addChild(new SectionCard(QStringLiteral("Account Ledger List"), listBody));
     showList();
+    edits_ = UnsavedEdits::comparing(this, [this] { return form_ ? form_->values() : Json(); });
 }
 
 void AccountLedgerScreen::showEvent(QShowEvent* event)
@@ -478,6 +515,7 @@ void AccountLedgerScreen::showForm()
     });
     formColumn_->addWidget(form_);
     setBusy(busy_);
+    edits_->settle();
 }
 
 QCoro::Task<void> AccountLedgerScreen::load(int page)

@@ -28,8 +28,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace zorvane {
 
@@ -572,6 +574,16 @@ QCoro::Task<void> VoucherFormScreen::save()
         if (guard)
             guard->setBusy(on);
     };
+    if (!isNew) {
+        // A save whose answer was lost: the voucher is read again and becomes what the next
+        // save merges with; what was typed stays.
+        options.recheck = [guard, api, kind, id = form.id]() -> QCoro::Task<void> {
+            std::optional<AdminApi> local = api;
+            const VoucherForm fresh = co_await usableApi(local).accounts().voucher(kind, id);
+            if (guard)
+                guard->loadedForm_ = asLoaded(fresh);
+        };
+    }
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
@@ -617,16 +629,42 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
     const bool yes = co_await confirmDialog(this, request);
     if (!yes || !self)
         co_return;
+    if (busy_)
+        co_return;
     const std::optional<AdminApi> api = api_;
     const VoucherKind kind = kind_;
-    ServerAction action = [api, kind, lineId]() -> QCoro::Task<void> {
+    // A line another user deleted already is gone too.
+    auto gone = std::make_shared<bool>(false);
+    ServerAction action = [api, kind, lineId, gone]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
+        try {
+            co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (!deleted || !self)
+    const QPointer<VoucherFormScreen> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Deleted");
+    // A delete whose answer was lost holds the form, its line still shown, until the voucher
+    // has been read again: the line then stays or goes as the school holds it.
+    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->readLinesAgain(lineId);
+    };
+    const bool deleted = co_await guarded(this, busy, action, options);
+    if ((!deleted && !*gone) || !self)
         co_return;
+    dropLine(lineId);
+}
+
+void VoucherFormScreen::dropLine(qint64 lineId)
+{
     // The server has dropped the line already: its going is no edit of the user's.
     const bool unsaved = edits_->pending();
     // The rows may have moved while the delete ran: take out the line that was deleted.
@@ -635,8 +673,23 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
             takeRowOut(int(i));
             break;
         }
+    if (loadedForm_)
+        loadedForm_->lines.removeIf([lineId](const VoucherLine& line) { return line.id == lineId; });
     if (!unsaved)
         edits_->settle();
+}
+
+QCoro::Task<void> VoucherFormScreen::readLinesAgain(qint64 lineId)
+{
+    Alive<VoucherFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind_, id_);
+    if (!self)
+        co_return;
+    const bool kept = std::any_of(fresh.lines.begin(), fresh.lines.end(),
+                                  [lineId](const VoucherLine& line) { return line.id == lineId; });
+    if (!kept)
+        dropLine(lineId);
 }
 
 void VoucherFormScreen::takeRowOut(int index)

@@ -63,6 +63,8 @@ private:
     QCoro::Task<void> save();
     QCoro::Task<void> removeRow(int index);
     void takeRowOut(int index);
+    void dropLine(qint64 lineId);
+    QCoro::Task<void> readLinesAgain(qint64 lineId);
     void showState();
     void showHeader();
     void showErrors();

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -18,7 +19,6 @@
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -75,12 +75,16 @@ Json storedStructure(const Json& answer, qint64 campus, qint64 classId)
 
 // The fee types' amounts merge one by one: another user's change of one amount stays beside
 // this user's change of another.
-EntryLists structureEntries(const QHash<qint64, QString>& typeNames)
+EntryLists structureEntries(const QPointer<FeeStructureScreen>& screen)
 {
     ListEntries lines = entriesById("lines", "feeTypeId");
-    lines.name = [typeNames](const Json& line) {
+    lines.name = [screen](const Json& line) {
         const qint64 id = asInt(member(line, "feeTypeId"));
-        return typeNames.value(id, QString::number(id));
+        if (screen)
+            for (const FeeStructureScreen::Line& shown : screen->lines())
+                if (shown.feeTypeId == id)
+                    return shown.typeName;
+        return QString::number(id);
     };
     lines.text = [](const Json& line) { return structureAmountText(asNum(member(line, "amount"))); };
     return {lines};
@@ -118,13 +122,6 @@ bool structureAmountReads(const QString& text)
 FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
     : QWidget(parent), campus_(campusId), class_(classId)
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::array();
-        form.push_back(name_->text().toStdString());
-        for (const Line& line : lines_)
-            form.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
-        return form;
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Fee Structure"));
@@ -149,7 +146,7 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Outlined);
     connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -158,13 +155,43 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     setTextColor(choose_, ColorRole::Muted);
     // The chosen class's structure until it has come: the busy line, or why it did not come
     // and "Try again", which asks for that class's structure again.
-    loading_ = new LoadSign([this] { runDetached(load()); }, body);
+    loading_ = new LoadSign([this] {
+        if (editor_)
+            runDetached(editor_->load());
+    }, body);
     table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount")}, QStringLiteral("No record found."),
                            body);
     bodyColumn->addWidget(choose_);
     bodyColumn->addWidget(loading_);
     bodyColumn->addWidget(table_);
     page->addChild(new SectionCard(QStringLiteral("Fee Stucture"), body, actionRow({types, save_})));
+
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return this->body(); };
+    options.typed = [this] { return typed(); };
+    const QPointer<FeeStructureScreen> self(this);
+    // Someone else may have saved this class's structure since it was loaded.
+    options.reread = [self]() -> QCoro::Task<Json> {
+        if (!self || !self->campus_ || !self->class_)
+            throw SaveCancelled();
+        std::optional<AdminApi> api = self->api_;
+        const qint64 campus = *self->campus_;
+        const qint64 classId = *self->class_;
+        const Json fresh = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+        co_return storedStructure(fresh, campus, classId);
+    };
+    options.check = [this] { return refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_return co_await usableApi(api).feeSetup().saveClassStructure(std::move(body));
+    };
+    options.texts = structureTexts();
+    options.lists = structureEntries(self);
+    editor_ = new RecordEditor(this, table_, loading_, std::move(options));
+    editor_->setSaveButton(save_, false);
+    editor_->clear();
     showTable();
 }
 
@@ -179,7 +206,7 @@ void FeeStructureScreen::showEvent(QShowEvent* event)
         makePicker();
     }
     if (campus_ && class_)
-        runDetached(load());
+        runDetached(editor_->load());
 }
 
 void FeeStructureScreen::makePicker()
@@ -204,7 +231,7 @@ void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::opti
 {
     // Another campus or class replaces the amounts typed for this one: the picker stays on
     // this one until the user discards them.
-    if (edits_->pending()) {
+    if (editor_->edits()->pending()) {
         picker_->setValue(campus_, class_);
         runDetached(confirmPick(campusId, classId));
         return;
@@ -228,15 +255,13 @@ void FeeStructureScreen::showPick(std::optional<qint64> campusId, std::optional<
     const bool campusChanged = campusId != campus_;
     campus_ = campusId;
     class_ = classId;
-    loaded_ = false;
     // A structure still on its way belongs to the choice before.
-    serial_.invalidate();
-    loading_->setLoading();
+    editor_->clear();
     showTable();
     if (campusChanged && api_)
         makePicker();
     if (campus_ && class_)
-        runDetached(load());
+        runDetached(editor_->load());
 }
 
 void FeeStructureScreen::go(const QString& location)
@@ -245,15 +270,21 @@ void FeeStructureScreen::go(const QString& location)
         router->go(location);
 }
 
+bool FeeStructureScreen::isLoaded() const
+{
+    return editor_->isLoaded();
+}
+
+bool FeeStructureScreen::isBusy() const
+{
+    return editor_->isBusy();
+}
+
 void FeeStructureScreen::showTable()
 {
     const bool chosen = campus_ && class_;
-    choose_->setVisible(!loaded_ && !chosen);
-    table_->setVisible(loaded_);
-    if (loaded_ || !chosen)
-        loading_->setDone();
-    setBusy(busy_);
-    if (!loaded_)
+    choose_->setVisible(!chosen);
+    if (!editor_->isLoaded())
         return;
     std::vector<GridTable::Row> rows;
     for (const Line& line : lines_) {
@@ -267,83 +298,58 @@ void FeeStructureScreen::showTable()
     table_->setRows(std::move(rows));
 }
 
-QCoro::Task<void> FeeStructureScreen::load()
+QCoro::Task<std::function<void()>> FeeStructureScreen::load()
 {
     if (!campus_ || !class_)
-        co_return;
-    const auto ticket = serial_.next();
-    Alive<FeeStructureScreen> self(this);
+        throw ApiException(kGenericFailure);
+    const QPointer<FeeStructureScreen> self(this);
     const qint64 campus = *campus_;
     const qint64 classId = *class_;
     std::optional<AdminApi> api = api_;
-    Json answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    // Only the reply for the campus and class chosen now is shown: a late one for another
-    // class would otherwise be saved under this one.
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showLoadFailure(*failure);
-        co_return;
-    }
-    QList<Line> lines;
-    std::map<qint64, TextController*> amounts;
-    try {
-        for (const Json& row : rowsOf(answer, "lines")) {
-            const Line line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))};
-            lines.append(line);
+    const Json answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+    QList<std::pair<Line, QString>> lines;
+    for (const Json& row : rowsOf(answer, "lines"))
+        lines.append({Line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))},
+                      structureAmountText(asNum(member(row, "amount")))});
+    const QString name = asText(member(answer, "feeGroupName"));
+    // Only the answer for the campus and class chosen now is shown (the editor drops a late
+    // one for another class, which would otherwise be saved under this one).
+    co_return [self, lines, name] {
+        if (!self)
+            return;
+        std::map<qint64, TextController*> amounts;
+        QList<Line> shown;
+        for (const auto& [line, amount] : lines) {
+            shown.append(line);
             if (!amounts.count(line.feeTypeId))
-                amounts[line.feeTypeId] =
-                    new TextController(structureAmountText(asNum(member(row, "amount"))), this);
+                amounts[line.feeTypeId] = new TextController(amount, self);
         }
-    } catch (const std::exception& e) {
-        for (auto& [id, amount] : amounts)
-            delete amount;
-        showLoadFailure(failureText(e));
-        co_return;
-    }
-    std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
-    lines_ = std::move(lines);
-    name_->setText(asText(member(answer, "feeGroupName")));
-    loadedBody_ = storedStructure(answer, campus, classId);
-    loaded_ = true;
-    refused_.clear();
-    errors_.clear();
-    showErrors();
-    showTable();
-    for (auto& [id, amount] : old)
-        amount->deleteLater();
-    edits_->settle();
+        std::map<qint64, TextController*> old = std::exchange(self->amounts_, std::move(amounts));
+        self->lines_ = std::move(shown);
+        self->name_->setText(name);
+        self->refused_.clear();
+        self->showErrors({});
+        self->showTable();
+        for (auto& [id, amount] : old)
+            amount->deleteLater();
+    };
 }
 
-void FeeStructureScreen::showLoadFailure(const QString& failure)
+void FeeStructureScreen::showErrors(const FieldErrors& errors)
 {
-    // A structure on screen stays, with the failure said over it; without one, the failure
-    // stands in its place and Save waits until the structure has come.
-    if (loaded_) {
-        showSnack(this, failure, true);
-        return;
-    }
-    loading_->setFailed(failure);
-    setBusy(busy_);
-}
-
-void FeeStructureScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy && loading_->state() != LoadSign::State::Failed);
-}
-
-void FeeStructureScreen::showErrors()
-{
+    errors_ = errors;
     const QString message = fieldErrorFor(errors_, QStringLiteral("feeGroupName"));
     name_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
     classError_->setErrors(errors_);
+    // An amount that is not a number stands refused under its input.
+    QSet<qint64> refused;
+    for (const auto& [key, text] : errors_)
+        if (key.startsWith(QStringLiteral("amount#")))
+            refused.insert(key.mid(7).toLongLong());
+    if (refused != refused_) {
+        refused_ = refused;
+        showTable();
+    }
 }
 
 Json FeeStructureScreen::body() const
@@ -357,92 +363,33 @@ Json FeeStructureScreen::body() const
                 {"lines", lines}};
 }
 
-QCoro::Task<void> FeeStructureScreen::save()
+Json FeeStructureScreen::typed() const
 {
-    if (busy_)
-        co_return;
-    // Without the chosen class's structure on screen there is nothing of its own to send:
-    // the lines of another class, or none, would overwrite it.
-    if (!campus_ || !class_ || !loaded_) {
-        showSnack(this, QStringLiteral("Please select a class before continue."), true);
-        co_return;
-    }
-    Alive<FeeStructureScreen> self(this);
-    errors_.clear();
-    showErrors();
-
-    // An amount that is not a number stops the save under its input; an empty one counts as 0.
-    QSet<qint64> refused;
-    QHash<qint64, QString> typeNames;
-    for (const Line& line : lines_) {
-        typeNames.insert(line.feeTypeId, line.typeName);
-        if (!structureAmountReads(amounts_.at(line.feeTypeId)->text()))
-            refused.insert(line.feeTypeId);
-    }
-    if (refused != refused_) {
-        refused_ = refused;
-        showTable();
-    }
-    const Json sent = body();
-    const Json loaded = loadedBody_;
-    const qint64 campus = *campus_;
-    const qint64 classId = *class_;
-    const bool stop = !refused.isEmpty();
-    const std::optional<AdminApi> api = api_;
-    const QPointer<FeeStructureScreen> guard(this);
-    ServerAction action = [api, sent, loaded, campus, classId, typeNames, stop, guard]() -> QCoro::Task<void> {
-        if (stop)
-            throw ApiException(Validators::kNotANumber);
-        std::optional<AdminApi> local = api;
-        // Someone else may have saved this class's structure since it was loaded: the name or
-        // amounts this user left alone go back as the server holds them now.
-        const Json fresh = co_await usableApi(local).feeSetup().classStructure(campus, classId);
-        if (!guard)
-            throw SaveCancelled();
-        const Json merged = co_await mergedForSave(guard, loaded, sent, storedStructure(fresh, campus, classId),
-                                                   structureTexts(), structureEntries(typeNames));
-        const QString message = co_await usableApi(local).feeSetup().saveClassStructure(merged);
-        if (!guard)
-            co_return;
-        showSnack(guard, message);
-        // The busy flag stays until the structure has been read again.
-        co_await guard->load();
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    options.recheck = [guard, sent]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSave(sent);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    co_await guarded(this, busy, action, options);
+    Json typed = Json::array();
+    for (const Line& line : lines_)
+        typed.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
+    return typed;
 }
 
-QCoro::Task<void> FeeStructureScreen::recheckSave(Json sent)
+FieldErrors FeeStructureScreen::refusal() const
 {
-    if (!campus_ || !class_)
-        co_return;
-    Alive<FeeStructureScreen> self(this);
-    const qint64 campus = *campus_;
-    const qint64 classId = *class_;
-    std::optional<AdminApi> api = api_;
-    const Json fresh = co_await usableApi(api).feeSetup().classStructure(campus, classId);
-    if (!self)
-        co_return;
-    // Filed as sent (the merge may have added what another user saved): the structure shows as
-    // the server holds it. Otherwise the typed amounts stay for the user to save again.
-    const Json held = storedStructure(fresh, campus, classId);
-    const Json typed = body();
-    if (held == typed || held == sent)
-        co_await load();
+    // An amount that is not a number stops the save under its input; an empty one counts as 0.
+    FieldErrors refused;
+    for (const Line& line : lines_)
+        if (!structureAmountReads(amounts_.at(line.feeTypeId)->text()))
+            refused.append({QStringLiteral("amount#%1").arg(line.feeTypeId), Validators::kNotANumber});
+    return refused;
+}
+
+void FeeStructureScreen::save()
+{
+    // Without the chosen class's structure on screen there is nothing of its own to send:
+    // the lines of another class, or none, would overwrite it.
+    if (!editor_->isBusy() && (!campus_ || !class_ || !editor_->isLoaded())) {
+        showSnack(this, QStringLiteral("Please select a class before continue."), true);
+        return;
+    }
+    editor_->press();
 }
 
 }  // namespace zorvane

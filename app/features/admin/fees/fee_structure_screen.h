@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -26,8 +27,8 @@ class CampusClassPicker;
 class FieldErrorText;
 class GridTable;
 class LoadSign;
+class RecordEditor;
 class TextController;
-class UnsavedEdits;
 
 // An amount as the table shows it to be typed over: without thousands separators, two
 // decimals only when it is not whole ("1500", "12.50", "0").
@@ -51,8 +52,8 @@ public:
 
     std::optional<qint64> campus() const { return campus_; }
     std::optional<qint64> classId() const { return class_; }
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    bool isBusy() const;
     const QList<Line>& lines() const { return lines_; }
     CampusClassPicker* picker() const { return picker_; }
     GridTable* table() const { return table_; }
@@ -65,32 +66,26 @@ private:
     void pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId);
     QCoro::Task<void> confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId);
     void showPick(std::optional<qint64> campusId, std::optional<qint64> classId);
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
+    // Reads the chosen class's structure and answers how to show it.
+    QCoro::Task<std::function<void()>> load();
+    void save();
     void go(const QString& location);
-    void setBusy(bool busy);
-    void showErrors();
+    void showErrors(const FieldErrors& errors);
     void showTable();
-    void showLoadFailure(const QString& failure);
     // The body a save sends: the campus, class, name and one amount per fee type.
     Json body() const;
-    // After a save whose answer was lost: the structure read again; when it holds what was
-    // sent it shows as saved, otherwise what was typed stays.
-    QCoro::Task<void> recheckSave(Json sent);
+    // The amounts as typed (text that reads as no number counts as unsaved too).
+    Json typed() const;
+    FieldErrors refusal() const;
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
-    bool busy_ = false;
-    bool loaded_ = false;
     FieldErrors errors_;
     QList<Line> lines_;
     std::map<qint64, TextController*> amounts_;
     QSet<qint64> refused_;  // fee types whose typed amount is not a number
-    // The structure as a save would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
@@ -100,7 +95,7 @@ private:
     QLabel* choose_;
     LoadSign* loading_;
     GridTable* table_;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane
