@@ -135,13 +135,7 @@ public:
             report();
         });
         groupError_ = fieldError({}, QStringLiteral("accountGroupId"));
-        auto* groupCell = new QWidget;
-        auto* groupColumn = new QVBoxLayout(groupCell);
-        groupColumn->setContentsMargins(0, 0, 0, 0);
-        groupColumn->setSpacing(0);
-        groupColumn->addWidget(group_);
-        groupColumn->addWidget(groupError_);
-        mainGrid->addWidget(new FormCell(spanForWidth(kLedgerNormalWidth), groupCell));
+        mainGrid->addWidget(new FormCell(spanForWidth(kLedgerNormalWidth), accountsColumn({group_, groupError_})));
         mainGrid->addWidget(new FieldBox(kLedgerBalanceWidth, numberField(QStringLiteral("Opening Balance"), kLedgerOpeningKey)));
         side_ = new AppDropdown(QString());
         side_->setObjectName(QStringLiteral("crOrDr"));
@@ -573,9 +567,17 @@ void AccountLedgerScreen::showList()
         // The school's built-in ledgers cannot be changed here.
         if (!flagOf(row, "isDefault")) {
             const qint64 id = asInt(member(row, "id"));
-            action = TableCell::editDelete(self,
-                [self, id] { runDetached(self->edit(id)); },
-                [self, row] { runDetached(self->remove(row)); });
+            // Each icon answers once at a time: a second press while its task runs is ignored.
+            action = TableCell::editDeleteOnce(
+                self,
+                [self, id]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->edit(id);
+                },
+                [self, row]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->remove(row);
+                });
         }
         const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
         cells.push_back({QString::number(serial), asText(member(row, "ledgerName")), asText(member(row, "accountGroup")),

@@ -71,13 +71,7 @@ VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent)
     });
     // Without its ledgers the filter offers "All" alone, and says why under it.
     ledgerFailure_ = new ChoiceFailure([this] { runDetached(loadLedgers()); });
-    auto* ledgerCell = new QWidget;
-    auto* ledgerColumn = new QVBoxLayout(ledgerCell);
-    ledgerColumn->setContentsMargins(0, 0, 0, 0);
-    ledgerColumn->setSpacing(0);
-    ledgerColumn->addWidget(ledger_);
-    ledgerColumn->addWidget(ledgerFailure_);
-    grid->addWidget(new FormCell(spanForWidth(kVoucherRegisterPickWidth), ledgerCell));
+    grid->addWidget(new FormCell(spanForWidth(kVoucherRegisterPickWidth), accountsColumn({ledger_, ledgerFailure_})));
     number_ = new AppTextField(QStringLiteral("Voucher No"));
     number_->setObjectName(QStringLiteral("voucherNo"));
     connect(number_, &AppTextField::submitted, this, [this] { search(); });

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
@@ -497,12 +498,18 @@ private slots:
         QFETCH(QByteArray, failing);
         QFETCH(int, voucherReads);
         f.server->onAdmin("GET", failing, FakeReply::json(404, Json{{"error", "Voucher not found."}}));
-        open(5);
-        auto* error = screen->findChild<QLabel*>("loadError");
-        QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->text(), QString("Voucher not found."));
+        screen = f.open(new VoucherFormScreen(VoucherKind::payment, 5));
+        auto* sign = screen->findChild<LoadSign*>("loadSign");
+        QTRY_VERIFY(sign->state() == LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Voucher not found."));
         QVERIFY(!field("voucherNo")->isVisible());
         QCOMPARE(f.sent("GET", "accounts/payment/5").size(), voucherReads);
+        // "Try again" reads it again, and the form comes.
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, formLookups()));
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(twoLines())));
+        QTest::mouseClick(buttonOf(screen, "Try again"), Qt::LeftButton);
+        QTRY_VERIFY(field("voucherNo")->isVisible());
+        QCOMPARE(field("voucherNo")->text(), QString("PV-5"));
     }
 
     void backToListReplacesTheLocation()

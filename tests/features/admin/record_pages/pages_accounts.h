@@ -67,6 +67,32 @@ inline QList<RecordPage> accountsPages()
          .list = "accounts/journal/register"},
         {.name = "Expense Register", .location = "/accounts/expense", .title = "Expense Register",
          .list = "accounts/expense/register"},
+        // The bank and cash ledgers load with the form.
+        {.name = "Payment Voucher",
+         .location = "/accounts/payment/new",
+         .title = "Payment Voucher",
+         .list = "accounts/lookups",
+         .field = "voucherNo",
+         .save = "accounts/payment"},
+        {.name = "Edit Payment Voucher",
+         .location = "/accounts/payment/1",
+         .title = "Payment Voucher",
+         .list = "accounts/payment/1",
+         .field = "voucherNo",
+         .saveMethod = "PUT",
+         .save = "accounts/payment/1",
+         .openEdit = [](QWidget*) {},
+         // The bursar notes the voucher while the office renumbers it.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json voucher = co_await api.getMap("accounts/payment/1");
+             voucher["narration"] = "Checked by the bursar";
+             co_await api.put("accounts/payment/1", voucher);
+         },
+         .editField = "voucherNo",
+         .bothKept = [](const Json& sent) {
+             QCOMPARE(asText(member(sent, "narration")), QString("Checked by the bursar"));
+             QCOMPARE(member(sent, "lines").size(), std::size_t(1));
+         }},
         // Paged by fifteen: the demo school's two budgets and fourteen more.
         {.name = "Budgets",
          .location = "/budget",
