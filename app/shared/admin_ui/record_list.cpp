@@ -131,14 +131,19 @@ RecordList::~RecordList()
 
 QProgressBar* RecordList::progressBar() const { return loadSign_->bar(); }
 
+bool RecordList::hasRows() const
+{
+    return paging_->rowsVersion() > startedOverAt_;
+}
+
 int RecordList::page() const
 {
-    return paging_->rowsVersion() > 0 ? paging_->shownPage() : paging_->query().page;
+    return hasRows() ? paging_->shownPage() : paging_->query().page;
 }
 
 const QString& RecordList::search() const
 {
-    return paging_->rowsVersion() > 0 ? paging_->shownQuery().search : paging_->query().search;
+    return hasRows() ? paging_->shownQuery().search : paging_->query().search;
 }
 
 QLabel* RecordList::errorLabel() const { return failure_->messageLabel(); }
@@ -152,7 +157,7 @@ std::int64_t RecordList::total() const
 
 std::optional<JsonRows> RecordList::rows() const
 {
-    if (paging_->rowsVersion() == 0)
+    if (!hasRows())
         return std::nullopt;
     return paging_->rows();
 }
@@ -167,9 +172,16 @@ QCoro::Task<void> RecordList::load()
     return paging_->load();
 }
 
+QCoro::Task<void> RecordList::startOver()
+{
+    startedOverAt_ = paging_->rowsVersion();
+    error_.clear();
+    return paging_->setPage(1);
+}
+
 void RecordList::showState(bool withRows)
 {
-    const bool loaded = paging_->rowsVersion() > 0;
+    const bool loaded = hasRows();
     // Until rows have arrived, a failure stands in their place with "Try again"; after that it
     // shows above the rows it leaves in place.
     if (loaded && !error_.isEmpty()) {
@@ -196,8 +208,10 @@ void RecordList::showState(bool withRows)
     }
     // The pager counts from the page whose rows are on screen: a page that failed to load leaves
     // the rows and the pager as they were, and Next asks for the failed page again.
-    if (options_.paged)
+    if (options_.paged && loaded)
         pager_->setState(page(), options_.pageSize, paging_->total());
+    else if (!loaded)
+        pager_->hide();
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)

@@ -79,6 +79,10 @@ public:
 
     // Loads the current page with the current search text.
     QCoro::Task<void> load();
+    // Loads page 1 afresh once the page has changed what its loader asks for (other criteria,
+    // another budget): the rows on screen belong to the old question, so the loading sign
+    // stands in their place until the answer comes, and a failure with "Try again" after it.
+    QCoro::Task<void> startOver();
 
     // The page and search text of the rows on screen (of the load under way before any).
     int page() const;
@@ -104,8 +108,13 @@ private:
     void showState(bool withRows);
     void goTo(int page);
 
+    // Whether rows of the question in force are on screen.
+    bool hasRows() const;
+
     Options options_;
     JsonPagedTableController* paging_;
+    // The rows version before the latest startOver: rows up to it answered an older question.
+    int startedOverAt_ = 0;
     // The error of the last finished load: it stays on screen while the next load runs.
     QString error_;
 

@@ -206,10 +206,11 @@ TableCell StudentLeavesScreen::decisionCell(const Json& row)
 {
     const QString status = asText(member(row, "status"));
     const QPointer<StudentLeavesScreen> self(this);
-    const auto decide = [self, row](bool approve) {
-        return [self, row, approve] {
+    const qint64 id = asInt(member(row, "id"));
+    const auto decide = [self, id](bool approve) {
+        return [self, id, approve] {
             if (self)
-                runDetached(self->decide(row, approve));
+                runDetached(self->decide(id, approve));
         };
     };
     return TableCell::actionsOf({
@@ -251,11 +252,10 @@ QCoro::Task<void> StudentLeavesScreen::load()
     showRows();
 }
 
-QCoro::Task<void> StudentLeavesScreen::decide(Json row, bool approve)
+QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
 {
     if (!api_)
         co_return;
-    const qint64 id = asInt(member(row, "id"));
     const QString comment = this->comment(id);
     const AdminApi api = *api_;
     Alive<StudentLeavesScreen> self(this);

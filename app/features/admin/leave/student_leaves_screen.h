@@ -47,7 +47,7 @@ private:
     void pickFilter(const QString& filter);
     void showRows();
     QCoro::Task<void> load();
-    QCoro::Task<void> decide(Json row, bool approve);
+    QCoro::Task<void> decide(qint64 id, bool approve);
     TableCell commentCell(int index);
     TableCell decisionCell(const Json& row);
 

@@ -34,6 +34,13 @@ struct RecordPage {
     // holds more than one page of it, and page 2 is made to fail.
     QByteArray list{};
     bool paged = false;
+    // For a list that comes with a search (a budget's figures): what to fill in, as `fill`
+    // reads, before the button of this name is pressed; none: the list comes with the page.
+    QStringList listSteps{};
+    QString listButton{};
+    // Brings the demo school to what a case needs before the page opens (more records than
+    // one page holds, for `paged`), as another user would through the API.
+    std::function<QCoro::Task<void>(AdminApi api)> prepare{};
 
     // The add or edit form on the page: a text field by its form key or object name, where its
     // save goes, and what else must be filled for Save to send ("key=text" replaces a text
