@@ -57,6 +57,8 @@ struct RecordPage {
     // through the API, while this user's edit is open; editField is the text field this user
     // changes; bothKept checks the body this user's save sent (QVERIFY/QCOMPARE inside).
     std::function<void(QWidget* page)> openEdit{};
+    // The row whose Edit openEdit presses by default (the first row the school may change).
+    int editRow = 0;
     std::function<QCoro::Task<void>(AdminApi api)> otherUser{};
     QString editField{};
     QByteArray editMethod = "PUT";

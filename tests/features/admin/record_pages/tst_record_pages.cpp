@@ -330,7 +330,9 @@ private slots:
         if (page.openEdit)
             page.openEdit(screen);
         else
-            QTRY_VERIFY(pressRowAction(screen, 0, isEditAction));
+            QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
+        // An edit that reads its record first opens once the read has come.
+        QVERIFY(session->settle());
         QLineEdit* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
