@@ -10,7 +10,8 @@
 //   library pages       Books Record, Books Issued To Students and To Staff opened (form and 30 rows)
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
-//   student and employee forms   opened over a school's class-sections, designations and packages
+//   student and employee forms   opened over a school's class-sections, designations and packages;
+//                       the student form also editing a stored record, against the new form
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
 // shows as a ratio over 8; and at 1,000 rows against a bare QTableView (or QTreeView)
 // over a QStandardItemModel holding the same rows. Times are CPU time of this thread, the
@@ -21,9 +22,10 @@
 //   tick or one added line: <= 3x in a list 8 times longer. A window blocked under 100 ms
 //   besides, where bare Qt's own floor for the same work, measured in the same rounds (a bare
 //   table, a bare tick, a bare added line), is well inside it (bench_judge.h).
-//   A page that shows the same rows at 8 times the school (a paged list, a form): <= 1.5x. A page
+//   A page that shows the same rows at 8 times the school (a paged list, a form), and the student
+//   form editing a record against the new form: <= 1.5x. A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
-//   choices, a table of the same texts). The student leave page against the staff's: <= 4x.
+//   choices, a table of the same texts). The student leave page against the staff's: <= 2x.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
 // check() or checkHeld() (a ratio and the 100 ms cap) in main().
 // It exits 1 when a limit is missed; --no-check prints the figures without judging them; --only
@@ -101,7 +103,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 900;
 constexpr double kGrowthLimit = 12;  // 8 times the rows: about linear
 constexpr double kBareLimit = 10;
-constexpr double kLeaveLimit = 4;  // a decision per row against the same rows without (a widget per row: 11x)
+constexpr double kLeaveLimit = 2;  // a decision per row against the same rows without (a widget per row: 11x)
 constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
@@ -747,9 +749,9 @@ double bareLibraryPage(int copies, int combos, int columns)
 
 // ---- forms over a school's lists -------------------------------------------------------------------
 
-// The new student form over `sections` class-sections (a fee group each, a driver for every
-// tenth), opened until it shows.
-double studentForm(int sections)
+// The student form over `sections` class-sections (a fee group each, a driver for every
+// tenth), opened until it shows: a new student, or a stored one with a value in every tab.
+double studentForm(int sections, bool stored = false)
 {
     Page<StudentFormScreen> page(
         [sections](FakeServer& server) {
@@ -770,8 +772,23 @@ double studentForm(int sections)
                                                      {"classSections", classSections}}));
             server.onAdmin("GET", "lookups/student-form",
                            FakeReply::json(200, Json{{"feeTypes", choiceRows(5, "Fee ")}, {"drivers", drivers}, {"feeGroups", groups}}));
+            Json mobiles = Json::array();
+            for (int i = 0; i < 3; ++i)
+                mobiles.push_back(Json{{"number", "0300123456" + std::to_string(i)}, {"holder", "Umar"}, {"relation", "Father"},
+                                       {"isDefault", i == 0}});
+            server.onAdmin("GET", "students/7",
+                           FakeReply::json(200, Json{{"id", 7}, {"registrationNo", "R-7"}, {"name", "Ayesha Umar"}, {"gender", "Female"},
+                                                     {"dob", "2015-06-01T00:00:00"}, {"admissionDate", "2023-04-03T00:00:00"},
+                                                     {"classSectionId", 100 + sections / 2}, {"session", 7}, {"feeFree", false},
+                                                     {"discounts", Json::array({Json{{"feeTypeId", 2}, {"discount", 500}, {"inAmount", true}}})},
+                                                     {"transport", Json{{"driverId", 900}, {"tripNumber", "3"}, {"pickTime", "07:15"},
+                                                                        {"fare", 2500.0}, {"pickPoint", "Gate"}, {"started", "2023-09-05"}}},
+                                                     {"previousEducation", Json{{"board", "BISE Lahore"}, {"yearOfPassing", 2020}}},
+                                                     {"fatherName", "Umar Farooq"}, {"address", "House 1, Street 2"},
+                                                     {"email", "umar@example.com"}, {"mobiles", mobiles}}));
+            server.onPrefix("GET", "/api/admin/students/7/", FakeReply::empty(404));
         },
-        new StudentFormScreen(std::nullopt, {}, std::nullopt));
+        new StudentFormScreen(stored ? std::optional<qint64>(7) : std::nullopt, {}, std::nullopt));
     const double start = threadCpuMs();
     page.window.show();
     if (!waitFor([&] { return page.screen->form() != nullptr; }))
@@ -1068,6 +1085,10 @@ int main(int argc, char** argv)
            themed([] { return classesPage(200); }), bare([] { return bareClasses(200); }), kBareLimit);
     compare("new student form: 1,600 vs 200 class-sections",
            themed([] { return studentForm(1600); }), themed([] { return studentForm(200); }), kSameRowsLimit);
+    compare("student form editing a record: 1,600 vs 200 class-sections",
+           themed([] { return studentForm(1600, true); }), themed([] { return studentForm(200, true); }), kSameRowsLimit);
+    compare("student form editing a record vs a new student (1,600 class-sections)",
+           themed([] { return studentForm(1600, true); }), themed([] { return studentForm(1600); }), kSameRowsLimit);
     compare("new employee form: 8,000 vs 1,000 staff",
            themed([] { return employeeForm(8000); }), themed([] { return employeeForm(1000); }),
            kSameRowsLimit);

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -53,6 +54,34 @@ class HostRealAppTest : public QObject {
     QProcess demo;
     QString schoolAddress;
 
+    // Opens the window and signs in to the demo school by its address, as admin/admin, unless
+    // it opens signed in.
+    void signIn(HostWindow& window)
+    {
+        QVERIFY(window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720)));
+        QTRY_VERIFY(window.isVisible());
+        // The session is kept in the protected store: a second window opens signed in.
+        QLineEdit* code = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((code = shown<QLineEdit>(&window).value(0)) != nullptr
+                                     || shownNamed(&window, "Students", "menu-") != nullptr,
+                                 20000);
+        if (!code)
+            return;
+        QTest::keyClicks(code, schoolAddress);
+        QTest::keyClick(code, Qt::Key_Return);
+        QLineEdit* password = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((password = shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                      return e->echoMode() == QLineEdit::Password;
+                                  }).value(0)) != nullptr,
+                                 20000);
+        QLineEdit* user = shown<QLineEdit>(&window, [](QLineEdit* e) { return e->echoMode() == QLineEdit::Normal; }).value(0);
+        QVERIFY(user);
+        QTest::keyClicks(user, "admin");
+        QTest::keyClicks(password, "admin");
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shownNamed(&window, "Students", "menu-") != nullptr, 20000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -90,24 +119,9 @@ private slots:
     void aReportOffersPrintAndPrints()
     {
         HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
-        QVERIFY(window.Open("Zorvane", QPoint(10, 10), QSize(1280, 720)));
-        QTRY_VERIFY(window.isVisible());
-
-        // The school by its address, then admin/admin.
-        QLineEdit* code = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((code = shown<QLineEdit>(&window).value(0)) != nullptr, 20000);
-        QTest::keyClicks(code, schoolAddress);
-        QTest::keyClick(code, Qt::Key_Return);
-        QLineEdit* password = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((password = shown<QLineEdit>(&window, [](QLineEdit* e) {
-                                      return e->echoMode() == QLineEdit::Password;
-                                  }).value(0)) != nullptr,
-                                 20000);
-        QLineEdit* user = shown<QLineEdit>(&window, [](QLineEdit* e) { return e->echoMode() == QLineEdit::Normal; }).value(0);
-        QVERIFY(user);
-        QTest::keyClicks(user, "admin");
-        QTest::keyClicks(password, "admin");
-        QTest::keyClick(password, Qt::Key_Return);
+        signIn(window);
+        if (QTest::currentTestFailed())
+            return;
 
         // Reports › Admin Reports › Income Map, then Search.
         QWidget* reports = nullptr;
@@ -163,6 +177,49 @@ private slots:
         QPdfDocument written;
         QCOMPARE(written.load(path), QPdfDocument::Error::None);
         QVERIFY(written.pageCount() > 0);
+
+        window.Close();
+    }
+
+    // A dialog opened by keys over the real window (the date of birth's calendar on New
+    // Admission), closed by Escape or by Return on its day: the window is active again with the
+    // keyboard on the field the user was on, not on the bare content.
+    void theKeyboardIsBackWhereItWasAfterADialog()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signIn(window);
+        if (QTest::currentTestFailed())
+            return;
+        QTest::mouseClick(shownNamed(&window, "Students", "menu-"), Qt::LeftButton);
+        QWidget* admission = nullptr;
+        QTRY_VERIFY((admission = shownNamed(&window, "New Admission", "menu-")) != nullptr);
+        QTest::mouseClick(admission, Qt::LeftButton);
+        QLineEdit* birth = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((birth = shown<QLineEdit>(&window, [](QLineEdit* e) {
+                                      return e->accessibleName().startsWith("Date of birth");
+                                  }).value(0)) != nullptr,
+                                 20000);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        for (const int close : {Qt::Key_Escape, Qt::Key_Return}) {
+            birth->setFocus(Qt::TabFocusReason);
+            QTRY_COMPARE(QApplication::focusWidget(), birth);
+            QTest::keyClick(birth, Qt::Key_Space);
+            QDialog* dialog = nullptr;
+            QTRY_VERIFY((dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) != nullptr
+                        && dialog->isVisible());
+            QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(close));
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            // The window system gives the window back its activation, as a desktop does when a
+            // dialog over it closes (this platform has no window manager to do it).
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTRY_COMPARE(QApplication::focusWidget(), birth);
+        }
+        // Return took the day the calendar opened on.
+        QVERIFY(!birth->text().isEmpty());
 
         window.Close();
     }

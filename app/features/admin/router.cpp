@@ -455,9 +455,10 @@ void PageNavigator::syncOnce()
 void PageNavigator::focusPage(QWidget* page)
 {
     // A page opened from the menu or a list takes the keyboard on its first stop; one shown
-    // again (the list behind a record) where it was. A page that chose its own field keeps it.
+    // again (the list behind a record) where it was. A page that chose its own field keeps it;
+    // the bare page, where Qt leaves the focus that stood on the page it hid, is no choice.
     QWidget* focus = QApplication::focusWidget();
-    if (focus && page->isAncestorOf(focus))
+    if (focus && focus != page && page->isAncestorOf(focus))
         return;
     for (const Entry* entry : entries_) {
         QWidget* was = entry->screen == page ? entry->lastFocus.data() : nullptr;

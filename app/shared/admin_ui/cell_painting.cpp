@@ -126,6 +126,20 @@ QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, boo
     return {std::min(width, maxWidth), height};
 }
 
+int contentHeight(const TableCell& cell, const QFont& base)
+{
+    int height = 0;
+    if (!cell.text.isEmpty()) {
+        const int line = QFontMetrics(cellFont(base, cell)).height();
+        height = cell.pill ? line + 2 * kPillPadV : line;
+    }
+    if (!cell.note.isEmpty())
+        height += (height ? kNoteGap : 0) + QFontMetrics(noteFont()).height();
+    if (!cell.actions.empty())
+        height = std::max(height, iconBox());
+    return height;
+}
+
 QSize estimateContent(const TableCell& cell, AdvanceTable& table, int maxWidth, const QWidget* control)
 {
     const qreal measured = control || !cell.note.isEmpty() ? -1 : table.width(cell.text);
@@ -174,10 +188,15 @@ QSize inputSize(const TableCell& cell, const QFont& font)
     const int arrow = cell.dropDown ? kDropArrowWidth : 0;
     const int width = cell.fieldWidth > 0 ? cell.fieldWidth
                                           : QFontMetrics(font).horizontalAdvance(cell.text) + 2 * Metrics::inputInset + arrow;
+    return {width, inputCellHeight(cell)};
+}
+
+int inputCellHeight(const TableCell& cell)
+{
     int height = inputHeight();
     if (!cell.note.isEmpty())
         height += Metrics::fieldErrorGap + QFontMetrics(noteFont()).height();
-    return {width, height};
+    return height;
 }
 
 QRect inputRect(const QRect& room, const TableCell& cell, const QFont& font, Qt::Alignment alignment,

@@ -65,6 +65,10 @@ QSize controlSize(const QWidget* control);
 // within maxWidth.
 QSize measureContent(const TableCell& cell, const QFont& base, int maxWidth, bool wrap, const QWidget* control);
 
+// The height measureContent gives a cell on one line (no wrapping, no control), found without
+// measuring its texts: on one line it depends only on the fonts, not on what the texts say.
+int contentHeight(const TableCell& cell, const QFont& base);
+
 // The widths of short plain texts in one font without shaping each text: the advances of its
 // characters plus, for each neighbouring pair, what shaping the pair alone adds or takes away
 // (kerning). For the Latin texts of lists this agrees with the shaped width to a small
@@ -162,6 +166,8 @@ int inputHeight();
 // An input cell's size: its outline (as wide as asked, or as its text) and the error line
 // under it.
 QSize inputSize(const TableCell& cell, const QFont& font);
+// Its height alone, without measuring its text.
+int inputCellHeight(const TableCell& cell);
 
 // Where an input cell stands in the room of its text: aligned as the column, centred on the row.
 QRect inputRect(const QRect& room, const TableCell& cell, const QFont& font, Qt::Alignment alignment,

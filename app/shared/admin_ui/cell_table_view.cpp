@@ -174,10 +174,9 @@ int CellTableView::rowHeightFor(int row) const
         if (QWidget* control = cellWidget(row, column))
             height = std::max(height, controlSize(control).height() + 2 * kControlRowPad);
         else if (data.cell(row, column).editor)
-            height = std::max(height, inputSize(data.cell(row, column), font()).height() + 2 * kControlRowPad);
+            height = std::max(height, inputCellHeight(data.cell(row, column)) + 2 * kControlRowPad);
         else if (!data.cell(row, column).note.isEmpty())
-            height = std::max(height, measureContent(data.cell(row, column), font(), QWIDGETSIZE_MAX, false, nullptr).height()
-                                          + 2 * kControlRowPad);
+            height = std::max(height, contentHeight(data.cell(row, column), font()) + 2 * kControlRowPad);
         else if (!data.cell(row, column).actions.empty())
             height = std::max(height, iconBox());
         if (const int wrapped = wrappedHeight(row, column))
@@ -504,24 +503,31 @@ int CellTableView::naturalWidthForColumn(int viewColumn) const
     }
 
     // Plain texts in the view's font whose estimate falls short of another's by more than its
-    // error cannot be the widest. Bold cells, pills and icon buttons are always measured.
+    // error cannot be the widest; nor can a text with a note under it (the wider of the two
+    // lines) against another such. The two kinds are set apart by different margins, so each
+    // is compared with its own kind. Bold cells, pills and icon buttons are always measured.
     constexpr qreal kSlack = 0.5;
     AdvanceTable& plain = AdvanceTable::of(font());
-    std::vector<std::pair<qreal, int>> estimated;
-    qreal floor = -1;
+    AdvanceTable& notes = AdvanceTable::of(noteFont());
+    std::vector<std::tuple<qreal, int, bool>> estimated;
+    std::array<qreal, 2> floor{-1, -1};
     for (const auto& [key, logical] : distinct) {
-        const bool estimable =
-            !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty() && key->note.isEmpty();
-        const qreal width = estimable ? plain.width(key->text) : -1;
+        const bool estimable = !key->pill && !key->actions && !key->strong && !key->editor && !key->text.isEmpty();
+        const bool noted = !key->note.isEmpty();
+        qreal width = estimable ? plain.width(key->text) : -1;
+        if (width >= 0 && noted) {
+            const qreal note = notes.width(key->note);
+            width = note < 0 ? -1 : std::max(width, note);
+        }
         if (width < 0) {
             measure.push_back(logical);
             continue;
         }
-        estimated.emplace_back(width, logical);
-        floor = std::max(floor, width - kSlack);
+        estimated.emplace_back(width, logical, noted);
+        floor[noted] = std::max(floor[noted], width - kSlack);
     }
-    for (const auto& [width, logical] : estimated)
-        if (width + kSlack >= floor)
+    for (const auto& [width, logical, noted] : estimated)
+        if (width + kSlack >= floor[noted])
             measure.push_back(logical);
 
     QStyleOptionViewItem option;

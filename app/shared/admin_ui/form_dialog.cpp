@@ -132,7 +132,11 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
     setTextStyle(title_, TextRole::TitleLarge);
 
     fields_ = new RecordFields(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_,
-                           [this](const QString&) { rebuild(); });
+                           [this](const QString& key) {
+                               rebuild();
+                               if (follower_)
+                                   follower_->edited(key);
+                           });
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -197,6 +201,17 @@ void FormDialog::placeSheet()
     const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
     const int height = qMin(sizeHint().height(), area.height());
     setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void FormDialog::setFollowUp(const QString& key, FollowUp ask)
+{
+    delete follower_;
+    follower_ = new FieldFollower(key, std::move(ask), [this] { return values_; },
+                                  [this](const Json& answer) {
+                                      values_->update(answer);
+                                      rebuild();
+                                  },
+                                  this);
 }
 
 void FormDialog::rebuild()
@@ -326,6 +341,53 @@ QCoro::Task<void> FormDialog::save()
         self->accept();
 }
 
+// ---- Follow-ups ---------------------------------------------------------------------------------
+
+FieldFollower::FieldFollower(QString key, FollowUp ask, std::function<RecordValues()> values,
+                             std::function<void(const Json&)> apply, QObject* parent)
+    : QObject(parent), key_(std::move(key)), ask_(std::move(ask)), values_(std::move(values)), apply_(std::move(apply))
+{
+}
+
+void FieldFollower::edited(const QString& changed)
+{
+    editedAt_[changed] = ++edits_;
+    if (changed == key_)
+        ask();
+}
+
+void FieldFollower::ask()
+{
+    runDetached(follow());
+}
+
+QCoro::Task<void> FieldFollower::follow()
+{
+    const auto ticket = serial_.next();
+    const QPointer<FieldFollower> self(this);
+    const RecordValues values = values_ ? values_() : RecordValues();
+    if (!values || !ask_)
+        co_return;
+    const std::uint64_t asked = edits_;
+    const FollowUp ask = ask_;
+    Json answer;
+    try {
+        answer = co_await ask(*values);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!self || !serial_.isLatest(ticket) || values_() != values || !answer.is_object())
+        co_return;
+    Json taken = Json::object();
+    for (const auto& [key, value] : answer.items()) {
+        const auto at = editedAt_.find(QString::fromStdString(key));
+        if (at == editedAt_.end() || at->second <= asked)
+            taken[key] = value;
+    }
+    if (!taken.empty() && apply_)
+        apply_(taken);
+}
+
 QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
                                  QList<FieldSpec> specs, FormSave save, EntryLists lists)
 {
@@ -345,7 +407,8 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
 }
 
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
-                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel)
+                                 FormSave save, QString successMessage, FreshValues reread, QString cancelLabel,
+                                 std::function<void(FormDialog*)> prepare)
 {
     const auto form = isPhone(context) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(std::move(title), std::move(successMessage), form, std::move(fields),
@@ -353,6 +416,8 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFreshValues(std::move(reread));
     dialog->cancelButton()->setText(cancelLabel);
+    if (prepare)
+        prepare(dialog);
     closeWithOpener(dialog, context);
     auto mayHaveSaved = std::make_shared<bool>(false);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });

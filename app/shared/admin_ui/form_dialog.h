@@ -4,6 +4,7 @@
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/support/async.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save_merge.h"
 
@@ -13,7 +14,9 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QLabel;
@@ -36,6 +39,38 @@ using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // Reads the record again and answers the values the dialog would open with now; none when the
 // record is no longer where it was looked for (then the values go as they stand).
 using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
+
+// What follows from a value the user chose, asked of the server (a group's nature from the
+// parent it is put under): values to lay over the form's; an empty answer changes nothing.
+using FollowUp = std::function<QCoro::Task<Json>(Json values)>;
+
+// Runs a form's follow-up of one field: each change of `key` asks `ask` again, and the answer
+// of the latest ask is laid over the values the form holds then, except for the fields the
+// user changed after it was asked (a nature picked by hand holds). A failed ask changes
+// nothing; an answer for values the form no longer holds (it started again) is dropped.
+class FieldFollower : public QObject {
+public:
+    // `apply` lays the answer's values (those the user has not changed since) over the form's.
+    FieldFollower(QString key, FollowUp ask, std::function<RecordValues()> values,
+                  std::function<void(const Json& answer)> apply, QObject* parent);
+
+    const QString& key() const { return key_; }
+    // The user changed `changed`; asks again when it is the followed field.
+    void edited(const QString& changed);
+    // Asks for the values the form holds now (a form that starts with the field chosen).
+    void ask();
+
+private:
+    QCoro::Task<void> follow();
+
+    QString key_;
+    FollowUp ask_;
+    std::function<RecordValues()> values_;
+    std::function<void(const Json&)> apply_;
+    RequestSerial serial_;
+    std::uint64_t edits_ = 0;
+    std::map<QString, std::uint64_t> editedAt_;
+};
 
 // Saves a record form's values: with `reread`, it first reads the record again and sends the
 // server's current value of every field the user left alone (lists in `lists` merged entry by
@@ -68,6 +103,8 @@ public:
     void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
     // The lists in the values that merge entry by entry with the fresh copy.
     void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
+    // Values that follow from the field `key` when the user changes it (see FieldFollower).
+    void setFollowUp(const QString& key, FollowUp ask);
     bool isBusy() const { return busy_; }
     // A save of this dialog went out without a readable answer: it may have been booked.
     bool mayHaveSaved() const { return mayHaveSaved_; }
@@ -95,6 +132,7 @@ private:
     FormSave saveFn_;
     FreshValues reread_;
     EntryLists lists_;
+    FieldFollower* follower_ = nullptr;
     Json initial_;
     RecordValues values_;
     FieldErrors errors_;
@@ -114,8 +152,10 @@ private:
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);
 
+// `prepare` sets up the dialog before it opens (its entry lists, a follow-up).
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,
                                  FormSave save, QString successMessage, FreshValues reread = {},
-                                 QString cancelLabel = QStringLiteral("Cancel"));
+                                 QString cancelLabel = QStringLiteral("Cancel"),
+                                 std::function<void(FormDialog*)> prepare = {});
 
 }  // namespace zorvane

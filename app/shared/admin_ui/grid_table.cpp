@@ -58,8 +58,9 @@ void GridTable::setHeaders(QStringList headers)
 
 void GridTable::setEmptyText(QString emptyText)
 {
+    // Shown only while there are no rows: the rows, if any, stay as they are.
     emptyText_ = std::move(emptyText);
-    rebuild();
+    empty_->setText(emptyText_);
 }
 
 void GridTable::setRows(std::vector<Row> rows)

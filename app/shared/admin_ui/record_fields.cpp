@@ -99,7 +99,7 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
 
     Json body = Json::object();
     for (const FieldSpec& spec : fields) {
-        if (spec.readOnly && spec.kind != FieldKind::Text)
+        if (spec.readOnly && !spec.sentReadOnly && spec.kind != FieldKind::Text)
             continue;
         const std::string key = keyOf(spec);
         const Json& value = member(values, key);

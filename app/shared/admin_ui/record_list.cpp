@@ -1,6 +1,8 @@
 #include "shared/admin_ui/record_list.h"
 
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/outside_text.h"
@@ -131,14 +133,19 @@ RecordList::~RecordList()
 
 QProgressBar* RecordList::progressBar() const { return loadSign_->bar(); }
 
+bool RecordList::hasRows() const
+{
+    return paging_->rowsVersion() > startedOverAt_;
+}
+
 int RecordList::page() const
 {
-    return paging_->rowsVersion() > 0 ? paging_->shownPage() : paging_->query().page;
+    return hasRows() ? paging_->shownPage() : paging_->query().page;
 }
 
 const QString& RecordList::search() const
 {
-    return paging_->rowsVersion() > 0 ? paging_->shownQuery().search : paging_->query().search;
+    return hasRows() ? paging_->shownQuery().search : paging_->query().search;
 }
 
 QLabel* RecordList::errorLabel() const { return failure_->messageLabel(); }
@@ -152,7 +159,7 @@ std::int64_t RecordList::total() const
 
 std::optional<JsonRows> RecordList::rows() const
 {
-    if (paging_->rowsVersion() == 0)
+    if (!hasRows())
         return std::nullopt;
     return paging_->rows();
 }
@@ -167,9 +174,16 @@ QCoro::Task<void> RecordList::load()
     return paging_->load();
 }
 
+QCoro::Task<void> RecordList::startOver()
+{
+    startedOverAt_ = paging_->rowsVersion();
+    error_.clear();
+    return paging_->setPage(1);
+}
+
 void RecordList::showState(bool withRows)
 {
-    const bool loaded = paging_->rowsVersion() > 0;
+    const bool loaded = hasRows();
     // Until rows have arrived, a failure stands in their place with "Try again"; after that it
     // shows above the rows it leaves in place.
     if (loaded && !error_.isEmpty()) {
@@ -196,8 +210,10 @@ void RecordList::showState(bool withRows)
     }
     // The pager counts from the page whose rows are on screen: a page that failed to load leaves
     // the rows and the pager as they were, and Next asks for the failed page again.
-    if (options_.paged)
+    if (options_.paged && loaded)
         pager_->setState(page(), options_.pageSize, paging_->total());
+    else if (!loaded)
+        pager_->hide();
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)
@@ -206,6 +222,28 @@ RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> 
         const auto load = rows;
         co_return zorvane::wholeList(co_await load());
     };
+}
+
+AdminApi apiIn(const SharedApi& api)
+{
+    if (!api || !*api)
+        throw ClientError("the screen is not inside a shell");
+    return **api;
+}
+
+RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
+                        const QString& objectName)
+{
+    if (AdminApi* shellApi = apiOf(page); shellApi && api)
+        *api = *shellApi;
+    options.searchable = false;
+    options.paged = false;
+    auto* list = new RecordList(std::move(options));
+    list->setObjectName(objectName);
+    if (!holder->layout())
+        new QVBoxLayout(holder);
+    holder->layout()->addWidget(list);
+    return list;
 }
 
 Json wholeList(const JsonRows& rows)

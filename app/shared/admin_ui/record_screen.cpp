@@ -18,6 +18,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <coroutine>
 #include <limits>
@@ -28,6 +29,17 @@ namespace zorvane {
 namespace {
 
 constexpr int kResetIconSize = 18;
+
+// The body of a record's form: its fields, and its lists of entries as the values hold them.
+Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLists& lists)
+{
+    Json body = formBody(specs, values);
+    for (const ListEntries& list : lists) {
+        if (values.is_object() && values.contains(list.key))
+            body[list.key] = values[list.key];
+    }
+    return body;
+}
 
 }  // namespace
 
@@ -99,6 +111,30 @@ RecordScreen::RecordScreen(RecordScreenConfig config, QWidget* parent)
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page_->addChild(new SectionCard(config_.listCardTitle, listHolder));
     edits_ = UnsavedEdits::comparing(this, [this] { return values_ ? *values_ : Json(); });
+    if (config_.followUp)
+        follower_ = new FieldFollower(config_.followKey, followUp(), [this] { return values_; },
+                                      [this](const Json& answer) {
+                                          // What follows from a choice is no typing of the user's.
+                                          const bool typed = edits_->pending();
+                                          values_->update(answer);
+                                          rebuildForm();
+                                          if (!typed)
+                                              edits_->settle();
+                                      },
+                                      this);
+}
+
+FollowUp RecordScreen::followUp()
+{
+    const QPointer<RecordScreen> self(this);
+    const auto ask = config_.followUp;
+    return [self, ask](Json values) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        if (!api || !ask)
+            co_return Json::object();
+        Json answer = co_await ask(&*api, std::move(values));
+        co_return answer;
+    };
 }
 
 QLabel* RecordScreen::lookupsErrorLabel() const { return formSign_->errorBox()->messageLabel(); }
@@ -140,7 +176,7 @@ void RecordScreen::start()
     options.headers = config_.columnHeaders;
     options.rowBuilder = [this](const Json& row, int index) { return rowOf(row, index); };
     options.searchHint = config_.searchHint;
-    options.searchable = config_.paged;
+    options.searchable = config_.paged && config_.searchable;
     options.paged = config_.paged;
     grid_ = new RecordList(std::move(options));
     listColumn_->addWidget(grid_);
@@ -195,6 +231,57 @@ QCoro::Task<void> RecordScreen::loadLookups()
     rebuildForm();
     setBusy(false);
     edits_->settle();
+    followStart();
+}
+
+void RecordScreen::followStart()
+{
+    if (follower_ && values_ && !member(*values_, config_.followKey.toStdString()).is_null())
+        follower_->ask();
+}
+
+QCoro::Task<void> RecordScreen::refreshLookups()
+{
+    if (!config_.lookupsLoader || !values_)
+        co_return;
+    Alive<RecordScreen> self(this);
+    const auto loader = config_.lookupsLoader;
+    std::optional<AdminApi> api = this->api();
+    Json lookups;
+    try {
+        if (!api)
+            co_return;
+        lookups = co_await loader(&*api);
+    } catch (const std::exception&) {
+        co_return;
+    }
+    if (!self || !values_)
+        co_return;
+    lookups_ = std::move(lookups);
+    // A choice that has left its list is no longer chosen: nothing the form does not show goes
+    // out.
+    const bool typed = edits_->pending();
+    for (const FieldSpec& spec : config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{}) {
+        const std::string key = spec.key.toStdString();
+        const Json& chosen = member(*values_, key);
+        if (spec.kind != FieldKind::Choice || spec.readOnly || chosen.is_null())
+            continue;
+        const bool offered = std::any_of(spec.options.begin(), spec.options.end(),
+                                         [&](const auto& option) { return option.first == asInt(chosen); });
+        if (!offered)
+            (*values_)[key] = nullptr;
+    }
+    rebuildForm();
+    if (!typed)
+        edits_->settle();
+}
+
+QCoro::Task<void> RecordScreen::reloadAfterChange()
+{
+    if (config_.reloadLookups)
+        runDetached(refreshLookups());
+    const auto controller = controller_;
+    co_await controller->reload();
 }
 
 void RecordScreen::rebuildForm()
@@ -204,7 +291,11 @@ void RecordScreen::rebuildForm()
     QList<FieldSpec> specs = config_.createSpecs ? config_.createSpecs(*values_, lookups_) : QList<FieldSpec>{};
     if (!fields_) {
         formSign_->setDone();
-        fields_ = new RecordFields(std::move(specs), values_, errors_, [this](const QString&) { rebuildForm(); });
+        fields_ = new RecordFields(std::move(specs), values_, errors_, [this](const QString& key) {
+            rebuildForm();
+            if (follower_)
+                follower_->edited(key);
+        });
         formColumn_->addWidget(fields_);
         return;
     }
@@ -237,8 +328,9 @@ QCoro::Task<void> RecordScreen::saveNew()
     const std::optional<qint64> editing = editing_;
     const Json base = editBase_;
     const FreshValues reread = editing ? freshValues(*editing) : FreshValues();
+    const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread,
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists,
                            guard]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
@@ -254,11 +346,11 @@ QCoro::Task<void> RecordScreen::saveNew()
                 const Json loaded = base;
                 const Json own = mine;
                 const Json theirs = *fresh;
-                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs));
+                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
                 specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
             }
         }
-        const Json body = formBody(specs, mine);
+        const Json body = recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -289,7 +381,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     if (!saved || !self)
         co_return;
     self->resetForm();
-    co_await controller->reload();
+    co_await self->reloadAfterChange();
 }
 
 void RecordScreen::resetForm()
@@ -307,6 +399,7 @@ void RecordScreen::resetForm()
     rebuildForm();
     save_->setText(config_.saveLabel);
     edits_->settle();
+    followStart();
 }
 
 QCoro::Task<void> RecordScreen::editInForm(Json row)
@@ -339,12 +432,21 @@ FreshValues RecordScreen::freshValues(qint64 id) const
 {
     // The list may have been loaded long ago: a save reads the record's page again, so that the
     // fields left alone go back as the server holds them now rather than as the row showed them.
-    const auto pageLoader = config_.pageLoader;
-    if (!pageLoader)
-        return {};
     const auto editValues = config_.editValues;
     const Json lookups = lookups_;
     const std::optional<AdminApi> shellApi = api_;
+    if (const auto recordLoader = config_.recordLoader) {
+        return [recordLoader, editValues, lookups, shellApi, id]() -> QCoro::Task<std::optional<Json>> {
+            std::optional<AdminApi> api = shellApi;
+            if (!api)
+                throw ClientError("the screen is not inside a shell");
+            const Json record = co_await recordLoader(&*api, id);
+            co_return editValues ? editValues(record, lookups) : Json::object();
+        };
+    }
+    const auto pageLoader = config_.pageLoader;
+    if (!pageLoader)
+        return {};
     const QString search = grid_ ? grid_->search() : QString();
     const int page = grid_ ? grid_->page() : 1;
     const bool paged = config_.paged;
@@ -393,9 +495,10 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     };
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id](Json values) -> QCoro::Task<void> {
+    const EntryLists lists = config_.entryLists;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists](Json values) -> QCoro::Task<void> {
         const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-        const Json body = formBody(specs, values);
+        const Json body = recordBody(specs, values, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -403,17 +506,43 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         co_await save(&*api, body, recordId);
     };
     FreshValues reread = freshValues(id);
-    Json initial = config_.editValues ? config_.editValues(row, lookups) : Json::object();
+    Json record = row;
+    if (config_.recordLoader) {
+        // The row does not carry the whole record: it is read first, and what failed shows.
+        try {
+            std::optional<AdminApi> api = shellApi;
+            if (!api)
+                throw ClientError("the screen is not inside a shell");
+            record = co_await config_.recordLoader(&*api, id);
+        } catch (const std::exception& e) {
+            if (self)
+                showSnack(this, failureText(e), true);
+            co_return;
+        }
+        if (!self)
+            co_return;
+    }
+    Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
+    std::function<void(FormDialog*)> prepare = [lists](FormDialog* dialog) { dialog->setEntryLists(lists); };
+    if (config_.followUp) {
+        const QString key = config_.followKey;
+        const FollowUp ask = followUp();
+        prepare = [key, ask, lists](FormDialog* dialog) {
+            dialog->setEntryLists(lists);
+            dialog->setFollowUp(key, ask);
+        };
+    }
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
-                                               std::move(saveFn), updated, std::move(reread), config_.editCancelLabel);
+                                               std::move(saveFn), updated, std::move(reread), config_.editCancelLabel,
+                                               std::move(prepare));
     if (!saved || !self)
         co_return;
     // The list reloads on its own: this task holds the row's Edit and Delete while it runs, and
     // they must answer again as soon as the dialog has closed. A press meanwhile acts on the
     // record the row shows, or on the row as it reloads.
     const DetachedWatch unheld(nullptr);
-    runDetached(self->controller_->reload());
+    runDetached(self->reloadAfterChange());
 }
 
 QCoro::Task<void> RecordScreen::remove(Json row)
@@ -432,8 +561,11 @@ QCoro::Task<void> RecordScreen::remove(Json row)
             throw ClientError("the screen is not inside a shell");
         co_await del(&*api, id);
     };
+    const QPointer<RecordScreen> self(this);
     const auto controller = controller_;
-    std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
+    std::function<QCoro::Task<void>()> reload = [self, controller]() {
+        return self ? self->reloadAfterChange() : controller->reload();
+    };
     const QString label = config_.rowLabel ? config_.rowLabel(row) : QString();
     co_await confirmDelete(this, std::move(action), std::move(reload), config_.deletedMessage, label, config_.deleteTitle);
 }

@@ -76,6 +76,12 @@ struct RecordScreenConfig {
     // False when the page loader answers every record at once: the list has neither search
     // field nor pager, and a save reads that one list again.
     bool paged = true;
+    // A paged list without the search field (its server does not search).
+    bool searchable = true;
+    // The lookups are read again after every save and delete (the records themselves are
+    // choices of the form, as groups under which a group is put): the form keeps what was
+    // typed; a failed read keeps the choices it had.
+    bool reloadLookups = false;
     // A first cell counting the rows from 1 across the pages, under the first header ("S.No").
     bool numbered = false;
     // The cells of one row; `action` (the edit and delete buttons) goes where "Action" stands.
@@ -83,8 +89,17 @@ struct RecordScreenConfig {
     // Stores a record: without an id creates it, with one updates that record.
     std::function<QCoro::Task<void>(AdminApi* api, Json body, std::optional<qint64> id)> save{};
     std::function<QCoro::Task<void>(AdminApi* api, qint64 id)> del{};
-    // Values of the edit dialog for a row.
+    // Values of the edit dialog for a row (for the record as recordLoader read it, when given).
     std::function<Json(const Json& row, const Json& lookups)> editValues{};
+    // Reads one record whole, for a list whose rows do not carry all of it: Edit reads the
+    // record before its form opens (what failed shows, and nothing opens), and a save reads it
+    // again rather than the list's page.
+    std::function<QCoro::Task<Json>(AdminApi* api, qint64 id)> recordLoader{};
+    // Values that follow from the field followKey when the user chooses it, asked of the
+    // server (in the create form also when it starts with the field chosen): laid over the
+    // form's values, except for fields the user changed after the ask. A failure changes nothing.
+    QString followKey{};
+    std::function<QCoro::Task<Json>(AdminApi* api, Json values)> followUp{};
     // Edit loads the row into the create form rather than a dialog: the save button then reads
     // updateLabel and updates that record (read again and merged first, as the dialog does);
     // Edit on another row while the form holds unsaved typing asks "Discard changes?" first.
@@ -99,6 +114,9 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
+    // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
+    // the copy read again before its save, in the dialog and in the create form alike.
+    EntryLists entryLists{};
 };
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown
@@ -140,6 +158,8 @@ private:
     void start();
     std::optional<AdminApi> api();
     QCoro::Task<void> loadLookups();
+    QCoro::Task<void> refreshLookups();
+    QCoro::Task<void> reloadAfterChange();
     QCoro::Task<void> saveNew();
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> editInForm(Json row);
@@ -149,6 +169,8 @@ private:
     void rebuildForm();
     void setBusy(bool busy);
     std::vector<TableCell> rowOf(const Json& row, int index);
+    FollowUp followUp();
+    void followStart();
 
     RecordScreenConfig config_;
     std::optional<AdminApi> api_;
@@ -172,6 +194,7 @@ private:
     QVBoxLayout* listColumn_;
     RecordList* grid_ = nullptr;
     UnsavedEdits* edits_;
+    FieldFollower* follower_ = nullptr;
 };
 
 }  // namespace zorvane

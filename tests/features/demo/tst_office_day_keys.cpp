@@ -279,11 +279,15 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY(demo->root->router()->location().path != list);
         QVERIFY(demo->settle());
-        QTRY_VERIFY2(screen()->isAncestorOf(focused()), qPrintable(describe(focused())));
-        QEXPECT_FAIL("", "Not yet: the record's first load replaces the stop the keyboard was put on, and the focus "
-                     "falls back onto the bare page",
-                     Continue);
+        QTRY_VERIFY2(screen()->isAncestorOf(focused()) && focused() != screen(), qPrintable(describe(focused())));
         QVERIFY2(!nameOf(focused()).isEmpty(), qPrintable(describe(focused())));
+        // Back by the window's Back, pressed by keys: the list has the keyboard on the row.
+        auto* back = demo->root->findChild<QAbstractButton*>("frame-leading");
+        QVERIFY(back && back->isVisible());
+        back->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QTRY_COMPARE(demo->root->router()->location().path, list);
+        QTRY_COMPARE(focused(), view);
     }
 
     // Every page of the menu, opened in turn: none shows a part of itself as a window of its

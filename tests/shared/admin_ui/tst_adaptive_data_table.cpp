@@ -962,7 +962,7 @@ private slots:
     }
 
     // The table measures a column only on the rows that may be the widest, and cells alike
-    // (inputs of one width and text, the rows' check boxes) once; its widths must be those
+    // (inputs of one width and text, texts with a note, the rows' check boxes) once; its widths must be those
     // QTableView itself finds over every row it looks at (the first 1000 of a long list).
     void columnWidthsAsTheViewFindsThem_data()
     {
@@ -984,7 +984,7 @@ private slots:
                                 "R-2015-00001", "12,500.00", "Yo Yo", QString::fromUtf8("\u0645\u062d\u0645\u062f"),
                                 "Zo\u00eb", "a\tb", "two\nlines", "P.r.", ""};
         auto data = std::make_shared<tables::TableData>();
-        data->columns = columnsOf({"Name", "Code", "Status", "Action", "Amount", "Package", "Remarks"});
+        data->columns = columnsOf({"Name", "Code", "Status", "Action", "Amount", "Package", "Remarks", "Student"});
         data->checkboxColumn = checkBoxes;
         const auto noControl = [](QWidget*) -> QWidget* { return nullptr; };
         for (int i = 0; i < rows; ++i) {
@@ -1002,7 +1002,14 @@ private slots:
                          TableCell::actionsOf({{"edit_outlined", "Edit", [] {}}}), amount,
                          TableCell::input(i % 2 ? "Senior" : "Junior", 140, noControl, true),
                          // Inputs as wide as their texts.
-                         TableCell::input(texts[(i * 3) % texts.size()], 0, noControl)};
+                         TableCell::input(texts[(i * 3) % texts.size()], 0, noControl), TableCell()};
+            // A name with a second line under it, the wider of the two now one, now the other;
+            // now and then plain, bold or a pill among them.
+            TableCell& student = row.cells.back();
+            student = i % 11 == 5 ? TableCell::pillOf(texts[i % texts.size()], Tone::Warning) : TableCell(texts[(i * 7) % texts.size()]);
+            if (i % 13 != 6)
+                student.note = texts[(i * 2) % texts.size()] + QString(i % 5, QChar('i'));
+            student.strong = i % 17 == 8;
             row.selected = i % 3 == 0;
             row.onSelectChanged = [](bool) {};
             data->rows.push_back(std::move(row));
@@ -1012,6 +1019,9 @@ private slots:
         data->rows[std::size_t(rows - 1)].cells[0] = TableCell(QString(80, QChar('W')));
         data->rows[std::size_t(rows - 2)].cells[4] = TableCell::input("0", 180, noControl);
         data->rows[std::size_t(rows - 3)].cells[5] = TableCell::input(QString(40, QChar('M')), 140, noControl, true);
+        // A short name over the widest note, among the rows the view looks at.
+        data->rows[std::size_t(rows / 2 + 1)].cells[7] = TableCell("Yo");
+        data->rows[std::size_t(rows / 2 + 1)].cells[7].note = QString(60, QChar('W'));
         tables::CellTableModel model;
         model.setTableData(data);
         tables::CellTableView view(&model);

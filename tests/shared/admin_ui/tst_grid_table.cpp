@@ -67,7 +67,12 @@ private slots:
         QVERIFY(!grid->showsEmptyText());
         QVERIFY(grid->table()->isVisible());
         QCOMPARE(grid->table()->tableView()->model()->headerData(1, Qt::Horizontal).toString(), QString("Name"));
+        // A new text while rows are shown waits for a list without rows: the rows are not
+        // built again (a screen sets both before its new rows).
+        QSignalSpy resets(grid->table()->tableView()->model(), &QAbstractItemModel::modelReset);
         grid->setEmptyText("No student found.");
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(!grid->showsEmptyText());
         grid->setRows({});
         QCOMPARE(grid->emptyLabel()->text(), QString("No student found."));
         QVERIFY(grid->showsEmptyText());

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -369,6 +370,26 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Right);
         QCOMPARE(calendar->selectedDate(), QDate(2026, 3, 17));
         QVERIFY(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Description).contains("17 March 2026"));
+        // The day the keyboard is on is read in full, focused and chosen, as is every day shown,
+        // those of the months around the one shown too.
+        QAccessibleInterface* days = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleInterface* onDay = days->focusChild();
+        QVERIFY(onDay);
+        QCOMPARE(onDay->text(QAccessible::Name), QLocale().toString(QDate(2026, 3, 17), QStringLiteral("dddd d MMMM yyyy")));
+        QVERIFY(onDay->state().focused && onDay->state().selected);
+        QCOMPARE(onDay->role(), QAccessible::Cell);
+        // The numbering Qt's focus events use: a header row and column before the cells.
+        const QModelIndex current = grid->currentIndex();
+        QCOMPARE(days->child((current.row() + 1) * (grid->model()->columnCount() + 1) + current.column() + 1), onDay);
+        QAccessibleTableInterface* table = days->tableInterface();
+        QVERIFY(table);
+        QStringList shownDays;
+        for (int row = 0; row < table->rowCount(); ++row)
+            for (int column = 0; column < table->columnCount(); ++column)
+                shownDays << table->cellAt(row, column)->text(QAccessible::Name);
+        for (const QDate day : {QDate(2026, 2, 28), QDate(2026, 3, 1), QDate(2026, 3, 31), QDate(2026, 4, 5)})
+            QVERIFY2(shownDays.contains(QLocale().toString(day, QStringLiteral("dddd d MMMM yyyy"))),
+                     qPrintable(shownDays.join(", ")));
 
         // Every part Tab meets has a name; the year is among them.
         QStringList names;
@@ -400,6 +421,25 @@ private slots:
         QVERIFY(dialog.isVisible());
         QTRY_COMPARE(calendar->selectedDate().year(), 1985);
         QCOMPARE(calendar->selectedDate().month(), 3);
+
+        // A date typed on the days shows in a box that is read as an edit with what it holds.
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_2);
+        QTest::keyClick(grid, Qt::Key_5);
+        QAccessibleInterface* typed = nullptr;
+        QTRY_VERIFY([&] {
+            typed = nullptr;
+            QAccessibleInterface* parts = QAccessible::queryAccessibleInterface(calendar);
+            for (int i = 0; i < parts->childCount(); ++i)
+                if (parts->child(i)->role() == QAccessible::EditableText && !parts->child(i)->state().invisible)
+                    typed = parts->child(i);
+            return typed != nullptr;
+        }());
+        QCOMPARE(typed->text(QAccessible::Name), QStringLiteral("Date typed"));
+        // Its value is what the box shows.
+        auto* shown = qobject_cast<QWidget*>(typed->object())->findChild<QLabel*>();
+        QVERIFY(shown && !shown->text().isEmpty());
+        QCOMPARE(typed->text(QAccessible::Value), shown->text());
     }
 };
 

@@ -12,9 +12,11 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDialog>
 #include <QHash>
@@ -74,6 +76,28 @@ PickDropdown::Items ledgerGroupItems(const ChoiceMap& groups)
     return items;
 }
 
+// How the question asked when another user changed the same field names a ledger's fields.
+ConflictTexts ledgerConflictTexts(const ChoiceMap& groups)
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{
+            {"ledgerName", "Name"},          {"accountGroupId", "Group"},      {"openingBalance", "Opening Balance"},
+            {"crOrDr", "Cr/Dr"},             {"narration", "Narration"},       {"accountNo", "Account Number"},
+            {"branchName", "Branch Name"},   {"branchCode", "Branch Code"},    {"mailingName", "Mailing Name"},
+            {"address", "Address"},          {"phone", "Phone"},               {"email", "Email"},
+            {"mobile", "Mobile"},            {"creditPeriod", "Credit period"}, {"creditLimit", "Credit Limit"}};
+        const QString name = QString::fromStdString(key);
+        return labels.value(name, name);
+    };
+    texts.value = [groups](const std::string& key, const Json& value) {
+        if (key == "accountGroupId" && !value.is_null())
+            return groups.value(asInt(value), conflictValueText(value));
+        return conflictValueText(value);
+    };
+    return texts;
+}
+
 }  // namespace
 
 // The two tabs of a ledger: "Main Details" and the bank or party details its group asks for.
@@ -111,13 +135,7 @@ public:
             report();
         });
         groupError_ = fieldError({}, QStringLiteral("accountGroupId"));
-        auto* groupCell = new QWidget;
-        auto* groupColumn = new QVBoxLayout(groupCell);
-        groupColumn->setContentsMargins(0, 0, 0, 0);
-        groupColumn->setSpacing(0);
-        groupColumn->addWidget(group_);
-        groupColumn->addWidget(groupError_);
-        mainGrid->addWidget(new FormCell(spanForWidth(kLedgerNormalWidth), groupCell));
+        mainGrid->addWidget(new FormCell(spanForWidth(kLedgerNormalWidth), accountsColumn({group_, groupError_})));
         mainGrid->addWidget(new FieldBox(kLedgerBalanceWidth, numberField(QStringLiteral("Opening Balance"), kLedgerOpeningKey)));
         side_ = new AppDropdown(QString());
         side_->setObjectName(QStringLiteral("crOrDr"));
@@ -331,6 +349,7 @@ private:
         }
         // Unchanged, the ledger goes back exactly as it came.
         values_ = ledger;
+        loadedLedger_ = ledger;
         loading_->hide();
         form_ = new LedgerForm(groups_, ledger, [this](const Json& values) { values_ = values; }, content_);
         contentColumn_->addWidget(form_);
@@ -346,12 +365,21 @@ private:
         form_->setErrors({});
         const FieldErrors refused = form_->refusal();
         const Json body = values_;
+        const Json loaded = loadedLedger_;
         const qint64 id = id_;
         const AdminApi api = api_;
-        ServerAction action = [api, id, body, refused]() -> QCoro::Task<void> {
+        const ConflictTexts texts = ledgerConflictTexts(groups_);
+        const QPointer<LedgerEditDialog> asking(this);
+        ServerAction action = [api, id, body, loaded, refused, texts, asking]() -> QCoro::Task<void> {
             throwIfRefused(refused);
             AdminApi local = api;
-            co_await local.accounts().saveAccountLedger(body, id);
+            // Another user may have saved the ledger since it was loaded: what this user left
+            // alone goes back as the school holds it now.
+            const Json fresh = co_await local.accounts().accountLedger(id);
+            if (!asking)
+                throw SaveCancelled();
+            const Json merged = co_await mergedForSave(asking.data(), loaded, body, fresh, texts);
+            co_await local.accounts().saveAccountLedger(merged, id);
         };
         const QPointer<LedgerEditDialog> guard(this);
         GuardOptions options;
@@ -380,6 +408,8 @@ private:
     qint64 id_;
     ChoiceMap groups_;
     Json values_ = Json::object();
+    // The ledger as loaded: what a save's merge compares with.
+    Json loadedLedger_ = Json::object();
     bool busy_ = false;
     bool loaded_ = false;
 
@@ -421,6 +451,7 @@ AccountLedgerScreen::AccountLedgerScreen(QWidget* parent) : QWidget(parent)
     listColumn->addWidget(list_);
     page->addChild(new SectionCard(QStringLiteral("Account Ledger List"), listBody));
     showList();
+    edits_ = UnsavedEdits::comparing(this, [this] { return form_ ? form_->values() : Json(); });
 }
 
 void AccountLedgerScreen::showEvent(QShowEvent* event)
@@ -478,6 +509,7 @@ void AccountLedgerScreen::showForm()
     });
     formColumn_->addWidget(form_);
     setBusy(busy_);
+    edits_->settle();
 }
 
 QCoro::Task<void> AccountLedgerScreen::load(int page)
@@ -535,9 +567,17 @@ void AccountLedgerScreen::showList()
         // The school's built-in ledgers cannot be changed here.
         if (!flagOf(row, "isDefault")) {
             const qint64 id = asInt(member(row, "id"));
-            action = TableCell::editDelete(self,
-                [self, id] { runDetached(self->edit(id)); },
-                [self, row] { runDetached(self->remove(row)); });
+            // Each icon answers once at a time: a second press while its task runs is ignored.
+            action = TableCell::editDeleteOnce(
+                self,
+                [self, id]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->edit(id);
+                },
+                [self, row]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->remove(row);
+                });
         }
         const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
         cells.push_back({QString::number(serial), asText(member(row, "ledgerName")), asText(member(row, "accountGroup")),

@@ -23,6 +23,7 @@ namespace zorvane {
 class LoadSign;
 class AccountsListCard;
 class LedgerForm;  // the two-tab form of the page and of the edit dialog
+class UnsavedEdits;
 
 class AccountLedgerScreen : public QWidget {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     QPushButton* save_;
     LoadSign* listLoading_;
     AccountsListCard* list_;
+    // What is typed in the creation form and not saved: leaving asks first.
+    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -11,6 +11,17 @@
 
 namespace zorvane {
 
+QWidget* accountsColumn(std::initializer_list<QWidget*> widgets)
+{
+    auto* cell = new QWidget;
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (QWidget* w : widgets)
+        column->addWidget(w);
+    return cell;
+}
+
 QString accountsMoney(double x)
 {
     // The special values and huge amounts keep their ordinary text, as fixed-point output does.

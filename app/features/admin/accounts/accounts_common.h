@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,10 @@ QString accountsMoney(double x);
 
 // "Assets", "Income", "Liabilities", "Expenses", in this order.
 const QStringList& accountNatures();
+
+// Widgets one under another with no gap (a drop-down and the line under it that says why
+// its list failed or what the server refused), as one cell of a form.
+QWidget* accountsColumn(std::initializer_list<QWidget*> widgets);
 
 // The server's field errors once row `index` has left a grid of lines: the errors it named
 // "lines[<index>].<field>" go with the row, and those of the rows below move up one place with

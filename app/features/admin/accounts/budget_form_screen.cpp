@@ -13,11 +13,13 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
@@ -59,18 +61,28 @@ ConflictTexts budgetConflictTexts()
     texts.label = [](const std::string& key) {
         static const QHash<QString, QString> labels{{"budgetName", "Budget Name"}, {"fromDate", "From Date"},
                                                     {"toDate", "To Date"},         {"type", "Type"},
-                                                    {"narration", "Narration"},   {"lines", "New lines"}};
+                                                    {"narration", "Narration"},   {"lines", "Lines"}};
         const QString name = QString::fromStdString(key);
-        if (name.startsWith(QStringLiteral("lines#")))
-            return QStringLiteral("Line ") + name.mid(6);
         return labels.value(name, name);
     };
-    texts.value = [](const std::string&, const Json& value) {
-        if (value.is_object())
-            return asText(member(value, "crDr")) + u' ' + budgetAmountText(asNum(member(value, "amount")));
-        return conflictValueText(value);
-    };
     return texts;
+}
+
+// The budget's lines merge one by one, told apart by their ids (new lines by their places): a
+// line another user changed stays beside this user's change of another. The question names a
+// line by its ledger or group and says its side and amount.
+ListEntries budgetLines(const QPointer<BudgetFormScreen>& screen)
+{
+    ListEntries lines = entriesById("lines", "id");
+    lines.name = [screen](const Json& line) {
+        const qint64 target = asInt(member(line, "ledgerId"));
+        const QString name = screen ? screen->targets().value(target) : QString();
+        return name.isEmpty() ? QStringLiteral("Line ") + asText(member(line, "id")) : name;
+    };
+    lines.text = [](const Json& line) {
+        return asText(member(line, "crDr")) + u' ' + budgetAmountText(asNum(member(line, "amount")));
+    };
+    return lines;
 }
 
 std::optional<QDate> budgetDate(const Json& value)
@@ -97,6 +109,17 @@ AdaptiveColumn budgetColumn(const QString& label, bool numeric = false)
     return column;
 }
 
+// A budget's body without its lines' ids: what a save asked the server to hold, whatever ids
+// the server gave its new lines.
+Json budgetWithoutIds(Json body)
+{
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object())
+                line.erase("id");
+    return body;
+}
+
 // The error line of a key, named by it.
 FieldErrorText* budgetFieldError(const FieldErrors& errors, const QString& key)
 {
@@ -110,25 +133,16 @@ FieldErrorText* budgetFieldError(const FieldErrors& errors, const QString& key)
 BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
     : QWidget(parent), id_(id), type_(budgetTypes().first())
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
-        for (const LineRow& row : rows_)
-            typed.push_back(row.amount.toStdString());
-        return Json{{"body", body()}, {"typed", typed}};
-    });
     rows_.push_back({});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    loading_ = new QWidget;
-    auto* loadingRow = new QHBoxLayout(loading_);
-    loadingRow->addWidget(loadingBar(loading_));
+    // The budget until it has come: the busy line, or what failed and "Try again".
+    loading_ = new LoadSign([this] {
+        if (editor_)
+            runDetached(editor_->load());
+    });
+    loading_->setObjectName(QStringLiteral("loadSign"));
     column->addWidget(loading_);
-    loadErrorLabel_ = kit::plainLabel(QString(), this);
-    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
-    loadErrorLabel_->setAlignment(Qt::AlignCenter);
-    loadErrorLabel_->setWordWrap(true);
-    setTextColor(loadErrorLabel_, ColorRole::DangerFg);
-    column->addWidget(loadErrorLabel_, 1);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -200,7 +214,10 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
 
     QPushButton* back = actionButton(QStringLiteral("Back to List"), QStringLiteral("chevron_left"), ButtonKind::Outlined);
     connect(back, &QPushButton::clicked, this, [this] { go(QStringLiteral("/budget")); });
-    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] {
+        if (editor_)
+            editor_->press();
+    });
     saveButton_->setObjectName(QStringLiteral("saveButton"));
 
     const QString title = id_ < 1 ? QStringLiteral("New Budget") : QStringLiteral("Edit Budget");
@@ -208,7 +225,67 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
     page->addChild(new SectionCard(title, body, actionRow({back, saveButton_})));
     page_ = page;
     column->addWidget(page_, 1);
-    showState();
+
+    const QPointer<BudgetFormScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return this->body(); };
+    options.typed = [this] {
+        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
+        for (const LineRow& row : rows_)
+            typed.push_back(row.amount.toStdString());
+        return typed;
+    };
+    if (id_ >= 1) {
+        // Someone else may have saved the budget since it was loaded: what this user left alone
+        // goes back as the server holds it now, line by line.
+        options.reread = [self]() -> QCoro::Task<Json> {
+            if (!self)
+                throw SaveCancelled();
+            std::optional<AdminApi> api = self->api_;
+            const qint64 id = self->id_;
+            co_return bodyOf(co_await usableApi(api).accounts().budget(id));
+        };
+        options.holdsSent = [](const Json& held, const Json& sent) {
+            return budgetWithoutIds(held) == budgetWithoutIds(sent);
+        };
+    } else {
+        // A new budget that may have been filed is looked for by its name.
+        options.recheck = [self](Json sent) -> QCoro::Task<void> {
+            if (self)
+                co_await self->recheckNew(std::move(sent));
+        };
+        options.reloadAfterSave = false;
+    }
+    options.check = [this] { return refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) {
+        errors_ = errors;
+        showErrors();
+        showGrid();
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 id = self ? self->id_ : 0;
+        co_return co_await usableApi(api).accounts().saveBudget(std::move(body), id);
+    };
+    options.savedMessage = QStringLiteral("Info! Budget Saved successfully.");
+    options.texts = budgetConflictTexts();
+    options.lists = {budgetLines(self)};
+    editor_ = new RecordEditor(this, page_, loading_, std::move(options));
+    editor_->setSaveButton(saveButton_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        if (id_ >= 1)
+            return;
+        // Ready for the next budget of the same type.
+        name_->setText(QString());
+        notes_->setText(QString());
+        fromDate_.reset();
+        toDate_.reset();
+        rows_.assign(1, LineRow{});
+        showHeader();
+        showGrid();
+        editor_->startAgain();
+    });
 }
 
 void BudgetFormScreen::showEvent(QShowEvent* event)
@@ -219,51 +296,39 @@ void BudgetFormScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
-    runDetached(load());
+    runDetached(editor_->load());
 }
 
-QCoro::Task<void> BudgetFormScreen::load()
+QCoro::Task<std::function<void()>> BudgetFormScreen::load()
 {
-    Alive<BudgetFormScreen> self(this);
+    const QPointer<BudgetFormScreen> self(this);
     targetSerial_.invalidate();  // a type change under way gives way to this load
     std::optional<AdminApi> api = api_;
     const qint64 id = id_;
     QString type = type_;
     std::optional<Json> budget;
-    ChoiceMap targets;
-    std::optional<QString> failure;
-    try {
-        if (id >= 1) {
-            budget = co_await usableApi(api).accounts().budget(id);
-            type = asText(member(*budget, "type"));
-        }
-        targets = co_await usableApi(api).accounts().budgetTargets(type);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
+    if (id >= 1) {
+        budget = co_await usableApi(api).accounts().budget(id);
+        type = asText(member(*budget, "type"));
     }
-    if (!self)
-        co_return;
-    loadError_ = failure;
-    if (!failure) {
+    ChoiceMap targets = co_await usableApi(api).accounts().budgetTargets(type);
+    co_return [self, budget, type, targets] {
+        if (!self)
+            return;
         if (budget) {
-            name_->setText(asText(member(*budget, "budgetName")));
-            notes_->setText(asText(member(*budget, "narration")));
-            type_ = type;
-            fromDate_ = budgetDate(member(*budget, "fromDate"));
-            toDate_ = budgetDate(member(*budget, "toDate"));
-            rows_ = linesOf(*budget);
-            loadedBody_ = body();
+            self->name_->setText(asText(member(*budget, "budgetName")));
+            self->notes_->setText(asText(member(*budget, "narration")));
+            self->type_ = type;
+            self->fromDate_ = budgetDate(member(*budget, "fromDate"));
+            self->toDate_ = budgetDate(member(*budget, "toDate"));
+            self->rows_ = linesOf(*budget);
         }
-        targets_ = std::move(targets);
-    }
-    loaded_ = true;
-    showHeader();
-    showErrors();
-    showGrid();
-    showState();
-    edits_->settle();
+        self->targets_ = targets;
+        self->errors_.clear();
+        self->showHeader();
+        self->showErrors();
+        self->showGrid();
+    };
 }
 
 QCoro::Task<void> BudgetFormScreen::changeType(QString type)
@@ -299,18 +364,6 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
         targets_ = std::move(targets);
     }
     showGrid();
-}
-
-void BudgetFormScreen::showState()
-{
-    loading_->setVisible(!loaded_);
-    const bool failed = loaded_ && loadError_.has_value();
-    if (failed)
-        loadErrorLabel_->setText(*loadError_);
-    loadErrorLabel_->setVisible(failed);
-    page_->setVisible(loaded_ && !failed);
-    saveButton_->setEnabled(!busy_);
-    saveButton_->setBusy(busy_);
 }
 
 void BudgetFormScreen::showHeader()
@@ -476,13 +529,6 @@ void BudgetFormScreen::showTotals()
     totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
 }
 
-void BudgetFormScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    saveButton_->setEnabled(!busy);
-    saveButton_->setBusy(busy);
-}
-
 std::vector<BudgetFormScreen::LineRow> BudgetFormScreen::linesOf(const Json& budget)
 {
     std::vector<LineRow> rows;
@@ -541,77 +587,9 @@ FieldErrors BudgetFormScreen::refusal() const
     return refused;
 }
 
-QCoro::Task<void> BudgetFormScreen::save()
-{
-    if (busy_ || !loaded_ || loadError_)
-        co_return;
-    Alive<BudgetFormScreen> self(this);
-    errors_.clear();
-    showErrors();
-    showGrid();
-    const bool isNew = id_ < 1;
-    const FieldErrors refused = refusal();
-    const Json sent = body();
-    const qint64 id = id_;
-    const std::optional<AdminApi> api = api_;
-    const Json loaded = loadedBody_;
-    const QPointer<BudgetFormScreen> guard(this);
-    ServerAction action = [api, sent, id, refused, loaded, guard]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        std::optional<AdminApi> local = api;
-        Json body = sent;
-        if (id >= 1) {
-            // Someone else may have saved the budget since it was loaded: what this user left
-            // alone goes back as the server holds it now, line by line.
-            const Json fresh = co_await usableApi(local).accounts().budget(id);
-            QWidget* context = guard.data();
-            if (!context)
-                throw SaveCancelled();
-            const Json base = linesApart(loaded, "lines", "id");
-            const Json mine = linesApart(sent, "lines", "id");
-            const Json theirs = linesApart(bodyOf(fresh), "lines", "id");
-            const Json merged = co_await mergedForSave(context, base, mine, theirs, budgetConflictTexts());
-            body = linesTogether(sent, merged, "lines", "id");
-        }
-        co_await usableApi(local).accounts().saveBudget(body, id);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Info! Budget Saved successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-        guard->showGrid();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    edits_->settle();
-    if (isNew) {
-        // Ready for the next budget of the same type.
-        name_->setText(QString());
-        notes_->setText(QString());
-        fromDate_.reset();
-        toDate_.reset();
-        rows_.assign(1, LineRow{});
-        showHeader();
-        showGrid();
-        edits_->settle();
-        co_return;
-    }
-    loaded_ = false;
-    showState();
-    co_await load();
-}
-
 QCoro::Task<void> BudgetFormScreen::removeRow(int index)
 {
-    if (index < 0 || std::size_t(index) >= rows_.size())
+    if (editor_->isBusy() || index < 0 || std::size_t(index) >= rows_.size())
         co_return;
     Alive<BudgetFormScreen> self(this);
     const qint64 lineId = rows_[std::size_t(index)].id;
@@ -630,26 +608,85 @@ QCoro::Task<void> BudgetFormScreen::removeRow(int index)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
+    if (!yes || !self || editor_->isBusy())
         co_return;
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, lineId]() -> QCoro::Task<void> {
+    // A line another user deleted first is gone all the same.
+    auto gone = std::make_shared<bool>(false);
+    ServerAction action = [api, lineId, gone]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteBudgetLine(lineId);
+        try {
+            co_await usableApi(local).accounts().deleteBudgetLine(lineId);
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (!deleted || !self)
+    const QPointer<BudgetFormScreen> guard(this);
+    GuardOptions options;
+    options.done = QStringLiteral("Deleted");
+    // Whether a delete whose answer was lost happened shows only once the budget is read again:
+    // until then the line stays, and so does the hold on Save.
+    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckLine(lineId);
+    };
+    const bool deleted = co_await editor_->run(std::move(action), std::move(options));
+    if ((deleted || *gone) && self)
+        dropLine(lineId);
+}
+
+QCoro::Task<void> BudgetFormScreen::recheckLine(qint64 lineId)
+{
+    Alive<BudgetFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const Json fresh = co_await usableApi(api).accounts().budget(id_);
+    if (!self)
         co_return;
+    for (const LineRow& row : linesOf(fresh))
+        if (row.id == lineId)
+            co_return;
+    dropLine(lineId);
+}
+
+QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
+{
+    Alive<BudgetFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const Json asked = budgetWithoutIds(sent);
+    BudgetQuery query;
+    query.name = asText(member(sent, "budgetName"));
+    query.type = asText(member(sent, "type"));
+    const Json found = co_await usableApi(api).accounts().budgets(query);
+    if (!self)
+        co_return;
+    for (const Json& row : rowsOf(found)) {
+        const qint64 filed = asInt(member(row, "id"));
+        if (filed < 1 || asText(member(row, "budgetName")) != asText(member(sent, "budgetName")))
+            continue;
+        const Json budget = co_await usableApi(api).accounts().budget(filed);
+        if (!self)
+            co_return;
+        if (budgetWithoutIds(bodyOf(budget)) == asked) {
+            // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
+            editor_->startAgain();
+            go(QStringLiteral("/budget/%1").arg(filed));
+            co_return;
+        }
+    }
+}
+
+void BudgetFormScreen::dropLine(qint64 lineId)
+{
     // The server has dropped the line already: its going is no edit of the user's.
-    const bool unsaved = edits_->pending();
+    const bool unsaved = editor_->edits()->pending();
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == lineId) {
             takeRowOut(int(i));
             break;
         }
     if (!unsaved)
-        edits_->settle();
+        editor_->startAgain();
 }
 
 void BudgetFormScreen::takeRowOut(int index)
@@ -664,6 +701,16 @@ void BudgetFormScreen::takeRowOut(int index)
     errors_ = errorsWithoutLine(errors_, index);
     showErrors();
     showGrid();
+}
+
+bool BudgetFormScreen::isLoaded() const
+{
+    return editor_->isLoaded();
+}
+
+bool BudgetFormScreen::isBusy() const
+{
+    return editor_->isBusy();
 }
 
 void BudgetFormScreen::go(const QString& location)

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,8 +27,9 @@ class AppDropdown;
 class AppTextField;
 class DateBox;
 class FieldErrorText;
+class LoadSign;
+class RecordEditor;
 class SpinnerButton;
-class UnsavedEdits;
 
 class BudgetFormScreen : public QWidget {
     Q_OBJECT
@@ -43,8 +45,8 @@ public:
     explicit BudgetFormScreen(qint64 id, QWidget* parent = nullptr);
 
     qint64 id() const { return id_; }
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    bool isBusy() const;
     QString type() const { return type_; }
     const ChoiceMap& targets() const { return targets_; }
     const std::vector<LineRow>& lineRows() const { return rows_; }
@@ -54,12 +56,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
+    // Reads the budget and the targets of its type; answers how to show them.
+    QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> changeType(QString type);
-    QCoro::Task<void> save();
     QCoro::Task<void> removeRow(int index);
+    // After a line's delete whose answer was lost: the budget read again, and the line taken
+    // out only when the server no longer holds it.
+    QCoro::Task<void> recheckLine(qint64 lineId);
+    // After a new budget's save whose answer was lost: a budget of its name that holds what
+    // was sent opens as saved; otherwise what was typed stays.
+    QCoro::Task<void> recheckNew(Json sent);
+    void dropLine(qint64 lineId);
     void takeRowOut(int index);
-    void showState();
     void showHeader();
     void showErrors();
     void showGrid();
@@ -68,7 +76,6 @@ private:
     TableCell sideCell(std::size_t i) const;
     TableCell amountCell(std::size_t i) const;
     void showTotals();
-    void setBusy(bool busy);
     Json body() const;
     // The lines of a stored budget as the grid holds them (one empty line when it has none).
     static std::vector<LineRow> linesOf(const Json& budget);
@@ -90,14 +97,8 @@ private:
     std::optional<QDate> toDate_;
     std::vector<LineRow> rows_;
     FieldErrors errors_;
-    bool busy_ = false;
-    bool loaded_ = false;
-    std::optional<QString> loadError_;
-    // The budget as a save would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
 
-    QWidget* loading_;
-    QLabel* loadErrorLabel_;
+    LoadSign* loading_;
     QWidget* page_;
     QLabel* formError_;
     AppTextField* name_;
@@ -112,7 +113,7 @@ private:
     QLabel* totalDebit_;
     QLabel* totalCredit_;
     SpinnerButton* saveButton_;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

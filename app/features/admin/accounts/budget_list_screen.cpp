@@ -4,18 +4,20 @@
 #include "features/admin/accounts/accounts_common.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/router.h"
-#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 namespace zorvane {
 
@@ -38,13 +40,14 @@ const QStringList& budgetTypes()
     return types;
 }
 
-BudgetListScreen::BudgetListScreen(QWidget* parent) : QWidget(parent)
+BudgetListScreen::BudgetListScreen(QWidget* parent)
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     auto* criteria = new QWidget;
     auto* grid = new FormGrid(criteria);
     name_ = new AppTextField(QStringLiteral("Budget Name"));
     name_->setObjectName(QStringLiteral("budgetName"));
-    connect(name_, &AppTextField::submitted, this, [this] { runDetached(search(1)); });
+    connect(name_, &AppTextField::submitted, this, [this] { search(); });
     grid->addWidget(new FieldBox(kBudgetListNameWidth, name_));
     typeBox_ = new AppDropdown(QStringLiteral("Type"));
     typeBox_->setObjectName(QStringLiteral("type"));
@@ -53,25 +56,23 @@ BudgetListScreen::BudgetListScreen(QWidget* parent) : QWidget(parent)
         types.append({type, type});
     typeBox_->setItems(types);
     typeBox_->setValue(QVariant(QString()));
-    connect(typeBox_, &AppDropdown::changed, this, [this](const QVariant& value) { type_ = value.toString(); });
     grid->addWidget(new FieldBox(kBudgetListTypeWidth, typeBox_));
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search(1)); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     searchButton_->setObjectName(QStringLiteral("searchButton"));
 
-    list_ = new AccountsListCard({QStringLiteral("S.No"), QStringLiteral("Budget Name"), QStringLiteral("Type"),
-                                  QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Debit"),
-                                  QStringLiteral("Credit"), QStringLiteral("Action")},
-                                 [this](int page) { runDetached(search(page)); });
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
     QPushButton* add = actionButton(QStringLiteral("Add New Record"), QStringLiteral("add_circle"), ButtonKind::Filled);
     connect(add, &QPushButton::clicked, this, [this] { go(QStringLiteral("/budget/new")); });
 
     auto* page = new SectionPage(QStringLiteral("Budgets"));
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
-    page->addChild(new SectionCard(QStringLiteral("Budgets"), list_, add));
+    page->addChild(new SectionCard(QStringLiteral("Budgets"), listHolder_, add));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    showRows();
 }
 
 void BudgetListScreen::showEvent(QShowEvent* event)
@@ -82,99 +83,77 @@ void BudgetListScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
-    runDetached(search(1));
-}
 
-QCoro::Task<void> BudgetListScreen::search(int page)
-{
-    const auto ticket = serial_.next();
-    Alive<BudgetListScreen> self(this);
-    busy_ = true;
-    searchButton_->setBusy(true);
-    std::optional<AdminApi> api = api_;
-    BudgetQuery query;
-    query.name = name_->text();
-    query.page = page;
-    query.type = type_;
-    std::optional<Json> reply;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        reply = co_await usableApi(api).accounts().budgets(query);
-        rows = rowsOf(*reply);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (!failure) {
-        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, asInt(member(*reply, "total")), rows.size())) {
-            co_await search(*lastPage);
-            co_return;
-        }
-    }
-    if (failure) {
-        failure_ = failure;
-    } else {
-        failure_.reset();
-        rows_ = std::move(rows);
-        total_ = asInt(member(*reply, "total"));
-        page_ = page;
-    }
-    busy_ = false;
-    searchButton_->setBusy(false);
-    showRows();
-}
-
-void BudgetListScreen::showRows()
-{
-    list_->setFailure(failure_);
     const QPointer<BudgetListScreen> self(this);
-    std::vector<GridTable::Row> cells;
-    const JsonRows rows = rows_.value_or(JsonRows{});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Json& row = rows.at(i);
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.pageSize = kAccountsPageSize;
+    options.headers = {QStringLiteral("S.No"),  QStringLiteral("Budget Name"), QStringLiteral("Type"),
+                       QStringLiteral("From"),  QStringLiteral("To"),          QStringLiteral("Debit"),
+                       QStringLiteral("Credit"), QStringLiteral("Action")};
+    options.loader = [self](QString, int page, int pageSize) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        BudgetQuery query = self ? self->query_ : BudgetQuery{};
+        query.page = page;
+        query.pageSize = pageSize;
+        co_return co_await usableApi(api).accounts().budgets(query);
+    };
+    const auto list = list_;
+    options.rowBuilder = [self, list](const Json& row, int index) -> std::vector<TableCell> {
+        const RecordList* shown = list->grid();
+        const std::int64_t serial = std::int64_t((shown ? shown->page() : 1) - 1) * kAccountsPageSize + index + 1;
         const qint64 id = asInt(member(row, "id"));
-        const TableCell action = TableCell::editDelete(self,
-            [self, id] { self->go(QStringLiteral("/budget/%1").arg(id)); },
-            [self, row] { runDetached(self->remove(row)); });
-        const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
-        cells.push_back({QString::number(serial), asText(member(row, "budgetName")), asText(member(row, "type")),
-                         budgetListDate(row, "fromDate"), budgetListDate(row, "toDate"),
-                         accountsMoney(asNum(member(row, "debit"))), accountsMoney(asNum(member(row, "credit"))), action});
-    }
-    list_->setRows(std::move(cells), page_, total_);
+        const std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        TableCell action = TableCell::editDeleteOnce(
+            self,
+            [self, id]() -> QCoro::Task<void> {
+                if (self)
+                    self->go(QStringLiteral("/budget/%1").arg(id));
+                co_return;
+            },
+            [self, list, api, id, name = asText(member(row, "budgetName"))]() -> QCoro::Task<void> {
+                if (!self)
+                    co_return;
+                ServerAction remove = [api, id]() -> QCoro::Task<void> {
+                    std::optional<AdminApi> local = api;
+                    co_await usableApi(local).accounts().deleteBudget(id);
+                };
+                co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); },
+                                       QStringLiteral("Deleted"), name);
+            });
+        return {QString::number(serial), asText(member(row, "budgetName")), asText(member(row, "type")),
+                budgetListDate(row, "fromDate"), budgetListDate(row, "toDate"),
+                accountsMoney(asNum(member(row, "debit"))), accountsMoney(asNum(member(row, "credit"))), action};
+    };
+    auto* shown = new RecordList(std::move(options));
+    shown->setObjectName(QStringLiteral("budgetList"));
+    listHolder_->layout()->addWidget(shown);
+}
+
+std::optional<JsonRows> BudgetListScreen::rows() const
+{
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
+}
+
+RecordList* BudgetListScreen::list() const
+{
+    return list_->grid();
+}
+
+void BudgetListScreen::search()
+{
+    query_.name = name_->text();
+    query_.type = typeBox_->value().value_or(QVariant()).toString();
+    if (RecordList* shown = list_->grid())
+        runDetached(shown->startOver());
 }
 
 void BudgetListScreen::go(const QString& location)
 {
     if (Router* router = Router::of(this))
         router->go(location);
-}
-
-QCoro::Task<void> BudgetListScreen::remove(Json row)
-{
-    Alive<BudgetListScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(row, "budgetName"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
-    const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteBudget(id);
-    };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && self)
-        co_await search(page_);
 }
 
 }  // namespace zorvane

@@ -5,21 +5,20 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
-#include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace zorvane {
 
-class AccountsListCard;
 class AppDropdown;
 class AppTextField;
+class RecordList;
+class RecordListHandle;
 class SearchButton;
 
 // "Account Ledger" and "Account Group", in this order: what a budget's lines name.
@@ -30,33 +29,27 @@ class BudgetListScreen : public QWidget {
 public:
     explicit BudgetListScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    int page() const { return page_; }
-    bool isBusy() const { return busy_; }
+    // The budgets on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
+    RecordList* list() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> search(int page = 1);
-    QCoro::Task<void> remove(Json row);
-    void showRows();
+    void search();
     void go(const QString& location);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
-    QString type_;
-    std::optional<JsonRows> rows_;
-    int page_ = 1;
-    std::int64_t total_ = 0;
-    bool busy_ = false;
-    std::optional<QString> failure_;
+    // The criteria of the last Search: the pages of the list are asked with them.
+    BudgetQuery query_;
+    std::shared_ptr<RecordListHandle> list_;
 
     AppTextField* name_;
     AppDropdown* typeBox_;
     SearchButton* searchButton_;
-    AccountsListCard* list_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -4,16 +4,17 @@
 #include "features/admin/accounts/accounts_common.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/flow_layout.h"
-#include "shared/admin_ui/grid_table.h"
-#include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "theme/theme.h"
+#include "shared/admin_ui/status_lines.h"
 
-#include <QLabel>
+#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 namespace zorvane {
 
@@ -25,38 +26,39 @@ constexpr int kVarianceBudgetsOffered = 200;
 
 }  // namespace
 
-BudgetVarianceScreen::BudgetVarianceScreen(QWidget* parent) : QWidget(parent)
+BudgetVarianceScreen::BudgetVarianceScreen(QWidget* parent)
+    : QWidget(parent), list_(std::make_shared<RecordListHandle>())
 {
     auto* criteria = new QWidget;
-    auto* flow = new FlowLayout(criteria, kVarianceGap, kVarianceGap);
+    auto* criteriaColumn = new QVBoxLayout(criteria);
+    criteriaColumn->setContentsMargins(0, 0, 0, 0);
+    auto* pick = new QWidget;
+    auto* flow = new FlowLayout(pick, kVarianceGap, kVarianceGap);
     budgetBox_ = new PickDropdown(QStringLiteral("Budget"), kVarianceBudgetWidth);
     budgetBox_->setObjectName(QStringLiteral("budget"));
     connect(budgetBox_, &PickDropdown::changed, this, [this](qint64 id) { budgetId_ = id; });
     flow->addWidget(budgetBox_);
-    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { search(); });
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     flow->addWidget(searchButton_);
+    criteriaColumn->addWidget(pick);
+    budgetsFailure_ = new ChoiceFailure([this] { runDetached(loadBudgets()); });
+    budgetsFailure_->setObjectName(QStringLiteral("budgetsFailure"));
+    criteriaColumn->addWidget(budgetsFailure_);
 
-    auto* listBody = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBody);
+    // The figures come with the first Search.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    errorLabel_ = kit::plainLabel(QString(), listBody);
-    errorLabel_->setObjectName(QStringLiteral("error"));
-    errorLabel_->setWordWrap(true);
-    setTextColor(errorLabel_, ColorRole::DangerFg);
-    listColumn->addWidget(errorLabel_);
-    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Particular"), QStringLiteral("Budget Dr"),
-                            QStringLiteral("Actual Dr"), QStringLiteral("Variance Dr"), QStringLiteral("Budget Cr"),
-                            QStringLiteral("Actual Cr"), QStringLiteral("Variance Cr")});
-    listColumn->addWidget(table_);
 
     auto* page = new SectionPage(QStringLiteral("Budget Variance"));
     page->addChild(new SectionCard(QStringLiteral("Budget"), criteria));
-    page->addChild(new SectionCard(QStringLiteral("Budget List"), listBody));
+    listCard_ = new SectionCard(QStringLiteral("Budget List"), listHolder_);
+    listCard_->hide();
+    page->addChild(listCard_);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    showRows();
 }
 
 void BudgetVarianceScreen::showEvent(QShowEvent* event)
@@ -73,6 +75,7 @@ void BudgetVarianceScreen::showEvent(QShowEvent* event)
 QCoro::Task<void> BudgetVarianceScreen::loadBudgets()
 {
     Alive<BudgetVarianceScreen> self(this);
+    budgetsFailure_->clear();
     std::optional<AdminApi> api = api_;
     BudgetQuery query;
     query.pageSize = kVarianceBudgetsOffered;
@@ -90,68 +93,61 @@ QCoro::Task<void> BudgetVarianceScreen::loadBudgets()
     if (!self)
         co_return;
     if (failure) {
-        error_ = failure;
-    } else {
-        budgets_ = std::move(budgets);
-        PickDropdown::Items items;
-        for (const auto& [id, name] : budgets_)
-            items.append({id, name});
-        budgetBox_->setItems(items);
-        budgetBox_->setValue(budgetId_);
-    }
-    showRows();
-}
-
-QCoro::Task<void> BudgetVarianceScreen::search()
-{
-    if (!budgetId_) {
-        rows_.clear();
-        showRows();
+        budgetsFailure_->setFailure(*failure);
         co_return;
     }
-    const auto ticket = serial_.next();
-    Alive<BudgetVarianceScreen> self(this);
-    busy_ = true;
-    showRows();
-    std::optional<AdminApi> api = api_;
-    const qint64 id = *budgetId_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).accounts().budgetVariance(id);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        error_ = failure;
-    } else {
-        rows_ = std::move(rows);
-        error_.reset();
-    }
-    busy_ = false;
-    showRows();
+    budgets_ = std::move(budgets);
+    PickDropdown::Items items;
+    for (const auto& [id, name] : budgets_)
+        items.append({id, name});
+    budgetBox_->setItems(items);
+    budgetBox_->setValue(budgetId_);
 }
 
-void BudgetVarianceScreen::showRows()
+void BudgetVarianceScreen::search()
 {
-    searchButton_->setBusy(busy_);
-    searchButton_->setEnabled(!busy_);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    table_->setVisible(!error_.has_value());
-    std::vector<GridTable::Row> cells;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const Json& row = rows_.at(i);
-        GridTable::Row line{QString::number(i + 1), asText(member(row, "name"))};
+    searched_ = budgetId_;
+    listCard_->show();
+    if (RecordList* shown = list_->grid()) {
+        runDetached(shown->startOver());
+        return;
+    }
+    const QPointer<BudgetVarianceScreen> self(this);
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.paged = false;
+    options.headers = {QStringLiteral("S.No"),      QStringLiteral("Particular"), QStringLiteral("Budget Dr"),
+                       QStringLiteral("Actual Dr"), QStringLiteral("Variance Dr"), QStringLiteral("Budget Cr"),
+                       QStringLiteral("Actual Cr"), QStringLiteral("Variance Cr")};
+    // Without a budget nothing is asked: the list stands empty.
+    options.loader = RecordList::wholeList([self]() -> QCoro::Task<JsonRows> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const std::optional<qint64> id = self ? self->searched_ : std::nullopt;
+        if (!id)
+            co_return JsonRows{};
+        co_return co_await usableApi(api).accounts().budgetVariance(*id);
+    });
+    options.rowBuilder = [](const Json& row, int index) -> std::vector<TableCell> {
+        std::vector<TableCell> line{QString::number(index + 1), asText(member(row, "name"))};
         for (const char* key : {"budgetDr", "actualDr", "varianceDr", "budgetCr", "actualCr", "varianceCr"})
             line.push_back(accountsMoney(asNum(member(row, key))));
-        cells.push_back(std::move(line));
-    }
-    table_->setRows(std::move(cells));
+        return line;
+    };
+    auto* shown = new RecordList(std::move(options));
+    shown->setObjectName(QStringLiteral("varianceList"));
+    listHolder_->layout()->addWidget(shown);
+}
+
+std::optional<JsonRows> BudgetVarianceScreen::rows() const
+{
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
+}
+
+RecordList* BudgetVarianceScreen::list() const
+{
+    return list_->grid();
 }
 
 }  // namespace zorvane

@@ -5,21 +5,23 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
-
-class QLabel;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class GridTable;
 class PickDropdown;
+class RecordList;
+class RecordListHandle;
 class SearchButton;
+class SectionCard;
 
 class BudgetVarianceScreen : public QWidget {
     Q_OBJECT
@@ -27,31 +29,33 @@ public:
     explicit BudgetVarianceScreen(QWidget* parent = nullptr);
 
     const ChoiceMap& budgets() const { return budgets_; }
-    const JsonRows& rows() const { return rows_; }
-    bool isBusy() const { return busy_; }
-    GridTable* table() const { return table_; }
+    // The figures on screen; none before the first Search has been answered.
+    std::optional<JsonRows> rows() const;
+    // The list of figures; nullptr before the first Search.
+    RecordList* list() const;
+    // Why the budgets could not be offered, with "Try again".
+    ChoiceFailure* budgetsFailure() const { return budgetsFailure_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadBudgets();
-    QCoro::Task<void> search();
-    void showRows();
+    void search();
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
     ChoiceMap budgets_;
     std::optional<qint64> budgetId_;
-    JsonRows rows_;
-    bool busy_ = false;
-    std::optional<QString> error_;
+    // The budget of the last Search: the list shows its figures.
+    std::optional<qint64> searched_;
+    std::shared_ptr<RecordListHandle> list_;
 
     PickDropdown* budgetBox_;
+    ChoiceFailure* budgetsFailure_;
     SearchButton* searchButton_;
-    QLabel* errorLabel_;
-    GridTable* table_;
+    SectionCard* listCard_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -12,10 +12,12 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
@@ -28,8 +30,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace zorvane {
 
@@ -54,17 +58,6 @@ QString voucherAmountText(double value)
 QString voucherLineKey(std::size_t index, const char* field)
 {
     return QStringLiteral("lines[%1].%2").arg(index).arg(QLatin1String(field));
-}
-
-QWidget* voucherColumnOf(std::initializer_list<QWidget*> widgets)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* w : widgets)
-        column->addWidget(w);
-    return cell;
 }
 
 AdaptiveColumn voucherColumn(const QString& label, bool numeric = false)
@@ -106,44 +99,49 @@ ConflictTexts voucherConflictTexts()
         static const QHash<QString, QString> labels{
             {"voucherNo", "Voucher No"}, {"voucherDate", "Voucher Date"}, {"chequeDate", "Cheque Date"},
             {"chequeNo", "Cheque No"},   {"narration", "Narration"},      {"ledgerId", "Cash/Bank"},
-            {"lines", "New lines"}};
+            {"lines", "Lines"}};
         const QString name = QString::fromStdString(key);
-        if (name.startsWith(QStringLiteral("lines#")))
-            return QStringLiteral("Line ") + name.mid(6);
         return labels.value(name, name);
     };
-    texts.value = [](const std::string&, const Json& value) {
-        if (!value.is_object())
-            return conflictValueText(value);
-        return QStringLiteral("amount %1, debit %2, credit %3")
-            .arg(voucherAmountText(asNum(member(value, "amount"))), voucherAmountText(asNum(member(value, "debit"))),
-                 voucherAmountText(asNum(member(value, "credit"))));
-    };
     return texts;
+}
+
+// A voucher's body as the form sends it: a new line goes without an id, so that the lines
+// merge with another user's entry by entry, each saved line by its id.
+Json voucherBody(const VoucherForm& form, bool cash)
+{
+    Json body = form.toJson(cash);
+    for (Json& line : body["lines"])
+        if (line.is_object() && asInt(member(line, "id")) < 1)
+            line.erase("id");
+    return body;
+}
+
+// A body without its lines' ids: what a save asked the school to hold, whatever ids the school
+// gave its new lines.
+Json voucherWithoutIds(Json body)
+{
+    if (body.contains("lines") && body["lines"].is_array())
+        for (Json& line : body["lines"])
+            if (line.is_object())
+                line.erase("id");
+    return body;
 }
 
 }  // namespace
 
 VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* parent) : QWidget(parent), kind_(kind), id_(id)
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
-        for (const LineRow& row : rows_)
-            typed.push_back(Json::array({row.amount.toStdString(), row.debit.toStdString(), row.credit.toStdString()}));
-        return Json{{"form", formToSend().toJson(false)}, {"typed", typed}};
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    loading_ = new QWidget;
-    auto* loadingRow = new QHBoxLayout(loading_);
-    loadingRow->addWidget(loadingBar(loading_));
+    // The voucher and its choice lists until they have come: the busy line, or what failed
+    // and "Try again".
+    loading_ = new LoadSign([this] {
+        if (editor_)
+            runDetached(editor_->load());
+    });
+    loading_->setObjectName(QStringLiteral("loadSign"));
     column->addWidget(loading_);
-    loadErrorLabel_ = kit::plainLabel(QString(), this);
-    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
-    loadErrorLabel_->setAlignment(Qt::AlignCenter);
-    loadErrorLabel_->setWordWrap(true);
-    setTextColor(loadErrorLabel_, ColorRole::DangerFg);
-    column->addWidget(loadErrorLabel_, 1);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -166,7 +164,7 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
         voucherDateBox_->setValue(date);
     });
     voucherDateError_ = voucherFieldError({}, QStringLiteral("voucherDate"));
-    flow->addWidget(voucherColumnOf({voucherDateBox_, voucherDateError_}));
+    flow->addWidget(accountsColumn({voucherDateBox_, voucherDateError_}));
     notes_ = new AppTextField(QStringLiteral("Notes"));
     notes_->setObjectName(QStringLiteral("narration"));
     flow->addWidget(new FieldBox(kVoucherNotesWidth, notes_));
@@ -177,14 +175,14 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
         showHeader();
     });
     ledgerError_ = voucherFieldError({}, QStringLiteral("ledgerId"));
-    flow->addWidget(voucherColumnOf({ledger_, ledgerError_}));
+    flow->addWidget(accountsColumn({ledger_, ledgerError_}));
     chequeDateBox_ = new DateBox(QStringLiteral("Check Date"), kVoucherNarrowWidth);
     chequeDateBox_->setObjectName(QStringLiteral("chequeDate"));
     connect(chequeDateBox_, &DateBox::changed, this, [this](QDate date) {
         chequeDate_ = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
         chequeDateBox_->setValue(date);
     });
-    chequeDateCell_ = voucherColumnOf({chequeDateBox_});
+    chequeDateCell_ = accountsColumn({chequeDateBox_});
     flow->addWidget(chequeDateCell_);
     chequeNo_ = new AppTextField(QStringLiteral("Check Number"));
     chequeNo_->setObjectName(QStringLiteral("chequeNo"));
@@ -225,15 +223,90 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
 
     QPushButton* back = actionButton(QStringLiteral("Back to List"), QStringLiteral("chevron_left"), ButtonKind::Outlined);
     connect(back, &QPushButton::clicked, this, [this] { go(QStringLiteral("/accounts/") + kind_.path()); });
-    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    saveButton_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] {
+        if (editor_)
+            editor_->press();
+    });
     saveButton_->setObjectName(QStringLiteral("saveButton"));
 
     auto* page = new SectionPage(kind_.title());
     page->addChild(new SectionCard(kind_.title() + QStringLiteral(" Creation"), body, actionRow({back, saveButton_})));
     page_ = page;
     column->addWidget(page_, 1);
-    showState();
+
+    const QPointer<VoucherFormScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return voucherBody(formToSend(), isCash()); };
+    options.typed = [this] {
+        Json typed = Json::array();  // the amounts as typed: text that reads as no number counts too
+        for (const LineRow& row : rows_)
+            typed.push_back(Json::array({row.amount.toStdString(), row.debit.toStdString(), row.credit.toStdString()}));
+        return typed;
+    };
+    if (id_ > 0) {
+        // Someone else may have saved the voucher since it was loaded: what this user left
+        // alone goes back as the server holds it now, line by line.
+        options.reread = [self]() -> QCoro::Task<Json> {
+            if (!self)
+                throw SaveCancelled();
+            std::optional<AdminApi> api = self->api_;
+            const VoucherKind kind = self->kind_;
+            const qint64 id = self->id_;
+            const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind, id);
+            if (!self)
+                throw SaveCancelled();
+            co_return voucherBody(asLoaded(fresh), self->isCash());
+        };
+        options.holdsSent = [](const Json& held, const Json& sent) {
+            return voucherWithoutIds(held) == voucherWithoutIds(sent);
+        };
+    } else {
+        options.reloadAfterSave = false;
+    }
+    options.check = [this] { return refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) {
+        errors_ = errors;
+        showErrors();
+        showGrid();
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const VoucherKind kind = self ? self->kind_ : VoucherKind(VoucherKind::payment);
+        const bool cash = self && self->isCash();
+        co_return co_await usableApi(api).accounts().saveVoucher(kind, VoucherForm::fromJson(body), cash);
+    };
+    options.savedMessage = QStringLiteral("Info! Voucher Saved successfully.");
+    options.texts = voucherConflictTexts();
+    ListEntries lines = entriesById("lines", "id");
+    lines.name = [self](const Json& line) {
+        const QString name = self ? self->ledgerName(asInt(member(line, "ledgerId"))) : QString();
+        return name.isEmpty() ? QStringLiteral("Line ") + asText(member(line, "id")) : name;
+    };
+    lines.text = [](const Json& line) {
+        return QStringLiteral("amount %1, debit %2, credit %3")
+            .arg(voucherAmountText(asNum(member(line, "amount"))), voucherAmountText(asNum(member(line, "debit"))),
+                 voucherAmountText(asNum(member(line, "credit"))));
+    };
+    options.lists = {lines};
+    editor_ = new RecordEditor(this, page_, loading_, std::move(options));
+    editor_->setSaveButton(saveButton_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        if (id_ > 0)
+            return;
+        // Ready for the next voucher, from the same cash/bank ledger.
+        voucherNo_->setText(QString());
+        notes_->setText(QString());
+        chequeNo_->setText(QString());
+        voucherDate_.reset();
+        chequeDate_.reset();
+        rows_.assign(1, LineRow{});
+        showHeader();
+        showGrid();
+        editor_->startAgain();
+    });
 }
+
 
 void VoucherFormScreen::showEvent(QShowEvent* event)
 {
@@ -243,76 +316,55 @@ void VoucherFormScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
-    runDetached(load());
+    runDetached(editor_->load());
 }
+
+bool VoucherFormScreen::isLoaded() const { return editor_->isLoaded(); }
+
+bool VoucherFormScreen::isBusy() const { return editor_->isBusy(); }
 
 bool VoucherFormScreen::isCash() const { return ledgerId_ && lookups_ && *ledgerId_ == lookups_->cashLedgerId; }
 
-QCoro::Task<void> VoucherFormScreen::load()
+QCoro::Task<std::function<void()>> VoucherFormScreen::load()
 {
-    Alive<VoucherFormScreen> self(this);
+    const QPointer<VoucherFormScreen> self(this);
     std::optional<AdminApi> api = api_;
     const VoucherKind kind = kind_;
     const qint64 id = id_;
-    std::optional<AccountLookups> lookups;
+    const AccountLookups lookups = co_await usableApi(api).accounts().accountLookups();
     std::optional<VoucherForm> voucher;
-    std::optional<QString> failure;
-    try {
-        lookups = co_await usableApi(api).accounts().accountLookups();
-        if (id > 0)
-            voucher = co_await usableApi(api).accounts().voucher(kind, id);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    loadError_ = failure;
-    if (!failure) {
-        lookups_ = std::move(lookups);
+    if (id > 0)
+        voucher = co_await usableApi(api).accounts().voucher(kind, id);
+    co_return [self, lookups, voucher] {
+        if (!self)
+            return;
+        self->lookups_ = lookups;
         if (voucher) {
-            voucherNo_->setText(voucher->voucherNo);
-            notes_->setText(voucher->narration);
-            chequeNo_->setText(voucher->chequeNo);
-            voucherDate_ = voucher->voucherDate;
-            chequeDate_ = voucher->chequeDate;
-            ledgerId_ = voucher->ledgerId;
-            rows_.clear();
+            self->voucherNo_->setText(voucher->voucherNo);
+            self->notes_->setText(voucher->narration);
+            self->chequeNo_->setText(voucher->chequeNo);
+            self->voucherDate_ = voucher->voucherDate;
+            self->chequeDate_ = voucher->chequeDate;
+            self->ledgerId_ = voucher->ledgerId;
+            self->rows_.clear();
             for (const VoucherLine& line : voucher->lines)
-                rows_.push_back({line, voucherAmountText(line.amount), voucherAmountText(line.debit),
-                                 voucherAmountText(line.credit)});
-        } else if (id <= 0) {
-            ledgerId_ = lookups_->bankCash.isEmpty() ? std::nullopt : std::optional<qint64>(lookups_->bankCash.begin()->first);
+                self->rows_.push_back({line, voucherAmountText(line.amount), voucherAmountText(line.debit),
+                                       voucherAmountText(line.credit)});
+        } else if (!self->ledgerId_) {
+            self->ledgerId_ = lookups.bankCash.isEmpty() ? std::nullopt
+                                                         : std::optional<qint64>(lookups.bankCash.begin()->first);
         }
-        if (rows_.empty())
-            rows_.push_back({});
-        if (voucher)
-            loadedForm_ = formToSend();
-    }
-    loaded_ = true;
-    PickDropdown::Items items;
-    if (lookups_)
-        for (const auto& [ledgerId, name] : lookups_->bankCash)
+        if (self->rows_.empty())
+            self->rows_.push_back({});
+        PickDropdown::Items items;
+        for (const auto& [ledgerId, name] : lookups.bankCash)
             items.append({ledgerId, name});
-    ledger_->setItems(items);
-    showHeader();
-    showErrors();
-    showGrid();
-    showState();
-    edits_->settle();
-}
-
-void VoucherFormScreen::showState()
-{
-    loading_->setVisible(!loaded_);
-    const bool failed = loaded_ && (loadError_ || !lookups_);
-    if (failed)
-        loadErrorLabel_->setText(loadError_.value_or(QStringLiteral("Could not load.")));
-    loadErrorLabel_->setVisible(failed);
-    page_->setVisible(loaded_ && !failed);
-    saveButton_->setEnabled(!busy_);
-    saveButton_->setBusy(busy_);
+        self->ledger_->setItems(items);
+        self->errors_.clear();
+        self->showHeader();
+        self->showErrors();
+        self->showGrid();
+    };
 }
 
 void VoucherFormScreen::showHeader()
@@ -483,13 +535,6 @@ void VoucherFormScreen::showTotals()
         totalCredit_->setText(QStringLiteral("Total Credit: ") + accountsMoney(fromCents(credit)));
 }
 
-void VoucherFormScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    saveButton_->setEnabled(!busy);
-    saveButton_->setBusy(busy);
-}
-
 VoucherForm VoucherFormScreen::formToSend() const
 {
     VoucherForm form;
@@ -523,80 +568,9 @@ FieldErrors VoucherFormScreen::refusal() const
     return refused;
 }
 
-QCoro::Task<void> VoucherFormScreen::save()
-{
-    if (busy_ || !loaded_ || !lookups_)
-        co_return;
-    Alive<VoucherFormScreen> self(this);
-    errors_.clear();
-    showErrors();
-    showGrid();
-    const bool isNew = id_ == 0;
-    const FieldErrors refused = refusal();
-    const VoucherForm form = formToSend();
-    const bool cash = isCash();
-    const VoucherKind kind = kind_;
-    const std::optional<AdminApi> api = api_;
-    const std::optional<VoucherForm> loaded = isNew ? std::nullopt : loadedForm_;
-    const QPointer<VoucherFormScreen> guard(this);
-    ServerAction action = [api, kind, form, cash, refused, loaded, guard]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        std::optional<AdminApi> local = api;
-        VoucherForm sent = form;
-        if (loaded) {
-            // Someone else may have saved the voucher since it was loaded: what this user left
-            // alone goes back as the server holds it now, line by line.
-            const VoucherForm fresh = co_await usableApi(local).accounts().voucher(kind, form.id);
-            QWidget* context = guard.data();
-            if (!context)
-                throw SaveCancelled();
-            const Json own = form.toJson(cash);
-            const Json base = linesApart(loaded->toJson(cash), "lines", "id");
-            const Json mine = linesApart(own, "lines", "id");
-            const Json theirs = linesApart(asLoaded(fresh).toJson(cash), "lines", "id");
-            const Json merged = co_await mergedForSave(context, base, mine, theirs, voucherConflictTexts());
-            sent = VoucherForm::fromJson(linesTogether(own, merged, "lines", "id"));
-        }
-        co_await usableApi(local).accounts().saveVoucher(kind, sent, cash);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Info! Voucher Saved successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-        guard->showGrid();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    edits_->settle();
-    if (isNew) {
-        // Ready for the next voucher, from the same cash/bank ledger.
-        voucherNo_->setText(QString());
-        notes_->setText(QString());
-        chequeNo_->setText(QString());
-        voucherDate_.reset();
-        chequeDate_.reset();
-        rows_.assign(1, LineRow{});
-        showHeader();
-        showGrid();
-        edits_->settle();
-        co_return;
-    }
-    loaded_ = false;
-    showState();
-    co_await load();
-}
-
 QCoro::Task<void> VoucherFormScreen::removeRow(int index)
 {
-    if (index < 0 || std::size_t(index) >= rows_.size())
+    if (editor_->isBusy() || index < 0 || std::size_t(index) >= rows_.size())
         co_return;
     Alive<VoucherFormScreen> self(this);
     const qint64 lineId = rows_[std::size_t(index)].line.id;
@@ -615,20 +589,40 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
+    if (!yes || !self || editor_->isBusy())
         co_return;
     const std::optional<AdminApi> api = api_;
     const VoucherKind kind = kind_;
-    ServerAction action = [api, kind, lineId]() -> QCoro::Task<void> {
+    // A line another user deleted already is gone too.
+    auto gone = std::make_shared<bool>(false);
+    ServerAction action = [api, kind, lineId, gone]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
+        try {
+            co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
+        } catch (const ApiException& e) {
+            *gone = e.isNotFound();
+            throw;
+        }
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (!deleted || !self)
+    const QPointer<VoucherFormScreen> guard(this);
+    GuardOptions options;
+    options.done = QStringLiteral("Deleted");
+    // A delete whose answer was lost holds the form, its line still shown, until the voucher
+    // has been read again: the line then stays or goes as the school holds it.
+    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->readLinesAgain(lineId);
+    };
+    const bool deleted = co_await editor_->run(std::move(action), std::move(options));
+    if ((!deleted && !*gone) || !self)
         co_return;
+    dropLine(lineId);
+}
+
+void VoucherFormScreen::dropLine(qint64 lineId)
+{
     // The server has dropped the line already: its going is no edit of the user's.
-    const bool unsaved = edits_->pending();
+    const bool unsaved = editor_->edits()->pending();
     // The rows may have moved while the delete ran: take out the line that was deleted.
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].line.id == lineId) {
@@ -636,7 +630,20 @@ QCoro::Task<void> VoucherFormScreen::removeRow(int index)
             break;
         }
     if (!unsaved)
-        edits_->settle();
+        editor_->startAgain();
+}
+
+QCoro::Task<void> VoucherFormScreen::readLinesAgain(qint64 lineId)
+{
+    Alive<VoucherFormScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind_, id_);
+    if (!self)
+        co_return;
+    const bool kept = std::any_of(fresh.lines.begin(), fresh.lines.end(),
+                                  [lineId](const VoucherLine& line) { return line.id == lineId; });
+    if (!kept)
+        dropLine(lineId);
 }
 
 void VoucherFormScreen::takeRowOut(int index)

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,9 +29,10 @@ struct TableCell;
 class AppTextField;
 class DateBox;
 class FieldErrorText;
+class LoadSign;
 class PickDropdown;
+class RecordEditor;
 class SpinnerButton;
-class UnsavedEdits;
 
 class VoucherFormScreen : public QWidget {
     Q_OBJECT
@@ -47,8 +49,8 @@ public:
 
     VoucherKind kind() const { return kind_; }
     qint64 id() const { return id_; }
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    bool isBusy() const;
     const std::vector<LineRow>& lineRows() const { return rows_; }
     std::optional<qint64> ledgerId() const { return ledgerId_; }
     // True when the chosen cash/bank ledger is the school's cash ledger.
@@ -59,11 +61,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
+    // Reads the lookups and the voucher; answers how to show them.
+    QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> removeRow(int index);
     void takeRowOut(int index);
-    void showState();
+    void dropLine(qint64 lineId);
+    QCoro::Task<void> readLinesAgain(qint64 lineId);
     void showHeader();
     void showErrors();
     void showGrid();
@@ -72,7 +75,6 @@ private:
     TableCell amountCell(std::size_t i, const char* field) const;
     QString ledgerName(std::optional<qint64> id) const;
     void showTotals();
-    void setBusy(bool busy);
     VoucherForm formToSend() const;
     FieldErrors refusal() const;
     void go(const QString& location);
@@ -87,14 +89,8 @@ private:
     std::optional<qint64> ledgerId_;
     std::vector<LineRow> rows_;
     FieldErrors errors_;
-    bool busy_ = false;
-    bool loaded_ = false;
-    std::optional<QString> loadError_;
-    // The voucher as the form held it right after loading it; none for a new voucher.
-    std::optional<VoucherForm> loadedForm_;
 
-    QWidget* loading_;
-    QLabel* loadErrorLabel_;
+    LoadSign* loading_;
     QWidget* page_;
     QLabel* formError_;
     AppTextField* voucherNo_;
@@ -113,7 +109,7 @@ private:
     QLabel* totalDebit_ = nullptr;
     QLabel* totalCredit_ = nullptr;
     SpinnerButton* saveButton_;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -11,14 +11,19 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 namespace zorvane {
 
@@ -38,7 +43,8 @@ QString voucherRegisterDate(const Json& row)
 
 }  // namespace
 
-VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent) : QWidget(parent), kind_(kind)
+VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent)
+    : QWidget(parent), kind_(kind), list_(std::make_shared<RecordListHandle>())
 {
     auto* criteria = new QWidget;
     auto* grid = new FormGrid(criteria);
@@ -63,33 +69,30 @@ VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent) 
         if (index < 0)
             ledgerId_ = -1;  // cleared: all ledgers
     });
-    grid->addWidget(ledger_);
+    // Without its ledgers the filter offers "All" alone, and says why under it.
+    ledgerFailure_ = new ChoiceFailure([this] { runDetached(loadLedgers()); });
+    grid->addWidget(new FormCell(spanForWidth(kVoucherRegisterPickWidth), accountsColumn({ledger_, ledgerFailure_})));
     number_ = new AppTextField(QStringLiteral("Voucher No"));
     number_->setObjectName(QStringLiteral("voucherNo"));
-    connect(number_, &AppTextField::submitted, this, [this] { runDetached(search(1)); });
+    connect(number_, &AppTextField::submitted, this, [this] { search(); });
     grid->addWidget(new FieldBox(kVoucherRegisterPickWidth, number_));
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search(1)); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     searchButton_->setObjectName(QStringLiteral("searchButton"));
 
-    QStringList headers{QStringLiteral("S.No"), QStringLiteral("Voucher Date"), QStringLiteral("Voucher No"),
-                        QStringLiteral("Cash/Bank")};
-    if (kind_ == VoucherKind::journal)
-        headers << QStringLiteral("Debit") << QStringLiteral("Credit");
-    else
-        headers << QStringLiteral("Amount");
-    headers << QStringLiteral("Action");
-    list_ = new AccountsListCard(headers, [this](int page) { runDetached(search(page)); });
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
     QPushButton* add = actionButton(QStringLiteral("Add New Record"), QStringLiteral("add_circle"), ButtonKind::Filled);
     add->setObjectName(QStringLiteral("addNew"));
     connect(add, &QPushButton::clicked, this, [this] { go(QStringLiteral("/accounts/%1/new").arg(kind_.path())); });
 
     auto* page = new SectionPage(kind_.registerTitle());
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
-    page->addChild(new SectionCard(kind_.registerTitle(), list_, add));
+    page->addChild(new SectionCard(kind_.registerTitle(), listHolder_, add));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    showRows();
 }
 
 void VoucherRegisterScreen::showEvent(QShowEvent* event)
@@ -101,21 +104,66 @@ void VoucherRegisterScreen::showEvent(QShowEvent* event)
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
     runDetached(loadLedgers());
-    runDetached(search(1));
+
+    const QPointer<VoucherRegisterScreen> self(this);
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.pageSize = kAccountsPageSize;
+    QStringList headers{QStringLiteral("S.No"), QStringLiteral("Voucher Date"), QStringLiteral("Voucher No"),
+                        QStringLiteral("Cash/Bank")};
+    if (kind_ == VoucherKind::journal)
+        headers << QStringLiteral("Debit") << QStringLiteral("Credit");
+    else
+        headers << QStringLiteral("Amount");
+    headers << QStringLiteral("Action");
+    options.headers = headers;
+    const VoucherKind kind = kind_;
+    options.loader = [self, kind](QString, int page, int) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const Criteria criteria = self ? self->criteria_ : Criteria{};
+        Json reply = co_await usableApi(api).accounts().voucherRegister(kind, criteria.from, criteria.ledgerId, page,
+                                                                        criteria.to, criteria.number);
+        co_return reply;
+    };
+    options.rowBuilder = [this](const Json& row, int index) { return rowOf(row, index); };
+    auto* shown = new RecordList(std::move(options));
+    shown->setObjectName(QStringLiteral("voucherList"));
+    listHolder_->layout()->addWidget(shown);
 }
+
+std::optional<JsonRows> VoucherRegisterScreen::rows() const
+{
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
+}
+
+int VoucherRegisterScreen::page() const
+{
+    const RecordList* shown = list_->grid();
+    return shown ? shown->page() : 1;
+}
+
+RecordList* VoucherRegisterScreen::list() const { return list_->grid(); }
 
 QCoro::Task<void> VoucherRegisterScreen::loadLedgers()
 {
     Alive<VoucherRegisterScreen> self(this);
     std::optional<AdminApi> api = api_;
     std::optional<AccountLookups> lookups;
+    std::optional<QString> failure;
     try {
         lookups = co_await usableApi(api).accounts().accountLookups();
-    } catch (const std::exception&) {
-        // Without the lookups the filter offers "All" only.
+    } catch (const std::exception& e) {
+        failure = failureText(e);
     }
-    if (!self || !lookups)
+    if (!self)
         co_return;
+    if (!lookups) {
+        ledgerFailure_->setFailure(failure.value_or(kGenericFailure));
+        co_return;
+    }
+    ledgerFailure_->clear();
     PickDropdown::Items items{{-1, QStringLiteral("All")}};
     for (const auto& [id, name] : lookups->bankCash)
         items.append({id, name});
@@ -123,105 +171,54 @@ QCoro::Task<void> VoucherRegisterScreen::loadLedgers()
     ledger_->setValue(ledgerId_);
 }
 
-QCoro::Task<void> VoucherRegisterScreen::search(int page)
+void VoucherRegisterScreen::search()
 {
-    const auto ticket = serial_.next();
-    Alive<VoucherRegisterScreen> self(this);
-    busy_ = true;
-    searchButton_->setBusy(true);
-    failure_.reset();
-    showRows();
-    std::optional<AdminApi> api = api_;
-    const VoucherKind kind = kind_;
-    const std::optional<QDate> from = from_;
-    const std::optional<QDate> to = to_;
-    const qint64 ledger = ledgerId_;
-    const QString number = number_->text();
-    std::optional<Json> reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await usableApi(api).accounts().voucherRegister(kind, from, ledger, page, to, number);
-        rowsOf(*reply);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-        reply.reset();
-    } catch (...) {
-        failure = kGenericFailure;
-        reply.reset();
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (reply) {
-        if (const auto lastPage = lastPageInstead(page, kAccountsPageSize, asInt(member(*reply, "total")),
-                                                  rowsOf(*reply).size())) {
-            co_await search(*lastPage);
-            co_return;
-        }
-        rows_ = rowsOf(*reply);
-        total_ = asInt(member(*reply, "total"));
-        page_ = page;
-    }
-    failure_ = failure;
-    busy_ = false;
-    searchButton_->setBusy(false);
-    showRows();
+    criteria_ = Criteria{from_, to_, ledgerId_, number_->text()};
+    if (RecordList* shown = list_->grid())
+        runDetached(shown->startOver());
 }
 
-void VoucherRegisterScreen::showRows()
+std::vector<TableCell> VoucherRegisterScreen::rowOf(const Json& row, int index)
 {
-    list_->setFailure(failure_);
     const QPointer<VoucherRegisterScreen> self(this);
-    std::vector<GridTable::Row> cells;
-    const JsonRows rows = rows_.value_or(JsonRows{});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Json& row = rows.at(i);
-        const qint64 id = asInt(member(row, "id"));
-        const TableCell action = TableCell::editDelete(self,
-            [self, id] { self->go(QStringLiteral("/accounts/%1/%2").arg(self->kind_.path()).arg(id)); },
-            [self, row] { runDetached(self->remove(row)); });
-        const std::int64_t serial = std::int64_t(page_ - 1) * kAccountsPageSize + std::int64_t(i) + 1;
-        GridTable::Row line{QString::number(serial), voucherRegisterDate(row), asText(member(row, "voucherNo")),
-                            asText(member(row, "ledgerName"))};
-        if (kind_ == VoucherKind::journal) {
-            line.push_back(voucherRegisterAmount(row, "debit"));
-            line.push_back(voucherRegisterAmount(row, "credit"));
-        } else {
-            line.push_back(voucherRegisterAmount(row, "amount"));
-        }
-        line.push_back(action);
-        cells.push_back(std::move(line));
+    const std::int64_t serial = std::int64_t(page() - 1) * kAccountsPageSize + index + 1;
+    const qint64 id = asInt(member(row, "id"));
+    const std::optional<AdminApi> api = api_;
+    const VoucherKind kind = kind_;
+    const auto list = list_;
+    TableCell action = TableCell::editDeleteOnce(
+        this,
+        [self, kind, id]() -> QCoro::Task<void> {
+            if (self)
+                self->go(QStringLiteral("/accounts/%1/%2").arg(kind.path()).arg(id));
+            co_return;
+        },
+        [self, list, api, kind, id, number = asText(member(row, "voucherNo"))]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            ServerAction remove = [api, kind, id]() -> QCoro::Task<void> {
+                std::optional<AdminApi> local = api;
+                co_await usableApi(local).accounts().deleteVoucher(kind, id);
+            };
+            co_await confirmDelete(self, std::move(remove), [list] { return list->reload(); }, QStringLiteral("Deleted"),
+                                   QStringLiteral("Voucher No ") + number);
+        });
+    std::vector<TableCell> line{QString::number(serial), voucherRegisterDate(row), asText(member(row, "voucherNo")),
+                                asText(member(row, "ledgerName"))};
+    if (kind_ == VoucherKind::journal) {
+        line.push_back(voucherRegisterAmount(row, "debit"));
+        line.push_back(voucherRegisterAmount(row, "credit"));
+    } else {
+        line.push_back(voucherRegisterAmount(row, "amount"));
     }
-    list_->setRows(std::move(cells), page_, total_);
+    line.push_back(action);
+    return line;
 }
 
 void VoucherRegisterScreen::go(const QString& location)
 {
     if (Router* router = Router::of(this))
         router->go(location);
-}
-
-QCoro::Task<void> VoucherRegisterScreen::remove(Json row)
-{
-    Alive<VoucherRegisterScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = QStringLiteral("Voucher No ") + asText(member(row, "voucherNo"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
-    const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
-    const VoucherKind kind = kind_;
-    ServerAction action = [api, kind, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().deleteVoucher(kind, id);
-    };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && self)
-        co_await search(page_);
 }
 
 }  // namespace zorvane

@@ -5,22 +5,25 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
 #include <QDate>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 
 namespace zorvane {
 
-class AccountsListCard;
 class AppTextField;
+class ChoiceFailure;
+class RecordList;
+class RecordListHandle;
+struct TableCell;
 class DateBox;
 class PickDropdown;
 class SearchButton;
@@ -31,40 +34,45 @@ public:
     explicit VoucherRegisterScreen(VoucherKind kind, QWidget* parent = nullptr);
 
     VoucherKind kind() const { return kind_; }
-    // The rows of the last good search; none before it.
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    bool isBusy() const { return busy_; }
-    int page() const { return page_; }
+    // The rows on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
+    // The page on screen.
+    int page() const;
+    RecordList* list() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The criteria of the last search: the pages of the list are asked with them.
+    struct Criteria {
+        std::optional<QDate> from;
+        std::optional<QDate> to;
+        qint64 ledgerId = -1;
+        QString number;
+    };
+
     QCoro::Task<void> loadLedgers();
-    QCoro::Task<void> search(int page = 1);
-    QCoro::Task<void> remove(Json row);
-    void showRows();
+    void search();
+    std::vector<TableCell> rowOf(const Json& row, int index);
     void go(const QString& location);
 
     VoucherKind kind_;
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
+    std::shared_ptr<RecordListHandle> list_;
+    Criteria criteria_;
     std::optional<QDate> from_;
     std::optional<QDate> to_;
     qint64 ledgerId_ = -1;
-    std::optional<JsonRows> rows_;
-    int page_ = 1;
-    std::int64_t total_ = 0;
-    bool busy_ = false;
-    std::optional<QString> failure_;
 
     DateBox* fromBox_;
     DateBox* toBox_;
     PickDropdown* ledger_;
+    ChoiceFailure* ledgerFailure_;
     AppTextField* number_;
     SearchButton* searchButton_;
-    AccountsListCard* list_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

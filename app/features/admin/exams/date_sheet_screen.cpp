@@ -269,9 +269,6 @@ QCoro::Task<void> DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> lin
     request.message = QStringLiteral("Delete the date of %1?").arg(line->subject);
     request.confirmLabel = QStringLiteral("Yes");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = line->id;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -279,7 +276,7 @@ QCoro::Task<void> DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> lin
         co_await usableApi(local).exams().deleteDatesheetRow(id);
     };
     const std::optional<QString> done = QStringLiteral("Date deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -10,7 +10,9 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -57,6 +59,50 @@ QWidget* structureAmountInput(TextController* amount, const QString& typeName, b
     return new FieldBox(kStructureAmountWidth, column);
 }
 
+// A structure as the server answers it, in the shape a save sends it: for the question, the
+// amounts of the fee types as the screen would send them untouched.
+Json storedStructure(const Json& answer, qint64 campus, qint64 classId)
+{
+    Json lines = Json::array();
+    for (const Json& row : rowsOf(answer, "lines"))
+        lines.push_back(Json{{"feeTypeId", asInt(member(row, "feeTypeId"))},
+                             {"amount", structureAmount(structureAmountText(asNum(member(row, "amount"))))}});
+    return Json{{"campusId", campus},
+                {"classId", classId},
+                {"feeGroupName", asText(member(answer, "feeGroupName")).toStdString()},
+                {"lines", lines}};
+}
+
+// The fee types' amounts merge one by one: another user's change of one amount stays beside
+// this user's change of another.
+EntryLists structureEntries(const QPointer<FeeStructureScreen>& screen)
+{
+    ListEntries lines = entriesById("lines", "feeTypeId");
+    lines.name = [screen](const Json& line) {
+        const qint64 id = asInt(member(line, "feeTypeId"));
+        if (screen)
+            for (const FeeStructureScreen::Line& shown : screen->lines())
+                if (shown.feeTypeId == id)
+                    return shown.typeName;
+        return QString::number(id);
+    };
+    lines.text = [](const Json& line) { return structureAmountText(asNum(member(line, "amount"))); };
+    return {lines};
+}
+
+ConflictTexts structureTexts()
+{
+    ConflictTexts texts;
+    texts.label = [](const std::string& key) {
+        if (key == "feeGroupName")
+            return QStringLiteral("Structure Name");
+        if (key == "lines")
+            return QStringLiteral("Amount");
+        return QString::fromStdString(key);
+    };
+    return texts;
+}
+
 }  // namespace
 
 QString structureAmountText(double amount)
@@ -70,21 +116,12 @@ double structureAmount(const QString& text) { return numOf(text); }
 
 bool structureAmountReads(const QString& text)
 {
-    QString plain = text;
-    plain.remove(u',');
-    return plain.trimmed().isEmpty() || typedNumber(plain).has_value();
+    return !unreadableAmount(text);
 }
 
 FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::optional<qint64> classId, QWidget* parent)
     : QWidget(parent), campus_(campusId), class_(classId)
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::array();
-        form.push_back(name_->text().toStdString());
-        for (const Line& line : lines_)
-            form.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
-        return form;
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Fee Structure"));
@@ -109,7 +146,7 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Outlined);
     connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -118,13 +155,43 @@ FeeStructureScreen::FeeStructureScreen(std::optional<qint64> campusId, std::opti
     setTextColor(choose_, ColorRole::Muted);
     // The chosen class's structure until it has come: the busy line, or why it did not come
     // and "Try again", which asks for that class's structure again.
-    loading_ = new LoadSign([this] { runDetached(load()); }, body);
+    loading_ = new LoadSign([this] {
+        if (editor_)
+            runDetached(editor_->load());
+    }, body);
     table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount")}, QStringLiteral("No record found."),
                            body);
     bodyColumn->addWidget(choose_);
     bodyColumn->addWidget(loading_);
     bodyColumn->addWidget(table_);
     page->addChild(new SectionCard(QStringLiteral("Fee Stucture"), body, actionRow({types, save_})));
+
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return this->body(); };
+    options.typed = [this] { return typed(); };
+    const QPointer<FeeStructureScreen> self(this);
+    // Someone else may have saved this class's structure since it was loaded.
+    options.reread = [self]() -> QCoro::Task<Json> {
+        if (!self || !self->campus_ || !self->class_)
+            throw SaveCancelled();
+        std::optional<AdminApi> api = self->api_;
+        const qint64 campus = *self->campus_;
+        const qint64 classId = *self->class_;
+        const Json fresh = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+        co_return storedStructure(fresh, campus, classId);
+    };
+    options.check = [this] { return refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_return co_await usableApi(api).feeSetup().saveClassStructure(std::move(body));
+    };
+    options.texts = structureTexts();
+    options.lists = structureEntries(self);
+    editor_ = new RecordEditor(this, table_, loading_, std::move(options));
+    editor_->setSaveButton(save_, false);
+    editor_->clear();
     showTable();
 }
 
@@ -139,7 +206,7 @@ void FeeStructureScreen::showEvent(QShowEvent* event)
         makePicker();
     }
     if (campus_ && class_)
-        runDetached(load());
+        runDetached(editor_->load());
 }
 
 void FeeStructureScreen::makePicker()
@@ -164,7 +231,7 @@ void FeeStructureScreen::pickerChanged(std::optional<qint64> campusId, std::opti
 {
     // Another campus or class replaces the amounts typed for this one: the picker stays on
     // this one until the user discards them.
-    if (edits_->pending()) {
+    if (editor_->edits()->pending()) {
         picker_->setValue(campus_, class_);
         runDetached(confirmPick(campusId, classId));
         return;
@@ -188,15 +255,13 @@ void FeeStructureScreen::showPick(std::optional<qint64> campusId, std::optional<
     const bool campusChanged = campusId != campus_;
     campus_ = campusId;
     class_ = classId;
-    loaded_ = false;
     // A structure still on its way belongs to the choice before.
-    serial_.invalidate();
-    loading_->setLoading();
+    editor_->clear();
     showTable();
     if (campusChanged && api_)
         makePicker();
     if (campus_ && class_)
-        runDetached(load());
+        runDetached(editor_->load());
 }
 
 void FeeStructureScreen::go(const QString& location)
@@ -205,15 +270,21 @@ void FeeStructureScreen::go(const QString& location)
         router->go(location);
 }
 
+bool FeeStructureScreen::isLoaded() const
+{
+    return editor_->isLoaded();
+}
+
+bool FeeStructureScreen::isBusy() const
+{
+    return editor_->isBusy();
+}
+
 void FeeStructureScreen::showTable()
 {
     const bool chosen = campus_ && class_;
-    choose_->setVisible(!loaded_ && !chosen);
-    table_->setVisible(loaded_);
-    if (loaded_ || !chosen)
-        loading_->setDone();
-    setBusy(busy_);
-    if (!loaded_)
+    choose_->setVisible(!chosen);
+    if (!editor_->isLoaded())
         return;
     std::vector<GridTable::Row> rows;
     for (const Line& line : lines_) {
@@ -227,146 +298,98 @@ void FeeStructureScreen::showTable()
     table_->setRows(std::move(rows));
 }
 
-QCoro::Task<void> FeeStructureScreen::load()
+QCoro::Task<std::function<void()>> FeeStructureScreen::load()
 {
     if (!campus_ || !class_)
-        co_return;
-    const auto ticket = serial_.next();
-    Alive<FeeStructureScreen> self(this);
+        throw ApiException(kGenericFailure);
+    const QPointer<FeeStructureScreen> self(this);
     const qint64 campus = *campus_;
     const qint64 classId = *class_;
     std::optional<AdminApi> api = api_;
-    Json answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    // Only the reply for the campus and class chosen now is shown: a late one for another
-    // class would otherwise be saved under this one.
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showLoadFailure(*failure);
-        co_return;
-    }
-    QList<Line> lines;
-    std::map<qint64, TextController*> amounts;
-    try {
-        for (const Json& row : rowsOf(answer, "lines")) {
-            const Line line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))};
-            lines.append(line);
+    const Json answer = co_await usableApi(api).feeSetup().classStructure(campus, classId);
+    QList<std::pair<Line, QString>> lines;
+    for (const Json& row : rowsOf(answer, "lines"))
+        lines.append({Line{asInt(member(row, "feeTypeId")), asText(member(row, "typeName"))},
+                      structureAmountText(asNum(member(row, "amount")))});
+    const QString name = asText(member(answer, "feeGroupName"));
+    // Only the answer for the campus and class chosen now is shown (the editor drops a late
+    // one for another class, which would otherwise be saved under this one).
+    co_return [self, lines, name] {
+        if (!self)
+            return;
+        std::map<qint64, TextController*> amounts;
+        QList<Line> shown;
+        for (const auto& [line, amount] : lines) {
+            shown.append(line);
             if (!amounts.count(line.feeTypeId))
-                amounts[line.feeTypeId] =
-                    new TextController(structureAmountText(asNum(member(row, "amount"))), this);
+                amounts[line.feeTypeId] = new TextController(amount, self);
         }
-    } catch (const std::exception& e) {
-        for (auto& [id, amount] : amounts)
-            delete amount;
-        showLoadFailure(failureText(e));
-        co_return;
-    }
-    std::map<qint64, TextController*> old = std::exchange(amounts_, std::move(amounts));
-    lines_ = std::move(lines);
-    name_->setText(asText(member(answer, "feeGroupName")));
-    loaded_ = true;
-    refused_.clear();
-    errors_.clear();
-    showErrors();
-    showTable();
-    for (auto& [id, amount] : old)
-        amount->deleteLater();
-    edits_->settle();
+        std::map<qint64, TextController*> old = std::exchange(self->amounts_, std::move(amounts));
+        self->lines_ = std::move(shown);
+        self->name_->setText(name);
+        self->refused_.clear();
+        self->showErrors({});
+        self->showTable();
+        for (auto& [id, amount] : old)
+            amount->deleteLater();
+    };
 }
 
-void FeeStructureScreen::showLoadFailure(const QString& failure)
+void FeeStructureScreen::showErrors(const FieldErrors& errors)
 {
-    // A structure on screen stays, with the failure said over it; without one, the failure
-    // stands in its place and Save waits until the structure has come.
-    if (loaded_) {
-        showSnack(this, failure, true);
-        return;
-    }
-    loading_->setFailed(failure);
-    setBusy(busy_);
-}
-
-void FeeStructureScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy && loading_->state() != LoadSign::State::Failed);
-}
-
-void FeeStructureScreen::showErrors()
-{
+    errors_ = errors;
     const QString message = fieldErrorFor(errors_, QStringLiteral("feeGroupName"));
     name_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
     classError_->setErrors(errors_);
-}
-
-QCoro::Task<void> FeeStructureScreen::save()
-{
-    if (busy_)
-        co_return;
-    // Without the chosen class's structure on screen there is nothing of its own to send:
-    // the lines of another class, or none, would overwrite it.
-    if (!campus_ || !class_ || !loaded_) {
-        showSnack(this, QStringLiteral("Please select a class before continue."), true);
-        co_return;
-    }
-    Alive<FeeStructureScreen> self(this);
-    errors_.clear();
-    showErrors();
-
-    // An amount that is not a number stops the save under its input; an empty one counts as 0.
+    // An amount that is not a number stands refused under its input.
     QSet<qint64> refused;
-    Json lines = Json::array();
-    for (const Line& line : lines_) {
-        const QString text = amounts_.at(line.feeTypeId)->text();
-        if (!structureAmountReads(text))
-            refused.insert(line.feeTypeId);
-        Json entry = Json::object();
-        entry["feeTypeId"] = line.feeTypeId;
-        entry["amount"] = structureAmount(text);
-        lines.push_back(entry);
-    }
+    for (const auto& [key, text] : errors_)
+        if (key.startsWith(QStringLiteral("amount#")))
+            refused.insert(key.mid(7).toLongLong());
     if (refused != refused_) {
         refused_ = refused;
         showTable();
     }
-    Json body = Json::object();
-    body["campusId"] = *campus_;
-    body["classId"] = *class_;
-    body["feeGroupName"] = name_->text().toStdString();  // exactly as typed
-    body["lines"] = lines;
+}
 
-    const bool stop = !refused.isEmpty();
-    const std::optional<AdminApi> api = api_;
-    const QPointer<FeeStructureScreen> guard(this);
-    ServerAction action = [api, body, stop, guard]() -> QCoro::Task<void> {
-        if (stop)
-            throw ApiException(Validators::kNotANumber);
-        std::optional<AdminApi> local = api;
-        const QString message = co_await usableApi(local).feeSetup().saveClassStructure(body);
-        if (!guard)
-            co_return;
-        showSnack(guard, message);
-        // The busy flag stays until the structure has been read again.
-        co_await guard->load();
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    co_await guarded(this, busy, action, options);
+Json FeeStructureScreen::body() const
+{
+    Json lines = Json::array();
+    for (const Line& line : lines_)
+        lines.push_back(Json{{"feeTypeId", line.feeTypeId}, {"amount", structureAmount(amounts_.at(line.feeTypeId)->text())}});
+    return Json{{"campusId", campus_.value_or(0)},
+                {"classId", class_.value_or(0)},
+                {"feeGroupName", name_->text().toStdString()},  // exactly as typed
+                {"lines", lines}};
+}
+
+Json FeeStructureScreen::typed() const
+{
+    Json typed = Json::array();
+    for (const Line& line : lines_)
+        typed.push_back(amounts_.at(line.feeTypeId)->text().toStdString());
+    return typed;
+}
+
+FieldErrors FeeStructureScreen::refusal() const
+{
+    // An amount that is not a number stops the save under its input; an empty one counts as 0.
+    FieldErrors refused;
+    for (const Line& line : lines_)
+        if (!structureAmountReads(amounts_.at(line.feeTypeId)->text()))
+            refused.append({QStringLiteral("amount#%1").arg(line.feeTypeId), Validators::kNotANumber});
+    return refused;
+}
+
+void FeeStructureScreen::save()
+{
+    // Without the chosen class's structure on screen there is nothing of its own to send:
+    // the lines of another class, or none, would overwrite it.
+    if (!editor_->isBusy() && (!campus_ || !class_ || !editor_->isLoaded())) {
+        showSnack(this, QStringLiteral("Please select a class before continue."), true);
+        return;
+    }
+    editor_->press();
 }
 
 }  // namespace zorvane

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -26,8 +27,8 @@ class CampusClassPicker;
 class FieldErrorText;
 class GridTable;
 class LoadSign;
+class RecordEditor;
 class TextController;
-class UnsavedEdits;
 
 // An amount as the table shows it to be typed over: without thousands separators, two
 // decimals only when it is not whole ("1500", "12.50", "0").
@@ -35,7 +36,8 @@ QString structureAmountText(double amount);
 
 // A typed amount: "," removed, trimmed, read as a number; empty or unreadable gives 0.
 double structureAmount(const QString& text);
-// Whether a typed amount may be sent: empty, or a number once the "," are removed.
+// Whether a typed amount may be sent: empty, or an amount once the "," are removed (finite,
+// and within what money can be).
 bool structureAmountReads(const QString& text);
 
 class FeeStructureScreen : public QWidget {
@@ -50,8 +52,8 @@ public:
 
     std::optional<qint64> campus() const { return campus_; }
     std::optional<qint64> classId() const { return class_; }
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    bool isBusy() const;
     const QList<Line>& lines() const { return lines_; }
     CampusClassPicker* picker() const { return picker_; }
     GridTable* table() const { return table_; }
@@ -64,21 +66,22 @@ private:
     void pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId);
     QCoro::Task<void> confirmPick(std::optional<qint64> campusId, std::optional<qint64> classId);
     void showPick(std::optional<qint64> campusId, std::optional<qint64> classId);
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
+    // Reads the chosen class's structure and answers how to show it.
+    QCoro::Task<std::function<void()>> load();
+    void save();
     void go(const QString& location);
-    void setBusy(bool busy);
-    void showErrors();
+    void showErrors(const FieldErrors& errors);
     void showTable();
-    void showLoadFailure(const QString& failure);
+    // The body a save sends: the campus, class, name and one amount per fee type.
+    Json body() const;
+    // The amounts as typed (text that reads as no number counts as unsaved too).
+    Json typed() const;
+    FieldErrors refusal() const;
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
-    bool busy_ = false;
-    bool loaded_ = false;
     FieldErrors errors_;
     QList<Line> lines_;
     std::map<qint64, TextController*> amounts_;
@@ -92,7 +95,7 @@ private:
     QLabel* choose_;
     LoadSign* loading_;
     GridTable* table_;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -206,10 +206,11 @@ TableCell StudentLeavesScreen::decisionCell(const Json& row)
 {
     const QString status = asText(member(row, "status"));
     const QPointer<StudentLeavesScreen> self(this);
-    const auto decide = [self, row](bool approve) {
-        return [self, row, approve] {
+    const qint64 id = asInt(member(row, "id"));
+    const auto decide = [self, id](bool approve) {
+        return [self, id, approve] {
             if (self)
-                runDetached(self->decide(row, approve));
+                runDetached(self->decide(id, approve));
         };
     };
     return TableCell::actionsOf({
@@ -251,11 +252,10 @@ QCoro::Task<void> StudentLeavesScreen::load()
     showRows();
 }
 
-QCoro::Task<void> StudentLeavesScreen::decide(Json row, bool approve)
+QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
 {
-    if (!api_)
+    if (!api_ || deciding_.contains(id))
         co_return;
-    const qint64 id = asInt(member(row, "id"));
     const QString comment = this->comment(id);
     const AdminApi api = *api_;
     Alive<StudentLeavesScreen> self(this);
@@ -265,7 +265,25 @@ QCoro::Task<void> StudentLeavesScreen::decide(Json row, bool approve)
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
                          + QLatin1Char('.');
-    const bool decided = co_await runAction(this, action, done);
+    const auto busy = [self, id](bool on) {
+        if (!self)
+            return;
+        if (on)
+            self->deciding_.insert(id);
+        else
+            self->deciding_.remove(id);
+    };
+    GuardOptions options;
+    options.done = done;
+    // Held on a lost answer until the applications have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        error_);
+    const bool decided = co_await guarded(this, busy, action, options);
     if (decided && self)
         co_await load();
 }

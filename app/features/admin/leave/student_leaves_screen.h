@@ -7,6 +7,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -47,7 +48,7 @@ private:
     void pickFilter(const QString& filter);
     void showRows();
     QCoro::Task<void> load();
-    QCoro::Task<void> decide(Json row, bool approve);
+    QCoro::Task<void> decide(qint64 id, bool approve);
     TableCell commentCell(int index);
     TableCell decisionCell(const Json& row);
 
@@ -57,6 +58,7 @@ private:
     std::optional<JsonRows> rows_;
     std::map<qint64, QString> comments_;
     RequestSerial serial_;
+    QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
 
     QList<QPushButton*> chips_;
     QLabel* error_;

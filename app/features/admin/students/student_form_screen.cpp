@@ -48,6 +48,7 @@ constexpr int kMobileMinCell = 150;
 constexpr int kButtonGap = 8;
 constexpr int kYearDigits = 4;
 constexpr int kFreeGroup = -2;
+constexpr int kMobileRows = 6;  // the mobile rows the form shows
 
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
 
@@ -276,7 +277,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
         }
         if (const auto prev = writtenDay(member(member(raw, "previousEducation"), "admissionDate")))
             prevAdmission_ = *prev;
-        for (int i = 0; i < st.mobiles.size() && i < 6; ++i)
+        for (int i = 0; i < st.mobiles.size() && i < kMobileRows; ++i)
             if (st.mobiles[i].isDefault)
                 defaultMobile_ = i;
     } else {
@@ -353,7 +354,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     });
     refreshAcademic();
     if (editing_)
-        loadedBody_ = body();
+        loadedBody_ = body();  // the other tabs are built when shown, or by a save
 }
 
 void StudentForm::buildTab(int index)
@@ -459,8 +460,38 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 
 QString StudentForm::trimmed(const QString& key) const
 {
+    // A field of a tab not built yet holds what it would be made with.
     AppTextField* field = fields_.value(key);
-    return field ? field->text().trimmed() : QString();
+    return field ? field->text().trimmed() : initialText(key).trimmed();
+}
+
+std::pair<QString, bool> StudentForm::initialDiscount(qint64 feeTypeId) const
+{
+    QString discount = QStringLiteral("0");
+    bool inAmount = false;
+    const Json stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
+    if (stored.is_array())
+        for (const Json& d : stored)
+            if (d.is_object() && asInt(member(d, "feeTypeId")) == feeTypeId) {
+                discount = asText(member(d, "discount"));
+                const Json& flag = member(d, "inAmount");
+                inAmount = flag.is_boolean() && flag.get<bool>();
+            }
+    return {discount, inAmount};
+}
+
+MobileEntry StudentForm::initialMobile(int row) const
+{
+    MobileEntry entry;
+    if (editing_) {
+        if (row < s_.student->mobiles.size())
+            entry = s_.student->mobiles[row];
+    } else if (row == 0) {
+        for (const auto& [k, v] : s_.prefill)
+            if (k == QStringLiteral("phone"))
+                entry.number = v;
+    }
+    return entry;
 }
 
 QWidget* StudentForm::errorLine(const QString& key)
@@ -631,17 +662,8 @@ QWidget* StudentForm::academicTab()
     discountRows_ = new QWidget;
     auto* rows = new QVBoxLayout(discountRows_);
     rows->setContentsMargins(0, 0, 0, 0);
-    const Json stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
     for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
-        QString discount = QStringLiteral("0");
-        bool inAmount = false;
-        if (stored.is_array())
-            for (const Json& d : stored)
-                if (d.is_object() && asInt(member(d, "feeTypeId")) == feeTypeId) {
-                    discount = asText(member(d, "discount"));
-                    const Json& flag = member(d, "inAmount");
-                    inAmount = flag.is_boolean() && flag.get<bool>();
-                }
+        const auto [discount, inAmount] = initialDiscount(feeTypeId);
         auto* row = new QHBoxLayout;
         auto* name = kit::plainLabel(feeName, discountRows_);
         row->addWidget(name, 3);
@@ -829,8 +851,7 @@ QWidget* StudentForm::contactsTab()
                          {.extra = [](const QString& v) { return Validators::email(v); },
                           .keyboard = KeyboardKind::Email}));
     whole(groupTitle(QStringLiteral("Mobile Contacts Detail")), grid);
-    const QList<MobileEntry> stored = editing_ ? s_.student->mobiles : QList<MobileEntry>();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < kMobileRows; ++i) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -854,7 +875,7 @@ QWidget* StudentForm::contactsTab()
         auto* inner = new QWidget(row);
         auto* innerGrid = new FormGrid(inner);
         innerGrid->setMinCellWidth(kMobileMinCell);
-        const MobileEntry entry = i < stored.size() ? stored[i] : MobileEntry{};
+        const MobileEntry entry = initialMobile(i);
         QList<AppTextField*> cells;
         const QList<std::pair<QString, QString>> parts{{QStringLiteral("Mobile Holder"), entry.holder},
                                                        {QStringLiteral("Relation with student"), entry.relation},
@@ -871,10 +892,6 @@ QWidget* StudentForm::contactsTab()
         number->setObjectName(QStringLiteral("mobile-%1").arg(i));
         number->setKeyboardKind(KeyboardKind::Phone);
         number->setInputValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*"))));
-        if (!editing_ && i == 0)
-            for (const auto& [k, v] : s_.prefill)
-                if (k == QStringLiteral("phone"))
-                    number->setText(v);
         line->addWidget(inner, 1);
         mobiles_ << cells;
         whole(row, grid);
@@ -888,9 +905,10 @@ QWidget* StudentForm::contactsTab()
     return page;
 }
 
-Json StudentForm::body()
+Json StudentForm::body() const
 {
-    buildAllTabs();
+    // Tabs not built yet give what their fields would be made with: the record as it came,
+    // or the new form's defaults.
     const auto t = [this](const char* key) { return utf8(trimmed(QString::fromLatin1(key))); };
     Json discounts = Json::array();
     if (s_.formLookupsFailed) {
@@ -901,7 +919,10 @@ Json StudentForm::body()
     } else if (!free_) {
         if (discounts_) {
             for (const auto& [feeTypeId, name] : s_.formLookups.feeTypes) {
-                const std::string typed = utf8(discountFields_.value(feeTypeId)->text().trimmed());
+                AppTextField* field = discountFields_.value(feeTypeId);
+                const QCheckBox* box = inAmount_.value(feeTypeId);
+                const auto [initial, initiallyInAmount] = initialDiscount(feeTypeId);
+                const std::string typed = utf8(field ? field->text().trimmed() : initial.trimmed());
                 Json value = 0;
                 if (auto whole = intFromText(typed))
                     value = *whole;
@@ -909,7 +930,7 @@ Json StudentForm::body()
                     value = *real;
                 discounts.push_back(Json{{"feeTypeId", feeTypeId},
                                          {"discount", value},
-                                         {"inAmount", inAmount_.value(feeTypeId)->isChecked()}});
+                                         {"inAmount", box ? box->isChecked() : initiallyInAmount}});
             }
         }
         // Discounts on fee types the form does not list (a retired fee type, another campus's)
@@ -917,7 +938,7 @@ Json StudentForm::body()
         const Json& stored = editing_ ? member(s_.student->raw, "discounts") : Json(nullptr);
         if (stored.is_array()) {
             for (const Json& d : stored) {
-                const bool listed = d.is_object() && discountFields_.contains(asInt(member(d, "feeTypeId")));
+                const bool listed = d.is_object() && s_.formLookups.feeTypes.contains(asInt(member(d, "feeTypeId")));
                 if (!listed)
                     discounts.push_back(d);
             }
@@ -947,19 +968,22 @@ Json StudentForm::body()
                         {"admissionDate", dateOrNull(prevAdmission_)}};
     }
     Json mobiles = Json::array();
-    for (int i = 0; i < mobiles_.size(); ++i) {
-        const QString number = mobiles_[i][2]->text().trimmed();
+    for (int i = 0; i < kMobileRows; ++i) {
+        MobileEntry entry = initialMobile(i);
+        if (i < mobiles_.size())
+            entry = MobileEntry{mobiles_[i][2]->text(), mobiles_[i][0]->text(), mobiles_[i][1]->text()};
+        const QString number = entry.number.trimmed();
         if (number.isEmpty())
             continue;
         mobiles.push_back(Json{{"number", utf8(number)},
-                               {"holder", utf8(mobiles_[i][0]->text().trimmed())},
-                               {"relation", utf8(mobiles_[i][1]->text().trimmed())},
+                               {"holder", utf8(entry.holder.trimmed())},
+                               {"relation", utf8(entry.relation.trimmed())},
                                {"isDefault", i == defaultMobile_}});
     }
     if (editing_) {
         // The form shows six rows; stored numbers beyond them go back as they were.
         const QList<MobileEntry>& stored = s_.student->mobiles;
-        for (int i = 6; i < stored.size(); ++i) {
+        for (int i = kMobileRows; i < stored.size(); ++i) {
             MobileEntry kept = stored[i];
             kept.isDefault = false;
             mobiles.push_back(kept.toJson());

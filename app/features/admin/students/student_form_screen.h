@@ -86,8 +86,9 @@ public:
     bool isChanged() const { return changed_; }
     bool isSaving() const { return saving_; }
 
-    // The request body of a save, as it would go out now.
-    Json body();
+    // The request body of a save, as it would go out now (tabs not built yet send what they
+    // would show).
+    Json body() const;
     // The body this form would send for `student` had it opened that record, untouched.
     Json bodyOf(const StudentDetail& student) const;
     // Cancel and the frame's back: closes at once without edits, else asks first.
@@ -110,6 +111,10 @@ private:
     AppTextField* text(const QString& key, const QString& label, TextOptions options);
     AppTextField* text(const QString& key, const QString& label) { return text(key, label, TextOptions()); }
     QString initialText(const QString& key) const;
+    // A fee type's discount and its "in amount" as the form opens them.
+    std::pair<QString, bool> initialDiscount(qint64 feeTypeId) const;
+    // A mobile row (holder, relation, number) as the form opens it.
+    MobileEntry initialMobile(int row) const;
     QString trimmed(const QString& key) const;
     void markChanged() { changed_ = true; }
     void setSaving(bool saving);

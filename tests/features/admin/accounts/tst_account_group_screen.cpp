@@ -1,12 +1,16 @@
 // The account groups as staff meet them: the nature that follows the parent group, the body
 // a create sends, the list with its ids, built-in rows and pages, the edit dialog, deleting,
-// a refused save and a failed list load.
+// a refused save, a failed list load and a failed list of the groups to put a group under.
 #include "accounts_fixture.h"
 
 #include "features/admin/accounts/account_group_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -30,14 +34,12 @@ Json groupRows()
                      2);
 }
 
-// Picks an entry of a labelled drop-down as a user would.
-void chooseIn(AppDropdown* drop, const QString& entry)
+// The record form of the edit dialog, or the one on the screen.
+RecordFields* formOf(QWidget* in)
 {
-    QVERIFY(drop);
-    const int index = drop->comboBox()->findText(entry);
-    QVERIFY2(index >= 0, qPrintable(entry + " is not offered"));
-    drop->comboBox()->setCurrentIndex(index);
-    Q_EMIT drop->comboBox()->activated(index);
+    if (auto* dialog = qobject_cast<FormDialog*>(in))
+        return dialog->fields();
+    return in ? in->findChild<RecordFields*>() : nullptr;
 }
 
 QStringList offered(PickDropdown* drop)
@@ -59,8 +61,9 @@ class AccountGroupScreenTest : public QObject {
     void open()
     {
         screen = f.open(new AccountGroupScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
+    QString nature(QWidget* in) { return drop(in, "nature")->comboBox()->currentText(); }
     // The nature lookups answer per group: 1 is an asset; 2 answers `second`.
     void answerNatures(FakeReply second)
     {
@@ -70,12 +73,12 @@ class AccountGroupScreenTest : public QObject {
             return FakeReply::json(200, Json{{"nature", "Assets"}});
         });
     }
-    AppTextField* field(QWidget* in, const QString& key) { return in->findChild<AppTextField*>(key); }
-    AppDropdown* drop(QWidget* in, const QString& key) { return in->findChild<AppDropdown*>(key); }
-    PickDropdown* under(QWidget* in) { return in->findChild<PickDropdown*>("groupUnder"); }
+    AppTextField* field(QWidget* in, const QString& key) { return formOf(in) ? formOf(in)->textField(key) : nullptr; }
+    PickDropdown* drop(QWidget* in, const QString& key) { return formOf(in) ? formOf(in)->choiceBox(key) : nullptr; }
+    PickDropdown* under(QWidget* in) { return drop(in, "groupUnder"); }
     GridTable* table() { return screen->findChild<GridTable*>(); }
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
-    QDialog* editDialog() { return f.window->findChild<QDialog*>("AccountGroupEditDialog"); }
+    FormDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
 
 private slots:
     void initTestCase() { fastSnacks(); }
@@ -97,8 +100,7 @@ private slots:
     {
         f.server->onAdmin("GET", "accounts/groups/nature", FakeReply::json(200, Json{{"nature", "Income"}}));
         open();
-        QTRY_COMPARE(screen->nature(), QString("Income"));
-        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), QString("Income"));
+        QTRY_COMPARE(nature(screen), QString("Income"));
         QCOMPARE(under(screen)->shownValue(), std::optional<qint64>(1));
         QCOMPARE(offered(under(screen)), (QStringList{"Assets", "Liabilities"}));
         QCOMPARE(f.sent("GET", "accounts/groups/nature").at(0).queryPairs(), (QList<QPair<QString, QString>>{{"groupId", "1"}}));
@@ -126,8 +128,7 @@ private slots:
         choose(under(screen), "Liabilities");
         QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
         f.settle();
-        QCOMPARE(screen->nature(), nature);
-        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), nature);
+        QCOMPARE(this->nature(screen), nature);
         QVERIFY(f.snacks.isEmpty());
     }
 
@@ -141,7 +142,7 @@ private slots:
         choose(under(screen), "Assets");
         QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 3);
         f.settle(400);
-        QCOMPARE(screen->nature(), QString("Assets"));
+        QCOMPARE(nature(screen), QString("Assets"));
     }
 
     void createSendsTheBody_data()
@@ -172,8 +173,8 @@ private slots:
             QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
         f.settle();
         if (!pickedNature.isEmpty())
-            chooseIn(drop(screen, "nature"), pickedNature);
-        chooseIn(drop(screen, "affectGrossProfit"), "Yes");
+            choose(drop(screen, "nature"), pickedNature);
+        choose(drop(screen, "affectGrossProfit"), "Yes");
         QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "  Sundry ");
         QTest::keyClicks(field(screen, "narration")->lineEdit(), " for suppliers  ");
         pressSave();
@@ -239,15 +240,14 @@ private slots:
         open();
         QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 1);
         if (afterASave) {
-            QTRY_COMPARE(screen->nature(), QString("Liabilities"));
+            QTRY_COMPARE(nature(screen), QString("Liabilities"));
             QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
             pressSave();
             QTRY_COMPARE(f.sent("GET", "accounts/groups/nature").size(), 2);
         }
-        chooseIn(drop(screen, "nature"), "Expenses");
+        choose(drop(screen, "nature"), "Expenses");
         f.settle(400);
-        QCOMPARE(screen->nature(), QString("Expenses"));
-        QCOMPARE(drop(screen, "nature")->comboBox()->currentText(), QString("Expenses"));
+        QCOMPARE(nature(screen), QString("Expenses"));
         QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Gas");
         pressSave();
         QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), afterASave ? 2 : 1);
@@ -266,8 +266,8 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(field(screen, "accountGroupName")->errorText(), std::optional<QString>("Name is taken."));
-        auto* underError = screen->findChild<FieldErrorText*>();
-        QVERIFY(underError->isVisible());
+        FieldErrorText* underError = formOf(screen)->errorLine("groupUnder");
+        QVERIFY(underError && underError->isVisible());
         QCOMPARE(underError->text(), QString("Choose a parent."));
         QCOMPARE(field(screen, "accountGroupName")->text(), QString("Assets"));
         QCOMPARE(field(screen, "narration")->text(), QString("again"));
@@ -309,14 +309,36 @@ private slots:
     {
         f.server->enqueueAdmin("GET", "accounts/groups", FakeReply::json(500, Json{{"error", "Groups are down."}}));
         screen = f.open(new AccountGroupScreen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Groups are down."));
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY(screen->grid() && (sign = screen->grid()->loadSign()) && sign->state() == LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Groups are down."));
         QVERIFY(!table()->isVisible());
+        QTRY_VERIFY(field(screen, "accountGroupName"));
         QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Fees");
         pressSave();
         QTRY_VERIFY(table()->isVisible());
-        QVERIFY(!failure->isVisible());
+        QVERIFY(!sign->isVisible());
+    }
+
+    // The groups a new group goes under cannot be loaded: the form is not offered, what failed
+    // shows with "Try again", and no group is filed at the top of the chart meanwhile.
+    void aFailedUnderListFilesNoGroupAtTheTop()
+    {
+        f.server->enqueueAdmin("GET", "accounts/lookups/groups", FakeReply::json(500, Json{{"error", "Groups are being moved."}}));
+        screen = f.open(new AccountGroupScreen);
+        QTRY_VERIFY(screen->formSign()->state() == LoadSign::State::Failed);
+        QCOMPARE(screen->lookupsErrorLabel()->text(), QString("Groups are being moved."));
+        QVERIFY(!screen->createFields());
+        QVERIFY(!buttonOf(screen, "Save")->isEnabled());
+        QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton);
+        QPushButton* retry = buttonOf(screen, "Try again");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(under(screen) && under(screen)->shownValue() == std::optional<qint64>(1));
+        QTest::keyClicks(field(screen, "accountGroupName")->lineEdit(), "Water");
+        pressSave();
+        QTRY_COMPARE(f.sent("POST", "accounts/groups").size(), 1);
+        QCOMPARE(f.sent("POST", "accounts/groups").at(0).json()["groupUnder"], Json(1));
     }
 
     void theEditDialogShowsTheGroupAndSavesIt()
@@ -332,14 +354,15 @@ private slots:
         open();
         QTRY_COMPARE(under(screen)->items().size(), 3);
         pressAction(table(), 1, 3, 0);
-        QDialog* dialog = nullptr;
+        FormDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
         QTRY_VERIFY(field(dialog, "accountGroupName"));
         QCOMPARE(dialog->windowTitle(), QString("Edit Account Head"));
         QCOMPARE(field(dialog, "accountGroupName")->text(), QString("Utilities"));
         // An unknown nature opens as "Assets", a lower-case "yes" as "No"; the group is not its own parent.
         QCOMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
-        QVERIFY(!drop(dialog, "nature")->isEnabled());
+        choose(drop(dialog, "nature"), "Income");
+        QCOMPARE(nature(dialog), QString("Assets"));
         QCOMPARE(drop(dialog, "affectGrossProfit")->comboBox()->currentText(), QString("No"));
         QCOMPARE(offered(under(dialog)), (QStringList{"Assets", "Liabilities"}));
         QCOMPARE(under(dialog)->shownValue(), std::optional<qint64>(2));
@@ -349,8 +372,9 @@ private slots:
         QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Assets"));
         choose(under(dialog), "Liabilities");
         QTRY_COMPARE(drop(dialog, "nature")->comboBox()->currentText(), QString("Liabilities"));
-        field(dialog, "narration")->lineEdit()->setText("  power and gas ");
-        QPushButton* save = buttonOf(dialog, "save");
+        field(dialog, "narration")->lineEdit()->clear();
+        QTest::keyClicks(field(dialog, "narration")->lineEdit(), "  power and gas ");
+        QPushButton* save = dialog->saveButton();
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!editDialog());
@@ -361,15 +385,15 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "accounts/lookups/groups").size(), 2);
     }
 
-    void aGroupThatCannotBeLoadedClosesTheDialogSilently()
+    // A group that cannot be read opens no dialog, and says why.
+    void aGroupThatCannotBeLoadedSaysWhy()
     {
         f.server->onAdmin("GET", "accounts/groups/7", FakeReply::json(404, Json{{"error", "Not found."}}));
         open();
         pressAction(table(), 1, 3, 0);
         QTRY_COMPARE(f.sent("GET", "accounts/groups/7").size(), 1);
-        QTRY_VERIFY(!editDialog());
-        f.settle();
-        QVERIFY(f.snacks.isEmpty());
+        QTRY_COMPARE(f.snacks, QStringList{"error: Not found."});
+        QVERIFY(!editDialog());
         QCOMPARE(f.sent("GET", "accounts/groups").size(), 1);
     }
 

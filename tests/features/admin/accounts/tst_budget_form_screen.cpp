@@ -9,6 +9,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -357,14 +358,83 @@ private slots:
         QTRY_COMPARE(rowCount(), rowsAfter);
     }
 
+    // A budget that cannot be read stands in the form's place with what failed and "Try
+    // again", which reads it again.
     void aFailedLoadReplacesTheForm()
     {
-        f.server->onAdmin("GET", "budgets/4", FakeReply::json(404, Json{{"error", "Budget not found."}}));
-        open(4);
-        auto* error = screen->findChild<QLabel*>("loadError");
-        QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->text(), QString("Budget not found."));
+        f.server->enqueueAdmin("GET", "budgets/4", FakeReply::json(500, Json{{"error", "Budgets are being moved."}}));
+        screen = f.open(new BudgetFormScreen(4));
+        auto* sign = screen->findChild<LoadSign*>("loadSign");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
         QVERIFY(!field("budgetName")->isVisible());
+        QPushButton* retry = nullptr;
+        for (QPushButton* button : sign->findChildren<QPushButton*>())
+            if (button->isVisible() && button->text() == "Try again")
+                retry = button;
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(field("budgetName")->isVisible());
+        QCOMPARE(field("budgetName")->text(), QString("Utilities"));
+        QCOMPARE(f.sent("GET", "budgets/4").size(), 2);
+    }
+
+    // A saved line's delete whose answer was lost: the line stays and Save is held with
+    // "Reload and check"; the budget read again says whether the line went, the typed work
+    // stays, and nothing is sent again.
+    void aLostLineDeleteHoldsUntilReadAgain_data()
+    {
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("deleted after all") << true;
+        QTest::newRow("not deleted") << false;
+    }
+    void aLostLineDeleteHoldsUntilReadAgain()
+    {
+        QFETCH(bool, gone);
+        f.server->onAdmin("DELETE", "budgets/lines/1", FakeReply::drop());
+        open(4);
+        type(field("narration"), "Typed meanwhile");
+        removeRow(0);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QCOMPARE(f.snacks.size(), 1);
+        QVERIFY(f.snacks.at(0).contains("may or may not have been saved"));
+        QCOMPARE(rowCount(), 3);
+        QVERIFY(!screen->findChild<QPushButton*>("saveButton")->isEnabled());
+
+        Json after = savedBudget();
+        if (gone)
+            after["lines"].erase(0);
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, after));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QCOMPARE(rowCount(), gone ? 2 : 3);
+        QCOMPARE(screen->lineRows().at(0).id, gone ? qint64(2) : qint64(1));
+        QCOMPARE(field("narration")->text(), QString("Typed meanwhile"));
+        f.settle();
+        QCOMPARE(f.sent("DELETE", "budgets/lines/1").size(), 1);
+    }
+
+    // A save whose answer was lost is held; read again, a budget that holds what was sent
+    // shows as the server holds it (its new line with the id given), so a second Save edits
+    // that line rather than adding it again.
+    void aLostSaveShowsWhetherItWasFiled()
+    {
+        f.server->enqueueAdmin("PUT", "budgets/4", FakeReply::drop());
+        open(4);
+        type(field("budgetName"), "Utilities 2");
+        pressSave();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QCOMPARE(f.sent("PUT", "budgets/4").size(), 1);
+        Json filed = savedBudget();
+        filed["budgetName"] = "Utilities 2";
+        f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, filed));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QTRY_VERIFY(screen->isLoaded());
+        QCOMPARE(field("budgetName")->text(), QString("Utilities 2"));
+        f.settle();
+        QCOMPARE(f.sent("PUT", "budgets/4").size(), 1);
     }
 
     // The demo school keeps a new budget's lines.

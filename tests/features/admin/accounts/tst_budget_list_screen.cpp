@@ -1,11 +1,12 @@
 // The budget list as staff meet it: the query of a search, the cells, a failed search and
-// deleting a budget.
+// deleting a budget, once.
 #include "accounts_fixture.h"
 
-#include "features/admin/accounts/accounts_common.h"
 #include "features/admin/accounts/budget_list_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,6 +15,14 @@ using namespace zorvane;
 using namespace zorvane::accounts_test;
 
 namespace {
+
+bool showsText(const QWidget* screen, const QString& text)
+{
+    for (const QLabel* label : screen->findChildren<QLabel*>())
+        if (label->isVisibleTo(screen->window()) && label->text() == text)
+            return true;
+    return false;
+}
 
 Json budgetRows()
 {
@@ -37,7 +46,7 @@ class BudgetListScreenTest : public QObject {
         screen = f.open(new BudgetListScreen);
         QTRY_VERIFY(screen->rows().has_value());
     }
-    GridTable* table() { return screen->findChild<GridTable*>(); }
+    GridTable* table() { return screen->list()->table(); }
     QList<RecordedRequest> searches() { return f.sent("GET", "budgets"); }
 
 private slots:
@@ -97,9 +106,23 @@ private slots:
     {
         f.server->onAdmin("GET", "budgets", FakeReply::json(500, Json{{"error", "Budgets are locked."}}));
         screen = f.open(new BudgetListScreen);
-        auto* failure = screen->findChild<AccountsListCard*>()->failureLabel();
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Budgets are locked."));
+        QTRY_VERIFY(screen->list() && screen->list()->loadSign()->state() == LoadSign::State::Failed);
+        QVERIFY(showsText(screen, "Budgets are locked."));
+        QVERIFY(!screen->list()->table()->isVisible());
+    }
+
+    // Another search asks a new question: the rows of the last one give way to the loading sign
+    // until its answer comes, and "No record found." never shows for a search on its way.
+    void anotherSearchShowsItsLoadingSign()
+    {
+        open();
+        f.server->enqueueAdmin("GET", "budgets", FakeReply::json(200, pageReply(Json::array(), 0)).withDelay(300));
+        QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
+        QVERIFY(screen->list()->loadSign()->isVisible());
+        QVERIFY(!screen->list()->table()->isVisible());
+        QVERIFY(!screen->rows());
+        QTRY_VERIFY(screen->list()->table()->isVisible());
+        QVERIFY(screen->list()->table()->showsEmptyText());
     }
 
     void deleteAsksThenSearchesAgain()
@@ -115,6 +138,19 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Deleted"});
         QCOMPARE(f.sent("DELETE", "budgets/4").size(), 1);
         QTRY_COMPARE(searches().size(), 2);
+    }
+
+    // An impatient user on a slow server presses the row's Delete again while it runs: one
+    // request.
+    void aSlowDeleteIsSentOnce()
+    {
+        f.server->onAdmin("DELETE", "budgets/4", FakeReply::empty(200).withDelay(300));
+        open();
+        deleteRowTwice(f.window.get(), table(), 0, 7, 1, false, [this] { return f.sent("DELETE", "budgets/4").size(); });
+        QTRY_COMPARE(f.snacks, QStringList{"Deleted"});
+        QTRY_COMPARE(searches().size(), 2);
+        f.settle();
+        QCOMPARE(f.sent("DELETE", "budgets/4").size(), 1);
     }
 
     // The demo school adds up each budget's sides.

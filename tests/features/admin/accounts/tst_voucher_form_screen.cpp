@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
@@ -405,6 +406,45 @@ private slots:
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
+    // A saved line's delete whose answer was lost: the line stays, the form is held (Save
+    // disabled, "Reload and check") and nothing is sent again; the voucher read again decides
+    // whether the line goes, and the typed work stays.
+    void aLostLineDeleteHoldsUntilTheVoucherIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("the school deleted it") << true;
+        QTest::newRow("the school never saw it") << false;
+    }
+    void aLostLineDeleteHoldsUntilTheVoucherIsReadAgain()
+    {
+        QFETCH(bool, booked);
+        f.server->onAdmin("DELETE", "accounts/payment/lines/31", FakeReply::drop());
+        open(5);
+        type(field("narration"), "Bills, March");
+        pressDelete(0);
+        QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY2(f.snacks.at(0).endsWith("Reload and check before saving again."), qPrintable(f.snacks.at(0)));
+        QCOMPARE(rowCount(), 2);
+        QCOMPARE(screen->lineRows().front().line.id, 31);
+        auto* save = screen->findChild<QPushButton*>("saveButton");
+        QVERIFY(!save->isEnabled());
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload && reload->isVisible());
+        const int reads = int(f.sent("GET", "accounts/payment/5").size());
+
+        if (booked)
+            f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(Json::array({twoLines().at(1)}))));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(save->isEnabled());
+        QCOMPARE(int(f.sent("GET", "accounts/payment/5").size()), reads + 1);
+        QVERIFY(!heldSaveButton(screen));
+        QCOMPARE(rowCount(), booked ? 1 : 2);
+        QCOMPARE(screen->lineRows().back().line.id, 32);
+        QCOMPARE(field("narration")->text(), QString("Bills, March"));
+        QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
+    }
+
     // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give
     // 0.9999999999999999 and "1.00".
     void totalsAreAddedInCents()
@@ -458,12 +498,18 @@ private slots:
         QFETCH(QByteArray, failing);
         QFETCH(int, voucherReads);
         f.server->onAdmin("GET", failing, FakeReply::json(404, Json{{"error", "Voucher not found."}}));
-        open(5);
-        auto* error = screen->findChild<QLabel*>("loadError");
-        QTRY_VERIFY(error->isVisible());
-        QCOMPARE(error->text(), QString("Voucher not found."));
+        screen = f.open(new VoucherFormScreen(VoucherKind::payment, 5));
+        auto* sign = screen->findChild<LoadSign*>("loadSign");
+        QTRY_VERIFY(sign->state() == LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Voucher not found."));
         QVERIFY(!field("voucherNo")->isVisible());
         QCOMPARE(f.sent("GET", "accounts/payment/5").size(), voucherReads);
+        // "Try again" reads it again, and the form comes.
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, formLookups()));
+        f.server->onAdmin("GET", "accounts/payment/5", FakeReply::json(200, savedVoucher(twoLines())));
+        QTest::mouseClick(buttonOf(screen, "Try again"), Qt::LeftButton);
+        QTRY_VERIFY(field("voucherNo")->isVisible());
+        QCOMPARE(field("voucherNo")->text(), QString("PV-5"));
     }
 
     void backToListReplacesTheLocation()

@@ -1,5 +1,6 @@
 // The voucher registers as staff meet them: the query of a search, the columns of each kind,
-// the cells, a failed search, deleting a voucher and the way to the voucher form.
+// the cells, a failed search and failed ledgers, deleting a voucher and the way to the voucher
+// form.
 #include "accounts_fixture.h"
 
 #include "features/admin/accounts/accounts_common.h"
@@ -7,6 +8,8 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -159,21 +162,31 @@ private slots:
         QCOMPARE(cellText(table(), 0, 0), QString("31"));
     }
 
+    // A failed list says what failed in its place, the cash and bank ledgers that failed say so
+    // under their filter, each with "Try again"; the next good search shows the list.
     void aFailedSearchShowsTheReasonUntilTheNextGoodOne()
     {
         f.server->onAdmin("GET", "accounts/payment/register", FakeReply::json(500, Json{{"error", "Ledger closed."}}));
         f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(500, Json{{"error", "No lookups."}}));
         screen = f.open(new VoucherRegisterScreen(VoucherKind::payment));
-        auto* failure = screen->findChild<AccountsListCard*>()->failureLabel();
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Ledger closed."));
+        LoadSign* sign = nullptr;
+        QTRY_VERIFY(screen->list() && (sign = screen->list()->loadSign()) && sign->state() == LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Ledger closed."));
         QVERIFY(!table()->isVisible());
+        auto* ledgers = screen->findChild<ChoiceFailure*>();
+        QTRY_VERIFY(ledgers->failed());
+        QCOMPARE(ledgers->messageLabel()->text(), QString("No lookups."));
         QCOMPARE(screen->findChild<PickDropdown*>("ledgerId")->comboBox()->count(), 1);  // "All" alone
         QVERIFY(f.snacks.isEmpty());
+
+        f.server->onAdmin("GET", "accounts/lookups", FakeReply::json(200, registerLookups()));
+        QTest::mouseClick(ledgers->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->findChild<PickDropdown*>("ledgerId")->comboBox()->count(), 3);
+        QVERIFY(!ledgers->failed());
         f.server->onAdmin("GET", "accounts/payment/register", FakeReply::json(200, registerRows()));
         QTest::mouseClick(searchButton(), Qt::LeftButton);
         QTRY_VERIFY(table()->isVisible());
-        QVERIFY(!failure->isVisible());
+        QVERIFY(!sign->isVisible());
     }
 
     void deleteAsksThenSearchesTheSamePage_data()

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
@@ -32,8 +33,12 @@ Json line(int id, const char* name, Json amount)
 // back.
 struct Structures {
     int class1Delay = 0;
+    // Class 4 as another user saved it, once set.
+    std::optional<Json> class4{};
     Json answerFor(int classId) const
     {
+        if (classId == 4 && class4)
+            return *class4;
         if (classId == 1)
             return Json{{"feeGroupName", "Junior"}, {"lines", Json::array({line(1, "Tuition Fee", 4500)})}};
         return Json{{"feeGroupName", "Senior"},
@@ -192,6 +197,51 @@ private slots:
         QCOMPARE(bodyText(saves().at(0)), body);
     }
 
+    // Another user saved class 4's structure after it loaded here: the save reads it again,
+    // and what this user left alone (the name, the other amounts) goes back as the server now
+    // holds it, amount by amount. Only an amount both changed is asked about, naming its fee
+    // type.
+    void anotherUsersChangeIsKept_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("another amount")
+            << 0 << QString()
+            << R"({"campusId":1,"classId":4,"feeGroupName":"Seniors","lines":[{"feeTypeId":1,"amount":7000.0},{"feeTypeId":3,"amount":15.0},{"feeTypeId":5,"amount":0.0},{"feeTypeId":7,"amount":1234567.0}]})";
+        QTest::newRow("the same amount")
+            << 1 << "Exam Fee"
+            << R"({"campusId":1,"classId":4,"feeGroupName":"Seniors","lines":[{"feeTypeId":1,"amount":6500.0},{"feeTypeId":3,"amount":7000.0},{"feeTypeId":5,"amount":0.0},{"feeTypeId":7,"amount":1234567.0}]})";
+    }
+    void anotherUsersChangeIsKept()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, asked);
+        QFETCH(QString, body);
+        open(1, 4);
+        QTRY_VERIFY(screen->isLoaded());
+        Json theirs = structures.answerFor(4);
+        theirs["feeGroupName"] = "Seniors";
+        theirs["lines"][1]["amount"] = 15;
+        structures.class4 = theirs;
+        QTRY_VERIFY(amountAt(row));
+        amountAt(row)->selectAll();
+        QTest::keyClicks(amountAt(row), "7000");
+        pressSave();
+        if (!asked.isEmpty()) {
+            SaveConflictDialog* question = nullptr;
+            QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+            QStringList shown;
+            for (QLabel* label : question->findChildren<QLabel*>())
+                shown << label->text();
+            QVERIFY2(shown.join('|').contains(asked), qPrintable(shown.join('|')));
+            QVERIFY(question->keepsMine(0));
+            question->saveButton()->click();
+        }
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(bodyText(saves().at(0)), body);
+    }
+
     void anAmountThatIsNotANumberIsRefused()
     {
         open(1, 4);
@@ -261,7 +311,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{snack});
         QVERIFY(screen->isBusy());
         QVERIFY(!buttonOf(screen, "Save")->isEnabled());
-        QTRY_COMPARE(loads().size(), 2);
+        // The first load, the save's own read before it sends, and the reload after it.
+        QTRY_COMPARE(loads().size(), 3);
         QTRY_VERIFY(!screen->isBusy());
         QVERIFY(buttonOf(screen, "Save")->isEnabled());
         QCOMPARE(f.snacks, QStringList{snack});

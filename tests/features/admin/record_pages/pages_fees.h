@@ -36,6 +36,46 @@ inline QList<RecordPage> feesPages()
          .list = "fees/groups",
          .field = "feeGroupName",
          .save = "fees/groups"},
+        // Class 4 of the first campus: its name and one amount per fee type.
+        {.name = "Fee Structure",
+         .location = "/fees/structure?campusId=1&classId=4",
+         .title = "Fee Structure",
+         .list = "fees/structure/class",
+         .field = "feeGroupName",
+         .save = "fees/structure/class",
+         .openEdit = [](QWidget*) {},
+         // The accountant raises the exam fee while the office renames the structure.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             QueryMap query;
+             query.set("campusId", "1");
+             query.set("classId", "4");
+             Json structure = co_await api.getMap(QStringLiteral("fees/structure/class"), query);
+             Json lines = Json::array();
+             for (const Json& line : rowsOf(structure, "lines")) {
+                 Json sent = Json::object();
+                 sent["feeTypeId"] = line["feeTypeId"];
+                 sent["amount"] = asInt(member(line, "feeTypeId")) == 3 ? Json(1500.0) : line["amount"];
+                 lines.push_back(sent);
+             }
+             Json body = Json::object();
+             body["campusId"] = 1;
+             body["classId"] = 4;
+             body["feeGroupName"] = structure["feeGroupName"];
+             body["lines"] = lines;
+             co_await api.post(QStringLiteral("fees/structure/class"), body);
+         },
+         .editField = "feeGroupName",
+         .editMethod = "POST",
+         .bothKept =
+             [](const Json& sent) {
+                 bool examFee = false;
+                 for (const Json& line : member(sent, "lines"))
+                     if (asInt(member(line, "feeTypeId")) == 3) {
+                         examFee = true;
+                         QCOMPARE(asNum(member(line, "amount")), 1500.0);
+                     }
+                 QVERIFY(examFee);
+             }},
         // Its edit loads the row into the page's own form (its button then reads "Update"): the
         // page's own test has the two users.
         {.name = "Payment Methods",

@@ -11,6 +11,7 @@
 #include "features/admin/record_pages/pages_exams.h"
 #include "features/admin/record_pages/pages_fees.h"
 #include "features/admin/record_pages/pages_homework.h"
+#include "features/admin/record_pages/pages_leave.h"
 #include "features/admin/record_pages/pages_messages.h"
 #include "features/admin/record_pages/pages_payroll.h"
 #include "features/admin/record_pages/pages_settings.h"
@@ -55,7 +56,7 @@ QList<RecordPage> recordPages()
 {
     QList<RecordPage> pages;
     for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
-                                          examsPages(), feesPages(), homeworkPages(), messagesPages(), payrollPages(),
+                                          examsPages(), feesPages(), homeworkPages(), leavePages(), messagesPages(), payrollPages(),
                                           settingsPages(), studentsPages(), usersPages()})
         pages += area;
     return pages;
@@ -259,6 +260,29 @@ class RecordPagesTest : public QObject {
         return sent;
     }
 
+    // The demo school as a case needs it, before the page opens.
+    void prepare(const RecordPage& page)
+    {
+        if (!page.prepare)
+            return;
+        AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
+        QCoro::waitFor(page.prepare(other));
+    }
+
+    // On a page whose list comes with a search, fills in what it asks and presses its button.
+    void bringList(const RecordPage& page)
+    {
+        if (page.listButton.isEmpty())
+            return;
+        QVERIFY(session->settle());
+        QWidget* screen = session->screen();
+        QVERIFY(screen);
+        fillIn(screen, page.listSteps);
+        QPushButton* button = visibleButton(screen, page.listButton);
+        QVERIFY2(button, qPrintable(page.listButton));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     // Waits for the page's first form field and types into it.
     QLineEdit* typeInto(QWidget* page, const QString& field)
     {
@@ -306,7 +330,9 @@ private slots:
         if (page.openEdit)
             page.openEdit(screen);
         else
-            QTRY_VERIFY(pressRowAction(screen, 0, isEditAction));
+            QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
+        // An edit that reads its record first opens once the read has come.
+        QVERIFY(session->settle());
         QLineEdit* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
@@ -417,6 +443,7 @@ private slots:
         QVERIFY(session->settle());
         session->server->enqueueAdmin("GET", page.list, FakeReply::neverAnswer());
         router()->go(page.location);
+        bringList(page);
         QTRY_VERIFY(!session->server->requestsTo("GET", adminPath(page.list)).isEmpty());
         QWidget* screen = session->screen();
         QVERIFY(screen);
@@ -440,6 +467,7 @@ private slots:
         session->server->clearRequests();
         session->server->enqueueAdmin("GET", page.list, FakeReply::json(500, Json{{"error", "The records are being moved."}}));
         router()->go(page.location);
+        bringList(page);
         QWidget* screen = nullptr;
         QTRY_VERIFY((screen = session->screen()) && showsText(screen, "The records are being moved."));
         QPushButton* retry = visibleButton(screen, "Try again");
@@ -464,11 +492,12 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        prepare(page);
         QWidget* screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QAbstractButton* next = nullptr;
         for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
-            if (shownIn(button, screen) && button->accessibleName() == "Next page")
+            if (shownIn(button, screen) && button->accessibleName().startsWith("Next"))
                 next = button;
         QVERIFY(next);
         QLabel* range = nullptr;

@@ -104,6 +104,34 @@ Json storedStudent()
                 {"mobiles", Json::array({mobile("0300", true), mobile("0301", true)})}};
 }
 
+// A stored student with a value in every part of the form: previous education, transport
+// with a driver, a discount on a fee type the form does not list, eight mobiles (the third the
+// default), parent and contact details.
+Json richStudent(bool free)
+{
+    Json record = storedStudent();
+    record["previousEducation"] = Json{{"board", "BISE Lahore"}, {"yearOfPassing", 2020}, {"obtainedMarks", "880"},
+                                       {"group", "Science"}, {"regNo", "B-1"}, {"grade", "A"}, {"rollNo", "12"},
+                                       {"session", "2019-20"}, {"admissionDate", "2010-04-01T00:00:00"}};
+    record["transport"]["driverId"] = 1;
+    record["transport"]["tripNumber"] = "3";
+    record["discounts"].push_back(Json{{"feeTypeId", 9}, {"discount", 300}, {"inAmount", false}});
+    record["discounts"][0]["discount"] = 12.5;
+    record["feeFree"] = free;
+    record["freeReason"] = free ? "Orphan" : "";
+    Json mobiles = Json::array();
+    for (int i = 0; i < 8; ++i)
+        mobiles.push_back(Json{{"number", "030" + std::to_string(i)}, {"holder", i % 2 ? " Sana " : "Umar"},
+                               {"relation", "Parent"}, {"isDefault", i == 2}});
+    record["mobiles"] = mobiles;
+    record["email"] = "umar@example.com";
+    record["cnic"] = "35202-1234567-1";
+    record["motherName"] = "Sana Umar";
+    record["remarks"] = "Left-handed  ";
+    record["officeTelephone"] = "0423";
+    return record;
+}
+
 void choose(AppDropdown* drop, const QString& text)
 {
     QVERIFY(drop);
@@ -162,13 +190,18 @@ class StudentFormTest : public QObject {
         host->show();
         StudentForm* form = nullptr;
         [&] { QTRY_VERIFY((form = screen->form())); }();
-        if (form && visitTabs) {
-            QTabBar* bar = form->tabs()->tabBar();
-            for (int tab = 1; tab <= bar->count(); ++tab)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab % bar->count()).center());
-            [&] { QCOMPARE(form->tabs()->currentIndex(), 0); }();
-        }
+        if (form && visitTabs)
+            visit(form);
         return form;
+    }
+
+    // Each tab clicked in turn, back on the first.
+    static void visit(StudentForm* form)
+    {
+        QTabBar* bar = form->tabs()->tabBar();
+        for (int tab = 1; tab <= bar->count(); ++tab)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab % bar->count()).center());
+        QCOMPARE(form->tabs()->currentIndex(), 0);
     }
 
     // A new student with every required choice made.
@@ -303,6 +336,60 @@ private slots:
         QCOMPARE(form->tabs()->currentIndex(), 1);
         host.reset();
         AdminTheme::instance().setWindowWidth(1280);
+    }
+
+    // The edit form, like the new one, opens with its first tab built. What the tabs not built
+    // yet send is what they would show: the body is the same before and after every tab has
+    // been shown, and a save that never shows them sends the record back as it came.
+    void tabsNotBuiltSendWhatTheyWouldShow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a stored record") << "stored";
+        QTest::newRow("a free student") << "free";
+        QTest::newRow("fee types not loaded") << "no fee types";
+        QTest::newRow("a new student from an application") << "new";
+    }
+    void tabsNotBuiltSendWhatTheyWouldShow()
+    {
+        QFETCH(QString, kind);
+        server->onAdmin("GET", "students/7", FakeReply::json(200, richStudent(kind == "free")));
+        if (kind == "no fee types")
+            server->onAdmin("GET", "lookups/student-form", FakeReply::json(500, Json{{"error", "Down."}}));
+        StudentForm* form = kind == "new" ? open(std::nullopt, {{"name", "Ali Raza"}, {"father", " Raza Khan "},
+                                                                {"phone", "0300"}, {"address", "Street 5"}},
+                                                 std::nullopt, false)
+                                          : open(7, {}, std::nullopt, false);
+        QVERIFY(form->field("name"));
+        QVERIFY(!form->field("fatherName"));
+        QVERIFY(!form->field("transport.fare"));
+        QVERIFY(!drop(form, "classSection"));
+        QVERIFY(!form->mobileField(0, 2));
+        const Json before = form->body();
+        QVERIFY(!form->field("fatherName"));
+        visit(form);
+        QVERIFY(form->field("fatherName") && form->mobileField(0, 2) && drop(form, "classSection"));
+        QCOMPARE(QString::fromStdString(before.dump()), QString::fromStdString(form->body().dump()));
+    }
+
+    void anEditSavedWithoutShowingTheOtherTabsSendsTheRecordAsItCame()
+    {
+        server->onAdmin("GET", "students/7", FakeReply::json(200, richStudent(false)));
+        StudentForm* opened = open(7);
+        Json expected = opened->body();
+        host.reset();
+        StudentForm* form = open(7, {}, std::nullopt, false);
+        type(form->field("name"), "Ayesha Umar Khan");
+        save(form);
+        expected["name"] = "Ayesha Umar Khan";
+        const Json sent = sentBody("PUT", kStudent7);
+        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        // Every stored value the form shows is in it, also those of tabs never shown.
+        QCOMPARE(sent["previousEducation"]["board"], Json("BISE Lahore"));
+        QCOMPARE(sent["transport"]["driverId"], Json(1));
+        QCOMPARE(sent["email"], Json("umar@example.com"));
+        QCOMPARE(int(sent["mobiles"].size()), 8);
+        QCOMPARE(sent["mobiles"][2]["isDefault"], Json(true));
+        QCOMPARE(sent["discounts"][3]["feeTypeId"], Json(9));
     }
 
     void aStoredStudentShowsItsRecord()
@@ -786,6 +873,8 @@ private slots:
             host->show();
             StudentForm* form = nullptr;
             [&] { QTRY_VERIFY((form = screen->form())); }();
+            if (form)
+                visit(form);
             return form;
         };
         StudentForm* form = openDemo();

@@ -1,0 +1,223 @@
+#include "shared/admin_ui/record_editor.h"
+
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <coroutine>
+#include <utility>
+
+namespace zorvane {
+
+RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
+    : QObject(page), page_(page), content_(content), options_(std::move(options))
+{
+    sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); });
+    edits_ = UnsavedEdits::comparing(page, [this] {
+        Json form = options_.body ? options_.body() : Json::object();
+        return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
+    });
+    if (!options_.load) {
+        loaded_ = true;
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
+    }
+    showState();
+}
+
+void RecordEditor::setSaveButton(QPushButton* button, bool connect)
+{
+    save_ = button;
+    if (!button)
+        return;
+    if (connect)
+        QObject::connect(button, &QPushButton::clicked, this, [this] { press(); });
+    showState();
+}
+
+void RecordEditor::showState()
+{
+    if (idle_)
+        sign_->setDone();
+    else if (!loaded_)
+        sign_->setLoading();
+    else if (failure_)
+        sign_->setFailed(*failure_);
+    else
+        sign_->setDone();
+    if (content_)
+        content_->setVisible(!idle_ && loaded_ && !failure_);
+    if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
+        spinner->setBusy(busy_);
+    if (save_)
+        save_->setEnabled(!busy_ && !failure_);
+}
+
+void RecordEditor::setBusy(bool busy)
+{
+    busy_ = busy;
+    showState();
+}
+
+void RecordEditor::startAgain()
+{
+    loadedBody_ = options_.body ? options_.body() : Json::object();
+    edits_->settle();
+}
+
+void RecordEditor::clear()
+{
+    serial_.invalidate();
+    idle_ = true;
+    loaded_ = false;
+    failure_.reset();
+    // What the page held is dropped, not left unsaved.
+    edits_->settle();
+    showState();
+}
+
+QCoro::Task<void> RecordEditor::load()
+{
+    if (!options_.load)
+        co_return;
+    const auto ticket = serial_.next();
+    Alive<RecordEditor> self(this);
+    // A record on screen stays while it is read again; otherwise the sign stands in its place.
+    const bool refresh = loaded_ && !failure_ && !idle_;
+    idle_ = false;
+    if (!refresh) {
+        loaded_ = false;
+        failure_.reset();
+        showState();
+    }
+    const auto loader = options_.load;
+    std::function<void()> show;
+    std::optional<QString> failure;
+    try {
+        show = co_await loader();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !page_ || !serial_.isLatest(ticket))
+        co_return;
+    if (failure && refresh) {
+        // What failed is said over the record, which stays.
+        showSnack(page_, *failure, true);
+        co_return;
+    }
+    failure_ = failure;
+    loaded_ = true;
+    if (!failure) {
+        if (show)
+            show();
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
+    }
+    showState();
+}
+
+QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
+{
+    if (busy_ || !page_)
+        co_return false;
+    const QPointer<RecordEditor> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    co_return co_await guarded(page_, busy, std::move(action), std::move(options));
+}
+
+void RecordEditor::press()
+{
+    runDetached(pressed());
+}
+
+QCoro::Task<void> RecordEditor::pressed()
+{
+    co_await save();
+}
+
+QCoro::Task<bool> RecordEditor::save()
+{
+    if (busy_ || !isLoaded() || !page_)
+        co_return false;
+    Alive<RecordEditor> self(this);
+    if (options_.showErrors)
+        options_.showErrors({});
+    // The page's own refusal goes as the server's would: under the fields, with the error
+    // snack, and nothing is sent.
+    const FieldErrors refused = options_.check ? options_.check() : FieldErrors{};
+    const Json sent = options_.body ? options_.body() : Json::object();
+    const Json base = loadedBody_;
+    const RecordEditorOptions options = options_;
+    const QPointer<RecordEditor> guard(this);
+    const QPointer<QWidget> asking(page_);
+    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
+        if (!refused.isEmpty())
+            throw ApiException(refused.first().second, refused);
+        Json body = sent;
+        if (options.reread) {
+            // Someone else may have saved the record since it was loaded: what this user left
+            // alone goes back as the server holds it now.
+            const Json theirs = co_await options.reread();
+            if (!asking)
+                throw SaveCancelled();
+            body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+        }
+        const QString message = co_await options.send(body);
+        if (!asking)
+            co_return;
+        showSnack(asking, options.savedMessage.value_or(message));
+        // Save stays disabled until the record has been read again.
+        if (guard && options.reloadAfterSave)
+            co_await guard->load();
+    };
+    GuardOptions guardOptions;
+    guardOptions.onFieldErrors = [guard](const FieldErrors& errors) {
+        if (guard && guard->options_.showErrors)
+            guard->options_.showErrors(errors);
+    };
+    guardOptions.recheck = [guard, sent]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(sent);
+    };
+    const bool done = co_await run(std::move(action), std::move(guardOptions));
+    if (!done || !self)
+        co_return done;
+    if (!options_.reloadAfterSave) {
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
+    }
+    Q_EMIT saved();
+    co_return true;
+}
+
+QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
+{
+    if (options_.recheck) {
+        const auto recheck = options_.recheck;
+        co_await recheck(std::move(sent));
+        co_return;
+    }
+    if (!options_.reread)
+        co_return;
+    Alive<RecordEditor> self(this);
+    const auto reread = options_.reread;
+    const Json held = co_await reread();
+    if (!self)
+        co_return;
+    const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
+    // Filed as sent: the record shows as the server holds it, so a second Save cannot file it
+    // again. Otherwise what was typed stays for the user to save.
+    if (filed)
+        co_await load();
+}
+
+}  // namespace zorvane

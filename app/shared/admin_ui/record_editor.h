@@ -1,0 +1,127 @@
+#pragma once
+// A record edited on a page that draws its own fields (a grid of lines, a table of amounts per
+// fee type): the page says how the record loads and shows, what the page would send and how it
+// is sent; the editor does the rest as every record form does. It loads under the loading sign
+// (what failed and "Try again"), counts typed work as unsaved edits, and saves from the page's
+// button through guarded: the button is disabled while a save runs, the record is read again
+// first and what this user left alone goes back as the server now holds it (lists entry by
+// entry; the question only where both changed the same), and after an answer that was lost the
+// save is held until the record has been read again.
+
+#include "core/http/errors.h"
+#include "core/models/json.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QWidget;
+
+namespace zorvane {
+
+class LoadSign;
+class UnsavedEdits;
+
+struct RecordEditorOptions {
+    // Reads what the page shows (the record, its choice lists) and answers how to show it;
+    // the answer is applied only to the latest load while the page is there. None: nothing to
+    // load (a new record's empty form).
+    std::function<QCoro::Task<std::function<void()>>()> load{};
+    // The body the page would send now.
+    std::function<Json()> body{};
+    // Typed work beside the body that counts as unsaved (text that reads as no number); none:
+    // the body alone.
+    std::function<Json()> typed{};
+    // The record as the server holds it now, as the page would send it untouched; none for a
+    // record not yet filed (nothing to read again or merge).
+    std::function<QCoro::Task<Json>()> reread{};
+    // The page's own refusal before anything is sent: shown as the server's (showErrors and the
+    // error snack of its first message); nothing is sent.
+    std::function<FieldErrors()> check{};
+    // Shows errors under the page's fields: the page's own check and the server's refusal.
+    std::function<void(const FieldErrors&)> showErrors{};
+    // Sends a body (the page's, or the merge); answers the server's message.
+    std::function<QCoro::Task<QString>(Json body)> send{};
+    // The success snack; none: the server's message.
+    std::optional<QString> savedMessage{};
+    // After a save the record is read again and shown while Save stays disabled; false: the
+    // page's saved() handler says what comes next.
+    bool reloadAfterSave = true;
+    // Two bodies that ask the server to hold the same (the ids the server gives new lines
+    // aside); none: equal bodies.
+    std::function<bool(const Json& held, const Json& sent)> holdsSent{};
+    // How the question names the fields and the entries of lists that merge entry by entry.
+    ConflictTexts texts{};
+    EntryLists lists{};
+    // After an answer that was lost, reads what the save touched; none: `reread`, and the record
+    // is shown again when the server holds what was sent (otherwise the typed work stays).
+    std::function<QCoro::Task<void>(Json sent)> recheck{};
+};
+
+class RecordEditor : public QObject {
+    Q_OBJECT
+public:
+    // `page` holds the fields, `content` is shown once loaded; `sign` stands in its place
+    // until then (a new LoadSign is made when none is given, for the page to place).
+    RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options);
+
+    // The button that saves; the editor disables it while a save runs and while the record
+    // failed to load, and with `connect` presses save() on a click.
+    void setSaveButton(QPushButton* button, bool connect = true);
+    LoadSign* sign() const { return sign_; }
+    UnsavedEdits* edits() const { return edits_; }
+
+    // Loads under the loading sign; a record on screen stays while it is read again, and a
+    // failure then shows as the error snack over it.
+    QCoro::Task<void> load();
+    // Nothing to show (no record chosen): neither sign nor content, and a load under way is
+    // dropped.
+    void clear();
+    // Saves as the button does; answers whether it went through.
+    QCoro::Task<bool> save();
+    // Starts a save as the button does, without waiting for it.
+    void press();
+    // Another action of the page on its record (a line's delete) under the same busy flag and
+    // hold as a save.
+    QCoro::Task<bool> run(ServerAction action, GuardOptions options);
+
+    // Whether the record is on screen (loaded, and not failed).
+    bool isLoaded() const { return loaded_ && !failure_; }
+    bool isBusy() const { return busy_; }
+    // The body as it was when the record was last shown as loaded.
+    const Json& loadedBody() const { return loadedBody_; }
+    // Forgets the record shown: the form is the empty one a new record starts from.
+    void startAgain();
+
+Q_SIGNALS:
+    void saved();
+
+private:
+    void setBusy(bool busy);
+    void showState();
+    QCoro::Task<void> pressed();
+    QCoro::Task<void> recheckSaved(Json sent);
+
+    QPointer<QWidget> page_;
+    QPointer<QWidget> content_;
+    LoadSign* sign_;
+    RecordEditorOptions options_;
+    QPointer<QPushButton> save_;
+    UnsavedEdits* edits_;
+    RequestSerial serial_;
+    bool loaded_ = false;
+    bool idle_ = false;
+    std::optional<QString> failure_;
+    bool busy_ = false;
+    Json loadedBody_ = Json::object();
+};
+
+}  // namespace zorvane

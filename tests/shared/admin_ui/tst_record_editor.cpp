@@ -1,0 +1,204 @@
+// A record edited on a page that draws its own fields, as the page's user meets it: a load that
+// fails and "Try again", a save that keeps another user's change of another line, the page's
+// own refusal, and a save whose answer was lost, held until the record has been read again.
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <coroutine>
+#include <memory>
+
+using namespace zorvane;
+
+namespace {
+
+// A stored record: a name and two lines with ids.
+Json stored(const char* name, double second)
+{
+    return Json{{"name", name},
+                {"lines", Json::array({Json{{"id", 1}, {"amount", 10.0}}, Json{{"id", 2}, {"amount", second}}})}};
+}
+
+// A page with a name field over the lines of the record it loaded, and what the server does.
+struct Page {
+    QWidget window;
+    QWidget* page = new QWidget(&window);
+    QLineEdit* name = new QLineEdit;
+    QWidget* content = new QWidget;
+    SpinnerButton* save;
+    RecordEditor* editor = nullptr;
+    Json lines = Json::array();
+    QStringList snacks;
+    FieldErrors shownErrors;
+
+    // The server's side.
+    QStringList loadFailures;  // each load takes the next, while there are any
+    int loads = 0;
+    Json held = stored("Fees", 20.0);
+    QList<Json> sent;
+    std::optional<ApiException> sendFailure;
+    FieldErrors refusal;
+
+    Page()
+    {
+        window.resize(800, 600);
+        (new QVBoxLayout(&window))->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        auto* sign = new LoadSign([this] { runDetached(editor->load()); });
+        column->addWidget(sign);
+        auto* contentColumn = new QVBoxLayout(content);
+        contentColumn->addWidget(name);
+        column->addWidget(content);
+        save = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor->press(); });
+        column->addWidget(save);
+        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+
+        RecordEditorOptions options;
+        options.load = [this]() -> QCoro::Task<std::function<void()>> {
+            ++loads;
+            if (!loadFailures.isEmpty())
+                throw ApiException(loadFailures.takeFirst());
+            const Json record = held;
+            co_return [this, record] {
+                name->setText(asText(member(record, "name")));
+                lines = member(record, "lines");
+            };
+        };
+        options.body = [this] { return Json{{"name", name->text().toStdString()}, {"lines", lines}}; };
+        options.reread = [this]() -> QCoro::Task<Json> {
+            const Json now = held;
+            co_return now;
+        };
+        options.check = [this] { return refusal; };
+        options.showErrors = [this](const FieldErrors& errors) { shownErrors = errors; };
+        options.send = [this](Json body) -> QCoro::Task<QString> {
+            sent << body;
+            if (sendFailure)
+                throw *sendFailure;
+            held = body;
+            co_return QStringLiteral("Saved.");
+        };
+        options.lists = {entriesById("lines", "id")};
+        editor = new RecordEditor(page, content, sign, std::move(options));
+        editor->setSaveButton(save, false);
+        window.show();
+    }
+
+    void open() { runDetached(editor->load()); }
+};
+
+}  // namespace
+
+class RecordEditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void aFailedLoadOffersTryAgain()
+    {
+        Page p;
+        p.loadFailures = {"Records are being moved."};
+        p.open();
+        QTRY_COMPARE(p.editor->sign()->state(), LoadSign::State::Failed);
+        QCOMPARE(p.editor->sign()->errorBox()->messageLabel()->text(), QString("Records are being moved."));
+        QVERIFY(!p.content->isVisible());
+        QVERIFY(!p.save->isEnabled());
+        QVERIFY(!p.editor->isLoaded());
+
+        QPushButton* retry = p.editor->sign()->errorBox()->retryButton();
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(p.editor->isLoaded());
+        QVERIFY(p.content->isVisible());
+        QVERIFY(p.save->isEnabled());
+        QCOMPARE(p.name->text(), QString("Fees"));
+        QVERIFY(!UnsavedEdits::in(p.page));
+    }
+
+    // Another user changed the second line since the page loaded; this user renames: both go,
+    // no question, and the record is read again after the save.
+    void aSaveKeepsAnotherUsersLine()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.name->setText("Fees 2");
+        QVERIFY(UnsavedEdits::in(p.page));
+        p.held = stored("Fees", 55.0);
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 1);
+        QCOMPARE(p.sent.at(0), stored("Fees 2", 55.0));
+        QTRY_COMPARE(p.snacks, QStringList{"Saved."});
+        QTRY_COMPARE(p.loads, 2);
+        QTRY_VERIFY(p.save->isEnabled());
+        QVERIFY(!UnsavedEdits::in(p.page));
+    }
+
+    // The page's own refusal shows under its fields and as the error snack; nothing is sent.
+    void theRefusalSendsNothing()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.refusal = {{"amount#2", "Enter a number"}};
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.snacks, QStringList{"error: Enter a number"});
+        QCOMPARE(p.shownErrors, p.refusal);
+        QVERIFY(p.sent.isEmpty());
+        QVERIFY(p.save->isEnabled());
+    }
+
+    // A save whose answer was lost: Save is held with "Reload and check"; read again, a record
+    // that holds what was sent shows as saved, else the typed work stays. Nothing is sent again.
+    void aLostAnswerHoldsUntilReadAgain_data()
+    {
+        QTest::addColumn<bool>("filed");
+        QTest::newRow("filed") << true;
+        QTest::newRow("not filed") << false;
+    }
+    void aLostAnswerHoldsUntilReadAgain()
+    {
+        QFETCH(bool, filed);
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.name->setText("Fees 2");
+        p.sendFailure = outcomeUnknown("The connection broke: it may or may not have been saved.");
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
+        QVERIFY(!p.save->isEnabled());
+        QCOMPARE(p.snacks, QStringList{"error: The connection broke: it may or may not have been saved."});
+
+        if (filed)
+            p.held = stored("Fees 2", 20.0);
+        const int loads = p.loads;
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(p.save->isEnabled());
+        QVERIFY(!heldSaveButton(p.page));
+        QCOMPARE(p.loads, filed ? loads + 1 : loads);
+        QCOMPARE(p.name->text(), QString("Fees 2"));
+        QCOMPARE(UnsavedEdits::in(p.page), !filed);
+        QCOMPARE(p.sent.size(), 1);
+    }
+};
+
+QTEST_MAIN(RecordEditorTest)
+#include "tst_record_editor.moc"
