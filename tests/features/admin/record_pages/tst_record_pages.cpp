@@ -11,6 +11,7 @@
 #include "features/admin/record_pages/pages_exams.h"
 #include "features/admin/record_pages/pages_fees.h"
 #include "features/admin/record_pages/pages_homework.h"
+#include "features/admin/record_pages/pages_leave.h"
 #include "features/admin/record_pages/pages_messages.h"
 #include "features/admin/record_pages/pages_payroll.h"
 #include "features/admin/record_pages/pages_settings.h"
@@ -56,7 +57,7 @@ QList<RecordPage> recordPages()
 {
     QList<RecordPage> pages;
     for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
-                                          examsPages(), feesPages(), homeworkPages(), messagesPages(), payrollPages(),
+                                          examsPages(), feesPages(), homeworkPages(), leavePages(), messagesPages(), payrollPages(),
                                           settingsPages(), studentsPages(), usersPages()})
         pages += area;
     return pages;
@@ -576,7 +577,7 @@ private slots:
         QVERIFY(screen);
         QAbstractButton* next = nullptr;
         for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
-            if (shownIn(button, screen) && button->accessibleName() == "Next")
+            if (shownIn(button, screen) && button->accessibleName().startsWith("Next"))
                 next = button;
         QVERIFY(next);
         QLabel* range = nullptr;
