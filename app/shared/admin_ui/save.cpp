@@ -32,27 +32,7 @@ constexpr int kFieldErrorInset = 4;
 constexpr int kFieldErrorFontSize = 12;
 constexpr int kTickSize = 18;
 // Set on the field that a FieldErrorText stands under while it shows a message.
-constexpr char kErrorUnderProperty[] = "errorUnder";
-
-// The dialog or form section around `widget`, else its window: where its fields are.
-QWidget* formOf(QWidget* widget)
-{
-    for (QWidget* up = widget; up; up = up->parentWidget()) {
-        if (up->isWindow() || qobject_cast<QDialog*>(up) || up->property("keyForm").toBool())
-            return up;
-    }
-    return nullptr;
-}
-
-// The first field of `form` that shows an error, in reading order; nullptr when none does.
-QWidget* firstFieldInError(QWidget* form)
-{
-    for (QWidget* stop : keys::readingOrder(form)) {
-        if (stop->isEnabled() && (stop->property("error").toBool() || stop->property(kErrorUnderProperty).toBool()))
-            return stop;
-    }
-    return nullptr;
-}
+constexpr const char* kErrorUnderProperty = keys::kErrorUnderProperty;
 
 // Where the keyboard was when a save started and where Qt sent it when the busy flag disabled
 // the focused button: after the save the focus goes back, or, after a refusal, to the first
@@ -66,16 +46,22 @@ public:
         QWidget* now = QApplication::focusWidget();
         if (now && now != during_.data() && now != before_.data())
             return;
-        if (refused && before_) {
-            if (QWidget* form = formOf(before_)) {
-                if (QWidget* field = firstFieldInError(form)) {
-                    field->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-            }
-        }
+        // Read with its message, which is also announced.
+        if (refused && before_ && keys::focusFieldInErrorAround(before_))
+            return;
         if (before_ && now != before_.data() && before_->isVisible() && before_->isEnabled())
             before_->setFocus(Qt::OtherFocusReason);
+        if (refused && before_) {
+            // Fields built again with their messages are shown when the event loop next turns.
+            const QPointer<QWidget> from = before_;
+            QMetaObject::invokeMethod(
+                from.data(),
+                [from] {
+                    if (from && QApplication::focusWidget() == from.data())
+                        keys::focusFieldInErrorAround(from.data());
+                },
+                Qt::QueuedConnection);
+        }
     }
 
 private:
@@ -298,18 +284,7 @@ std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<Q
 
 bool focusFirstFieldInError(QWidget* form)
 {
-    QWidget* field = form ? firstFieldInError(form) : nullptr;
-    if (!field)
-        return false;
-    field->setFocus(Qt::OtherFocusReason);
-    // Read with its message (its description) as it takes the focus; the message is also
-    // announced, for a reader that says only the name of a field it lands on.
-    const QString message = field->accessibleDescription();
-    if (!message.isEmpty()) {
-        QAccessibleEvent event(field, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
-    }
-    return true;
+    return keys::focusFirstFieldInError(form);
 }
 
 LeftPageReport::LeftPageReport(QWidget* context)

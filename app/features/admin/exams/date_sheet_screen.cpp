@@ -256,6 +256,14 @@ QCoro::Task<void> DateSheetScreen::save()
         if (guard)
             guard->setSaving(on);
     };
+    // Held on a lost answer until the date sheet has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->load();
+        },
+        [guard]() -> std::optional<QString> { return guard ? guard->failure_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await load();

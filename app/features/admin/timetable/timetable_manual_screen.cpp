@@ -305,6 +305,14 @@ QCoro::Task<void> TimetableManualScreen::save()
         if (guard)
             guard->setSaving(on);
     };
+    // Held on a lost answer until the saved timetable has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->loadSaved();
+        },
+        [guard]() -> std::optional<QString> { return guard ? guard->failure_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         reloadBoth();

@@ -50,6 +50,8 @@ struct RecordPage {
     QByteArray saveMethod = "POST";
     QByteArray save{};
     QStringList fill{};
+    // The key the school names `field` by in a refusal, where that is not `field` itself.
+    QString errorKey{};
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
     // first row's Edit); otherUser saves a change of another field as a second user would,
