@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -149,8 +150,9 @@ private slots:
     void init()
     {
         for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
-            QApplication::activeModalWidget()->close();
-            QTest::qWait(50);
+            const QPointer<QWidget> modal = QApplication::activeModalWidget();
+            modal->close();
+            QTRY_VERIFY(!modal || !modal->isVisible());
         }
     }
 
