@@ -208,3 +208,31 @@ target_link_libraries(zorvane_app_base INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
 target_compile_definitions(zorvane_app_base INTERFACE
   ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
+
+# Every target below DIR, its subdirectories' too.
+function(zorvane_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    zorvane_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Automoc runs moc with the project's include directories only (cmake/moc_own_includes.sh):
+# the same output, 1.5 s of CPU less per header. Called once every target is declared.
+function(zorvane_moc_own_includes)
+  set(wrapper ${CMAKE_BINARY_DIR}/moc_own_includes)
+  file(GENERATE OUTPUT ${wrapper} CONTENT
+"#!/bin/sh
+exec '${PROJECT_SOURCE_DIR}/cmake/moc_own_includes.sh' '$<TARGET_FILE:Qt6::moc>' '${PROJECT_SOURCE_DIR}' \"$@\"
+" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  zorvane_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+endfunction()

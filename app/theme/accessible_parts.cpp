@@ -1,5 +1,6 @@
 #include "theme/accessible_parts.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QTabBar>
 
 namespace zorvane::keys {
 
@@ -388,6 +390,45 @@ bool isTypedDateBox(QObject* object)
         && frame->metaObject() == &QFrame::staticMetaObject;
 }
 
+// ---- Chips standing for tabs -------------------------------------------------------------
+
+constexpr char kTabProperty[] = "keyTab";
+constexpr char kTabListProperty[] = "keyTabList";
+
+class ChipTabAccessible : public QAccessibleWidget {
+public:
+    explicit ChipTabAccessible(QAbstractButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+
+    QAbstractButton* button() const { return static_cast<QAbstractButton*>(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = button()->accessibleName();
+            return name.isEmpty() ? button()->text().remove(QLatin1Char('&')) : name;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
 // Asked with the most derived class name first: the application's own drop-downs (the kit's
 // field, the campus box) are answered here before Qt's interface for QComboBox is reached.
 QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
@@ -396,6 +437,11 @@ QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
         return nullptr;
     if (auto* combo = qobject_cast<QComboBox*>(object))
         return new LabelledComboAccessible(combo);
+    if (object->property(kTabProperty).toBool())
+        if (auto* button = qobject_cast<QAbstractButton*>(object))
+            return new ChipTabAccessible(button);
+    if (object->property(kTabListProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::PageTabList);
     if (className == QLatin1String("QCalendarView") && qobject_cast<QCalendarWidget*>(object->parent()))
         if (auto* view = qobject_cast<QAbstractItemView*>(object))
             return new CalendarGridAccessible(view);
@@ -414,6 +460,44 @@ QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
 }
 
 }  // namespace
+
+namespace {
+// Qt makes a widget's reading when it is first told of (making a button checkable does), and
+// keeps it: one made before the widget was marked is dropped, to be made again as marked.
+void readAgain(QWidget* widget, QAccessible::Role role)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face && face->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+}
+}  // namespace
+
+void markTabs(QWidget* list, const QString& name, const QList<QAbstractButton*>& tabs)
+{
+    installAccessibleParts();
+    list->setProperty(kTabListProperty, true);
+    list->setAccessibleName(name);
+    readAgain(list, QAccessible::PageTabList);
+    for (QAbstractButton* tab : tabs) {
+        tab->setProperty(kTabProperty, true);
+        readAgain(tab, QAccessible::PageTab);
+        // The tab chosen is told as its selection changes.
+        QObject::connect(tab, &QAbstractButton::toggled, tab, [tab] {
+            QAccessible::State changed;
+            changed.selected = true;
+            QAccessibleStateChangeEvent event(tab, changed);
+            QAccessible::updateAccessibility(&event);
+        });
+    }
+}
+
+void tellShownTab(QTabBar* bar)
+{
+    QObject::connect(bar, &QTabBar::currentChanged, bar, [bar] {
+        QAccessibleEvent event(bar, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    });
+}
 
 void installAccessibleParts()
 {

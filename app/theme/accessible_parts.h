@@ -5,7 +5,23 @@
 // day of the date picker is read with its month and year ("Monday 16 March 2026", not "16"); the
 // date typed on the picker's days is an edit named "Date typed" with what it shows as its value.
 
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class QTabBar;
+class QWidget;
+
 namespace zorvane::keys {
+
+// Marks `tabs`, buttons of which the checked one chooses what a page shows below them (chips
+// standing for tabs), as the tabs of `list`: each is read as a page tab, selected while it is
+// checked, in a tab list named `name` (Qt reads a checkable button as a check box).
+void markTabs(QWidget* list, const QString& name, const QList<QAbstractButton*>& tabs);
+
+// Qt names a tab list by the tab it shows but does not tell when that changes, so a reader
+// keeps the first tab's name: this tells it at each change.
+void tellShownTab(QTabBar* bar);
 
 // Installs the interfaces once; later calls do nothing.
 void installAccessibleParts();

@@ -3,6 +3,7 @@
 #include "theme/accessible_parts.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -350,7 +351,42 @@ private:
 
 }  // namespace
 
-void markMainAction(QAbstractButton* button) { button->setProperty(kMainActionProperty, true); }
+namespace {
+
+// The dialog or marked form around `widget`, else its window.
+QWidget* formAround(QWidget* widget)
+{
+    for (QWidget* up = widget; up; up = up->parentWidget())
+        if (up->isWindow() || isForm(up))
+            return up;
+    return nullptr;
+}
+
+}  // namespace
+
+void markMainAction(QAbstractButton* button)
+{
+    if (button->property(kMainActionProperty).toBool())
+        return;
+    button->setProperty(kMainActionProperty, true);
+    // Refused on the spot: the page's own check put messages under its fields and sent
+    // nothing. A save that went out (the action busy) is settled when it ends.
+    // Looked at once the press is handled and the fields it built again are shown (Qt shows a
+    // widget put in a shown layout when the event loop next turns).
+    QObject::connect(button, &QAbstractButton::clicked, button, [button] {
+        const QPointer<QWidget> pressedFrom = QApplication::focusWidget();
+        const auto look = [button, pressedFrom] {
+            QWidget* focus = QApplication::focusWidget();
+            if (!button->isEnabled() || !pressedFrom || focus != pressedFrom.data())
+                return;
+            if (!shownKeyLayer(button->window()))
+                focusFieldInErrorAround(button);
+        };
+        QMetaObject::invokeMethod(
+            button, [button, look] { QMetaObject::invokeMethod(button, look, Qt::QueuedConnection); },
+            Qt::QueuedConnection);
+    });
+}
 
 bool isMainAction(const QWidget* widget) { return widget && widget->property(kMainActionProperty).toBool(); }
 
@@ -434,6 +470,45 @@ void focusFirstStop(QWidget* root)
     }
     root->setFocus(Qt::OtherFocusReason);
     new FirstStopWatch(root);
+}
+
+QWidget* firstFieldInError(QWidget* form)
+{
+    if (!form)
+        return nullptr;
+    for (QWidget* stop : readingOrder(form)) {
+        if (stop->isEnabled() && (stop->property(kInErrorProperty).toBool() || stop->property(kErrorUnderProperty).toBool()))
+            return stop;
+    }
+    return nullptr;
+}
+
+bool focusFirstFieldInError(QWidget* form)
+{
+    QWidget* field = firstFieldInError(form);
+    if (!field)
+        return false;
+    if (QApplication::focusWidget() != field)
+        field->setFocus(Qt::OtherFocusReason);
+    // Read with its message (its description) as it takes the focus; the message is also
+    // announced, for a reader that says only the name of a field it lands on.
+    if (!field->accessibleDescription().isEmpty()) {
+        QAccessibleEvent event(field, QAccessible::Alert);
+        QAccessible::updateAccessibility(&event);
+    }
+    return true;
+}
+
+bool focusFieldInErrorAround(QWidget* control)
+{
+    for (QWidget* form = control ? formAround(control) : nullptr; form;
+         form = form->isWindow() ? nullptr : formAround(form->parentWidget())) {
+        if (focusFirstFieldInError(form))
+            return true;
+        if (qobject_cast<QDialog*>(form))
+            return false;
+    }
+    return false;
 }
 
 bool holdsFocusWhileDisabled()

@@ -18,7 +18,9 @@ class QWidget;
 
 namespace zorvane::keys {
 
-// Marks `button` as the main action (Save, Create) of the form around it.
+// Marks `button` as the main action (Save, Create) of the form around it. Pressed and refused
+// on the spot (the form shows a field in error once the press is handled, the action is not
+// busy and the keyboard has not moved), the keyboard goes to the first field in error.
 void markMainAction(QAbstractButton* button);
 bool isMainAction(const QWidget* widget);
 
@@ -68,6 +70,20 @@ void focusFirstStop(QWidget* root);
 // control the user did not go to (a drop-down that an arrow key would switch). The kit's busy
 // button, the root of the window and the kit's dialogs do this.
 bool holdsFocusWhileDisabled();
+
+// A field in error: the kit's fields mark the control that holds the keyboard while a
+// message stands under it, and make the message its accessible description.
+constexpr char kInErrorProperty[] = "error";
+constexpr char kErrorUnderProperty[] = "errorUnder";
+
+// The first stop of `form`'s reading order that shows an error; nullptr when none does.
+QWidget* firstFieldInError(QWidget* form);
+// Puts the keyboard on that field, read with its message, which is also announced; false when
+// no field of `form` shows an error.
+bool focusFirstFieldInError(QWidget* form);
+// The same for the innermost form around `control` (a dialog, a marked form, else its window)
+// that shows a field in error: a form's Save may stand in a section of its own.
+bool focusFieldInErrorAround(QWidget* control);
 
 // The filter that does all of the above; the style installs one on the application.
 QObject* createKeyboardFlow(QObject* parent);

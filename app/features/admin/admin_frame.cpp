@@ -892,6 +892,10 @@ void AdminFrame::fillUserMenu()
     }
     auto* headerAction = new QWidgetAction(userMenu_);
     headerAction->setDefaultWidget(header);
+    // Read as it reads: who is signed in, and as what.
+    const QString who = role_.isEmpty() ? name->text() : name->text() + QStringLiteral(", ") + role_;
+    headerAction->setText(who);
+    header->setAccessibleName(who);
     userMenu_->addAction(headerAction);
     userMenu_->addSeparator();
 

@@ -992,7 +992,7 @@ void AppTextField::setReadOnly(bool readOnly)
         multi_->setReadOnly(readOnly);
 }
 
-void AppTextField::setInputName(const QString& name) { input()->setAccessibleName(name); }
+void AppTextField::setInputName(const QString& name) { input()->setAccessibleName(keys::spokenLabel(name)); }
 
 void AppTextField::setSecret(bool secret)
 {

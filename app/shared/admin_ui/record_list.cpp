@@ -1,6 +1,8 @@
 #include "shared/admin_ui/record_list.h"
 
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/outside_text.h"
@@ -220,6 +222,28 @@ RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> 
         const auto load = rows;
         co_return zorvane::wholeList(co_await load());
     };
+}
+
+AdminApi apiIn(const SharedApi& api)
+{
+    if (!api || !*api)
+        throw ClientError("the screen is not inside a shell");
+    return **api;
+}
+
+RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
+                        const QString& objectName)
+{
+    if (AdminApi* shellApi = apiOf(page); shellApi && api)
+        *api = *shellApi;
+    options.searchable = false;
+    options.paged = false;
+    auto* list = new RecordList(std::move(options));
+    list->setObjectName(objectName);
+    if (!holder->layout())
+        new QVBoxLayout(holder);
+    holder->layout()->addWidget(list);
+    return list;
 }
 
 Json wholeList(const JsonRows& rows)

@@ -2,6 +2,7 @@
 // RecordList, the server-paged record list of the record screens, with a search field and a
 // pager of 15 records, and the handle through which a screen reloads it.
 
+#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/paged_table_controller.h"
@@ -128,6 +129,18 @@ private:
 // A whole list as one page of a list that is not paged: the rows under "items", their count
 // under "total".
 Json wholeList(const JsonRows& rows);
+
+// The shell's API as a page's loaders and saves share it: empty until the page is first shown
+// inside a shell.
+using SharedApi = std::shared_ptr<std::optional<AdminApi>>;
+// The API in `api`; a ClientError outside a shell.
+AdminApi apiIn(const SharedApi& api);
+
+// The first show of a page that keeps its own list of records under its form: copies the shell's
+// API into `api` and puts a list without pages or search into `holder`, named `objectName`, with
+// the columns, loader, rows and handle of `options`.
+RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
+                        const QString& objectName);
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".

@@ -30,6 +30,17 @@ namespace {
 
 constexpr int kResetIconSize = 18;
 
+// The body of a record's form: its fields, and its lists of entries as the values hold them.
+Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLists& lists)
+{
+    Json body = formBody(specs, values);
+    for (const ListEntries& list : lists) {
+        if (values.is_object() && values.contains(list.key))
+            body[list.key] = values[list.key];
+    }
+    return body;
+}
+
 }  // namespace
 
 // ---- Row actions and the delete question ----------------------------------------------------
@@ -317,8 +328,9 @@ QCoro::Task<void> RecordScreen::saveNew()
     const std::optional<qint64> editing = editing_;
     const Json base = editBase_;
     const FreshValues reread = editing ? freshValues(*editing) : FreshValues();
+    const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread,
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists,
                            guard]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
@@ -334,11 +346,11 @@ QCoro::Task<void> RecordScreen::saveNew()
                 const Json loaded = base;
                 const Json own = mine;
                 const Json theirs = *fresh;
-                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs));
+                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
                 specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
             }
         }
-        const Json body = formBody(specs, mine);
+        const Json body = recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -483,9 +495,10 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     FieldsBuilder fields = [specsOf, lookups](const Json& values) {
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     };
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id](Json values) -> QCoro::Task<void> {
+    const EntryLists lists = config_.entryLists;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists](Json values) -> QCoro::Task<void> {
         const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-        const Json body = formBody(specs, values);
+        const Json body = recordBody(specs, values, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -511,11 +524,14 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     }
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
-    std::function<void(FormDialog*)> prepare;
+    std::function<void(FormDialog*)> prepare = [lists](FormDialog* dialog) { dialog->setEntryLists(lists); };
     if (config_.followUp) {
         const QString key = config_.followKey;
         const FollowUp ask = followUp();
-        prepare = [key, ask](FormDialog* dialog) { dialog->setFollowUp(key, ask); };
+        prepare = [key, ask, lists](FormDialog* dialog) {
+            dialog->setEntryLists(lists);
+            dialog->setFollowUp(key, ask);
+        };
     }
     const bool saved = co_await showFormDialog(this, config_.editDialogTitle, std::move(initial), std::move(fields),
                                                std::move(saveFn), updated, std::move(reread), config_.editCancelLabel,

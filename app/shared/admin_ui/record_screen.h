@@ -114,6 +114,9 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
+    // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
+    // the copy read again before its save, in the dialog and in the create form alike.
+    EntryLists entryLists{};
 };
 
 // The whole screen for one kind of record. It copies the shell's API when it is first shown

@@ -2,6 +2,7 @@
 
 #include "core/support/async.h"
 #include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/page_parts.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace zorvane {
@@ -30,27 +32,7 @@ constexpr int kFieldErrorInset = 4;
 constexpr int kFieldErrorFontSize = 12;
 constexpr int kTickSize = 18;
 // Set on the field that a FieldErrorText stands under while it shows a message.
-constexpr char kErrorUnderProperty[] = "errorUnder";
-
-// The dialog or form section around `widget`, else its window: where its fields are.
-QWidget* formOf(QWidget* widget)
-{
-    for (QWidget* up = widget; up; up = up->parentWidget()) {
-        if (up->isWindow() || qobject_cast<QDialog*>(up) || up->property("keyForm").toBool())
-            return up;
-    }
-    return nullptr;
-}
-
-// The first field of `form` that shows an error, in reading order; nullptr when none does.
-QWidget* firstFieldInError(QWidget* form)
-{
-    for (QWidget* stop : keys::readingOrder(form)) {
-        if (stop->isEnabled() && (stop->property("error").toBool() || stop->property(kErrorUnderProperty).toBool()))
-            return stop;
-    }
-    return nullptr;
-}
+constexpr const char* kErrorUnderProperty = keys::kErrorUnderProperty;
 
 // Where the keyboard was when a save started and where Qt sent it when the busy flag disabled
 // the focused button: after the save the focus goes back, or, after a refusal, to the first
@@ -64,16 +46,22 @@ public:
         QWidget* now = QApplication::focusWidget();
         if (now && now != during_.data() && now != before_.data())
             return;
-        if (refused && before_) {
-            if (QWidget* form = formOf(before_)) {
-                if (QWidget* field = firstFieldInError(form)) {
-                    field->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-            }
-        }
+        // Read with its message, which is also announced.
+        if (refused && before_ && keys::focusFieldInErrorAround(before_))
+            return;
         if (before_ && now != before_.data() && before_->isVisible() && before_->isEnabled())
             before_->setFocus(Qt::OtherFocusReason);
+        if (refused && before_) {
+            // Fields built again with their messages are shown when the event loop next turns.
+            const QPointer<QWidget> from = before_;
+            QMetaObject::invokeMethod(
+                from.data(),
+                [from] {
+                    if (from && QApplication::focusWidget() == from.data())
+                        keys::focusFieldInErrorAround(from.data());
+                },
+                Qt::QueuedConnection);
+        }
     }
 
 private:
@@ -93,6 +81,19 @@ QString pageNameOf(QWidget* context)
     }
     return PageTitleScope::of(context).value_or(QString());
 }
+// The page a save's context stands on (a form on a page beside its list): the nearest widget at
+// or around `context` that holds the page's header; `context` when none does.
+QWidget* pageAround(QWidget* context)
+{
+    for (QWidget* w = context; w; w = w->parentWidget()) {
+        if (qobject_cast<PageHeader*>(w) || w->findChild<PageHeader*>())
+            return w;
+        if (w->isWindow())
+            break;
+    }
+    return context;
+}
+
 // The layout that holds `widget` directly, below `layout`, and the widget's place in it.
 std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
 {
@@ -236,6 +237,8 @@ QCoro::Task<void> reloadShownData(QWidget* page)
     QList<QPointer<AsyncView>> views;
     for (AsyncView* view : page->findChildren<AsyncView*>())
         views.append(view);
+    if (lists.isEmpty() && views.isEmpty())
+        throw ApiException(kNothingReadAgain);
     // A read that fails leaves the outcome unknown: its failure is passed on.
     for (const QPointer<PagedTableControllerBase>& list : lists) {
         if (list)
@@ -251,20 +254,37 @@ QCoro::Task<void> reloadShownData(QWidget* page)
     }
 }
 
+std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<QCoro::Task<void>()> load,
+                                                  std::function<std::optional<QString>()> failure)
+{
+    const QPointer<QWidget> around(page);
+    return [around, load = std::move(load), failure = std::move(failure)]() -> QCoro::Task<void> {
+        const QPointer<QWidget> shown = around;
+        const auto read = load;
+        const auto failed = failure;
+        if (shown)
+            co_await read();
+        if (!shown)
+            throw ApiException(kNothingReadAgain);
+        if (const std::optional<QString> message = failed())
+            throw ApiException(*message);
+    };
+}
+
+std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<QCoro::Task<void>()> load,
+                                                  QLabel* errorLine)
+{
+    const QPointer<QLabel> line(errorLine);
+    return recheckThrough(page, std::move(load), [line]() -> std::optional<QString> {
+        if (line && !line->isHidden() && !line->text().isEmpty())
+            return line->text();
+        return std::nullopt;
+    });
+}
+
 bool focusFirstFieldInError(QWidget* form)
 {
-    QWidget* field = form ? firstFieldInError(form) : nullptr;
-    if (!field)
-        return false;
-    field->setFocus(Qt::OtherFocusReason);
-    // Read with its message (its description) as it takes the focus; the message is also
-    // announced, for a reader that says only the name of a field it lands on.
-    const QString message = field->accessibleDescription();
-    if (!message.isEmpty()) {
-        QAccessibleEvent event(field, QAccessible::Alert);
-        QAccessible::updateAccessibility(&event);
-    }
-    return true;
+    return keys::focusFirstFieldInError(form);
 }
 
 LeftPageReport::LeftPageReport(QWidget* context)
@@ -334,7 +354,14 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         co_return false;
     }
 
-    if (outcomeIsUnknown(failure)) {
+    // A refusal that arrives after the page has gone, as the window tells it.
+    const auto leftPageText = [&afterLeaving, &options](const QString& message) {
+        if (!options.deletes)
+            return notSavedText(afterLeaving.pageName, message);
+        return afterLeaving.pageName.isEmpty() ? message : afterLeaving.pageName + QStringLiteral(": ") + message;
+    };
+
+    if (!options.deletes && outcomeIsUnknown(failure)) {
         QString message = kGenericFailure;
         try {
             std::rethrow_exception(failure);
@@ -344,12 +371,12 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         }
         QWidget* area = options.holdIn ? options.holdIn.data() : screen.data();
         if (!screen || !area) {
-            afterLeaving.show(notSavedText(afterLeaving.pageName, message));
+            afterLeaving.show(leftPageText(message));
             setBusy(false);
             co_return false;
         }
         // Whatever the page reads again, the same save is not offered until then.
-        QWidget* page = screen.data();
+        QWidget* page = pageAround(screen.data());
         std::function<QCoro::Task<void>()> recheck = options.recheck;
         if (!recheck) {
             const QPointer<QWidget> around(page);
@@ -388,7 +415,7 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
             if (screen)
                 showSnack(screen, message, true);
             else
-                afterLeaving.show(notSavedText(afterLeaving.pageName, message));
+                afterLeaving.show(leftPageText(message));
         }
     } catch (...) {
         setBusy(false);
@@ -397,6 +424,38 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
     setBusy(false);
     focus.settle(refused);
     co_return false;
+}
+
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done,
+                            std::function<void(bool)> setBusy)
+{
+    auto gone = std::make_shared<bool>(false);
+    ServerAction watched = [action, gone]() -> QCoro::Task<void> {
+        try {
+            co_await action();
+        } catch (const ApiException& e) {
+            // A delete whose answer was lost may have happened: the list is read again to show it.
+            *gone = e.isNotFound() || e.outcomeUnknown();
+            throw;
+        }
+    };
+    if (!setBusy)
+        setBusy = [](bool) {};
+    GuardOptions options;
+    options.done = std::move(done);
+    options.deletes = true;
+    const bool deleted = co_await guarded(context, std::move(setBusy), std::move(watched), std::move(options));
+    co_return deleted || *gone;
+}
+
+QCoro::Task<bool> deleteAfterAsking(QWidget* context, ConfirmRequest request, ServerAction action,
+                                    std::optional<QString> done)
+{
+    const QPointer<QWidget> asking(context);
+    const bool yes = co_await confirmDialog(context, std::move(request));
+    if (!yes || !asking)
+        co_return false;
+    co_return co_await runDelete(asking.data(), std::move(action), std::move(done));
 }
 
 QString fieldErrorFor(const FieldErrors& errors, const QString& key)

@@ -29,6 +29,8 @@ class QWidget;
 
 namespace zorvane {
 
+struct ConfirmRequest;
+
 // Thrown by a save action that the user called off before anything was sent (a question
 // answered with "Cancel"): guarded answers false and shows nothing.
 class SaveCancelled : public std::exception {
@@ -56,6 +58,9 @@ struct GuardOptions {
     QPointer<QWidget> holdIn{};
     // Told true when the save is held (see guarded) and false when the hold ends.
     std::function<void(bool)> onHeld{};
+    // A delete (see runDelete): an answer that was lost is told, not held, since the list is
+    // read again at once; a refusal after the page has gone reads "<page title>: <message>".
+    bool deletes = false;
 };
 
 // The button that a held save offers beside its Save.
@@ -83,11 +88,38 @@ inline const QString kReloadAndCheck = QStringLiteral("Reload and check");
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
 
+// A delete (or a removal) through guarded that answers true when the record is gone: deleted
+// now, or already deleted by another user (the server answered that it was not found, and its
+// message still shows), or may be gone (its answer was lost: the message says so). Callers
+// reload or drop the row on true, so a record another user deleted leaves the list too.
+// Without `setBusy` nothing on the page is held while it runs.
+QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt,
+                            std::function<void(bool)> setBusy = {});
+
+// Asks `request` over `context` and, on yes, deletes through runDelete; answers whether the
+// record is gone (false when the user said no or `context` went while asking).
+QCoro::Task<bool> deleteAfterAsking(QWidget* context, ConfirmRequest request, ServerAction action,
+                                    std::optional<QString> done = std::nullopt);
+
 // The "Reload and check" button of the save held in `area`; nullptr when none is held there.
 QPushButton* heldSaveButton(const QWidget* area);
 
-// Loads again every record list and loaded view inside `page` (the default recheck).
+// Loads again every record list and loaded view inside `page` (the default recheck). A page
+// with none of them has nothing to read again: that fails with kNothingReadAgain, so that a
+// held save is never released by a read that did not happen.
 QCoro::Task<void> reloadShownData(QWidget* page);
+inline const QString kNothingReadAgain =
+    QStringLiteral("Nothing on this page could be read again. Open the page again and check before saving again.");
+
+// A recheck through a page's own load, for a page that reads its data itself: runs `load` (the
+// page's search or load), then fails, so that the save stays held, when `failure` answers the
+// failure the page now shows, or when the page has gone.
+std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<QCoro::Task<void>()> load,
+                                                  std::function<std::optional<QString>()> failure);
+// The same for a page that says a failed load on an error line: the failure is that line's
+// text while it is shown.
+std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<QCoro::Task<void>()> load,
+                                                  QLabel* errorLine);
 
 // Puts the focus on the first field of `form` (in reading order) that shows an error, which a
 // screen reader reads with its message, for a form that refused a save on the spot; false

@@ -16,8 +16,6 @@
 namespace zorvane {
 
 namespace {
-Q_LOGGING_CATEGORY(lcAction, "zorvane.action")
-
 constexpr int kPageInsetWide = 24;
 constexpr int kPageInsetNarrow = 16;
 constexpr int kPageInsetWidth = 600;
@@ -115,55 +113,6 @@ QWidget* withCardGap(QWidget* child)
     column->setSpacing(0);
     column->addWidget(child);
     return holder;
-}
-
-// --- runAction ------------------------------------------------------------------------------
-
-QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done)
-{
-    const QPointer<QWidget> screen(context);
-    const LeftPageReport afterLeaving(context);
-    bool completed = false;
-    QString failure;
-    try {
-        co_await action();
-        completed = true;
-    } catch (const ApiException& e) {
-        failure = e.message();
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-
-    // The outcome is settled: showing it never changes the answer, nor escapes.
-    try {
-        if (screen && completed && done)
-            showSnack(screen, *done);
-        else if (screen && !completed)
-            showSnack(screen, failure, true);
-        else if (!completed)  // the user left the page: the refusal is still told, naming it
-            afterLeaving.show(afterLeaving.pageName.isEmpty() ? failure : afterLeaving.pageName + QStringLiteral(": ") + failure);
-    } catch (const std::exception& e) {
-        qCWarning(lcAction) << "outcome message not shown:" << e.what();
-    } catch (...) {
-        qCWarning(lcAction) << "outcome message not shown";
-    }
-    co_return completed;
-}
-
-QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done)
-{
-    auto gone = std::make_shared<bool>(false);
-    ServerAction watched = [action, gone]() -> QCoro::Task<void> {
-        try {
-            co_await action();
-        } catch (const ApiException& e) {
-            // A delete whose answer was lost may have happened: the list is read again to show it.
-            *gone = e.isNotFound() || e.outcomeUnknown();
-            throw;
-        }
-    };
-    const bool deleted = co_await runAction(context, watched, done);
-    co_return deleted || *gone;
 }
 
 // --- Shell lookups --------------------------------------------------------------------------

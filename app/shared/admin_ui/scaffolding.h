@@ -1,6 +1,6 @@
 #pragma once
 // What most feature screens are built from: a scrolling page with its header, titled cards
-// for its sections, the lighter save wrapper for actions, and the shell lookups (the signed-in
+// for its sections, the save wrappers (save.h), and the shell lookups (the signed-in
 // user's campuses and the shell's API) that the kit and the screens read once.
 
 #include "core/models/admin_models.h"
@@ -54,20 +54,6 @@ public:
 // A child of a page that is no section card (a card of its own, a strip of figures), held with
 // the gap a section card keeps below itself, so the next card does not touch it.
 QWidget* withCardGap(QWidget* child);
-
-// Runs a server action once and answers true when it completed, false when it failed. On
-// success shows `done` (when given) as a success snack; on failure the error snack with the
-// ApiException's message or the generic text. Once `context` has been destroyed a success
-// shows nothing and a failure goes to the window as "<page title>: <message>".
-// Never lets an error escape. No busy flag, no field errors: screens that need them use
-// guarded.
-QCoro::Task<bool> runAction(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
-
-// A delete through runAction that answers true when the record is gone: deleted now, or
-// already deleted by another user (the server answered that it was not found, and its message
-// still shows), or may be gone (its answer was lost: the message says so). Callers reload or
-// drop the row on true, so a record another user deleted leaves the list too.
-QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional<QString> done = std::nullopt);
 
 // The campuses of the signed-in user, in the order of the user's record; empty outside a
 // shell and before the user has loaded (or when that load failed). Read once.

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <QtTest>
 
 using namespace zorvane;
@@ -563,6 +564,10 @@ private slots:
         QCOMPARE(f->userButton()->text(), letter);
         QCOMPARE(f->userMenu()->findChild<QLabel*>("user-name")->text(), header);
         QCOMPARE(f->userMenu()->findChild<QLabel*>("user-role")->text(), QString("Accountant"));
+        // The header is read as it reads: who, and as what.
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(f->userMenu());
+        QVERIFY(menu->childCount() > 0);
+        QCOMPARE(menu->child(0)->text(QAccessible::Name), header + ", Accountant");
     }
 
     void userMenuEntries()
@@ -572,7 +577,7 @@ private slots:
         QMenu* menu = f->userMenu();
         QStringList texts;
         for (QAction* action : menu->actions()) {
-            if (!action->text().isEmpty())
+            if (!action->text().isEmpty() && !qobject_cast<QWidgetAction*>(action))
                 texts << action->text();
         }
         const QString themeText = AdminTheme::instance().isDark() ? "Light theme" : "Dark theme";
@@ -632,7 +637,10 @@ private slots:
                 names << name;
         }
         const QString themeText = AdminTheme::instance().isDark() ? "Light theme" : "Dark theme";
-        QCOMPARE(names, (QStringList{"Profile", themeText, "Sign out"}));
+        QString who = f->userMenu()->findChild<QLabel*>("user-name")->text();
+        if (auto* role = f->userMenu()->findChild<QLabel*>("user-role"))
+            who += ", " + role->text();
+        QCOMPARE(names, (QStringList{who, "Profile", themeText, "Sign out"}));
 
         QTest::keyClick(f->userMenu(), Qt::Key_Down);
         QTest::keyClick(f->userMenu(), Qt::Key_Down);

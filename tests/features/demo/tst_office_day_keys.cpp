@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -149,8 +150,9 @@ private slots:
     void init()
     {
         for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
-            QApplication::activeModalWidget()->close();
-            QTest::qWait(50);
+            const QPointer<QWidget> modal = QApplication::activeModalWidget();
+            modal->close();
+            QTRY_VERIFY(!modal || !modal->isVisible());
         }
     }
 
@@ -361,6 +363,65 @@ private slots:
             QVERIFY2(!focused()->accessibleDescription().isEmpty() || focused() == save || focused() == field,
                      qPrintable(describe(focused())));
         }
+    }
+
+    // Every form of the menu's pages, its main action pressed by keys as the page opens: a field
+    // marked required is read as required, and where the form is refused with a message under
+    // a field, the keyboard is on the first field in error, read with its message. Last: the
+    // school may take a form as it stands.
+    void aRefusedFormTakesTheKeyboardToTheFieldInError()
+    {
+        QStringList failures;
+        int refusedForms = 0;
+        for (const QString& path : demo->menuPaths()) {
+            if (!demo->open(path)) {
+                failures << path + ": still loading";
+                continue;
+            }
+            QWidget* page = screen();
+            for (QWidget* widget : page->findChildren<QWidget*>()) {
+                QString label;
+                if (auto* line = qobject_cast<FieldLineEdit*>(widget))
+                    label = line->label();
+                else if (auto* combo = qobject_cast<FieldComboBox*>(widget))
+                    label = combo->label();
+                if (widget->isVisibleTo(page) && label.trimmed().endsWith('*')
+                    && !nameOf(widget).endsWith(QStringLiteral(", required")))
+                    failures << QStringLiteral("%1: \"%2\" read as \"%3\"").arg(path, label, nameOf(widget));
+            }
+            QAbstractButton* action = nullptr;
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+                if (keys::isMainAction(button) && button->isVisible() && button->isEnabled() && !action)
+                    action = button;
+            if (!action)
+                continue;
+            QApplication::setActiveWindow(demo->root.get());
+            action->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+            // A question the action asks first is answered no.
+            if (QTest::qWaitFor([this] { return demo->root->findChild<ConfirmPrompt*>() != nullptr; }, 200))
+                press(Qt::Key_Escape);
+            if (!demo->settle() || !QTest::qWaitFor([action] { return action->isEnabled(); })) {
+                failures << path + ": the action did not end";
+                continue;
+            }
+            QWidget* inError = nullptr;
+            for (QWidget* widget : keys::readingOrder(page))
+                if (!inError && (widget->property("error").toBool() || widget->property("errorUnder").toBool()))
+                    inError = widget;
+            if (!inError)
+                continue;
+            ++refusedForms;
+            if (!QTest::qWaitFor([inError] { return focused() == inError; }))
+                failures << QStringLiteral("%1: refused, the keyboard on %2, not on %3 (%4)")
+                                .arg(path, describe(focused()), describe(inError), inError->accessibleDescription());
+            else if (inError->accessibleDescription().isEmpty())
+                failures << path + ": " + describe(inError) + " read without its message";
+        }
+        for (const QString& failure : failures)
+            qWarning("%s", qPrintable(failure));
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 forms read wrong (above)").arg(failures.size())));
+        QVERIFY(refusedForms > 0);
     }
 };
 

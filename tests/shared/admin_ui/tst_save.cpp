@@ -13,6 +13,7 @@
 #include "support/task_result.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -296,6 +297,93 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(save->isEnabled());
         QCOMPARE(reads, 2);
+    }
+
+    // The hold lifts only once something the save touches was really read again: a page with
+    // nothing the kit can read keeps it; a page's own load lifts it only when the page then
+    // shows no failure of that load.
+    void theHoldLiftsOnlyAfterARealRead_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("failures");  // what the page's error line shows after each read
+        QTest::addColumn<QStringList>("snacks");
+        QTest::addColumn<int>("pressesToLift");  // 0: never
+        QTest::newRow("nothing to read again") << "bare" << QStringList{} << QStringList{kNothingReadAgain} << 0;
+        QTest::newRow("own load succeeds") << "own load" << QStringList{""} << QStringList{} << 1;
+        QTest::newRow("own load fails, then succeeds")
+            << "own load" << QStringList{"No internet connection. Please check and try again.", ""}
+            << QStringList{"No internet connection. Please check and try again."} << 2;
+        QTest::newRow("page gone before its read ends") << "gone" << QStringList{} << QStringList{} << 0;
+    }
+    void theHoldLiftsOnlyAfterARealRead()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, failures);
+        QFETCH(QStringList, snacks);
+        QFETCH(int, pressesToLift);
+        Stage stage;
+        auto* column = new QVBoxLayout(stage.screen);
+        auto* errorLine = new QLabel;
+        errorLine->hide();
+        column->addWidget(errorLine);
+        QPushButton* save = filledSaveButton("Save");
+        column->addWidget(save);
+        stage.window.show();
+        int reads = 0;
+        Gate gate;
+        GuardOptions options;
+        if (page != "bare") {
+            const QPointer<QLabel> line(errorLine);
+            const bool waits = page == "gone";
+            options.recheck = recheckThrough(
+                stage.screen,
+                [&reads, &failures, line, &gate, waits]() -> QCoro::Task<void> {
+                    if (waits)
+                        co_await qCoro(&gate, &Gate::opened);
+                    const QString failure = failures.value(reads++);
+                    if (line) {
+                        line->setText(failure);
+                        line->setVisible(!failure.isEmpty());
+                    }
+                },
+                errorLine);
+        }
+        ServerAction lost = []() -> QCoro::Task<void> {
+            throw outcomeUnknown("The school server did not answer in time: it may or may not have been saved. "
+                                 "Reload and check before saving again.");
+            co_return;
+        };
+        runTask(zorvane::guarded(stage.screen, [save](bool busy) { save->setEnabled(!busy); }, lost, options));
+        stage.events.clear();
+        const QPointer<QPushButton> reload = heldSaveButton(stage.screen);
+        QVERIFY(reload);
+        if (page == "gone") {
+            QTest::mouseClick(reload, Qt::LeftButton);
+            delete stage.screen;  // the hold goes with its page, and nothing is told
+            Q_EMIT gate.opened();
+            QVERIFY(!reload);
+            QTRY_COMPARE(reads, 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(stage.events, QStringList());
+            return;
+        }
+        const int presses = pressesToLift ? pressesToLift : 2;
+        for (int press = 1; press <= presses; ++press) {
+            QTRY_VERIFY(reload->isEnabled());
+            QTest::mouseClick(reload, Qt::LeftButton);
+            if (press == pressesToLift) {
+                QTRY_VERIFY(save->isEnabled());
+                QVERIFY(!heldSaveButton(stage.screen));
+            } else {
+                QTRY_VERIFY(reload->isEnabled());
+                QVERIFY(!save->isEnabled());
+            }
+        }
+        QStringList shown;
+        for (const QString& event : stage.events)
+            shown << event.mid(event.indexOf(": ") + 2);
+        shown.removeDuplicates();
+        QCOMPARE(shown, snacks);
     }
 
     void aRefusalAfterThePageWentNamesThePage()

@@ -1,4 +1,4 @@
-// Page scaffolding: the page inset by window width, cards, the action wrapper's outcome
+// Page scaffolding: the page inset by window width, cards, the delete wrapper's outcome
 // messages, and the shell lookups the kit reads.
 #include "core/endpoints/admin_api.h"
 #include "core/http/api_client.h"
@@ -27,7 +27,7 @@ Q_SIGNALS:
     void opened();
 };
 
-enum class Outcome { Completes, ApiError, OtherError };
+enum class Outcome { Completes, ApiError, OtherError, NotFound, AnswerLost };
 
 ServerAction gatedAction(Gate* gate, Outcome outcome)
 {
@@ -37,6 +37,14 @@ ServerAction gatedAction(Gate* gate, Outcome outcome)
             throw ApiException("This record is in use.", {{"id", "In use."}});
         if (outcome == Outcome::OtherError)
             throw std::runtime_error("bad row");
+        if (outcome == Outcome::NotFound) {
+            ApiException gone("Record not found.");
+            gone.setStatus(404);
+            throw gone;
+        }
+        if (outcome == Outcome::AnswerLost)
+            throw outcomeUnknown("The school server did not answer in time: it may or may not have been saved. "
+                                 "Reload and check before saving again.");
     };
 }
 
@@ -60,7 +68,9 @@ class ScaffoldingTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void runAction_data()
+    // A delete answers whether the record is gone (deleted, already gone, or maybe gone when its
+    // answer was lost, which is told and not held: the caller reads its list again).
+    void runDelete_data()
     {
         QTest::addColumn<Outcome>("outcome");
         QTest::addColumn<QString>("done");
@@ -81,9 +91,14 @@ private slots:
         // The user left: the refusal is still told, on the window.
         QTest::newRow("screen closed, then refused") << Outcome::ApiError << "Deleted" << true << false
                                                      << QStringList{"error: This record is in use."};
+        QTest::newRow("already deleted by another user") << Outcome::NotFound << "Deleted" << false << true
+                                                         << QStringList{"error: Record not found."};
+        QTest::newRow("answer lost") << Outcome::AnswerLost << "Deleted" << false << true
+                                     << QStringList{"error: The school server did not answer in time: it may or may "
+                                                    "not have been saved. Reload and check before saving again."};
     }
 
-    void runAction()
+    void runDelete()
     {
         QFETCH(Outcome, outcome);
         QFETCH(QString, done);
@@ -99,7 +114,7 @@ private slots:
                 [&shown](const QString& message, bool error) { shown << (error ? "error: " : "") + message; });
 
         Gate gate;
-        auto task = zorvane::runAction(screen, gatedAction(&gate, outcome),
+        auto task = zorvane::runDelete(screen, gatedAction(&gate, outcome),
                                        done.isNull() ? std::nullopt : std::optional<QString>(done));
         if (closeWhileRunning)
             delete screen;
@@ -108,6 +123,7 @@ private slots:
         QVERIFY(result.ok());
         QCOMPARE(*result.value, answer);
         QCOMPARE(shown, snacks);
+        QVERIFY(!screen || !heldSaveButton(screen));
     }
 
     void pageInsetFollowsTheWindowWidth_data()

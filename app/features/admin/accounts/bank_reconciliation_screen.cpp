@@ -312,21 +312,30 @@ QCoro::Task<void> BankReconciliationScreen::save()
     if (items.empty() || saving_)
         co_return;
     Alive<BankReconciliationScreen> self(this);
-    // One save at a time: a second press while it runs would send the same dates again.
-    saving_ = true;
-    saveButton_->setEnabled(false);
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, items]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         co_await usableApi(local).accounts().saveBankReconciliation(items);
     };
-    const std::optional<QString> done = QStringLiteral("Info! Reconciliation saved successfully.");
-    const bool saved = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    saving_ = false;
-    showState();
-    if (saved)
+    // One save at a time: a second press while it runs would send the same dates again.
+    const auto busy = [self](bool on) {
+        if (!self)
+            return;
+        self->saving_ = on;
+        self->showState();
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Info! Reconciliation saved successfully.");
+    // Held on a lost answer until the postings have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search();
+        },
+        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (saved && self)
         co_await search();
 }
 

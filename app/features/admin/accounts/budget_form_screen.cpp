@@ -14,6 +14,7 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -171,6 +172,10 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
 
     linesError_ = budgetFieldError({}, QStringLiteral("lines"));
     bodyColumn->addWidget(linesError_);
+    // The ledgers or groups of a newly chosen type that could not be read: why, and "Try again".
+    targetsFailure_ = new ChoiceFailure([this] { runDetached(loadTargets()); });
+    targetsFailure_->setObjectName(QStringLiteral("targetsFailure"));
+    bodyColumn->addWidget(targetsFailure_);
     grid_ = new AdaptiveDataTable;
     grid_->setObjectName(QStringLiteral("lineGrid"));
     grid_->setDataRowHeights(kBudgetRowHeight, AdaptiveDataTable::kUnbounded);
@@ -318,10 +323,20 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
     for (LineRow& row : rows_)
         row.ledgerId.reset();
     showHeader();
+    // The old type's targets must not stay on offer: a line could name a ledger in a group
+    // budget.
+    targets_ = ChoiceMap{};
     showGrid();
+    co_await loadTargets();
+}
+
+QCoro::Task<void> BudgetFormScreen::loadTargets()
+{
     const auto ticket = targetSerial_.next();
     Alive<BudgetFormScreen> self(this);
+    targetsFailure_->clear();
     std::optional<AdminApi> api = api_;
+    const QString type = type_;
     ChoiceMap targets;
     std::optional<QString> failure;
     try {
@@ -333,14 +348,10 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
     }
     if (!self || !targetSerial_.isLatest(ticket))
         co_return;
-    if (failure) {
-        // The old type's targets must not stay on offer: a line could name a ledger in a group
-        // budget.
-        targets_ = ChoiceMap{};
-        showSnack(this, *failure, true);
-    } else {
+    if (failure)
+        targetsFailure_->setFailure(*failure);
+    else
         targets_ = std::move(targets);
-    }
     showGrid();
 }
 
@@ -559,6 +570,9 @@ Json BudgetFormScreen::bodyOf(const Json& budget)
 FieldErrors BudgetFormScreen::refusal() const
 {
     FieldErrors refused;
+    // No line is sent without the list its ledger is chosen from.
+    if (targetsFailure_->failed())
+        refused.append({QStringLiteral("lines"), kChoicesNotLoaded});
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (unreadableAmount(rows_[i].amount))
             refused.append({QStringLiteral("lines[%1].amount").arg(i), Validators::kNotANumber});

@@ -25,6 +25,7 @@ struct AdaptiveRow;
 struct TableCell;
 class AppDropdown;
 class AppTextField;
+class ChoiceFailure;
 class DateBox;
 class FieldErrorText;
 class LoadSign;
@@ -59,6 +60,8 @@ private:
     // Reads the budget and the targets of its type; answers how to show them.
     QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> changeType(QString type);
+    // Reads the ledgers or groups the lines of the chosen type may name.
+    QCoro::Task<void> loadTargets();
     QCoro::Task<void> removeRow(int index);
     // After a line's delete whose answer was lost: the budget read again, and the line taken
     // out only when the server no longer holds it.
@@ -109,6 +112,7 @@ private:
     AppDropdown* typeBox_;
     AppTextField* notes_;
     FieldErrorText* linesError_;
+    ChoiceFailure* targetsFailure_;
     AdaptiveDataTable* grid_;
     QLabel* totalDebit_;
     QLabel* totalCredit_;

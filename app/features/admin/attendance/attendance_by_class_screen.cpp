@@ -190,19 +190,28 @@ QCoro::Task<void> AttendanceByClassScreen::save()
     QList<qint64> admissions;
     for (int position : list_->ticks())
         admissions.append(asInt(member(rows_->at(std::size_t(position)), "admissionId")));
-    setSaving(true);
     Alive<AttendanceByClassScreen> self(this);
     const AdminApi api = *api_;
     const ServerAction action = [api, classSection, date, type, admissions]() -> QCoro::Task<void> {
         AdminApi local = api;
         co_await local.attendance().saveClassAttendance(classSection, date, type, admissions);
     };
-    const std::optional<QString> done = QStringLiteral("Attendance successfully saved for selected students.");
-    const bool saved = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (saved)
+    const auto busy = [self](bool on) {
+        if (self)
+            self->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Attendance successfully saved for selected students.");
+    // Held on a lost answer until the list has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search();
+        },
+        error_);
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (saved && self)
         co_await search();
 }
 

@@ -180,7 +180,6 @@ QCoro::Task<void> TickedAttendanceScreen::save()
         body["campusId"] = *listedCampus_;
     body["typeId"] = *list_->chosenType();
     body[staff ? "staffIds" : "classSectionIds"] = ids;
-    setSaving(true);
     Alive<TickedAttendanceScreen> self(this);
     const AdminApi api = *api_;
     const ServerAction action = [api, body, staff]() -> QCoro::Task<void> {
@@ -193,12 +192,22 @@ QCoro::Task<void> TickedAttendanceScreen::save()
             co_await local.post(path, body);
         }
     };
-    const std::optional<QString> done = texts_.saved;
-    const bool saved = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (saved)
+    const auto busy = [self](bool on) {
+        if (self)
+            self->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = texts_.saved;
+    // Held on a lost answer until the list has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search();
+        },
+        error_);
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (saved && self)
         co_await search();
 }
 

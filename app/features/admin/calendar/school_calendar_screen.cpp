@@ -360,6 +360,12 @@ private:
         const auto serverErrors = std::make_shared<std::optional<FieldErrors>>();
         GuardOptions options;
         options.onFieldErrors = [serverErrors](const FieldErrors& errors) { *serverErrors = errors; };
+        // Held in the dialog on a lost answer until the month has been read again.
+        options.holdIn = this;
+        options.recheck = [api, month, campus]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+        };
         const std::function<void(bool)> busy = [guard](bool on) {
             if (guard)
                 guard->setBusy(on);
@@ -395,7 +401,8 @@ private:
                 guard->setBusy(on);
         };
         QWidget* context = parentWidget() ? parentWidget() : this;
-        const bool removed = co_await guarded(context, busy, action);
+        // A removal whose answer was lost closes the dialog too: the month is read again.
+        const bool removed = co_await runDelete(context, action, std::nullopt, busy);
         if (removed && self)
             accept();
     }
@@ -573,6 +580,13 @@ SchoolCalendarScreen::SchoolCalendarScreen(QWidget* parent) : QWidget(parent)
     moveRow->addStretch(1);
     moveRow->addWidget(next);
     bodyColumn->addWidget(moves);
+    // The entries on their way: the loading sign over the month, never a month that looks empty.
+    loadSign_ = new LoadSign([this] {
+        loadKey_.clear();
+        load();
+    });
+    loadSign_->hide();
+    bodyColumn->addWidget(loadSign_);
     grid_ = new CalendarMonthGrid;
     bodyColumn->addWidget(grid_);
     monthCard_ = new SectionCard(monthLong(month_), body);
@@ -667,6 +681,8 @@ void SchoolCalendarScreen::load()
     // Stored before asking, so that redraws meanwhile ask nothing again.
     loadKey_ = key;
     showError(std::nullopt);
+    loadSign_->setLoading();
+    loadSign_->setVisible(true);
     runDetached(fetch(month_, *criteria_.campusId));
 }
 
@@ -685,6 +701,8 @@ QCoro::Task<void> SchoolCalendarScreen::fetch(QDate month, qint64 campus)
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
+    loadSign_->setDone();
+    loadSign_->hide();
     if (failure) {
         showError(failure);
         co_return;

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class LoadSign;
 class SectionCard;
 
 // An entry's colour text as a colour: "#rrggbb" (blanks around it ignored), four names in any
@@ -69,6 +70,8 @@ public:
     QDate shownMonth() const { return month_; }
     const JsonRows& entries() const { return entries_; }
     QLabel* errorLabel() const { return error_; }
+    // Shown while the month's entries are on their way.
+    LoadSign* loadSign() const { return loadSign_; }
     SectionCard* monthCard() const { return monthCard_; }
     CalendarMonthGrid* grid() const { return grid_; }
     // The cell of a day of the shown month, or nullptr.
@@ -98,6 +101,7 @@ private:
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     QLabel* error_;
+    LoadSign* loadSign_;
     SectionCard* monthCard_;
     CalendarMonthGrid* grid_;
 };

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
@@ -240,6 +241,7 @@ QWidget* EmployeeDetailsScreen::content()
     auto* tabsColumn = new QVBoxLayout(tabsCard);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("tabs"));
+    keys::tellShownTab(tabs_->tabBar());
     tabs_->addTab(profileTab(), QStringLiteral("Profile"));
     tabs_->addTab(otherTab(), QStringLiteral("Other Information"));
     tabs_->setFixedHeight(edp::kTabsHeight);

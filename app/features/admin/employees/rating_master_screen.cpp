@@ -284,9 +284,6 @@ QCoro::Task<void> RatingMasterScreen::remove(Json row)
     Alive<RatingMasterScreen> self(this);
     ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), asText(member(row, "description")),
                            QStringLiteral("Delete"), true};
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const AdminApi api = *api_;
     const qint64 id = asInt(member(row, "id"));
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -296,7 +293,7 @@ QCoro::Task<void> RatingMasterScreen::remove(Json row)
         co_await hr.deleteRating(rating);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -290,13 +290,22 @@ QCoro::Task<void> BulkResultEntryScreen::save()
         std::optional<AdminApi> local = api;
         co_await usableApi(local).exams().saveMarks(sheet.examHeldId, sheet.classSectionId, sheet.subjectId, entries);
     };
-    setSaving(true);
-    const std::optional<QString> done = QStringLiteral("Result record saved successfully.");
-    const bool saved = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (saved)
+    const auto busy = [self](bool on) {
+        if (self)
+            self->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Result record saved successfully.");
+    // Held on a lost answer until the sheet has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search(true);
+        },
+        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (saved && self)
         co_await search();
 }
 

@@ -256,6 +256,14 @@ QCoro::Task<void> DateSheetScreen::save()
         if (guard)
             guard->setSaving(on);
     };
+    // Held on a lost answer until the date sheet has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->load();
+        },
+        [guard]() -> std::optional<QString> { return guard ? guard->failure_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await load();
@@ -269,9 +277,6 @@ QCoro::Task<void> DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> lin
     request.message = QStringLiteral("Delete the date of %1?").arg(line->subject);
     request.confirmLabel = QStringLiteral("Yes");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = line->id;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -279,7 +284,7 @@ QCoro::Task<void> DateSheetScreen::deleteLine(std::shared_ptr<DateSheetLine> lin
         co_await usableApi(local).exams().deleteDatesheetRow(id);
     };
     const std::optional<QString> done = QStringLiteral("Date deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

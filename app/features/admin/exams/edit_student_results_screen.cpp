@@ -325,13 +325,22 @@ QCoro::Task<void> EditStudentResultsScreen::save()
         std::optional<AdminApi> local = api;
         co_await usableApi(local).exams().saveStudentResults(body);
     };
-    setSaving(true);
-    const std::optional<QString> done = QStringLiteral("Result records modified successfully.");
-    const bool saved = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (saved)
+    const auto busy = [self](bool on) {
+        if (self)
+            self->setSaving(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Result records modified successfully.");
+    // Held on a lost answer until the sheet has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search();
+        },
+        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
+    const bool saved = co_await guarded(this, busy, action, options);
+    if (saved && self)
         co_await search();
 }
 

@@ -506,6 +506,8 @@ void NewExamHeldsScreen::setBusy(bool busy)
 
 QCoro::Task<void> NewExamHeldsScreen::newExam()
 {
+    if (busy_)
+        co_return;
     Alive<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsNameDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -523,8 +525,21 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
         std::optional<AdminApi> local = api;
         co_await usableApi(local).exams().createExamName(name);
     };
-    const std::optional<QString> done = QStringLiteral("Successfully Stored data.");
-    const bool created = co_await runAction(this, action, done);
+    const auto busy = [self](bool on) {
+        if (self)
+            self->setBusy(on);
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("Successfully Stored data.");
+    // Held on a lost answer until the exams have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadExams();
+        },
+        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    const bool created = co_await guarded(this, busy, action, options);
     if (created && self)
         co_await loadExams();
 }
@@ -565,6 +580,18 @@ QCoro::Task<void> NewExamHeldsScreen::submit()
         if (guard)
             guard->setBusy(on);
     };
+    // Held on a lost answer until the list has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadList();
+        },
+        [self]() -> std::optional<QString> {
+            if (!self || !self->lines_)
+                return kNothingReadAgain;
+            return self->error_;
+        });
     const bool created = co_await guarded(this, busy, action, options);
     if (created && self)
         co_await loadList();
@@ -592,9 +619,6 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
     request.message = QStringLiteral("Are your sure to delete the selected record?");
     request.confirmLabel = QStringLiteral("Delete Confirm");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(line, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -602,7 +626,7 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
         co_await usableApi(local).exams().deleteHeld(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await loadList();
 }

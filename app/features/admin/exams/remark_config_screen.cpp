@@ -27,13 +27,6 @@ constexpr double kRemarkTextWidth = 320;
 const QString kRemarkCodeKey = QStringLiteral("code");
 const QString kRemarkTextKey = QStringLiteral("remarks");
 
-AdminApi apiIn(const std::shared_ptr<std::optional<AdminApi>>& api)
-{
-    if (!api || !*api)
-        throw ClientError("the screen is not inside a shell");
-    return **api;
-}
-
 }  // namespace
 
 FieldErrors remarkConfigRefusal(const QString& code, const QString& remarks)
@@ -105,13 +98,9 @@ void RemarkConfigScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
 
     RecordList::Options options;
     options.controller = list_;
-    options.searchable = false;
-    options.paged = false;
     options.headers = {QStringLiteral("Code"), QStringLiteral("Remarks"), QStringLiteral("Action")};
     const auto api = api_;
     options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
@@ -128,9 +117,7 @@ void RemarkConfigScreen::showEvent(QShowEvent* event)
                                                             }}});
         return {asText(member(entry, "code")), asText(member(entry, "remarks")), action};
     };
-    auto* list = new RecordList(std::move(options));
-    list->setObjectName(QStringLiteral("remarkList"));
-    listHolder_->layout()->addWidget(list);
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("remarkList"));
 }
 
 std::optional<JsonRows> RemarkConfigScreen::entries() const

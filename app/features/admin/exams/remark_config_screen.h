@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 
@@ -40,7 +41,7 @@ private:
 
     bool started_ = false;
     // Shared with the requests under way, which may outlive the screen.
-    std::shared_ptr<std::optional<AdminApi>> api_;
+    SharedApi api_;
     std::shared_ptr<RecordListHandle> list_;
     RecordForm* form_;
     QWidget* listHolder_;

@@ -375,6 +375,18 @@ QCoro::Task<void> AdvanceFeeScreen::save()
             guard->setBusy(on);
     };
     Alive<AdvanceFeeScreen> self(this);
+    // Held on a lost answer until the student's months and slips have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self, reg]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->lookup(reg);
+        },
+        [self, reg]() -> std::optional<QString> {
+            if (self && self->lookedUp_ == reg)
+                return std::nullopt;
+            return kNothingReadAgain;
+        });
     const bool saved = co_await guarded(this, busy, action, options);
     // The new slips show under the student they were booked for.
     if (saved && self)

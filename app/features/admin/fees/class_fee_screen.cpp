@@ -257,6 +257,18 @@ QCoro::Task<void> ClassFeeScreen::save()
         if (guard)
             guard->setBusy(on);
     };
+    // Held on a lost answer until the class fee groups have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->load();
+        },
+        [guard]() -> std::optional<QString> {
+            if (guard && guard->rows_)
+                return std::nullopt;
+            return guard ? guard->listFailure_->messageLabel()->text() : kNothingReadAgain;
+        });
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await load();
@@ -270,9 +282,6 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
     request.message = asText(member(row, "className")) + QStringLiteral(" - ") + asText(member(row, "feeGroupName"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -280,7 +289,7 @@ QCoro::Task<void> ClassFeeScreen::remove(Json row)
         co_await usableApi(local).feeSetup().deleteClassFeeGroup(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -122,6 +122,9 @@ public:
             QDialog::reject();
     }
 
+    // What "Reload and check" reads after a save whose answer was lost: the slip on the page.
+    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
+
 private:
     QCoro::Task<void> save()
     {
@@ -170,6 +173,8 @@ private:
             if (guard)
                 guard->setBusy(on);
         };
+        options.holdIn = this;
+        options.recheck = recheck_;
         const bool saved = co_await guarded(context, busy, action, options);
         if (saved && self)
             self->accept();
@@ -194,6 +199,7 @@ private:
     FieldErrorText* methodError_ = nullptr;
     QPushButton* close_;
     QPushButton* save_;
+    std::function<QCoro::Task<void>()> recheck_;
 };
 
 }  // namespace edit_fee
@@ -388,6 +394,7 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     } catch (const std::exception& e) {
         if (!self || !slipLoads_.isLatest(ticket))
             co_return;
+        slipFailure_ = failureText(e);
         // The slip on screen stays, and so the month shown is its month again.
         selected_ = shownId_;
         refresh();
@@ -396,6 +403,7 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     }
     if (!self || !slipLoads_.isLatest(ticket))
         co_return;
+    slipFailure_.reset();
     slip_ = slip;
     shownId_ = id;
     refresh();
@@ -448,6 +456,18 @@ void EditFeeScreen::refresh()
     receipts_->setRows(std::move(receipts));
 }
 
+std::function<QCoro::Task<void>()> EditFeeScreen::slipRecheck()
+{
+    Alive<EditFeeScreen> self(this);
+    return recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadSlip();
+        },
+        [self]() -> std::optional<QString> { return self ? self->slipFailure_ : std::nullopt; });
+}
+
 QCoro::Task<void> EditFeeScreen::editLine(Json line)
 {
     if (!api_)
@@ -455,6 +475,7 @@ QCoro::Task<void> EditFeeScreen::editLine(Json line)
     Alive<EditFeeScreen> self(this);
     auto* dialog = new ef::SlipEditDialog(*api_, ef::SlipEditDialog::Kind::Line, line, methods_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRecheck(slipRecheck());
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if (result == QDialog::Accepted && self)
@@ -468,6 +489,7 @@ QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
     Alive<EditFeeScreen> self(this);
     auto* dialog = new ef::SlipEditDialog(*api_, ef::SlipEditDialog::Kind::Receipt, receipt, methods_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRecheck(slipRecheck());
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if (result == QDialog::Accepted && self)
@@ -482,9 +504,6 @@ QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
     request.message = asText(member(line, "feeType"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(line, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -492,7 +511,7 @@ QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
         co_await usableApi(local).feeSetup().deleteSlipLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await loadSlip();
 }
@@ -505,9 +524,6 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
     request.message = QStringLiteral("Payment of ") + amountText(asNum(member(receipt, "amount")));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(receipt, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -515,7 +531,7 @@ QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
         co_await usableApi(local).feeSetup().deleteSlipReceipt(id);
     };
     const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await loadSlip();
 }

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -47,6 +48,8 @@ private:
     QCoro::Task<void> prefill(qint64 slipId);
     QCoro::Task<void> search(std::optional<qint64> choose);
     QCoro::Task<void> loadSlip();
+    // Reads the slip again after a save whose answer was lost (see guarded).
+    std::function<QCoro::Task<void>()> slipRecheck();
     QCoro::Task<void> editLine(Json line);
     QCoro::Task<void> editReceipt(Json receipt);
     QCoro::Task<void> deleteLine(Json line);
@@ -62,6 +65,7 @@ private:
     JsonRows months_;
     std::optional<qint64> selected_;
     std::optional<Json> slip_;
+    std::optional<QString> slipFailure_;  // of the last load of the slip
     // The id of the slip on screen, which every action on its card goes to.
     std::optional<qint64> shownId_;
     QList<QPair<qint64, QString>> methods_;

@@ -304,6 +304,22 @@ QCoro::Task<void> ReceiveByStudentScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("Information added to database successfully.");
+    // Held on a lost answer until the student's slips have been read again: what is still
+    // owed shows whether it was booked.
+    const QPointer<ReceiveByStudentScreen> page(this);
+    options.recheck = recheckThrough(
+        this,
+        [page, reg]() -> QCoro::Task<void> {
+            if (page)
+                co_await page->lookup(reg);
+        },
+        [page, reg]() -> std::optional<QString> {
+            if (!page)
+                return kNothingReadAgain;
+            if (page->regError_)
+                return page->regError_;
+            return page->cardRegNo_ == reg ? std::nullopt : std::optional<QString>(kNothingReadAgain);
+        });
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !alive)
         co_return;

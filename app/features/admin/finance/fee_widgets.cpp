@@ -6,6 +6,7 @@
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
 
 #include <QBoxLayout>
@@ -277,7 +278,11 @@ FeeReceiptDialog::FeeReceiptDialog(ReceiptLines lines, QWidget* parent)
     column->addLayout(actions);
     setTabOrder(copy_, close_);
 
-    connect(copy_, &QPushButton::clicked, this, [this] { Clipboard::current().setText(copyText_); });
+    connect(copy_, &QPushButton::clicked, this, [this] {
+        Clipboard::current().setText(copyText_);
+        // Said, so that the press is not met by silence.
+        showSnack(this, kCopiedReceipt);
+    });
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -107,8 +107,11 @@ using ReceiptLines = QList<std::pair<QString, QString>>;
 // "Fee Receipt", a line break, then "label: value" per pair joined by line breaks.
 QString feeReceiptText(const ReceiptLines& lines);
 
-// The receipt dialog: one row per pair, "Copy" (puts feeReceiptText on the clipboard and
-// stays open) and "Close". Deletes itself once closed.
+// What "Copy" says once the text is on the clipboard.
+inline const QString kCopiedReceipt = QStringLiteral("Copied to the clipboard.");
+
+// The receipt dialog: one row per pair, "Copy" (puts feeReceiptText on the clipboard, says so
+// and stays open) and "Close". Deletes itself once closed.
 class FeeReceiptDialog : public QDialog {
     Q_OBJECT
 public:

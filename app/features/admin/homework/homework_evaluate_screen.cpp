@@ -285,9 +285,6 @@ QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
     request.message = QStringLiteral("Delete this homework?");
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -295,7 +292,7 @@ QCoro::Task<void> HomeworkEvaluateScreen::deleteHomework(Json row)
         co_await usableApi(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await search();
 }

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/outside_text.h"
 
 #include <QLabel>
@@ -187,7 +188,15 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
                             QStringLiteral("HomeworkDate"), QStringLiteral("SubmissionDate"),
                             QStringLiteral("Description"), QStringLiteral("Action")},
                            kHomeworkNoList);
-    page_->addChild(new SectionCard(QStringLiteral("Homework List"), table_));
+    // A list on its way shows the loading sign in its place, never an empty list.
+    listSign_ = new LoadSign([this] { runDetached(loadList()); });
+    listSign_->hide();
+    auto* listBody = new QWidget;
+    auto* listColumn = new QVBoxLayout(listBody);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->addWidget(listSign_);
+    listColumn->addWidget(table_);
+    page_->addChild(new SectionCard(QStringLiteral("Homework List"), listBody));
     showForm();
     // What was typed or picked and not saved asks before the page is left.
     edits_ = UnsavedEdits::comparing(this, [this] {
@@ -281,6 +290,8 @@ QCoro::Task<void> HomeworkPageScreen::loadList()
     if (!chosen.classSectionId || !chosen.subjectId) {
         list_.reset();
         listKey_.reset();
+        listSign_->hide();
+        table_->show();
         showList();
         co_return;
     }
@@ -289,6 +300,11 @@ QCoro::Task<void> HomeworkPageScreen::loadList()
         list_.reset();
         listKey_.reset();
         showList();
+    }
+    if (!list_) {
+        listSign_->setLoading();
+        listSign_->setVisible(true);
+        table_->hide();
     }
     Alive<HomeworkPageScreen> self(this);
     std::optional<AdminApi> api = api_;
@@ -302,13 +318,22 @@ QCoro::Task<void> HomeworkPageScreen::loadList()
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
+    listFailure_ = failure;
     if (failure) {
+        // Before the first rows, the failure stands in their place with "Try again".
+        if (!list_) {
+            listSign_->setFailed(*failure);
+            co_return;
+        }
         failure_ = failure;
         showErrors();
         co_return;
     }
     list_ = std::move(rows);
     listKey_ = key;
+    listSign_->setDone();
+    listSign_->hide();
+    table_->show();
     showList();
 }
 
@@ -441,6 +466,18 @@ QCoro::Task<void> HomeworkPageScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("success");
+    // Held on a lost answer until the list has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->loadList();
+        },
+        [guard]() -> std::optional<QString> {
+            if (!guard || !guard->listKey_)
+                return kNothingReadAgain;
+            return guard->listFailure_;
+        });
     // Every refusal shows on the form while it is there; after the page has gone, on the window.
     options.onRefusal = [guard, created, mine](const QString& message, const FieldErrors& errors) {
         if (!guard)
@@ -477,9 +514,6 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
     request.message = QStringLiteral("Delete this homework?");
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -487,7 +521,7 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
         co_await usableApi(local).academics().deleteHomework(id);
     };
     const std::optional<QString> done = QStringLiteral("delete");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (!deleted || !self)
         co_return;
     if (editingId_ == id)

@@ -28,6 +28,7 @@ class UnsavedEdits;
 class AppTextField;
 class DateBox;
 class GridTable;
+class LoadSign;
 class SectionCard;
 class SectionPage;
 
@@ -75,6 +76,7 @@ private:
     FieldErrors fieldErrors_;
     bool saving_ = false;
     std::optional<QString> failure_;
+    std::optional<QString> listFailure_;  // of the last load of the list
     // The form's values of the homework being edited as it was opened; null for a new one.
     Json loaded_;
     UnsavedEdits* edits_ = nullptr;
@@ -92,6 +94,7 @@ private:
     QLabel* failureLabel_;
     QPushButton* cancel_;
     QPushButton* save_;
+    LoadSign* listSign_;
     GridTable* table_;
 };
 

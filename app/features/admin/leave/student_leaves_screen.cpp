@@ -254,7 +254,7 @@ QCoro::Task<void> StudentLeavesScreen::load()
 
 QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
 {
-    if (!api_)
+    if (!api_ || deciding_.contains(id))
         co_return;
     const QString comment = this->comment(id);
     const AdminApi api = *api_;
@@ -265,7 +265,25 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
                          + QLatin1Char('.');
-    const bool decided = co_await runAction(this, action, done);
+    const auto busy = [self, id](bool on) {
+        if (!self)
+            return;
+        if (on)
+            self->deciding_.insert(id);
+        else
+            self->deciding_.remove(id);
+    };
+    GuardOptions options;
+    options.done = done;
+    // Held on a lost answer until the applications have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        error_);
+    const bool decided = co_await guarded(this, busy, action, options);
     if (decided && self)
         co_await load();
 }

@@ -7,6 +7,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 
+#include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -57,6 +58,7 @@ private:
     std::optional<JsonRows> rows_;
     std::map<qint64, QString> comments_;
     RequestSerial serial_;
+    QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
 
     QList<QPushButton*> chips_;
     QLabel* error_;

@@ -34,13 +34,6 @@ const QString kFromKey = QStringLiteral("dateFrom");
 const QString kToKey = QStringLiteral("dateTo");
 const QString kDescriptionKey = QStringLiteral("description");
 
-AdminApi apiIn(const std::shared_ptr<std::optional<AdminApi>>& api)
-{
-    if (!api || !*api)
-        throw ClientError("the screen is not inside a shell");
-    return **api;
-}
-
 QList<FieldSpec> leaveFields(const Json&)
 {
     return {
@@ -144,13 +137,9 @@ void TeacherLeaveScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        *api_ = *shellApi;
 
     RecordList::Options options;
     options.controller = list_;
-    options.searchable = false;
-    options.paged = false;
     options.headers = {QStringLiteral("Date From"), QStringLiteral("Date To"), QStringLiteral("Description"),
                        QStringLiteral("Status"), QStringLiteral("Comments")};
     const auto api = api_;
@@ -168,9 +157,7 @@ void TeacherLeaveScreen::showEvent(QShowEvent* event)
         return {dateText(member(row, "dateFrom")), dateText(member(row, "dateTo")), asText(member(row, "description")),
                 ownLeaveStatus(member(row, "status")), asText(member(row, "comments"))};
     };
-    auto* list = new RecordList(std::move(options));
-    list->setObjectName(QStringLiteral("applicationList"));
-    listHolder_->layout()->addWidget(list);
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("applicationList"));
 }
 
 }  // namespace zorvane

@@ -5,6 +5,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 
@@ -51,7 +52,7 @@ private:
     bool started_ = false;
     bool linked_ = true;
     // Shared with the requests under way, which may outlive the screen.
-    std::shared_ptr<std::optional<AdminApi>> api_;
+    SharedApi api_;
     std::shared_ptr<RecordListHandle> list_;
 
     NoticeBanner* banner_;

@@ -142,17 +142,23 @@ QCoro::Task<void> SendStaffMessageScreen::load()
     const qint64 campusId = *campusId_;
     const auto ticket = serial_.next();
     const QPointer<SendStaffMessageScreen> self(this);
-    const AdminApi api = *api_;
-    const ServerAction action = [self, api, campusId, ticket]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        JsonRows rows = co_await local.messageMenu().messageStaffRows(campusId);
-        if (self && self->serial_.isLatest(ticket)) {
-            self->rows_ = std::move(rows);
-            self->selection_.clear();
-            self->showRows();
-        }
-    };
-    co_await runAction(this, action);
+    AdminApi api = *api_;
+    JsonRows rows;
+    std::optional<QString> failure;
+    try {
+        rows = co_await api.messageMenu().messageStaffRows(campusId);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return;
+    if (failure) {
+        showSnack(this, *failure, true);
+        co_return;
+    }
+    rows_ = std::move(rows);
+    selection_.clear();
+    showRows();
 }
 
 QCoro::Task<void> SendStaffMessageScreen::send()
@@ -400,7 +406,7 @@ QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
         co_await local.messageMenu().removePublicContact(id);
     };
     const std::optional<QString> done = QStringLiteral("Contact removed.");
-    const bool removed = co_await runAction(this, action, done);
+    const bool removed = co_await runDelete(this, action, done);
     if (removed && self)
         co_await search();
 }

@@ -152,9 +152,6 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
     request.message = asText(member(row, "name"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -162,7 +159,7 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
         co_await usableApi(local).hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

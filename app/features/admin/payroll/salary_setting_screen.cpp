@@ -207,7 +207,20 @@ QCoro::Task<void> SalarySettingScreen::save()
         if (guard)
             guard->setSaving(on);
     };
-    const bool saved = co_await guarded(this, busy, action);
+    GuardOptions options;
+    // Held on a lost answer until the month's roster has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->load();
+        },
+        [guard]() -> std::optional<QString> {
+            if (!guard || !guard->campusId_)
+                return kNothingReadAgain;
+            return guard->loadError_;
+        });
+    const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
     // The server words the outcome itself, also when it says nothing.

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -224,8 +225,8 @@ void ReportCriteriaForm::build()
             auto* holder = new QWidget;
             auto* inside = new QVBoxLayout(holder);
             inside->setContentsMargins(0, 0, 0, 0);
+            // Named by its label as the field names itself: a required one read as required.
             f->combo = new FieldComboBox(label, holder);
-            f->combo->setAccessibleName(label);
             if (filter.hint)
                 f->combo->setAccessibleDescription(*filter.hint);
             inside->addWidget(f->combo);
@@ -242,7 +243,7 @@ void ReportCriteriaForm::build()
             });
         } else if (type == QLatin1String("radio")) {
             auto* holder = new QWidget;
-            holder->setAccessibleName(label);
+            holder->setAccessibleName(keys::spokenLabel(label));
             auto* inside = new QVBoxLayout(holder);
             inside->setContentsMargins(0, 0, 0, 0);
             if (!label.isEmpty())
@@ -267,7 +268,6 @@ void ReportCriteriaForm::build()
             });
         } else {
             f->line = new FieldLineEdit(label);
-            f->line->setAccessibleName(label);
             if (filter.hint) {
                 f->line->setToolTip(plainToolTip(*filter.hint));
                 f->line->setAccessibleDescription(*filter.hint);

@@ -268,6 +268,18 @@ QCoro::Task<void> BonusDeductionScreen::save()
                                  guard->showErrors();
                              }
                          }};
+    // Held on a lost answer until the month's lines have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->reload();
+        },
+        [guard]() -> std::optional<QString> {
+            if (!guard || !guard->employeeId_)
+                return kNothingReadAgain;
+            return guard->linesError_;
+        });
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !guard)
         co_return;

@@ -14,6 +14,7 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
 #include <QFrame>
@@ -213,8 +214,10 @@ QCoro::Task<void> PaySlipScreen::loadSlip()
 
 void PaySlipScreen::copy()
 {
-    if (slip_)
-        Clipboard::current().setText(paySlipText(*slip_));
+    if (!slip_)
+        return;
+    Clipboard::current().setText(paySlipText(*slip_));
+    showSnack(this, kCopiedReceipt);
 }
 
 void PaySlipScreen::showState()

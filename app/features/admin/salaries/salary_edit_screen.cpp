@@ -94,6 +94,9 @@ public:
             QDialog::reject();
     }
 
+    // What "Reload and check" reads after a save whose answer was lost: the salary on the page.
+    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
+
 private:
     QCoro::Task<void> save()
     {
@@ -129,6 +132,8 @@ private:
                 guard->save_->setEnabled(!on);
             }
         };
+        options.holdIn = this;
+        options.recheck = recheck_;
         const bool saved = co_await guarded(context, busy, action, options);
         if (saved && self)
             self->accept();
@@ -140,6 +145,7 @@ private:
     AppTextField* amount_;
     QPushButton* cancel_;
     QPushButton* save_;
+    std::function<QCoro::Task<void>()> recheck_;
 };
 
 }  // namespace salary_edit
@@ -395,6 +401,13 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     Alive<SalaryEditScreen> self(this);
     auto* dialog = new se::LineDialog(*api_, line, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRecheck(recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->reload();
+        },
+        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; }));
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
@@ -410,9 +423,6 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(line, "id"));
     std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -420,7 +430,7 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
         co_await usableApi(local).hr().deleteSalaryLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await reload();
 }
@@ -433,9 +443,6 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
     request.confirmLabel = QStringLiteral("Remove");
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(payment, "id"));
     std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -443,7 +450,7 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await reload();
 }

@@ -64,9 +64,6 @@ QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     Alive<SalaryPaymentRegisterScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     std::optional<AdminApi> api = this->api();
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -74,7 +71,7 @@ QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
         co_await usableApi(local).hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (!deleted || !self)
         co_return;
     co_await reloadChosen();

@@ -73,9 +73,6 @@ QCoro::Task<void> SalaryRegisterScreen::remove(Json row, Listed listed)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     Alive<SalaryRegisterScreen> self(this);
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = asInt(member(row, "id"));
     std::optional<AdminApi> api = this->api();
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -83,7 +80,7 @@ QCoro::Task<void> SalaryRegisterScreen::remove(Json row, Listed listed)
         co_await usableApi(local).hr().deleteSalary(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (!deleted || !self)
         co_return;
     // The reload lists the rows the deleted one was listed with, not a month chosen since.

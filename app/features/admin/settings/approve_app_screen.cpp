@@ -151,6 +151,7 @@ QCoro::Task<void> ApproveAppScreen::load()
     }
     if (!self || !serial_.isLatest(ticket))
         co_return;
+    lastFailure_ = failure;
     if (failure) {
         // Before the first rows, the failure stands in their place with "Try again"; after
         // them, a later successful load leaves the message standing.
@@ -172,7 +173,6 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     // Decisions are not asked about first, so a second press must not send the same one again.
     if (!api_ || deciding_.contains(id))
         co_return;
-    deciding_.insert(id);
     // The comment stays for the decisions after this one.
     const QString comment = comment_->text().trimmed();
     const AdminApi api = *api_;
@@ -183,11 +183,26 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     const std::optional<QString> done =
         approve ? QStringLiteral("Application is Approved.") : QStringLiteral("Application is not accepted.");
     Alive<ApproveAppScreen> self(this);
-    const bool decided = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    deciding_.remove(id);
-    if (decided)
+    const auto busy = [self, id](bool on) {
+        if (!self)
+            return;
+        if (on)
+            self->deciding_.insert(id);
+        else
+            self->deciding_.remove(id);
+    };
+    GuardOptions options;
+    options.done = done;
+    // Held on a lost answer until the applications have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        [self]() -> std::optional<QString> { return self ? self->lastFailure_ : std::nullopt; });
+    const bool decided = co_await guarded(this, busy, action, options);
+    if (decided && self)
         runDetached(load());
 }
 

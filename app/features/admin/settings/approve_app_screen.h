@@ -45,7 +45,8 @@ private:
     RequestSerial serial_;
     bool started_ = false;
     std::optional<JsonRows> rows_;
-    QSet<qint64> deciding_;  // applications whose decision is on its way
+    QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
+    std::optional<QString> lastFailure_;  // of the last load, while the rows it read are not shown
 
     TextController* comment_;
     QLabel* error_;

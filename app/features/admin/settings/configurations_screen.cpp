@@ -13,6 +13,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
@@ -391,6 +392,8 @@ void ConfigurationsScreen::showChoices()
         chipFlow_->addWidget(chip);
         chips_.append(chip);
     }
+    // Read as the tabs they stand for, the one shown selected.
+    keys::markTabs(chipRow_, QStringLiteral("Configuration"), {chips_.cbegin(), chips_.cend()});
     for (int i = 0; i < chips_.size(); ++i)
         chips_[i]->setChecked(tab_ && asText(member(tabs_[std::size_t(i)], "id")) == *tab_);
 }

@@ -183,6 +183,22 @@ QCoro::Task<void> SessionsScreen::load()
     showRows();
 }
 
+std::function<QCoro::Task<void>()> SessionsScreen::recheck()
+{
+    Alive<SessionsScreen> self(this);
+    return recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        [self]() -> std::optional<QString> {
+            if (!self || !self->rows_)
+                return kNothingReadAgain;
+            return self->error_->isHidden() ? std::nullopt : std::optional<QString>(self->error_->text());
+        });
+}
+
 QCoro::Task<void> SessionsScreen::save()
 {
     if (busy_ || !api_)
@@ -207,6 +223,7 @@ QCoro::Task<void> SessionsScreen::save()
         if (guard)
             guard->showErrors(errors);
     };
+    options.recheck = recheck();
     Alive<SessionsScreen> self(this);
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
@@ -221,7 +238,7 @@ QCoro::Task<void> SessionsScreen::save()
 QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
 {
     const qint64 id = asInt(member(row, "id"));
-    // No busy flag, but the same change is not asked for again while it is on its way.
+    // The same change is not asked for again while it is on its way, or held after its answer was lost.
     if (member(row, "isCurrent") == Json(true) || !api_ || changing_.contains(id))
         co_return;
     Alive<SessionsScreen> self(this);
@@ -230,18 +247,24 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
     const bool yes = co_await confirmDialog(this, request);
     if (!yes || !self)
         co_return;
-    changing_.insert(id);
     const AdminApi api = *api_;
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi own = api;
         co_await own.settings().setCurrentSession(id);
     };
-    const std::optional<QString> done = kSessionSaved;
-    const bool changed = co_await runAction(this, action, done);
-    if (!self)
-        co_return;
-    changing_.remove(id);
-    if (changed)
+    const auto busy = [self, id](bool on) {
+        if (!self)
+            return;
+        if (on)
+            self->changing_.insert(id);
+        else
+            self->changing_.remove(id);
+    };
+    GuardOptions options;
+    options.done = kSessionSaved;
+    options.recheck = recheck();
+    const bool changed = co_await guarded(this, busy, action, options);
+    if (changed && self)
         runDetached(load());
 }
 

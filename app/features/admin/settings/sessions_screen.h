@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -42,6 +43,8 @@ protected:
 
 private:
     QCoro::Task<void> load();
+    // Reads the sessions again after a save whose answer was lost (see guarded).
+    std::function<QCoro::Task<void>()> recheck();
     QCoro::Task<void> save();
     QCoro::Task<void> makeCurrent(Json row);
     void setBusy(bool busy);

@@ -239,9 +239,6 @@ QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
     ConfirmRequest request{QStringLiteral("Remove application?"),
                            QStringLiteral("Remove the application of ") + row.name + QStringLiteral("?"),
                            QStringLiteral("Remove"), true};
-    const bool confirmed = co_await confirmDialog(this, request);
-    if (!self || !confirmed)
-        co_return;
     const AdminApi api = *api_;
     const qint64 id = row.id;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -250,7 +247,7 @@ QCoro::Task<void> ApplicationsScreen::remove(ApplicationRow row)
         co_await students.deleteApplication(id);
     };
     const std::optional<QString> done = QStringLiteral("Application removed");
-    const bool removed = co_await runAction(this, action, done);
+    const bool removed = co_await deleteAfterAsking(this, request, action, done);
     if (!self || !removed)
         co_return;
     runDetached(table_->load());

@@ -679,7 +679,7 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
         co_await students.addSection(classId, sectionId);
     };
     const QString done = QStringLiteral("Section added");
-    co_await run(request, done);
+    co_await run(request, done, false);
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)
@@ -698,7 +698,7 @@ QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo secti
         co_await students.removeSection(classSectionId);
     };
     const QString done = QStringLiteral("Section removed");
-    co_await run(removal, done);
+    co_await run(removal, done, true);
 }
 
 void ClassesScreen::subjects(const ClassInfo& item)
@@ -711,7 +711,7 @@ void ClassesScreen::subjects(const ClassInfo& item)
     openClassSubjectsDialog(this, *api_, item.id, item.name, *campuses);
 }
 
-QCoro::Task<void> ClassesScreen::run(std::function<QCoro::Task<void>(AdminApi)> request, QString done)
+QCoro::Task<void> ClassesScreen::run(std::function<QCoro::Task<void>(AdminApi)> request, QString done, bool removes)
 {
     if (!api_)
         co_return;
@@ -721,7 +721,11 @@ QCoro::Task<void> ClassesScreen::run(std::function<QCoro::Task<void>(AdminApi)> 
         const AdminApi copy = api;
         co_await request(copy);
     };
-    const bool ok = co_await runAction(this, action, done);
+    GuardOptions options;
+    options.done = done;
+    // A lost answer holds an addition until the classes have been read again.
+    const bool ok = removes ? co_await runDelete(this, action, done)
+                            : co_await guarded(this, [](bool) {}, action, options);
     if (self && ok)
         self->reload();
 }

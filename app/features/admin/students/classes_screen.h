@@ -124,7 +124,8 @@ private:
     QCoro::Task<void> addSection(ClassInfo item, ClassesData data);
     QCoro::Task<void> removeSection(ClassInfo item, SectionInfo section);
     void subjects(const ClassInfo& item);
-    QCoro::Task<void> run(std::function<QCoro::Task<void>(AdminApi)> request, QString done);
+    // A change (a removal when `removes`) that reloads the classes when it went through.
+    QCoro::Task<void> run(std::function<QCoro::Task<void>(AdminApi)> request, QString done, bool removes);
 
     std::optional<AdminApi> api_;
     int reloads_ = 0;

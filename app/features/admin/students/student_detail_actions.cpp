@@ -314,8 +314,10 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
         AdminApi call = api;
         co_await call.students().linkParent(studentId, text);
     };
-    const std::optional<QString> done = QStringLiteral("Linked to parent");
-    co_return co_await runAction(opener, std::move(action), done);
+    GuardOptions options;
+    options.done = QStringLiteral("Linked to parent");
+    // A lost answer holds the link until the page has read the student again.
+    co_return co_await guarded(opener, [](bool) {}, std::move(action), std::move(options));
 }
 
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student)
@@ -334,7 +336,7 @@ QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, Stude
         co_await call.students().deleteStudent(id);
     };
     const std::optional<QString> done = QStringLiteral("Student deleted");
-    co_return co_await runAction(opener, std::move(action), done);
+    co_return co_await runDelete(opener, std::move(action), done);
 }
 
 }  // namespace zorvane

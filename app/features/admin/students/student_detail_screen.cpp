@@ -20,6 +20,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -534,6 +535,8 @@ StudentProfile::StudentProfile(AdminApi api, StudentDetail student, Actions acti
         flow->addWidget(chip);
         chips_ << chip;
     }
+    // Read as the tabs they stand for, the one shown selected.
+    keys::markTabs(chips, QStringLiteral("Student record"), {chips_.cbegin(), chips_.cend()});
     column->addWidget(chips);
     column->addSpacing(kDetailTabsGap);
     contentHolder_ = new QVBoxLayout;

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
@@ -301,6 +302,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     tabs_->setDocumentMode(true);
     tabs_->tabBar()->setUsesScrollButtons(true);
     tabs_->tabBar()->setExpanding(false);
+    keys::tellShownTab(tabs_->tabBar());
     // Only the first tab is built now; each other tab is built when it is first shown (or
     // when a save or the record's body needs its fields), so the form opens at once.
     const QStringList names{QStringLiteral("Student Information"), QStringLiteral("Academic Information"),

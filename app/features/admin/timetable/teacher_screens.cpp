@@ -197,7 +197,7 @@ QCoro::Task<void> TeacherAssignmentScreen::search(std::optional<Choice> again)
 
 QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
 {
-    if (!listed_ || !api_)
+    if (!listed_ || !api_ || assigning_)
         co_return;
     const Choice choice = *listed_;
     const AdminApi api = *api_;
@@ -218,8 +218,21 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
     ServerAction action = [this, api, choice, row, staff]() -> QCoro::Task<void> {
         co_await assignTo(api, choice, row, staff);
     };
-    const std::optional<QString> done = QStringLiteral("success");
-    const bool assigned = co_await runAction(this, action, done);
+    const auto busy = [self](bool on) {
+        if (self)
+            self->assigning_ = on;
+    };
+    GuardOptions options;
+    options.done = QStringLiteral("success");
+    // Held on a lost answer until the rows have been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self, choice]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->search(choice);
+        },
+        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
+    const bool assigned = co_await guarded(this, busy, action, options);
     // The listed rows come back with the new teacher, whatever the picker shows now.
     if (assigned && self)
         co_await search(choice);

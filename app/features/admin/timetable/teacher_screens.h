@@ -100,6 +100,8 @@ private:
     Criteria criteria_;
     RequestSerial serial_;
     bool searching_ = false;
+    // An assignment is on its way, or held after its answer was lost: no other is started.
+    bool assigning_ = false;
     std::optional<JsonRows> rows_;
     std::optional<Choice> listed_;
     std::optional<QString> failure_;

@@ -305,6 +305,14 @@ QCoro::Task<void> TimetableManualScreen::save()
         if (guard)
             guard->setSaving(on);
     };
+    // Held on a lost answer until the saved timetable has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [guard]() -> QCoro::Task<void> {
+            if (guard)
+                co_await guard->loadSaved();
+        },
+        [guard]() -> std::optional<QString> { return guard ? guard->failure_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         reloadBoth();
@@ -318,9 +326,6 @@ QCoro::Task<void> TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> 
     request.message = QStringLiteral("Delete the period of %1?").arg(line->subjectName);
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const qint64 id = line->id;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
@@ -328,7 +333,7 @@ QCoro::Task<void> TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> 
         co_await usableApi(local).timetable().deletePeriod(id);
     };
     const std::optional<QString> done = QStringLiteral("Time Table record deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         reloadBoth();
 }

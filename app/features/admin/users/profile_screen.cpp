@@ -78,13 +78,13 @@ public:
         buttons->addStretch(1);
         auto* close = new QPushButton(QStringLiteral("Close"));
         setButtonKind(close, ButtonKind::Text);
-        auto* save = new QPushButton(QStringLiteral("Save"));
-        setButtonKind(save, ButtonKind::Filled);
+        save_ = new QPushButton(QStringLiteral("Save"));
+        setButtonKind(save_, ButtonKind::Filled);
         buttons->addWidget(close);
-        buttons->addWidget(save);
+        buttons->addWidget(save_);
         column->addLayout(buttons);
         connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save, &QPushButton::clicked, this, [this] { runDetached(send()); });
+        connect(save_, &QPushButton::clicked, this, [this] { runDetached(send()); });
     }
 
 private:
@@ -100,7 +100,20 @@ private:
             AdminApi local = api;
             *reply = co_await local.users().verifyCode(type, token, twoFa);
         };
-        const bool ok = co_await runAction(parentWidget(), action);  // the snack shows in the window
+        QPushButton* save = save_;
+        const auto busy = [save = QPointer<QPushButton>(save)](bool on) {
+            if (save)
+                save->setEnabled(!on);
+        };
+        GuardOptions options;
+        options.holdIn = this;
+        // Held on a lost answer until the profile has been read again.
+        options.recheck = [api]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            co_await local.users().myProfile();
+        };
+        // The snack shows in the window.
+        const bool ok = co_await guarded(parentWidget(), busy, action, options);
         if (!ok || !self)
             co_return;  // refused: the dialog stays for another try
         showSnack(parentWidget(), *reply);
@@ -111,6 +124,7 @@ private:
     QString type_;
     bool twoFa_;
     AppTextField* code_;
+    QPushButton* save_;
 };
 
 }  // namespace
@@ -238,9 +252,11 @@ void ProfileScreen::refresh()
     phoneLine_->setText(QStringLiteral("Phone: ") + (phone.isEmpty() ? QStringLiteral("-") : phone));
     statusLine_->setText(QStringLiteral("Status: ") + (confirmed ? QStringLiteral("Verified") : QStringLiteral("Not verified")));
     verify_->setVisible(!confirmed);
-    verify_->setEnabled(!phone.isEmpty());
+    verify_->setEnabled(!phone.isEmpty() && !sending_);
     enable_->setVisible(confirmed && !twoFactor);
     disable_->setVisible(confirmed && twoFactor);
+    enable_->setEnabled(!sending_);
+    disable_->setEnabled(!sending_);
     save_->setEnabled(!saving_);
     changeSave_->setEnabled(!changing_);
 }
@@ -286,6 +302,7 @@ QCoro::Task<void> ProfileScreen::load()
     }
     if (!self)
         co_return;
+    error_.reset();
     profile_ = reply.is_object() ? reply : Json::object();
     userName_->setText(asText(member(profile_, "userName")));
     email_->setText(asText(member(profile_, "email")));
@@ -390,7 +407,22 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         std::optional<AdminApi> local = api;
         *reply = co_await local->users().sendCode(type);
     };
-    const bool sent = co_await runAction(this, action);
+    const auto busy = [self](bool on) {
+        if (!self)
+            return;
+        self->sending_ = on;
+        self->refresh();
+    };
+    GuardOptions options;
+    // Held on a lost answer until the profile has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->load();
+        },
+        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    const bool sent = co_await guarded(this, busy, action, options);
     if (!sent || !self)
         co_return;
     showSnack(this, *reply);

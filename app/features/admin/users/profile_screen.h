@@ -48,6 +48,7 @@ private:
     bool loaded_ = false;
     bool saving_ = false;
     bool changing_ = false;
+    bool sending_ = false;  // a code is asked for, or held after its answer was lost
     std::optional<QString> error_;
 
     QLabel* errorLabel_;

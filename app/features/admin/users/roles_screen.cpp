@@ -128,6 +128,7 @@ private:
                         QStringLiteral("?");
         request.confirmLabel = QStringLiteral("Remove");
         request.destructive = true;
+        // Asked over this dialog; the outcome shows on the window.
         const bool yes = co_await confirmDialog(this, request);
         if (!yes || !self)
             co_return;
@@ -139,7 +140,7 @@ private:
             co_await local.users().removeFromRole(roleId, userId);
         };
         const std::optional<QString> done = QStringLiteral("The user was removed from the role.");
-        const bool removed = co_await runAction(parentWidget(), action, done);
+        const bool removed = co_await runDelete(parentWidget(), action, done);
         if (removed && self)
             co_await self->load();
     }
@@ -489,9 +490,6 @@ QCoro::Task<void> RolesScreen::remove(Json row)
     request.message = asText(member(row, "name"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self)
-        co_return;
     const std::optional<AdminApi> api = this->api();
     const QString roleId = asText(member(row, "id"));
     const ServerAction action = [api, roleId]() -> QCoro::Task<void> {
@@ -501,7 +499,7 @@ QCoro::Task<void> RolesScreen::remove(Json row)
         co_await local->users().deleteRole(roleId);
     };
     const std::optional<QString> done = QStringLiteral("Selected role deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
+    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
         co_await load();
 }

@@ -249,10 +249,21 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "budgets/targets").size(), 2);
         QCOMPARE(f.sent("GET", "budgets/targets").at(1).queryValue("type"), QString("Account Group"));
         if (fails) {
-            // No ledger of the old type may be chosen for a group budget.
-            QTRY_COMPARE(f.snacks, QStringList{"error: No groups."});
+            // No ledger of the old type may be chosen for a group budget; the list says why it
+            // is missing, nothing is sent without it, and "Try again" reads it.
+            auto* failure = screen->findChild<ChoiceFailure*>("targetsFailure");
+            QTRY_VERIFY(failure->failed());
+            QCOMPARE(failure->messageLabel()->text(), QString("No groups."));
             QVERIFY(screen->targets().isEmpty());
             QCOMPARE(targetOf(0)->comboBox()->findText("Electricity"), -1);
+            pressSave();
+            QTRY_COMPARE(f.snacks, QStringList{"error: The list could not be loaded. Try again."});
+            QVERIFY(f.sent("PUT", "budgets/4").isEmpty());
+            f.server->onAdmin("GET", "budgets/targets", FakeReply::json(200, groupTargets()));
+            QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+            QTRY_COMPARE(screen->targets().size(), std::size_t(1));
+            QVERIFY(!failure->failed());
+            QCOMPARE(f.sent("GET", "budgets/targets").at(2).queryValue("type"), QString("Account Group"));
         } else {
             QTRY_COMPARE(screen->targets().size(), std::size_t(1));
             QVERIFY(targetOf(0)->comboBox()->findText("Utilities") >= 0);

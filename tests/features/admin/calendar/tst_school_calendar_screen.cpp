@@ -5,6 +5,7 @@
 
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/calendar/school_calendar_screen.h"
+#include "shared/admin_ui/status_lines.h"
 #include "core/models/json_values.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
@@ -198,6 +199,23 @@ private slots:
         f.settle(400);
         QCOMPARE(chipTitles(2), QStringList{"New"});
         QCOMPARE(screen->entries().size(), std::size_t(1));
+    }
+
+    // The month's entries on their way show the loading sign over the month; it goes when they
+    // arrive, and when they fail.
+    void entriesOnTheirWayShowTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "schedules/events", FakeReply::json(200, Json{{"items", Json::array()}}).withDelay(400));
+        open();
+        QTRY_COMPARE(loads().size(), 1);
+        QVERIFY(screen->loadSign()->isVisible());
+        QCOMPARE(screen->loadSign()->state(), LoadSign::State::Loading);
+        QTRY_VERIFY(!screen->loadSign()->isVisible());
+
+        f.server->enqueueAdmin("GET", "schedules/events", FakeReply::json(500, Json{{"error", "Calendar is down."}}));
+        f.find<QAbstractButton>("nextMonth")->click();
+        QTRY_VERIFY(screen->errorLabel()->isVisible());
+        QVERIFY(!screen->loadSign()->isVisible());
     }
 
     void aFailedLoadShowsItsMessageUntilTheNextGoodOne()

@@ -10,7 +10,9 @@
 #include "support/test_theme.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "shared/admin_ui/snack.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -94,6 +96,11 @@ private slots:
                  QStringList{"Fee Receipt\nReceived on: 05/03/2025\nR-7 <b>Sara</b>: 1,000\nTotal: 1,000"});
         QVERIFY(dialog->isVisible());
         QVERIFY(!closed);
+        // And says so, read as an alert, rather than leave the press in silence.
+        SnackBar* said = nullptr;
+        QTRY_VERIFY((said = dialog->findChild<SnackBar*>()) && said->isVisible());
+        QCOMPARE(said->message(), QString("Copied to the clipboard."));
+        QCOMPARE(QAccessible::queryAccessibleInterface(said)->role(), QAccessible::AlertMessage);
 
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!dialog);

@@ -6,6 +6,7 @@
 #include "support/test_theme.h"
 
 #include "features/admin/homework/homework_page_screen.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
@@ -174,6 +175,33 @@ private slots:
         QCOMPARE(f.sent("GET", "homework").size(), 3);
         QCOMPARE(table()->rowCount(), 0);
         QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+    }
+
+    // A list on its way shows the loading sign in its place, never "No record found."; a list
+    // that fails says why with "Try again", which loads it again.
+    void aListOnItsWayShowsTheLoadingSign()
+    {
+        f.server->enqueueAdmin("GET", "homework", FakeReply::neverAnswer());
+        open();
+        chooseList();
+        QTRY_COMPARE(f.sent("GET", "homework").size(), 1);
+        auto* sign = screen->findChild<LoadSign*>();
+        QVERIFY(sign);
+        QTRY_VERIFY(sign->isVisible());
+        QCOMPARE(sign->state(), LoadSign::State::Loading);
+        QVERIFY(!table()->isVisible());
+
+        f.server->enqueueAdmin("GET", "homework", FakeReply::json(500, Json{{"error", "Homework is being moved."}}));
+        chooseList("Class 1", "English");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QVERIFY(sign->isVisible());
+        QVERIFY(!table()->isVisible());
+        QPushButton* retry = buttonOf(sign, "Try again");
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
+        QVERIFY(!sign->isVisible());
+        QCOMPARE(table()->rowCount(), 1);
     }
 
     void aLongDescriptionIsCutToTwoLines()

@@ -247,7 +247,8 @@ private slots:
         QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 1);
     }
 
-    // A removal asks nothing and lists again with the filter as typed; a failed one does not.
+    // A removal asks nothing and lists again with the filter as typed; a refused one does not
+    // (one the school no longer has is gone: see the delete wrapper).
     void publicRemove_data()
     {
         QTest::addColumn<bool>("fails");
@@ -258,14 +259,15 @@ private slots:
     {
         QFETCH(bool, fails);
         if (fails)
-            f.server->onAdmin("DELETE", "messages/public-contacts/32", FakeReply::json(404, Json{{"error", "No such contact."}}));
+            f.server->onAdmin("DELETE", "messages/public-contacts/32",
+                              FakeReply::json(409, Json{{"error", "The contact is in use."}}));
         auto* screen = f.open(new SendPublicMessageScreen);
         QTRY_COMPARE(screen->table()->rowCount(), 2);
         typeInto(screen->field("group"), "Emergency");
         pressAction(screen->table(), 1, 5, 0);
         QTRY_COMPARE(f.sent("DELETE", "messages/public-contacts/32").size(), 1);
         if (fails) {
-            QTRY_COMPARE(f.snacks, QStringList{"error: No such contact."});
+            QTRY_COMPARE(f.snacks, QStringList{"error: The contact is in use."});
             f.settle();
             QCOMPARE(f.sent("GET", "messages/public-contacts").size(), 1);
             return;

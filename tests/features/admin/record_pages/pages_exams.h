@@ -15,6 +15,7 @@ inline QList<RecordPage> examsPages()
          .title = "Remark Configuration",
          .list = "exams/remark-config",
          .field = "remarks"},
+        {.name = "Exams Held", .location = "/exams/helds", .title = "New Exam Helds", .list = "exams/held-list"},
     };
 }
 

@@ -17,7 +17,8 @@ inline QList<RecordPage> settingsPages()
          .title = "Application Configuration",
          .field = "box-AbsentAfter",
          .saveMethod = "PUT",
-         .save = "settings/general"},
+         .save = "settings/general",
+         .errorKey = "AbsentAfter"},
     };
 }
 

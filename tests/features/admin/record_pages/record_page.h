@@ -30,8 +30,9 @@ struct RecordPage {
     // The page's title, as a refusal that comes after the page was left names it on the window.
     QString title{};
 
-    // The list: the admin endpoint of its GET ("hostel-rooms"). With `paged`, the demo school
-    // holds more than one page of it, and page 2 is made to fail.
+    // The list: the admin endpoint of its GET ("hostel-rooms"). With `paged`, page 2 of it is
+    // made to fail, once `prepare` has saved records enough for more than one page (the demo
+    // school's own are fewer).
     QByteArray list{};
     bool paged = false;
     // For a list that comes with a search (a budget's figures): what to fill in, as `fill`
@@ -49,6 +50,8 @@ struct RecordPage {
     QByteArray saveMethod = "POST";
     QByteArray save{};
     QStringList fill{};
+    // The key the school names `field` by in a refusal, where that is not `field` itself.
+    QString errorKey{};
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
     // first row's Edit); otherUser saves a change of another field as a second user would,
@@ -62,5 +65,22 @@ struct RecordPage {
     QByteArray editMethod = "PUT";
     std::function<void(const Json& sent)> bothKept{};
 };
+
+// Saves copies of the list's first record, each with its own `nameKey`, until the list holds
+// more than one page.
+inline std::function<QCoro::Task<void>(AdminApi api)> copiesOfFirst(QByteArray endpoint, std::string nameKey)
+{
+    return [endpoint, nameKey](AdminApi api) -> QCoro::Task<void> {
+        const QString path = QString::fromLatin1(endpoint);
+        const Json list = co_await api.getMap(path);
+        const Json first = list.at("items").at(0);
+        for (int copy = 1; copy <= 16; ++copy) {
+            Json record = first;
+            record.erase("id");
+            record[nameKey] = first.value(nameKey, std::string()) + " " + std::to_string(copy);
+            co_await api.post(path, record);
+        }
+    };
+}
 
 }  // namespace zorvane::testing

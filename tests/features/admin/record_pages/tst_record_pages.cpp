@@ -11,6 +11,7 @@
 #include "features/admin/record_pages/pages_exams.h"
 #include "features/admin/record_pages/pages_fees.h"
 #include "features/admin/record_pages/pages_homework.h"
+#include "features/admin/record_pages/pages_leave.h"
 #include "features/admin/record_pages/pages_messages.h"
 #include "features/admin/record_pages/pages_payroll.h"
 #include "features/admin/record_pages/pages_settings.h"
@@ -33,6 +34,7 @@
 #include "support/test_theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -55,7 +57,7 @@ QList<RecordPage> recordPages()
 {
     QList<RecordPage> pages;
     for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
-                                          examsPages(), feesPages(), homeworkPages(), messagesPages(), payrollPages(),
+                                          examsPages(), feesPages(), homeworkPages(), leavePages(), messagesPages(), payrollPages(),
                                           settingsPages(), studentsPages(), usersPages()})
         pages += area;
     return pages;
@@ -428,6 +430,85 @@ private slots:
         QTRY_COMPARE(errorSnacks, QStringList{page.title + " not saved: " + refusal});
     }
 
+    // Save pressed by keys and refused, on the spot or by the school with a message for a
+    // field: the keyboard goes to the first field in error, which is read with its message; a
+    // field marked required is read as required.
+    void aRefusedSaveTakesTheKeyboardToTheFieldInError_data()
+    {
+        addRows([](const RecordPage& page) { return !page.field.isEmpty() && !page.save.isEmpty(); });
+    }
+    void aRefusedSaveTakesTheKeyboardToTheFieldInError()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
+        QStringList unread;
+        for (QWidget* widget : screen->findChildren<QWidget*>()) {
+            QString label;
+            if (auto* line = qobject_cast<FieldLineEdit*>(widget))
+                label = line->label();
+            else if (auto* combo = qobject_cast<FieldComboBox*>(widget))
+                label = combo->label();
+            else if (auto* text = qobject_cast<FieldTextEdit*>(widget); text && text->findChild<QLabel*>())
+                label = text->findChild<QLabel*>()->text();
+            if (widget->isVisibleTo(screen) && label.trimmed().endsWith('*')
+                && !widget->accessibleName().endsWith(", required"))
+                unread << QStringLiteral("\"%1\" read as \"%2\"").arg(label, widget->accessibleName());
+        }
+        QVERIFY2(unread.isEmpty(), qPrintable(unread.join(", ")));
+
+        const auto pressSave = [&]() -> QPushButton* {
+            QPushButton* save = visibleButton(screen, "Save");
+            if (!save)
+                return nullptr;
+            save->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(save, Qt::Key_Space);
+            return save;
+        };
+        // What a screen reader reads where the keyboard is.
+        const auto readHere = [] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus ? QStringLiteral("%1 \"%2\" (%3)")
+                               .arg(focus->metaObject()->className(), focus->accessibleName(), focus->accessibleDescription())
+                         : QStringLiteral("nothing");
+        };
+
+        // The form as it opens, empty: refused on the spot or by the school.
+        QPushButton* save = pressSave();
+        QVERIFY(save);
+        QTRY_VERIFY(save->isEnabled());
+        QVERIFY(session->settle());
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != save) {
+            QVERIFY2(focus && !focus->accessibleDescription().isEmpty() && showsText(screen, focus->accessibleDescription()),
+                     qPrintable(readHere()));
+        } else {
+            // Nothing refused: the school took the empty form.
+            QVERIFY2(!sentUnder(page.saveMethod, page.save).isEmpty(), qPrintable(readHere()));
+        }
+
+        // Filled in, and refused by the school with a message for the field.
+        session->server->clearRequests();
+        fillIn(screen, page.fill);
+        QVERIFY(typeInto(screen, page.field));
+        const QString message = "Refused here.";
+        session->server->enqueueAdmin(
+            page.saveMethod, page.save,
+            FakeReply::json(422, Json{{"error", "Please correct the form."},
+                                      {"errors", {{(page.errorKey.isEmpty() ? page.field : page.errorKey).toStdString(),
+                                                   Json::array({message.toStdString()})}}}}));
+        save = pressSave();
+        QVERIFY(save);
+        QTRY_VERIFY(!session->server->requestsTo(page.saveMethod, adminPath(page.save)).isEmpty());
+        QTRY_VERIFY(save->isEnabled());
+        QTRY_VERIFY2(QApplication::focusWidget() == fieldOn(screen, page.field), qPrintable(readHere()));
+        QCOMPARE(QApplication::focusWidget()->accessibleDescription(), message);
+    }
+
     // A list still on its way shows the loading sign, and never "No record found.".
     void aSlowListShowsItsLoadingSign_data()
     {
@@ -496,7 +577,7 @@ private slots:
         QVERIFY(screen);
         QAbstractButton* next = nullptr;
         for (QAbstractButton* button : screen->findChildren<QAbstractButton*>())
-            if (shownIn(button, screen) && button->accessibleName() == "Next")
+            if (shownIn(button, screen) && button->accessibleName().startsWith("Next"))
                 next = button;
         QVERIFY(next);
         QLabel* range = nullptr;

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "support/fake_file_dialogs.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QImage>
@@ -114,6 +115,14 @@ private slots:
         for (QPushButton* c : screen->chips())
             chips << c->text() + (c->isChecked() ? "*" : "");
         QCOMPARE(chips, QStringList({"General*", "Founder", "Exam View", "Logo"}));
+        // Read as the tabs they stand for, the one shown selected, in a named list.
+        for (QPushButton* c : screen->chips()) {
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(c);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(bool(tab->state().selected), c->isChecked());
+            QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+            QCOMPARE(tab->parent()->text(QAccessible::Name), QString("Configuration"));
+        }
         auto* form = qobject_cast<SettingsFormTab*>(screen->body());
         QVERIFY(form);
         QCOMPARE(form->campusId(), qint64(1));

@@ -21,6 +21,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -522,6 +523,15 @@ private slots:
         QTest::mouseClick(shown->tabChip(1), Qt::LeftButton);
         QCOMPARE(shown->tabContent(), fees);
         QVERIFY(shown->tabChip(1)->isChecked());
+        // The chips are read as the tabs they stand for, the one shown selected, in a named list.
+        for (int chip = 0; chip < 4; ++chip) {
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(shown->tabChip(chip));
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), shown->tabChip(chip)->text());
+            QCOMPARE(bool(tab->state().selected), chip == 1);
+            QCOMPARE(tab->parent()->role(), QAccessible::PageTabList);
+            QCOMPARE(tab->parent()->text(QAccessible::Name), QString("Student record"));
+        }
     }
 
     void failedLookupsShowTheirFailureInsteadOfSpinning()
