@@ -499,6 +499,15 @@ void tellShownTab(QTabBar* bar)
     });
 }
 
+void setDescription(QWidget* widget, const QString& description)
+{
+    if (!widget || widget->accessibleDescription() == description)
+        return;
+    widget->setAccessibleDescription(description);
+    QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void installAccessibleParts()
 {
     static const bool installed = [] {

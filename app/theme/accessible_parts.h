@@ -23,6 +23,10 @@ void markTabs(QWidget* list, const QString& name, const QList<QAbstractButton*>&
 // keeps the first tab's name: this tells it at each change.
 void tellShownTab(QTabBar* bar);
 
+// Sets what a reader reads of `widget` after its name (a field's error) and tells the reader
+// when that changes: Qt does not, and a reader keeps what it read before.
+void setDescription(QWidget* widget, const QString& description);
+
 // Installs the interfaces once; later calls do nothing.
 void installAccessibleParts();
 

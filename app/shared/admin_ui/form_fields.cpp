@@ -1,6 +1,7 @@
 #include "shared/admin_ui/form_fields.h"
 
 #include "core/models/json_values.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 
@@ -863,7 +864,7 @@ void FormFieldFrame::setErrorText(const std::optional<QString>& text)
     errorLabel_->setVisible(text.has_value());
     // A screen reader reads the error with the field while it is shown.
     if (QWidget* control = focusProxy())
-        control->setAccessibleDescription(text.value_or(QString()));
+        keys::setDescription(control, text.value_or(QString()));
     if (had != text.has_value())
         errorChanged(text.has_value());
 }

@@ -6,6 +6,7 @@
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
@@ -73,6 +74,7 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         connect(searchField_, &QLineEdit::returnPressed, this, [this] {
             // Enter searches again from page 1 even when the text has not changed.
             const QString text = searchField_->text().trimmed();
+            tellCount_ = true;
             if (text == paging_->query().search)
                 runDetached(paging_->setPage(1));
             else
@@ -118,6 +120,12 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         if (finished)
             error_ = paging_->error().value_or(QString());
         showState(finished);
+        // A search says how many records it found, so that a reader does not meet silence.
+        if (finished && tellCount_) {
+            tellCount_ = false;
+            if (error_.isEmpty())
+                showSnack(this, foundText(paging_->total()));
+        }
     });
     showState(true);
     // The first load, at the list's page size.
@@ -214,6 +222,15 @@ void RecordList::showState(bool withRows)
         pager_->setState(page(), options_.pageSize, paging_->total());
     else if (!loaded)
         pager_->hide();
+}
+
+QString foundText(std::int64_t count)
+{
+    if (count <= 0)
+        return QStringLiteral("No record found.");
+    if (count == 1)
+        return QStringLiteral("1 record found.");
+    return QStringLiteral("%1 records found.").arg(count);
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)

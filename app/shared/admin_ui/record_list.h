@@ -120,11 +120,17 @@ private:
     QString error_;
 
     QLineEdit* searchField_ = nullptr;
+    // A search was asked for: its answer says how many records it found.
+    bool tellCount_ = false;
     ChoiceFailure* failure_;
     LoadSign* loadSign_;
     GridTable* table_;
     PagerBar* pager_;
 };
+
+// What a search says once it has its answer: "No record found.", "1 record found.",
+// "<n> records found.".
+QString foundText(std::int64_t count);
 
 // A whole list as one page of a list that is not paged: the rows under "items", their count
 // under "total".

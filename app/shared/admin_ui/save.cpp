@@ -7,6 +7,7 @@
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "theme/accessible_parts.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
 
@@ -537,12 +538,12 @@ void FieldErrorText::setErrors(const FieldErrors& errors)
     setVisible(!message.isEmpty());
     // A screen reader reads the message with the field while it is shown.
     if (field_) {
-        field_->setAccessibleDescription(QString());
+        keys::setDescription(field_, QString());
         field_->setProperty(kErrorUnderProperty, false);
     }
     field_ = message.isEmpty() ? nullptr : fieldAbove();
     if (field_) {
-        field_->setAccessibleDescription(message);
+        keys::setDescription(field_, message);
         field_->setProperty(kErrorUnderProperty, true);
     }
 }

@@ -21,6 +21,9 @@ namespace zorvane {
 // screen is still wanted; the save wrappers do that before they call.
 void showSnack(QWidget* context, const QString& message, bool error = false);
 
+// What a press that adds a line to a form's table says, `row` counted from 1: "Row <row> added."
+inline QString rowAddedText(std::size_t row) { return QStringLiteral("Row %1 added.").arg(row); }
+
 // Sends away the error messages that `page` or a widget inside it showed, on screen or
 // waiting: the user left the page, and they name fields the next page does not have. Success
 // messages stay, as a save that closes its page reports on the page below.

@@ -151,43 +151,68 @@ private slots:
 
     // While an error shows under a field, it is the field's accessible description; it goes
     // with the error.
+    // Put right, the field is read without it; its name stays the label alone.
     void aFieldsErrorIsReadWithIt_data()
     {
-        QTest::addColumn<bool>("customField");
-        QTest::newRow("a labelled field") << false;
-        QTest::newRow("a custom field with an error line under it") << true;
+        QTest::addColumn<QString>("field");
+        QTest::newRow("a labelled field") << "text";
+        QTest::newRow("a drop-down") << "dropdown";
+        QTest::newRow("a date field") << "date";
+        QTest::newRow("a custom drop-down with an error line under it") << "custom combo";
+        QTest::newRow("a custom input with an error line under it") << "custom line";
     }
 
     void aFieldsErrorIsReadWithIt()
     {
-        QFETCH(bool, customField);
+        QFETCH(QString, field);
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         QWidget* input = nullptr;
         std::function<void(const FieldErrors&)> show;
-        if (customField) {
-            auto* picker = new QComboBox;
-            auto* line = new FieldErrorText(QStringLiteral("classId"));
-            column->addWidget(picker);
-            column->addWidget(line);
-            input = picker;
-            show = [line](const FieldErrors& errors) { line->setErrors(errors); };
-        } else {
-            auto* field = new AppTextField(QStringLiteral("Class"));
-            column->addWidget(field);
-            input = field->lineEdit();
-            show = [field](const FieldErrors& errors) {
+        const auto shownBy = [](FormFieldFrame* frame) {
+            return [frame](const FieldErrors& errors) {
                 const QString message = fieldErrorFor(errors, QStringLiteral("classId"));
-                field->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
+                frame->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
             };
-        }
-        const auto description = [input] {
-            return QAccessible::queryAccessibleInterface(input)->text(QAccessible::Description);
         };
+        if (field.startsWith(QLatin1String("custom"))) {
+            QWidget* custom = field == QLatin1String("custom combo") ? static_cast<QWidget*>(new FieldComboBox(QStringLiteral("Class")))
+                                                                    : new QLineEdit;
+            custom->setAccessibleName(QStringLiteral("Class"));
+            auto* line = new FieldErrorText(QStringLiteral("classId"));
+            column->addWidget(custom);
+            column->addWidget(line);
+            input = custom;
+            show = [line](const FieldErrors& errors) { line->setErrors(errors); };
+        } else if (field == QLatin1String("dropdown")) {
+            auto* dropdown = new AppDropdown(QStringLiteral("Class"));
+            column->addWidget(dropdown);
+            input = dropdown->comboBox();
+            show = shownBy(dropdown);
+        } else if (field == QLatin1String("date")) {
+            auto* date = new AppDateField(QStringLiteral("Class"), QDate(2000, 1, 1));
+            column->addWidget(date);
+            input = date->box();
+            show = shownBy(date);
+        } else {
+            auto* text = new AppTextField(QStringLiteral("Class"));
+            column->addWidget(text);
+            input = text->lineEdit();
+            show = shownBy(text);
+        }
+        const auto read = [input](QAccessible::Text what) {
+            return QAccessible::queryAccessibleInterface(input)->text(what);
+        };
+        const QString name = read(QAccessible::Name);
+        QVERIFY(name.startsWith(QStringLiteral("Class")));
+
         show({{QStringLiteral("classId"), QStringLiteral("This field is required.")}});
-        QCOMPARE(description(), QStringLiteral("This field is required."));
+        QCOMPARE(read(QAccessible::Description), QStringLiteral("This field is required."));
+        QCOMPARE(read(QAccessible::Name), name);
+
         show({});
-        QCOMPARE(description(), QString());
+        QCOMPARE(read(QAccessible::Description), QString());
+        QCOMPARE(read(QAccessible::Name), name);
     }
 
     // What is shown first takes the keyboard at its first stop as the page reads, or at the

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QAccessible>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
@@ -359,6 +360,39 @@ private slots:
         QVERIFY(grid->pager()->isHidden());
     }
 
+    // A search says how many records it found, read out as a message; loading a page does not.
+    void aSearchSaysHowManyRecordsItFound_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("several") << "hostel 1" << "8 records found.";
+        QTest::newRow("one") << "hostel 16" << "1 record found.";
+        QTest::newRow("none") << "nowhere" << "No record found.";
+        QTest::newRow("nothing typed: all") << "" << "16 records found.";
+    }
+
+    void aSearchSaysHowManyRecordsItFound()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, said);
+        open();
+        waitForList();
+        QVERIFY(snacks.isEmpty());
+        RecordList* grid = screen->grid();
+        grid->searchField()->setFocus();
+        QTest::keyClicks(grid->searchField(), search);
+        QTest::keyClick(grid->searchField(), Qt::Key_Return);
+        QTRY_COMPARE(snacks, QStringList{said});
+        // Paging on says nothing more.
+        if (grid->total() > RecordList::kPageSize) {
+            const int loads = pageLoads().size();
+            QTest::mouseClick(grid->pager()->nextButton(), Qt::LeftButton);
+            QTRY_COMPARE(pageLoads().size(), loads + 1);
+            QTRY_COMPARE(grid->page(), 2);
+        }
+        QCOMPARE(snacks, QStringList{said});
+    }
+
     // A search hint longer than its field is cut by the field; it reads whole in the tooltip.
     void aLongSearchHintReadsWholeInTheTooltip()
     {
@@ -382,6 +416,11 @@ private slots:
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
         QTRY_COMPARE(snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(form->textField("name")->errorText(), std::optional<QString>("Hostel name is required."));
+        const auto readError = [form] {
+            return QAccessible::queryAccessibleInterface(form->textField("name")->lineEdit())
+                ->text(QAccessible::Description);
+        };
+        QCOMPARE(readError(), QString("Hostel name is required."));
         // The typed values stay and nothing is reloaded.
         QCOMPARE(form->textField("totalRooms")->text(), QString("3"));
         QCOMPARE(pageLoads().size(), 1);
@@ -392,6 +431,8 @@ private slots:
         QTest::mouseClick(screen->createSaveButton(), Qt::LeftButton);
         QTRY_COMPARE(pageLoads().size(), 2);
         QCOMPARE(form->textField("name")->errorText(), std::nullopt);
+        // Put right, the field is no longer read with the message.
+        QCOMPARE(readError(), QString());
     }
 
     // A number field holding "12A" is refused on the form: nothing is sent, nothing is

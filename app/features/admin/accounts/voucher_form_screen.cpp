@@ -16,6 +16,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -493,6 +494,7 @@ void VoucherFormScreen::showGrid()
             // One line more: the lines above stay as they are.
             self->rows_.push_back({});
             self->grid_->appendRow(self->lineRow(self->rows_.size() - 1));
+            showSnack(self, rowAddedText(self->rows_.size()));
         });
         return button;
     };

@@ -290,6 +290,8 @@ void ReceiveFeeScreen::add()
         reg_->setText(QString());
         clearCard();
         refreshRows();
+        // The line goes to the top of the list below: said, so that the press is not met by silence.
+        showSnack(this, QStringLiteral("%1 added to the list.").arg(reg));
     }
     refresh();
 }
