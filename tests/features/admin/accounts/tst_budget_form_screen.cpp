@@ -311,7 +311,8 @@ private slots:
         choose(targetOf(0), "Electricity");
         choose(targetOf(2), "Sui Gas");
         pressSave();
-        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the budget."});
+        // Each Add row said what it added.
+        QTRY_COMPARE(f.snacks, (QStringList{"Row 2 added.", "Row 3 added.", "error: Please correct the budget."}));
         QCOMPARE(targetErrorOf(1), QString("Choose a ledger."));
         removeRow(removed);
         QTRY_COMPARE(rowCount(), 2);
@@ -334,7 +335,7 @@ private slots:
         QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
         type(amountOf(1), "99");
         pressSave();
-        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the budget."});
+        QTRY_COMPARE(f.snacks, (QStringList{"Row 2 added.", "error: Please correct the budget."}));
         QCOMPARE(label("formError"), QString("Overlaps another budget."));
         QCOMPARE(field("budgetName")->errorText(), std::optional<QString>("Taken."));
         QCOMPARE(screen->findChild<FieldErrorText*>("toDate")->text(), QString("Enter the end."));

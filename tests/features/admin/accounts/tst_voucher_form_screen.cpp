@@ -289,7 +289,8 @@ private slots:
         QTest::mouseClick(screen->findChild<QToolButton*>("addRow"), Qt::LeftButton);
         type(amountOf(2), "99");
         pressSave();
-        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the voucher."});
+        // Each Add row said what it added.
+        QTRY_COMPARE(f.snacks, (QStringList{"Row 2 added.", "Row 3 added.", "error: Please correct the voucher."}));
         QCOMPARE(screen->findChild<QLabel*>("formError")->text(), QString("Period is closed."));
         QVERIFY(screen->findChild<QLabel*>("formError")->isVisible());
         QCOMPARE(screen->findChild<FieldErrorText*>("lines") ? screen->findChild<FieldErrorText*>("lines")->text()
@@ -336,7 +337,11 @@ private slots:
         for (int row = 0; row < typed.size(); ++row)
             type(amountOf(row), typed.at(row));
         pressSave();
-        QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the voucher."});
+        QStringList said;
+        for (int row = 1; row < typed.size(); ++row)
+            said << QString("Row %1 added.").arg(row + 1);
+        said << "error: Please correct the voucher.";
+        QTRY_COMPARE(f.snacks, said);
         QCOMPARE(amountOf(refused)->errorText(), std::optional<QString>("Must be positive."));
         pressDelete(removed);
         QTest::mouseClick(prompt()->confirmButton(), Qt::LeftButton);

@@ -256,6 +256,8 @@ private slots:
         QVERIFY(!addButton()->isEnabled());
         QVERIFY(!screen->card());
         QCOMPARE(label("amountBox"), QString("Amount  0"));
+        // Said, as the line goes to a list the focus is not on.
+        QTRY_COMPARE(window.snacks, QStringList{number + " added to the list."});
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 0);
     }
 
@@ -398,7 +400,8 @@ private slots:
         FeeReceiptDialog* receipt = nullptr;
         QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
         QCOMPARE(table()->rowCount(), 0);
-        QTRY_COMPARE(window.snacks, QStringList{"Information added to database successfully."});
+        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "R-3 added to the list.",
+                                                 "Information added to database successfully."}));
         QTest::mouseClick(receipt->copyButton(), Qt::LeftButton);
         QCOMPARE(clipboard->written, QStringList{"Fee Receipt\nReceived on: 14/12/2026\nR-3 Sara Khan: 1,000\n"
                                                  "R-1 Ali Raza: 1,500\nTotal: 2,500"});
@@ -416,7 +419,7 @@ private slots:
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: The ledger is locked."});
+        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "error: The ledger is locked."}));
         QTRY_VERIFY(saveButton()->isEnabled());
         QCOMPARE(table()->rowCount(), 1);
         QVERIFY(!window.window->findChild<FeeReceiptDialog*>());
@@ -456,7 +459,7 @@ private slots:
         lookUp("R-1");
         QTest::mouseClick(addButton(), Qt::LeftButton);
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(window.snacks, QStringList{"error: " + message});
+        QTRY_COMPARE(window.snacks, (QStringList{"R-1 added to the list.", "error: " + message}));
         QPushButton* reload = heldSaveButton(screen);
         QVERIFY(reload);
         QVERIFY(reload->isVisible());

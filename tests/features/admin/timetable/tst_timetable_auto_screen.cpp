@@ -261,6 +261,8 @@ private slots:
         open();
         press("Add");
         QTRY_COMPARE(othersTable()->rowCount(), 2);
+        // Said, so that the press is not met by silence.
+        QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
         typeOther("Period", 1, period);
         typeOther("Describtion", 1, description);
         typeOther("Duration", 1, duration);
@@ -270,7 +272,7 @@ private slots:
             QCOMPARE(QString::fromStdString(f.sent("PUT", "timetable/config").at(0).json()["otherPeriods"][1].dump()),
                      QString(R"({"periodNo":0,"description":"Assembly","duration":-5})"));
         } else {
-            QTRY_COMPARE(f.snacks, QStringList{"error: Fill the period, description and duration of every other period."});
+            QTRY_COMPARE(f.snacks, (QStringList{"Row 2 added.", "error: Fill the period, description and duration of every other period."}));
             f.settle();
             QVERIFY(f.sent("PUT", "timetable/config").isEmpty());
         }
