@@ -23,6 +23,7 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QPushButton;
 class QWidget;
@@ -120,6 +121,25 @@ std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<Q
 // text while it is shown.
 std::function<QCoro::Task<void>()> recheckThrough(QWidget* page, std::function<QCoro::Task<void>()> load,
                                                   QLabel* errorLine);
+// The same through a page's own load, a member of the page that takes nothing, with the failure
+// it shows kept in a member (or said on an error line).
+template <class Page, class Failure>
+std::function<QCoro::Task<void>()> recheckThrough(Page* page, QCoro::Task<void> (Page::*load)(), Failure failure)
+{
+    const QPointer<Page> self(page);
+    std::function<QCoro::Task<void>()> read = [self, load]() -> QCoro::Task<void> {
+        const QPointer<Page> shown = self;
+        if (shown)
+            co_await (shown.data()->*load)();
+    };
+    if constexpr (std::is_same_v<Failure, QLabel*>) {
+        return recheckThrough(page, std::move(read), failure);
+    } else {
+        return recheckThrough(page, std::move(read), [self, failure]() -> std::optional<QString> {
+            return self ? self.data()->*failure : std::nullopt;
+        });
+    }
+}
 
 // Puts the focus on the first field of `form` (in reading order) that shows an error, which a
 // screen reader reads with its message, for a form that refused a save on the spot; false

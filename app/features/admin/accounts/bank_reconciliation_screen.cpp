@@ -327,13 +327,7 @@ QCoro::Task<void> BankReconciliationScreen::save()
     GuardOptions options;
     options.done = QStringLiteral("Info! Reconciliation saved successfully.");
     // Held on a lost answer until the postings have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search();
-        },
-        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &BankReconciliationScreen::search, &BankReconciliationScreen::error_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await search();

@@ -203,13 +203,7 @@ QCoro::Task<void> AttendanceByClassScreen::save()
     GuardOptions options;
     options.done = QStringLiteral("Attendance successfully saved for selected students.");
     // Held on a lost answer until the list has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search();
-        },
-        error_);
+    options.recheck = recheckThrough(this, &AttendanceByClassScreen::search, error_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await search();

@@ -199,13 +199,7 @@ QCoro::Task<void> TickedAttendanceScreen::save()
     GuardOptions options;
     options.done = texts_.saved;
     // Held on a lost answer until the list has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search();
-        },
-        error_);
+    options.recheck = recheckThrough(this, &TickedAttendanceScreen::search, error_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await search();

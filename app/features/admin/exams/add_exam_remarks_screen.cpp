@@ -278,13 +278,7 @@ QCoro::Task<void> AddExamRemarksScreen::save()
     GuardOptions options;
     options.done = QStringLiteral("Remarks for Students saved successfully.");
     // Held on a lost answer until the sheet has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search();
-        },
-        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &AddExamRemarksScreen::search, &AddExamRemarksScreen::failure_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await search();

@@ -332,13 +332,7 @@ QCoro::Task<void> EditStudentResultsScreen::save()
     GuardOptions options;
     options.done = QStringLiteral("Result records modified successfully.");
     // Held on a lost answer until the sheet has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search();
-        },
-        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &EditStudentResultsScreen::search, &EditStudentResultsScreen::failure_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
         co_await search();

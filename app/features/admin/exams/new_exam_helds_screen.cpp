@@ -532,13 +532,7 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
     GuardOptions options;
     options.done = QStringLiteral("Successfully Stored data.");
     // Held on a lost answer until the exams have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadExams();
-        },
-        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
     const bool created = co_await guarded(this, busy, action, options);
     if (created && self)
         co_await loadExams();

@@ -458,14 +458,7 @@ void EditFeeScreen::refresh()
 
 std::function<QCoro::Task<void>()> EditFeeScreen::slipRecheck()
 {
-    Alive<EditFeeScreen> self(this);
-    return recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadSlip();
-        },
-        [self]() -> std::optional<QString> { return self ? self->slipFailure_ : std::nullopt; });
+    return recheckThrough(this, &EditFeeScreen::loadSlip, &EditFeeScreen::slipFailure_);
 }
 
 QCoro::Task<void> EditFeeScreen::editLine(Json line)

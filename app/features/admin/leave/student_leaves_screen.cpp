@@ -276,13 +276,7 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     GuardOptions options;
     options.done = done;
     // Held on a lost answer until the applications have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->load();
-        },
-        error_);
+    options.recheck = recheckThrough(this, &StudentLeavesScreen::load, error_);
     const bool decided = co_await guarded(this, busy, action, options);
     if (decided && self)
         co_await load();

@@ -401,13 +401,7 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     Alive<SalaryEditScreen> self(this);
     auto* dialog = new se::LineDialog(*api_, line, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRecheck(recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->reload();
-        },
-        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; }));
+    dialog->setRecheck(recheckThrough(this, &SalaryEditScreen::reload, &SalaryEditScreen::error_));
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);

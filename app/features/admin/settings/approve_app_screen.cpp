@@ -194,13 +194,7 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     GuardOptions options;
     options.done = done;
     // Held on a lost answer until the applications have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->load();
-        },
-        [self]() -> std::optional<QString> { return self ? self->lastFailure_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &ApproveAppScreen::load, &ApproveAppScreen::lastFailure_);
     const bool decided = co_await guarded(this, busy, action, options);
     if (decided && self)
         runDetached(load());

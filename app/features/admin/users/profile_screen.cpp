@@ -415,13 +415,7 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
     };
     GuardOptions options;
     // Held on a lost answer until the profile has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->load();
-        },
-        [self]() -> std::optional<QString> { return self ? self->error_ : std::nullopt; });
+    options.recheck = recheckThrough(this, &ProfileScreen::load, &ProfileScreen::error_);
     const bool sent = co_await guarded(this, busy, action, options);
     if (!sent || !self)
         co_return;
