@@ -255,6 +255,7 @@ QCoro::Task<void> SendByStudentScreen::send()
         const QString text = fieldErrorFor(errors, QStringLiteral("message"));
         self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     };
+    options.recheck = sentMessagesCheck(this, api, message);
     const bool sent = co_await sendGuarded(this, setBusy, action, options);
     if (!sent || !self)
         co_return;

@@ -94,7 +94,7 @@ void ChangeSectionDialog::refresh()
     to_->setEnabled(!busy_);
     for (QCheckBox* tick : ticks_)
         tick->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy_);
 }
 
@@ -184,8 +184,15 @@ QCoro::Task<void> ChangeSectionDialog::save()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = done;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    // After an answer that was lost the class-section moved from is read again: a student
+    // who was moved is no longer in it.
+    const std::optional<ClassSectionOption> from = fromChoice_;
+    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->pickFrom(from);
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
@@ -338,9 +345,15 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     Alive<BulkDeleteDialog> self(this);
     AdminApi api = api_;
     auto answer = std::make_shared<BulkDeleteResult>();
-    ServerAction request = [api, ids, answer]() -> QCoro::Task<void> {
+    auto lost = std::make_shared<bool>(false);
+    ServerAction request = [api, ids, answer, lost]() -> QCoro::Task<void> {
         AdminApi call = api;
-        *answer = co_await call.students().bulkDeleteStudents(ids);
+        try {
+            *answer = co_await call.students().bulkDeleteStudents(ids);
+        } catch (const ApiException& e) {
+            *lost = e.outcomeUnknown();
+            throw;
+        }
     };
     // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
     std::function<void(bool)> setBusy = [self](bool busy) {
@@ -351,12 +364,17 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = std::nullopt;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    GuardOptions options;
+    options.deletes = true;
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(options));
     if (!self)
         co_return;
     if (failure) {
         self->setError(failure);
+        // Deleted or not: the class-section is read again, so the students still there show.
+        if (*lost)
+            co_await self->pickFrom(self->choice_);
         co_return;
     }
     self->result_ = *answer;
@@ -419,7 +437,7 @@ void ReadmitDialog::refresh()
 {
     session_->setEnabled(!busy_);
     classSection_->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     readmit_->setEnabled(sessionId_ && choice_ && !busy_);
 }
 
@@ -448,9 +466,20 @@ QCoro::Task<void> ReadmitDialog::save()
         }
     };
     QWidget* context = parentWidget();
-    std::optional<QString> doneText = QStringLiteral("Student re-admitted.");
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    const QString readmitted = QStringLiteral("Student re-admitted.");
+    std::optional<QString> doneText = readmitted;
+    // After an answer that was lost the student is read again: one no longer expelled was
+    // re-admitted, and the dialog ends as saved.
+    GuardOptions hold = holdUntilRead([self, api, id, readmitted]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        const StudentDetail student = co_await call.students().student(id);
+        if (!self || student.isExpelled)
+            co_return;
+        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), readmitted);
+        self->accept();
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
