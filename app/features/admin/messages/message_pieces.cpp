@@ -81,10 +81,11 @@ QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy
     co_return !failure;
 }
 
-std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message)
+std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,
+                                                     std::function<void()> whenSent)
 {
     const QPointer<QWidget> shown(screen);
-    return [shown, api, message]() -> QCoro::Task<void> {
+    return [shown, api, message, whenSent]() -> QCoro::Task<void> {
         AdminApi call = api;
         MessageMenuApi messages = call.messageMenu();
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -93,9 +94,11 @@ std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi a
         const std::int64_t count = asInt(member(answer, "total"));
         if (!shown)
             co_return;
-        if (!search.isEmpty())
+        if (!search.isEmpty()) {
             showSnack(shown, count > 0 ? kMessageWasSent : kMessageWasNotSent, count == 0);
-        else
+            if (count > 0 && whenSent)
+                whenSent();
+        } else
             showSnack(shown, QString::number(count) +
                                  QStringLiteral(" message(s) among today's sent messages. Check them before sending again."));
     };

@@ -63,8 +63,10 @@ QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy
 
 // The recheck of a send: reads today's sent messages and says on `screen` whether `message`
 // is among them (whether the send went out); for a message the server composes (`message`
-// empty), how many went out today. A read that fails keeps the send held.
-std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message);
+// empty), how many went out today. A read that fails keeps the send held. `whenSent` runs when
+// the message is found, as after a send that was answered.
+std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,
+                                                     std::function<void()> whenSent = {});
 inline const QString kMessageWasSent = QStringLiteral("This message is among today's sent messages: it was sent.");
 inline const QString kMessageWasNotSent =
     QStringLiteral("This message is not among today's sent messages: it was not sent.");
