@@ -114,6 +114,42 @@ void pressCreateAgain(QWidget* page)
     QTest::mouseClick(create, Qt::LeftButton);
 }
 
+// Types `text` into the text field of `key` (a form key of record fields, or a field's object
+// name), after what it holds.
+void typeInto(QWidget* page, const QString& key, const QString& text)
+{
+    const auto find = [page, key]() -> QWidget* {
+        for (RecordFields* fields : page->findChildren<RecordFields*>())
+            if (AppTextField* field = fields->textField(key))
+                return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+        auto* named = page->findChild<QWidget*>(key);
+        if (!named || qobject_cast<QLineEdit*>(named))
+            return named;
+        return named->findChild<QLineEdit*>();
+    };
+    QWidget* edit = nullptr;
+    QTRY_VERIFY2((edit = find()) && edit->isVisible() && edit->isEnabled(), qPrintable(key));
+    QTest::keyClicks(edit, text);
+}
+
+// Presses the page's shown button of this text, which must be enabled.
+void press(QWidget* page, const QString& label)
+{
+    QPushButton* button = nullptr;
+    QTRY_VERIFY((button = shownButton(page, label)) && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Presses the page's held button of this text again: it is disabled.
+std::function<void(QWidget*)> pressHeld(QString label)
+{
+    return [label](QWidget* page) {
+        QPushButton* button = shownButton(page, label);
+        QVERIFY(button && !button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
 void sendToFirstStudent(QWidget* page)
 {
     auto* screen = qobject_cast<SendByStudentScreen*>(page);
@@ -220,6 +256,38 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QTest::mouseClick(shownButton(page, "New Exam"), Qt::LeftButton);
               QVERIFY(!openDialog(page));
           }}},
+        {"campus",
+         {.location = "/settings/campuses", .endpoint = "campuses", .read = "campuses",
+          .send = [](QWidget* page) {
+              for (const char* key : {"campusName", "mailingName", "phone", "mobile", "web", "email", "username",
+                                      "password"})
+                  typeInto(page, key, "Riverside");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"school",
+         {.location = "/settings/school", .method = "PUT", .endpoint = "school", .read = "school",
+          .send = [](QWidget* page) {
+              typeInto(page, "companyName", " School");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        // The first configuration tab: the minutes after which a student is marked absent.
+        {"settings tab",
+         {.location = "/settings", .method = "PUT", .endpoint = "settings/general", .read = "settings/general",
+          .send = [](QWidget* page) {
+              typeInto(page, "box-AbsentAfter", "5");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"new employee",
+         {.location = "/hr/employee/new", .endpoint = "staff", .read = "staff",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Rukhsana Bibi");
+              typeInto(page, "code", "E-77");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
