@@ -12,6 +12,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QBoxLayout>
@@ -651,6 +652,7 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     import_ = new QPushButton(QStringLiteral("Import"), this);
     setButtonKind(import_, ButtonKind::Filled);
     import_->setAutoDefault(false);
+    keys::markMainAction(import_);
     connect(close_, &QPushButton::clicked, this, [this] {
         if (result_)
             accept();
@@ -681,7 +683,7 @@ void ImportStudentsDialog::finishWith(bool imported)
 
 void ImportStudentsDialog::reject()
 {
-    if (busy_)
+    if (busy_ && !held_)
         return;
     // The students are in: the list behind must show them however the dialog is closed.
     if (result_) {
@@ -780,7 +782,7 @@ void ImportStudentsDialog::refresh()
     actionsShowMessage(resultLabel_, result_);
     actionsShowMessage(errorLabel_, error_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
-    close_->setEnabled(!busy_);
+    close_->setEnabled(!busy_ || held_);
     import_->setVisible(!result_);
     import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy_);
     if (fileButton_) {
@@ -819,12 +821,9 @@ QCoro::Task<void> ImportStudentsDialog::send()
     if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
         co_return;
     Alive<ImportStudentsDialog> self(this);
-    busy_ = true;
     error_.reset();
-    refresh();
 
     AdminApi api = api_;
-    StudentsApi students(api);
     const QByteArray bytes = file_->bytes;
     const QString fileName = file_->name;
     const qint64 campusId = campus_;
@@ -836,20 +835,50 @@ QCoro::Task<void> ImportStudentsDialog::send()
         classId = option.classId;
         sectionId = option.sectionId;
     }
-    std::exception_ptr failure;
-    QString message;
-    try {
-        message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto message = std::make_shared<QString>();
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, bytes, fileName, campusId, classId, sectionId, sessionId, message,
+                           failure]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        StudentsApi students(call);
+        try {
+            *message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
+        } catch (...) {
+            *failure = actionsFailureText(std::current_exception());
+            throw;
+        }
+    };
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self) {
+            self->busy_ = busy;
+            self->refresh();
+        }
+    };
+    GuardOptions options;
+    // A refusal shows under the form, not as a snack.
+    options.onRefusal = [](const QString&, const FieldErrors&) {};
+    // After an answer that was lost the import is held here until the list behind has been
+    // read again, where the students it would have added show or not.
+    options.holdIn = this;
+    options.onHeld = [self](bool held) {
+        if (self) {
+            self->held_ = held;
+            self->refresh();
+        }
+    };
+    const QPointer<QWidget> opener = opener_;
+    options.recheck = [opener]() -> QCoro::Task<void> {
+        if (!opener)
+            throw ApiException(kNothingReadAgain);
+        co_await reloadShownData(opener.data());
+    };
+    const bool imported = co_await guarded(this, std::move(setBusy), std::move(action), std::move(options));
     if (!self)
         co_return;
-    if (failure)
-        error_ = actionsFailureText(failure);
+    if (imported)
+        result_ = *message;
     else
-        result_ = message;
-    busy_ = false;
+        error_ = *failure;
     refresh();
 }
 
@@ -877,6 +906,7 @@ QCoro::Task<void> ImportStudentsDialog::saveSample()
 QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses)
 {
     auto* dialog = new ImportStudentsDialog(std::move(api), std::move(campuses), context ? context->window() : nullptr);
+    dialog->opener_ = context;
     QCoro::Task<bool> answer = actionsAnswerOf(dialog);
     actionsPlaceDialog(dialog, context);
     co_return co_await std::move(answer);
