@@ -50,8 +50,11 @@ struct RecordEditorOptions {
     std::function<void(const FieldErrors&)> showErrors{};
     // Sends a body (the page's, or the merge); answers the server's message.
     std::function<QCoro::Task<QString>(Json body)> send{};
-    // The success snack; none: the server's message; empty: none at all.
+    // The success snack; none: the server's message; empty: none at all. Also said when a save
+    // whose answer was lost is found filed.
     std::optional<QString> savedMessage{};
+    // Said as an error when a save whose answer was lost is found not filed; none: nothing.
+    std::optional<QString> notSavedMessage{};
     // Takes a refusal (its message and field errors) in place of showErrors and the error snack,
     // for a page that says a refusal on itself (a dialog's error line).
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
