@@ -301,6 +301,18 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"visitor",
+         {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Nasreen Akhtar");
+              typeInto(page, "relationship", "Aunt");
+              typeInto(page, "cnic", "35202-1234567-8");
+              typeInto(page, "contact", "0300-1234567");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The visitor was not saved.",
+          .booked = "Info! Visitor Saved successfully."}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
