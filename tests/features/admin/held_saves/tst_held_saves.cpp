@@ -250,6 +250,23 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
+void addClassName(QWidget* page)
+{
+    chooseHeaderAction(page, "New class");
+    NameDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
+    dialog->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void pressNameSaveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<NameDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -323,6 +340,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"class name",
+         {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
+          .again = pressNameSaveAgain}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
