@@ -316,6 +316,23 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
+void addClassName(QWidget* page)
+{
+    chooseHeaderAction(page, "New class");
+    NameDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
+    dialog->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void pressNameSaveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<NameDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -367,6 +384,18 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"visitor",
+         {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Nasreen Akhtar");
+              typeInto(page, "relationship", "Aunt");
+              typeInto(page, "cnic", "35202-1234567-8");
+              typeInto(page, "contact", "0300-1234567");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The visitor was not saved.",
+          .booked = "Info! Visitor Saved successfully."}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
@@ -396,6 +425,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"class name",
+         {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
+          .again = pressNameSaveAgain}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
