@@ -178,8 +178,8 @@ void timeOutFirstStaff(QWidget* page)
 // Raises the first exam held's A+ threshold in its edit dialog and saves.
 void editFirstExamHeld(QWidget* page)
 {
-    GridTable* table = page->findChild<GridTable*>();
-    QVERIFY(table);
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
     tables::CellTableView* view = table->table()->tableView();
     QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
