@@ -406,6 +406,13 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        {"rating master",
+         {.location = "/hr/rating-master", .endpoint = "ratings", .read = "ratings",
+          .send = [](QWidget* page) {
+              typeInto(page, "description", "Teaching quality, third term");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
