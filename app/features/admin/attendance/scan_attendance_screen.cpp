@@ -9,12 +9,14 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -167,6 +169,31 @@ void ScanAttendanceScreen::setBusy(bool on)
     save_->setEnabled(!on);
 }
 
+QCoro::Task<void> ScanAttendanceScreen::readDay(std::optional<qint64> campusId)
+{
+    dayFailure_.reset();
+    if (!api_ || !campusId) {
+        // Without a campus there is no day's attendance to read: the save stays held.
+        dayFailure_ = kNothingReadAgain;
+        co_return;
+    }
+    Alive<ScanAttendanceScreen> self(this);
+    AdminApi api = *api_;
+    const qint64 campus = *campusId;
+    const bool staff = staff_;
+    std::optional<QString> failure;
+    try {
+        if (staff)
+            co_await api.attendance().staffRows(QDate::currentDate(), campus);
+        else
+            co_await api.attendance().selectedClassRows(QDate::currentDate(), campus);
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    }
+    if (self)
+        dayFailure_ = failure;
+}
+
 QCoro::Task<void> ScanAttendanceScreen::send()
 {
     if (!api_ || busy_)
@@ -176,38 +203,54 @@ QCoro::Task<void> ScanAttendanceScreen::send()
         code_->setErrorText(QStringLiteral("This field is required"));
         co_return;
     }
-    setBusy(true);
     code_->setErrorText(std::nullopt);
     Alive<ScanAttendanceScreen> self(this);
-    AdminApi api = *api_;
+    const AdminApi api = *api_;
     const std::optional<qint64> campus = criteria_.campusId;
     const bool staff = staff_;
     const qint64 type = pickType_ ? type_ : 0;
-    Json answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await api.attendance().scanAttendance(code, campus, staff, type);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const auto answer = std::make_shared<Json>();
+    ServerAction action = [api, code, campus, staff, type, answer]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        *answer = co_await local.attendance().scanAttendance(code, campus, staff, type);
+    };
+    const QPointer<ScanAttendanceScreen> page(this);
+    const auto busy = [page](bool on) {
+        if (page)
+            page->setBusy(on);
+    };
+    GuardOptions options;
+    // A refusal stands under the code it was for.
+    options.onRefusal = [page](const QString& message, const FieldErrors&) {
+        if (page)
+            page->code_->setErrorText(message);
+    };
+    // Held on a lost answer until the day's attendance of the campus has been read again.
+    options.recheck = recheckThrough(
+        this,
+        [page, campus]() -> QCoro::Task<void> {
+            const QPointer<ScanAttendanceScreen> shown = page;
+            if (shown)
+                co_await shown->readDay(campus);
+        },
+        [page]() -> std::optional<QString> { return page ? page->dayFailure_ : std::nullopt; });
+    const bool saved = co_await guarded(this, busy, action, options);
     if (!self)
         co_return;
-    if (failure) {
-        code_->setErrorText(failure);
-    } else {
-        Json entry = answer;
-        if (scanFound(answer))
-            entry["code"] = member(answer, staff_ ? "code" : "registrationNo");
+    if (saved) {
+        Json entry = *answer;
+        if (scanFound(*answer))
+            entry["code"] = member(*answer, staff_ ? "code" : "registrationNo");
         else
             entry["code"] = code.toStdString();
-        last_ = answer;
+        last_ = *answer;
         entries_.insert(entries_.begin(), entry);
         code_->setText(QString());
         showAnswer();
         showEntries();
     }
-    setBusy(false);
-    code_->focusInput();
+    if (!busy_)
+        code_->focusInput();
 }
 
 void ScanAttendanceScreen::showAnswer()

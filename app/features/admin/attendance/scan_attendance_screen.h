@@ -46,6 +46,10 @@ protected:
 private:
     QCoro::Task<void> loadTypes();
     QCoro::Task<void> send();
+    // Reads the day's attendance of the campus a save went for (the staff's, or the classes'),
+    // so that a save whose answer was lost is held until then; the failure in dayFailure_.
+    QCoro::Task<void> readDay(std::optional<qint64> campusId);
+    // The save's busy flag (guarded's): the code and Save wait for the answer.
     void setBusy(bool on);
     void showAnswer();
     void showEntries();
@@ -60,6 +64,7 @@ private:
     qint64 type_ = 0;
     JsonRows entries_;
     std::optional<Json> last_;
+    std::optional<QString> dayFailure_;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;

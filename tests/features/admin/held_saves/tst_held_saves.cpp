@@ -18,6 +18,7 @@
 
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
@@ -316,6 +317,28 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
+// Sends a code on a scan attendance page with Enter, as a scanner does.
+void scanCode(QWidget* page)
+{
+    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->codeField()->isEnabled());
+    QLineEdit* code = screen->codeField()->lineEdit();
+    code->setFocus();
+    QTest::keyClicks(code, "1");
+    QTest::keyClick(code, Qt::Key_Return);
+}
+
+// Enter on the held code field, then Save: neither sends.
+void scanCodeAgain(QWidget* page)
+{
+    auto* screen = qobject_cast<ScanAttendanceScreen*>(page);
+    QVERIFY(screen && !screen->codeField()->isEnabled());
+    QCOMPARE(screen->codeField()->text(), QString("1"));
+    QTest::keyClick(screen->codeField()->lineEdit(), Qt::Key_Return);
+    pressHeld("Save")(page);
+}
+
 void addClassName(QWidget* page)
 {
     chooseHeaderAction(page, "New class");
@@ -435,6 +458,12 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"class name",
          {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
           .again = pressNameSaveAgain}},
+        {"student scan attendance",
+         {.location = "/attendance/student", .endpoint = "attendance/scan", .read = "attendance/selected-classes",
+          .send = scanCode, .again = scanCodeAgain}},
+        {"staff scan attendance",
+         {.location = "/attendance/staff", .endpoint = "attendance/scan", .read = "attendance/staff",
+          .send = scanCode, .again = scanCodeAgain}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
