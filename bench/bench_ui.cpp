@@ -423,6 +423,9 @@ Startup measureStartup(int rounds)
         void add(double a, double b) { app.push_back(a), bare.push_back(b), ratio.push_back(a / b); }
         Figure figure() const { return {median(app), median(bare), median(ratio)}; }
     } thread, process, wall;
+    // One start of each first, not kept: it reads the libraries and fonts into the file cache.
+    if (startChild("bare").thread <= 0 || startChild("app").thread <= 0)
+        return {};
     for (int i = 0; i < rounds; ++i) {
         const bool bareFirst = i % 2 == 0;
         const Start first = startChild(bareFirst ? "bare" : "app");
@@ -549,6 +552,7 @@ int main(int argc, char** argv)
     }, kRepetitions);
     const bool filterGiven = args.filterGiven();
 
+    bench::steadyAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
