@@ -1059,6 +1059,10 @@ int main(int argc, char** argv)
         }
     }
     bench::steadyAllocator();
+    // A placeholder pulses while a page waits for the server: frames paced by the clock, as
+    // many as the wait is long, and the wait is the fake server's thread and the machine's, not
+    // the page's work. Drawn still, as for a user who asks for reduced motion.
+    Skeleton::setAnimationsEnabled(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
