@@ -10,22 +10,31 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_form_screen.h"
+#include "features/admin/timetable/timetable_auto_screen.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPushButton>
@@ -55,6 +64,9 @@ struct HeldSave {
     // What the page says once the read shows that the school never got the save; none: the
     // read list itself shows it.
     QString notBooked{};
+    // What the page says once the read shows that the school did book it, the form then holding
+    // nothing unsaved; none: the read list itself shows it.
+    QString booked{};
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -150,6 +162,67 @@ std::function<void(QWidget*)> pressHeld(QString label)
     };
 }
 
+void timeOutFirstStaff(QWidget* page)
+{
+    auto* screen = qobject_cast<StaffShortLeaveScreen*>(page);
+    QVERIFY(screen);
+    QComboBox* staff = screen->staffDrop()->comboBox();
+    QTRY_VERIFY(staff->findText("Nazia Parveen") >= 0);
+    staff->setFocus();
+    QTest::keyClick(staff, Qt::Key_Down);
+    QTRY_VERIFY(screen->saveButton() && screen->saveButton()->isEnabled());
+    QCOMPARE(screen->card()->titleLabel()->text(), QString("Nazia Parveen"));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+}
+
+// Raises the first exam held's A+ threshold in its edit dialog and saves.
+void editFirstExamHeld(QWidget* page)
+{
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("HeldsEditDialog")) && dialog->isVisible());
+    auto* rules = dialog->findChild<ExamRulesFields*>();
+    QTRY_VERIFY((rules = dialog->findChild<ExamRulesFields*>()));
+    rules->input("aPlus")->selectAll();
+    QTest::keyClicks(rules->input("aPlus"), "88");
+    QPushButton* save = shownButton(dialog, "Save");
+    QTRY_VERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void setFridayOff(QWidget* page)
+{
+    auto* friday = page->findChild<QPushButton*>("Friday");
+    QVERIFY(friday);
+    QTest::mouseClick(friday, Qt::LeftButton);
+    QTest::mouseClick(shownButton(page, "Create"), Qt::LeftButton);
+}
+
+void saveTimetableSetting(QWidget* page)
+{
+    auto* screen = qobject_cast<TimetableAutoScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    screen->durationField()->lineEdit()->selectAll();
+    QTest::keyClicks(screen->durationField()->lineEdit(), "40");
+    QTest::mouseClick(shownButton(page, "Save Configuration"), Qt::LeftButton);
+}
+
+void saveProposedTimetable(QWidget* page)
+{
+    auto* screen = qobject_cast<TimetableAutoScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTest::mouseClick(shownButton(page, "Apply"), Qt::LeftButton);
+    QPushButton* save = nullptr;
+    QTRY_VERIFY((save = shownButton(page, "Save")) && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 void sendToFirstStudent(QWidget* page)
 {
     auto* screen = qobject_cast<SendByStudentScreen*>(page);
@@ -243,6 +316,23 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
+void addClassName(QWidget* page)
+{
+    chooseHeaderAction(page, "New class");
+    NameDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
+    dialog->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void pressNameSaveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<NameDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -271,7 +361,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "companyName", " School");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"),
+          .notBooked = "The school record was not changed.",
+          .booked = "Information added to database successfully."}},
         // The first configuration tab: the minutes after which a student is marked absent.
         {"settings tab",
          {.location = "/settings", .method = "PUT", .endpoint = "settings/general", .read = "settings/general",
@@ -279,7 +371,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "box-AbsentAfter", "5");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"),
+          .notBooked = "The settings were not changed.",
+          .booked = "Information added to database successfully."}},
         {"new employee",
          {.location = "/hr/employee/new", .endpoint = "staff", .read = "staff",
           .send = [](QWidget* page) {
@@ -287,10 +381,66 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "code", "E-77");
               press(page, "Save");
           },
+          .again = pressHeld("Save"),
+          .notBooked = "The employee was not saved.",
+          .booked = "Information added to database successfully."}},
+        {"role",
+         {.location = "/users/roles", .endpoint = "roles", .read = "roles",
+          .send = [](QWidget* page) {
+              typeInto(page, "roleName", "Librarian");
+              press(page, "Save");
+          },
           .again = pressHeld("Save")}},
+        {"own profile",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile", .read = "me/profile",
+          .send = [](QWidget* page) {
+              typeInto(page, "phone", "7");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The profile was not changed.",
+          .booked = "Profile Updated Successfully!!"}},
+        {"visitor",
+         {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Nasreen Akhtar");
+              typeInto(page, "relationship", "Aunt");
+              typeInto(page, "cnic", "35202-1234567-8");
+              typeInto(page, "contact", "0300-1234567");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The visitor was not saved.",
+          .booked = "Info! Visitor Saved successfully."}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
+        {"exam held edit",
+         {.location = "/exams/helds", .method = "PUT", .endpoint = "exams/held/1", .read = "exams/held/1",
+          .send = editFirstExamHeld, .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("HeldsEditDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
+        {"rating master",
+         {.location = "/hr/rating-master", .endpoint = "ratings", .read = "ratings",
+          .send = [](QWidget* page) {
+              typeInto(page, "description", "Teaching quality, third term");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"staff short leave",
+         {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
+          .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
+        {"weekly holidays",
+         {.location = "/schedules/holiday", .endpoint = "schedules/holiday", .read = "schedules/holiday",
+          .send = setFridayOff, .again = pressHeld("Create")}},
+        {"timetable setting",
+         {.location = "/timetable/auto", .method = "PUT", .endpoint = "timetable/config", .read = "timetable/config",
+          .send = saveTimetableSetting, .again = pressHeld("Save Configuration")}},
+        {"generated timetable",
+         {.location = "/timetable/auto", .endpoint = "timetable/auto-save", .read = "timetable/saved",
+          .send = saveProposedTimetable, .again = pressHeld("Save")}},
         {"message by student",
          {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
           .send = sendToFirstStudent, .again = pressSendAgain,
@@ -298,6 +448,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"class name",
+         {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
+          .again = pressNameSaveAgain}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
@@ -314,6 +467,7 @@ class HeldSavesTest : public QObject {
 
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
+    QStringList snacks;
 
     QList<RecordedRequest> sent(const QByteArray& method, const QByteArray& endpoint) const
     {
@@ -334,10 +488,13 @@ private slots:
     {
         session = std::make_unique<DemoSession>();
         errorSnacks.clear();
+        snacks.clear();
         QVERIFY(session->signIn());
         connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
             if (error)
                 errorSnacks << message;
+            else
+                snacks << message;
         });
     }
     void cleanup() { session.reset(); }
@@ -403,6 +560,53 @@ private slots:
             QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
+    }
+
+    // The school booked the save but its answer was lost on the way back: the read finds what
+    // was sent, and the page goes on as after a save, saying so, with nothing left unsaved.
+    void aLostAnswerTheSchoolBookedEndsAsSaved_data()
+    {
+        QTest::addColumn<HeldSave>("save");
+        for (const auto& [name, save] : heldSaves())
+            if (!save.booked.isEmpty())
+                QTest::addRow("%s", qPrintable(name)) << save;
+    }
+    void aLostAnswerTheSchoolBookedEndsAsSaved()
+    {
+        QFETCH(HeldSave, save);
+        QVERIFY(session->open(save.location));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        session->server->enqueueAdmin(save.method, save.endpoint, FakeReply::drop());
+        session->server->clearRequests();
+
+        save.send(page);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QVERIFY(UnsavedEdits::in(page));
+        // What went out reaches the school after all, as it would have behind a relay that lost
+        // only the answer.
+        const RecordedRequest out = sent(save.method, save.endpoint).first();
+        QNetworkAccessManager relay;
+        QNetworkRequest request(QUrl(session->server->baseUrl().toString() + QString::fromLatin1(out.target)));
+        for (const char* name : {"Authorization", "Content-Type", "X-Campus-Id"})
+            if (out.hasHeader(name))
+                request.setRawHeader(name, out.header(name));
+        QNetworkReply* booked = relay.sendCustomRequest(request, out.method, out.body);
+        QTRY_VERIFY_WITH_TIMEOUT(booked->isFinished(), 10000);
+        QCOMPARE(booked->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        booked->deleteLater();
+        const qsizetype saves = sent(save.method, save.endpoint).size();
+
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QTRY_VERIFY2(snacks.contains(save.booked), qPrintable(snacks.join(" / ")));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QVERIFY(!errorSnacks.contains(save.notBooked));
+        // The page itself sent it once.
+        QCOMPARE(sent(save.method, save.endpoint).size(), saves);
     }
 };
 
