@@ -10,12 +10,14 @@
 #include "features/admin/admin_app.h"
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"
+#include "features/admin/academics/criteria_picker.h"
 #include "features/admin/admin_shell.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -48,12 +50,33 @@ namespace {
 // window it was placed in).
 enum class WayOut { Menu, BottomBar, Back, SignOut, Close, CloseMainWindow };
 
-// A page that edits a record, and the field a user types into on it.
+// A page that edits a record, and the field a user types into on it; `ready` brings the field
+// up where the page needs a choice first (a sheet to search).
 struct EditingPage {
     const char* name;
     const char* location;
     const char* field;
+    void (*ready)(QWidget* page) = nullptr;
 };
+
+// The marks sheet: the first class, section, subject, exam and month, then Search.
+void loadMarksSheet(QWidget* page)
+{
+    CriteriaPicker* picker = nullptr;
+    QTRY_VERIFY((picker = page->findChild<CriteriaPicker*>()));
+    for (PickDropdown* (CriteriaPicker::*drop)() const :
+         {&CriteriaPicker::classDrop, &CriteriaPicker::sectionDrop, &CriteriaPicker::subjectDrop,
+          &CriteriaPicker::examDrop, &CriteriaPicker::monthDrop}) {
+        PickDropdown* choice = (picker->*drop)();
+        QVERIFY(choice);
+        QTRY_VERIFY(choice->comboBox()->count() > 0 && choice->isEnabled());
+        choice->comboBox()->setCurrentIndex(0);
+        Q_EMIT choice->comboBox()->activated(0);
+    }
+    auto* search = page->findChild<SearchButton*>();
+    QVERIFY(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+}
 
 const EditingPage kEditingPages[] = {
     {"employee form", "/hr/employee/new", "name"},
@@ -70,6 +93,7 @@ const EditingPage kEditingPages[] = {
     {"hostel room", "/hostel/room", "floor"},
     {"library", "/library", "libraryName"},
     {"books issued", "/library/issued", "remarks"},
+    {"marks sheet", "/results/bulk", "Obt. Marks", loadMarksSheet},
 };
 
 }  // namespace
@@ -205,6 +229,22 @@ class UnsavedEditsTest : public QObject {
     {
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("entry");
+    }
+
+    // Opens the page of kEditingPages[entry] over the dashboard and waits for its field.
+    QLineEdit* openEditing(int entry, QPointer<QWidget>& page)
+    {
+        page = openOverDashboard(kEditingPages[entry].location);
+        if (!page)
+            return nullptr;
+        if (kEditingPages[entry].ready)
+            kEditingPages[entry].ready(page);
+        QLineEdit* edit = nullptr;
+        const QString field = kEditingPages[entry].field;
+        if (!QTest::qWaitFor([&] { return (edit = fieldOn(page, field)) && edit->isVisible(); }, 10000))
+            return nullptr;
+        return quiet() ? edit : nullptr;
     }
 
 private slots:
@@ -237,27 +277,27 @@ private slots:
         const QPair<const char*, WayOut> ways[] = {{"menu", WayOut::Menu},         {"bottom bar", WayOut::BottomBar},
                                                    {"back", WayOut::Back},         {"sign out", WayOut::SignOut},
                                                    {"close", WayOut::Close},       {"close main window", WayOut::CloseMainWindow}};
+        int entry = 0;
         for (const EditingPage& page : kEditingPages) {
             for (const auto& [wayName, way] : ways)
-                QTest::addRow("%s, %s", page.name, wayName) << page.location << page.field << way;
+                QTest::addRow("%s, %s", page.name, wayName) << page.location << page.field << entry << way;
+            ++entry;
         }
     }
 
     void everyWayOutAsksFirst()
     {
         QFETCH(QString, location);
-        QFETCH(QString, field);
+        QFETCH(int, entry);
         QFETCH(WayOut, way);
 
         if (way == WayOut::CloseMainWindow)
             placeInMainWindow();
         if (way == WayOut::BottomBar)
             root->resize(500, 900);
-        const QPointer<QWidget> page = openOverDashboard(location);
-        QVERIFY(page);
-        QLineEdit* edit = nullptr;
-        QTRY_VERIFY((edit = fieldOn(page, field)) && edit->isVisible());
-        QVERIFY(quiet());
+        QPointer<QWidget> page;
+        QLineEdit* edit = openEditing(entry, page);
+        QVERIFY(page && edit);
         QVERIFY(!UnsavedEdits::in(page));
         edit->setFocus();
         QTest::keyClicks(edit, " typed");
@@ -309,18 +349,16 @@ private slots:
     void anUntouchedPageLeavesAtOnce_data()
     {
         addPages();
+        int entry = 0;
         for (const EditingPage& page : kEditingPages)
-            QTest::newRow(page.name) << page.location << page.field;
+            QTest::newRow(page.name) << page.location << page.field << entry++;
     }
 
     void anUntouchedPageLeavesAtOnce()
     {
-        QFETCH(QString, location);
-        QFETCH(QString, field);
-        const QPointer<QWidget> page = openOverDashboard(location);
-        QVERIFY(page);
-        QTRY_VERIFY(fieldOn(page, field) && fieldOn(page, field)->isVisible());
-        QVERIFY(quiet());
+        QFETCH(int, entry);
+        QPointer<QWidget> page;
+        QVERIFY(openEditing(entry, page) && page);
         QVERIFY(!UnsavedEdits::in(page));
         takeWayOut(WayOut::Menu);
         QCOMPARE(root->router()->location().toString(), QString("/"));

@@ -305,8 +305,14 @@ QCoro::Task<void> BulkResultEntryScreen::save()
         },
         [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await search();
+    if (!saved || !self)
+        co_return;
+    // What was typed is saved now, even when the read after the save fails.
+    if (rows_ && sheet_ == sheet) {
+        for (const std::shared_ptr<MarkRow>& row : *rows_)
+            loadedMarks_.insert(row->admissionId, row->marks);
+    }
+    co_await search();
 }
 
 QCoro::Task<void> BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)

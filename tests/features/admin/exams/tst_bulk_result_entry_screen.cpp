@@ -286,6 +286,7 @@ private slots:
         QTRY_VERIFY(f.snacks.contains("error: The exam is locked."));
         QVERIFY(buttonOf(screen, "Save")->isEnabled());
         QCOMPARE(marks(2)->text(), QString("33"));
+        QVERIFY(UnsavedEdits::in(screen));
         f.settle();
         QCOMPARE(f.sent("GET", "results/marks").size(), 1);
     }
@@ -314,6 +315,21 @@ private slots:
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
         QTRY_COMPARE(screen->sheet()->classSectionId, qint64(101));
+        QVERIFY(!UnsavedEdits::in(screen));
+    }
+
+    // Saved marks are no unsaved edits, also when the read after the save fails.
+    void aSavedSheetHoldsNothingUnsaved()
+    {
+        open();
+        loadSheet();
+        type(2, "33");
+        QVERIFY(UnsavedEdits::in(screen));
+        f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(500, Json{{"error", "Marks are down."}}));
+        pressSave();
+        QTRY_VERIFY(f.snacks.contains("Result record saved successfully."));
+        QTRY_VERIFY(screen->findChild<QLabel*>("loadFailure")->isVisible());
+        QCOMPARE(marks(2)->text(), QString("33"));
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
