@@ -414,8 +414,10 @@ private slots:
         server->onAdmin("GET", "classes", FakeReply::json(200, after));
         QTest::mouseClick(reload, Qt::LeftButton);
         if (booked) {
+            // The dialog closes and deletes itself once saved.
+            QPointer<NameDialog> shown(name);
             QTRY_COMPARE(snack(), QString("Saved"));
-            QVERIFY(!name->isVisible());
+            QVERIFY(!shown || !shown->isVisible());
         } else {
             QTRY_VERIFY(name->saveButton()->isEnabled());
             QVERIFY(!name->findChild<QPushButton*>("reloadAndCheck"));
