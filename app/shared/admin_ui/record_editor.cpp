@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -39,6 +40,19 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
     showState();
 }
 
+void RecordEditor::needList(ChoiceFailure* list)
+{
+    lists_.append(list);
+    connect(list, &ChoiceFailure::changed, this, [this] { showState(); });
+    showState();
+}
+
+bool RecordEditor::listMissing() const
+{
+    return std::any_of(lists_.begin(), lists_.end(),
+                       [](const QPointer<ChoiceFailure>& list) { return list && list->failed(); });
+}
+
 void RecordEditor::showState()
 {
     if (idle_)
@@ -54,7 +68,7 @@ void RecordEditor::showState()
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
     if (save_)
-        save_->setEnabled(!busy_ && !failure_);
+        save_->setEnabled(!busy_ && !failure_ && !listMissing());
 }
 
 void RecordEditor::setBusy(bool busy)
@@ -146,7 +160,7 @@ QCoro::Task<void> RecordEditor::pressed()
 
 QCoro::Task<bool> RecordEditor::save()
 {
-    if (busy_ || !isLoaded() || !page_)
+    if (busy_ || !isLoaded() || !page_ || listMissing())
         co_return false;
     Alive<RecordEditor> self(this);
     if (options_.showErrors)

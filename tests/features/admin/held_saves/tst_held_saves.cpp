@@ -14,6 +14,9 @@
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
 
 #include <QDialog>
@@ -101,6 +104,63 @@ void pressCreateAgain(QWidget* page)
     QTest::mouseClick(create, Qt::LeftButton);
 }
 
+void pressSaveAgain(QWidget* page)
+{
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && !save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void pickFirst(QWidget* page, const QString& name)
+{
+    auto* drop = page->findChild<PickDropdown*>(name);
+    QVERIFY(drop);
+    QTRY_VERIFY(drop->comboBox()->count() > 0);
+    drop->comboBox()->setCurrentIndex(0);
+    Q_EMIT drop->comboBox()->activated(0);
+}
+
+void saveTransportFare(QWidget* page)
+{
+    auto* screen = qobject_cast<TransportFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->campus() && !screen->stops().isEmpty());
+    auto* fare = page->findChild<AppTextField*>("fare");
+    QVERIFY(fare);
+    QTest::keyClicks(fare->lineEdit(), "1500");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+// A fine for the first slip of the month's list.
+void chargeExtraFee(QWidget* page)
+{
+    auto* screen = qobject_cast<ExtraFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->campusId().has_value());
+    pickFirst(page, "feeTypeId");
+    QTest::mouseClick(page->findChild<QPushButton*>("search"), Qt::LeftButton);
+    QTRY_VERIFY(screen->rows() && !screen->rows()->empty());
+    auto* model = screen->table()->table()->tableView()->model();
+    model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(screen->selected(), QList<int>{0});
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void saveNewVoucher(QWidget* page)
+{
+    auto* number = page->findChild<AppTextField*>("voucherNo");
+    QVERIFY(number);
+    QTRY_VERIFY(number->isVisible());
+    QTest::keyClicks(number->lineEdit(), "PV-900");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -117,6 +177,17 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
+        // The school keeps the fare where no page reads it: the stops are read again.
+        {"transport fare",
+         {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
+          .send = saveTransportFare, .again = pressSaveAgain}},
+        {"discount or fine",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
+          .again = pressSaveAgain}},
+        // A new voucher is looked for in its register.
+        {"new voucher",
+         {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
+          .send = saveNewVoucher, .again = pressSaveAgain}},
     };
 }
 
