@@ -17,6 +17,7 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 #include <exception>
 
@@ -166,7 +168,33 @@ QCoro::Task<void> ViewExamTab::save()
     };
     GuardOptions options;
     options.done = kConfigSaved;
+    // After an answer that was lost the list is read again; it shows once it holds what was sent.
+    options.recheck = [guard, exams]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(exams);
+    };
     co_await guarded(this, busy, action, options);
+}
+
+QCoro::Task<void> ViewExamTab::recheckSaved(IdFlags sent)
+{
+    Alive<ViewExamTab> self(this);
+    AdminApi api = api_;
+    const JsonRows rows = co_await api.settings().viewExams(campusId_);
+    if (!self)
+        co_return;
+    for (const auto& [id, on] : sent) {
+        const bool held = std::any_of(rows.begin(), rows.end(), [id, on](const Json& row) {
+            return asInt(member(row, "id")) == id && (member(row, "viewAble") == Json(true)) == on;
+        });
+        // Not stored as sent: the ticks stay as they are, to be saved.
+        if (!held) {
+            showSnack(this, QStringLiteral("The exam view was not changed."), true);
+            co_return;
+        }
+    }
+    showSnack(this, kConfigSaved);
+    co_await load();
 }
 
 // ---- LogoSignatureTab -------------------------------------------------------------------------
@@ -271,9 +299,18 @@ QCoro::Task<void> LogoSignatureTab::save()
     };
     GuardOptions options;
     options.done = kConfigSaved;
+    options.recheck = [guard, signature, background]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(signature, background);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    co_await afterSave(signature, background);
+}
+
+QCoro::Task<void> LogoSignatureTab::afterSave(std::optional<PickedImage> signature, std::optional<PickedImage> background)
+{
     // Only what went out is dropped: a picture picked while the save ran is still to send.
     // The old pictures stay shown, without a progress line, until the new ones arrive.
     if (pickedSignature_ == signature)
@@ -282,6 +319,28 @@ QCoro::Task<void> LogoSignatureTab::save()
         pickedBackground_.reset();
     refresh();
     co_await load();
+}
+
+QCoro::Task<void> LogoSignatureTab::recheckSaved(std::optional<PickedImage> signature,
+                                                 std::optional<PickedImage> background)
+{
+    Alive<LogoSignatureTab> self(this);
+    AdminApi api = api_;
+    const QString signatureName = QStringLiteral("signature");
+    const QString backgroundName = QStringLiteral("background");
+    const std::optional<QByteArray> storedSignature = co_await api.settings().settingsImage(signatureName);
+    const std::optional<QByteArray> storedBackground = co_await api.settings().settingsImage(backgroundName);
+    if (!self)
+        co_return;
+    // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
+    const bool held = (!signature || storedSignature == signature->bytes) &&
+                      (!background || storedBackground == background->bytes);
+    if (!held) {
+        showSnack(this, QStringLiteral("The pictures were not saved."), true);
+        co_return;
+    }
+    showSnack(this, kConfigSaved);
+    co_await afterSave(signature, background);
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

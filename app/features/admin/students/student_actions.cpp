@@ -12,6 +12,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QBoxLayout>
@@ -94,7 +95,7 @@ void ChangeSectionDialog::refresh()
     to_->setEnabled(!busy_);
     for (QCheckBox* tick : ticks_)
         tick->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy_);
 }
 
@@ -184,8 +185,15 @@ QCoro::Task<void> ChangeSectionDialog::save()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = done;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    // After an answer that was lost the class-section moved from is read again: a student
+    // who was moved is no longer in it.
+    const std::optional<ClassSectionOption> from = fromChoice_;
+    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->pickFrom(from);
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
@@ -338,9 +346,15 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     Alive<BulkDeleteDialog> self(this);
     AdminApi api = api_;
     auto answer = std::make_shared<BulkDeleteResult>();
-    ServerAction request = [api, ids, answer]() -> QCoro::Task<void> {
+    auto lost = std::make_shared<bool>(false);
+    ServerAction request = [api, ids, answer, lost]() -> QCoro::Task<void> {
         AdminApi call = api;
-        *answer = co_await call.students().bulkDeleteStudents(ids);
+        try {
+            *answer = co_await call.students().bulkDeleteStudents(ids);
+        } catch (const ApiException& e) {
+            *lost = e.outcomeUnknown();
+            throw;
+        }
     };
     // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
     std::function<void(bool)> setBusy = [self](bool busy) {
@@ -351,12 +365,17 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = std::nullopt;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    GuardOptions options;
+    options.deletes = true;
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(options));
     if (!self)
         co_return;
     if (failure) {
         self->setError(failure);
+        // Deleted or not: the class-section is read again, so the students still there show.
+        if (*lost)
+            co_await self->pickFrom(self->choice_);
         co_return;
     }
     self->result_ = *answer;
@@ -419,7 +438,7 @@ void ReadmitDialog::refresh()
 {
     session_->setEnabled(!busy_);
     classSection_->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     readmit_->setEnabled(sessionId_ && choice_ && !busy_);
 }
 
@@ -448,9 +467,20 @@ QCoro::Task<void> ReadmitDialog::save()
         }
     };
     QWidget* context = parentWidget();
-    std::optional<QString> doneText = QStringLiteral("Student re-admitted.");
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    const QString readmitted = QStringLiteral("Student re-admitted.");
+    std::optional<QString> doneText = readmitted;
+    // After an answer that was lost the student is read again: one no longer expelled was
+    // re-admitted, and the dialog ends as saved.
+    GuardOptions hold = holdUntilRead([self, api, id, readmitted]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        const StudentDetail student = co_await call.students().student(id);
+        if (!self || student.isExpelled)
+            co_return;
+        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), readmitted);
+        self->accept();
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
@@ -477,6 +507,23 @@ QString actionsFailureText(std::exception_ptr failure)
     } catch (...) {
         return kGenericFailure;
     }
+}
+
+// How a dialog that shows a refusal under its form saves through guarded: no snack for a
+// refusal, and a save whose answer was lost held in the dialog, which `held` tells so that the
+// dialog may be left.
+template <class D>
+GuardOptions heldInDialog(D* dialog, void (D::*held)(bool))
+{
+    const QPointer<D> self(dialog);
+    GuardOptions options;
+    options.onRefusal = [](const QString&, const FieldErrors&) {};
+    options.holdIn = dialog;
+    options.onHeld = [self, held](bool on) {
+        if (self)
+            (self.data()->*held)(on);
+    };
+    return options;
 }
 
 // The indeterminate bar shown while a dialog loads what it offers.
@@ -622,6 +669,7 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     import_ = new QPushButton(QStringLiteral("Import"), this);
     setButtonKind(import_, ButtonKind::Filled);
     import_->setAutoDefault(false);
+    keys::markMainAction(import_);
     connect(close_, &QPushButton::clicked, this, [this] {
         if (result_)
             accept();
@@ -652,7 +700,7 @@ void ImportStudentsDialog::finishWith(bool imported)
 
 void ImportStudentsDialog::reject()
 {
-    if (busy_)
+    if (busy_ && !held_)
         return;
     // The students are in: the list behind must show them however the dialog is closed.
     if (result_) {
@@ -751,7 +799,7 @@ void ImportStudentsDialog::refresh()
     actionsShowMessage(resultLabel_, result_);
     actionsShowMessage(errorLabel_, error_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
-    close_->setEnabled(!busy_);
+    close_->setEnabled(!busy_ || held_);
     import_->setVisible(!result_);
     import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy_);
     if (fileButton_) {
@@ -785,17 +833,20 @@ QCoro::Task<void> ImportStudentsDialog::pick()
     refresh();
 }
 
+void ImportStudentsDialog::setHeld(bool held)
+{
+    held_ = held;
+    refresh();
+}
+
 QCoro::Task<void> ImportStudentsDialog::send()
 {
     if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
         co_return;
     Alive<ImportStudentsDialog> self(this);
-    busy_ = true;
     error_.reset();
-    refresh();
 
     AdminApi api = api_;
-    StudentsApi students(api);
     const QByteArray bytes = file_->bytes;
     const QString fileName = file_->name;
     const qint64 campusId = campus_;
@@ -807,20 +858,41 @@ QCoro::Task<void> ImportStudentsDialog::send()
         classId = option.classId;
         sectionId = option.sectionId;
     }
-    std::exception_ptr failure;
-    QString message;
-    try {
-        message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto message = std::make_shared<QString>();
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, bytes, fileName, campusId, classId, sectionId, sessionId, message,
+                           failure]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        StudentsApi students(call);
+        try {
+            *message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
+        } catch (...) {
+            *failure = actionsFailureText(std::current_exception());
+            throw;
+        }
+    };
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self) {
+            self->busy_ = busy;
+            self->refresh();
+        }
+    };
+    // After an answer that was lost the import is held here until the list behind has been
+    // read again, where the students it would have added show or not.
+    GuardOptions options = heldInDialog(this, &ImportStudentsDialog::setHeld);
+    const QPointer<QWidget> opener = opener_;
+    options.recheck = [opener]() -> QCoro::Task<void> {
+        if (!opener)
+            throw ApiException(kNothingReadAgain);
+        co_await reloadShownData(opener.data());
+    };
+    const bool imported = co_await guarded(this, std::move(setBusy), std::move(action), std::move(options));
     if (!self)
         co_return;
-    if (failure)
-        error_ = actionsFailureText(failure);
+    if (imported)
+        result_ = *message;
     else
-        result_ = message;
-    busy_ = false;
+        error_ = *failure;
     refresh();
 }
 
@@ -848,6 +920,7 @@ QCoro::Task<void> ImportStudentsDialog::saveSample()
 QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses)
 {
     auto* dialog = new ImportStudentsDialog(std::move(api), std::move(campuses), context ? context->window() : nullptr);
+    dialog->opener_ = context;
     QCoro::Task<bool> answer = actionsAnswerOf(dialog);
     actionsPlaceDialog(dialog, context);
     co_return co_await std::move(answer);
@@ -879,6 +952,7 @@ NameDialog::NameDialog(AdminApi api, Request request, QWidget* parent)
 
     cancel_ = actionsTextButton(QStringLiteral("Cancel"), this);
     save_ = filledSaveButton(QStringLiteral("Save"), this);
+    keys::markMainAction(save_);
     connect(cancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     connect(name_, &AppTextField::submitted, this, [this] { runDetached(save()); });
@@ -913,15 +987,21 @@ void NameDialog::showEvent(QShowEvent* event)
 
 void NameDialog::reject()
 {
-    if (busy_)
+    if (busy_ && !held_)
         return;
     QDialog::reject();
+}
+
+void NameDialog::setHeld(bool held)
+{
+    held_ = held;
+    setBusy(busy_);
 }
 
 void NameDialog::setBusy(bool busy)
 {
     busy_ = busy;
-    cancel_->setEnabled(!busy);
+    cancel_->setEnabled(!busy || held_);
     save_->setEnabled(!busy);
 }
 
@@ -930,29 +1010,59 @@ QCoro::Task<void> NameDialog::save()
     if (busy_)
         co_return;
     Alive<NameDialog> self(this);
-    setBusy(true);
     actionsShowMessage(error_, std::nullopt);
 
     AdminApi api = api_;
-    StudentsApi students(api);
     const QString path = request_.path;
     const std::optional<qint64> id = request_.id;
     const QString name = name_->text().trimmed();
     const bool core = core_ && core_->isChecked();
-    std::exception_ptr failure;
-    try {
-        co_await students.saveClassName(path, id, name, core);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, path, id, name, core, failure]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        StudentsApi students(call);
+        try {
+            co_await students.saveClassName(path, id, name, core);
+        } catch (...) {
+            *failure = actionsFailureText(std::current_exception());
+            throw;
+        }
+    };
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self)
+            self->setBusy(busy);
+    };
+    GuardOptions options = heldInDialog(this, &NameDialog::setHeld);
+    // After an answer that was lost the classes are read again: a class or section name the
+    // school now holds as sent was saved, and the dialog ends as saved.
+    options.recheck = [self, api, path, id, name]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        const ClassesData data = co_await call.students().classes();
+        if (!self)
+            co_return;
+        bool booked = false;
+        if (path == kClassNamesPath) {
+            for (const ClassInfo& item : data.items)
+                booked = booked || ((!id || item.id == *id) && item.name == name);
+        } else if (path == kSectionNamesPath) {
+            for (const auto& [sectionId, sectionName] : data.allSections)
+                booked = booked || ((!id || sectionId == *id) && sectionName == name);
+        }
+        if (booked) {
+            self->held_ = false;
+            self->accept();
+        }
+    };
+    // The messages show on the window the dialog stands over.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
     if (!self)
         co_return;
-    if (!failure) {
+    if (saved) {
         accept();
         co_return;
     }
-    setBusy(false);
-    actionsShowMessage(error_, actionsFailureText(failure));
+    actionsShowMessage(error_, *failure);
 }
 
 QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request)
@@ -1021,6 +1131,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     add_ = new QPushButton(QStringLiteral("Add"), lists_);
     setButtonKind(add_, ButtonKind::Filled);
     add_->setAutoDefault(false);
+    keys::markMainAction(add_);
     connect(add_, &QPushButton::clicked, this, [this] {
         if (!chosen_ || busy_)
             return;
@@ -1033,7 +1144,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
             StudentsApi students(copy);
             co_await students.addClassSubject(classId, campusId, subjectId);
         };
-        runDetached(run(addition));
+        runDetached(run(addition, false));
     });
     lists->addWidget(add_, 0, Qt::AlignRight);
     body->addWidget(lists_);
@@ -1118,7 +1229,7 @@ void ClassSubjectsDialog::showSubjects()
                 StudentsApi students(copy);
                 co_await students.removeClassSubject(link);
             };
-            runDetached(run(removal));
+            runDetached(run(removal, true));
         });
         row->addWidget(remove);
         chips_->layout()->addWidget(chip);
@@ -1145,33 +1256,35 @@ void ClassSubjectsDialog::refresh()
             remove->setEnabled(!busy_);
 }
 
-QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request)
+QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request, bool removes)
 {
     if (busy_)
         co_return;
     Alive<ClassSubjectsDialog> self(this);
-    const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
-    busy_ = true;
-    refresh();
-    std::exception_ptr failure;
-    try {
-        co_await request();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        if (snackContext)
-            showSnack(snackContext, actionsFailureText(failure), true);
+    // The messages show on the window the dialog stands over.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const ServerAction action = std::move(request);
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self) {
+            self->busy_ = busy;
+            self->refresh();
+        }
+    };
+    bool done = false;
+    if (removes) {
+        // A removal whose answer was lost reads the subjects again at once.
+        done = co_await runDelete(context, action, std::nullopt, setBusy);
     } else {
-        chosen_.reset();
-        co_await load();
-        if (!self)
-            co_return;
+        // An addition whose answer was lost is held until the subjects have been read again.
+        GuardOptions options;
+        options.holdIn = this;
+        options.recheck = recheckThrough(this, &ClassSubjectsDialog::load, &ClassSubjectsDialog::errorText_);
+        done = co_await guarded(context, setBusy, action, options);
     }
-    busy_ = false;
-    refresh();
+    if (!self || !done)
+        co_return;
+    chosen_.reset();
+    co_await load();
 }
 
 ClassSubjectsDialog* openClassSubjectsDialog(QWidget* context, AdminApi api, qint64 classId, QString className,

@@ -11,16 +11,30 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
+#include "features/admin/academics/criteria_picker.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/small_inputs.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -45,6 +59,12 @@ struct HeldSave {
     // Makes the save through the page's controls; pressing the same controls again is `again`.
     std::function<void(QWidget* page)> send{};
     std::function<void(QWidget* page)> again{};
+    // What the page says once the read shows that the school never got the save; none: the
+    // read list itself shows it.
+    QString notBooked{};
+    // What the page says once the read shows that the school did book it, the form then holding
+    // nothing unsaved; none: the read list itself shows it.
+    QString booked{};
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -104,11 +124,150 @@ void pressCreateAgain(QWidget* page)
     QTest::mouseClick(create, Qt::LeftButton);
 }
 
-void pressSaveAgain(QWidget* page)
+// Types `text` into the text field of `key` (a form key of record fields, or a field's object
+// name), after what it holds.
+void typeInto(QWidget* page, const QString& key, const QString& text)
 {
-    QPushButton* save = shownButton(page, "Save");
-    QVERIFY(save && !save->isEnabled());
-    QTest::mouseClick(save, Qt::LeftButton);
+    const auto find = [page, key]() -> QWidget* {
+        for (RecordFields* fields : page->findChildren<RecordFields*>())
+            if (AppTextField* field = fields->textField(key))
+                return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+        auto* named = page->findChild<QWidget*>(key);
+        if (!named || qobject_cast<QLineEdit*>(named))
+            return named;
+        return named->findChild<QLineEdit*>();
+    };
+    QWidget* edit = nullptr;
+    QTRY_VERIFY2((edit = find()) && edit->isVisible() && edit->isEnabled(), qPrintable(key));
+    QTest::keyClicks(edit, text);
+}
+
+// Presses the page's shown button of this text, which must be enabled.
+void press(QWidget* page, const QString& label)
+{
+    QPushButton* button = nullptr;
+    QTRY_VERIFY((button = shownButton(page, label)) && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Presses the page's held button of this text again: it is disabled.
+std::function<void(QWidget*)> pressHeld(QString label)
+{
+    return [label](QWidget* page) {
+        QPushButton* button = shownButton(page, label);
+        QVERIFY(button && !button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
+void sendToFirstStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    tables::CellTableView* found = screen->foundTable()->table()->tableView();
+    QTRY_VERIFY(!found->actionRect(0, 0, 0).isNull());
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->actionRect(0, 0, 0).center());
+    screen->messageField()->textEdit()->setFocus();
+    QTest::keyClicks(screen->messageField()->textEdit(), "Sports day is on Friday.");
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+void pressSendAgain(QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen && !screen->sendButton()->isEnabled());
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+StudentForm* shownStudentForm(QWidget* page)
+{
+    auto* screen = qobject_cast<StudentFormScreen*>(page);
+    StudentForm* form = nullptr;
+    [&] { QTRY_VERIFY(screen && (form = screen->form())); }();
+    return form;
+}
+
+void editRemarks(QWidget* page)
+{
+    StudentForm* form = shownStudentForm(page);
+    QVERIFY(form);
+    // Each tab is built when first shown: the one that holds the notes is found by visiting them.
+    QTabBar* bar = form->tabs()->tabBar();
+    AppTextField* remarks = nullptr;
+    for (int tab = 0; tab < bar->count() && !(remarks && remarks->isVisible()); ++tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        remarks = form->field("remarks");
+    }
+    QVERIFY(remarks && remarks->isVisible());
+    remarks->lineEdit()->setFocus();
+    QTest::keyClicks(remarks->lineEdit(), " Prefers the front row.");
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
+
+void pressStudentSaveAgain(QWidget* page)
+{
+    StudentForm* form = shownStudentForm(page);
+    QVERIFY(form && !form->saveButton()->isEnabled());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
+
+// Chooses an entry of the page header's actions, from its row or its "more" menu.
+void chooseHeaderAction(QWidget* page, const QString& text)
+{
+    if (QPushButton* button = shownButton(page, text)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    for (QMenu* menu : page->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+    QFAIL(qPrintable("no action " + text));
+}
+
+void moveFirstClassSection(QWidget* page)
+{
+    chooseHeaderAction(page, "Change section");
+    ChangeSectionDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<ChangeSectionDialog*>()) && dialog->isFormShown());
+    // The school's first class-section has a student.
+    FieldComboBox* from = dialog->fromPicker()->comboBox();
+    from->setCurrentIndex(0);
+    Q_EMIT from->activated(0);
+    QTRY_VERIFY(!dialog->ticks().isEmpty());
+    FieldComboBox* to = dialog->toPicker()->comboBox();
+    to->setCurrentIndex(1);
+    Q_EMIT to->activated(1);
+    QVERIFY(dialog->moveButton()->isEnabled());
+    QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
+}
+
+void pressMoveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<ChangeSectionDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->moveButton()->isEnabled());
+    QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
+}
+
+void addClassName(QWidget* page)
+{
+    chooseHeaderAction(page, "New class");
+    NameDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
+    dialog->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void pressNameSaveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<NameDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
 
 void pickFirst(QWidget* page, const QString& name)
@@ -174,20 +333,83 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QTest::mouseClick(shownButton(page, "New Exam"), Qt::LeftButton);
               QVERIFY(!openDialog(page));
           }}},
+        {"campus",
+         {.location = "/settings/campuses", .endpoint = "campuses", .read = "campuses",
+          .send = [](QWidget* page) {
+              for (const char* key : {"campusName", "mailingName", "phone", "mobile", "web", "email", "username",
+                                      "password"})
+                  typeInto(page, key, "Riverside");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"school",
+         {.location = "/settings/school", .method = "PUT", .endpoint = "school", .read = "school",
+          .send = [](QWidget* page) {
+              typeInto(page, "companyName", " School");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The school record was not changed.",
+          .booked = "Information added to database successfully."}},
+        // The first configuration tab: the minutes after which a student is marked absent.
+        {"settings tab",
+         {.location = "/settings", .method = "PUT", .endpoint = "settings/general", .read = "settings/general",
+          .send = [](QWidget* page) {
+              typeInto(page, "box-AbsentAfter", "5");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The settings were not changed.",
+          .booked = "Information added to database successfully."}},
+        {"new employee",
+         {.location = "/hr/employee/new", .endpoint = "staff", .read = "staff",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Rukhsana Bibi");
+              typeInto(page, "code", "E-77");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The employee was not saved.",
+          .booked = "Information added to database successfully."}},
+        {"visitor",
+         {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Nasreen Akhtar");
+              typeInto(page, "relationship", "Aunt");
+              typeInto(page, "cnic", "35202-1234567-8");
+              typeInto(page, "contact", "0300-1234567");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The visitor was not saved.",
+          .booked = "Info! Visitor Saved successfully."}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
+        {"message by student",
+         {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
+          .send = sendToFirstStudent, .again = pressSendAgain,
+          .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        {"student record",
+         {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
+          .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"class name",
+         {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
+          .again = pressNameSaveAgain}},
+        {"change of section",
+         {.location = "/students", .endpoint = "students/change-section", .read = "students",
+          .send = moveFirstClassSection, .again = pressMoveAgain}},
         // The school keeps the fare where no page reads it: the stops are read again.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
-          .send = saveTransportFare, .again = pressSaveAgain}},
+          .send = saveTransportFare, .again = pressHeld("Save")}},
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
-          .again = pressSaveAgain}},
+          .again = pressHeld("Save")}},
         // A new voucher is looked for in its register.
         {"new voucher",
          {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
-          .send = saveNewVoucher, .again = pressSaveAgain}},
+          .send = saveNewVoucher, .again = pressHeld("Save")}},
     };
 }
 
@@ -201,6 +423,7 @@ class HeldSavesTest : public QObject {
 
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
+    QStringList snacks;
 
     QList<RecordedRequest> sent(const QByteArray& method, const QByteArray& endpoint) const
     {
@@ -221,10 +444,13 @@ private slots:
     {
         session = std::make_unique<DemoSession>();
         errorSnacks.clear();
+        snacks.clear();
         QVERIFY(session->signIn());
         connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
             if (error)
                 errorSnacks << message;
+            else
+                snacks << message;
         });
     }
     void cleanup() { session.reset(); }
@@ -264,6 +490,12 @@ private slots:
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
         QCOMPARE(reload->text(), QString("Reload and check"));
+        // A save held in a dialog tells the outcome of its check in the dialog's window.
+        if (SnackHost* there = SnackHost::of(reload); there != SnackHost::of(session->root.get()))
+            connect(there, &SnackHost::shown, this, [this](const QString& text, bool error) {
+                if (error)
+                    errorSnacks << text;
+            });
 
         // The same save again sends nothing while it is held.
         save.again(page);
@@ -280,8 +512,57 @@ private slots:
         QVERIFY(reload->isVisible());
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        if (!save.notBooked.isEmpty())
+            QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
+    }
+
+    // The school booked the save but its answer was lost on the way back: the read finds what
+    // was sent, and the page goes on as after a save, saying so, with nothing left unsaved.
+    void aLostAnswerTheSchoolBookedEndsAsSaved_data()
+    {
+        QTest::addColumn<HeldSave>("save");
+        for (const auto& [name, save] : heldSaves())
+            if (!save.booked.isEmpty())
+                QTest::addRow("%s", qPrintable(name)) << save;
+    }
+    void aLostAnswerTheSchoolBookedEndsAsSaved()
+    {
+        QFETCH(HeldSave, save);
+        QVERIFY(session->open(save.location));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        session->server->enqueueAdmin(save.method, save.endpoint, FakeReply::drop());
+        session->server->clearRequests();
+
+        save.send(page);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QVERIFY(UnsavedEdits::in(page));
+        // What went out reaches the school after all, as it would have behind a relay that lost
+        // only the answer.
+        const RecordedRequest out = sent(save.method, save.endpoint).first();
+        QNetworkAccessManager relay;
+        QNetworkRequest request(QUrl(session->server->baseUrl().toString() + QString::fromLatin1(out.target)));
+        for (const char* name : {"Authorization", "Content-Type", "X-Campus-Id"})
+            if (out.hasHeader(name))
+                request.setRawHeader(name, out.header(name));
+        QNetworkReply* booked = relay.sendCustomRequest(request, out.method, out.body);
+        QTRY_VERIFY_WITH_TIMEOUT(booked->isFinished(), 10000);
+        QCOMPARE(booked->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        booked->deleteLater();
+        const qsizetype saves = sent(save.method, save.endpoint).size();
+
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QTRY_VERIFY2(snacks.contains(save.booked), qPrintable(snacks.join(" / ")));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QVERIFY(!errorSnacks.contains(save.notBooked));
+        // The page itself sent it once.
+        QCOMPARE(sent(save.method, save.endpoint).size(), saves);
     }
 };
 
