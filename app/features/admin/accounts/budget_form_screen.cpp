@@ -621,10 +621,12 @@ QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
         if (withoutLineIds(bodyOf(budget)) == asked) {
             // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
             editor_->startAgain();
+            showSnack(this, QStringLiteral("Info! Budget Saved successfully."));
             go(QStringLiteral("/budget/%1").arg(filed));
             co_return;
         }
     }
+    showSnack(this, QStringLiteral("The budget was not saved."), true);
 }
 
 void BudgetFormScreen::dropLine(qint64 lineId)

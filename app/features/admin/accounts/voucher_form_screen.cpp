@@ -635,10 +635,12 @@ QCoro::Task<void> VoucherFormScreen::recheckNew(Json sent)
         if (comparable(voucherBody(asLoaded(voucher), cash)) == asked) {
             // Filed: the voucher opens as saved, and a second Save would edit it, not file it again.
             editor_->startAgain();
+            showSnack(this, QStringLiteral("Info! Voucher Saved successfully."));
             go(QStringLiteral("/accounts/%1/%2").arg(kind.path()).arg(filed));
             co_return;
         }
     }
+    showSnack(this, QStringLiteral("The voucher was not saved."), true);
 }
 
 void VoucherFormScreen::takeRowOut(int index)

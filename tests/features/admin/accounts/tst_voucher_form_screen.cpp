@@ -486,7 +486,9 @@ private slots:
         QCOMPARE(f.sent("GET", "accounts/payment/register").at(0).queryValue("voucherNo"), std::optional<QString>("PV-77"));
         if (booked) {
             QTRY_COMPARE(f.router->location().path, QString("/accounts/payment/9"));
+            QVERIFY(f.snacks.contains("Info! Voucher Saved successfully."));
         } else {
+            QTRY_VERIFY(f.snacks.contains("error: The voucher was not saved."));
             QTRY_VERIFY(save->isEnabled());
             QCOMPARE(field("voucherNo")->text(), QString("PV-77"));
             QCOMPARE(f.router->location().path, QString("/accounts/payment/new"));

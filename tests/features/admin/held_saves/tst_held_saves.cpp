@@ -409,7 +409,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // A new voucher is looked for in its register.
         {"new voucher",
          {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
-          .send = saveNewVoucher, .again = pressHeld("Save")}},
+          .send = saveNewVoucher, .again = pressHeld("Save"), .notBooked = "The voucher was not saved."}},
     };
 }
 
