@@ -69,11 +69,7 @@ void RecordEditor::showState()
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.
     if (save_)
-<<<<<<< HEAD
-        save_->setEnabled(!busy_ && !failure_ && !listMissing());
-=======
-        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_));
->>>>>>> main
+        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
 
 void RecordEditor::setBusy(bool busy)
