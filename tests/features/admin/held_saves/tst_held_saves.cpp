@@ -437,6 +437,22 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"role",
+         {.location = "/users/roles", .endpoint = "roles", .read = "roles",
+          .send = [](QWidget* page) {
+              typeInto(page, "roleName", "Librarian");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"own profile",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile", .read = "me/profile",
+          .send = [](QWidget* page) {
+              typeInto(page, "phone", "7");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The profile was not changed.",
+          .booked = "Profile Updated Successfully!!"}},
         {"visitor",
          {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
           .send = [](QWidget* page) {
