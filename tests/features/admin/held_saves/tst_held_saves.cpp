@@ -19,6 +19,9 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/students/student_actions.h"
@@ -178,8 +181,8 @@ void timeOutFirstStaff(QWidget* page)
 // Raises the first exam held's A+ threshold in its edit dialog and saves.
 void editFirstExamHeld(QWidget* page)
 {
-    GridTable* table = page->findChild<GridTable*>();
-    QVERIFY(table);
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
     tables::CellTableView* view = table->table()->tableView();
     QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
@@ -333,6 +336,56 @@ void pressNameSaveAgain(QWidget* page)
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
 
+void pickFirst(QWidget* page, const QString& name)
+{
+    auto* drop = page->findChild<PickDropdown*>(name);
+    QVERIFY(drop);
+    QTRY_VERIFY(drop->comboBox()->count() > 0);
+    drop->comboBox()->setCurrentIndex(0);
+    Q_EMIT drop->comboBox()->activated(0);
+}
+
+void saveTransportFare(QWidget* page)
+{
+    auto* screen = qobject_cast<TransportFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->campus() && !screen->stops().isEmpty());
+    auto* fare = page->findChild<AppTextField*>("fare");
+    QVERIFY(fare);
+    QTest::keyClicks(fare->lineEdit(), "1500");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+// A fine for the first slip of the month's list.
+void chargeExtraFee(QWidget* page)
+{
+    auto* screen = qobject_cast<ExtraFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->campusId().has_value());
+    pickFirst(page, "feeTypeId");
+    QTest::mouseClick(page->findChild<QPushButton*>("search"), Qt::LeftButton);
+    QTRY_VERIFY(screen->rows() && !screen->rows()->empty());
+    auto* model = screen->table()->table()->tableView()->model();
+    model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(screen->selected(), QList<int>{0});
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void saveNewVoucher(QWidget* page)
+{
+    auto* number = page->findChild<AppTextField*>("voucherNo");
+    QVERIFY(number);
+    QTRY_VERIFY(number->isVisible());
+    QTest::keyClicks(number->lineEdit(), "PV-900");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -384,6 +437,22 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"role",
+         {.location = "/users/roles", .endpoint = "roles", .read = "roles",
+          .send = [](QWidget* page) {
+              typeInto(page, "roleName", "Librarian");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"own profile",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile", .read = "me/profile",
+          .send = [](QWidget* page) {
+              typeInto(page, "phone", "7");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The profile was not changed.",
+          .booked = "Profile Updated Successfully!!"}},
         {"visitor",
          {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
           .send = [](QWidget* page) {
@@ -406,6 +475,13 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        {"rating master",
+         {.location = "/hr/rating-master", .endpoint = "ratings", .read = "ratings",
+          .send = [](QWidget* page) {
+              typeInto(page, "description", "Teaching quality, third term");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
@@ -431,6 +507,17 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
+        // The school keeps the fare where no page reads it: the stops are read again.
+        {"transport fare",
+         {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
+          .send = saveTransportFare, .again = pressHeld("Save")}},
+        {"discount or fine",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
+          .again = pressHeld("Save")}},
+        // A new voucher is looked for in its register.
+        {"new voucher",
+         {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
+          .send = saveNewVoucher, .again = pressHeld("Save"), .notBooked = "The voucher was not saved."}},
     };
 }
 

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -414,10 +415,9 @@ private slots:
         server->onAdmin("GET", "classes", FakeReply::json(200, after));
         QTest::mouseClick(reload, Qt::LeftButton);
         if (booked) {
-            // The dialog closes and deletes itself once saved.
             QPointer<NameDialog> shown(name);
             QTRY_COMPARE(snack(), QString("Saved"));
-            QVERIFY(!shown || !shown->isVisible());
+            QTRY_VERIFY(!shown || !shown->isVisible());
         } else {
             QTRY_VERIFY(name->saveButton()->isEnabled());
             QVERIFY(!name->findChild<QPushButton*>("reloadAndCheck"));
