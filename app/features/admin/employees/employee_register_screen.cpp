@@ -105,6 +105,7 @@ void EmployeeRegisterScreen::showEvent(QShowEvent* event)
 void EmployeeRegisterScreen::searchFromFirstPage()
 {
     page_ = 1;
+    sayCount_ = true;
     runDetached(load());
 }
 
@@ -150,6 +151,8 @@ QCoro::Task<void> EmployeeRegisterScreen::load()
     }
     error_ = failure;
     showList();
+    if (std::exchange(sayCount_, false) && !failure)
+        sayFound(this, asInt(member(*reply_, "total")));
 }
 
 void EmployeeRegisterScreen::go(const QString& location)

@@ -59,6 +59,8 @@ private:
     TextController* search_;
     std::optional<qint64> campusId_;
     int page_ = 1;
+    // Search was pressed: the answer says how many employees it found.
+    bool sayCount_ = false;
     std::optional<Json> reply_;
     std::optional<QString> error_;
     RequestSerial serial_;

@@ -204,6 +204,7 @@ QCoro::Task<void> ExtraFeeScreen::search()
     selected_.clear();
     showRows();
     setBusy(false);
+    sayFound(this, std::int64_t(rows_->size()));
 }
 
 void ExtraFeeScreen::clearRows()
