@@ -187,8 +187,11 @@ std::vector<TableCell> RecordScreen::rowOf(const Json& row, int index)
 {
     TableCell action;
     if (!config_.rowActions || config_.rowActions(row)) {
-        action = TableCell::editDeleteOnce(
-            this, [this, row] { return edit(row); }, [this, row] { return remove(row); }, config_.editLabel);
+        // A kind of record that is never deleted from the list has no delete on its rows.
+        TableCell::RowTask removal;
+        if (config_.del)
+            removal = [this, row] { return remove(row); };
+        action = TableCell::editDeleteOnce(this, [this, row] { return edit(row); }, std::move(removal), config_.editLabel);
     }
     std::vector<TableCell> cells;
     if (config_.numbered) {

@@ -88,6 +88,7 @@ struct RecordScreenConfig {
     std::function<std::vector<TableCell>(const Json& row, TableCell action)> rowCells{};
     // Stores a record: without an id creates it, with one updates that record.
     std::function<QCoro::Task<void>(AdminApi* api, Json body, std::optional<qint64> id)> save{};
+    // Deletes a record; none: the rows carry no delete.
     std::function<QCoro::Task<void>(AdminApi* api, qint64 id)> del{};
     // Values of the edit dialog for a row (for the record as recordLoader read it, when given).
     std::function<Json(const Json& row, const Json& lookups)> editValues{};

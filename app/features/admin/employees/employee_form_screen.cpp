@@ -472,11 +472,13 @@ QCoro::Task<void> EmployeeFormScreen::save()
     const QByteArray bytes = photo_;
     const QString name = photoName_.isEmpty() ? QStringLiteral("photo.jpg") : photoName_;
     const auto photoFailure = std::make_shared<std::optional<QString>>();
+    // What went out, for the read that tells whether a save whose answer was lost was booked.
+    const auto sentBody = std::make_shared<Json>(sent);
     const AdminApi api = *api_;
     const Json loaded = loadedBody_;
     const QPointer<EmployeeFormScreen> screen(this);
-    ServerAction action = [api, id, sent, loaded, screen, refused, upload, bytes, name,
-                           photoFailure]() -> QCoro::Task<void> {
+    ServerAction action = [api, id, sent, loaded, screen, refused, upload, bytes, name, photoFailure,
+                           sentBody]() -> QCoro::Task<void> {
         throwIfRefused(refused);
         AdminApi local = api;
         HrApi hr = local.hr();
@@ -499,6 +501,7 @@ QCoro::Task<void> EmployeeFormScreen::save()
         const QByteArray picture = bytes;
         const QString fileName = name;
         const auto failure = photoFailure;
+        *sentBody = payload;
         const qint64 saved = co_await hr.saveEmployee(payload, target);
         if (!sendPhoto)
             co_return;
@@ -522,6 +525,13 @@ QCoro::Task<void> EmployeeFormScreen::save()
         guard->errors_ = errors;
         guard->showErrors();
     };
+    // After an answer that was lost, the record (or, for a new one, the register) is read
+    // again: when the school holds what was sent the save was booked and the form goes on as
+    // after a save; otherwise what was typed stays for the user to save.
+    options.recheck = [guard, sentBody]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(*sentBody);
+    };
     const bool saved = co_await guarded(this, setBusy, action, options);
     if (!saved || !guard)
         co_return;
@@ -530,15 +540,56 @@ QCoro::Task<void> EmployeeFormScreen::save()
                   QStringLiteral("Saved, but the photo was not uploaded: ") + **photoFailure +
                       QStringLiteral(" Open Edit to retry."),
                   true);
-    else
-        showSnack(this, id ? QStringLiteral("Employee updated.")
-                           : QStringLiteral("Information added to database successfully."));
-    if (!id)
+    afterSave(!*photoFailure);
+}
+
+void EmployeeFormScreen::afterSave(bool sayDone)
+{
+    if (sayDone)
+        showSnack(this, id_ ? QStringLiteral("Employee updated.")
+                            : QStringLiteral("Information added to database successfully."));
+    if (!id_)
         resetAfterCreate();
     // What was saved is no longer an unsaved edit: the way back to the register asks nothing.
     edits_->settle();
-    if (Router* router = Router::of(this); id && router)
+    if (Router* router = Router::of(this); id_ && router)
         router->go(QStringLiteral("/hr/employees"));
+}
+
+QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
+{
+    Alive<EmployeeFormScreen> self(this);
+    if (!api_)
+        throw ClientError("the screen is not inside a shell");
+    AdminApi api = *api_;
+    HrApi hr = api.hr();
+    // The ids the school gives new lines aside, a record holds what was sent when it reads the same.
+    const auto withoutLineIds = [](Json record) {
+        for (const char* key : {"qualifications", "experiences"})
+            if (record.contains(key) && record[key].is_array())
+                for (Json& line : record[key])
+                    line.erase("id");
+        return record;
+    };
+    if (id_) {
+        const Json fresh = co_await hr.employee(*id_);
+        if (self && withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent))
+            afterSave(true);
+        co_return;
+    }
+    // A new employee is looked for on the register by its code (by its name without one).
+    const QString code = asText(member(sent, "code"));
+    const QString name = asText(member(sent, "name"));
+    const qint64 campus = asInt(member(sent, "campusId"));
+    const Json found = co_await hr.employeeRegister(campus, 1, code.isEmpty() ? name : code);
+    if (!self)
+        co_return;
+    for (const Json& row : rowsOf(found, "items")) {
+        if (asText(member(row, "code")) == code && asText(member(row, "name")) == name) {
+            afterSave(true);
+            co_return;
+        }
+    }
 }
 
 void EmployeeFormScreen::setBusy(bool busy)

@@ -87,6 +87,10 @@ private:
     void fill(const Json& record, const std::optional<QByteArray>& photo);
     QCoro::Task<void> pickPhoto();
     QCoro::Task<void> save();
+    // Says the save went through and goes on: a new form, or back to the register.
+    void afterSave(bool sayDone);
+    // Reads whether `sent` was booked after its answer was lost.
+    QCoro::Task<void> recheckSaved(Json sent);
     void setBusy(bool busy);
     void resetAfterCreate();
     void clearLines(QList<Line>& lines);

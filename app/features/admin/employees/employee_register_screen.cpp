@@ -28,6 +28,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace zorvane {
 
 namespace {
@@ -311,11 +313,19 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
     body["remarks"] = remarks_->text().trimmed().toStdString();
     const AdminApi api = api_;
     const qint64 id = id_;
-    ServerAction action = [api, id, body]() -> QCoro::Task<void> {
+    // The leaving takes the employee off the register's actions, as a delete would: one whose
+    // answer was lost is told, and the register is read again to show whether it happened.
+    auto mayHaveLeft = std::make_shared<bool>(false);
+    ServerAction action = [api, id, body, mayHaveLeft]() -> QCoro::Task<void> {
         AdminApi local = api;
         HrApi hr = local.hr();
         const Json sent = body;
-        co_await hr.leaveEmployee(id, sent);
+        try {
+            co_await hr.leaveEmployee(id, sent);
+        } catch (const ApiException& e) {
+            *mayHaveLeft = e.outcomeUnknown();
+            throw;
+        }
     };
     const QPointer<DeleteEmployeeDialog> guard(this);
     const auto setBusy = [guard](bool busy) {
@@ -329,7 +339,12 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         guard->errors_ = errors;
         guard->dateError_->setErrors(errors);
     };
+    options.deletes = true;
     const bool saved = co_await guarded(this, setBusy, action, options);
+    if (guard && !saved && *mayHaveLeft) {
+        accept();
+        co_return;
+    }
     if (!saved || !guard)
         co_return;
     // The dialog closes at once: the message stands over the window that opened it.

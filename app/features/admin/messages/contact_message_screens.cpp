@@ -190,6 +190,7 @@ QCoro::Task<void> SendStaffMessageScreen::send()
         if (self)
             self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
     };
+    options.recheck = sentMessagesCheck(this, api, message);
     co_await sendGuarded(this, setBusy, action, options);
 }
 
@@ -447,6 +448,7 @@ QCoro::Task<void> SendPublicMessageScreen::send()
         if (self)
             self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
     };
+    options.recheck = sentMessagesCheck(this, api, message);
     co_await sendGuarded(this, setBusy, action, options);
 }
 

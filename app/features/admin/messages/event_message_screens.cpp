@@ -393,7 +393,10 @@ QCoro::Task<void> EventMessageScreen::send()
         if (self)
             self->setBusy(on);
     };
-    co_await sendGuarded(this, setBusy, action);
+    // The school writes event messages itself: the check counts today's.
+    SendOptions options;
+    options.recheck = sentMessagesCheck(this, api, QString());
+    co_await sendGuarded(this, setBusy, action, options);
 }
 
 }  // namespace zorvane

@@ -1,8 +1,13 @@
 #include "features/admin/messages/message_pieces.h"
 
+#include "core/endpoints/message_menu_api.h"
+#include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
+
+#include <QDate>
 
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +37,20 @@ QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy
                               SendOptions options)
 {
     const QPointer<QWidget> alive(screen);
+    if (options.recheck) {
+        auto answer = std::make_shared<QString>();
+        ServerAction send = [action, answer]() -> QCoro::Task<void> {
+            const TextAction call = action;
+            *answer = co_await call();
+        };
+        GuardOptions guard;
+        guard.onFieldErrors = options.onFieldErrors;
+        guard.recheck = options.recheck;
+        const bool sent = co_await guarded(screen, std::move(setBusy), std::move(send), std::move(guard));
+        if (sent && alive)
+            showSnack(alive, answer->isEmpty() ? options.fallback : *answer);
+        co_return sent;
+    }
     setBusy(true);
     QString answer;
     std::optional<QString> failure;
@@ -60,6 +79,29 @@ QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy
     }
     setBusy(false);
     co_return !failure;
+}
+
+std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,
+                                                     std::function<void()> whenSent)
+{
+    const QPointer<QWidget> shown(screen);
+    return [shown, api, message, whenSent]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        MessageMenuApi messages = call.messageMenu();
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString search = message.trimmed();
+        const Json answer = co_await messages.messageHistory(today, 1, 1, search, today);
+        const std::int64_t count = asInt(member(answer, "total"));
+        if (!shown)
+            co_return;
+        if (!search.isEmpty()) {
+            showSnack(shown, count > 0 ? kMessageWasSent : kMessageWasNotSent, count == 0);
+            if (count > 0 && whenSent)
+                whenSent();
+        } else
+            showSnack(shown, QString::number(count) +
+                                 QStringLiteral(" message(s) among today's sent messages. Check them before sending again."));
+    };
 }
 
 AppTextField* messageBox(const QString& label)

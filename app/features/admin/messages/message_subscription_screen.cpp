@@ -270,6 +270,7 @@ QCoro::Task<void> MessageSubscriptionScreen::search()
         const std::size_t count = rows.size();
         if (self && self->serial_.isLatest(ticket)) {
             self->rows_ = std::move(rows);
+            self->shown_ = Shown{campusId, classId, sectionId};
             self->changed_.clear();
             self->changedSet_.clear();
             self->showRows();
@@ -308,6 +309,30 @@ QCoro::Task<void> MessageSubscriptionScreen::save()
     };
     SendOptions options;
     options.fallback = QStringLiteral("Data saved successfully.");
+    // After an answer that was lost the shown rows are read again: a row the school holds as
+    // sent is saved; the others keep their ticks, still to save.
+    const Shown shown = shown_.value_or(Shown{});
+    options.recheck = [self, api, shown, sent]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        const JsonRows fresh = co_await local.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
+        if (!self)
+            co_return;
+        qsizetype booked = 0;
+        for (const auto& [index, item] : sent) {
+            for (const Json& row : fresh) {
+                if (subscriptionItem(row) != item)
+                    continue;
+                ++booked;
+                self->changed_.removeAll(index);
+                self->changedSet_.remove(index);
+                break;
+            }
+        }
+        if (booked == sent.size())
+            showSnack(self, QStringLiteral("Data saved successfully."));
+        else
+            showSnack(self, QStringLiteral("The changes were not saved."), true);
+    };
     const bool saved = co_await sendGuarded(this, setBusy, action, options);
     if (!saved || !self)
         co_return;

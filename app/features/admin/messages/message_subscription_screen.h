@@ -66,6 +66,13 @@ private:
     bool started_ = false;
     bool busy_ = false;
     Criteria criteria_;
+    // The campus, class and section of the rows shown.
+    struct Shown {
+        qint64 campusId = 0;
+        qint64 classId = 0;
+        qint64 sectionId = 0;
+    };
+    std::optional<Shown> shown_;
     std::optional<JsonRows> rows_;
     QList<int> changed_;
     QSet<int> changedSet_;  // the same rows, to look up

@@ -223,7 +223,10 @@ QCoro::Task<void> SendResultScreen::send()
         AdminApi local = api;
         co_return co_await local.messageMenu().sendResult(body);
     };
-    co_await sendGuarded(this, setBusy, action);
+    // The school writes the result messages itself: the check counts today's.
+    SendOptions options;
+    options.recheck = sentMessagesCheck(this, api, QString());
+    co_await sendGuarded(this, setBusy, action, options);
 }
 
 }  // namespace zorvane

@@ -255,12 +255,17 @@ QCoro::Task<void> SendByStudentScreen::send()
         const QString text = fieldErrorFor(errors, QStringLiteral("message"));
         self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
     };
-    const bool sent = co_await sendGuarded(this, setBusy, action, options);
-    if (!sent || !self)
-        co_return;
     // Only the students sent leave the list: one added while the send ran is still to message.
-    std::erase_if(sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
-    showSendList();
+    const auto sentAway = [self, regNos] {
+        if (!self)
+            return;
+        std::erase_if(self->sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
+        self->showSendList();
+    };
+    options.recheck = sentMessagesCheck(this, api, message, sentAway);
+    const bool sent = co_await sendGuarded(this, setBusy, action, options);
+    if (sent)
+        sentAway();
 }
 
 }  // namespace zorvane

@@ -174,7 +174,10 @@ QCoro::Task<void> SendComplaintsScreen::send()
         AdminApi local = api;
         co_return co_await local.messageMenu().sendComplaints(items);
     };
-    const bool done = co_await sendGuarded(this, setBusy, action);
+    SendOptions options;
+    // The school writes the complaint messages itself: the check counts today's.
+    options.recheck = sentMessagesCheck(this, api, QString());
+    const bool done = co_await sendGuarded(this, setBusy, action, options);
     if (!done || !self)
         co_return;
     // Only what went out leaves the list: an entry added while the send ran is still to send.

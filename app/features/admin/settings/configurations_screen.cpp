@@ -27,6 +27,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 #include <exception>
 
@@ -166,7 +167,30 @@ QCoro::Task<void> ViewExamTab::save()
     };
     GuardOptions options;
     options.done = kConfigSaved;
+    // After an answer that was lost the list is read again; it shows once it holds what was sent.
+    options.recheck = [guard, exams]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(exams);
+    };
     co_await guarded(this, busy, action, options);
+}
+
+QCoro::Task<void> ViewExamTab::recheckSaved(IdFlags sent)
+{
+    Alive<ViewExamTab> self(this);
+    AdminApi api = api_;
+    const JsonRows rows = co_await api.settings().viewExams(campusId_);
+    if (!self)
+        co_return;
+    for (const auto& [id, on] : sent) {
+        const bool held = std::any_of(rows.begin(), rows.end(), [id, on](const Json& row) {
+            return asInt(member(row, "id")) == id && (member(row, "viewAble") == Json(true)) == on;
+        });
+        // Not stored as sent: the ticks stay as they are, to be saved.
+        if (!held)
+            co_return;
+    }
+    co_await load();
 }
 
 // ---- LogoSignatureTab -------------------------------------------------------------------------
@@ -271,9 +295,18 @@ QCoro::Task<void> LogoSignatureTab::save()
     };
     GuardOptions options;
     options.done = kConfigSaved;
+    options.recheck = [guard, signature, background]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(signature, background);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    co_await afterSave(signature, background);
+}
+
+QCoro::Task<void> LogoSignatureTab::afterSave(std::optional<PickedImage> signature, std::optional<PickedImage> background)
+{
     // Only what went out is dropped: a picture picked while the save ran is still to send.
     // The old pictures stay shown, without a progress line, until the new ones arrive.
     if (pickedSignature_ == signature)
@@ -282,6 +315,24 @@ QCoro::Task<void> LogoSignatureTab::save()
         pickedBackground_.reset();
     refresh();
     co_await load();
+}
+
+QCoro::Task<void> LogoSignatureTab::recheckSaved(std::optional<PickedImage> signature,
+                                                 std::optional<PickedImage> background)
+{
+    Alive<LogoSignatureTab> self(this);
+    AdminApi api = api_;
+    const QString signatureName = QStringLiteral("signature");
+    const QString backgroundName = QStringLiteral("background");
+    const std::optional<QByteArray> storedSignature = co_await api.settings().settingsImage(signatureName);
+    const std::optional<QByteArray> storedBackground = co_await api.settings().settingsImage(backgroundName);
+    if (!self)
+        co_return;
+    // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
+    const bool held = (!signature || storedSignature == signature->bytes) &&
+                      (!background || storedBackground == background->bytes);
+    if (held)
+        co_await afterSave(signature, background);
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

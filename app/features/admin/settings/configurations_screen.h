@@ -4,6 +4,7 @@
 // settings form the server describes. A button leads to the school record.
 
 #include "core/endpoints/admin_api.h"
+#include "core/endpoints/settings_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/settings/settings_common.h"
@@ -43,6 +44,8 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> save();
+    // Reads whether `sent` was booked after its answer was lost; shows the list when it was.
+    QCoro::Task<void> recheckSaved(IdFlags sent);
     void refresh();
     void setView(qint64 id, bool on);
 
@@ -73,6 +76,10 @@ public:
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> save();
+    // Drops the pictures that were stored and shows what the school has.
+    QCoro::Task<void> afterSave(std::optional<PickedImage> signature, std::optional<PickedImage> background);
+    // Reads whether the pictures sent were stored after the answer was lost.
+    QCoro::Task<void> recheckSaved(std::optional<PickedImage> signature, std::optional<PickedImage> background);
     QCoro::Task<void> browse(bool signature);
     void refresh();
 

@@ -14,9 +14,10 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
-#include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QHash>
 #include <QLabel>
@@ -86,26 +87,18 @@ QStringList schoolCountryChoices(const QStringList& countries, const std::option
 
 EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::array();
-        for (const Field& field : fields_)
-            form.push_back(field.text->text().toStdString());
-        form.push_back(country_.value_or(QString()).toStdString());
-        form.push_back(sessionStart_.toString(Qt::ISODate).toStdString());
-        form.push_back(booksBegin_.toString(Qt::ISODate).toStdString());
-        form.push_back(picked_.has_value());
-        return form;
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Edit School"));
     column->addWidget(page);
 
-    loading_ = loadingBar();
-    page->addChild(loading_);
-    errorLabel_ = dangerText(nullptr);
-    errorLabel_->setObjectName(QStringLiteral("loadError"));
-    page->addChild(errorLabel_);
+    // The record until it has come: the busy line, or what failed and "Try again".
+    auto* sign = new LoadSign([this] {
+        if (editor_)
+            runDetached(editor_->load());
+    });
+    sign->setObjectName(QStringLiteral("loadSign"));
+    page->addChild(sign);
 
     QHash<QString, FieldBox*> boxes;
     for (const SchoolTextEntry& entry : kSchoolTexts) {
@@ -180,13 +173,73 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     sessionGrid->addWidget(schoolDateColumn(booksBeginBox_, booksBeginError_), spanForWidth(kSchoolFieldWidth));
     for (const char* key : {"tin", "pan"})
         sessionGrid->addWidget(boxes.value(QString::fromLatin1(key)));
-    save_ = saveButton([this] { runDetached(save()); });
+    save_ = saveButton([] {});
     save_->setObjectName(QStringLiteral("save"));
     cards->addWidget(new SectionCard(QStringLiteral("Session Information"), session, save_));
 
     page->addChild(content_);
-    showState();
     showLogo();
+
+    const QPointer<EditSchoolScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return body(); };
+    // A picked logo is unsaved work too.
+    options.typed = [this] { return Json(picked_.has_value()); };
+    // Someone else may have saved the school since it was loaded: what this user left alone
+    // goes back as the server holds it now.
+    options.reread = [self]() -> QCoro::Task<Json> {
+        if (!self)
+            throw SaveCancelled();
+        std::optional<AdminApi> api = self->api_;
+        const QStringList keys = self->textKeys();
+        const Json reply = co_await usableApi(api).settings().school();
+        const Json& fresh = member(reply, "school");
+        if (!fresh.is_object())
+            throw ClientError("the school record could not be read");
+        co_return schoolBodyOf(keys, fresh);
+    };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    // The logo goes only once the record is stored: the one picked when Save was pressed.
+    options.send = [self](Json record) -> QCoro::Task<QString> {
+        if (!self)
+            throw SaveCancelled();
+        co_return co_await self->send(std::move(record), self->picked_);
+    };
+    options.savedMessage = kSchoolSaved;
+    QHash<QString, QString> labels{{"country", "Country"},
+                                   {"financialYearFrom", "Session Start"},
+                                   {"booksBeginingFrom", "Books Begin From"}};
+    for (const Field& field : fields_)
+        labels.insert(field.key, field.input->label());
+    options.texts.label = [labels](const std::string& key) {
+        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
+    };
+    editor_ = new RecordEditor(this, content_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+}
+
+bool EditSchoolScreen::isLoaded() const { return editor_->isLoaded(); }
+
+bool EditSchoolScreen::isBusy() const { return editor_->isBusy(); }
+
+QStringList EditSchoolScreen::textKeys() const
+{
+    QStringList keys;
+    for (const Field& field : fields_)
+        keys << field.key;
+    return keys;
+}
+
+Json EditSchoolScreen::body() const
+{
+    Json body = Json::object();
+    for (const Field& field : fields_)
+        body[field.key.toStdString()] = field.text->text().trimmed().toStdString();
+    body["country"] = country_.value_or(QString()).toStdString();
+    body["financialYearFrom"] = (sessionStart_.isValid() ? ymd(sessionStart_) : QString()).toStdString();
+    body["booksBeginingFrom"] = (booksBegin_.isValid() ? ymd(booksBegin_) : QString()).toStdString();
+    return body;
 }
 
 void EditSchoolScreen::showEvent(QShowEvent* event)
@@ -197,16 +250,7 @@ void EditSchoolScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
-    runDetached(load());
-}
-
-void EditSchoolScreen::showState()
-{
-    // A failed load replaces the page until it is opened again.
-    loading_->setVisible(!loaded_ && !error_);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    content_->setVisible(loaded_ && !error_);
+    runDetached(editor_->load());
 }
 
 void EditSchoolScreen::showLogo()
@@ -229,12 +273,6 @@ void EditSchoolScreen::showCountries()
     countryBox_->setValue(country_ ? std::optional<QVariant>(QVariant(*country_)) : std::nullopt);
 }
 
-void EditSchoolScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy);
-}
-
 void EditSchoolScreen::showErrors(const FieldErrors& errors)
 {
     errors_ = errors;
@@ -245,60 +283,40 @@ void EditSchoolScreen::showErrors(const FieldErrors& errors)
     showLogo();
 }
 
-QCoro::Task<void> EditSchoolScreen::load()
+QCoro::Task<std::function<void()>> EditSchoolScreen::load()
 {
-    const auto ticket = serial_.next();
-    Alive<EditSchoolScreen> self(this);
+    const QPointer<EditSchoolScreen> self(this);
     std::optional<AdminApi> api = api_;
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        reply = co_await api->settings().school();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    const Json& record = member(reply, "school");
-    if (!failure && !record.is_object())
-        failure = kGenericFailure;
-    if (failure) {
-        error_ = failure;
-        showState();
-        co_return;
-    }
+    const Json reply = co_await usableApi(api).settings().school();
+    const Json record = member(reply, "school");
+    if (!record.is_object())
+        throw ApiException(kGenericFailure);
     // The logo comes before the page shows; when it fails the record shows without it.
-    co_await loadLogo();
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    for (const Field& field : fields_)
-        field.text->setText(asText(member(record, field.key.toStdString())));
-    countries_.clear();
-    const Json& names = member(reply, "countries");
-    if (names.is_array())
-        for (const Json& name : names)
-            countries_.append(asText(name));
-    const QString country = asText(member(record, "country"));
-    country_ = country.isEmpty() ? std::nullopt : std::optional<QString>(country);
-    const auto dateOf = [&record](const char* key) {
-        const std::optional<QDate> date = writtenDay(member(record, key));
-        return date && date->isValid() ? *date : QDate();
+    if (self)
+        co_await self->loadLogo();
+    co_return [self, reply, record] {
+        if (!self)
+            return;
+        for (const Field& field : self->fields_)
+            field.text->setText(asText(member(record, field.key.toStdString())));
+        self->countries_.clear();
+        const Json& names = member(reply, "countries");
+        if (names.is_array())
+            for (const Json& name : names)
+                self->countries_.append(asText(name));
+        const QString country = asText(member(record, "country"));
+        self->country_ = country.isEmpty() ? std::nullopt : std::optional<QString>(country);
+        const auto dateOf = [&record](const char* key) {
+            const std::optional<QDate> date = writtenDay(member(record, key));
+            return date && date->isValid() ? *date : QDate();
+        };
+        self->sessionStart_ = dateOf("financialYearFrom");
+        self->booksBegin_ = dateOf("booksBeginingFrom");
+        self->sessionStartBox_->setValue(self->sessionStart_);
+        self->booksBeginBox_->setValue(self->booksBegin_);
+        self->showCountries();
+        self->showLogo();
     };
-    sessionStart_ = dateOf("financialYearFrom");
-    booksBegin_ = dateOf("booksBeginingFrom");
-    sessionStartBox_->setValue(sessionStart_);
-    booksBeginBox_->setValue(booksBegin_);
-    QStringList keys;
-    for (const Field& field : fields_)
-        keys << field.key;
-    loadedBody_ = schoolBodyOf(keys, record);
-    loaded_ = true;
-    showCountries();
-    showLogo();
-    showState();
-    edits_->settle();
 }
 
 QCoro::Task<void> EditSchoolScreen::loadLogo()
@@ -336,75 +354,21 @@ QCoro::Task<void> EditSchoolScreen::browse()
     showLogo();
 }
 
-QCoro::Task<void> EditSchoolScreen::save()
+QCoro::Task<QString> EditSchoolScreen::send(Json record, std::optional<PickedImage> logo)
 {
-    if (busy_ || !api_)
-        co_return;
-    showErrors({});
-    Json body = Json::object();
-    for (const Field& field : fields_)
-        body[field.key.toStdString()] = field.text->text().trimmed().toStdString();
-    body["country"] = country_.value_or(QString()).toStdString();
-    body["financialYearFrom"] = (sessionStart_.isValid() ? ymd(sessionStart_) : QString()).toStdString();
-    body["booksBeginingFrom"] = (booksBegin_.isValid() ? ymd(booksBegin_) : QString()).toStdString();
-    const std::optional<PickedImage> logo = picked_;
-    const AdminApi api = *api_;
-    QStringList keys;
-    ConflictTexts texts;
-    QHash<QString, QString> labels{{"country", "Country"},
-                                   {"financialYearFrom", "Session Start"},
-                                   {"booksBeginingFrom", "Books Begin From"}};
-    for (const Field& field : fields_) {
-        keys << field.key;
-        labels.insert(field.key, field.input ? field.input->label() : field.key);
-    }
-    texts.label = [labels](const std::string& key) {
-        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
-    };
-    const Json loaded = loadedBody_;
-    const QPointer<EditSchoolScreen> screen(this);
-    // The logo goes only once the record is stored.
-    const ServerAction action = [api, body, logo, keys, texts, loaded, screen]() -> QCoro::Task<void> {
-        AdminApi own = api;
-        const std::optional<PickedImage> image = logo;
-        // Someone else may have saved the school since it was loaded: what this user left alone
-        // goes back as the server holds it now.
-        const Json reply = co_await own.settings().school();
-        const Json& fresh = member(reply, "school");
-        if (!fresh.is_object())
-            throw ClientError("the school record could not be read");
-        const Json theirs = schoolBodyOf(keys, fresh);
-        const Json mine = body;
-        const Json base = loaded;
-        QWidget* context = screen.data();
-        if (!context)
-            throw SaveCancelled();
-        const Json record = co_await mergedForSave(context, base, mine, theirs, texts);
-        co_await own.settings().saveSchool(record);
-        if (image)
-            co_await own.settings().saveSchoolLogo(image->bytes, image->name);
-    };
-    const QPointer<EditSchoolScreen> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = kSchoolSaved;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (guard)
-            guard->showErrors(errors);
-    };
-    Alive<EditSchoolScreen> self(this);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
+    const QPointer<EditSchoolScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    AdminApi own = usableApi(api);
+    co_await own.settings().saveSchool(std::move(record));
+    if (!logo)
+        co_return kSchoolSaved;
+    co_await own.settings().saveSchoolLogo(logo->bytes, logo->name);
     // A logo picked while the save ran was not sent: it stays picked.
-    if (picked_ == logo)
-        picked_.reset();
-    showLogo();
-    edits_->settle();
-    runDetached(load());
+    if (self && self->picked_ == logo) {
+        self->picked_.reset();
+        self->showLogo();
+    }
+    co_return kSchoolSaved;
 }
 
 }  // namespace zorvane

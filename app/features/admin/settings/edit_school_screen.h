@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -29,8 +30,8 @@ class AppDropdown;
 class AppTextField;
 class DateBox;
 class FieldErrorText;
+class RecordEditor;
 class TextController;
-class UnsavedEdits;
 
 // The countries the drop-down offers: the server's list, and the chosen country last when
 // the list lacks it.
@@ -41,9 +42,10 @@ class EditSchoolScreen : public QWidget {
 public:
     explicit EditSchoolScreen(QWidget* parent = nullptr);
 
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    bool isBusy() const;
     const std::optional<PickedImage>& pickedLogo() const { return picked_; }
+    RecordEditor* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,19 +57,20 @@ private:
         AppTextField* input;
     };
 
-    QCoro::Task<void> load();
+    // Reads the record and then its logo, and answers how to show them.
+    QCoro::Task<std::function<void()>> load();
     // The stored logo; a failure shows under the logo with "Try again".
     QCoro::Task<void> loadLogo();
-    QCoro::Task<void> save();
+    // Stores the record, then the logo picked when the save was pressed.
+    QCoro::Task<QString> send(Json record, std::optional<PickedImage> logo);
     QCoro::Task<void> browse();
-    void setBusy(bool busy);
+    Json body() const;
+    QStringList textKeys() const;
     void showErrors(const FieldErrors& errors);
-    void showState();
     void showCountries();
     void showLogo();
 
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
     bool started_ = false;
     QList<Field> fields_;  // the twelve texts, in body order
     QStringList countries_;
@@ -76,21 +79,14 @@ private:
     QDate booksBegin_;
     std::optional<QByteArray> stored_;
     std::optional<PickedImage> picked_;
-    bool loaded_ = false;
-    bool busy_ = false;
-    std::optional<QString> error_;
     FieldErrors errors_;
-    // The record as a save would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
 
-    QWidget* loading_;
-    QLabel* errorLabel_;
+    RecordEditor* editor_ = nullptr;
     QWidget* content_;
     PictureBox* logo_;
     ChoiceFailure* logoFailure_;
     RequestSerial logoSerial_;
     AppDropdown* countryBox_;
-    UnsavedEdits* edits_ = nullptr;
     DateBox* sessionStartBox_;
     DateBox* booksBeginBox_;
     FieldErrorText* sessionStartError_;

@@ -30,6 +30,7 @@
 
 #include <coroutine>
 #include <exception>
+#include <memory>
 
 namespace zorvane {
 
@@ -658,7 +659,10 @@ QCoro::Task<void> SettingsFormTab::save()
     // The page as loaded, to tell the values this user changed from those left alone.
     const Json loaded = *data_;
     const QPointer<SettingsFormTab> screen(this);
-    const ServerAction action = [api, tab, campus, values, criteria, pick, loaded, screen]() -> QCoro::Task<void> {
+    // What went out, for the read that tells whether a save whose answer was lost was booked.
+    const auto sentValues = std::make_shared<Json>();
+    const ServerAction action = [api, tab, campus, values, criteria, pick, loaded, screen,
+                                 sentValues]() -> QCoro::Task<void> {
         AdminApi local = api;
         // Someone else may have saved these settings since they were loaded: a value this user
         // left alone goes back as the server holds it now.
@@ -680,6 +684,7 @@ QCoro::Task<void> SettingsFormTab::save()
                                      [](const Json& row) { return settingsText(row, "discount"); }});
         }
         Json merged = co_await mergedForSave(context, base, mine, theirs, settingsConflictTexts(loaded), lists);
+        *sentValues = merged;
         std::optional<JsonRows> sent;
         if (criteria) {
             sent = JsonRows{};
@@ -706,9 +711,20 @@ QCoro::Task<void> SettingsFormTab::save()
         guard->fieldErrors_ = errors;
         guard->showFieldErrors();
     };
+    // After an answer that was lost the tab is read again: when the school holds what was sent
+    // the save was booked and the tab shows it; otherwise what was typed stays to be saved.
+    options.recheck = [guard, sentValues, pick]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->recheckSaved(*sentValues, pick);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
+    co_await afterSave(pick);
+}
+
+QCoro::Task<void> SettingsFormTab::afterSave(std::optional<PickedImage> pick)
+{
     if (pick)
         founderBytes_ = pick->bytes;
     // A picture picked while the save ran was not sent: it stays picked.
@@ -717,6 +733,25 @@ QCoro::Task<void> SettingsFormTab::save()
     clearSecrets_.clear();
     refresh();
     co_await load();
+}
+
+QCoro::Task<void> SettingsFormTab::recheckSaved(Json sent, std::optional<PickedImage> pick)
+{
+    Alive<SettingsFormTab> self(this);
+    AdminApi api = api_;
+    const Json fresh = co_await api.settings().settingsPage(tab_, campusId_);
+    if (!self)
+        co_return;
+    // A secret is never read back: the other values tell.
+    Json held = settingsValuesOf(fresh, sent);
+    if (sent.contains(kCriteriaKey))
+        held[kCriteriaKey] = criteriaOf(fresh);
+    Json asked = sent;
+    for (const FieldView& field : fields_)
+        if (field.secret)
+            asked.erase(field.key.toStdString());
+    if (held == asked)
+        co_await afterSave(pick);
 }
 
 }  // namespace zorvane

@@ -73,6 +73,10 @@ private:
 
     QCoro::Task<void> load();
     QCoro::Task<void> save();
+    // Takes in a save that went through: the picture sent is the one stored, the tab is read again.
+    QCoro::Task<void> afterSave(std::optional<PickedImage> pick);
+    // Reads whether `sent` was booked after its answer was lost.
+    QCoro::Task<void> recheckSaved(Json sent, std::optional<PickedImage> pick);
     QCoro::Task<void> browseFounder();
     void showPage();
     void refresh();

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QBoxLayout>
@@ -94,7 +95,7 @@ void ChangeSectionDialog::refresh()
     to_->setEnabled(!busy_);
     for (QCheckBox* tick : ticks_)
         tick->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy_);
 }
 
@@ -184,8 +185,15 @@ QCoro::Task<void> ChangeSectionDialog::save()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = done;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    // After an answer that was lost the class-section moved from is read again: a student
+    // who was moved is no longer in it.
+    const std::optional<ClassSectionOption> from = fromChoice_;
+    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->pickFrom(from);
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
@@ -338,9 +346,15 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     Alive<BulkDeleteDialog> self(this);
     AdminApi api = api_;
     auto answer = std::make_shared<BulkDeleteResult>();
-    ServerAction request = [api, ids, answer]() -> QCoro::Task<void> {
+    auto lost = std::make_shared<bool>(false);
+    ServerAction request = [api, ids, answer, lost]() -> QCoro::Task<void> {
         AdminApi call = api;
-        *answer = co_await call.students().bulkDeleteStudents(ids);
+        try {
+            *answer = co_await call.students().bulkDeleteStudents(ids);
+        } catch (const ApiException& e) {
+            *lost = e.outcomeUnknown();
+            throw;
+        }
     };
     // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
     std::function<void(bool)> setBusy = [self](bool busy) {
@@ -351,12 +365,17 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     };
     QWidget* context = parentWidget();
     std::optional<QString> doneText = std::nullopt;
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    GuardOptions options;
+    options.deletes = true;
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(options));
     if (!self)
         co_return;
     if (failure) {
         self->setError(failure);
+        // Deleted or not: the class-section is read again, so the students still there show.
+        if (*lost)
+            co_await self->pickFrom(self->choice_);
         co_return;
     }
     self->result_ = *answer;
@@ -419,7 +438,7 @@ void ReadmitDialog::refresh()
 {
     session_->setEnabled(!busy_);
     classSection_->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     readmit_->setEnabled(sessionId_ && choice_ && !busy_);
 }
 
@@ -448,9 +467,20 @@ QCoro::Task<void> ReadmitDialog::save()
         }
     };
     QWidget* context = parentWidget();
-    std::optional<QString> doneText = QStringLiteral("Student re-admitted.");
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(doneText));
+    const QString readmitted = QStringLiteral("Student re-admitted.");
+    std::optional<QString> doneText = readmitted;
+    // After an answer that was lost the student is read again: one no longer expelled was
+    // re-admitted, and the dialog ends as saved.
+    GuardOptions hold = holdUntilRead([self, api, id, readmitted]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        const StudentDetail student = co_await call.students().student(id);
+        if (!self || student.isExpelled)
+            co_return;
+        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), readmitted);
+        self->accept();
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(doneText), std::move(hold));
     if (!self)
         co_return;
     if (failure)
@@ -622,6 +652,7 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     import_ = new QPushButton(QStringLiteral("Import"), this);
     setButtonKind(import_, ButtonKind::Filled);
     import_->setAutoDefault(false);
+    keys::markMainAction(import_);
     connect(close_, &QPushButton::clicked, this, [this] {
         if (result_)
             accept();
@@ -652,7 +683,7 @@ void ImportStudentsDialog::finishWith(bool imported)
 
 void ImportStudentsDialog::reject()
 {
-    if (busy_)
+    if (busy_ && !held_)
         return;
     // The students are in: the list behind must show them however the dialog is closed.
     if (result_) {
@@ -751,7 +782,7 @@ void ImportStudentsDialog::refresh()
     actionsShowMessage(resultLabel_, result_);
     actionsShowMessage(errorLabel_, error_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
-    close_->setEnabled(!busy_);
+    close_->setEnabled(!busy_ || held_);
     import_->setVisible(!result_);
     import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy_);
     if (fileButton_) {
@@ -790,12 +821,9 @@ QCoro::Task<void> ImportStudentsDialog::send()
     if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
         co_return;
     Alive<ImportStudentsDialog> self(this);
-    busy_ = true;
     error_.reset();
-    refresh();
 
     AdminApi api = api_;
-    StudentsApi students(api);
     const QByteArray bytes = file_->bytes;
     const QString fileName = file_->name;
     const qint64 campusId = campus_;
@@ -807,20 +835,50 @@ QCoro::Task<void> ImportStudentsDialog::send()
         classId = option.classId;
         sectionId = option.sectionId;
     }
-    std::exception_ptr failure;
-    QString message;
-    try {
-        message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto message = std::make_shared<QString>();
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, bytes, fileName, campusId, classId, sectionId, sessionId, message,
+                           failure]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        StudentsApi students(call);
+        try {
+            *message = co_await students.importStudents(bytes, fileName, campusId, classId, sectionId, sessionId);
+        } catch (...) {
+            *failure = actionsFailureText(std::current_exception());
+            throw;
+        }
+    };
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self) {
+            self->busy_ = busy;
+            self->refresh();
+        }
+    };
+    GuardOptions options;
+    // A refusal shows under the form, not as a snack.
+    options.onRefusal = [](const QString&, const FieldErrors&) {};
+    // After an answer that was lost the import is held here until the list behind has been
+    // read again, where the students it would have added show or not.
+    options.holdIn = this;
+    options.onHeld = [self](bool held) {
+        if (self) {
+            self->held_ = held;
+            self->refresh();
+        }
+    };
+    const QPointer<QWidget> opener = opener_;
+    options.recheck = [opener]() -> QCoro::Task<void> {
+        if (!opener)
+            throw ApiException(kNothingReadAgain);
+        co_await reloadShownData(opener.data());
+    };
+    const bool imported = co_await guarded(this, std::move(setBusy), std::move(action), std::move(options));
     if (!self)
         co_return;
-    if (failure)
-        error_ = actionsFailureText(failure);
+    if (imported)
+        result_ = *message;
     else
-        result_ = message;
-    busy_ = false;
+        error_ = *failure;
     refresh();
 }
 
@@ -848,6 +906,7 @@ QCoro::Task<void> ImportStudentsDialog::saveSample()
 QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses)
 {
     auto* dialog = new ImportStudentsDialog(std::move(api), std::move(campuses), context ? context->window() : nullptr);
+    dialog->opener_ = context;
     QCoro::Task<bool> answer = actionsAnswerOf(dialog);
     actionsPlaceDialog(dialog, context);
     co_return co_await std::move(answer);

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -234,7 +235,12 @@ private:
     std::optional<QString> result_;
     std::optional<QString> error_;
     bool busy_ = false;
+    // An import held after an answer that was lost: the dialog may be left.
+    bool held_ = false;
     bool answered_ = false;
+    // The page the dialog was opened over, whose list shows what an import added.
+    QPointer<QWidget> opener_;
+    friend QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses);
 
     QLabel* title_;
     QVBoxLayout* body_;

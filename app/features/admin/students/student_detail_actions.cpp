@@ -10,6 +10,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -114,6 +115,7 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     cancel_ = expelButton(QStringLiteral("Cancel"), ButtonKind::Text, this);
     save_ = expelButton(editing_ ? QStringLiteral("Update") : QStringLiteral("Expel"),
                         editing_ ? ButtonKind::Filled : ButtonKind::Danger, this);
+    keys::markMainAction(save_);
     buttons->addWidget(cancel_);
     buttons->addWidget(save_);
     column->addLayout(buttons);
@@ -137,7 +139,7 @@ void ExpelDialog::showEvent(QShowEvent* event)
 
 void ExpelDialog::reject()
 {
-    if (!busy_)
+    if (!busy_ || held_)
         QDialog::reject();
 }
 
@@ -190,7 +192,7 @@ void ExpelDialog::refresh()
     form_->setVisible(!loading_);
     for (AppTextField* field : fields_)
         field->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || held_);
     const bool canSend = !editing_ || recordId_.has_value();
     save_->setEnabled(!busy_ && !loading_ && canSend);
 }
@@ -232,6 +234,38 @@ QCoro::Task<void> ExpelDialog::save()
     options.onFieldErrors = [self](const FieldErrors& errors) {
         if (self)
             self->showErrors(errors);
+    };
+    // After an answer that was lost the expulsion is read again: when the school holds it as
+    // sent, the dialog ends as saved; otherwise what was typed stays for another try.
+    options.holdIn = this;
+    options.onHeld = [self](bool held) {
+        if (self) {
+            self->held_ = held;
+            self->refresh();
+        }
+    };
+    const qint64 studentId = student_.id;
+    const QString done = *options.done;
+    options.recheck = [self, api, sent, editing, studentId, done]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        bool booked = false;
+        if (editing) {
+            const Json record = co_await call.students().expelDetail(studentId);
+            booked = true;
+            for (const auto& [key, value] : sent.items())
+                if (key != "date" && asText(member(record, key)).trimmed() != asText(value))
+                    booked = false;
+        } else {
+            const StudentDetail student = co_await call.students().student(studentId);
+            booked = student.isExpelled;
+        }
+        if (!self || !booked)
+            co_return;
+        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), done);
+        self->held_ = false;
+        self->busy_ = true;
+        self->refresh();
+        self->accept();
     };
     QWidget* context = parentWidget() ? parentWidget() : this;
     const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));

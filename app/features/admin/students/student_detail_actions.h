@@ -74,6 +74,8 @@ private:
     bool editing_;
     std::optional<qint64> recordId_;
     bool busy_ = false;
+    // A save held after an answer that was lost: the dialog may be left.
+    bool held_ = false;
     bool loading_ = false;
     bool started_ = false;
 

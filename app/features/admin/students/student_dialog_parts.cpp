@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/status_lines.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
 
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -140,8 +142,28 @@ bool LookupsDialog::isFormShown() const { return stack_->currentWidget() == form
 
 void LookupsDialog::reject()
 {
-    if (!isBusy())
+    if (!isBusy() || held_)
         QDialog::reject();
+}
+
+GuardOptions LookupsDialog::holdUntilRead(std::function<QCoro::Task<void>()> read)
+{
+    const QPointer<LookupsDialog> self(this);
+    GuardOptions options;
+    options.holdIn = this;
+    options.onHeld = [self](bool held) {
+        if (!self)
+            return;
+        self->held_ = held;
+        self->refresh();
+    };
+    std::function<QCoro::Task<void>()> afresh = [self, read]() -> QCoro::Task<void> {
+        if (self)
+            self->setError(std::nullopt);
+        co_await read();
+    };
+    options.recheck = recheckThrough(this, std::move(afresh), error_);
+    return options;
 }
 
 QPushButton* LookupsDialog::addButton(const QString& label, bool filled)
@@ -149,6 +171,8 @@ QPushButton* LookupsDialog::addButton(const QString& label, bool filled)
     auto* button = new QPushButton(label, this);
     setButtonKind(button, filled ? ButtonKind::Filled : ButtonKind::Text);
     button->setAutoDefault(false);
+    if (filled)
+        keys::markMainAction(button);
     buttons_->addWidget(button);
     return button;
 }
@@ -234,7 +258,8 @@ QLabel* dialogNote(const QString& text, QWidget* parent)
 }
 
 QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
-                                                   ServerAction request, std::optional<QString> done)
+                                                   ServerAction request, std::optional<QString> done,
+                                                   GuardOptions options)
 {
     auto failure = std::make_shared<std::optional<QString>>();
     ServerAction action = [request, failure]() -> QCoro::Task<void> {
@@ -249,7 +274,6 @@ QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::functi
             throw;
         }
     };
-    GuardOptions options;
     options.done = std::move(done);
     const bool ok = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
     if (ok)

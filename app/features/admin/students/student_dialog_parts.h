@@ -58,8 +58,12 @@ public:
     QLabel* loadErrorLabel() const { return loadError_; }
     bool isFormShown() const;
 
+    // A save of the dialog is held after an answer that was lost (see guarded).
+    bool isHeld() const { return held_; }
+
 public Q_SLOTS:
-    // Ignored while a request of the dialog runs, so that its answer is never lost.
+    // Ignored while a request of the dialog runs, so that its answer is never lost; a held
+    // save may be left.
     void reject() override;
 
 protected:
@@ -76,6 +80,10 @@ protected:
     virtual void refresh() = 0;
     // A save or delete is running.
     virtual bool isBusy() const = 0;
+    // How a save of the dialog is held after an answer that was lost: "Reload and check" stands
+    // before its button, Cancel stays usable, and the hold ends once `read` (of what the save
+    // touches) has completed without leaving a failure on the error line.
+    GuardOptions holdUntilRead(std::function<QCoro::Task<void>()> read);
 
     void showEvent(QShowEvent* event) override;
 
@@ -93,6 +101,7 @@ private:
     QLabel* error_;
     QHBoxLayout* buttons_;
     bool started_ = false;
+    bool held_ = false;
 };
 
 // One tick row of a student: the name over the registration number, named `prefix` and the
@@ -110,7 +119,9 @@ QLabel* dialogNote(const QString& text, QWidget* parent);
 
 // Runs a dialog's request through guarded, whose snacks show in `context` (the opener's
 // window), and answers the failure's text for the dialog to show as well; none on success.
+// `options` (but its `done`) go to guarded: where and until what a save is held.
 QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
-                                                   ServerAction request, std::optional<QString> done);
+                                                   ServerAction request, std::optional<QString> done,
+                                                   GuardOptions options = {});
 
 }  // namespace zorvane

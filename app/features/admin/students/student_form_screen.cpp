@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -1087,6 +1088,8 @@ QCoro::Task<void> StudentForm::save()
     const bool editing = editing_;
     const qint64 editedId = editing ? s_.student->id : 0;
     auto savedId = std::make_shared<qint64>(editedId);
+    // What went out: the record, or for an edit the merge of it with the server's.
+    auto sentBody = std::make_shared<Json>(record);
     setSaving(true);
     const QPointer<StudentForm> guard(this);
     std::function<void(bool)> busy = [guard](bool on) {
@@ -1095,7 +1098,8 @@ QCoro::Task<void> StudentForm::save()
     };
     const Json loaded = loadedBody_;
     const EntryLists lists = studentEntryLists(s_.formLookups.feeTypes);
-    ServerAction action = [api, record, loaded, lists, guard, editing, editedId, savedId]() -> QCoro::Task<void> {
+    ServerAction action = [api, record, loaded, lists, guard, editing, editedId, savedId,
+                           sentBody]() -> QCoro::Task<void> {
         AdminApi copy = api;
         StudentsApi students(copy);
         if (editing) {
@@ -1110,6 +1114,7 @@ QCoro::Task<void> StudentForm::save()
             const ConflictTexts texts{.label = studentLabelOf};
             QWidget* context = guard.data();
             const Json merged = co_await mergedForSave(context, base, own, theirs, texts, lists);
+            *sentBody = merged;
             co_await students.updateStudent(editedId, merged);
         } else {
             *savedId = co_await students.createStudentReturningId(record);
@@ -1124,39 +1129,89 @@ QCoro::Task<void> StudentForm::save()
         if (!errors.isEmpty())
             guard->tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
     };
+    // After an answer that was lost the student is read again: when the school holds what was
+    // sent, the save was booked and the form ends as saved; otherwise what was read becomes
+    // the base of the next save and what was typed stays.
+    auto held = std::make_shared<bool>(false);
+    auto booked = std::make_shared<bool>(false);
+    options.onHeld = [guard, held, booked](bool on) {
+        *held = on;
+        if (guard && !on && !*booked)
+            guard->setSaving(false);
+    };
+    const QString regNo = QString::fromStdString(record.value("registrationNo", std::string()));
+    options.recheck = [guard, api, editing, editedId, sentBody, savedId, booked, files, year,
+                       regNo]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        if (editing) {
+            const StudentDetail fresh = co_await students.student(editedId);
+            if (!guard)
+                co_return;
+            const Json holds = guard->bodyOf(fresh);
+            if (holds != *sentBody) {
+                guard->loadedBody_ = holds;
+                showSnack(guard, QStringLiteral("The student record was not changed."), true);
+                co_return;
+            }
+        } else {
+            PageQuery query;
+            query.search = regNo;
+            const PagedResult<StudentRow> found = co_await students.students(query);
+            if (!guard)
+                co_return;
+            const auto filed = std::find_if(found.items.begin(), found.items.end(), [&regNo](const StudentRow& row) {
+                return row.registrationNo.trimmed().compare(regNo.trimmed(), Qt::CaseInsensitive) == 0;
+            });
+            if (filed == found.items.end()) {
+                showSnack(guard, QStringLiteral("The student was not saved."), true);
+                co_return;
+            }
+            *savedId = filed->id;
+        }
+        *booked = true;
+        runDetached(finishSave(guard, api, *savedId, files, year, editing));
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved) {
-        if (self)
+        if (self && !*held)
             setSaving(false);
         co_return;
     }
+    co_await finishSave(guard, api, *savedId, files, year, editing);
+}
+
+QCoro::Task<void> StudentForm::finishSave(QPointer<StudentForm> form, AdminApi api, qint64 savedId,
+                                          PickedPictures files, QString year, bool editing)
+{
     // The record is saved: its pictures follow it whether or not the page is still open.
     QStringList failed;
-    if (*savedId == 0) {
+    if (savedId == 0) {
         // No id came back: the pictures have nowhere to go.
         for (const auto& entry : files)
             failed << entry.first;
     } else if (!files.isEmpty()) {
-        failed = co_await uploadStudentPictures(api, *savedId, files, year);
+        failed = co_await uploadStudentPictures(api, savedId, files, year);
     }
     // A page left during the save ends here, with no message and no navigation.
-    if (!self)
+    if (!form)
         co_return;
+    StudentForm* self = form.data();
     if (!failed.isEmpty())
-        showSnack(this,
+        showSnack(self,
                   QStringLiteral("Saved, but these files were not uploaded: ") + failed.join(QStringLiteral(", ")) +
                       QStringLiteral(". Open the student and add them again."),
                   true);
     else
-        showSnack(this, editing ? QStringLiteral("Student record updated successfully.")
+        showSnack(self, editing ? QStringLiteral("Student record updated successfully.")
                                 : QStringLiteral("Student information has been saved successfully."));
-    changed_ = false;
+    self->changed_ = false;
     // The form stays locked until it closes: while an admitted application is being removed,
     // a second press would create the student again.
-    if (s_.onSaved)
-        s_.onSaved();
+    if (self->s_.onSaved)
+        self->s_.onSaved();
     else
-        Q_EMIT closeRequested();
+        Q_EMIT self->closeRequested();
 }
 
 QCoro::Task<void> StudentForm::leave()

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -118,6 +119,11 @@ private:
     QString trimmed(const QString& key) const;
     void markChanged() { changed_ = true; }
     void setSaving(bool saving);
+    // What follows a save the school booked: the pictures' uploads (also once the page has been
+    // left), the message and the end of the form.
+    static QCoro::Task<void> finishSave(QPointer<StudentForm> form, AdminApi api, qint64 savedId,
+                                        QList<std::pair<QString, PickedFile>> files,
+                                        QString year, bool editing);
     void showServerErrors();
     void refreshAcademic();
     std::optional<ClassSectionOption> chosenSection() const;

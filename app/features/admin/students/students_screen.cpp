@@ -397,7 +397,7 @@ void PromoteDialog::refresh()
     for (PickDropdown* picker : {from_, campus_, toClass_, session_})
         if (picker)
             picker->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_);
+    cancel_->setEnabled(!busy_ || isHeld());
     promote_->setEnabled(lookups_ && fromChoice_ && classId_ && sessionId_ && !students_.empty() && !busy_);
 }
 
@@ -464,8 +464,15 @@ QCoro::Task<void> PromoteDialog::save()
     };
     QWidget* context = parentWidget();
     std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
-    const std::optional<QString> failure =
-        co_await guardedRequest(context, std::move(setBusy), std::move(request), std::move(done));
+    // After an answer that was lost the class-section promoted from is read again: the
+    // students still in it show in the count.
+    const std::optional<ClassSectionOption> from = fromChoice_;
+    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->pickFrom(from);
+    });
+    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
+                                                                   std::move(done), std::move(hold));
     if (!self)
         co_return;
     if (failure)

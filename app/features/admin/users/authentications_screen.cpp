@@ -322,6 +322,15 @@ QCoro::Task<void> AuthenticationsScreen::save()
         guard->busy_ = on;
         guard->refresh();
     };
+    // After an answer that was lost the role's privileges are read again, the ticks not yet
+    // stored kept over them: a booked save leaves nothing unsaved.
+    options.recheck = recheckThrough(
+        this,
+        [guard, roleId]() -> QCoro::Task<void> {
+            if (guard && guard->roleId_ == roleId)
+                co_await guard->load(guard->changes());
+        },
+        [guard]() -> std::optional<QString> { return guard ? guard->error_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -324,7 +325,9 @@ QCoro::Task<void> ProfileScreen::save()
     const Json base = profileValues(profile_);
     const std::optional<AdminApi> api = api_;
     const QPointer<ProfileScreen> guard(this);
-    const ServerAction action = [api, base, mine, guard]() -> QCoro::Task<void> {
+    // What went out, for the read that tells whether a save whose answer was lost was booked.
+    const auto sent = std::make_shared<Json>(mine);
+    const ServerAction action = [api, base, mine, guard, sent]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         if (!local)
             throw ApiException(kGenericFailure);
@@ -334,6 +337,7 @@ QCoro::Task<void> ProfileScreen::save()
         if (!guard)
             throw SaveCancelled();
         const Json merged = co_await mergedForSave(guard.data(), base, mine, profileValues(fresh));
+        *sent = merged;
         Json body = merged;
         body["password"] = "";
         body["confirmPassword"] = "";
@@ -352,6 +356,16 @@ QCoro::Task<void> ProfileScreen::save()
             return;
         guard->saving_ = on;
         guard->refresh();
+    };
+    // After an answer that was lost the profile is read again: shown when it holds what was
+    // sent, while otherwise what was typed stays to be saved.
+    options.recheck = [guard, api, sent]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        if (!local)
+            throw ApiException(kGenericFailure);
+        const Json fresh = co_await local->users().myProfile();
+        if (guard && profileValues(fresh) == *sent)
+            co_await guard->load();
     };
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)
@@ -387,6 +401,12 @@ QCoro::Task<void> ProfileScreen::changePassword()
             return;
         guard->changing_ = on;
         guard->refresh();
+    };
+    // No read tells whether a password was changed: after an answer that was lost the change
+    // stays held, and the user is told to open the page again and check.
+    options.recheck = []() -> QCoro::Task<void> {
+        throw ApiException(kNothingReadAgain);
+        co_return;
     };
     const bool changed = co_await guarded(this, busy, action, options);
     if (!changed || !self)

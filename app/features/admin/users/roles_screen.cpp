@@ -9,6 +9,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
@@ -267,6 +268,22 @@ private:
             self->busy_ = on;
             self->refresh();
         };
+        // After an answer that was lost the role's users are read again: the dialog closes as
+        // saved when the user is among them, and stays to be saved again when not.
+        options.holdIn = this;
+        options.recheck = [self, api, roleId, userId]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            const Json reply = co_await local.users().roleUsers(roleId);
+            if (!self)
+                co_return;
+            for (const Json& row : rowsOf(reply)) {
+                if (asText(member(row, "id")) == userId) {
+                    showSnack(self->parentWidget(), QStringLiteral("Information added to database successfully."));
+                    self->accept();
+                    co_return;
+                }
+            }
+        };
         const bool saved = co_await guarded(parentWidget(), busy, action, options);
         if (saved && self)
             accept();
@@ -438,6 +455,8 @@ QCoro::Task<void> RolesScreen::create()
         guard->busy_ = on;
         guard->refresh();
     };
+    // Held on a lost answer until the roles have been read again.
+    options.recheck = recheckThrough(this, &RolesScreen::load, &RolesScreen::error_);
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;

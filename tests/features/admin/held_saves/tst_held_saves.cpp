@@ -14,10 +14,20 @@
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
+#include "features/admin/academics/criteria_picker.h"
 #include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/small_inputs.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QtTest>
 
@@ -42,6 +52,9 @@ struct HeldSave {
     // Makes the save through the page's controls; pressing the same controls again is `again`.
     std::function<void(QWidget* page)> send{};
     std::function<void(QWidget* page)> again{};
+    // What the page says once the read shows that the school never got the save; none: the
+    // read list itself shows it.
+    QString notBooked{};
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -101,6 +114,135 @@ void pressCreateAgain(QWidget* page)
     QTest::mouseClick(create, Qt::LeftButton);
 }
 
+// Types `text` into the text field of `key` (a form key of record fields, or a field's object
+// name), after what it holds.
+void typeInto(QWidget* page, const QString& key, const QString& text)
+{
+    const auto find = [page, key]() -> QWidget* {
+        for (RecordFields* fields : page->findChildren<RecordFields*>())
+            if (AppTextField* field = fields->textField(key))
+                return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+        auto* named = page->findChild<QWidget*>(key);
+        if (!named || qobject_cast<QLineEdit*>(named))
+            return named;
+        return named->findChild<QLineEdit*>();
+    };
+    QWidget* edit = nullptr;
+    QTRY_VERIFY2((edit = find()) && edit->isVisible() && edit->isEnabled(), qPrintable(key));
+    QTest::keyClicks(edit, text);
+}
+
+// Presses the page's shown button of this text, which must be enabled.
+void press(QWidget* page, const QString& label)
+{
+    QPushButton* button = nullptr;
+    QTRY_VERIFY((button = shownButton(page, label)) && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Presses the page's held button of this text again: it is disabled.
+std::function<void(QWidget*)> pressHeld(QString label)
+{
+    return [label](QWidget* page) {
+        QPushButton* button = shownButton(page, label);
+        QVERIFY(button && !button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+}
+
+void sendToFirstStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    tables::CellTableView* found = screen->foundTable()->table()->tableView();
+    QTRY_VERIFY(!found->actionRect(0, 0, 0).isNull());
+    QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->actionRect(0, 0, 0).center());
+    screen->messageField()->textEdit()->setFocus();
+    QTest::keyClicks(screen->messageField()->textEdit(), "Sports day is on Friday.");
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+void pressSendAgain(QWidget* page)
+{
+    auto* screen = qobject_cast<SendByStudentScreen*>(page);
+    QVERIFY(screen && !screen->sendButton()->isEnabled());
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+StudentForm* shownStudentForm(QWidget* page)
+{
+    auto* screen = qobject_cast<StudentFormScreen*>(page);
+    StudentForm* form = nullptr;
+    [&] { QTRY_VERIFY(screen && (form = screen->form())); }();
+    return form;
+}
+
+void editRemarks(QWidget* page)
+{
+    StudentForm* form = shownStudentForm(page);
+    QVERIFY(form);
+    // Each tab is built when first shown: the one that holds the notes is found by visiting them.
+    QTabBar* bar = form->tabs()->tabBar();
+    AppTextField* remarks = nullptr;
+    for (int tab = 0; tab < bar->count() && !(remarks && remarks->isVisible()); ++tab) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+        remarks = form->field("remarks");
+    }
+    QVERIFY(remarks && remarks->isVisible());
+    remarks->lineEdit()->setFocus();
+    QTest::keyClicks(remarks->lineEdit(), " Prefers the front row.");
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
+
+void pressStudentSaveAgain(QWidget* page)
+{
+    StudentForm* form = shownStudentForm(page);
+    QVERIFY(form && !form->saveButton()->isEnabled());
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+}
+
+// Chooses an entry of the page header's actions, from its row or its "more" menu.
+void chooseHeaderAction(QWidget* page, const QString& text)
+{
+    if (QPushButton* button = shownButton(page, text)) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+    }
+    for (QMenu* menu : page->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == text) {
+                action->trigger();
+                return;
+            }
+    QFAIL(qPrintable("no action " + text));
+}
+
+void moveFirstClassSection(QWidget* page)
+{
+    chooseHeaderAction(page, "Change section");
+    ChangeSectionDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<ChangeSectionDialog*>()) && dialog->isFormShown());
+    // The school's first class-section has a student.
+    FieldComboBox* from = dialog->fromPicker()->comboBox();
+    from->setCurrentIndex(0);
+    Q_EMIT from->activated(0);
+    QTRY_VERIFY(!dialog->ticks().isEmpty());
+    FieldComboBox* to = dialog->toPicker()->comboBox();
+    to->setCurrentIndex(1);
+    Q_EMIT to->activated(1);
+    QVERIFY(dialog->moveButton()->isEnabled());
+    QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
+}
+
+void pressMoveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<ChangeSectionDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->moveButton()->isEnabled());
+    QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -114,9 +256,51 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QTest::mouseClick(shownButton(page, "New Exam"), Qt::LeftButton);
               QVERIFY(!openDialog(page));
           }}},
+        {"campus",
+         {.location = "/settings/campuses", .endpoint = "campuses", .read = "campuses",
+          .send = [](QWidget* page) {
+              for (const char* key : {"campusName", "mailingName", "phone", "mobile", "web", "email", "username",
+                                      "password"})
+                  typeInto(page, key, "Riverside");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"school",
+         {.location = "/settings/school", .method = "PUT", .endpoint = "school", .read = "school",
+          .send = [](QWidget* page) {
+              typeInto(page, "companyName", " School");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        // The first configuration tab: the minutes after which a student is marked absent.
+        {"settings tab",
+         {.location = "/settings", .method = "PUT", .endpoint = "settings/general", .read = "settings/general",
+          .send = [](QWidget* page) {
+              typeInto(page, "box-AbsentAfter", "5");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"new employee",
+         {.location = "/hr/employee/new", .endpoint = "staff", .read = "staff",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Rukhsana Bibi");
+              typeInto(page, "code", "E-77");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
+        {"message by student",
+         {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
+          .send = sendToFirstStudent, .again = pressSendAgain,
+          .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        {"student record",
+         {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
+          .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"change of section",
+         {.location = "/students", .endpoint = "students/change-section", .read = "students",
+          .send = moveFirstClassSection, .again = pressMoveAgain}},
     };
 }
 
@@ -193,6 +377,12 @@ private slots:
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
         QCOMPARE(reload->text(), QString("Reload and check"));
+        // A save held in a dialog tells the outcome of its check in the dialog's window.
+        if (SnackHost* there = SnackHost::of(reload); there != SnackHost::of(session->root.get()))
+            connect(there, &SnackHost::shown, this, [this](const QString& text, bool error) {
+                if (error)
+                    errorSnacks << text;
+            });
 
         // The same save again sends nothing while it is held.
         save.again(page);
@@ -209,6 +399,8 @@ private slots:
         QVERIFY(reload->isVisible());
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        if (!save.notBooked.isEmpty())
+            QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
     }

@@ -266,6 +266,49 @@ private slots:
         QCOMPARE(columnTexts(screen->sendTable(), 0), QStringList{"R-2"});
     }
 
+    // A send whose answer was lost is held until today's sent messages have been read: the page
+    // says whether the message is among them; one that went out leaves the send list as after
+    // an answered send, one that did not keeps it, and Send is offered again. Nothing is sent twice.
+    void aLostAnswerIsCheckedInTodaysSentMessages_data()
+    {
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("sent") << 1 << "This message is among today's sent messages: it was sent." << QStringList{};
+        QTest::newRow("not sent") << 0 << "error: This message is not among today's sent messages: it was not sent."
+                                  << QStringList{"R-1"};
+    }
+    void aLostAnswerIsCheckedInTodaysSentMessages()
+    {
+        QFETCH(int, found);
+        QFETCH(QString, told);
+        QFETCH(QStringList, left);
+        f.server->onAdmin("POST", "messages/by-student", FakeReply::drop());
+        open();
+        search();
+        add(0);
+        typeMessage("Fees are due on Monday.");
+        pressSend();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = screen->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(f.snacks.last().endsWith("it may or may not have been saved. Reload and check before saving again."));
+        QVERIFY(!screen->sendButton()->isEnabled());
+
+        f.server->onAdmin("GET", "messages/history", FakeReply::json(200, Json{{"items", Json::array()}, {"total", found}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.snacks.last(), told);
+        QTRY_VERIFY(screen->sendButton()->isEnabled());
+        const auto reads = f.sent("GET", "messages/history");
+        QCOMPARE(reads.size(), 1);
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        QCOMPARE(reads.first().queryValue("search"), std::optional<QString>("Fees are due on Monday."));
+        QCOMPARE(reads.first().queryValue("fromDate"), std::optional<QString>(today));
+        QCOMPARE(reads.first().queryValue("toDate"), std::optional<QString>(today));
+        QCOMPARE(columnTexts(screen->sendTable(), 0), left);
+        QCOMPARE(screen->messageField()->text(), QString("Fees are due on Monday."));
+        QCOMPARE(f.sent("POST", "messages/by-student").size(), 1);
+    }
+
     // The demo school answers the keys the page reads and keeps what was sent in its history.
     void againstTheDemoSchool()
     {

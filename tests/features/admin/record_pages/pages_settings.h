@@ -3,13 +3,49 @@
 
 #include "features/admin/record_pages/record_page.h"
 
+#include "core/models/json_values.h"
+
 #include <QList>
+#include <QtTest>
 
 namespace zorvane::testing {
 
 inline QList<RecordPage> settingsPages()
 {
     return {
+        {.name = "Campuses",
+         .location = "/settings/campuses",
+         .title = "Campuses/Branches",
+         .list = "campuses",
+         .field = "campusName",
+         .save = "campuses",
+         .fill = {"mailingName=Riverside", "phone=042-7", "mobile=0300-7", "web=riverside.example",
+                  "email=office@riverside", "username=riverside", "password=secret"},
+         // Another office changes the first campus's address while this one gives it a new phone.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             const Json campuses = co_await api.getMap("campuses");
+             Json campus = rowsOf(campuses).at(0);
+             campus["address"] = "Mall Road";
+             co_await api.put("campuses/" + asText(member(campus, "id")), campus);
+         },
+         .editField = "phone",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); }},
+        // The school's own record, edited in place.
+        {.name = "Edit School",
+         .location = "/settings/school",
+         .title = "Edit School",
+         .field = "companyName",
+         .saveMethod = "PUT",
+         .save = "school",
+         .openEdit = [](QWidget*) {},
+         // Another office changes the school's phone while this one renames the school.
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json school = member(co_await api.getMap("school"), "school");
+             school["phone"] = "042-111";
+             co_await api.put("school", school);
+         },
+         .editField = "companyName",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); }},
         // The first tab of the configuration ("General"): the minutes after which a student is
         // marked absent.
         {.name = "Settings",

@@ -42,13 +42,13 @@ class CampusesScreenTest : public QObject {
     CampusesScreen* screen = nullptr;
 
     GridTable* table() const { return screen->findChild<GridTable*>(); }
-    QPushButton* saveButton() const { return f.find<QPushButton>("save"); }
-    AppTextField* field(const char* key) const { return f.find<AppTextField>(QString::fromLatin1(key)); }
+    QPushButton* saveButton() const { return screen->createSaveButton(); }
+    AppTextField* field(const char* key) const { return screen->createFields()->textField(QString::fromLatin1(key)); }
 
-    void open()
+    void open(int width = 0)
     {
-        screen = f.open(new CampusesScreen);
-        QTRY_VERIFY(screen->rows().has_value());
+        screen = width ? f.open(new CampusesScreen, width) : f.open(new CampusesScreen);
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
 
     void type(const char* key, const QString& text)
@@ -107,7 +107,9 @@ private slots:
         QCOMPARE(columnTexts(table(), 1), QStringList({"Main", "Annex"}));
         QCOMPARE(columnTexts(table(), 3), QStringList({"042-1", ""}));
         QCOMPARE(columnTexts(table(), 5), QStringList({"Canal View", ""}));
+        // Campuses are never deleted here: a row carries its Edit alone.
         QCOMPARE(actionTips(table(), 0, 6), QStringList({"Edit"}));
+        QCOMPARE(columnTexts(table(), 0), QStringList({"1", "2"}));
         QCOMPARE(field("campusName")->label(), QString("Campus/Branch Name *"));
         QCOMPARE(field("address")->label(), QString("Address"));
         QCOMPARE(field("password")->lineEdit()->echoMode(), QLineEdit::Password);
@@ -186,13 +188,15 @@ private slots:
         QCOMPARE(body["address"], Json("Mall Road"));
     }
 
-    void aRowWithoutAReadableIdIsSavedAsZero()
+    // A row whose id cannot be read is not edited: nothing opens and nothing is sent.
+    void aRowWithoutAReadableIdIsNotEdited()
     {
         open();
-        FormDialog* dialog = openEdit(1);
-        QCOMPARE(dialog->fields()->textField("phone")->text(), QString());
-        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sent("PUT", "campuses/0").size(), 1);
+        pressAction(table(), 1, 6, 0);
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY(f.snacks.first().startsWith("error: "));
+        QVERIFY(!f.window->findChild<FormDialog*>());
+        QCOMPARE(f.sentWith("PUT").size(), 0);
     }
 
     void cancelledEditSendsNothing()
@@ -206,23 +210,21 @@ private slots:
         QCOMPARE(f.sent("GET", "campuses").size(), 1);
     }
 
-    void failedLoadShowsTheMessageAboveTheCards()
+    // A list that fails says so in its place; the create form stays usable.
+    void failedLoadShowsTheMessageInTheList()
     {
         f.server->onAdmin("GET", "campuses", FakeReply::json(500, Json{{"error", "No campuses today."}}));
         screen = f.open(new CampusesScreen);
-        auto* sign = screen->findChild<LoadSign*>();
-        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
-        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No campuses today."));
-        QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
-        QVERIFY(saveButton()->isEnabled());
+        QTRY_VERIFY(screen->grid());
+        QTRY_COMPARE(screen->grid()->error(), QString("No campuses today."));
+        QTRY_VERIFY(saveButton()->isEnabled());
     }
 
     void worksNarrowAndDark()
     {
         AdminTheme::instance().setBrightness(Brightness::Dark);
         const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
-        screen = f.open(new CampusesScreen, 420);
-        QTRY_VERIFY(screen->rows().has_value());
+        open(420);
         QTRY_VERIFY(table()->table()->isPhoneLayout());
         QCOMPARE(table()->rowCount(), 2);
         fillAll();

@@ -354,11 +354,16 @@ private slots:
         QFETCH(QString, text);
         f.server->onAdmin("GET", "school", FakeReply::json(status, reply));
         screen = f.open(new EditSchoolScreen);
-        QLabel* error = f.find<QLabel>("loadError");
-        QTRY_COMPARE(error->text(), text);
-        QVERIFY(error->isVisibleTo(screen));
+        auto* sign = f.find<LoadSign>("loadSign");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), text);
         QVERIFY(!saveButton()->isVisibleTo(screen));
-        QVERIFY(!screen->findChild<QProgressBar*>()->isVisibleTo(screen));
+        QVERIFY(!sign->bar()->isVisibleTo(screen));
+        // "Try again" reads the record once more and shows the page.
+        serve(schoolRecord());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(saveButton()->isVisibleTo(screen));
     }
 
     void theDemoSchoolKeepsTheRecordAndLogo()

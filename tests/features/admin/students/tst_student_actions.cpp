@@ -340,6 +340,28 @@ private slots:
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     }
 
+    // A delete whose answer was lost is not held: the class-section is read again at once, so
+    // the students still in it show, and the message says it may or may not have happened.
+    void aDeleteWhoseAnswerWasLostReadsTheClassSectionAgain()
+    {
+        server->onAdmin("POST", "students/bulk-delete", FakeReply::drop());
+        auto* dialog = show(new BulkDeleteDialog(api(), host.get()));
+        pick(dialog->classSectionPicker(), "Grade 5 - A");
+        QTRY_COMPARE(dialog->ticks().size(), 3);
+        toggle(tickOf(dialog, "del-1"));
+        QTest::keyClicks(dialog->confirmField()->lineEdit(), "DELETE");
+        server->onAdmin("GET", "students", FakeReply::json(200, page(2, 2, 2)));
+        const qsizetype readsBefore = listRequests().size();
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QTRY_COMPARE(listRequests().size(), readsBefore + 1);
+        QTRY_COMPARE(dialog->ticks().size(), 2);
+        QVERIFY(!tickOf(dialog, "del-1"));
+        QVERIFY(dialog->errorLabel()->text().endsWith("it may or may not have been saved. Reload and check before saving again."));
+        QVERIFY(!dialog->findChild<QPushButton*>("reloadAndCheck"));
+        QVERIFY(!dialog->result());
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/bulk-delete").size(), 1);
+    }
+
     void anEarlierClassSectionsReplyIsDropped()
     {
         server->onAdmin("GET", "students", [](const RecordedRequest& request) {
@@ -387,6 +409,47 @@ private slots:
         QCOMPARE(body, (Json{{"sessionId", 2}, {"classSectionId", 107}, {"reason", reason.toStdString()}}));
         QCOMPARE(QString::fromStdString(body.begin().key()), QString("sessionId"));
         QCOMPARE(snackText(), QString("Student re-admitted."));
+    }
+
+    // A re-admission whose answer was lost is held in the dialog (Cancel still leaves) until
+    // "Reload and check" has read the student: no longer expelled, the dialog ends as saved;
+    // still expelled, the choices stay and Re-admit is offered again. It is sent once.
+    void aLostReadmissionIsCheckedOnTheStudent_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("re-admitted") << true;
+        QTest::newRow("still expelled") << false;
+    }
+    void aLostReadmissionIsCheckedOnTheStudent()
+    {
+        QFETCH(bool, booked);
+        server->onAdmin("POST", "students/7/readmit", FakeReply::drop());
+        auto* dialog = show(new ReadmitDialog(7, "Usman Tariq", api(), host.get()));
+        QSignalSpy finished(dialog, &QDialog::finished);
+        pick(dialog->classSectionPicker(), "Grade 7 - A");
+        QTest::keyClicks(dialog->reasonField()->lineEdit(), "Back from abroad");
+        QTest::mouseClick(dialog->readmitButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = dialog->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(!dialog->readmitButton()->isEnabled());
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        QTest::mouseClick(dialog->readmitButton(), Qt::LeftButton);
+
+        server->onAdmin("GET", "students/7", FakeReply::json(200, Json{{"id", 7}, {"name", "Usman Tariq"},
+                                                                         {"isExpelled", !booked}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        if (booked) {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+            QTRY_COMPARE(snackText(), QString("Student re-admitted."));
+        } else {
+            QTRY_VERIFY(dialog->readmitButton()->isEnabled());
+            QVERIFY(!dialog->findChild<QPushButton*>("reloadAndCheck"));
+            QCOMPARE(dialog->reasonField()->text(), QString("Back from abroad"));
+            QCOMPARE(finished.size(), 0);
+        }
+        QCOMPARE(server->requestsTo("GET", "/api/admin/students/7").size(), 1);
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/7/readmit").size(), 1);
     }
 
     void readmitWithoutACurrentSessionWaitsForOne()

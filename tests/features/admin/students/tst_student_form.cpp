@@ -903,6 +903,61 @@ private slots:
         QTRY_VERIFY(form->findChild<PictureView*>("picture-photo")->hasPicture());
     }
 
+    // A save whose answer was lost holds Save until "Reload and check" has read the student
+    // again (a new one by its registration number): when the school holds it, the form ends as
+    // saved; otherwise what was typed stays and Save is offered again. Nothing is sent twice.
+    void aLostAnswerEndsAsTheSchoolHoldsTheStudent_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("edit booked") << true << true << "Student record updated successfully.";
+        QTest::newRow("edit not booked") << true << false << "The student record was not changed.";
+        QTest::newRow("new booked") << false << true << "Student information has been saved successfully.";
+        QTest::newRow("new not booked") << false << false << "The student was not saved.";
+    }
+    void aLostAnswerEndsAsTheSchoolHoldsTheStudent()
+    {
+        QFETCH(bool, editing);
+        QFETCH(bool, booked);
+        QFETCH(QString, told);
+        const QByteArray method = editing ? "PUT" : "POST";
+        const QByteArray path = editing ? kStudent7 : QByteArray("/api/admin/students");
+        server->onAdmin(method, editing ? "students/7" : "students", FakeReply::drop());
+        StudentForm* form = editing ? open(7) : openFilledNew();
+        QSignalSpy closed(screen, &StudentFormScreen::closed);
+        type(form->field("name"), "Ayesha Umar Khan");
+        save(form);
+        QTRY_COMPARE(snack(), QString("The connection to the school server broke after this was sent: it may or may "
+                                      "not have been saved. Reload and check before saving again."));
+        QPushButton* reload = form->findChild<QPushButton*>("reloadAndCheck");
+        QVERIFY(reload && reload->isVisible());
+        QVERIFY(!form->saveButton()->isEnabled());
+
+        Json stored = storedStudent();
+        stored["name"] = "Ayesha Umar Khan";
+        server->onAdmin("GET", "students/7", FakeReply::json(200, booked ? stored : storedStudent()));
+        const Json found{{"id", 55}, {"registrationNo", "R-1"}, {"name", "Ayesha Umar Khan"}};
+        server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", booked ? Json::array({found}) : Json::array()},
+                                                                      {"total", booked ? 1 : 0}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(snack(), told);
+        if (booked) {
+            QTRY_COMPARE(closed.size(), 1);
+        } else {
+            QTRY_VERIFY(form->saveButton()->isEnabled());
+            QVERIFY(!form->findChild<QPushButton*>("reloadAndCheck"));
+            QCOMPARE(form->field("name")->text(), QString("Ayesha Umar Khan"));
+            QCOMPARE(closed.size(), 0);
+        }
+        if (!editing) {
+            const auto searches = server->requestsTo("GET", "/api/admin/students");
+            QVERIFY(!searches.isEmpty());
+            QCOMPARE(searches.last().queryValue("search"), std::optional<QString>("R-1"));
+        }
+        QCOMPARE(server->requestsTo(method, path).size(), 1);
+    }
+
     // ---- Leaving ---------------------------------------------------------------------------
 
     void leavingAsksOnlyAfterTextOrChoiceEdits()

@@ -5,6 +5,7 @@
 #include "core/http/api_client.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/snack.h"
 #include "support/fake_file_dialogs.h"
@@ -186,6 +187,52 @@ private slots:
         QCOMPARE(dialog->closeButton()->text(), QString("Close"));
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QVERIFY(answered());
+    }
+
+    // An import whose answer was lost may have added the students: Import is held (pressing it
+    // sends nothing) while Cancel still leaves, until "Reload and check" has read the list
+    // behind the dialog again. A read that fails keeps the hold.
+    void aLostAnswerHoldsTheImportUntilTheListBehindIsReadAgain()
+    {
+        server->onAdmin("POST", "students/import", FakeReply::drop());
+        server->onAdmin("GET", "students", FakeReply::json(500, Json{{"error", "The list is being moved."}}));
+        ImportStudentsDialog* dialog = open();
+        // The list of the page the dialog stands over.
+        const AdminApi shared = api();
+        auto* list = new AsyncView(
+            [shared]() -> QCoro::Task<Json> {
+                AdminApi call = shared;
+                co_return co_await call.getMap("students");
+            },
+            [](const Json&) -> QWidget* { return new QWidget; });
+        list->setParent(host.get());
+        files->answerOpen("students.xlsx", "PK sheet bytes");
+        QTest::mouseClick(dialog->fileButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->importButton()->isEnabled());
+        QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = dialog->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(dialog->errorLabel()->text().endsWith("it may or may not have been saved. Reload and check before saving again."));
+        QVERIFY(!dialog->importButton()->isEnabled());
+        QVERIFY(dialog->closeButton()->isEnabled());
+        QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
+
+        const qsizetype readsBefore = server->requestsTo("GET", "/api/admin/students").size();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/students").size(), readsBefore + 1);
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(dialog->findChild<QPushButton*>("reloadAndCheck"));
+        QVERIFY(!dialog->importButton()->isEnabled());
+
+        server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!dialog->findChild<QPushButton*>("reloadAndCheck"));
+        QVERIFY(dialog->importButton()->isEnabled());
+        QCOMPARE(dialog->pickedFile()->name, QString("students.xlsx"));
+        QCOMPARE(imports().size(), 1);
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QVERIFY(!answered());
     }
 
     void anAnswerWithoutMessageStillCountsAsImported()
