@@ -215,9 +215,15 @@ QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
         co_return;
     const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
     // Filed as sent: the record shows as the server holds it, so a second Save cannot file it
-    // again. Otherwise what was typed stays for the user to save.
-    if (filed)
+    // again. Otherwise what was typed stays for the user to save. Either way the page says so
+    // when it has words for it.
+    if (filed) {
+        if (options_.savedMessage && page_)
+            showSnack(page_, *options_.savedMessage);
         co_await load();
+    } else if (options_.notSavedMessage && page_) {
+        showSnack(page_, *options_.notSavedMessage, true);
+    }
 }
 
 }  // namespace zorvane

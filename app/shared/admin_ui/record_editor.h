@@ -50,8 +50,11 @@ struct RecordEditorOptions {
     std::function<void(const FieldErrors&)> showErrors{};
     // Sends a body (the page's, or the merge); answers the server's message.
     std::function<QCoro::Task<QString>(Json body)> send{};
-    // The success snack; none: the server's message.
+    // The success snack; none: the server's message. Also said when a save whose answer was lost
+    // is found filed.
     std::optional<QString> savedMessage{};
+    // Said as an error when a save whose answer was lost is found not filed; none: nothing.
+    std::optional<QString> notSavedMessage{};
     // After a save the record is read again and shown while Save stays disabled; false: the
     // page's saved() handler says what comes next.
     bool reloadAfterSave = true;

@@ -3,6 +3,7 @@
 #include "core/support/async.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -143,9 +144,30 @@ QCoro::Task<bool> RecordForm::save()
                                                : placeFieldErrors(errors, keys, message).withUnplacedUnder(under));
         };
     }
+    if (options_.recheck) {
+        const auto recheck = options_.recheck;
+        options.recheck = [guard, recheck, values]() -> QCoro::Task<void> {
+            const bool booked = co_await recheck(values);
+            if (!guard)
+                co_return;
+            if (booked) {
+                if (guard->options_.savedMessage)
+                    showSnack(guard, *guard->options_.savedMessage);
+                guard->afterSave();
+            } else if (guard->options_.notSavedMessage) {
+                showSnack(guard, *guard->options_.notSavedMessage, true);
+            }
+        };
+    }
     const bool done = co_await guarded(this, busy, action, options);
     if (!done || !self)
         co_return done;
+    afterSave();
+    co_return true;
+}
+
+void RecordForm::afterSave()
+{
     if (editing_) {
         loaded_ = *values_;
         edits_->settle();
@@ -153,7 +175,6 @@ QCoro::Task<bool> RecordForm::save()
         fill(options_.emptyValues ? options_.emptyValues() : Json::object());
     }
     Q_EMIT saved();
-    co_return true;
 }
 
 }  // namespace zorvane

@@ -32,8 +32,15 @@ struct RecordFormOptions {
     std::function<FieldErrors(const Json& values)> check{};
     // Sends the values (the form's, or after an edit's re-read the merged ones).
     FormSave save{};
-    // The success snack; none shows nothing.
+    // The success snack; none shows nothing. Also said when a save whose answer was lost is
+    // found booked.
     std::optional<QString> savedMessage{};
+    // After a save whose answer was lost: reads what the save touched and answers whether the
+    // school holds the values sent (a failed read fails, and the save stays held). Booked, the
+    // form goes on as after a save; not booked, what was typed stays and notSavedMessage is said.
+    // None: the lists of the page are read again, and the page shows what they hold.
+    std::function<QCoro::Task<bool>(Json sent)> recheck{};
+    std::optional<QString> notSavedMessage{};
     // Where a refusal goes while the page is there: with a key, under that field (the field
     // errors the server named under theirs, its other messages under this one) and no snack;
     // without, the field errors under their fields and the error snack. After the page has gone
@@ -83,6 +90,9 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> press();
+    // Goes on from a save that went through: an edited record's values become the loaded ones,
+    // a new record's form starts again empty.
+    void afterSave();
     void rebuild();
     void setBusy(bool busy);
     void fill(Json values);

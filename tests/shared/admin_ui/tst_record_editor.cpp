@@ -92,6 +92,8 @@ struct Page {
             co_return QStringLiteral("Saved.");
         };
         options.lists = {entriesById("lines", "id")};
+        options.savedMessage = QStringLiteral("Saved.");
+        options.notSavedMessage = QStringLiteral("The record was not changed.");
         editor = new RecordEditor(page, content, sign, std::move(options));
         editor->setSaveButton(save, false);
         window.show();
@@ -197,6 +199,9 @@ private slots:
         QCOMPARE(p.name->text(), QString("Fees 2"));
         QCOMPARE(UnsavedEdits::in(p.page), !filed);
         QCOMPARE(p.sent.size(), 1);
+        // The page says which it was.
+        QTRY_COMPARE(p.snacks.size(), 2);
+        QCOMPARE(p.snacks.last(), filed ? QString("Saved.") : QString("error: The record was not changed."));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "shared/admin_ui/record_form.h"
 #include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDateTime>
@@ -25,6 +26,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace zorvane {
@@ -253,82 +255,75 @@ QCoro::Task<void> VisitorListScreen::remove(Json row)
 
 // ---- VisitorFormScreen ---------------------------------------------------------------------------
 
-VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent), values_(makeValues(visitorEmptyValues()))
+VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Visitor"));
     column->addWidget(page);
 
-    fields_ = new RecordFields(visitorFields(), values_, errors_, [this](const QString&) { redraw(); });
+    const QPointer<VisitorFormScreen> self(this);
+    RecordFormOptions options;
+    options.fields = [](const Json&) { return visitorFields(); };
+    // Every new form starts with the date at the time it starts.
+    options.emptyValues = [] { return visitorEmptyValues(); };
+    options.save = [self](Json values) -> QCoro::Task<void> {
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        const qint64 campusId = self ? firstCampus(self).value_or(0) : 0;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        Json body = formBody(visitorFields(), values);
+        body["campusId"] = campusId;
+        CampusServicesApi group = api->campusServices();
+        const std::optional<qint64> none;
+        co_await group.saveVisitor(body, none);
+    };
+    options.savedMessage = kVisitorSaved;
+    // A visitor whose save lost its answer is looked for among the visitors of that name.
+    options.recheck = [self](Json sent) -> QCoro::Task<bool> {
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        const QString name = asText(member(sent, "name")).trimmed();
+        CampusServicesApi group = api->campusServices();
+        const Json found = co_await group.visitors(std::nullopt, name, 1, RecordList::kPageSize, std::nullopt);
+        const Json body = formBody(visitorFields(), sent);
+        for (const Json& row : rowsOf(found)) {
+            const auto items = body.items();
+            const bool same = std::all_of(items.begin(), items.end(), [&row](const auto& entry) {
+                const Json& held = member(row, entry.key());
+                return entry.key() == "date" ? visitorStamp(held) == entry.value() : asText(held) == asText(entry.value());
+            });
+            if (same)
+                co_return true;
+        }
+        co_return false;
+    };
+    options.notSavedMessage = QStringLiteral("The visitor was not saved.");
+    form_ = new RecordForm(std::move(options));
     list_ = actionButton(QStringLiteral("Visitors"), QString(), ButtonKind::Text);
     connect(list_, &QPushButton::clicked, this, [this] {
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/visitors"));
     });
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(QStringLiteral("Visitor Creation"), fields_, actionRow({list_, save_})));
-    edits_ = UnsavedEdits::comparing(this, [this] { return *values_; });
-    edits_->settle();
+    form_->setSaveButton(save_);
+    page->addChild(new SectionCard(QStringLiteral("Visitor Creation"), form_, actionRow({list_, save_})));
 }
 
-void VisitorFormScreen::redraw()
-{
-    fields_->update(visitorFields(), values_, errors_);
-}
+RecordFields* VisitorFormScreen::fields() const { return form_->fields(); }
 
-void VisitorFormScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy_);
-    // A saved form starts afresh: nothing may be typed into it while the save runs.
-    fields_->setEnabled(!busy_);
-}
+const RecordValues& VisitorFormScreen::values() const { return form_->values(); }
 
-QCoro::Task<void> VisitorFormScreen::save()
-{
-    if (busy_)
-        co_return;
-    Alive<VisitorFormScreen> self(this);
-    errors_.clear();
-    redraw();
+bool VisitorFormScreen::isBusy() const { return form_->isBusy(); }
 
-    const RecordValues values = values_;
-    const qint64 campusId = firstCampus(this).value_or(0);
-    std::optional<AdminApi> shellApi;
-    if (AdminApi* api = apiOf(this))
-        shellApi = *api;
-    ServerAction action = [values, campusId, shellApi]() -> QCoro::Task<void> {
-        Json body = formBody(visitorFields(), *values);
-        body["campusId"] = campusId;
-        std::optional<AdminApi> api = shellApi;
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        CampusServicesApi group = api->campusServices();
-        const std::optional<qint64> none;
-        co_await group.saveVisitor(body, none);
-    };
-    const QPointer<VisitorFormScreen> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = kVisitorSaved;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->redraw();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    // A new values object: every field starts again, the date at the time of this save.
-    values_ = makeValues(visitorEmptyValues());
-    redraw();
-    edits_->settle();
+std::optional<AdminApi> VisitorFormScreen::api()
+{
+    if (!api_) {
+        if (AdminApi* shellApi = apiOf(this))
+            api_ = *shellApi;
+    }
+    return api_;
 }
 
 }  // namespace zorvane

@@ -22,6 +22,7 @@ namespace zorvane {
 
 class AppTextField;
 class DateBox;
+class RecordForm;
 class RecordList;
 class RecordListHandle;
 class SearchButton;
@@ -78,25 +79,19 @@ class VisitorFormScreen : public QWidget {
 public:
     explicit VisitorFormScreen(QWidget* parent = nullptr);
 
-    RecordFields* fields() const { return fields_; }
+    RecordFields* fields() const;
     QPushButton* saveButton() const { return save_; }
     QPushButton* listButton() const { return list_; }
-    const RecordValues& values() const { return values_; }
-    bool isBusy() const { return busy_; }
+    const RecordValues& values() const;
+    bool isBusy() const;
 
 private:
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
-    void redraw();
+    std::optional<AdminApi> api();
 
-    RecordValues values_;
-    FieldErrors errors_;
-    bool busy_ = false;
-
-    RecordFields* fields_;
+    std::optional<AdminApi> api_;
+    RecordForm* form_;
     QPushButton* list_;
     QPushButton* save_;
-    UnsavedEdits* edits_;
 };
 
 }  // namespace zorvane

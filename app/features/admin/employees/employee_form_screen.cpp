@@ -573,8 +573,12 @@ QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
     };
     if (id_) {
         const Json fresh = co_await hr.employee(*id_);
-        if (self && withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent))
+        if (!self)
+            co_return;
+        if (withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent))
             afterSave(true);
+        else
+            showSnack(this, QStringLiteral("The employee record was not changed."), true);
         co_return;
     }
     // A new employee is looked for on the register by its code (by its name without one).
@@ -590,6 +594,7 @@ QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
             co_return;
         }
     }
+    showSnack(this, QStringLiteral("The employee was not saved."), true);
 }
 
 void EmployeeFormScreen::setBusy(bool busy)

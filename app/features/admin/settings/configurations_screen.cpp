@@ -17,6 +17,7 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -187,9 +188,12 @@ QCoro::Task<void> ViewExamTab::recheckSaved(IdFlags sent)
             return asInt(member(row, "id")) == id && (member(row, "viewAble") == Json(true)) == on;
         });
         // Not stored as sent: the ticks stay as they are, to be saved.
-        if (!held)
+        if (!held) {
+            showSnack(this, QStringLiteral("The exam view was not changed."), true);
             co_return;
+        }
     }
+    showSnack(this, kConfigSaved);
     co_await load();
 }
 
@@ -331,8 +335,12 @@ QCoro::Task<void> LogoSignatureTab::recheckSaved(std::optional<PickedImage> sign
     // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
     const bool held = (!signature || storedSignature == signature->bytes) &&
                       (!background || storedBackground == background->bytes);
-    if (held)
-        co_await afterSave(signature, background);
+    if (!held) {
+        showSnack(this, QStringLiteral("The pictures were not saved."), true);
+        co_return;
+    }
+    showSnack(this, kConfigSaved);
+    co_await afterSave(signature, background);
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

@@ -207,6 +207,7 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
         co_return co_await self->send(std::move(record), self->picked_);
     };
     options.savedMessage = kSchoolSaved;
+    options.notSavedMessage = QStringLiteral("The school record was not changed.");
     QHash<QString, QString> labels{{"country", "Country"},
                                    {"financialYearFrom", "Session Start"},
                                    {"booksBeginingFrom", "Books Begin From"}};

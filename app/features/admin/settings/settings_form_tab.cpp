@@ -16,6 +16,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -750,8 +751,12 @@ QCoro::Task<void> SettingsFormTab::recheckSaved(Json sent, std::optional<PickedI
     for (const FieldView& field : fields_)
         if (field.secret)
             asked.erase(field.key.toStdString());
-    if (held == asked)
+    if (held == asked) {
+        showSnack(this, kSettingsSaved);
         co_await afterSave(pick);
+    } else {
+        showSnack(this, QStringLiteral("The settings were not changed."), true);
+    }
 }
 
 }  // namespace zorvane

@@ -509,6 +509,23 @@ QString actionsFailureText(std::exception_ptr failure)
     }
 }
 
+// How a dialog that shows a refusal under its form saves through guarded: no snack for a
+// refusal, and a save whose answer was lost held in the dialog, which `held` tells so that the
+// dialog may be left.
+template <class D>
+GuardOptions heldInDialog(D* dialog, void (D::*held)(bool))
+{
+    const QPointer<D> self(dialog);
+    GuardOptions options;
+    options.onRefusal = [](const QString&, const FieldErrors&) {};
+    options.holdIn = dialog;
+    options.onHeld = [self, held](bool on) {
+        if (self)
+            (self.data()->*held)(on);
+    };
+    return options;
+}
+
 // The indeterminate bar shown while a dialog loads what it offers.
 QProgressBar* actionsSpinner(QWidget* parent)
 {
@@ -816,6 +833,12 @@ QCoro::Task<void> ImportStudentsDialog::pick()
     refresh();
 }
 
+void ImportStudentsDialog::setHeld(bool held)
+{
+    held_ = held;
+    refresh();
+}
+
 QCoro::Task<void> ImportStudentsDialog::send()
 {
     if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
@@ -854,18 +877,9 @@ QCoro::Task<void> ImportStudentsDialog::send()
             self->refresh();
         }
     };
-    GuardOptions options;
-    // A refusal shows under the form, not as a snack.
-    options.onRefusal = [](const QString&, const FieldErrors&) {};
     // After an answer that was lost the import is held here until the list behind has been
     // read again, where the students it would have added show or not.
-    options.holdIn = this;
-    options.onHeld = [self](bool held) {
-        if (self) {
-            self->held_ = held;
-            self->refresh();
-        }
-    };
+    GuardOptions options = heldInDialog(this, &ImportStudentsDialog::setHeld);
     const QPointer<QWidget> opener = opener_;
     options.recheck = [opener]() -> QCoro::Task<void> {
         if (!opener)
@@ -938,6 +952,7 @@ NameDialog::NameDialog(AdminApi api, Request request, QWidget* parent)
 
     cancel_ = actionsTextButton(QStringLiteral("Cancel"), this);
     save_ = filledSaveButton(QStringLiteral("Save"), this);
+    keys::markMainAction(save_);
     connect(cancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     connect(name_, &AppTextField::submitted, this, [this] { runDetached(save()); });
@@ -972,15 +987,21 @@ void NameDialog::showEvent(QShowEvent* event)
 
 void NameDialog::reject()
 {
-    if (busy_)
+    if (busy_ && !held_)
         return;
     QDialog::reject();
+}
+
+void NameDialog::setHeld(bool held)
+{
+    held_ = held;
+    setBusy(busy_);
 }
 
 void NameDialog::setBusy(bool busy)
 {
     busy_ = busy;
-    cancel_->setEnabled(!busy);
+    cancel_->setEnabled(!busy || held_);
     save_->setEnabled(!busy);
 }
 
@@ -989,29 +1010,59 @@ QCoro::Task<void> NameDialog::save()
     if (busy_)
         co_return;
     Alive<NameDialog> self(this);
-    setBusy(true);
     actionsShowMessage(error_, std::nullopt);
 
     AdminApi api = api_;
-    StudentsApi students(api);
     const QString path = request_.path;
     const std::optional<qint64> id = request_.id;
     const QString name = name_->text().trimmed();
     const bool core = core_ && core_->isChecked();
-    std::exception_ptr failure;
-    try {
-        co_await students.saveClassName(path, id, name, core);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [api, path, id, name, core, failure]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        StudentsApi students(call);
+        try {
+            co_await students.saveClassName(path, id, name, core);
+        } catch (...) {
+            *failure = actionsFailureText(std::current_exception());
+            throw;
+        }
+    };
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self)
+            self->setBusy(busy);
+    };
+    GuardOptions options = heldInDialog(this, &NameDialog::setHeld);
+    // After an answer that was lost the classes are read again: a class or section name the
+    // school now holds as sent was saved, and the dialog ends as saved.
+    options.recheck = [self, api, path, id, name]() -> QCoro::Task<void> {
+        AdminApi call = api;
+        const ClassesData data = co_await call.students().classes();
+        if (!self)
+            co_return;
+        bool booked = false;
+        if (path == kClassNamesPath) {
+            for (const ClassInfo& item : data.items)
+                booked = booked || ((!id || item.id == *id) && item.name == name);
+        } else if (path == kSectionNamesPath) {
+            for (const auto& [sectionId, sectionName] : data.allSections)
+                booked = booked || ((!id || sectionId == *id) && sectionName == name);
+        }
+        if (booked) {
+            self->held_ = false;
+            self->accept();
+        }
+    };
+    // The messages show on the window the dialog stands over.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
     if (!self)
         co_return;
-    if (!failure) {
+    if (saved) {
         accept();
         co_return;
     }
-    setBusy(false);
-    actionsShowMessage(error_, actionsFailureText(failure));
+    actionsShowMessage(error_, *failure);
 }
 
 QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request)
@@ -1080,6 +1131,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     add_ = new QPushButton(QStringLiteral("Add"), lists_);
     setButtonKind(add_, ButtonKind::Filled);
     add_->setAutoDefault(false);
+    keys::markMainAction(add_);
     connect(add_, &QPushButton::clicked, this, [this] {
         if (!chosen_ || busy_)
             return;
@@ -1092,7 +1144,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
             StudentsApi students(copy);
             co_await students.addClassSubject(classId, campusId, subjectId);
         };
-        runDetached(run(addition));
+        runDetached(run(addition, false));
     });
     lists->addWidget(add_, 0, Qt::AlignRight);
     body->addWidget(lists_);
@@ -1177,7 +1229,7 @@ void ClassSubjectsDialog::showSubjects()
                 StudentsApi students(copy);
                 co_await students.removeClassSubject(link);
             };
-            runDetached(run(removal));
+            runDetached(run(removal, true));
         });
         row->addWidget(remove);
         chips_->layout()->addWidget(chip);
@@ -1204,33 +1256,35 @@ void ClassSubjectsDialog::refresh()
             remove->setEnabled(!busy_);
 }
 
-QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request)
+QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request, bool removes)
 {
     if (busy_)
         co_return;
     Alive<ClassSubjectsDialog> self(this);
-    const QPointer<QWidget> snackContext(parentWidget() ? parentWidget() : this);
-    busy_ = true;
-    refresh();
-    std::exception_ptr failure;
-    try {
-        co_await request();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        if (snackContext)
-            showSnack(snackContext, actionsFailureText(failure), true);
+    // The messages show on the window the dialog stands over.
+    QWidget* context = parentWidget() ? parentWidget() : this;
+    const ServerAction action = std::move(request);
+    std::function<void(bool)> setBusy = [self](bool busy) {
+        if (self) {
+            self->busy_ = busy;
+            self->refresh();
+        }
+    };
+    bool done = false;
+    if (removes) {
+        // A removal whose answer was lost reads the subjects again at once.
+        done = co_await runDelete(context, action, std::nullopt, setBusy);
     } else {
-        chosen_.reset();
-        co_await load();
-        if (!self)
-            co_return;
+        // An addition whose answer was lost is held until the subjects have been read again.
+        GuardOptions options;
+        options.holdIn = this;
+        options.recheck = recheckThrough(this, &ClassSubjectsDialog::load, &ClassSubjectsDialog::errorText_);
+        done = co_await guarded(context, setBusy, action, options);
     }
-    busy_ = false;
-    refresh();
+    if (!self || !done)
+        co_return;
+    chosen_.reset();
+    co_await load();
 }
 
 ClassSubjectsDialog* openClassSubjectsDialog(QWidget* context, AdminApi api, qint64 classId, QString className,

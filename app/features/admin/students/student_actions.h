@@ -223,6 +223,7 @@ private:
     QCoro::Task<void> saveSample();
     void buildForm();
     void refresh();
+    void setHeld(bool held);
     void finishWith(bool imported);
 
     AdminApi api_;
@@ -299,10 +300,13 @@ protected:
 private:
     QCoro::Task<void> save();
     void setBusy(bool busy);
+    void setHeld(bool held);
 
     AdminApi api_;
     Request request_;
     bool busy_ = false;
+    // A save held after an answer that was lost: the dialog may be left.
+    bool held_ = false;
     bool answered_ = false;
     QLabel* title_;
     AppTextField* name_;
@@ -343,7 +347,8 @@ public:
 
 private:
     QCoro::Task<void> load();
-    QCoro::Task<void> run(std::function<QCoro::Task<void>()> request);
+    // An addition, or with `removes` a removal, of a subject; the subjects load again after it.
+    QCoro::Task<void> run(std::function<QCoro::Task<void>()> request, bool removes);
     void showSubjects();
     void refresh();
 

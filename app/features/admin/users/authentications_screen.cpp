@@ -10,6 +10,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace zorvane {
@@ -326,9 +328,19 @@ QCoro::Task<void> AuthenticationsScreen::save()
     // stored kept over them: a booked save leaves nothing unsaved.
     options.recheck = recheckThrough(
         this,
-        [guard, roleId]() -> QCoro::Task<void> {
-            if (guard && guard->roleId_ == roleId)
-                co_await guard->load(guard->changes());
+        [guard, roleId, changed]() -> QCoro::Task<void> {
+            if (!guard || guard->roleId_ != roleId)
+                co_return;
+            co_await guard->load(guard->changes());
+            if (!guard || guard->error_ || !guard->rows_)
+                co_return;
+            const bool held = std::all_of(changed.begin(), changed.end(), [&guard](const auto& flag) {
+                return privilegeFlag(guard->loaded_, flag.first) == std::optional<bool>(flag.second);
+            });
+            if (held)
+                showSnack(guard, QStringLiteral("Prvilidges saved successfully."));
+            else
+                showSnack(guard, QStringLiteral("The privileges were not changed."), true);
         },
         [guard]() -> std::optional<QString> { return guard ? guard->error_ : std::nullopt; });
     const bool saved = co_await guarded(this, busy, action, options);

@@ -364,8 +364,14 @@ QCoro::Task<void> ProfileScreen::save()
         if (!local)
             throw ApiException(kGenericFailure);
         const Json fresh = co_await local->users().myProfile();
-        if (guard && profileValues(fresh) == *sent)
-            co_await guard->load();
+        if (!guard)
+            co_return;
+        if (profileValues(fresh) != *sent) {
+            showSnack(guard, QStringLiteral("The profile was not changed."), true);
+            co_return;
+        }
+        showSnack(guard, QStringLiteral("Profile Updated Successfully!!"));
+        co_await guard->load();
     };
     const bool saved = co_await guarded(this, busy, action, options);
     if (saved && self)

@@ -283,6 +283,7 @@ private:
                     co_return;
                 }
             }
+            showSnack(self->parentWidget(), QStringLiteral("The user was not added to the role."), true);
         };
         const bool saved = co_await guarded(parentWidget(), busy, action, options);
         if (saved && self)

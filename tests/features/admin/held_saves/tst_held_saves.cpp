@@ -11,6 +11,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
@@ -26,6 +27,9 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QPushButton>
@@ -55,6 +59,9 @@ struct HeldSave {
     // What the page says once the read shows that the school never got the save; none: the
     // read list itself shows it.
     QString notBooked{};
+    // What the page says once the read shows that the school did book it, the form then holding
+    // nothing unsaved; none: the read list itself shows it.
+    QString booked{};
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -243,6 +250,23 @@ void pressMoveAgain(QWidget* page)
     QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
 }
 
+void addClassName(QWidget* page)
+{
+    chooseHeaderAction(page, "New class");
+    NameDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
+    dialog->nameField()->lineEdit()->setFocus();
+    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void pressNameSaveAgain(QWidget* page)
+{
+    auto* dialog = page->window()->findChild<NameDialog*>();
+    QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -271,7 +295,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "companyName", " School");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"),
+          .notBooked = "The school record was not changed.",
+          .booked = "Information added to database successfully."}},
         // The first configuration tab: the minutes after which a student is marked absent.
         {"settings tab",
          {.location = "/settings", .method = "PUT", .endpoint = "settings/general", .read = "settings/general",
@@ -279,7 +305,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "box-AbsentAfter", "5");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"),
+          .notBooked = "The settings were not changed.",
+          .booked = "Information added to database successfully."}},
         {"new employee",
          {.location = "/hr/employee/new", .endpoint = "staff", .read = "staff",
           .send = [](QWidget* page) {
@@ -287,7 +315,21 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               typeInto(page, "code", "E-77");
               press(page, "Save");
           },
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"),
+          .notBooked = "The employee was not saved.",
+          .booked = "Information added to database successfully."}},
+        {"visitor",
+         {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", "Nasreen Akhtar");
+              typeInto(page, "relationship", "Aunt");
+              typeInto(page, "cnic", "35202-1234567-8");
+              typeInto(page, "contact", "0300-1234567");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The visitor was not saved.",
+          .booked = "Info! Visitor Saved successfully."}},
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
@@ -298,6 +340,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"class name",
+         {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
+          .again = pressNameSaveAgain}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
@@ -314,6 +359,7 @@ class HeldSavesTest : public QObject {
 
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
+    QStringList snacks;
 
     QList<RecordedRequest> sent(const QByteArray& method, const QByteArray& endpoint) const
     {
@@ -334,10 +380,13 @@ private slots:
     {
         session = std::make_unique<DemoSession>();
         errorSnacks.clear();
+        snacks.clear();
         QVERIFY(session->signIn());
         connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
             if (error)
                 errorSnacks << message;
+            else
+                snacks << message;
         });
     }
     void cleanup() { session.reset(); }
@@ -403,6 +452,53 @@ private slots:
             QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
+    }
+
+    // The school booked the save but its answer was lost on the way back: the read finds what
+    // was sent, and the page goes on as after a save, saying so, with nothing left unsaved.
+    void aLostAnswerTheSchoolBookedEndsAsSaved_data()
+    {
+        QTest::addColumn<HeldSave>("save");
+        for (const auto& [name, save] : heldSaves())
+            if (!save.booked.isEmpty())
+                QTest::addRow("%s", qPrintable(name)) << save;
+    }
+    void aLostAnswerTheSchoolBookedEndsAsSaved()
+    {
+        QFETCH(HeldSave, save);
+        QVERIFY(session->open(save.location));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        session->server->enqueueAdmin(save.method, save.endpoint, FakeReply::drop());
+        session->server->clearRequests();
+
+        save.send(page);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reload = session->root->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible(),
+                                 15000);
+        QVERIFY(UnsavedEdits::in(page));
+        // What went out reaches the school after all, as it would have behind a relay that lost
+        // only the answer.
+        const RecordedRequest out = sent(save.method, save.endpoint).first();
+        QNetworkAccessManager relay;
+        QNetworkRequest request(QUrl(session->server->baseUrl().toString() + QString::fromLatin1(out.target)));
+        for (const char* name : {"Authorization", "Content-Type", "X-Campus-Id"})
+            if (out.hasHeader(name))
+                request.setRawHeader(name, out.header(name));
+        QNetworkReply* booked = relay.sendCustomRequest(request, out.method, out.body);
+        QTRY_VERIFY_WITH_TIMEOUT(booked->isFinished(), 10000);
+        QCOMPARE(booked->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        booked->deleteLater();
+        const qsizetype saves = sent(save.method, save.endpoint).size();
+
+        snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QTRY_VERIFY2(snacks.contains(save.booked), qPrintable(snacks.join(" / ")));
+        QTRY_VERIFY(!UnsavedEdits::in(page));
+        QVERIFY(!errorSnacks.contains(save.notBooked));
+        // The page itself sent it once.
+        QCOMPARE(sent(save.method, save.endpoint).size(), saves);
     }
 };
 

@@ -384,6 +384,47 @@ private slots:
         QCOMPARE(classLoads(), 1);
     }
 
+    // A name whose answer was lost is held in its dialog (Cancel still leaves) until "Reload
+    // and check" has read the classes: a name the school now holds ends the dialog as saved;
+    // otherwise the typed name stays and Save is offered again. It is sent once.
+    void aLostNameIsCheckedInTheClasses_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("saved") << true;
+        QTest::newRow("not saved") << false;
+    }
+    void aLostNameIsCheckedInTheClasses()
+    {
+        QFETCH(bool, booked);
+        server->on("POST", "/api/admin/sections", FakeReply::drop());
+        ClassesScreen* screen = open();
+        screen->classesView()->newButton()->menu()->actions().at(1)->trigger();
+        auto* name = dialog<NameDialog>();
+        QTest::keyClicks(name->nameField()->lineEdit(), "Green");
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = name->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(!name->saveButton()->isEnabled());
+        QVERIFY(name->cancelButton()->isEnabled());
+        QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+
+        Json after = school();
+        if (booked)
+            after["allSections"].push_back(Json{{"id", 4}, {"name", "Green"}});
+        server->onAdmin("GET", "classes", FakeReply::json(200, after));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        if (booked) {
+            QTRY_COMPARE(snack(), QString("Saved"));
+            QVERIFY(!name->isVisible());
+        } else {
+            QTRY_VERIFY(name->saveButton()->isEnabled());
+            QVERIFY(!name->findChild<QPushButton*>("reloadAndCheck"));
+            QCOMPARE(name->nameField()->text(), QString("Green"));
+            QVERIFY(name->isVisible());
+        }
+        QCOMPARE(server->requestsTo("POST", "/api/admin/sections").size(), 1);
+    }
+
     // ---- Sections -----------------------------------------------------------------------
 
     void addingASectionOffersOnlyTheMissingOnes()
