@@ -5,7 +5,6 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/row_helpers.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -17,6 +16,7 @@
 #include "shared/admin_ui/link_text.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -78,15 +78,16 @@ EmployeeRegisterScreen::EmployeeRegisterScreen(QWidget* parent) : QWidget(parent
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(erp::kGap);
     bodyColumn->addWidget(bar);
-    box_ = new LoadBox;
-    bodyColumn->addWidget(box_);
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(listHolder_);
 
     auto* page = new SectionPage(QStringLiteral("Employee Register"),
                                  {new SectionCard(QStringLiteral("Employee Register"), body)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    box_->showLoading();
 }
 
 void EmployeeRegisterScreen::showEvent(QShowEvent* event)
@@ -101,61 +102,48 @@ void EmployeeRegisterScreen::showEvent(QShowEvent* event)
     api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
-    runDetached(load());
+    // Without a campus there is no register to ask for.
+    if (campusId_)
+        start();
+}
+
+void EmployeeRegisterScreen::start()
+{
+    const QPointer<EmployeeRegisterScreen> self(this);
+    RecordList::Options options;
+    // The campus and the search text as they stand when a load starts.
+    options.loader = [self](QString, int page, int) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        if (!api || !self->campusId_)
+            throw ClientError("the screen is not inside a shell");
+        const qint64 campus = *self->campusId_;
+        const QString search = self->search_->text().trimmed();
+        co_return co_await api->hr().employeeRegister(campus, page, search);
+    };
+    options.headers = erp::kHeaders;
+    options.rowBuilder = [this](const Json& row, int index) { return rowOf(row, index); };
+    options.searchable = false;
+    options.pageSize = erp::kPageSize;
+    grid_ = new RecordList(std::move(options));
+    grid_->setObjectName(QStringLiteral("employees"));
+    listHolder_->layout()->addWidget(grid_);
 }
 
 void EmployeeRegisterScreen::searchFromFirstPage()
 {
-    page_ = 1;
-    sayCount_ = true;
-    runDetached(load());
+    if (!grid_) {
+        if (started_ && campusId_)
+            start();
+        return;
+    }
+    runDetached(grid_->startOver());
 }
 
-QCoro::Task<void> EmployeeRegisterScreen::load()
-{
-    if (!api_ || !campusId_)
-        co_return;
-    // An earlier error makes way for the list (or the spinner) while this load runs.
-    const bool hadError = error_.has_value();
-    error_.reset();
-    if (hadError)
-        showList();
-    const auto ticket = serial_.next();
-    Alive<EmployeeRegisterScreen> self(this);
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
-    const qint64 campus = *campusId_;
-    const int page = page_;
-    const QString search = search_->text().trimmed();
-    std::optional<Json> reply;
-    std::optional<QString> failure;
-    std::size_t rowCount = 0;
-    try {
-        reply = co_await hr.employeeRegister(campus, page, search);
-        // Rows that cannot be read fail the load here, not later on screen.
-        rowCount = rowsOf(*reply, "items").size();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-        reply.reset();
-    } catch (...) {
-        failure = kGenericFailure;
-        reply.reset();
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (reply) {
-        if (const auto lastPage = lastPageInstead(page, erp::kPageSize, asInt(member(*reply, "total")), rowCount)) {
-            page_ = *lastPage;
-            co_await load();
-            co_return;
-        }
-        reply_ = std::move(reply);
-    }
-    error_ = failure;
-    showList();
-    if (std::exchange(sayCount_, false) && !failure)
-        sayFound(this, asInt(member(*reply_, "total")));
-}
+int EmployeeRegisterScreen::page() const { return grid_ ? grid_->page() : 1; }
+
+GridTable* EmployeeRegisterScreen::table() const { return grid_ && grid_->rows() ? grid_->table() : nullptr; }
+
+PagerBar* EmployeeRegisterScreen::pager() const { return grid_ ? grid_->pager() : nullptr; }
 
 void EmployeeRegisterScreen::go(const QString& location)
 {
@@ -163,54 +151,31 @@ void EmployeeRegisterScreen::go(const QString& location)
         router->go(location);
 }
 
-void EmployeeRegisterScreen::showList()
+std::vector<TableCell> EmployeeRegisterScreen::rowOf(const Json& row, int index)
 {
-    if (error_) {
-        box_->showError(*error_);
-        return;
+    const qint64 id = asInt(member(row, "id"));
+    const QString details = QStringLiteral("/hr/employees/%1").arg(id);
+    const QString edit = details + QStringLiteral("/edit");
+    std::vector<CellAction> actions;
+    if (member(row, "left") != Json(true)) {
+        actions.push_back({QStringLiteral("edit_outlined"), QStringLiteral("Edit"), [this, edit] { go(edit); }});
+        actions.push_back({QStringLiteral("delete_outline"), QStringLiteral("Delete"),
+                           [this, row] { runDetached(leave(row)); }, ColorRole::Error});
     }
-    if (!reply_) {
-        box_->showLoading();
-        return;
-    }
-    const Json& reply = *reply_;
-    std::vector<GridTable::Row> rows;
-    const JsonRows items = rowsOf(reply, "items");
-    const int offset = (page_ - 1) * erp::kPageSize;
-    for (int i = 0; i < int(items.size()); ++i) {
-        const Json& row = items[std::size_t(i)];
-        const qint64 id = asInt(member(row, "id"));
-        const QString details = QStringLiteral("/hr/employees/%1").arg(id);
-        const QString edit = details + QStringLiteral("/edit");
-        std::vector<CellAction> actions;
-        if (member(row, "left") != Json(true)) {
-            actions.push_back({QStringLiteral("edit_outlined"), QStringLiteral("Edit"), [this, edit] { go(edit); }});
-            actions.push_back({QStringLiteral("delete_outline"), QStringLiteral("Delete"),
-                               [this, row] { runDetached(leave(row)); }, ColorRole::Error});
-        }
-        actions.push_back({QStringLiteral("list"), QStringLiteral("View"), [this, details] { go(details); }});
-        rows.push_back({serial(i, offset), erp::textOf(row, "code"),
-                        linkCell(erp::textOf(row, "name"), [this, details] { go(details); }),
-                        erp::textOf(row, "fatherName"), erp::textOf(row, "cnic"),
-                        dateText(member(row, "joiningDate")), dateText(member(row, "terminationDate")),
-                        erp::textOf(row, "designation"), erp::textOf(row, "salaryType"), erp::textOf(row, "mobile"),
-                        erp::textOf(row, "address"), TableCell::actionsOf(std::move(actions))});
-    }
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    table_ = new GridTable(erp::kHeaders, QStringLiteral("No record found."));
-    table_->setObjectName(QStringLiteral("employees"));
-    table_->setRows(std::move(rows));
-    layout->addWidget(table_);
-    pager_ = new PagerBar([this](int page) {
-        page_ = page;
-        runDetached(load());
-    });
-    pager_->setState(int(asInt(member(reply, "page"))), int(asInt(member(reply, "pageSize"))),
-                     asInt(member(reply, "total")));
-    layout->addWidget(pager_);
-    box_->showContent(content);
+    actions.push_back({QStringLiteral("list"), QStringLiteral("View"), [this, details] { go(details); }});
+    const int offset = (page() - 1) * erp::kPageSize;
+    return {serial(index, offset),
+            erp::textOf(row, "code"),
+            linkCell(erp::textOf(row, "name"), [this, details] { go(details); }),
+            erp::textOf(row, "fatherName"),
+            erp::textOf(row, "cnic"),
+            dateText(member(row, "joiningDate")),
+            dateText(member(row, "terminationDate")),
+            erp::textOf(row, "designation"),
+            erp::textOf(row, "salaryType"),
+            erp::textOf(row, "mobile"),
+            erp::textOf(row, "address"),
+            TableCell::actionsOf(std::move(actions))};
 }
 
 QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
@@ -223,8 +188,8 @@ QCoro::Task<void> EmployeeRegisterScreen::leave(Json row)
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
-        co_await load();
+    if (result == QDialog::Accepted && self && self->grid_)
+        co_await self->grid_->load();
 }
 
 // ---- DeleteEmployeeDialog ---------------------------------------------------------------------
@@ -340,7 +305,9 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         guard->dateError_->setErrors(errors);
     };
     options.deletes = true;
-    const bool saved = co_await guarded(this, setBusy, action, options);
+    // What it comes to is said on the window: the dialog may close at once.
+    QWidget* over = parentWidget() ? parentWidget() : this;
+    const bool saved = co_await guarded(over, setBusy, action, options);
     if (guard && !saved && *mayHaveLeft) {
         accept();
         co_return;

@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <optional>
+#include <vector>
 
 class QPushButton;
 
@@ -26,7 +27,7 @@ class AppTextField;
 class CampusDrop;
 class DateBox;
 class FieldErrorText;
-class LoadBox;
+class RecordList;
 class SearchButton;
 class TextController;
 
@@ -36,41 +37,35 @@ public:
     explicit EmployeeRegisterScreen(QWidget* parent = nullptr);
 
     std::optional<qint64> campusId() const { return campusId_; }
-    int page() const { return page_; }
+    int page() const;
     CampusDrop* campusDrop() const { return campus_; }
     AppTextField* searchField() const { return searchField_; }
     SearchButton* searchButton() const { return searchButton_; }
-    LoadBox* listBox() const { return box_; }
-    GridTable* table() const { return table_; }
-    PagerBar* pager() const { return pager_; }
+    // The list; nullptr until the screen has a campus to list.
+    RecordList* grid() const { return grid_; }
+    // The table and pager of the list; nullptr before its first rows.
+    GridTable* table() const;
+    PagerBar* pager() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void start();
     void searchFromFirstPage();
-    QCoro::Task<void> load();
     QCoro::Task<void> leave(Json row);
     void go(const QString& location);
-    void showList();
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
     std::optional<AdminApi> api_;
     bool started_ = false;
     TextController* search_;
     std::optional<qint64> campusId_;
-    int page_ = 1;
-    // Search was pressed: the answer says how many employees it found.
-    bool sayCount_ = false;
-    std::optional<Json> reply_;
-    std::optional<QString> error_;
-    RequestSerial serial_;
-
     CampusDrop* campus_;
     AppTextField* searchField_;
     SearchButton* searchButton_;
-    LoadBox* box_;
-    QPointer<GridTable> table_;
-    QPointer<PagerBar> pager_;
+    QWidget* listHolder_;
+    RecordList* grid_ = nullptr;
 };
 
 // Records that an employee has left: the leaving date, the reason and remarks. Accepted once

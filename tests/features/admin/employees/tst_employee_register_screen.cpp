@@ -3,7 +3,8 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/employees/employee_register_screen.h"
-#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
@@ -191,6 +192,23 @@ private slots:
         QCOMPARE(f.sent("GET", "staff").last().queryValue("page"), std::optional<QString>("2"));
     }
 
+    // The leaving went out and its answer was lost: it may have happened, so the dialog closes,
+    // says so, and the register is read again to show it; nothing is sent again.
+    void aLeavingWhoseAnswerWasLostReadsTheRegisterAgain()
+    {
+        f.server->onAdmin("POST", "staff/3/leave", FakeReply::drop());
+        open();
+        pressAction(screen->table(), 0, 11, 1);
+        DeleteEmployeeDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<DeleteEmployeeDialog*>()) != nullptr);
+        QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.window->findChild<DeleteEmployeeDialog*>());
+        QTRY_COMPARE(f.sent("GET", "staff").size(), 2);
+        QCOMPARE(f.snacks.size(), 1);
+        QVERIFY2(f.snacks.first().contains("may or may not have been saved"), qPrintable(f.snacks.first()));
+        QCOMPARE(f.sent("POST", "staff/3/leave").size(), 1);
+    }
+
     void aRefusedLeavingKeepsTheDialog()
     {
         f.server->onAdmin("POST", "staff/3/leave",
@@ -216,8 +234,14 @@ private slots:
     {
         f.server->onAdmin("GET", "staff", FakeReply::json(500, Json{{"error", "Register down."}}));
         screen = f.open(new EmployeeRegisterScreen);
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
-        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Register down."));
+        QTRY_VERIFY(screen->grid());
+        QTRY_COMPARE(screen->grid()->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(screen->grid()->loadSign()->errorBox()->messageLabel()->text(), QString("Register down."));
+        // "Try again" asks once more.
+        f.server->onAdmin("GET", "staff", FakeReply::json(200, pageReply(1, 1, Json::array({employeeRow(3)}))));
+        QTest::mouseClick(screen->grid()->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table());
+        QCOMPARE(cellText(screen->table(), 0, 1), QString("E-3"));
     }
 
     // Rows that cannot be read are a failed load: the generic text in place of the list, and
@@ -233,11 +257,13 @@ private slots:
         QFETCH(QByteArray, body);
         f.server->onAdmin("GET", "staff", FakeReply::json(200, body));
         screen = f.open(new EmployeeRegisterScreen);
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
-        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Something went wrong. Please try again."));
+        QTRY_VERIFY(screen->grid());
+        QTRY_COMPARE(screen->grid()->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(screen->grid()->loadSign()->errorBox()->messageLabel()->text(),
+                 QString("Something went wrong. Please try again."));
         f.server->onAdmin("GET", "staff", FakeReply::json(200, pageReply(1, 1, Json::array({employeeRow(3)}))));
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Content);
+        QTRY_VERIFY(screen->table());
         QCOMPARE(cellText(screen->table(), 0, 1), QString("E-3"));
     }
 
@@ -248,7 +274,7 @@ private slots:
         screen = f.open(new EmployeeRegisterScreen);
         f.settle();
         QCOMPARE(f.sent("GET", "staff").size(), 0);
-        QCOMPARE(screen->listBox()->state(), LoadBox::State::Loading);
+        QVERIFY(!screen->grid());
     }
 
     void onlyTheLatestSearchCounts()

@@ -10,6 +10,13 @@ namespace zorvane::testing {
 inline QList<RecordPage> employeesPages()
 {
     return {
+        // The register of a campus, paged by the school; Search and the campus start it over.
+        {.name = "Employee Register",
+         .location = "/hr/employees",
+         .title = "Employee Register",
+         .list = "staff",
+         .paged = true,
+         .prepare = copiesOfFirst("staff", "name")},
         {.name = "Rating Master", .location = "/hr/rating-master", .title = "Rating Master Entry", .field = "description"},
     };
 }
