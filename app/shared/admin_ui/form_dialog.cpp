@@ -275,10 +275,13 @@ QCoro::Task<void> FormDialog::save()
     const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
     auto sentBody = std::make_shared<Json>(values);
-    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody]() -> QCoro::Task<void> {
+    FieldErrors checked = check_ ? check_(values) : FieldErrors{};
+    ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody, checked]() -> QCoro::Task<void> {
         // A number that does not read is refused before the record is read again.
         if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
             throw ApiException(Validators::kNotANumber, std::move(refused));
+        if (!checked.isEmpty())
+            throw ApiException(checked.first().second, checked);
         Json body = values;
         if (reread) {
             const std::optional<Json> fresh = co_await reread();

@@ -103,6 +103,9 @@ public:
     void setFreshValues(FreshValues reread) { reread_ = std::move(reread); }
     // The lists in the values that merge entry by entry with the fresh copy.
     void setEntryLists(EntryLists lists) { lists_ = std::move(lists); }
+    // The form's own refusal of its values (an amount that reads as no number), shown under the
+    // fields before anything is sent or read again.
+    void setCheck(std::function<FieldErrors(const Json& values)> check) { check_ = std::move(check); }
     // Values that follow from the field `key` when the user changes it (see FieldFollower).
     void setFollowUp(const QString& key, FollowUp ask);
     bool isBusy() const { return busy_; }
@@ -132,6 +135,7 @@ private:
     FormSave saveFn_;
     FreshValues reread_;
     EntryLists lists_;
+    std::function<FieldErrors(const Json&)> check_;
     FieldFollower* follower_ = nullptr;
     Json initial_;
     RecordValues values_;

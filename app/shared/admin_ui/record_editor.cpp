@@ -53,8 +53,9 @@ void RecordEditor::showState()
         content_->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
+    // Nothing to save until the record has come.
     if (save_)
-        save_->setEnabled(!busy_ && !failure_);
+        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_));
 }
 
 void RecordEditor::setBusy(bool busy)
@@ -131,7 +132,13 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
         if (guard)
             guard->setBusy(on);
     };
-    co_return co_await guarded(page_, busy, std::move(action), std::move(options));
+    QWidget* context = page_;
+    if (options_.saysOn) {
+        context = options_.saysOn;
+        if (!options.holdIn)
+            options.holdIn = page_;
+    }
+    co_return co_await guarded(context, busy, std::move(action), std::move(options));
 }
 
 void RecordEditor::press()
@@ -174,7 +181,8 @@ QCoro::Task<bool> RecordEditor::save()
         const QString message = co_await options.send(body);
         if (!asking)
             co_return;
-        showSnack(asking, options.savedMessage.value_or(message));
+        if (!options.savedMessage || !options.savedMessage->isEmpty())
+            showSnack(asking, options.savedMessage.value_or(message));
         // Save stays disabled until the record has been read again.
         if (guard && options.reloadAfterSave)
             co_await guard->load();
@@ -184,6 +192,9 @@ QCoro::Task<bool> RecordEditor::save()
         if (guard && guard->options_.showErrors)
             guard->options_.showErrors(errors);
     };
+    if (options_.onRefusal)
+        guardOptions.onRefusal = options_.onRefusal;
+    guardOptions.onHeld = options_.onHeld;
     guardOptions.recheck = [guard, sent]() -> QCoro::Task<void> {
         if (guard)
             co_await guard->recheckSaved(sent);
@@ -217,12 +228,13 @@ QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
     // Filed as sent: the record shows as the server holds it, so a second Save cannot file it
     // again. Otherwise what was typed stays for the user to save. Either way the page says so
     // when it has words for it.
+    QWidget* says = options_.saysOn ? options_.saysOn.data() : page_.data();
     if (filed) {
-        if (options_.savedMessage && page_)
-            showSnack(page_, *options_.savedMessage);
+        if (options_.savedMessage && !options_.savedMessage->isEmpty() && says)
+            showSnack(says, *options_.savedMessage);
         co_await load();
-    } else if (options_.notSavedMessage && page_) {
-        showSnack(page_, *options_.notSavedMessage, true);
+    } else if (options_.notSavedMessage && says) {
+        showSnack(says, *options_.notSavedMessage, true);
     }
 }
 

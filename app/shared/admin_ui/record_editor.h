@@ -50,11 +50,19 @@ struct RecordEditorOptions {
     std::function<void(const FieldErrors&)> showErrors{};
     // Sends a body (the page's, or the merge); answers the server's message.
     std::function<QCoro::Task<QString>(Json body)> send{};
-    // The success snack; none: the server's message. Also said when a save whose answer was lost
-    // is found filed.
+    // The success snack; none: the server's message; empty: none at all. Also said when a save
+    // whose answer was lost is found filed.
     std::optional<QString> savedMessage{};
     // Said as an error when a save whose answer was lost is found not filed; none: nothing.
     std::optional<QString> notSavedMessage{};
+    // Takes a refusal (its message and field errors) in place of showErrors and the error snack,
+    // for a page that says a refusal on itself (a dialog's error line).
+    std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
+    // Told true when a save is held after an answer that was lost, and false when the hold ends.
+    std::function<void(bool)> onHeld{};
+    // Where the messages of a save show, for a page in a dialog: the window behind it, which
+    // outlives the dialog (the hold stays in the page). None: the page.
+    QPointer<QWidget> saysOn{};
     // After a save the record is read again and shown while Save stays disabled; false: the
     // page's saved() handler says what comes next.
     bool reloadAfterSave = true;
@@ -77,7 +85,7 @@ public:
     RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options);
 
     // The button that saves; the editor disables it while a save runs and while the record
-    // failed to load, and with `connect` presses save() on a click.
+    // loads or failed to load, and with `connect` presses save() on a click.
     void setSaveButton(QPushButton* button, bool connect = true);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }

@@ -155,7 +155,9 @@ private:
     static QWidget* heldSaveOf(QWidget* area)
     {
         for (QPushButton* candidate : area->findChildren<QPushButton*>()) {
-            if (keys::isMainAction(candidate) && !candidate->isEnabled() && !candidate->isHidden())
+            // A Save in a part of the page that is not shown (a card still hidden) is not the
+            // one the user pressed.
+            if (keys::isMainAction(candidate) && !candidate->isEnabled() && candidate->isVisibleTo(area))
                 return candidate;
         }
         return nullptr;

@@ -60,6 +60,7 @@ StaffShortLeaveScreen::StaffShortLeaveScreen(QWidget* parent) : QWidget(parent)
     cardHolder_ = new QVBoxLayout(cardBox);
     cardHolder_->setContentsMargins(0, 0, 0, 0);
     page->addChild(cardBox);
+    buildCard();
 }
 
 void StaffShortLeaveScreen::showEvent(QShowEvent* event)
@@ -164,45 +165,54 @@ QCoro::Task<void> StaffShortLeaveScreen::fetchCard(qint64 staffId)
     showCard();
 }
 
+void StaffShortLeaveScreen::buildCard()
+{
+    // Built once and filled for each staff member, so that a save held on it keeps its
+    // "Reload and check" while another card is shown.
+    auto* body = new QWidget;
+    auto* grid = new FormGrid(body);
+    for (int i = 0; i < 4; ++i) {
+        lines_[i] = shortLeaveText(QString());
+        grid->addWidget(lines_[i]);
+    }
+    outNow_ = shortLeaveText(QString());
+    QFont font = outNow_->font();
+    font.setBold(true);
+    outNow_->setFont(font);
+    setTextColor(outNow_, ColorRole::Warning);
+    grid->addWidget(outNow_);
+    save_ = filledSaveButton(QStringLiteral("Save (time out)"));
+    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    card_ = new SectionCard(QString(), body, save_);
+    card_->hide();
+    cardHolder_->addWidget(card_);
+}
+
 void StaffShortLeaveScreen::showCard()
 {
-    if (card_)
-        card_->deleteLater();
-    card_ = nullptr;
-    save_ = nullptr;
+    card_->setVisible(values_.has_value());
     if (!values_)
         return;
     const Json& values = *values_;
     const bool out = member(values, "outToday") == Json(true);
-    auto* body = new QWidget;
-    auto* grid = new FormGrid(body);
-    const auto line = [&](const QString& caption, const char* key) {
-        grid->addWidget(shortLeaveText(caption + asText(member(values, key))));
-    };
-    line(QStringLiteral("Father's Name: "), "fatherName");
-    line(QStringLiteral("CNIC: "), "cnic");
-    line(QStringLiteral("Address: "), "address");
-    line(QStringLiteral("Designation: "), "designation");
-    if (out) {
-        QLabel* now = shortLeaveText(QStringLiteral("Out on short leave now"));
-        QFont font = now->font();
-        font.setBold(true);
-        now->setFont(font);
-        setTextColor(now, ColorRole::Warning);
-        grid->addWidget(now);
-    }
-    save_ = filledSaveButton(out ? QStringLiteral("Save (time in)") : QStringLiteral("Save (time out)"));
+    const std::pair<QString, const char*> lines[] = {{QStringLiteral("Father's Name: "), "fatherName"},
+                                                     {QStringLiteral("CNIC: "), "cnic"},
+                                                     {QStringLiteral("Address: "), "address"},
+                                                     {QStringLiteral("Designation: "), "designation"}};
+    for (int i = 0; i < 4; ++i)
+        lines_[i]->setText(lines[i].first + asText(member(values, lines[i].second)));
+    outNow_->setText(out ? QStringLiteral("Out on short leave now") : QString());
+    outNow_->setVisible(out);
+    save_->setText(out ? QStringLiteral("Save (time in)") : QStringLiteral("Save (time out)"));
+    save_->setAccessibleName(save_->text());
     save_->setEnabled(!busy_);
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    card_ = new SectionCard(asText(member(values, "name")), body, save_);
-    cardHolder_->addWidget(card_);
+    card_->titleLabel()->setText(asText(member(values, "name")));
 }
 
 void StaffShortLeaveScreen::setBusy(bool on)
 {
     busy_ = on;
-    if (save_)
-        save_->setEnabled(!on);
+    save_->setEnabled(!on);
 }
 
 QCoro::Task<void> StaffShortLeaveScreen::save()
@@ -226,7 +236,22 @@ QCoro::Task<void> StaffShortLeaveScreen::save()
         if (guard)
             guard->setBusy(on);
     };
-    const bool saved = co_await guarded(this, busy, action);
+    GuardOptions options;
+    // After a lost answer the staff member's card is read again: it says whether they are out.
+    options.recheck = recheckThrough(
+        this,
+        [guard, api, staffId]() -> QCoro::Task<void> {
+            if (guard && guard->chosen_ == staffId) {
+                guard->showError(std::nullopt);
+                co_await guard->fetchCard(staffId);
+            } else {
+                // Another staff member is shown by now: the saved one's card is read all the same.
+                AdminApi local = api;
+                co_await local.attendance().shortLeaveCard(staffId);
+            }
+        },
+        error_);
+    const bool saved = co_await guarded(this, busy, action, options);
     if (!saved || !self)
         co_return;
     showSnack(this, asText(member(*reply, "message")));

@@ -30,8 +30,9 @@ public:
     CriteriaPicker* picker() const { return picker_; }
     PickDropdown* staffDrop() const { return staffDrop_; }
     QLabel* errorLabel() const { return error_; }
-    SectionCard* card() const { return card_; }
-    QPushButton* saveButton() const { return save_; }
+    // The staff member's card and its button; nullptr while no staff member is shown.
+    SectionCard* card() const { return values_ ? card_ : nullptr; }
+    QPushButton* saveButton() const { return values_ ? save_ : nullptr; }
     const std::optional<Json>& cardValues() const { return values_; }
 
 protected:
@@ -43,6 +44,7 @@ private:
     void pick(std::optional<qint64> staffId);
     QCoro::Task<void> fetchCard(qint64 staffId);
     QCoro::Task<void> save();
+    void buildCard();
     void showCard();
     void showError(std::optional<QString> text);
     void setBusy(bool on);
@@ -63,6 +65,8 @@ private:
     QLabel* error_;
     QVBoxLayout* cardHolder_;
     SectionCard* card_ = nullptr;
+    QLabel* lines_[4] = {};
+    QLabel* outNow_ = nullptr;
     QPushButton* save_ = nullptr;
 };
 

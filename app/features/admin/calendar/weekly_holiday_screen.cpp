@@ -247,6 +247,18 @@ QCoro::Task<void> WeeklyHolidayScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("success");
+    // After a lost answer the campus's holiday information is read again (its session counts
+    // the holidays).
+    const qint64 campus = *criteria_.campusId;
+    options.recheck = recheckThrough(
+        this,
+        [guard, campus]() -> QCoro::Task<void> {
+            if (!guard)
+                co_return;
+            guard->showError(std::nullopt);
+            co_await guard->fetchInfo(campus);
+        },
+        error_);
     co_await guarded(this, busy, action, options);
 }
 

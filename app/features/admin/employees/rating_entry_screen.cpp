@@ -319,6 +319,11 @@ QCoro::Task<void> RatingEntryScreen::save()
     };
     GuardOptions options;
     options.done = QStringLiteral("Rating saved.");
+    // After a lost answer the student's rating is read again.
+    options.recheck = [api, regNo, campus]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.hr().ratingStudent(regNo, campus);
+    };
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;
@@ -514,6 +519,11 @@ QCoro::Task<void> ActiveRatingDialog::save()
             return;
         guard->errors_ = errors;
         guard->showErrors();
+    };
+    // After a lost answer the active rating is read again.
+    options.recheck = [api]() -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.hr().activeRating();
     };
     const bool saved = co_await guarded(this, setBusy, action, options);
     if (!saved || !guard)

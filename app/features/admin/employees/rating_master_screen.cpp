@@ -270,6 +270,8 @@ QCoro::Task<void> RatingMasterScreen::save()
         guard->errors_ = errors;
         guard->showErrors();
     };
+    // After a lost answer the list of ratings is read again: it shows whether this one was filed.
+    options.recheck = recheckThrough(this, &RatingMasterScreen::load, &RatingMasterScreen::error_);
     const bool saved = co_await guarded(this, setBusy, action, options);
     if (!saved || !guard)
         co_return;

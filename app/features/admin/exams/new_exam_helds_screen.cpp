@@ -9,6 +9,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
@@ -113,12 +114,13 @@ private:
     AppTextField* name_;
 };
 
-// Edits one exam held: its exam name, month and rules. Answers accepted once it has saved.
+// Edits one exam held: its exam name, month and rules, loaded and saved through the record
+// editor (read again and merged before the save, held after an answer that was lost). Answers
+// accepted once it has saved; mayHaveSaved() tells a dialog left while its save was held.
 class HeldsEditDialog : public QDialog {
 public:
     HeldsEditDialog(AdminApi api, qint64 id, JsonRows exams, QWidget* parent)
-        : QDialog(parent), api_(std::move(api)), id_(id), exams_(std::move(exams)),
-          month_(QDate::currentDate())
+        : QDialog(parent), exams_(std::move(exams)), month_(QDate::currentDate())
     {
         setObjectName(QStringLiteral("HeldsEditDialog"));
         setWindowTitle(QStringLiteral("ExamHeld Edit"));
@@ -129,148 +131,145 @@ public:
         setTextStyle(title, TextRole::TitleLarge);
         column->addWidget(title);
 
-        content_ = new QWidget;
+        auto* content = new QWidget;
         const int width = dialogContentWidth(parent, kHeldsDialogWidth);
-        content_->setFixedWidth(width);
-        body_ = new QVBoxLayout(content_);
-        body_->setContentsMargins(0, 0, 0, 0);
-        loading_ = loadingBar(content_);
-        body_->addWidget(loading_);
+        content->setFixedWidth(width);
+        auto* body = new QVBoxLayout(content);
+        body->setContentsMargins(0, 0, 0, 0);
+        fields_ = new QWidget;
+        fieldsColumn_ = new QVBoxLayout(fields_);
+        fieldsColumn_->setContentsMargins(0, 0, 0, 0);
         error_ = heldsDangerText(QStringLiteral("editFailure"));
-        body_->addWidget(error_);
         auto* scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(content_);
+        scroll->setWidget(content);
         scroll->setMinimumWidth(width);
         column->addWidget(scroll, 1);
 
         back_ = actionButton(QStringLiteral("Back"), QString(), ButtonKind::Text, this);
         save_ = filledSaveButton(QStringLiteral("Save"), this);
-        save_->setEnabled(false);
         connect(back_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
         column->addWidget(actionRow({back_, save_}));
-        runDetached(load());
+
+        editor_ = new RecordEditor(this, fields_, nullptr, options(std::move(api), id));
+        body->addWidget(editor_->sign());
+        body->addWidget(fields_);
+        body->addWidget(error_);
+        editor_->setSaveButton(save_);
+        connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+        runDetached(editor_->load());
     }
+
+    bool mayHaveSaved() const { return mayHaveSaved_; }
 
     void reject() override
     {
-        // A save under way reports its outcome first.
-        if (!saving_)
+        // A save under way reports its outcome first; one held after a lost answer may be left.
+        if (!editor_->isBusy() || held_)
             QDialog::reject();
     }
 
 private:
-    QCoro::Task<void> load()
+    RecordEditorOptions options(AdminApi api, qint64 id)
     {
-        Alive<HeldsEditDialog> self(this);
-        AdminApi api = api_;
-        const qint64 id = id_;
-        Json detail;
-        std::optional<QString> failure;
-        try {
-            detail = co_await api.exams().heldDetail(id);
-        } catch (const std::exception& e) {
-            failure = failureText(e);
-        }
-        if (!self)
-            co_return;
-        loading_->hide();
-        if (failure) {
-            heldsShowText(error_, failure);
-            co_return;
-        }
+        const QPointer<HeldsEditDialog> self(this);
+        RecordEditorOptions options;
+        options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+            AdminApi local = api;
+            const Json detail = co_await local.exams().heldDetail(id);
+            co_return [self, detail] {
+                if (self)
+                    self->showForm(detail);
+            };
+        };
+        options.body = [self]() -> Json {
+            if (!self || !self->rules_)
+                return Json::object();
+            return heldValues(self->chosenExam_.value_or(0), self->month_, ExamRulesFields::read(*self->rules_));
+        };
+        options.check = [self]() -> FieldErrors {
+            return self && self->rules_ ? ExamRulesFields::refusal(*self->rules_) : FieldErrors{};
+        };
+        // Someone may have changed the exam since it was opened here (the exams office raising
+        // the pass mark): what this user left alone goes back as it stands now.
+        options.reread = [api, id]() -> QCoro::Task<Json> {
+            AdminApi local = api;
+            co_return heldValuesOf(co_await local.exams().heldDetail(id));
+        };
+        options.send = [api, id](Json values) -> QCoro::Task<QString> {
+            AdminApi local = api;
+            const std::optional<QDate> month = writtenDay(member(values, "month"));
+            co_await local.exams().updateHeld(id, asInt(member(values, "examId")), month.value_or(QDate::currentDate()),
+                                              ExamRulesForm::fromJson(values));
+            co_return QString();
+        };
+        options.savedMessage = QString();
+        options.reloadAfterSave = false;
+        options.saysOn = parentWidget();
+        options.showErrors = [self](const FieldErrors& errors) {
+            if (!self)
+                return;
+            if (self->rulesFields_)
+                self->rulesFields_->setErrors(errors);
+            heldsShowText(self->error_, std::nullopt);
+        };
+        // A refusal is said on the dialog, under its fields.
+        options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+            if (!self)
+                return;
+            if (self->rulesFields_)
+                self->rulesFields_->setErrors(errors);
+            heldsShowText(self->error_, message);
+        };
+        options.onHeld = [self](bool held) {
+            if (!self)
+                return;
+            self->held_ = held;
+            self->mayHaveSaved_ = self->mayHaveSaved_ || held;
+        };
+        return options;
+    }
+
+    void showForm(const Json& detail)
+    {
         chosenExam_ = asInt(member(detail, "examId"));
         const std::optional<QDate> month = writtenDay(member(detail, "month"));
         month_ = month && month->isValid() ? *month : QDate::currentDate();
-        loaded_ = heldValuesOf(detail);
-        rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
-        showForm();
-    }
-
-    void showForm()
-    {
-        examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsDialogExamWidth);
-        examDrop_->setItems(examHeldsExamItems(exams_));
+        if (!rules_) {
+            rules_ = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), this);
+            examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsDialogExamWidth);
+            examDrop_->setItems(examHeldsExamItems(exams_));
+            connect(examDrop_, &PickDropdown::changed, this, [this](qint64 id) { chosenExam_ = id; });
+            monthBox_ = new MonthBox(QStringLiteral("Month:"), month_);
+            connect(monthBox_, &MonthBox::changed, this, [this](QDate first) { month_ = first; });
+            rulesFields_ = new ExamRulesFields(*rules_);
+            fieldsColumn_->addWidget(examDrop_);
+            fieldsColumn_->addWidget(monthBox_);
+            fieldsColumn_->addWidget(rulesFields_);
+        } else {
+            // Read again after a held save: the rules as the server now holds them.
+            QObject texts;
+            const ExamRuleControllers fresh = ExamRulesFields::make(ExamRulesForm::fromJson(member(detail, "rules")), &texts);
+            for (const auto& [key, controller] : fresh.entries())
+                if (TextController* shown = rules_->value(key))
+                    shown->setText(controller->text());
+            monthBox_->setValue(month_);
+        }
         // An exam no longer listed shows an empty drop-down; the loaded id is still saved.
         examDrop_->setValue(chosenExam_);
-        connect(examDrop_, &PickDropdown::changed, this, [this](qint64 id) { chosenExam_ = id; });
-        monthBox_ = new MonthBox(QStringLiteral("Month:"), month_);
-        connect(monthBox_, &MonthBox::changed, this, [this](QDate first) { month_ = first; });
-        rulesFields_ = new ExamRulesFields(*rules_);
-        body_->insertWidget(body_->indexOf(error_), examDrop_);
-        body_->insertWidget(body_->indexOf(error_), monthBox_);
-        body_->insertWidget(body_->indexOf(error_), rulesFields_);
-        save_->setEnabled(true);
     }
 
-    QCoro::Task<void> save()
-    {
-        if (saving_ || !rules_ || !chosenExam_)
-            co_return;
-        const FieldErrors refused = ExamRulesFields::refusal(*rules_);
-        rulesFields_->setErrors(refused);
-        if (!refused.isEmpty())
-            co_return;
-        Alive<HeldsEditDialog> self(this);
-        setSaving(true);
-        heldsShowText(error_, std::nullopt);
-        AdminApi api = api_;
-        const qint64 id = id_;
-        const qint64 exam = *chosenExam_;
-        const QDate month = month_;
-        const ExamRulesForm rules = ExamRulesFields::read(*rules_);
-        const Json base = loaded_;
-        const Json mine = heldValues(exam, month, rules);
-        std::optional<QString> failure;
-        bool cancelled = false;
-        try {
-            // Someone may have changed the exam since it was opened here (the exams office
-            // raising the pass mark): what this user left alone goes back as it stands now.
-            const Json fresh = co_await api.exams().heldDetail(id);
-            if (!self)
-                co_return;
-            const Json values = co_await mergedForSave(this, base, mine, heldValuesOf(fresh));
-            const std::optional<QDate> merged = writtenDay(member(values, "month"));
-            co_await api.exams().updateHeld(id, asInt(member(values, "examId")), merged.value_or(month),
-                                            ExamRulesForm::fromJson(values));
-        } catch (const SaveCancelled&) {
-            cancelled = true;
-        } catch (const std::exception& e) {
-            failure = failureText(e);
-        }
-        if (!self)
-            co_return;
-        setSaving(false);
-        if (cancelled)
-            co_return;
-        if (failure) {
-            heldsShowText(error_, failure);
-            co_return;
-        }
-        accept();
-    }
-
-    void setSaving(bool saving)
-    {
-        saving_ = saving;
-        save_->setEnabled(!saving);
-        back_->setEnabled(!saving);
-    }
-
-    AdminApi api_;
-    qint64 id_;
-    Json loaded_;
     JsonRows exams_;
     std::optional<ExamRuleControllers> rules_;
     std::optional<qint64> chosenExam_;
     QDate month_;
-    bool saving_ = false;
+    bool held_ = false;
+    bool mayHaveSaved_ = false;
 
-    QWidget* content_;
-    QVBoxLayout* body_;
-    QWidget* loading_;
+    RecordEditor* editor_;
+    QWidget* fields_;
+    QVBoxLayout* fieldsColumn_;
     QLabel* error_;
     PickDropdown* examDrop_ = nullptr;
     MonthBox* monthBox_ = nullptr;
@@ -599,9 +598,12 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
     auto* dialog = new HeldsEditDialog(*api_, asInt(member(line, "id")), exams_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
+    // A dialog left while its save was held may have saved: the list is read again.
+    auto mayHaveSaved = std::make_shared<bool>(false);
+    connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
+    if ((result == QDialog::Accepted || *mayHaveSaved) && self)
         co_await loadList();
 }
 

@@ -37,7 +37,6 @@ namespace {
 namespace salary_edit {
 
 constexpr double kFieldWidth = 260;
-constexpr int kDialogWidth = 300;
 
 QLabel* plainText(const QString& text)
 {
@@ -50,103 +49,20 @@ QLabel* plainText(const QString& text)
 // An amount from the server as it is typed back: no thousands separators.
 QString typedAmount(const Json& value) { return amountText(asNum(value)).remove(u','); }
 
-// The line dialog: a line's amount. A failed save keeps it open with what was typed.
-class LineDialog : public QDialog {
-public:
-    LineDialog(AdminApi api, const Json& line, QWidget* parent)
-        : QDialog(parent), api_(std::move(api)), lineId_(asInt(member(line, "id")))
-    {
-        const QString title = QStringLiteral("Salary Amount Edit");
-        setObjectName(QStringLiteral("LineDialog"));
-        setWindowTitle(title);
-        setModal(true);
-        auto* column = new QVBoxLayout(this);
-        auto* heading = plainText(title);
-        setTextStyle(heading, TextRole::TitleLarge);
-        column->addWidget(heading);
-        auto* content = new QWidget;
-        content->setFixedWidth(dialogContentWidth(parent, kDialogWidth));
-        auto* fields = new QVBoxLayout(content);
-        fields->setContentsMargins(0, 0, 0, 0);
-        auto* description = new AppTextField(QStringLiteral("Description:"));
-        description->setObjectName(QStringLiteral("description"));
-        description->setText(asText(member(line, "payHead")));
-        description->setReadOnly(true);
-        amount_ = new AppTextField(QStringLiteral("Amount:"));
-        amount_->setObjectName(QStringLiteral("amount"));
-        amount_->setKeyboardKind(KeyboardKind::Number);
-        amount_->setText(typedAmount(member(line, "amount")));
-        fields->addWidget(description);
-        fields->addWidget(amount_);
-        column->addWidget(content);
-        cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
-        cancel_->setObjectName(QStringLiteral("cancel"));
-        save_ = filledSaveButton(QStringLiteral("Save"), this);
-        save_->setObjectName(QStringLiteral("dialogSave"));
-        connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-        column->addWidget(actionRow({cancel_, save_}));
-    }
+// The values of the line dialog for a line of a salary as the server gave it.
+Json lineValues(const Json& line)
+{
+    return Json{{"payHead", asText(member(line, "payHead")).toStdString()},
+                {"amount", typedAmount(member(line, "amount")).toStdString()}};
+}
 
-    void reject() override
-    {
-        if (!busy_)
-            QDialog::reject();
-    }
-
-    // What "Reload and check" reads after a save whose answer was lost: the salary on the page.
-    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
-
-private:
-    QCoro::Task<void> save()
-    {
-        if (busy_)
-            co_return;
-        Alive<LineDialog> self(this);
-        amount_->setErrorText(std::nullopt);
-        const QString typed = amount_->text();
-        // A typed amount that does not read as a number would be saved as 0.
-        if (unreadableAmount(typed)) {
-            amount_->setErrorText(Validators::kNotANumber);
-            co_return;
-        }
-        const double amount = numOf(typed);
-        const qint64 lineId = lineId_;
-        const AdminApi api = api_;
-        ServerAction action = [api, lineId, amount]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            HrApi hr = local.hr();
-            co_await hr.updateSalaryLine(lineId, amount);
-        };
-        const QPointer<LineDialog> guard(this);
-        GuardOptions options;
-        options.done = QStringLiteral("Salary line updated.");
-        options.onFieldErrors = [guard](const FieldErrors& errors) {
-            if (guard)
-                showErrorOf(guard->amount_, errors, QStringLiteral("amount"));
-        };
-        QWidget* context = parentWidget() ? parentWidget() : this;
-        std::function<void(bool)> busy = [guard](bool on) {
-            if (guard) {
-                guard->busy_ = on;
-                guard->save_->setEnabled(!on);
-            }
-        };
-        options.holdIn = this;
-        options.recheck = recheck_;
-        const bool saved = co_await guarded(context, busy, action, options);
-        if (saved && self)
-            self->accept();
-    }
-
-    AdminApi api_;
-    qint64 lineId_;
-    bool busy_ = false;
-    AppTextField* amount_;
-    QPushButton* cancel_;
-    QPushButton* save_;
-    std::function<QCoro::Task<void>()> recheck_;
-};
+// The line dialog's fields: the pay head as it stands, and its amount.
+QList<FieldSpec> lineFields()
+{
+    return {FieldSpec{.key = QStringLiteral("payHead"), .label = QStringLiteral("Description:"), .width = kFieldWidth,
+                      .readOnly = true},
+            FieldSpec{.key = QStringLiteral("amount"), .label = QStringLiteral("Amount:"), .width = kFieldWidth}};
+}
 
 }  // namespace salary_edit
 }  // namespace
@@ -396,16 +312,39 @@ void SalaryEditScreen::showState()
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)
 {
-    if (!api_)
+    if (!api_ || !currentId_)
         co_return;
     Alive<SalaryEditScreen> self(this);
-    auto* dialog = new se::LineDialog(*api_, line, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRecheck(recheckThrough(this, &SalaryEditScreen::reload, &SalaryEditScreen::error_));
-    closeWithOpener(dialog, this);
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
+    const AdminApi api = *api_;
+    const qint64 salaryId = *currentId_;
+    const qint64 lineId = asInt(member(line, "id"));
+    FormSave save = [api, lineId](Json values) -> QCoro::Task<void> {
+        AdminApi local = api;
+        co_await local.hr().updateSalaryLine(lineId, numOf(asText(member(values, "amount"))));
+    };
+    // The line as the salary now holds it; none once it has left the salary.
+    FreshValues reread = [api, salaryId, lineId]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi local = api;
+        const Json salary = co_await local.hr().salary(salaryId);
+        for (const Json& held : rowsOf(salary, "lines"))
+            if (asInt(member(held, "id")) == lineId)
+                co_return se::lineValues(held);
+        co_return std::nullopt;
+    };
+    const bool saved = co_await showFormDialog(
+        this, QStringLiteral("Salary Amount Edit"), se::lineValues(line), [](const Json&) { return se::lineFields(); },
+        save, QStringLiteral("Salary line updated."), reread, QStringLiteral("Cancel"),
+        [](FormDialog* dialog) {
+            dialog->setObjectName(QStringLiteral("LineDialog"));
+            // A typed amount that does not read as a number would be saved as 0; thousands
+            // separators read.
+            dialog->setCheck([](const Json& values) {
+                return unreadableAmount(asText(member(values, "amount")))
+                           ? FieldErrors{{QStringLiteral("amount"), Validators::kNotANumber}}
+                           : FieldErrors{};
+            });
+        });
+    if (saved && self)
         co_await reload();
 }
 

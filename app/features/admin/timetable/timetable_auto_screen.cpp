@@ -348,6 +348,13 @@ QCoro::Task<void> TimetableAutoScreen::saveConfig()
     const QPointer<TimetableAutoScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("success");
+    // After a lost answer the campus's setting is read again; the typed one stays on screen,
+    // which is what the server holds when the save was booked.
+    const qint64 campus = member(sent, "campusId").get<qint64>();
+    options.recheck = [api, campus]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).timetable().timetableConfig(campus);
+    };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
@@ -408,6 +415,11 @@ QCoro::Task<void> TimetableAutoScreen::saveTable()
     const QPointer<TimetableAutoScreen> guard(this);
     GuardOptions options;
     options.done = QStringLiteral("success");
+    // After a lost answer the saved timetable is read again.
+    options.recheck = [api]() -> QCoro::Task<void> {
+        std::optional<AdminApi> local = api;
+        co_await usableApi(local).timetable().savedTimetable();
+    };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);

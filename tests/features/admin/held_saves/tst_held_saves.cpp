@@ -10,20 +10,25 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_form_screen.h"
+#include "features/admin/timetable/timetable_auto_screen.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -155,6 +160,67 @@ std::function<void(QWidget*)> pressHeld(QString label)
         QVERIFY(button && !button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     };
+}
+
+void timeOutFirstStaff(QWidget* page)
+{
+    auto* screen = qobject_cast<StaffShortLeaveScreen*>(page);
+    QVERIFY(screen);
+    QComboBox* staff = screen->staffDrop()->comboBox();
+    QTRY_VERIFY(staff->findText("Nazia Parveen") >= 0);
+    staff->setFocus();
+    QTest::keyClick(staff, Qt::Key_Down);
+    QTRY_VERIFY(screen->saveButton() && screen->saveButton()->isEnabled());
+    QCOMPARE(screen->card()->titleLabel()->text(), QString("Nazia Parveen"));
+    QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
+}
+
+// Raises the first exam held's A+ threshold in its edit dialog and saves.
+void editFirstExamHeld(QWidget* page)
+{
+    GridTable* table = page->findChild<GridTable*>();
+    QVERIFY(table);
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("HeldsEditDialog")) && dialog->isVisible());
+    auto* rules = dialog->findChild<ExamRulesFields*>();
+    QTRY_VERIFY((rules = dialog->findChild<ExamRulesFields*>()));
+    rules->input("aPlus")->selectAll();
+    QTest::keyClicks(rules->input("aPlus"), "88");
+    QPushButton* save = shownButton(dialog, "Save");
+    QTRY_VERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void setFridayOff(QWidget* page)
+{
+    auto* friday = page->findChild<QPushButton*>("Friday");
+    QVERIFY(friday);
+    QTest::mouseClick(friday, Qt::LeftButton);
+    QTest::mouseClick(shownButton(page, "Create"), Qt::LeftButton);
+}
+
+void saveTimetableSetting(QWidget* page)
+{
+    auto* screen = qobject_cast<TimetableAutoScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    screen->durationField()->lineEdit()->selectAll();
+    QTest::keyClicks(screen->durationField()->lineEdit(), "40");
+    QTest::mouseClick(shownButton(page, "Save Configuration"), Qt::LeftButton);
+}
+
+void saveProposedTimetable(QWidget* page)
+{
+    auto* screen = qobject_cast<TimetableAutoScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTest::mouseClick(shownButton(page, "Apply"), Qt::LeftButton);
+    QPushButton* save = nullptr;
+    QTRY_VERIFY((save = shownButton(page, "Save")) && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
 }
 
 void sendToFirstStudent(QWidget* page)
@@ -333,6 +399,25 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"leave application",
          {.location = "/teacher-leave", .endpoint = "teacher/applications", .read = "teacher/applications",
           .send = applyForLeave, .again = pressCreateAgain}},
+        {"exam held edit",
+         {.location = "/exams/helds", .method = "PUT", .endpoint = "exams/held/1", .read = "exams/held/1",
+          .send = editFirstExamHeld, .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("HeldsEditDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
+        {"staff short leave",
+         {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
+          .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
+        {"weekly holidays",
+         {.location = "/schedules/holiday", .endpoint = "schedules/holiday", .read = "schedules/holiday",
+          .send = setFridayOff, .again = pressHeld("Create")}},
+        {"timetable setting",
+         {.location = "/timetable/auto", .method = "PUT", .endpoint = "timetable/config", .read = "timetable/config",
+          .send = saveTimetableSetting, .again = pressHeld("Save Configuration")}},
+        {"generated timetable",
+         {.location = "/timetable/auto", .endpoint = "timetable/auto-save", .read = "timetable/saved",
+          .send = saveProposedTimetable, .again = pressHeld("Save")}},
         {"message by student",
          {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
           .send = sendToFirstStudent, .again = pressSendAgain,

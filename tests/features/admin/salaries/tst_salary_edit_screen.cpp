@@ -3,6 +3,7 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/salaries/salary_edit_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 
 #include <QDialog>
@@ -128,25 +129,52 @@ private slots:
         f.server->onAdmin("PUT", "payroll/salaries/lines/501", FakeReply::json(200, Json{{"message", "Saved."}}));
         QTRY_VERIFY(screen->linesTable());
         pressAction(screen->linesTable(), 0, 3, 0);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = f.window->findChild<QDialog*>("LineDialog")) && dialog->isVisible());
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>("LineDialog")) && dialog->isVisible());
         auto* amount = dialog->findChild<AppTextField*>("amount");
         QCOMPARE(amount->text(), QString("42000"));
         amount->lineEdit()->selectAll();
         QTest::keyClicks(amount->lineEdit(), "5OO");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("dialogSave"), Qt::LeftButton);
-        QCOMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
         f.settle();
         QVERIFY(f.sent("PUT", "payroll/salaries/lines/501").isEmpty());
 
         amount->lineEdit()->selectAll();
         QTest::keyClicks(amount->lineEdit(), "43,000");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("dialogSave"), Qt::LeftButton);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "payroll/salaries/lines/501").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "payroll/salaries/lines/501").at(0)), QString(R"({"amount":43000.0})"));
         QTRY_VERIFY(f.snacks.contains("Salary line updated."));
-        QTRY_COMPARE(f.sent("GET", "payroll/salaries/55").size(), 2);
+        // Read again before the save, and after it.
+        QTRY_COMPARE(f.sent("GET", "payroll/salaries/55").size(), 3);
         QCOMPARE(f.sent("GET", "payroll/salaries/by-code").size(), 1);
+    }
+
+    // A line's save whose answer was lost is held in its dialog, which Cancel still closes: the
+    // salary is read again, so the page shows whether the amount was booked.
+    void aHeldLineSaveCanBeLeftAndTheSalaryIsReadAgain()
+    {
+        open();
+        f.server->onAdmin("PUT", "payroll/salaries/lines/501", FakeReply::drop());
+        QTRY_VERIFY(screen->linesTable());
+        pressAction(screen->linesTable(), 0, 3, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = f.window->findChild<FormDialog*>("LineDialog")) && dialog->isVisible());
+        auto* amount = dialog->findChild<AppTextField*>("amount");
+        amount->lineEdit()->selectAll();
+        QTest::keyClicks(amount->lineEdit(), "43000");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.snacks.contains("error: The connection to the school server broke after this was sent: it may or "
+                                      "may not have been saved. Reload and check before saving again."));
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QVERIFY(dialog->cancelButton()->isEnabled());
+        const qsizetype reads = f.sent("GET", "payroll/salaries/55").size();
+        const QPointer<FormDialog> shown(dialog);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QTRY_COMPARE(f.sent("GET", "payroll/salaries/55").size(), reads + 1);
+        QCOMPARE(f.sent("PUT", "payroll/salaries/lines/501").size(), 1);
     }
 
     void removingAPaymentReloadsTheSameSalary()
