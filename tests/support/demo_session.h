@@ -18,6 +18,7 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_data_table.h"
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
@@ -47,6 +48,9 @@ inline bool demoScreenBusy(const QWidget* screen)
             return true;
     for (const QProgressBar* bar : screen->findChildren<QProgressBar*>())
         if (shown(bar) && bar->maximum() == 0)
+            return true;
+    for (const PagedDataTable* table : screen->findChildren<PagedDataTable*>())
+        if (shown(table) && (table->progressShown() || table->body() == PagedDataTable::Body::Skeleton))
             return true;
     return false;
 }

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
@@ -351,19 +352,11 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     errorLabel_ = heldsDangerText(QStringLiteral("loadFailure"));
     page->addChild(errorLabel_);
 
-    table_ = new GridTable({QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
-                            QStringLiteral("End Date"), QStringLiteral("Action")},
-                           QStringLiteral("No record found."));
-    // Until the first list has come the loading sign stands in its place, or what failed with
-    // "Try again": never "No record found." for a list on its way.
-    auto* listBody = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBody);
+    // The list is made once the picker has a campus, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    listSign_ = new LoadSign([this] { runDetached(loadList()); });
-    listSign_->hide();
-    listColumn->addWidget(listSign_);
-    listColumn->addWidget(table_);
-    page->addChild(new SectionCard(QStringLiteral("Exams List"), listBody));
+    page->addChild(new SectionCard(QStringLiteral("Exams List"), listHolder_));
 }
 
 void NewExamHeldsScreen::showEvent(QShowEvent* event)
@@ -372,8 +365,10 @@ void NewExamHeldsScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
+    if (AdminApi* shellApi = apiOf(this)) {
         api_ = *shellApi;
+        *sharedApi_ = *shellApi;
+    }
     runDetached(loadExams());
     if (!api_)
         return;
@@ -392,8 +387,54 @@ void NewExamHeldsScreen::pickerChanged()
 
 void NewExamHeldsScreen::loadListIfNeeded()
 {
-    if (criteria_.campusId && criteria_.campusId != listedCampus_)
-        runDetached(loadList());
+    if (!criteria_.campusId || criteria_.campusId == listedCampus_)
+        return;
+    // Recorded before the request, so redraws meanwhile do not ask again.
+    listedCampus_ = criteria_.campusId;
+    *listCampus_ = criteria_.campusId;
+    if (RecordList* list = list_->grid()) {
+        runDetached(list->startOver());
+        return;
+    }
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
+                       QStringLiteral("End Date"), QStringLiteral("Action")};
+    const SharedApi api = sharedApi_;
+    const auto campus = listCampus_;
+    options.loader = RecordList::wholeList([api, campus]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const qint64 listed = campus->value_or(0);
+        co_return co_await local.exams().heldList(listed);
+    });
+    const QPointer<NewExamHeldsScreen> self(this);
+    options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
+        TableCell actions = TableCell::actionsOf(
+            {CellAction{.icon = QStringLiteral("calendar_month"), .tooltip = QStringLiteral("Date Sheet"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                self->openDateSheet(line);
+                        }},
+             CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                runDetached(self->edit(line));
+                        }},
+             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                runDetached(self->remove(line));
+                        }}});
+        return {asText(member(line, "examName")), heldsDateCell(line, "entryDate", monthYear),
+                heldsDateCell(line, "startDate", heldsDmy), heldsDateCell(line, "endDate", heldsDmy), actions};
+    };
+    showOwnList(this, sharedApi_, listHolder_, std::move(options), QStringLiteral("heldList"));
+}
+
+std::optional<JsonRows> NewExamHeldsScreen::lines() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->rows() : std::nullopt;
 }
 
 void NewExamHeldsScreen::showError() { heldsShowText(errorLabel_, error_); }
@@ -423,78 +464,6 @@ QCoro::Task<void> NewExamHeldsScreen::loadExams()
     exams_ = std::move(rows);
     examDrop_->setItems(examHeldsExamItems(exams_));
     examDrop_->setValue(chosenExam_);
-}
-
-QCoro::Task<void> NewExamHeldsScreen::loadList()
-{
-    const std::optional<qint64> campus = criteria_.campusId;
-    if (!campus)
-        co_return;
-    // Recorded before the request, so redraws meanwhile do not ask again.
-    listedCampus_ = campus;
-    const auto ticket = listSerial_.next();
-    Alive<NewExamHeldsScreen> self(this);
-    error_.reset();
-    showError();
-    if (!lines_) {
-        listSign_->setLoading();
-        listSign_->setVisible(true);
-        table_->hide();
-    }
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).exams().heldList(*campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !listSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        if (lines_) {
-            error_ = failure;
-            showError();
-        } else {
-            listSign_->setFailed(*failure);
-        }
-        co_return;
-    }
-    lines_ = std::move(rows);
-    listSign_->setDone();
-    listSign_->hide();
-    table_->show();
-    showList();
-}
-
-void NewExamHeldsScreen::showList()
-{
-    if (!lines_)
-        return;
-    const QPointer<NewExamHeldsScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (const Json& line : *lines_) {
-        TableCell actions = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("calendar_month"), .tooltip = QStringLiteral("Date Sheet"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                self->openDateSheet(line);
-                        }},
-             CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->edit(line));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->remove(line));
-                        }}});
-        rows.push_back({asText(member(line, "examName")), heldsDateCell(line, "entryDate", monthYear),
-                        heldsDateCell(line, "startDate", heldsDmy), heldsDateCell(line, "endDate", heldsDmy),
-                        actions});
-    }
-    table_->setRows(std::move(rows));
 }
 
 void NewExamHeldsScreen::setBusy(bool busy)
@@ -573,21 +542,11 @@ QCoro::Task<void> NewExamHeldsScreen::submit()
         if (guard)
             guard->setBusy(on);
     };
-    // Held on a lost answer until the list has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadList();
-        },
-        [self]() -> std::optional<QString> {
-            if (!self || !self->lines_)
-                return kNothingReadAgain;
-            return self->error_;
-        });
+    // Held on a lost answer until the list has been read again (the page's list, read by
+    // default).
     const bool created = co_await guarded(this, busy, action, options);
     if (created && self)
-        co_await loadList();
+        co_await list_->reload();
 }
 
 QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
@@ -604,7 +563,7 @@ QCoro::Task<void> NewExamHeldsScreen::edit(Json line)
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if ((result == QDialog::Accepted || *mayHaveSaved) && self)
-        co_await loadList();
+        co_await list_->reload();
 }
 
 QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
@@ -624,7 +583,7 @@ QCoro::Task<void> NewExamHeldsScreen::remove(Json line)
     const std::optional<QString> done = QStringLiteral("Selected exam record has been deleted successfully.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
-        co_await loadList();
+        co_await list_->reload();
 }
 
 // The line's ids go into the query as their text through the location encoder, so a server

@@ -9,12 +9,14 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QDate>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -22,10 +24,6 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace zorvane {
-
-class LoadSign;
-
-class GridTable;
 
 // A month as the exam lists show it ("March, 2024"): the fee screens' text.
 inline constexpr QString (*monthYear)(QDate) = &monthLong;
@@ -43,7 +41,8 @@ public:
     explicit NewExamHeldsScreen(QWidget* parent = nullptr);
 
     const JsonRows& examNames() const { return exams_; }
-    const std::optional<JsonRows>& lines() const { return lines_; }
+    // The lines of the list on screen; none before its first answer.
+    std::optional<JsonRows> lines() const;
     std::optional<qint64> chosenExam() const { return chosenExam_; }
     QDate month() const { return month_; }
     std::optional<qint64> listedCampus() const { return listedCampus_; }
@@ -58,7 +57,6 @@ protected:
 
 private:
     QCoro::Task<void> loadExams();
-    QCoro::Task<void> loadList();
     void pickerChanged();
     void loadListIfNeeded();
     QCoro::Task<void> newExam();
@@ -68,13 +66,15 @@ private:
     void openDateSheet(const Json& line);
     void setBusy(bool busy);
     void showError();
-    void showList();
 
     bool started_ = false;
     std::optional<AdminApi> api_;
+    // Shared with the list's loads, which may outlive the screen: the API, and the campus listed.
+    SharedApi sharedApi_ = std::make_shared<std::optional<AdminApi>>();
+    std::shared_ptr<std::optional<qint64>> listCampus_ = std::make_shared<std::optional<qint64>>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
     Criteria criteria_;
     JsonRows exams_;
-    std::optional<JsonRows> lines_;
     QDate month_;
     ExamRuleControllers rules_;
     std::optional<qint64> chosenExam_;
@@ -82,7 +82,6 @@ private:
     std::optional<QString> error_;
     std::optional<qint64> listedCampus_;
     RequestSerial examsSerial_;
-    RequestSerial listSerial_;
 
     QVBoxLayout* pickerBox_;
     CriteriaPicker* picker_ = nullptr;
@@ -91,8 +90,7 @@ private:
     ExamRulesFields* rulesFields_;
     QPushButton* create_;
     QLabel* errorLabel_;
-    GridTable* table_;
-    LoadSign* listSign_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -208,7 +208,8 @@ private slots:
         pressCreate();
         QTRY_COMPARE(f.snacks, QStringList{"error: Campus is not Selected"});
         QVERIFY(f.sent("GET", "exams/held-list").isEmpty());
-        QCOMPARE(table()->emptyLabel()->text(), QString("No record found."));
+        // No list stands for a campus that was never chosen.
+        QVERIFY(!table());
     }
 
     void aNewExamNameGoesTrimmedAndTheNamesReload_data()

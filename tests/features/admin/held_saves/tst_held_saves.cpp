@@ -178,8 +178,8 @@ void timeOutFirstStaff(QWidget* page)
 // Raises the first exam held's A+ threshold in its edit dialog and saves.
 void editFirstExamHeld(QWidget* page)
 {
-    GridTable* table = page->findChild<GridTable*>();
-    QVERIFY(table);
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
     tables::CellTableView* view = table->table()->tableView();
     QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
@@ -384,6 +384,22 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"role",
+         {.location = "/users/roles", .endpoint = "roles", .read = "roles",
+          .send = [](QWidget* page) {
+              typeInto(page, "roleName", "Librarian");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        {"own profile",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile", .read = "me/profile",
+          .send = [](QWidget* page) {
+              typeInto(page, "phone", "7");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"),
+          .notBooked = "The profile was not changed.",
+          .booked = "Profile Updated Successfully!!"}},
         {"visitor",
          {.location = "/visitors/new", .endpoint = "visitors", .read = "visitors",
           .send = [](QWidget* page) {
@@ -406,6 +422,13 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        {"rating master",
+         {.location = "/hr/rating-master", .endpoint = "ratings", .read = "ratings",
+          .send = [](QWidget* page) {
+              typeInto(page, "description", "Teaching quality, third term");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},

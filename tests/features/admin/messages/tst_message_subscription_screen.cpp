@@ -210,6 +210,44 @@ private slots:
         QCOMPARE(boxes("issuedFee"), (QList<bool>{false, false, true}));
     }
 
+    // A save whose answer was lost is held until "Reload and check" has read the rows shown
+    // again: rows the school holds as sent are saved, the others keep their ticks to save.
+    // Nothing is sent twice.
+    void aLostSaveIsCheckedOnTheRowsShown_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QList<int>>("stillChanged");
+        QTest::newRow("saved") << true << "Data saved successfully." << QList<int>{};
+        QTest::newRow("not saved") << false << "error: The changes were not saved." << QList<int>{0};
+    }
+    void aLostSaveIsCheckedOnTheRowsShown()
+    {
+        QFETCH(bool, booked);
+        QFETCH(QString, told);
+        QFETCH(QList<int>, stillChanged);
+        f.server->onAdmin("PUT", "messages/subscriptions", FakeReply::drop());
+        open();
+        search();
+        pressTick(0, "attendance");
+        save();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = screen->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
+        QVERIFY(!screen->saveButton()->isEnabled());
+        save();
+
+        Json after = subscriptionRows();
+        if (booked)
+            after["items"][0]["attendance"] = true;
+        f.server->onAdmin("GET", "messages/subscriptions", FakeReply::json(200, after));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.snacks.last(), told);
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
+        QCOMPARE(screen->changedRows(), stillChanged);
+        QCOMPARE(boxes("attendance").first(), true);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+    }
+
     // A "Select All:" box sets the kind in every row and marks every row, in table order.
     void selectAllMarksEveryRow()
     {

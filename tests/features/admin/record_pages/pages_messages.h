@@ -14,6 +14,7 @@ inline QList<RecordPage> messagesPages()
          .location = "/messages/public",
          .title = "Send Public Message",
          .list = "messages/public-contacts"},
+        {.name = "Sent Messages", .location = "/messages/history", .title = "Sent Messages", .list = "messages/history"},
     };
 }
 

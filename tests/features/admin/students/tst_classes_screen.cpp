@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -414,8 +415,9 @@ private slots:
         server->onAdmin("GET", "classes", FakeReply::json(200, after));
         QTest::mouseClick(reload, Qt::LeftButton);
         if (booked) {
+            QPointer<NameDialog> shown(name);
             QTRY_COMPARE(snack(), QString("Saved"));
-            QVERIFY(!name->isVisible());
+            QTRY_VERIFY(!shown || !shown->isVisible());
         } else {
             QTRY_VERIFY(name->saveButton()->isEnabled());
             QVERIFY(!name->findChild<QPushButton*>("reloadAndCheck"));

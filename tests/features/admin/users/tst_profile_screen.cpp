@@ -6,6 +6,7 @@
 #include "features/admin/users/profile_screen.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -94,6 +95,30 @@ private slots:
         QCOMPARE(field("currentPassword")->errorText(), std::optional<QString>("Wrong password."));
         QCOMPARE(field("currentPassword")->text(), QString(" old "));
         QCOMPARE(field("password")->lineEdit()->echoMode(), QLineEdit::Password);
+    }
+
+    // No read tells whether a password was changed: after a lost answer the change stays held,
+    // and "Reload and check" says to open the page again; nothing is sent again.
+    void aPasswordChangeWhoseAnswerWasLostStaysHeld()
+    {
+        f.server->onAdmin("POST", "me/password", FakeReply::drop());
+        open(Json{{"userName", "sara"}});
+        type("currentPassword", "old");
+        type("password", "new1");
+        type("confirmPassword", "new1");
+        auto* save = screen->findChild<QPushButton*>("passwordSave");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QVERIFY(!save->isEnabled());
+        f.snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + kNothingReadAgain});
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(heldSaveButton(screen));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(field("password")->text(), QString("new1"));
+        QCOMPARE(f.sent("POST", "me/password").size(), 1);
     }
 
     void twoFactorButtons_data()
