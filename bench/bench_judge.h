@@ -10,14 +10,27 @@
 //
 //   Judge judge;
 //   judge.ratio("100-row page", kit, bare, 1.5, Cap{16, bare});
+//   judge.pairedRatio("new student form: 1,600 vs 200", big, small, medianOfRoundRatios, 1.5);
 //   judge.ratio("one tick in 1,600 vs 200 slips", big, small, 3, Cap{100, bareTick});
 //   return judge.failed() ? 1 : 0;
+
+#include <malloc.h>
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
 namespace zorvane::bench {
+
+// The allocator keeps what it was given for the rest of the run: a large block freed by one
+// round is not handed back to the system, to be asked for and faulted in again by the next, so
+// a round does not pay for the pages that the rounds before it happened to give back. (An
+// explicit malloc_trim still gives them back, for a measure of memory.)
+inline void steadyAllocator()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+}
 
 // An absolute limit on the measured side, in ms, and bare Qt's floor for the same work.
 struct Cap {
@@ -37,13 +50,21 @@ public:
     bool ratio(const std::string& what, double measured, double floor, double maxRatio,
                std::optional<Cap> cap = std::nullopt)
     {
-        if (measured < 0 || floor <= 0) {
+        return pairedRatio(what, measured, floor, floor > 0 ? measured / floor : -1, maxRatio, cap);
+    }
+
+    // The same, judged by `r`: the median of the rounds' own ratios, where each round measured
+    // both sides one right after the other, so that what the machine did in that round weighs
+    // on both. The medians of each side are shown beside it.
+    bool pairedRatio(const std::string& what, double measured, double floor, double r, double maxRatio,
+                     std::optional<Cap> cap = std::nullopt)
+    {
+        if (measured < 0 || floor <= 0 || r < 0) {
             std::printf("  %-*s did not finish  FAIL\n", width_, what.c_str());
             std::fflush(stdout);
             failed_ = true;
             return false;
         }
-        const double r = measured / floor;
         bool ok = r <= maxRatio;
         std::string limit = format("%.1fx", maxRatio);
         std::string note;

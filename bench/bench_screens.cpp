@@ -14,9 +14,10 @@
 //                       the student form also editing a stored record, against the new form
 // Each case is measured at a size and at 8 times it, so a cost that grows faster than the rows
 // shows as a ratio over 8; and at 1,000 rows against a bare QTableView (or QTreeView)
-// over a QStandardItemModel holding the same rows. Times are CPU time of this thread, the
-// median of interleaved repetitions, so other programs on a busy machine slow both sides
-// alike. The screens load from the fake school server, which runs on a thread of its own.
+// over a QStandardItemModel holding the same rows. Times are CPU time of this thread, in
+// interleaved rounds after one that warms up and is not kept; a check is judged by the median of
+// its rounds' ratios (each round measures both sides, one right after the other), so other
+// programs on a busy machine slow both sides alike, and the medians of each side are shown. The screens load from the fake school server, which runs on a thread of its own.
 // One line per check, with its ratio and its limit:
 //   N rows shown: <= 12x at 8 times the rows (about linear), <= 10x bare at 1,000 rows; one
 //   tick or one added line: <= 3x in a list 8 times longer. A window blocked under 100 ms
@@ -110,7 +111,9 @@ constexpr double kBlockMs = 100;
 constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
 constexpr int kTicks = 10;
 constexpr int kAdds = 4;  // "Add row" clicks timed together, then averaged  // ticks of the first rows (in sight) timed together, then averaged
-int repetitions = 5;
+// Fifteen rounds, after one that warms up: on a machine with every core busy one showing of a
+// page still varies by a third from round to round, and the median of five moved a ratio by 0.15.
+int repetitions = 15;
 std::string only;  // --only=TEXT: just the checks whose name holds TEXT
 
 double threadCpuMs()
@@ -125,6 +128,18 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n == 0 ? -1 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median of the ratios a[i] / b[i] of rounds that measured both; -1 when one failed.
+double medianRatio(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        if (a[i] < 0 || b[i] <= 0)
+            return -1;
+        ratios.push_back(a[i] / b[i]);
+    }
+    return ratios.empty() ? -1 : median(ratios);
 }
 
 // Runs what is queued and the paint that follows, as the event loop would before a frame.
@@ -939,44 +954,53 @@ double bareClasses(int count)
 
 using Measure = std::function<double()>;
 
-// The medians of measures taken in turns, which first going round; all -1 when one failed.
-std::vector<double> rounds(const std::vector<Measure>& measures)
+// The times of measures taken in turns, which first going round, after a round that warms up
+// what a first showing fills (fonts, style rules, the allocator's pools) and is not kept.
+struct Rounds {
+    std::vector<std::vector<double>> times;  // of each measure, one a round
+    bool failed = false;
+
+    double medianOf(std::size_t k) const { return failed ? -1 : median(times[k]); }
+    // The median of the rounds' ratios of measure a to measure b, each round having taken both
+    // one right after the other: what the machine did in that round weighs on both.
+    double ratio(std::size_t a, std::size_t b) const
+    {
+        return failed ? -1 : medianRatio(times[a], times[b]);
+    }
+};
+
+Rounds rounds(const std::vector<Measure>& measures)
 {
-    std::vector<std::vector<double>> times(measures.size());
-    for (int i = 0; i < repetitions; ++i)
+    Rounds out;
+    out.times.resize(measures.size());
+    for (const Measure& measure : measures)
+        out.failed = out.failed || measure() < 0;
+    for (int i = 0; i < repetitions && !out.failed; ++i)
         for (std::size_t j = 0; j < measures.size(); ++j) {
             const std::size_t k = (j + std::size_t(i)) % measures.size();
-            times[k].push_back(measures[k]());
+            const double ms = measures[k]();
+            out.failed = out.failed || ms < 0;
+            out.times[k].push_back(ms);
         }
-    std::vector<double> medians;
-    for (const auto& t : times) {
-        if (std::any_of(t.begin(), t.end(), [](double ms) { return ms < 0; }))
-            return std::vector<double>(measures.size(), -1);
-        medians.push_back(median(t));
-    }
-    return medians;
+    return out;
 }
 
 bench::Judge judge;
 
-// `a` against `b`, their medians' ratio at most `limit`.
+// `a` against `b`: the median of the rounds' ratios at most `limit`.
 void check(const char* what, const Measure& a, const Measure& b, double limit)
 {
-    const std::vector<double> m = rounds({a, b});
-    judge.ratio(what, m[0], m[1], limit);
+    const Rounds r = rounds({a, b});
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit);
 }
 
 // The same, and `a` blocks the window under kBlockMs where bare Qt's floor for the same work is
 // well inside it: `bareFloor`, measured in the same rounds, or `b` itself when that is bare Qt.
 void checkHeld(const char* what, const Measure& a, const Measure& b, double limit, const Measure& bareFloor = {})
 {
-    if (bareFloor) {
-        const std::vector<double> m = rounds({a, b, bareFloor});
-        judge.ratio(what, m[0], m[1], limit, bench::Cap{kBlockMs, m[2]});
-    } else {
-        const std::vector<double> m = rounds({a, b});
-        judge.ratio(what, m[0], m[1], limit, bench::Cap{kBlockMs, m[1]});
-    }
+    const Rounds r = bareFloor ? rounds({a, b, bareFloor}) : rounds({a, b});
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), limit,
+                      bench::Cap{kBlockMs, r.medianOf(bareFloor ? 2 : 1)});
 }
 
 // A check of two measures taken in turns, skipped when --only names other checks.
@@ -1034,6 +1058,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    bench::steadyAllocator();
+    // A placeholder pulses while a page waits for the server: frames paced by the clock, as
+    // many as the wait is long, and the wait is the fake server's thread and the machine's, not
+    // the page's work. Drawn still, as for a user who asks for reduced motion.
+    Skeleton::setAnimationsEnabled(false);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
@@ -1103,6 +1132,8 @@ int main(int argc, char** argv)
     {
         // One page of slips, measured at both sizes for the shown and the tick checks.
         std::vector<double> shown1600, shown200, tick1600, tick200, tickFloor;
+        useTheme();
+        discount(1600), discount(200);  // warming up, not kept
         for (int i = 0; i < repetitions; ++i) {
             useTheme();
             const SlipTimes big = discount(1600);
@@ -1112,9 +1143,10 @@ int main(int argc, char** argv)
             useBareLook();
             tickFloor.push_back(bareTick(1600));
         }
-        judge.ratio("Discount or Fine: 1,600 vs 200 slips shown", median(shown1600), median(shown200), kGrowthLimit);
-        judge.ratio("Discount or Fine: one tick in 1,600 vs 200 slips", median(tick1600), median(tick200), kStepLimit,
-                    bench::Cap{kBlockMs, median(tickFloor)});
+        judge.pairedRatio("Discount or Fine: 1,600 vs 200 slips shown", median(shown1600), median(shown200),
+                          medianRatio(shown1600, shown200), kGrowthLimit);
+        judge.pairedRatio("Discount or Fine: one tick in 1,600 vs 200 slips", median(tick1600), median(tick200),
+                          medianRatio(tick1600, tick200), kStepLimit, bench::Cap{kBlockMs, median(tickFloor)});
         checkHeld("Discount or Fine: 1,000 slips shown vs bare", themed([] { return discount(1000).shown; }),
                   bare([] { return bareTable(1000, 6, true); }), kBareLimit);
     }
@@ -1126,6 +1158,8 @@ int main(int argc, char** argv)
 
     {
         std::vector<double> all1000, tick1000, tick125, bareAll, tickFloor;
+        useTheme();
+        subscriptions(1000), subscriptions(125);  // warming up, not kept
         for (int i = 0; i < repetitions; ++i) {
             useTheme();
             const TickTimes big = subscriptions(1000);
@@ -1135,10 +1169,10 @@ int main(int argc, char** argv)
             bareAll.push_back(bareTickAll(1000));
             tickFloor.push_back(bareTick(1000));
         }
-        judge.ratio("Message subscription: Select All of 1,000 vs bare", median(all1000), median(bareAll), kBareLimit,
-                    bench::Cap{kBlockMs, median(bareAll)});
-        judge.ratio("Message subscription: one tick in 1,000 vs 125", median(tick1000), median(tick125), kStepLimit,
-                    bench::Cap{kBlockMs, median(tickFloor)});
+        judge.pairedRatio("Message subscription: Select All of 1,000 vs bare", median(all1000), median(bareAll),
+                          medianRatio(all1000, bareAll), kBareLimit, bench::Cap{kBlockMs, median(bareAll)});
+        judge.pairedRatio("Message subscription: one tick in 1,000 vs 125", median(tick1000), median(tick125),
+                          medianRatio(tick1000, tick125), kStepLimit, bench::Cap{kBlockMs, median(tickFloor)});
     }
 
     check("Chart of Accounts: 4,000 vs 500 ledgers shown", themed([] { return chart(4000); }),

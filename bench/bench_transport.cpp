@@ -2,11 +2,16 @@
 // school through its screens and opens ten pages, against the fake server behind a relay that
 // delays every byte by half a round trip each way, with the server compressing what it is asked
 // to compress. Prints the round trips, the connections and the bytes received, and exits 1 past
-// the goals:
-//   sign-in (Return on the sign-in screen to the dashboard shown and settled) within 11 round
+// the goals. A round trip is counted by the relay, not read off a clock: every piece of bytes
+// it carries is one leg later than the latest piece that had reached its sender before it was
+// sent (the client, over all its connections; the server, on that connection), so the count is
+// the longest chain of waits on the link that the client's requests made, however busy the
+// machine is. The wall clock is shown beside it and judges nothing: on a loaded machine it also
+// counts the time the program waits for a core. The goals:
+//   sign-in (Return on the sign-in screen to the dashboard shown and settled) within 6 round
 //   trips; the ten pages (Search Student, Fee Slips, Fee Structure, Class Fee, Employee
 //   Register, Salary Packages, Chart of Accounts, Fee Reports, Configuration, Users; each from
-//   the menu's address to the page shown and settled) within 25; at most 8 connections for the
+//   the menu's address to the page shown and settled) within 17; at most 8 connections for the
 //   whole session; bytes received at most 1.5 times the answers' bodies in gzip plus a head of
 //   300 bytes each.
 // Then, over TLS 1.2 through the same kind of relay to a TLS front of the demo school: one
@@ -62,8 +67,19 @@ using namespace zorvane;
 
 namespace {
 
+// The goals in round trips counted on the link. They were 11 and 25 when read off the wall clock,
+// which on a quiet machine gave 7.1 and 17.5 for the 4 and 12 counted on the link (the rest is
+// the client's own work, judged by bench_ui and bench_screens); as much room again in proportion
+// keeps a dependent request added to a few pages from passing unseen.
+constexpr int kSignInTrips = 6;
+constexpr int kPageTrips = 17;
+
 // Forwards every connection to the server, each piece of bytes after a delay, and counts
-// connections and the bytes going back to the client.
+// connections, the bytes going back to the client and the legs of the longest chain of waits
+// (legs(): two to a round trip). A piece of bytes is one leg after the latest piece that had
+// reached its sender when it was sent: for the client, the latest over all its connections,
+// since anything it received may have led to what it sends; for the server, the latest on the
+// same connection, since an answer follows from its own request.
 class DelayingRelay : public QObject {
 public:
     DelayingRelay(quint16 target, int oneWayMs) : target_(target), delay_(oneWayMs)
@@ -80,15 +96,20 @@ public:
     qint64 bytesToClient() const { return bytesToClient_; }
     // Bytes on their way in either direction.
     bool idle() const { return inFlight_ == 0; }
+    // The legs of the longest chain of waits that has reached the client so far.
+    int legs() const { return clientLegs_; }
 
 private:
-    void later(QPointer<QTcpSocket> to, QByteArray bytes)
+    // Delivers `bytes` after the delay; `reached` is called with their leg on arrival.
+    void later(QPointer<QTcpSocket> to, QByteArray bytes, int leg, std::function<void(int)> reached)
     {
         ++inFlight_;
-        QTimer::singleShot(delay_, this, [this, to, bytes] {
+        QTimer::singleShot(delay_, this, [this, to, bytes, leg, reached] {
             --inFlight_;
-            if (to)
-                to->write(bytes);
+            if (!to)
+                return;
+            reached(leg);
+            to->write(bytes);
         });
     }
 
@@ -97,13 +118,17 @@ private:
         ++connections_;
         auto* upstream = new QTcpSocket(client);
         QPointer<QTcpSocket> to(upstream), back(client);
+        // The latest leg that has reached the server on this connection.
+        auto serverLegs = std::make_shared<int>(0);
         // The connection to the server is made as the client's handshake arrives there.
         QTimer::singleShot(delay_, upstream, [this, upstream] { upstream->connectToHost(QHostAddress::LocalHost, target_); });
-        connect(client, &QTcpSocket::readyRead, this, [this, client, to] { later(to, client->readAll()); });
-        connect(upstream, &QTcpSocket::readyRead, this, [this, upstream, back] {
+        connect(client, &QTcpSocket::readyRead, this, [this, client, to, serverLegs] {
+            later(to, client->readAll(), clientLegs_ + 1, [serverLegs](int leg) { *serverLegs = std::max(*serverLegs, leg); });
+        });
+        connect(upstream, &QTcpSocket::readyRead, this, [this, upstream, back, serverLegs] {
             const QByteArray bytes = upstream->readAll();
             bytesToClient_ += bytes.size();
-            later(back, bytes);
+            later(back, bytes, *serverLegs + 1, [this](int leg) { clientLegs_ = std::max(clientLegs_, leg); });
         });
         connect(upstream, &QTcpSocket::disconnected, this, [this, back] {
             QTimer::singleShot(delay_ + 1, this, [back] {
@@ -119,6 +144,7 @@ private:
     int delay_;
     int connections_ = 0;
     int inFlight_ = 0;
+    int clientLegs_ = 0;
     qint64 bytesToClient_ = 0;
 };
 
@@ -369,6 +395,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer clock;
     clock.start();
+    int legs = relay.legs();
     pressReturn(login->passwordField()->lineEdit());
     if (!waitFor([&] {
             auto* shell = qobject_cast<AdminShell*>(root.gate()->current());
@@ -376,24 +403,27 @@ int main(int argc, char** argv)
         }) || !settled())
         return fail("the dashboard did not settle");
     const double signInMs = double(clock.elapsed());
+    const double signInTrips = (relay.legs() - legs) / 2.0;
 
     const QStringList pages{"/students", "/fees/slips", "/fees", "/fees/class", "/hr/employees", "/hr/packages",
                             "/accounts/chart", "/reports/group/feereports", "/settings", "/users"};
     clock.restart();
+    legs = relay.legs();
     for (const QString& page : pages) {
         root.router()->go(page);
         if (!settled())
             return fail(qPrintable(page + " did not settle"));
     }
     const double pagesMs = double(clock.elapsed());
+    const double pageTrips = (relay.legs() - legs) / 2.0;
 
-    const double signInTrips = signInMs / rttMs;
-    const double pageTrips = pagesMs / rttMs;
     const qint64 compressed = server.compressedBodyBytes() + 300 * server.requestCount();
     const double byteRatio = double(relay.bytesToClient()) / double(compressed);
     std::printf("round trip %d ms, %d requests\n", rttMs, int(server.requestCount()));
-    std::printf("sign-in to dashboard  %7.0f ms  %5.1f round trips  (goal <= 11)\n", signInMs, signInTrips);
-    std::printf("ten pages             %7.0f ms  %5.1f round trips  (goal <= 25)\n", pagesMs, pageTrips);
+    std::printf("sign-in to dashboard  %5.1f round trips  (goal <= %d)  wall clock %.0f ms, %.1f round trips of it\n",
+                signInTrips, kSignInTrips, signInMs, signInMs / rttMs);
+    std::printf("ten pages             %5.1f round trips  (goal <= %d)  wall clock %.0f ms, %.1f round trips of it\n",
+                pageTrips, kPageTrips, pagesMs, pagesMs / rttMs);
     std::printf("connections           %7d                      (goal <= 8)\n", relay.connections());
     std::printf("bytes received        %7lld  compressed answers %lld: %.2fx  (goal <= 1.5x)\n",
                 relay.bytesToClient(), compressed, byteRatio);
@@ -429,18 +459,20 @@ int main(int argc, char** argv)
         return fail("the relay did not settle");
     const int connectionsBeforeSave = secureRelay.connections();
     clock.restart();
+    legs = secureRelay.legs();
     if (!completes(secure->post(QStringLiteral("fees/types"), fake::Json{{"typeName", "Bench fee"}})))
         return fail("the save over TLS failed");
-    const double saveTrips = double(clock.elapsed()) / rttMs;
+    const double saveMs = double(clock.elapsed());
+    const double saveTrips = (secureRelay.legs() - legs) / 2.0;
     const int saveConnections = secureRelay.connections() - connectionsBeforeSave;
     std::printf("TLS 1.2: %d connections, %d full handshakes, %d resumed  (goal: 1 full)\n",
                 secureRelay.connections(), front.fullHandshakes(), front.resumedHandshakes());
-    std::printf("a save over TLS       %7.0f ms  %5.1f round trips on %d new connection  (goal <= 2.5)\n",
-                saveTrips * rttMs, saveTrips, saveConnections);
+    std::printf("a save over TLS       %5.1f round trips on %d new connection  (goal <= 2.5)  wall clock %.0f ms\n",
+                saveTrips, saveConnections, saveMs);
 
     if (!check)
         return 0;
-    const bool ok = signInTrips <= 11 && pageTrips <= 25 && relay.connections() <= 8 && byteRatio <= 1.5
+    const bool ok = signInTrips <= kSignInTrips && pageTrips <= kPageTrips && relay.connections() <= 8 && byteRatio <= 1.5
         && front.fullHandshakes() == 1 && saveTrips <= 2.5 && saveConnections == 1;
     if (!ok)
         std::printf("bench_transport: a goal is missed\n");

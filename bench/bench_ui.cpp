@@ -5,9 +5,12 @@
 //                             one each after the benchmarks below (a filter that leaves out
 //                             "BM_Startup" leaves them out); judged by the CPU time that the
 //                             child's main thread spent until its first frame
-//   BM_Page100/bare|kit       100 rows of 8 columns in a scrolling page: a QTableView over a
+//   100-row page              100 rows of 8 columns in a scrolling page: a QTableView over a
 //                             QStandardItemModel, or a PagedDataTable fed by its controller;
-//                             filled, laid out and painted
+//                             filled, laid out and painted; measured after the benchmarks below
+//                             in rounds that fill a fresh page of each side in turn, judged by the
+//                             median of the rounds' ratios (a filter that leaves out "BM_Page100"
+//                             leaves it out)
 //   BM_Rows10k*/bare|kit      10,000 rows of 8 columns in a scrolling page: the QTableView, or an
 //                             AdaptiveDataTable, at desktop (1280) and phone (390) width;
 //                             filled, laid out and painted
@@ -299,26 +302,6 @@ QScrollBar* pageScrollBar(QWidget* window) { return window->findChild<QScrollAre
 
 // ---- benchmarks ----------------------------------------------------------------------------
 
-void BM_Page100_bare(benchmark::State& state)
-{
-    useBareLook();
-    BarePage page(kDesktopWidth);
-    int set = 0;
-    for (auto _ : state)
-        page.fill(rowSet(100, set ^= 1));
-}
-
-void BM_Page100_kit(benchmark::State& state)
-{
-    useTheme();
-    KitPage page;
-    int set = 0;
-    for (auto _ : state)
-        page.fill(set ^= 1);
-    if (page.controller.rowCount() != 100)
-        state.SkipWithError("the page was not filled");
-}
-
 template <typename Page>
 void fillRows(benchmark::State& state, int width)
 {
@@ -353,6 +336,68 @@ void BM_ScrollDesktop_bare(benchmark::State& state) { useBareLook(); scrollRows<
 void BM_ScrollDesktop_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kDesktopWidth); }
 void BM_ScrollPhone_bare(benchmark::State& state) { useBareLook(); scrollRows<BarePage>(state, kPhoneWidth); }
 void BM_ScrollPhone_kit(benchmark::State& state) { useTheme(); scrollRows<KitRows>(state, kPhoneWidth); }
+
+// ---- the 100-row page in paired rounds -------------------------------------------------------
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Fills of the 100-row page, bare and the kit's, in rounds: each round fills a fresh bare page
+// and a fresh kit page kPageFills times each (which first taking turns, one fill of each before
+// the clock starts), so that what the machine does in that round weighs on both sides. Answers
+// the median time of a fill of each side and the median of the rounds' ratios.
+constexpr int kPageRounds = 21;
+constexpr int kPageFills = 8;
+
+struct PairedFigure {
+    double kit = -1;
+    double bare = -1;
+    double ratio = -1;
+};
+
+double median(std::vector<double> values);
+
+PairedFigure measurePage100()
+{
+    const auto bareRound = [] {
+        useBareLook();
+        BarePage page(kDesktopWidth);
+        int set = 0;
+        page.fill(rowSet(100, set ^= 1));
+        const double start = threadCpuMs();
+        for (int i = 0; i < kPageFills; ++i)
+            page.fill(rowSet(100, set ^= 1));
+        return (threadCpuMs() - start) / kPageFills;
+    };
+    const auto kitRound = [] {
+        useTheme();
+        KitPage page;
+        int set = 0;
+        page.fill(set ^= 1);
+        const double start = threadCpuMs();
+        for (int i = 0; i < kPageFills; ++i)
+            page.fill(set ^= 1);
+        const double ms = (threadCpuMs() - start) / kPageFills;
+        return page.controller.rowCount() == 100 ? ms : -1;
+    };
+    std::vector<double> kit, bare, ratios;
+    kitRound(), bareRound();  // warming up, not kept
+    for (int i = 0; i < kPageRounds; ++i) {
+        const bool bareFirst = i % 2 == 0;
+        const double first = bareFirst ? bareRound() : kitRound();
+        const double second = bareFirst ? kitRound() : bareRound();
+        const double k = bareFirst ? second : first;
+        const double b = bareFirst ? first : second;
+        if (k < 0 || b <= 0)
+            return {};
+        kit.push_back(k), bare.push_back(b), ratios.push_back(k / b);
+    }
+    return {median(kit), median(bare), median(ratios)};
+}
 
 // One start of a child up to its first frame, in milliseconds: the CPU time (user and system,
 // from its exec on) of the child's main thread, which loads the library and draws the frame, and
@@ -423,6 +468,9 @@ Startup measureStartup(int rounds)
         void add(double a, double b) { app.push_back(a), bare.push_back(b), ratio.push_back(a / b); }
         Figure figure() const { return {median(app), median(bare), median(ratio)}; }
     } thread, process, wall;
+    // One start of each first, not kept: it reads the libraries and fonts into the file cache.
+    if (startChild("bare").thread <= 0 || startChild("app").thread <= 0)
+        return {};
     for (int i = 0; i < rounds; ++i) {
         const bool bareFirst = i % 2 == 0;
         const Start first = startChild(bareFirst ? "bare" : "app");
@@ -443,8 +491,6 @@ void configure(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond)->DisplayAggregatesOnly(true);
 }
 
-BENCHMARK(BM_Page100_bare)->Apply(configure);
-BENCHMARK(BM_Page100_kit)->Apply(configure);
 BENCHMARK(BM_Rows10kDesktop_bare)->Apply(configure)->Iterations(4);
 BENCHMARK(BM_Rows10kDesktop_kit)->Apply(configure)->Iterations(4);
 BENCHMARK(BM_Rows10kPhone_bare)->Apply(configure)->Iterations(4);
@@ -549,6 +595,7 @@ int main(int argc, char** argv)
     }, kRepetitions);
     const bool filterGiven = args.filterGiven();
 
+    bench::steadyAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
@@ -566,6 +613,9 @@ int main(int argc, char** argv)
     const bool startupWanted =
         !filterGiven || QRegularExpression(QString::fromStdString(args.filter)).match(QStringLiteral("BM_Startup")).hasMatch();
     const Startup startup = startupWanted ? measureStartup(kStartupRounds) : Startup{};
+    const bool pageWanted =
+        !filterGiven || QRegularExpression(QString::fromStdString(args.filter)).match(QStringLiteral("BM_Page100")).hasMatch();
+    const PairedFigure page = pageWanted ? measurePage100() : PairedFigure{};
 
     const auto time = [&](const std::string& name) {
         const auto it = reporter.times.find(name);
@@ -599,12 +649,16 @@ int main(int argc, char** argv)
     // The kit's median against bare Qt's, and a frame (16 ms) where bare Qt's own floor leaves
     // room under it.
     const Ratio ratios[] = {
-        {"100-row page", "BM_Page100", 1.5, 16},
         {"10,000 rows filled, desktop", "BM_Rows10kDesktop", 1.5, 0},
         {"10,000 rows filled, phone", "BM_Rows10kPhone", 1.5, 0},
         {"scroll step, desktop", "BM_ScrollDesktop", kScrollMaxRatio, 16},
         {"scroll step, phone", "BM_ScrollPhone", kScrollMaxRatio, 16},
     };
+    if (pageWanted) {
+        judge.pairedRatio("100-row page", page.kit, page.bare, page.ratio, 1.5, bench::Cap{16, page.bare});
+        std::printf("  %-30s judged: the median of the ratios of %d rounds of %d fills of each\n", "", kPageRounds,
+                    kPageFills);
+    }
     for (const Ratio& r : ratios) {
         const double bare = time(r.name + "_bare");
         const double kit = time(r.name + "_kit");

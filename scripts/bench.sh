@@ -21,9 +21,9 @@
 # - printing a 20-page report holds the window 100 ms or more, grows memory by 50 MB or more, or
 #   sends more than 1.1 times the document to the print system (bench_print);
 # - a session through a relay with a 200 ms round trip, signed in and walked through ten pages of
-#   the demo school on its screens, takes more than 11 round trips to sign in or 25 for the pages,
-#   more than 8 connections, or more than 1.5 times the answers' gzip size in bytes
-#   (bench_transport).
+#   the demo school on its screens, takes more than 6 round trips to sign in or 17 for the pages
+#   (counted on the link, not read off the wall clock), more than 8 connections, or more than 1.5
+#   times the answers' gzip size in bytes (bench_transport).
 #   scripts/bench.sh [--max-ratio=R] [--benchmark_* options for bench_reply]
 set -euo pipefail
 cd "$(dirname "$0")/.."

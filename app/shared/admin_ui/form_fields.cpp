@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleOptionComboBox>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <QTextCharFormat>
@@ -595,6 +596,17 @@ FieldComboBox::FieldComboBox(const QString& label, QWidget* parent) : QComboBox(
     updateFloating();
 }
 
+void FieldComboBox::setTexts(const QStringList& texts)
+{
+    // One reset for all, however many the choices; a standard item each costs most of a list of
+    // thousands.
+    if (!texts_) {
+        texts_ = new QStringListModel(this);
+        setModel(texts_);
+    }
+    texts_->setStringList(texts);
+}
+
 void FieldComboBox::setLabel(const QString& label)
 {
     label_ = label;
@@ -1129,9 +1141,7 @@ void AppDropdown::setItems(const Items& items)
     texts.reserve(items_.size());
     for (const auto& [value, text] : items_)
         texts.append(text);
-    // One insertion for all: the list is told once, however many the choices.
-    combo_->clear();
-    combo_->addItems(texts);
+    combo_->setTexts(texts);
     setValue(keep);
 }
 

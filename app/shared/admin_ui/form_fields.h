@@ -29,6 +29,8 @@ class QTimeEdit;
 class QToolButton;
 class QVBoxLayout;
 
+class QStringListModel;
+
 namespace zorvane {
 
 // ---- Checks and typing limits ----------------------------------------------------------------
@@ -215,6 +217,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The choices' texts, all at once, in a list of texts (no item is made for each): for a
+    // field that keeps the choices' values beside it (PickDropdown, AppDropdown). The list then
+    // holds texts only: no data or icons are kept for them.
+    void setTexts(const QStringList& texts);
+
     // Typing in the open list keeps the choices whose text holds what was typed (any case);
     // the search is shown above the list and forgotten when the list closes.
     void hidePopup() override;
@@ -229,6 +236,7 @@ protected:
 private:
     void updateFloating();
     void setSearch(const QString& search);
+    QStringListModel* texts_ = nullptr;
     void showSearch();
 
     QString label_;

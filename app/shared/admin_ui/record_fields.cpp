@@ -419,8 +419,7 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
     case FieldKind::Choice:
         cell.choice->setLabel(spec.shown());
         cell.choice->setBoxWidth(spec.width);
-        cell.choice->setItems(spec.options);
-        cell.choice->setValue(value.is_null() ? std::nullopt : std::optional<qint64>(asInt(value)));
+        cell.choice->setChoices(spec.options, value.is_null() ? std::nullopt : std::optional<qint64>(asInt(value)));
         if (spec.optionsFailure.isEmpty())
             cell.failure->clear();
         else if (!cell.failure->failed() || cell.failure->messageLabel()->text() != spec.optionsFailure)

@@ -75,6 +75,18 @@ void PickDropdown::setValue(std::optional<qint64> value)
     refill(true);
 }
 
+void PickDropdown::setChoices(const Items& items, std::optional<qint64> value)
+{
+    // As setItems then setValue: other items start afresh on the value, and so does another
+    // value or a field that shows another pick.
+    if (items == items_ && value == value_ && shownValue() == value)
+        return;
+    if (items != items_)
+        items_ = items;
+    value_ = value;
+    refill(true);
+}
+
 std::optional<qint64> PickDropdown::shownValue() const
 {
     const int index = combo_->currentIndex();
@@ -94,9 +106,7 @@ void PickDropdown::refill(bool fresh)
         if (shown && items_[i].first == *shown)
             index = i;
     }
-    // One insertion for all: the list is told once, however many the choices.
-    combo_->clear();
-    combo_->addItems(texts);
+    combo_->setTexts(texts);
     combo_->setCurrentIndex(index);
     combo_->update();
 }

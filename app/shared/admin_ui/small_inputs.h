@@ -33,6 +33,8 @@ public:
     // value, whatever the user picked in it before; the same items again change nothing. The
     // same value again brings the field back to it when it shows another pick.
     void setValue(std::optional<qint64> value);
+    // setItems and setValue in one: the choices are put in the field once, not once for each.
+    void setChoices(const Items& items, std::optional<qint64> value);
     std::optional<qint64> value() const { return value_; }
     // What the field shows now.
     std::optional<qint64> shownValue() const;

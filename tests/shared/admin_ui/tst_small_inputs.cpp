@@ -124,6 +124,10 @@ private slots:
         QTest::newRow("new label") << "label" << "Class 2";
         QTest::newRow("new value") << "value" << "Class 1";
         QTest::newRow("the same value again") << "same value" << "Class 2";
+        // Items and value given together, as a form shows a field, act as the two one after the other.
+        QTest::newRow("together: other items and value") << "choices five" << "Class 4";
+        QTest::newRow("together: the same items, another value") << "choices value" << "Class 1";
+        QTest::newRow("together: the same items and value") << "choices same" << "Class 2";
     }
     void pickDropdownStartsAfresh()
     {
@@ -149,6 +153,12 @@ private slots:
             drop->setLabel("Class *");
         else if (change == "same value")
             drop->setValue(5);
+        else if (change == "choices five")
+            drop->setChoices({{3, "Class 1"}, {5, "Class 2"}, {9, "Class 3"}, {11, "Class 4"}, {12, "Class 5"}}, 11);
+        else if (change == "choices value")
+            drop->setChoices(kClasses, 3);
+        else if (change == "choices same")
+            drop->setChoices(kClasses, 5);
         else
             drop->setValue(3);
         QCOMPARE(drop->comboBox()->currentText(), shown);

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <memory>
 
 namespace zorvane {
@@ -27,11 +28,27 @@ LibraryChoices libraryCampusOptions(const QWidget* context)
     return options;
 }
 
+// One list of the lookups read in place (thousands of copies and titles are not copied to be
+// read): absent or null gives no rows; a list of another shape fails as rowsOf fails.
+const Json& libraryList(const Json& lookups, const char* list)
+{
+    static const Json none = Json::array();
+    const auto it = lookups.is_object() ? lookups.find(list) : lookups.end();
+    if (lookups.is_object() && (it == lookups.end() || it->is_null()))
+        return none;
+    if (!lookups.is_object() || !it->is_array()
+        || !std::all_of(it->begin(), it->end(), [](const Json& row) { return row.is_object(); }))
+        (void)rowsOf(lookups, list);  // throws TypeError, saying what is wrong
+    return *it;
+}
+
 // Id to text over one list of the lookups, in its order; the text is `label` of the object.
 LibraryChoices libraryOptions(const Json& lookups, const char* list, const std::function<QString(const Json&)>& label)
 {
+    const Json& rows = libraryList(lookups, list);
     LibraryChoices options;
-    for (const Json& row : rowsOf(lookups, list))
+    options.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
         options.append({asInt(member(row, "id")), label(row)});
     return options;
 }
@@ -41,10 +58,12 @@ LibraryChoices libraryNamed(const Json& lookups, const char* list)
     return libraryOptions(lookups, list, [](const Json& row) { return asText(member(row, "name")); });
 }
 
-// The first choice's id, or null when there is none.
-Json libraryFirst(const LibraryChoices& options)
+// The id of the first row of one list of the lookups (the first choice of its field), or null
+// when it has none; the choices themselves are not made for it.
+Json libraryFirst(const Json& lookups, const char* list)
 {
-    return options.isEmpty() ? Json(nullptr) : Json(options.front().first);
+    const Json& rows = libraryList(lookups, list);
+    return rows.empty() ? Json(nullptr) : Json(asInt(member(rows.front(), "id")));
 }
 
 Json libraryOptional(std::optional<qint64> id)
@@ -291,8 +310,8 @@ RecordScreenConfig booksRecordConfig()
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryId", libraryFirst(libraryNamed(lookups, "libraries"))},
-                    {"libraryBookListId", libraryFirst(libraryNamed(lookups, "books"))},
+        return Json{{"libraryId", libraryFirst(lookups, "libraries")},
+                    {"libraryBookListId", libraryFirst(lookups, "books")},
                     {"shelfNo", ""}};
     };
     c.editValues = [](const Json& row, const Json&) {
@@ -338,7 +357,7 @@ RecordScreenConfig booksIssuedConfig()
                                   .required = true, .studentSearch = search});
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryBookRecordId", libraryFirst(libraryCopyOptions(lookups))},
+        return Json{{"libraryBookRecordId", libraryFirst(lookups, "copies")},
                     {"studentId", nullptr},
                     {"bookCondition", ""},
                     {"issuedDate", libraryToday()},
@@ -389,8 +408,8 @@ RecordScreenConfig booksIssuedToStaffConfig()
                                   .options = libraryNamed(lookups, "staff"), .width = 260, .required = true});
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"libraryBookRecordId", libraryFirst(libraryCopyOptions(lookups))},
-                    {"staffId", libraryFirst(libraryNamed(lookups, "staff"))},
+        return Json{{"libraryBookRecordId", libraryFirst(lookups, "copies")},
+                    {"staffId", libraryFirst(lookups, "staff")},
                     {"bookCondition", ""},
                     {"issuedDate", libraryToday()},
                     {"dueDate", nullptr},
