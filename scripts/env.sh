@@ -12,3 +12,9 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # The build that scripts/test.sh and scripts/bench.sh share (build/): the tests and the
 # benchmarks in one optimised configuration that keeps its assertions.
 ZORVANE_BUILD_ARGS=(-S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON)
+# A new build directory is made with clang 14 where it is installed (scripts/install-deps.sh
+# --test): it compiles the project in about half of GCC's CPU time. A build directory that exists
+# keeps the compiler it was made with.
+if [[ ! -f build/CMakeCache.txt ]] && command -v clang++-14 >/dev/null; then
+  ZORVANE_BUILD_ARGS+=(-DCMAKE_CXX_COMPILER=clang++-14)
+fi

@@ -129,9 +129,10 @@ Row screen(A... arguments)
     return [=](const RouteState&) { return made([=]() -> QWidget* { return new T(arguments...); }); };
 }
 
-// A screen that is not built yet, under the class name of the screen it stands for.
-Built placeholder(const RouteState& state, const QString& screenClass, const QVariantMap& arguments = {},
-                  std::optional<QString> identity = std::nullopt)
+// A screen that is not built yet, under the class name of the screen it stands for (unused while
+// every route has its screen).
+[[maybe_unused]] Built placeholder(const RouteState& state, const QString& screenClass,
+                                   const QVariantMap& arguments = {}, std::optional<QString> identity = std::nullopt)
 {
     const QString path = state.location.path;
     return made(

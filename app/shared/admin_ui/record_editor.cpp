@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -39,6 +40,19 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
     showState();
 }
 
+void RecordEditor::needList(ChoiceFailure* list)
+{
+    lists_.append(list);
+    connect(list, &ChoiceFailure::changed, this, [this] { showState(); });
+    showState();
+}
+
+bool RecordEditor::listMissing() const
+{
+    return std::any_of(lists_.begin(), lists_.end(),
+                       [](const QPointer<ChoiceFailure>& list) { return list && list->failed(); });
+}
+
 void RecordEditor::showState()
 {
     if (idle_)
@@ -55,7 +69,7 @@ void RecordEditor::showState()
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.
     if (save_)
-        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_));
+        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
 
 void RecordEditor::setBusy(bool busy)
@@ -153,7 +167,7 @@ QCoro::Task<void> RecordEditor::pressed()
 
 QCoro::Task<bool> RecordEditor::save()
 {
-    if (busy_ || !isLoaded() || !page_)
+    if (busy_ || !isLoaded() || !page_ || listMissing())
         co_return false;
     Alive<RecordEditor> self(this);
     if (options_.showErrors)

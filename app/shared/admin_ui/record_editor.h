@@ -14,6 +14,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,6 +28,7 @@ class QWidget;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class LoadSign;
 class UnsavedEdits;
 
@@ -87,6 +89,8 @@ public:
     // The button that saves; the editor disables it while a save runs and while the record
     // loads or failed to load, and with `connect` presses save() on a click.
     void setSaveButton(QPushButton* button, bool connect = true);
+    // A choice list the save needs: while it has failed to load, the save button is disabled.
+    void needList(ChoiceFailure* list);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
 
@@ -117,6 +121,7 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    bool listMissing() const;
     void showState();
     QCoro::Task<void> pressed();
     QCoro::Task<void> recheckSaved(Json sent);
@@ -126,6 +131,7 @@ private:
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
+    QList<QPointer<ChoiceFailure>> lists_;
     UnsavedEdits* edits_;
     RequestSerial serial_;
     bool loaded_ = false;

@@ -1,5 +1,6 @@
 #include "shared/admin_ui/status_lines.h"
 
+#include "core/http/errors.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "theme/theme.h"
@@ -10,6 +11,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <coroutine>
+#include <optional>
 
 namespace zorvane {
 
@@ -32,19 +36,26 @@ QLabel* dangerText(QWidget* parent)
     return label;
 }
 
-ChoiceFailure::ChoiceFailure(std::function<void()> retry, QWidget* parent) : QWidget(parent)
+ChoiceFailure::ChoiceFailure(std::function<void()> retry, QWidget* parent)
+    : QWidget(parent), retryAction_(std::move(retry))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
+    bar_ = progressLine(this);
+    bar_->setAccessibleName(QStringLiteral("Loading"));
+    bar_->hide();
+    row->addWidget(bar_, 1);
     message_ = dangerText(this);
     message_->show();
     row->addWidget(message_, 1);
     retry_ = new QPushButton(QStringLiteral("Try again"), this);
     setButtonKind(retry_, ButtonKind::Text);
-    connect(retry_, &QPushButton::clicked, this, [this, retry = std::move(retry)] {
+    connect(retry_, &QPushButton::clicked, this, [this] {
         clear();
-        if (retry)
-            retry();
+        if (retryAction_)
+            retryAction_();
+        else if (lastRead_)
+            runDetached(readAgain());
     });
     row->addWidget(retry_);
     hide();
@@ -52,14 +63,85 @@ ChoiceFailure::ChoiceFailure(std::function<void()> retry, QWidget* parent) : QWi
 
 void ChoiceFailure::setFailure(const QString& message)
 {
+    showLoading(false);
     message_->setText(message);
     retry_->setAccessibleDescription(message);
     show();
     QAccessibleEvent event(message_, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
+    Q_EMIT changed();
 }
 
-void ChoiceFailure::clear() { hide(); }
+void ChoiceFailure::setLoading()
+{
+    showLoading(true);
+    show();
+    Q_EMIT changed();
+}
+
+void ChoiceFailure::clear()
+{
+    showLoading(false);
+    hide();
+    Q_EMIT changed();
+}
+
+void ChoiceFailure::showLoading(bool loading)
+{
+    loading_ = loading;
+    bar_->setVisible(loading);
+    message_->setVisible(!loading);
+    retry_->setVisible(!loading);
+}
+
+void ChoiceFailure::dropLoad()
+{
+    serial_.invalidate();
+    if (loading_)
+        clear();
+}
+
+QCoro::Task<void> ChoiceFailure::recheck()
+{
+    Alive<ChoiceFailure> self(this);
+    co_await load(lastRead_, lastPrefix_);
+    if (self && failed())
+        throw ApiException(reason_);
+}
+
+QCoro::Task<void> ChoiceFailure::readAgain()
+{
+    co_await load(lastRead_, lastPrefix_);
+}
+
+QCoro::Task<bool> ChoiceFailure::load(Read read, QString prefix)
+{
+    lastRead_ = read;
+    lastPrefix_ = prefix;
+    const auto ticket = serial_.next();
+    Alive<ChoiceFailure> self(this);
+    setLoading();
+    std::function<void()> show;
+    std::optional<QString> failure;
+    try {
+        show = co_await read();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !serial_.isLatest(ticket))
+        co_return false;
+    if (failure) {
+        reason_ = *failure;
+        setFailure(prefix + *failure);
+        co_return false;
+    }
+    clear();
+    if (show)
+        show();
+    co_return true;
+}
 
 LoadSign::LoadSign(std::function<void()> retry, QWidget* parent) : QWidget(parent)
 {

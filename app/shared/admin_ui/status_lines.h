@@ -3,8 +3,11 @@
 // record screens show above their content, and the sign that stands in for a list or form
 // until its first load has arrived.
 
+#include "core/support/async.h"
+
 #include <QString>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -25,21 +28,57 @@ class ErrorBox;
 // The line under a drop-down whose list could not be loaded: why, in the danger colour, and
 // "Try again", which hides the line and runs `retry`. Hidden until a failure is shown. The
 // owner sends nothing that needs the missing list.
+// Through load() the line also reads the list: a thin busy line (read as "Loading") while it
+// is on its way, what failed with "Try again" (which reads again, when no `retry` was given),
+// nothing once it has come.
 class ChoiceFailure : public QWidget {
     Q_OBJECT
 public:
-    explicit ChoiceFailure(std::function<void()> retry, QWidget* parent = nullptr);
+    // A read of a choice list: answers how to show the list, applied only to the latest load
+    // while the line is there.
+    using Read = std::function<QCoro::Task<std::function<void()>>()>;
+
+    explicit ChoiceFailure(std::function<void()> retry = {}, QWidget* parent = nullptr);
 
     // Shows the message under the drop-down.
     void setFailure(const QString& message);
+    // Shows the busy line under the drop-down.
+    void setLoading();
     void clear();
-    bool failed() const { return !isHidden(); }
+    bool failed() const { return !isHidden() && !loading_; }
+    bool isLoading() const { return loading_; }
     QLabel* messageLabel() const { return message_; }
     QPushButton* retryButton() const { return retry_; }
+    QProgressBar* bar() const { return bar_; }
+
+    // Reads the list under this line; a failure is said as `prefix` and the reason. The read
+    // and the prefix are locals of the caller, never temporaries (core/support/async.h). Answers
+    // whether this read's list was shown (false when it failed or a later load has the say).
+    QCoro::Task<bool> load(Read read, QString prefix = {});
+    // Drops a load under way (its answer will not be shown) and the line with it.
+    void dropLoad();
+    // Reads the list again for a held save's recheck: fails with why it failed (the line says
+    // which list), so that the save stays held until the list has been read.
+    QCoro::Task<void> recheck();
+
+Q_SIGNALS:
+    // The line was shown, changed or hidden.
+    void changed();
 
 private:
+    void showLoading(bool loading);
+    QCoro::Task<void> readAgain();
+
     QLabel* message_;
     QPushButton* retry_;
+    QProgressBar* bar_;
+    std::function<void()> retryAction_;
+    Read lastRead_;
+    QString lastPrefix_;
+    // Why the last read failed, without the prefix.
+    QString reason_;
+    bool loading_ = false;
+    RequestSerial serial_;
 };
 
 // What stands in a list's or a form's place until its first load has arrived: the busy line

@@ -62,7 +62,7 @@ QList<Page> pages()
 ChoiceFailure* shownFailure(QWidget* window, const QString& name)
 {
     for (ChoiceFailure* line : window->findChildren<ChoiceFailure*>())
-        if ((name.isEmpty() || line->objectName() == name) && line->isVisible())
+        if ((name.isEmpty() || line->objectName() == name) && line->isVisible() && line->failed())
             return line;
     return nullptr;
 }

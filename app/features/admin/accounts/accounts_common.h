@@ -1,14 +1,17 @@
 #pragma once
 // What the accounts pages share: the plain amount text of their lists and forms, the four
-// natures of an account group, and the list card of the paged group and ledger lists.
+// natures of an account group, the list card of the paged group and ledger lists, and the
+// delete of a voucher's or budget's line.
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "shared/admin_ui/grid_table.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +22,8 @@
 class QLabel;
 
 namespace zorvane {
+
+class RecordEditor;
 
 // The rows a page of an accounts list holds.
 constexpr int kAccountsPageSize = 15;
@@ -43,6 +48,43 @@ Json withoutLineIds(Json body);
 // "lines[<index>].<field>" go with the row, and those of the rows below move up one place with
 // their rows, so that no message stands under a line it was not meant for. Other keys stay.
 FieldErrors errorsWithoutLine(const FieldErrors& errors, int index);
+
+// How a voucher or budget form deletes one of its lines.
+struct LineDelete {
+    // What the question says of a saved line: "The row is deleted from the budget now."
+    QString message{};
+    // Deletes the saved line of this id at the school.
+    std::function<QCoro::Task<void>(qint64 lineId)> del{};
+    // Reads the record again and answers whether the school still holds the line.
+    std::function<QCoro::Task<bool>(qint64 lineId)> stillHeld{};
+    // Takes the row at an index out of the form (a line not saved yet, asked "Remove this row?").
+    std::function<void(int index)> takeOut{};
+    // Takes the saved line of this id out of the form, once the school no longer holds it.
+    std::function<void(qint64 lineId)> drop{};
+};
+
+// A LineDelete whose takeOut and drop are the page's own, reached while the page is there.
+template <class Page>
+LineDelete lineDeleteOn(Page* page, void (Page::*takeOut)(int), void (Page::*drop)(qint64))
+{
+    const QPointer<Page> self(page);
+    LineDelete how;
+    how.takeOut = [self, takeOut](int index) {
+        if (self)
+            (self.data()->*takeOut)(index);
+    };
+    how.drop = [self, drop](qint64 lineId) {
+        if (self)
+            (self.data()->*drop)(lineId);
+    };
+    return how;
+}
+
+// Deletes the line at `index` (whose id is `lineId`, below 1 for a line not saved yet) after
+// asking, under `editor`'s busy flag and hold: a line another user deleted first goes all the
+// same; after an answer that was lost the line stays and Save is held until the record has been
+// read again, and the line then goes only if the school no longer holds it.
+QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
 
 // A line's input shows the server's message for `key`, if any, under it in the error colour.
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key);

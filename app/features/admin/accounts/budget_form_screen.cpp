@@ -173,7 +173,7 @@ BudgetFormScreen::BudgetFormScreen(qint64 id, QWidget* parent)
     linesError_ = budgetFieldError({}, QStringLiteral("lines"));
     bodyColumn->addWidget(linesError_);
     // The ledgers or groups of a newly chosen type that could not be read: why, and "Try again".
-    targetsFailure_ = new ChoiceFailure([this] { runDetached(loadTargets()); });
+    targetsFailure_ = new ChoiceFailure;
     targetsFailure_->setObjectName(QStringLiteral("targetsFailure"));
     bodyColumn->addWidget(targetsFailure_);
     grid_ = new AdaptiveDataTable;
@@ -285,7 +285,7 @@ void BudgetFormScreen::showEvent(QShowEvent* event)
 QCoro::Task<std::function<void()>> BudgetFormScreen::load()
 {
     const QPointer<BudgetFormScreen> self(this);
-    targetSerial_.invalidate();  // a type change under way gives way to this load
+    targetsFailure_->dropLoad();  // a type change under way gives way to this load
     std::optional<AdminApi> api = api_;
     const qint64 id = id_;
     QString type = type_;
@@ -307,6 +307,7 @@ QCoro::Task<std::function<void()>> BudgetFormScreen::load()
             self->rows_ = linesOf(*budget);
         }
         self->targets_ = targets;
+        self->targetsFailure_->clear();
         self->errors_.clear();
         self->showHeader();
         self->showErrors();
@@ -332,27 +333,21 @@ QCoro::Task<void> BudgetFormScreen::changeType(QString type)
 
 QCoro::Task<void> BudgetFormScreen::loadTargets()
 {
-    const auto ticket = targetSerial_.next();
-    Alive<BudgetFormScreen> self(this);
-    targetsFailure_->clear();
-    std::optional<AdminApi> api = api_;
+    const QPointer<BudgetFormScreen> self(this);
+    const std::optional<AdminApi> api = api_;
     const QString type = type_;
-    ChoiceMap targets;
-    std::optional<QString> failure;
-    try {
-        targets = co_await usableApi(api).accounts().budgetTargets(type);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !targetSerial_.isLatest(ticket))
-        co_return;
-    if (failure)
-        targetsFailure_->setFailure(*failure);
-    else
-        targets_ = std::move(targets);
-    showGrid();
+    const ChoiceFailure::Read read = [self, api, type]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        const QString asked = type;
+        ChoiceMap targets = co_await usableApi(local).accounts().budgetTargets(asked);
+        co_return [self, targets] {
+            if (!self)
+                return;
+            self->targets_ = targets;
+            self->showGrid();
+        };
+    };
+    co_await targetsFailure_->load(read);
 }
 
 void BudgetFormScreen::showHeader()
@@ -582,64 +577,27 @@ FieldErrors BudgetFormScreen::refusal() const
 
 QCoro::Task<void> BudgetFormScreen::removeRow(int index)
 {
-    if (editor_->isBusy() || index < 0 || std::size_t(index) >= rows_.size())
+    if (index < 0 || std::size_t(index) >= rows_.size())
         co_return;
-    Alive<BudgetFormScreen> self(this);
-    const qint64 lineId = rows_[std::size_t(index)].id;
-    ConfirmRequest request;
-    if (lineId < 1) {
-        request.title = QStringLiteral("Are you sure to remove this record?");
-        request.message = QStringLiteral("Remove this row?");
-        request.confirmLabel = QStringLiteral("Yes");
-        const bool yes = co_await confirmDialog(this, request);
-        if (yes && self)
-            takeRowOut(index);
-        co_return;
-    }
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = QStringLiteral("The row is deleted from the budget now.");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self || editor_->isBusy())
-        co_return;
+    const QPointer<BudgetFormScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    // A line another user deleted first is gone all the same.
-    auto gone = std::make_shared<bool>(false);
-    ServerAction action = [api, lineId, gone]() -> QCoro::Task<void> {
+    LineDelete how = lineDeleteOn(this, &BudgetFormScreen::takeRowOut, &BudgetFormScreen::dropLine);
+    how.message = QStringLiteral("The row is deleted from the budget now.");
+    how.del = [api](qint64 lineId) -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        try {
-            co_await usableApi(local).accounts().deleteBudgetLine(lineId);
-        } catch (const ApiException& e) {
-            *gone = e.isNotFound();
-            throw;
-        }
+        co_await usableApi(local).accounts().deleteBudgetLine(lineId);
     };
-    const QPointer<BudgetFormScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Deleted");
-    // Whether a delete whose answer was lost happened shows only once the budget is read again:
-    // until then the line stays, and so does the hold on Save.
-    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckLine(lineId);
+    how.stillHeld = [self](qint64 lineId) -> QCoro::Task<bool> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 id = self ? self->id_ : 0;
+        const Json fresh = co_await usableApi(api).accounts().budget(id);
+        for (const LineRow& row : linesOf(fresh))
+            if (row.id == lineId)
+                co_return true;
+        co_return false;
     };
-    const bool deleted = co_await editor_->run(std::move(action), std::move(options));
-    if ((deleted || *gone) && self)
-        dropLine(lineId);
-}
-
-QCoro::Task<void> BudgetFormScreen::recheckLine(qint64 lineId)
-{
-    Alive<BudgetFormScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const Json fresh = co_await usableApi(api).accounts().budget(id_);
-    if (!self)
-        co_return;
-    for (const LineRow& row : linesOf(fresh))
-        if (row.id == lineId)
-            co_return;
-    dropLine(lineId);
+    const qint64 lineId = rows_[std::size_t(index)].id;
+    co_await deleteLine(this, editor_, index, lineId, how);
 }
 
 QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
@@ -663,10 +621,12 @@ QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
         if (withoutLineIds(bodyOf(budget)) == asked) {
             // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
             editor_->startAgain();
+            showSnack(this, QStringLiteral("Info! Budget Saved successfully."));
             go(QStringLiteral("/budget/%1").arg(filed));
             co_return;
         }
     }
+    showSnack(this, QStringLiteral("The budget was not saved."), true);
 }
 
 void BudgetFormScreen::dropLine(qint64 lineId)

@@ -65,7 +65,6 @@ private:
     QCoro::Task<void> removeRow(int index);
     // After a line's delete whose answer was lost: the budget read again, and the line taken
     // out only when the server no longer holds it.
-    QCoro::Task<void> recheckLine(qint64 lineId);
     // After a new budget's save whose answer was lost: a budget of its name that holds what
     // was sent opens as saved; otherwise what was typed stays.
     QCoro::Task<void> recheckNew(Json sent);
@@ -93,7 +92,6 @@ private:
     qint64 id_;
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial targetSerial_;
     QString type_;
     ChoiceMap targets_;
     std::optional<QDate> fromDate_;

@@ -42,7 +42,7 @@ BudgetVarianceScreen::BudgetVarianceScreen(QWidget* parent)
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     flow->addWidget(searchButton_);
     criteriaColumn->addWidget(pick);
-    budgetsFailure_ = new ChoiceFailure([this] { runDetached(loadBudgets()); });
+    budgetsFailure_ = new ChoiceFailure;
     budgetsFailure_->setObjectName(QStringLiteral("budgetsFailure"));
     criteriaColumn->addWidget(budgetsFailure_);
 
@@ -74,34 +74,28 @@ void BudgetVarianceScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> BudgetVarianceScreen::loadBudgets()
 {
-    Alive<BudgetVarianceScreen> self(this);
-    budgetsFailure_->clear();
-    std::optional<AdminApi> api = api_;
-    BudgetQuery query;
-    query.pageSize = kVarianceBudgetsOffered;
-    ChoiceMap budgets;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await usableApi(api).accounts().budgets(query);
+    const QPointer<BudgetVarianceScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        BudgetQuery query;
+        query.pageSize = kVarianceBudgetsOffered;
+        const Json reply = co_await usableApi(local).accounts().budgets(query);
+        ChoiceMap budgets;
         for (const Json& row : rowsOf(reply))
             budgets.set(asInt(member(row, "id")), asText(member(row, "budgetName")));
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        budgetsFailure_->setFailure(*failure);
-        co_return;
-    }
-    budgets_ = std::move(budgets);
-    PickDropdown::Items items;
-    for (const auto& [id, name] : budgets_)
-        items.append({id, name});
-    budgetBox_->setItems(items);
-    budgetBox_->setValue(budgetId_);
+        co_return [self, budgets] {
+            if (!self)
+                return;
+            self->budgets_ = budgets;
+            PickDropdown::Items items;
+            for (const auto& [id, name] : self->budgets_)
+                items.append({id, name});
+            self->budgetBox_->setItems(items);
+            self->budgetBox_->setValue(self->budgetId_);
+        };
+    };
+    co_await budgetsFailure_->load(read);
 }
 
 void BudgetVarianceScreen::search()

@@ -253,6 +253,11 @@ VoucherFormScreen::VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* paren
         };
     } else {
         options.reloadAfterSave = false;
+        // A new voucher that may have been filed is looked for in its register.
+        options.recheck = [self](Json sent) -> QCoro::Task<void> {
+            if (self)
+                co_await self->recheckNew(std::move(sent));
+        };
     }
     options.check = [this] { return refusal(); };
     options.showErrors = [this](const FieldErrors& errors) {
@@ -561,53 +566,27 @@ FieldErrors VoucherFormScreen::refusal() const
 
 QCoro::Task<void> VoucherFormScreen::removeRow(int index)
 {
-    if (editor_->isBusy() || index < 0 || std::size_t(index) >= rows_.size())
+    if (index < 0 || std::size_t(index) >= rows_.size())
         co_return;
-    Alive<VoucherFormScreen> self(this);
-    const qint64 lineId = rows_[std::size_t(index)].line.id;
-    ConfirmRequest request;
-    if (lineId < 1) {
-        request.title = QStringLiteral("Are you sure to remove this record?");
-        request.message = QStringLiteral("Remove this row?");
-        request.confirmLabel = QStringLiteral("Yes");
-        const bool yes = co_await confirmDialog(this, request);
-        if (yes && self)
-            takeRowOut(index);
-        co_return;
-    }
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = QStringLiteral("The row is deleted from the voucher and the ledger now.");
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self || editor_->isBusy())
-        co_return;
+    const QPointer<VoucherFormScreen> self(this);
     const std::optional<AdminApi> api = api_;
     const VoucherKind kind = kind_;
-    // A line another user deleted already is gone too.
-    auto gone = std::make_shared<bool>(false);
-    ServerAction action = [api, kind, lineId, gone]() -> QCoro::Task<void> {
+    LineDelete how = lineDeleteOn(this, &VoucherFormScreen::takeRowOut, &VoucherFormScreen::dropLine);
+    how.message = QStringLiteral("The row is deleted from the voucher and the ledger now.");
+    how.del = [api, kind](qint64 lineId) -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
-        try {
-            co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
-        } catch (const ApiException& e) {
-            *gone = e.isNotFound();
-            throw;
-        }
+        co_await usableApi(local).accounts().deleteVoucherLine(kind, lineId);
     };
-    const QPointer<VoucherFormScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Deleted");
-    // A delete whose answer was lost holds the form, its line still shown, until the voucher
-    // has been read again: the line then stays or goes as the school holds it.
-    options.recheck = [guard, lineId]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->readLinesAgain(lineId);
+    how.stillHeld = [self](qint64 lineId) -> QCoro::Task<bool> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const VoucherKind kind = self ? self->kind_ : VoucherKind(VoucherKind::payment);
+        const qint64 id = self ? self->id_ : 0;
+        const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind, id);
+        co_return std::any_of(fresh.lines.begin(), fresh.lines.end(),
+                              [lineId](const VoucherLine& line) { return line.id == lineId; });
     };
-    const bool deleted = co_await editor_->run(std::move(action), std::move(options));
-    if ((!deleted && !*gone) || !self)
-        co_return;
-    dropLine(lineId);
+    const qint64 lineId = rows_[std::size_t(index)].line.id;
+    co_await deleteLine(this, editor_, index, lineId, how);
 }
 
 void VoucherFormScreen::dropLine(qint64 lineId)
@@ -624,17 +603,44 @@ void VoucherFormScreen::dropLine(qint64 lineId)
         editor_->startAgain();
 }
 
-QCoro::Task<void> VoucherFormScreen::readLinesAgain(qint64 lineId)
+QCoro::Task<void> VoucherFormScreen::recheckNew(Json sent)
 {
     Alive<VoucherFormScreen> self(this);
     std::optional<AdminApi> api = api_;
-    const VoucherForm fresh = co_await usableApi(api).accounts().voucher(kind_, id_);
+    const VoucherKind kind = kind_;
+    const bool cash = isCash();
+    // The school numbers a voucher sent without a number: then the number is not compared.
+    const QString number = asText(member(sent, "voucherNo")).trimmed();
+    const auto comparable = [number](Json body) {
+        body = withoutLineIds(std::move(body));
+        body.erase("id");
+        if (number.isEmpty())
+            body.erase("voucherNo");
+        return body;
+    };
+    const Json asked = comparable(sent);
+    const QDate date = QDate::fromString(asText(member(sent, "voucherDate")), Qt::ISODate);
+    const std::optional<QDate> day = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    const qint64 ledger = asInt(member(sent, "ledgerId"));
+    const Json found = co_await usableApi(api).accounts().voucherRegister(kind, day, ledger, 1, day, number);
     if (!self)
         co_return;
-    const bool kept = std::any_of(fresh.lines.begin(), fresh.lines.end(),
-                                  [lineId](const VoucherLine& line) { return line.id == lineId; });
-    if (!kept)
-        dropLine(lineId);
+    for (const Json& row : rowsOf(found)) {
+        const qint64 filed = asInt(member(row, "id"));
+        if (filed < 1 || (!number.isEmpty() && asText(member(row, "voucherNo")).trimmed() != number))
+            continue;
+        const VoucherForm voucher = co_await usableApi(api).accounts().voucher(kind, filed);
+        if (!self)
+            co_return;
+        if (comparable(voucherBody(asLoaded(voucher), cash)) == asked) {
+            // Filed: the voucher opens as saved, and a second Save would edit it, not file it again.
+            editor_->startAgain();
+            showSnack(this, QStringLiteral("Info! Voucher Saved successfully."));
+            go(QStringLiteral("/accounts/%1/%2").arg(kind.path()).arg(filed));
+            co_return;
+        }
+    }
+    showSnack(this, QStringLiteral("The voucher was not saved."), true);
 }
 
 void VoucherFormScreen::takeRowOut(int index)

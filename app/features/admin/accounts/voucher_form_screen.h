@@ -66,7 +66,7 @@ private:
     QCoro::Task<void> removeRow(int index);
     void takeRowOut(int index);
     void dropLine(qint64 lineId);
-    QCoro::Task<void> readLinesAgain(qint64 lineId);
+    QCoro::Task<void> recheckNew(Json sent);
     void showHeader();
     void showErrors();
     void showGrid();

@@ -70,7 +70,7 @@ VoucherRegisterScreen::VoucherRegisterScreen(VoucherKind kind, QWidget* parent)
             ledgerId_ = -1;  // cleared: all ledgers
     });
     // Without its ledgers the filter offers "All" alone, and says why under it.
-    ledgerFailure_ = new ChoiceFailure([this] { runDetached(loadLedgers()); });
+    ledgerFailure_ = new ChoiceFailure;
     grid->addWidget(new FormCell(spanForWidth(kVoucherRegisterPickWidth), accountsColumn({ledger_, ledgerFailure_})));
     number_ = new AppTextField(QStringLiteral("Voucher No"));
     number_->setObjectName(QStringLiteral("voucherNo"));
@@ -148,27 +148,22 @@ RecordList* VoucherRegisterScreen::list() const { return list_->grid(); }
 
 QCoro::Task<void> VoucherRegisterScreen::loadLedgers()
 {
-    Alive<VoucherRegisterScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    std::optional<AccountLookups> lookups;
-    std::optional<QString> failure;
-    try {
-        lookups = co_await usableApi(api).accounts().accountLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (!lookups) {
-        ledgerFailure_->setFailure(failure.value_or(kGenericFailure));
-        co_return;
-    }
-    ledgerFailure_->clear();
-    PickDropdown::Items items{{-1, QStringLiteral("All")}};
-    for (const auto& [id, name] : lookups->bankCash)
-        items.append({id, name});
-    ledger_->setItems(items);
-    ledger_->setValue(ledgerId_);
+    const QPointer<VoucherRegisterScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        const AccountLookups lookups = co_await usableApi(local).accounts().accountLookups();
+        co_return [self, lookups] {
+            if (!self)
+                return;
+            PickDropdown::Items items{{-1, QStringLiteral("All")}};
+            for (const auto& [id, name] : lookups.bankCash)
+                items.append({id, name});
+            self->ledger_->setItems(items);
+            self->ledger_->setValue(self->ledgerId_);
+        };
+    };
+    co_await ledgerFailure_->load(read);
 }
 
 void VoucherRegisterScreen::search()

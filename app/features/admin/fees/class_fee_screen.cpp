@@ -68,7 +68,9 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
     connect(addGroup, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/groups")); });
     grid->addWidget(addGroup);
     // Without the fee groups no link can say which group it is for: the save waits for them.
-    feeGroupsFailure_ = new ChoiceFailure([this] { runDetached(loadFeeGroups()); });
+    feeGroupsFailure_ = new ChoiceFailure;
+    // Save waits for the fee groups: it is free again once they have come.
+    connect(feeGroupsFailure_, &ChoiceFailure::changed, this, [this] { setBusy(busy_); });
     feeGroupsFailure_->setObjectName(QStringLiteral("feeGroupsError"));
     grid->addWidget(feeGroupsFailure_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
@@ -134,29 +136,23 @@ void ClassFeeScreen::go(const QString& location)
 
 QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
 {
-    Alive<ClassFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).feeSetup().feeGroups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    feeGroupsFailed_ = failure.has_value();
-    setBusy(busy_);
-    if (failure) {
-        feeGroupsFailure_->setFailure(QStringLiteral("The fee groups could not be loaded. ") + *failure);
-        co_return;
-    }
-    feeGroupsFailure_->clear();
-    PickDropdown::Items items;
-    for (const Json& row : rows)
-        items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});
-    feeGroup_->setItems(items);
-    feeGroup_->setValue(feeGroupId_);
+    const QPointer<ClassFeeScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        const JsonRows rows = co_await usableApi(local).feeSetup().feeGroups();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            PickDropdown::Items items;
+            for (const Json& row : rows)
+                items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});
+            self->feeGroup_->setItems(items);
+            self->feeGroup_->setValue(self->feeGroupId_);
+        };
+    };
+    const QString prefix = QStringLiteral("The fee groups could not be loaded. ");
+    co_await feeGroupsFailure_->load(read, prefix);
 }
 
 void ClassFeeScreen::showList()
@@ -226,12 +222,12 @@ QCoro::Task<void> ClassFeeScreen::load()
 void ClassFeeScreen::setBusy(bool busy)
 {
     busy_ = busy;
-    save_->setEnabled(!busy && !feeGroupsFailed_);
+    save_->setEnabled(!busy && !feeGroupsFailure_->failed());
 }
 
 QCoro::Task<void> ClassFeeScreen::save()
 {
-    if (busy_ || feeGroupsFailed_)
+    if (busy_ || feeGroupsFailure_->failed())
         co_return;
     if (!campus_ || !class_) {
         showSnack(this, QStringLiteral("Select the class."), true);

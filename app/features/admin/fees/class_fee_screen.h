@@ -59,7 +59,6 @@ private:
     std::optional<qint64> class_;
     std::optional<qint64> feeGroupId_;
     bool busy_ = false;
-    bool feeGroupsFailed_ = false;
     std::optional<JsonRows> rows_;
 
     QVBoxLayout* pickerHolder_;

@@ -253,7 +253,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     auto* history = new QWidget;
     auto* historyColumn = new QVBoxLayout(history);
     historyColumn->setContentsMargins(0, 0, 0, 0);
-    methodsFailure_ = new ChoiceFailure([this] { runDetached(loadMethods()); });
+    methodsFailure_ = new ChoiceFailure;
     methodsFailure_->setObjectName(QStringLiteral("paymentMethodsError"));
     historyColumn->addWidget(methodsFailure_);
     historyColumn->addWidget(receipts_);
@@ -283,26 +283,22 @@ void EditFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> EditFeeScreen::loadMethods()
 {
-    Alive<EditFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).feeSetup().paymentMethods();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        // The payment dialog then offers the payment's own method only.
-        methodsFailure_->setFailure(QStringLiteral("The payment methods could not be loaded. ") + *failure);
-        co_return;
-    }
-    methodsFailure_->clear();
-    methods_.clear();
-    for (const Json& row : rows)
-        methods_.append({asInt(member(row, "id")), asText(member(row, "paymentMethodName"))});
+    const QPointer<EditFeeScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    // Failed, the payment dialog offers the payment's own method only.
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        const JsonRows rows = co_await usableApi(local).feeSetup().paymentMethods();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            self->methods_.clear();
+            for (const Json& row : rows)
+                self->methods_.append({asInt(member(row, "id")), asText(member(row, "paymentMethodName"))});
+        };
+    };
+    const QString prefix = QStringLiteral("The payment methods could not be loaded. ");
+    co_await methodsFailure_->load(read, prefix);
 }
 
 QCoro::Task<void> EditFeeScreen::prefill(qint64 slipId)

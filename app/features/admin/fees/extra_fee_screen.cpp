@@ -15,11 +15,14 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,7 +70,7 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     typeDrop_->setObjectName(QStringLiteral("feeTypeId"));
     connect(typeDrop_, &PickDropdown::changed, this, [this](qint64 id) { feeType_ = id; });
     form->addWidget(typeDrop_);
-    typesFailure_ = new ChoiceFailure([this] { runDetached(loadTypes()); });
+    typesFailure_ = new ChoiceFailure;
     typesFailure_->setObjectName(QStringLiteral("feeTypesError"));
     form->addWidget(typesFailure_, FormSpan::Full);
     defaultAmount_ = new AppTextField(QStringLiteral("Amount"));
@@ -97,7 +100,6 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     listColumn->addWidget(table_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
     auto* page = new SectionPage(QStringLiteral("Discount or Fine"),
                                  {new SectionCard(QStringLiteral("Select Criteria"), formBody, search_),
@@ -105,8 +107,36 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    // The rows, amounts and ticks stay after a save, for another fee type.
+    const QPointer<ExtraFeeScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [this] { return body(); };
+    options.typed = [this] {
+        Json typed = Json::array();
+        for (const Line& line : lines_)
+            typed.push_back(line.amount.toStdString());
+        return typed;
+    };
+    options.check = [this] { return refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 feeType = asInt(member(body, "feeTypeId"));
+        const JsonRows rows = rowsOf(body, "rows");
+        co_return co_await usableApi(api).feeSetup().applyExtraFee(feeType, rows);
+    };
+    options.reloadAfterSave = false;
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (self)
+            co_await self->readListAgain();
+    };
+    editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
+    editor_->setSaveButton(save_);
     showRows();
 }
+
+bool ExtraFeeScreen::isBusy() const { return searching_ || editor_->isBusy(); }
 
 void ExtraFeeScreen::showEvent(QShowEvent* event)
 {
@@ -134,54 +164,48 @@ void ExtraFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ExtraFeeScreen::loadTypes()
 {
-    Alive<ExtraFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).feeSetup().feeTypes();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        // The drop-down stays empty, and a save asks for a fee type first.
-        typesFailure_->setFailure(QStringLiteral("The fee types could not be loaded. ") + *failure);
-        co_return;
-    }
-    typesFailure_->clear();
-    PickDropdown::Items items;
-    for (const Json& row : rows)
-        items.append({asInt(member(row, "id")), asText(member(row, "typeName"))});
-    typeDrop_->setItems(items);
-    typeDrop_->setValue(feeType_);
+    const QPointer<ExtraFeeScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    // Failed, the drop-down stays empty, and a save asks for a fee type first.
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        const JsonRows rows = co_await usableApi(local).feeSetup().feeTypes();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            PickDropdown::Items items;
+            for (const Json& row : rows)
+                items.append({asInt(member(row, "id")), asText(member(row, "typeName"))});
+            self->typeDrop_->setItems(items);
+            self->typeDrop_->setValue(self->feeType_);
+        };
+    };
+    const QString prefix = QStringLiteral("The fee types could not be loaded. ");
+    co_await typesFailure_->load(read, prefix);
 }
 
 void ExtraFeeScreen::setBusy(bool busy)
 {
-    busy_ = busy;
+    searching_ = busy;
     search_->setBusy(busy);
     save_->setEnabled(!busy);
 }
 
 QCoro::Task<void> ExtraFeeScreen::search()
 {
-    if (busy_)
+    if (isBusy())
         co_return;
     if (!campus_ || !class_) {
         showSnack(this, QStringLiteral("Select the campus and the class."), true);
         co_return;
     }
     setBusy(true);
-    const qint64 campus = *campus_;
-    const qint64 classId = *class_;
-    const QString month = hrMonth(month_);
+    const Listed asked{*campus_, *class_, hrMonth(month_)};
     Alive<ExtraFeeScreen> self(this);
     std::optional<AdminApi> api = api_;
     JsonRows rows;
     try {
-        const Json reply = co_await usableApi(api).feeSetup().extraFeeList(campus, classId, month);
+        const Json reply = co_await usableApi(api).feeSetup().extraFeeList(asked.campus, asked.classId, asked.month);
         rows = rowsOf(reply, "items");
     } catch (const std::exception& e) {
         if (self) {
@@ -189,6 +213,7 @@ QCoro::Task<void> ExtraFeeScreen::search()
             listFailure_->setFailure(failureText(e));
             showRows();
             setBusy(false);
+            editor_->startAgain();
         }
         co_return;
     }
@@ -196,15 +221,56 @@ QCoro::Task<void> ExtraFeeScreen::search()
         co_return;
     listFailure_->clear();
     clearRows();
+    listed_ = asked;
     // Each row starts at the amount of the criteria as it stands now.
     const QString trimmed = defaultAmount_->text().trimmed();
-    const QString start = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
-    rows_ = std::move(rows);
-    lines_ = QList<Line>(qsizetype(rows_->size()), Line{start, std::nullopt, nullptr});
-    selected_.clear();
-    showRows();
+    listRows(std::move(rows), trimmed.isEmpty() ? QStringLiteral("0") : trimmed);
     setBusy(false);
+    // A list just read holds no typing of the user's yet.
+    editor_->startAgain();
     sayFound(this, std::int64_t(rows_->size()));
+}
+
+void ExtraFeeScreen::listRows(JsonRows rows, const QString& start)
+{
+    // Amounts and ticks follow their slips; a slip not listed before starts at `start`.
+    QHash<qint64, Line> lines;
+    QList<qint64> ticked;
+    if (rows_) {
+        for (int i = 0; i < lines_.size(); ++i)
+            lines.insert(asInt(member(rows_->at(std::size_t(i)), "id")), lines_[i]);
+        for (int index : selected_)
+            ticked.append(asInt(member(rows_->at(std::size_t(index)), "id")));
+    }
+    table_->setRows({});  // its cells reach the lines that are replaced
+    lines_.clear();
+    QHash<qint64, int> positions;
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const qint64 id = asInt(member(rows.at(std::size_t(i)), "id"));
+        Line line = lines.value(id, Line{start, std::nullopt, nullptr});
+        line.field = nullptr;
+        lines_.append(line);
+        positions.insert(id, i);
+    }
+    selected_.clear();
+    for (qint64 id : ticked)
+        if (positions.contains(id))
+            selected_.append(positions.value(id));
+    rows_ = std::move(rows);
+    showRows();
+}
+
+QCoro::Task<void> ExtraFeeScreen::readListAgain()
+{
+    if (!listed_)
+        throw ApiException(kNothingReadAgain);
+    const Listed asked = *listed_;
+    Alive<ExtraFeeScreen> self(this);
+    std::optional<AdminApi> api = api_;
+    const Json reply = co_await usableApi(api).feeSetup().extraFeeList(asked.campus, asked.classId, asked.month);
+    if (!self)
+        co_return;
+    listRows(rowsOf(reply, "items"), QStringLiteral("0"));
 }
 
 void ExtraFeeScreen::clearRows()
@@ -212,6 +278,7 @@ void ExtraFeeScreen::clearRows()
     lines_.clear();
     rows_.reset();
     selected_.clear();
+    listed_.reset();
 }
 
 TableCell ExtraFeeScreen::amountCell(int index)
@@ -311,54 +378,40 @@ void ExtraFeeScreen::tickAll(bool on)
     table_->setSelectedRows(std::set<int>(selected_.begin(), selected_.end()));
 }
 
-QCoro::Task<void> ExtraFeeScreen::save()
+Json ExtraFeeScreen::body() const
 {
-    if (busy_ || !rows_)
-        co_return;
-    if (!feeType_) {
-        showSnack(this, QStringLiteral("Select the fee type."), true);
-        co_return;
-    }
-    if (selected_.isEmpty()) {
-        showSnack(this, QStringLiteral("Plaese select atleast one student before continue"), true);
-        co_return;
-    }
+    Json rows = Json::array();
+    if (rows_)
+        for (int index : selected_)
+            rows.push_back(Json{{"slipId", asInt(member(rows_->at(std::size_t(index)), "id"))},
+                                {"amount", numOf(lines_[index].amount)}});
+    return Json{{"feeTypeId", feeType_ ? Json(*feeType_) : Json()}, {"rows", rows}};
+}
+
+FieldErrors ExtraFeeScreen::refusal()
+{
+    if (!feeType_)
+        return {{QStringLiteral("feeTypeId"), QStringLiteral("Select the fee type.")}};
+    if (selected_.isEmpty())
+        return {{QStringLiteral("rows"), QStringLiteral("Plaese select atleast one student before continue")}};
     // A ticked amount that does not read as a number would go out as 0.
-    bool refused = false;
+    FieldErrors refused;
+    for (int i = 0; i < lines_.size(); ++i)
+        if (selected_.contains(i) && unreadableAmount(lines_[i].amount))
+            refused.append({QStringLiteral("rows[%1].amount").arg(i), xf::kNotANumber});
+    return refused;
+}
+
+void ExtraFeeScreen::showErrors(const FieldErrors& errors)
+{
     for (int i = 0; i < lines_.size(); ++i) {
-        Line& line = lines_[i];
-        const bool bad = selected_.contains(i) && unreadableAmount(line.amount);
-        const std::optional<QString> error = bad ? std::optional<QString>(xf::kNotANumber) : std::nullopt;
-        if (error != line.error) {
-            line.error = error;
+        const QString message = fieldErrorFor(errors, QStringLiteral("rows[%1].amount").arg(i));
+        const std::optional<QString> error = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+        if (error != lines_[i].error) {
+            lines_[i].error = error;
             showLine(i);
         }
-        refused = refused || bad;
     }
-    if (refused)
-        co_return;
-    JsonRows sent;
-    for (int index : selected_)
-        sent.push_back(Json{{"slipId", asInt(member(rows_->at(std::size_t(index)), "id"))},
-                            {"amount", numOf(lines_[index].amount)}});
-    const qint64 feeType = *feeType_;
-    const std::optional<AdminApi> api = api_;
-    const QPointer<ExtraFeeScreen> guard(this);
-    ServerAction action = [api, feeType, sent, guard]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        const JsonRows rows = sent;
-        FeeSetupApi fees = usableApi(local).feeSetup();
-        const QString message = co_await fees.applyExtraFee(feeType, rows);
-        if (guard)
-            showSnack(guard, message, false);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    // The rows, amounts and ticks stay for another fee type.
-    co_await guarded(this, busy, action, options);
 }
 
 }  // namespace zorvane

@@ -3,6 +3,7 @@
 // and month (a discount or a fine), sent in one request that the server applies to the slips.
 
 #include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 
@@ -26,6 +27,7 @@ class ChoiceFailure;
 class GridTable;
 class MonthField;
 class PickDropdown;
+class RecordEditor;
 class SearchButton;
 struct TableCell;
 
@@ -37,7 +39,7 @@ public:
     const std::optional<JsonRows>& rows() const { return rows_; }
     // The ticked row positions, in the order they were ticked.
     const QList<int>& selected() const { return selected_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     CampusClassPicker* picker() const { return picker_; }
     GridTable* table() const { return table_; }
 
@@ -51,9 +53,22 @@ private:
         QPointer<AppTextField> field;
     };
 
+    // The criteria of the rows listed.
+    struct Listed {
+        qint64 campus = 0;
+        qint64 classId = 0;
+        QString month;
+    };
+
     QCoro::Task<void> loadTypes();
     QCoro::Task<void> search();
-    QCoro::Task<void> save();
+    // Reads the slips listed again, for a save whose answer was lost: amounts and ticks stay
+    // with their slips.
+    QCoro::Task<void> readListAgain();
+    void listRows(JsonRows rows, const QString& start);
+    Json body() const;
+    FieldErrors refusal();
+    void showErrors(const FieldErrors& errors);
     void tick(int index, bool on);
     void tickAll(bool on);
     void setBusy(bool busy);
@@ -75,7 +90,8 @@ private:
     std::optional<JsonRows> rows_;
     QList<Line> lines_;
     QList<int> selected_;
-    bool busy_ = false;
+    std::optional<Listed> listed_;
+    bool searching_ = false;
 
     MonthField* monthField_;
     QVBoxLayout* pickerHolder_;
@@ -88,6 +104,7 @@ private:
     ChoiceFailure* listFailure_;
     GridTable* table_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

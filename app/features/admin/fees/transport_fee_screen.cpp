@@ -1,12 +1,14 @@
 #include "features/admin/fees/transport_fee_screen.h"
 
 #include "core/endpoints/fee_setup_api.h"
+#include "core/models/json_values.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -50,12 +52,46 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     fare_->setKeyboardKind(KeyboardKind::Number);
     grid->addWidget(new FieldBox(kTransportFareWidth, fare_));
     // Without the stops the fare could not say which stop it is for: the save waits for them.
-    stopsFailure_ = new ChoiceFailure([this] { runDetached(loadStops()); });
+    stopsFailure_ = new ChoiceFailure;
     stopsFailure_->setObjectName(QStringLiteral("stopsError"));
     grid->addWidget(stopsFailure_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Edit Transport Fee"), form, save_));
+
+    // The campus, stop and fare stay after a save, for the next stop.
+    const QPointer<TransportFeeScreen> self(this);
+    RecordEditorOptions options;
+    // The campus is chosen for the user when the page opens: only the stop and the fare are
+    // the user's typing.
+    options.body = [this] {
+        return Json{{"pickPoint", stop_.value_or(QString()).toStdString()}, {"fare", fare_->text().toStdString()}};
+    };
+    options.check = [this] {
+        if (!campus_)
+            return FieldErrors{{QStringLiteral("campusId"), QStringLiteral("Campus is not Selected")}};
+        const QString fare = fare_->text();
+        return numberRefusal(QStringLiteral("fare"), fare, typedNumber(fare).has_value());
+    };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 campus = self && self->campus_ ? *self->campus_ : 0;
+        const QString stop = asText(member(body, "pickPoint"));
+        const QString fare = asText(member(body, "fare"));
+        co_await usableApi(api).feeSetup().updateTransport(campus, stop, fare);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("successfull");
+    options.reloadAfterSave = false;
+    // The school keeps the fare where no page reads it back: after a lost answer the page reads
+    // its stops again, and a second Save sets the same fare, not a second one.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (self)
+            co_await self->stopsFailure_->recheck();
+    };
+    editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
+    editor_->setSaveButton(save_);
+    editor_->needList(stopsFailure_);
 }
 
 void TransportFeeScreen::showEvent(QShowEvent* event)
@@ -81,79 +117,30 @@ void TransportFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> TransportFeeScreen::loadStops()
 {
-    Alive<TransportFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    QStringList stops;
-    std::optional<QString> failure;
-    try {
-        stops = co_await usableApi(api).feeSetup().transportStops();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    stopsFailed_ = failure.has_value();
-    setBusy(busy_);
-    if (failure) {
-        stopsFailure_->setFailure(QStringLiteral("The stops could not be loaded. ") + *failure);
-        co_return;
-    }
-    stopsFailure_->clear();
-    stops_ = stops;
-    AppDropdown::Items items;
-    for (const QString& stop : stops_)
-        items.append({QVariant(stop), stop});
-    stopDrop_->setItems(items);
-    stopDrop_->setValue(stop_ ? std::optional<QVariant>(*stop_) : std::nullopt);
-}
-
-void TransportFeeScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy && !stopsFailed_);
-}
-
-void TransportFeeScreen::showErrors()
-{
-    showErrorOf(stopDrop_, errors_, QStringLiteral("pickPoint"));
-    showErrorOf(fare_, errors_, QStringLiteral("fare"));
-}
-
-QCoro::Task<void> TransportFeeScreen::save()
-{
-    if (busy_ || stopsFailed_)
-        co_return;
-    errors_.clear();
-    showErrors();
-    if (!campus_) {
-        showSnack(this, QStringLiteral("Campus is not Selected"), true);
-        co_return;
-    }
-    const qint64 campus = *campus_;
-    const QString stop = stop_.value_or(QString());
-    const QString fare = fare_->text();
-    const FieldErrors refused = numberRefusal(QStringLiteral("fare"), fare, typedNumber(fare).has_value());
+    const QPointer<TransportFeeScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, campus, stop, fare, refused]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().updateTransport(campus, stop, fare);
+        const QStringList stops = co_await usableApi(local).feeSetup().transportStops();
+        co_return [self, stops] {
+            if (!self)
+                return;
+            self->stops_ = stops;
+            AppDropdown::Items items;
+            for (const QString& stop : stops)
+                items.append({QVariant(stop), stop});
+            self->stopDrop_->setItems(items);
+            self->stopDrop_->setValue(self->stop_ ? std::optional<QVariant>(*self->stop_) : std::nullopt);
+        };
     };
-    const QPointer<TransportFeeScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("successfull");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    // The campus, stop and fare stay for the next stop.
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    co_await guarded(this, busy, action, options);
+    const QString prefix = QStringLiteral("The stops could not be loaded. ");
+    co_await stopsFailure_->load(read, prefix);
+}
+
+void TransportFeeScreen::showErrors(const FieldErrors& errors)
+{
+    showErrorOf(stopDrop_, errors, QStringLiteral("pickPoint"));
+    showErrorOf(fare_, errors, QStringLiteral("fare"));
 }
 
 }  // namespace zorvane

@@ -20,6 +20,7 @@ class AppDropdown;
 class AppTextField;
 class CampusClassPicker;
 class ChoiceFailure;
+class RecordEditor;
 
 class TransportFeeScreen : public QWidget {
     Q_OBJECT
@@ -35,19 +36,13 @@ protected:
 
 private:
     QCoro::Task<void> loadStops();
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
-    void showErrors();
+    void showErrors(const FieldErrors& errors);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
     std::optional<qint64> campus_;
     std::optional<QString> stop_;
     QStringList stops_;
-    bool busy_ = false;
-    // The stops could not be loaded: nothing is saved until they are.
-    bool stopsFailed_ = false;
-    FieldErrors errors_;
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
@@ -55,6 +50,7 @@ private:
     ChoiceFailure* stopsFailure_;
     AppTextField* fare_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -55,7 +55,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     for (const auto& [button, mode] : choices) {
         group->addButton(button);
         modeGrid->addWidget(button, FormSpan::Normal);
-        connect(button, &QRadioButton::toggled, this, [this, mode](bool on) {
+        connect(button, &QRadioButton::toggled, this, [this, mode = mode](bool on) {
             if (on)
                 setMode(mode);
         });

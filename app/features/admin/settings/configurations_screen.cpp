@@ -184,7 +184,7 @@ QCoro::Task<void> ViewExamTab::recheckSaved(IdFlags sent)
     if (!self)
         co_return;
     for (const auto& [id, on] : sent) {
-        const bool held = std::any_of(rows.begin(), rows.end(), [id, on](const Json& row) {
+        const bool held = std::any_of(rows.begin(), rows.end(), [id = id, on = on](const Json& row) {
             return asInt(member(row, "id")) == id && (member(row, "viewAble") == Json(true)) == on;
         });
         // Not stored as sent: the ticks stay as they are, to be saved.

@@ -449,6 +449,25 @@ private slots:
         QCOMPARE(f.sent("PUT", "budgets/4").size(), 1);
     }
 
+    // A new budget whose answer was lost and that the school does not list by its name was not
+    // filed: the page says so, and the typed budget stays for the user to save.
+    void aLostNewBudgetNotListedWasNotSaved()
+    {
+        f.server->onAdmin("POST", "budgets", FakeReply::drop());
+        open();
+        type(field("budgetName"), "Transport");
+        pressSave();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        f.server->onAdmin("GET", "budgets", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(f.snacks.contains("error: The budget was not saved."));
+        QTRY_VERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
+        QCOMPARE(field("budgetName")->text(), QString("Transport"));
+        QCOMPARE(f.sent("GET", "budgets").last().queryValue("name"), std::optional<QString>("Transport"));
+        QCOMPARE(f.sent("POST", "budgets").size(), 1);
+    }
+
     // The demo school keeps a new budget's lines.
     void theDemoSchoolKeepsANewBudget()
     {

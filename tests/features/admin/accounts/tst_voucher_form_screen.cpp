@@ -450,6 +450,53 @@ private slots:
         QCOMPARE(f.sent("DELETE", "accounts/payment/lines/31").size(), 1);
     }
 
+    // A new voucher whose answer was lost is looked for in its register when "Reload and
+    // check" is pressed: filed as sent, it opens as saved, so that a second Save edits it rather
+    // than files it again; not filed, the typed voucher stays for the user to save.
+    void aLostNewVoucherIsLookedForInItsRegister_data()
+    {
+        QTest::addColumn<bool>("booked");
+        QTest::newRow("the school filed it") << true;
+        QTest::newRow("the school never saw it") << false;
+    }
+    void aLostNewVoucherIsLookedForInItsRegister()
+    {
+        QFETCH(bool, booked);
+        f.server->onAdmin("POST", "accounts/payment", FakeReply::drop());
+        f.router->go("/accounts/payment/new");
+        open();
+        type(field("voucherNo"), "PV-77");
+        type(amountOf(0), "250");
+        pressSave();
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY2(f.snacks.at(0).endsWith("Reload and check before saving again."), qPrintable(f.snacks.at(0)));
+        auto* save = screen->findChild<QPushButton*>("saveButton");
+        QVERIFY(!save->isEnabled());
+        QPushButton* reload = heldSaveButton(screen);
+        QVERIFY(reload && reload->isVisible());
+
+        Json filed = posts().at(0).json();
+        filed["id"] = 9;
+        filed["lines"][0]["id"] = 40;
+        const Json listed = booked ? Json::array({Json{{"id", 9}, {"voucherNo", "PV-77"}}}) : Json::array();
+        f.server->onAdmin("GET", "accounts/payment/register", FakeReply::json(200, Json{{"items", listed}, {"total", listed.size()}}));
+        f.server->onAdmin("GET", "accounts/payment/9", FakeReply::json(200, filed));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), 1);
+        QCOMPARE(f.sent("GET", "accounts/payment/register").at(0).queryValue("voucherNo"), std::optional<QString>("PV-77"));
+        if (booked) {
+            QTRY_COMPARE(f.router->location().path, QString("/accounts/payment/9"));
+            QVERIFY(f.snacks.contains("Info! Voucher Saved successfully."));
+        } else {
+            QTRY_VERIFY(f.snacks.contains("error: The voucher was not saved."));
+            QTRY_VERIFY(save->isEnabled());
+            QCOMPARE(field("voucherNo")->text(), QString("PV-77"));
+            QCOMPARE(f.router->location().path, QString("/accounts/payment/new"));
+        }
+        QTRY_VERIFY(!heldSaveButton(screen));
+        QCOMPARE(posts().size(), 1);
+    }
+
     // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give
     // 0.9999999999999999 and "1.00".
     void totalsAreAddedInCents()

@@ -155,7 +155,7 @@ private slots:
         screen = f.open(new ClassFeeScreen);
         auto* failure = screen->findChild<ChoiceFailure*>("feeGroupsError");
         QVERIFY(failure);
-        QTRY_VERIFY(failure->isVisible());
+        QTRY_VERIFY(failure->failed());
         QCOMPARE(failure->messageLabel()->text(), message);
         QVERIFY(screen->feeGroupDrop()->items().isEmpty());
         QTRY_VERIFY(screen->picker() && screen->picker()->lookups().has_value());

@@ -19,6 +19,9 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/students/student_actions.h"
@@ -333,6 +336,56 @@ void pressNameSaveAgain(QWidget* page)
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
 
+void pickFirst(QWidget* page, const QString& name)
+{
+    auto* drop = page->findChild<PickDropdown*>(name);
+    QVERIFY(drop);
+    QTRY_VERIFY(drop->comboBox()->count() > 0);
+    drop->comboBox()->setCurrentIndex(0);
+    Q_EMIT drop->comboBox()->activated(0);
+}
+
+void saveTransportFare(QWidget* page)
+{
+    auto* screen = qobject_cast<TransportFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->campus() && !screen->stops().isEmpty());
+    auto* fare = page->findChild<AppTextField*>("fare");
+    QVERIFY(fare);
+    QTest::keyClicks(fare->lineEdit(), "1500");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+// A fine for the first slip of the month's list.
+void chargeExtraFee(QWidget* page)
+{
+    auto* screen = qobject_cast<ExtraFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->campusId().has_value());
+    pickFirst(page, "feeTypeId");
+    QTest::mouseClick(page->findChild<QPushButton*>("search"), Qt::LeftButton);
+    QTRY_VERIFY(screen->rows() && !screen->rows()->empty());
+    auto* model = screen->table()->table()->tableView()->model();
+    model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(screen->selected(), QList<int>{0});
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+void saveNewVoucher(QWidget* page)
+{
+    auto* number = page->findChild<AppTextField*>("voucherNo");
+    QVERIFY(number);
+    QTRY_VERIFY(number->isVisible());
+    QTest::keyClicks(number->lineEdit(), "PV-900");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -454,6 +507,17 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
+        // The school keeps the fare where no page reads it: the stops are read again.
+        {"transport fare",
+         {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
+          .send = saveTransportFare, .again = pressHeld("Save")}},
+        {"discount or fine",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
+          .again = pressHeld("Save")}},
+        // A new voucher is looked for in its register.
+        {"new voucher",
+         {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
+          .send = saveNewVoucher, .again = pressHeld("Save"), .notBooked = "The voucher was not saved."}},
     };
 }
 

@@ -84,6 +84,15 @@ inline QList<RecordPage> feesPages()
          .list = "fees/payment-methods",
          .field = "paymentMethodName",
          .save = "fees/payment-methods"},
+        // The fare goes as a number: typing after it makes it none, refused on the spot, so the
+        // ways out are its cases, with the stops' list.
+        {.name = "Transport Fee",
+         .location = "/fees/transport",
+         .title = "Edit Transport Fee",
+         .list = "fees/transport/stops",
+         .field = "fare"},
+        // The fee types' drop-down; the slips come with Search.
+        {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
     };
 }
 

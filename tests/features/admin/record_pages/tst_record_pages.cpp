@@ -68,11 +68,12 @@ enum class WayOut { Menu, Back, SignOut, Close };
 
 bool shownIn(const QWidget* widget, const QWidget* page) { return widget->isVisibleTo(page->window()); }
 
-// A visible label of the page (or of a dialog over it) showing `text`.
+// A visible label of the page (or of a dialog over it) showing `text`, or ending with it after
+// the name of its list ("The stops could not be loaded. <text>").
 bool showsText(const QWidget* page, const QString& text)
 {
     for (const QLabel* label : page->window()->findChildren<QLabel*>())
-        if (shownIn(label, page) && label->text() == text)
+        if (shownIn(label, page) && (label->text() == text || label->text().endsWith(". " + text)))
             return true;
     return false;
 }
