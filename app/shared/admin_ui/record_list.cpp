@@ -53,6 +53,15 @@ QCoro::Task<void> RecordListHandle::reload()
     co_await grid->load();
 }
 
+QCoro::Task<void> RecordListHandle::search()
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid)
+        co_return;
+    grid->tellCount_ = true;
+    co_await grid->load();
+}
+
 RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     paging_ = new JsonPagedTableController(
@@ -124,10 +133,11 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         if (finished && tellCount_) {
             tellCount_ = false;
             if (error_.isEmpty())
-                showSnack(this, foundText(paging_->total()));
+                sayFound(this, paging_->total());
         }
     });
     showState(true);
+    tellCount_ = options_.firstLoadSearched;
     // The first load, at the list's page size.
     runDetached(paging_->setPageSize(options_.pageSize));
 }
@@ -185,6 +195,7 @@ QCoro::Task<void> RecordList::load()
 QCoro::Task<void> RecordList::startOver()
 {
     startedOverAt_ = paging_->rowsVersion();
+    tellCount_ = true;
     error_.clear();
     return paging_->setPage(1);
 }
@@ -222,15 +233,6 @@ void RecordList::showState(bool withRows)
         pager_->setState(page(), options_.pageSize, paging_->total());
     else if (!loaded)
         pager_->hide();
-}
-
-QString foundText(std::int64_t count)
-{
-    if (count <= 0)
-        return QStringLiteral("No record found.");
-    if (count == 1)
-        return QStringLiteral("1 record found.");
-    return QStringLiteral("%1 records found.").arg(count);
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)

@@ -6,6 +6,7 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,9 @@ class RecordListHandle {
 public:
     // Loads the attached list's page again with its search text; nothing without a list.
     QCoro::Task<void> reload();
+    // Loads it again for a Search pressed on the page's own criteria: its answer says how many
+    // records it found.
+    QCoro::Task<void> search();
     RecordList* grid() const { return grid_; }
 
 private:
@@ -69,6 +73,8 @@ public:
         // Without pages: the loader answers every record at once (see wholeList) and no pager
         // shows.
         bool paged = true;
+        // The first load answers a Search pressed on the page: it says how many records it found.
+        bool firstLoadSearched = false;
     };
 
     // A loader over an endpoint that answers all its records in one list, for a list
@@ -83,6 +89,7 @@ public:
     // Loads page 1 afresh once the page has changed what its loader asks for (other criteria,
     // another budget): the rows on screen belong to the old question, so the loading sign
     // stands in their place until the answer comes, and a failure with "Try again" after it.
+    // A search: its answer says how many records it found.
     QCoro::Task<void> startOver();
 
     // The page and search text of the rows on screen (of the load under way before any).
@@ -106,6 +113,7 @@ public:
     PagerBar* pager() const { return pager_; }
 
 private:
+    friend class RecordListHandle;
     void showState(bool withRows);
     void goTo(int page);
 
@@ -127,10 +135,6 @@ private:
     GridTable* table_;
     PagerBar* pager_;
 };
-
-// What a search says once it has its answer: "No record found.", "1 record found.",
-// "<n> records found.".
-QString foundText(std::int64_t count);
 
 // A whole list as one page of a list that is not paged: the rows under "items", their count
 // under "total".

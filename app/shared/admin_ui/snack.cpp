@@ -43,6 +43,17 @@ void showSnack(QWidget* context, const QString& message, bool error)
     SnackHost::of(context)->show(message, error, context);
 }
 
+QString foundText(std::int64_t count)
+{
+    if (count <= 0)
+        return QStringLiteral("No record found.");
+    if (count == 1)
+        return QStringLiteral("1 record found.");
+    return QStringLiteral("%1 records found.").arg(count);
+}
+
+void sayFound(QWidget* context, std::int64_t count) { showSnack(context, foundText(count)); }
+
 void dismissSnacksOf(const QWidget* page)
 {
     // Only a window that has shown a message has a host; none is made here.

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <deque>
 
 class QLabel;
@@ -23,6 +24,14 @@ void showSnack(QWidget* context, const QString& message, bool error = false);
 
 // What a press that adds a line to a form's table says, `row` counted from 1: "Row <row> added."
 inline QString rowAddedText(std::size_t row) { return QStringLiteral("Row %1 added.").arg(row); }
+
+// What a search says once it has its answer: "No record found.", "1 record found.",
+// "<n> records found.".
+QString foundText(std::int64_t count);
+
+// A search that brought `count` records says so, read out as a message: foundText(count). Every
+// search whose page has no words of its own for it says this once its answer is on screen.
+void sayFound(QWidget* context, std::int64_t count);
 
 // Sends away the error messages that `page` or a widget inside it showed, on screen or
 // waiting: the user left the page, and they name fields the next page does not have. Success

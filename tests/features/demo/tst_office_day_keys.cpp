@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/snack.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "theme/keyboard.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -137,7 +139,40 @@ class OfficeDayKeysTest : public QObject {
         return face->text(QAccessible::Name);
     }
 
+
+    // Chooses, by keys, the first choice of every shown drop-down that has none yet, in reading
+    // order, as a user does before Search (a class, then its section).
+    void chooseMissingCriteria()
+    {
+        for (int round = 0; round < 8; ++round) {
+            QComboBox* empty = nullptr;
+            for (QWidget* widget : keys::readingOrder(screen())) {
+                auto* combo = qobject_cast<QComboBox*>(widget);
+                if (combo && combo->isVisible() && combo->isEnabled() && combo->count() > 0
+                    && (combo->currentIndex() < 0 || combo->currentText().isEmpty())) {
+                    empty = combo;
+                    break;
+                }
+            }
+            if (!empty)
+                return;
+            empty->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Down);
+            QVERIFY(demo->settle());
+        }
+    }
+
+    // The button of the page labelled `text`, shown and enabled.
+    QPushButton* buttonLabelled(const QString& text) const
+    {
+        for (QPushButton* candidate : screen()->findChildren<QPushButton*>())
+            if (candidate->text() == text && candidate->isVisible() && candidate->isEnabled())
+                return candidate;
+        return nullptr;
+    }
+
 private slots:
+
     void initTestCase()
     {
         testing::installTestTheme();
@@ -230,6 +265,120 @@ private slots:
         QVERIFY2(focused() == pressed || qobject_cast<QAbstractItemView*>(focused())
                      || !focused()->accessibleDescription().isEmpty(),
                  qPrintable(describe(focused())));
+    }
+
+    // Every Search of a page whose result is not a record list's search: pressed by keys with
+    // the criteria chosen by keys, it says how many records it found in the record list's words,
+    // and the keyboard is on the button or on what the search brought, never on a drop-down.
+    void aSearchSaysWhatItFoundAndKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");
+        // Typed in the page's first empty field before Search.
+        QTest::addColumn<QString>("typed");
+        // What the search says: the record list's words ("kit"), the page's own words for its
+        // count, or nothing for a page that shows one document.
+        QTest::addColumn<QString>("said");
+        QTest::newRow("Student contacts") << "/students/contact" << "Search" << "0300-1234567" << "kit";
+        QTest::newRow("Attendance by Class") << "/attendance/by-class" << "Search" << "" << "kit";
+        QTest::newRow("Attendance by Selected Class") << "/attendance/selected-class" << "Search" << "" << "kit";
+        QTest::newRow("Edit Student Attendance") << "/attendance/edit-student" << "Search" << "" << "kit";
+        QTest::newRow("Edit Staff Attendance") << "/attendance/edit-staff" << "Search" << "" << "kit";
+        QTest::newRow("Date Sheet") << "/exams/datesheet" << "Load" << "" << "kit";
+        QTest::newRow("Result Missing") << "/exams/missing" << "Load" << "" << "kit";
+        QTest::newRow("Bulk Result Entry") << "/results/bulk" << "search" << "" << "kit";
+        QTest::newRow("Exam Remarks") << "/results/remarks" << "Search" << "" << "kit";
+        QTest::newRow("Edit Student Results") << "/results/student" << "Search" << "GVS-2041" << "kit";
+        QTest::newRow("Homework Evaluation") << "/homework/evaluate" << "Search" << "" << "kit";
+        QTest::newRow("Class Teacher") << "/timetable/class-teacher" << "Search" << "" << "kit";
+        QTest::newRow("Teaching Subject") << "/timetable/teaching-subject" << "Search" << "" << "kit";
+        QTest::newRow("Manual Timetable") << "/timetable/manual" << "Search" << "" << "kit";
+        QTest::newRow("Extra Fee") << "/fees/extra" << "Search" << "" << "kit";
+        QTest::newRow("Edit Fee") << "/fees/edit" << "Search" << "GVS-2041" << "kit";
+        QTest::newRow("Employees") << "/hr/employees" << "Search" << "" << "kit";
+        QTest::newRow("Salary Packages") << "/hr/packages" << "Search" << "" << "kit";
+        QTest::newRow("Salary Setting") << "/hr/salary-setting" << "Search" << "" << "kit";
+        QTest::newRow("Salary Register") << "/hr/salary-register" << "Search" << "" << "kit";
+        QTest::newRow("Salary Payments") << "/hr/payments" << "Search" << "" << "kit";
+        QTest::newRow("Pay Slips") << "/hr/payslips" << "Show" << "" << "";
+        QTest::newRow("Payment Vouchers") << "/accounts/payment" << "Search" << "" << "kit";
+        QTest::newRow("Receipt Vouchers") << "/accounts/receipt" << "Search" << "" << "kit";
+        QTest::newRow("Journal Vouchers") << "/accounts/journal" << "Search" << "" << "kit";
+        QTest::newRow("Expense Vouchers") << "/accounts/expense" << "Search" << "" << "kit";
+        QTest::newRow("Bank Reconciliation") << "/accounts/bank-reconciliation" << "Search" << "" << "kit";
+        QTest::newRow("Budgets") << "/budget" << "Search" << "" << "kit";
+        QTest::newRow("Budget Variance") << "/budget/variance" << "search" << "" << "kit";
+        QTest::newRow("Messages by student") << "/messages" << "Search" << "" << "^\\d+ students found\\.$";
+        QTest::newRow("Attendance messages") << "/messages/attendance" << "Search" << "" << "^(No attendance has been marked today for this class\\.|\\d+ students\\.)$";
+        QTest::newRow("Date sheet messages") << "/messages/datesheet" << "Search" << "" << "^(No datesheet data found|\\d+ papers\\.)$";
+        QTest::newRow("Issued fee messages") << "/messages/issued-fee" << "View" << "" << "^(No fee slips found\\.|\\d+ fee slips\\.)$";
+        QTest::newRow("Received fee messages") << "/messages/received-fee" << "View" << "" << "^(No received fee found\\.|\\d+ receipts\\.)$";
+        QTest::newRow("Result messages") << "/messages/result" << "View" << "" << "^(No Result found\\.|\\d+ results\\.)$";
+        QTest::newRow("Public messages") << "/messages/public" << "Search" << "" << "kit";
+        QTest::newRow("Subscriptions") << "/messages/subscription" << "Search" << "" << "^(No data found to display|\\d+ students\\.)$";
+        QTest::newRow("Sent messages") << "/messages/history" << "Search" << "" << "kit";
+        QTest::newRow("Visitors") << "/visitors" << "Search" << "" << "kit";
+        QTest::newRow("Report: Dues Statement") << "/reports/view?key=FeeReports/DuesStatement" << "Search" << "" << "kit";
+        QTest::newRow("Report: Phone List") << "/reports/view?key=StudentReports/PhoneList" << "Search" << "" << "kit";
+    }
+
+    void aSearchSaysWhatItFoundAndKeepsTheKeyboard()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, said);
+        visit(location);
+        chooseMissingCriteria();
+        if (!typed.isEmpty()) {
+            QLineEdit* field = nullptr;
+            for (QWidget* widget : keys::readingOrder(screen())) {
+                auto* edit = qobject_cast<QLineEdit*>(widget);
+                if (!field && edit && edit->isVisible() && !edit->isReadOnly() && edit->text().isEmpty()
+                    && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                    field = edit;
+            }
+            QVERIFY(field);
+            field->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(field, typed);
+        }
+        QPushButton* pressed = nullptr;
+        QTRY_VERIFY2((pressed = buttonLabelled(button)), "no such button shown");
+        // Messages of the opening go away first, so that only what the search says is heard.
+        SnackHost* snacks = SnackHost::of(demo->root.get());
+        QVERIFY(QTest::qWaitFor([snacks] {
+            snacks->hideCurrent();
+            return !snacks->current() && snacks->pendingCount() == 0;
+        }));
+        QStringList told;
+        QStringList landed;
+        QObject watch;
+        connect(snacks, &SnackHost::shown, &watch,
+                [&told](const QString& message, bool error) { told << (error ? "error: " : "") + message; });
+        connect(qApp, &QApplication::focusChanged, &watch, [&landed](QWidget*, QWidget* now) {
+            if (now && (qobject_cast<QComboBox*>(now) || qobject_cast<QComboBox*>(now->parentWidget())))
+                landed << describe(now);
+        });
+        pressed->setFocus(Qt::TabFocusReason);
+        demo->server->clearRequests();
+        press(Qt::Key_Space);
+        QVERIFY(demo->settle());
+        QTRY_VERIFY(pressed->isEnabled());
+        QVERIFY2(demo->server->requestCount() > 0, "the search asked nothing");
+        const QRegularExpression found(said == QLatin1String("kit")
+                                           ? QStringLiteral("^(No record|1 record|\\d+ records) found\\.$")
+                                           : said);
+        QStringList wrong;
+        // A page that shows no busy sign may still be on its way: its words are waited for.
+        if (!said.isEmpty())
+            (void)QTest::qWaitFor([&] { return !told.filter(found).isEmpty(); });
+        if (!said.isEmpty() && told.filter(found).size() != 1)
+            wrong << "said: " + told.join(" | ");
+        if (!landed.isEmpty())
+            wrong << "the keyboard went to " + landed.join(", ");
+        if (focused() != pressed && !qobject_cast<QAbstractItemView*>(focused()))
+            wrong << "the keyboard is on " + describe(focused());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("; ")));
     }
 
     // A page opened from the menu takes the keyboard on its first stop; F6 goes back to the

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
 
 #include <QFrame>
@@ -140,7 +141,10 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     totalsGrid->setColumnStretch(2, 1);
     column->addWidget(totals);
 
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     saveButton_ = filledSaveButton(QStringLiteral("Save"));
     saveButton_->setObjectName(QStringLiteral("saveButton"));
@@ -199,6 +203,8 @@ QCoro::Task<void> BankReconciliationScreen::loadBanks()
 
 QCoro::Task<void> BankReconciliationScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     if (!bank_)
         co_return;
     const auto ticket = serial_.next();
@@ -239,6 +245,8 @@ QCoro::Task<void> BankReconciliationScreen::search()
     showRows();
     showTotals();
     showState();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_.size()));
 }
 
 void BankReconciliationScreen::showRows()

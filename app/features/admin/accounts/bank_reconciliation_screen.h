@@ -55,6 +55,8 @@ private:
     bool started_ = false;
     std::optional<AdminApi> api_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
     std::optional<qint64> bank_;
     QString status_ = QStringLiteral("Reconciled");
     QDate from_;

@@ -111,6 +111,7 @@ void BudgetVarianceScreen::search()
     options.controller = list_;
     options.searchable = false;
     options.paged = false;
+    options.firstLoadSearched = true;
     options.headers = {QStringLiteral("S.No"),      QStringLiteral("Particular"), QStringLiteral("Budget Dr"),
                        QStringLiteral("Actual Dr"), QStringLiteral("Variance Dr"), QStringLiteral("Budget Cr"),
                        QStringLiteral("Actual Cr"), QStringLiteral("Variance Cr")};

@@ -49,7 +49,10 @@ AttendanceByClassScreen::AttendanceByClassScreen(bool edit, QWidget* parent) : Q
     date_->setValue(QDate::currentDate());
     connect(date_, &DateBox::changed, this, [this](QDate value) { date_->setValue(value); });
     grid->addWidget(date_);
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
 
     error_ = dangerText(nullptr);
@@ -139,6 +142,8 @@ void AttendanceByClassScreen::setSaving(bool on)
 
 QCoro::Task<void> AttendanceByClassScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     if (!api_ || searching_)
         co_return;
     if (!criteria_.classSectionId) {
@@ -170,6 +175,8 @@ QCoro::Task<void> AttendanceByClassScreen::search()
         list_->setLines(lines());
     }
     setSearching(false);
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> AttendanceByClassScreen::save()

@@ -65,6 +65,8 @@ private:
     bool searching_ = false;
     bool saving_ = false;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;

@@ -42,7 +42,10 @@ TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidg
     time_ = new TimeBox(QTime(now.time().hour(), now.time().minute()));
     connect(time_, &TimeBox::changed, this, [this](QTime value) { time_->setValue(value); });
     grid->addWidget(time_);
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
 
     error_ = dangerText(nullptr);
@@ -123,6 +126,8 @@ void TickedAttendanceScreen::setSaving(bool on)
 
 QCoro::Task<void> TickedAttendanceScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     // Without a campus there is nothing to list, and nothing to say.
     if (!api_ || searching_ || !criteria_.campusId)
         co_return;
@@ -155,6 +160,8 @@ QCoro::Task<void> TickedAttendanceScreen::search()
         showRows();
     }
     setSearching(false);
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> TickedAttendanceScreen::save()

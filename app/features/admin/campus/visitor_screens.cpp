@@ -128,7 +128,7 @@ VisitorListScreen::VisitorListScreen(QWidget* parent)
     // The search keeps the page on screen and loads it again with the criteria as they stand.
     search_ = new SearchButton(QStringLiteral("Search"), [this] {
         const auto controller = controller_;
-        runDetached(controller->reload());
+        runDetached(controller->search());
     });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, actionRow({new_, search_})));
 

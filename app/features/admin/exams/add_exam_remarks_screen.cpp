@@ -107,7 +107,10 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
 
     failureLabel_ = new QLabel;
@@ -224,6 +227,8 @@ void AddExamRemarksScreen::showSheet()
 
 QCoro::Task<void> AddExamRemarksScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     if (!chosen.examHeldId || !chosen.classSectionId) {
         showSnack(this, QStringLiteral("Choose the campus, class, section, exam and month."), true);
@@ -253,6 +258,8 @@ QCoro::Task<void> AddExamRemarksScreen::search()
         sheet_ = asked;
     }
     showSheet();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> AddExamRemarksScreen::save()

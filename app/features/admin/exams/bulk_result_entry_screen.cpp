@@ -122,6 +122,7 @@ QCoro::Task<void> BulkResultEntryScreen::searchAsked()
     const bool discard = co_await mayDiscardEdits(this, pages);
     if (!discard || !self)
         co_return;
+    sayCount_ = true;
     co_await search();
 }
 
@@ -189,6 +190,8 @@ void BulkResultEntryScreen::showSheet()
 
 QCoro::Task<void> BulkResultEntryScreen::search(bool keepTyped)
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     if (!chosen.examHeldId || !chosen.classSectionId || !chosen.subjectId) {
         showSnack(this, QStringLiteral("Choose the campus, class, section, exam, month and subject."), true);
@@ -235,6 +238,8 @@ QCoro::Task<void> BulkResultEntryScreen::search(bool keepTyped)
         sheet_ = asked;
     }
     showSheet();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> BulkResultEntryScreen::save()

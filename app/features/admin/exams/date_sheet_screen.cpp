@@ -87,7 +87,10 @@ DateSheetScreen::DateSheetScreen(std::optional<qint64> examId, std::optional<qin
     setTextColor(allSections_, ColorRole::WarningFg);
     allSections_->hide();
     criteriaBox_->addWidget(allSections_);
-    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] { runDetached(load()); });
+    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] {
+        sayCount_ = true;
+        runDetached(load());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, loadButton_));
 
     failureLabel_ = new QLabel;
@@ -183,6 +186,8 @@ void DateSheetScreen::showList()
 
 QCoro::Task<void> DateSheetScreen::load()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     if (loading_)
         co_return;
     const Criteria chosen = criteria_;
@@ -220,6 +225,8 @@ QCoro::Task<void> DateSheetScreen::load()
         loaded_ = choice;
     }
     showList();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(lines_->size()));
 }
 
 QCoro::Task<void> DateSheetScreen::save()

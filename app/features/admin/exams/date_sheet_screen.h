@@ -72,6 +72,8 @@ private:
     std::optional<AdminApi> api_;
     Criteria criteria_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
     bool loading_ = false;
     bool saving_ = false;
     std::optional<std::vector<std::shared_ptr<DateSheetLine>>> lines_;

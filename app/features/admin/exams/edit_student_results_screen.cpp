@@ -76,7 +76,10 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     regNo_->setInputName(QStringLiteral("Student's Reg. No."));
     regNo_->setPlaceholderText(QStringLiteral("student registration no"));
     grid->addWidget(regNo_);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
 
     failureLabel_ = new QLabel;
@@ -229,6 +232,8 @@ void EditStudentResultsScreen::showRemarkFields()
 
 QCoro::Task<void> EditStudentResultsScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     const QString regNo = regNo_->text().trimmed();
     if (!chosen.examHeldId || !chosen.campusId || regNo.isEmpty()) {
@@ -276,6 +281,8 @@ QCoro::Task<void> EditStudentResultsScreen::search()
         resultHeldId_ = examHeldId;
     }
     showResult();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(marks_.size()));
 }
 
 QCoro::Task<void> EditStudentResultsScreen::save()

@@ -66,6 +66,8 @@ private:
     std::optional<AdminApi> api_;
     Criteria criteria_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
     bool loading_ = false;
     bool saving_ = false;
     QStringList presets_;

@@ -33,7 +33,10 @@ ResultMissingScreen::ResultMissingScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] { runDetached(load()); });
+    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] {
+        sayCount_ = true;
+        runDetached(load());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, loadButton_));
 
     failureLabel_ = new QLabel;
@@ -92,6 +95,8 @@ void ResultMissingScreen::showList()
 
 QCoro::Task<void> ResultMissingScreen::load()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     if (loading_)
         co_return;
     const Criteria chosen = criteria_;
@@ -122,6 +127,8 @@ QCoro::Task<void> ResultMissingScreen::load()
     if (!failure)
         lines_ = std::move(rows);
     showList();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(lines_->size()));
 }
 
 }  // namespace zorvane

@@ -41,6 +41,8 @@ private:
     std::optional<AdminApi> api_;
     Criteria criteria_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
     bool loading_ = false;
     std::optional<JsonRows> lines_;
     std::optional<QString> failure_;

@@ -364,8 +364,12 @@ QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
         selected_.reset();
     refresh();
     co_await loadSlip();
-    if (self && searches_.isLatest(ticket))
+    if (self && searches_.isLatest(ticket)) {
         setBusy(false);
+        // Search says how many fee slips the student has; a reload after a change does not.
+        if (!choose)
+            sayFound(this, std::int64_t(months_.size()));
+    }
 }
 
 QCoro::Task<void> EditFeeScreen::loadSlip()

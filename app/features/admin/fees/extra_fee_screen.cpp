@@ -228,6 +228,7 @@ QCoro::Task<void> ExtraFeeScreen::search()
     setBusy(false);
     // A list just read holds no typing of the user's yet.
     editor_->startAgain();
+    sayFound(this, std::int64_t(rows_->size()));
 }
 
 void ExtraFeeScreen::listRows(JsonRows rows, const QString& start)

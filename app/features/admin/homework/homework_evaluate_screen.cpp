@@ -169,7 +169,10 @@ HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent
         dateBox_->setValue(day);
     });
     grid->addWidget(dateBox_);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
 
     failureLabel_ = new QLabel;
@@ -233,6 +236,8 @@ void HomeworkEvaluateScreen::showRows()
 
 QCoro::Task<void> HomeworkEvaluateScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     if (!chosen.classSectionId || !chosen.subjectId) {
         showSnack(this, QStringLiteral("Choose the campus, class, section and subject."), true);
@@ -261,6 +266,8 @@ QCoro::Task<void> HomeworkEvaluateScreen::search()
     if (!failure)
         rows_ = std::move(rows);
     showRows();
+    if (sayCount && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> HomeworkEvaluateScreen::edit(Json row)

@@ -81,6 +81,8 @@ private:
     std::optional<AdminApi> api_;
     Criteria criteria_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
     QDate date_;
     bool loading_ = false;
     std::optional<JsonRows> rows_;

@@ -222,7 +222,10 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
         grid->addWidget(new FieldBox(cell.width, field));
         fields_.append({cell.key, field});
     }
-    search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] { runDetached(search()); });
+    search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] {
+        sayCount_ = true;
+        runDetached(search());
+    });
     setButtonKind(search_, ButtonKind::Outlined);
     add_ = new SpinnerButton(QStringLiteral("Add"), QStringLiteral("add"), [this] { runDetached(add()); });
     setButtonKind(add_, ButtonKind::Filled);
@@ -328,6 +331,8 @@ void SendPublicMessageScreen::showRows()
 
 QCoro::Task<void> SendPublicMessageScreen::search()
 {
+    // Only a press of Search says what it found, not a reload after a save.
+    const bool sayCount = std::exchange(sayCount_, false);
     if (!api_)
         co_return;
     const QString mobileNo = field(QStringLiteral("mobileNo"))->text().trimmed();
@@ -364,6 +369,8 @@ QCoro::Task<void> SendPublicMessageScreen::search()
     listSign_->hide();
     table_->show();
     showRows();
+    if (sayCount)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> SendPublicMessageScreen::add()

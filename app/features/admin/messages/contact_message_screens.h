@@ -100,6 +100,8 @@ private:
     std::optional<JsonRows> rows_;
     RowSelection selection_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
 
     QList<ContactField> fields_;
     LoadSign* listSign_;

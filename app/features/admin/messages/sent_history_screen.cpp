@@ -55,7 +55,7 @@ SentHistoryScreen::SentHistoryScreen(QWidget* parent)
     grid->addWidget(from_, FormSpan::Normal);
     grid->addWidget(to_, FormSpan::Normal);
     // Loads the page the list shows again, now with the dates chosen: not page 1.
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(controller_->reload()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(controller_->search()); });
     page->addChild(new SectionCard(QStringLiteral("Sent Messages"), form, search_));
 
     // The list needs the shell's API for its first load: it joins once the screen is shown.

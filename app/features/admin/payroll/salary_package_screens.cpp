@@ -21,6 +21,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
@@ -75,7 +76,10 @@ SalaryPackageRegisterScreen::SalaryPackageRegisterScreen(QWidget* parent)
     activeBox->child()->setObjectName(QStringLiteral("active"));
     grid->addWidget(nameBox);
     grid->addWidget(activeBox);
-    auto* search = new SearchButton(QStringLiteral("Search"), [this] { runDetached(load()); });
+    auto* search = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(load());
+    });
     page->addChild(new SectionCard(QStringLiteral("Salary Package Search"), criteria, search));
     page->addChild(new SectionCard(QStringLiteral("Salary Package List"), list_.box));
 }
@@ -142,6 +146,8 @@ QCoro::Task<void> SalaryPackageRegisterScreen::load()
     else
         rows_ = std::move(rows);
     showList();
+    if (std::exchange(sayCount_, false) && !failure)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)

@@ -50,6 +50,8 @@ private:
     bool started_ = false;
     std::optional<AdminApi> api_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many packages it found.
+    bool sayCount_ = false;
     TextController* name_;
     QString active_ = QStringLiteral("All");
     std::optional<JsonRows> rows_;

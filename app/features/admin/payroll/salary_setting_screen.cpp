@@ -73,7 +73,10 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     });
     grid->addWidget(campus_);
     grid->addWidget(monthField_);
-    auto* search = new SearchButton(QStringLiteral("Search"), [this] { runDetached(load()); });
+    auto* search = new SearchButton(QStringLiteral("Search"), [this] {
+        sayCount_ = true;
+        runDetached(load());
+    });
     page->addChild(new SectionCard(QStringLiteral("Search Criteria"), criteria, search));
 
     box_ = new LoadBox;
@@ -152,6 +155,7 @@ QCoro::Task<void> SalarySettingScreen::load()
         co_return;
     if (failure) {
         loadError_ = failure;
+        sayCount_ = false;
         showList();
         co_return;
     }
@@ -182,6 +186,8 @@ QCoro::Task<void> SalarySettingScreen::load()
     }
     rebuildTable();
     showList();
+    if (std::exchange(sayCount_, false))
+        sayFound(this, std::int64_t(roster_->size()));
 }
 
 QCoro::Task<void> SalarySettingScreen::save()

@@ -68,6 +68,8 @@ private:
     bool started_ = false;
     std::optional<AdminApi> api_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many employees it found.
+    bool sayCount_ = false;
     std::optional<qint64> campusId_;
     QDate month_;
     std::optional<JsonRows> roster_;

@@ -369,6 +369,7 @@ QCoro::Task<void> ReportBody::search()
         grid_ = new ReportGridTable(*result, 50);
         resultCard_ = reportCard(grid_, kReportGridInset, output_);
         output_->layout()->addWidget(resultCard_);
+        sayFound(this, result->rows.size());
     } else if (bytes) {
         pdfBytes_ = bytes;
         pdfView_ = new ReportPdfView(*bytes, reportFileStem(report_.title) + QStringLiteral(".pdf"));

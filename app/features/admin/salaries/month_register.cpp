@@ -14,6 +14,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -92,6 +93,7 @@ void MonthRegister::showEvent(QShowEvent* event)
 void MonthRegister::search()
 {
     page_ = 1;
+    sayCount_ = true;
     if (campusId_)
         runDetached(load(*campusId_, month_, page_));
 }
@@ -120,6 +122,7 @@ QCoro::Task<void> MonthRegister::load(qint64 campusId, QDate month, int page)
     } catch (const std::exception& e) {
         if (self && serial_.isLatest(ticket)) {
             error_ = failureText(e);
+            sayCount_ = false;
             showData();
         }
         co_return;
@@ -134,6 +137,8 @@ QCoro::Task<void> MonthRegister::load(qint64 campusId, QDate month, int page)
     data_ = std::move(reply);
     listed_ = Listed{campusId, month, page};
     showData();
+    if (std::exchange(sayCount_, false))
+        sayFound(this, asInt(member(*data_, "total")));
 }
 
 void MonthRegister::showData()

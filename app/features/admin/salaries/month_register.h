@@ -68,6 +68,8 @@ private:
     std::optional<Listed> listed_;
     std::optional<QString> error_;
     RequestSerial serial_;
+    // Search was pressed: the answer says how many records it found.
+    bool sayCount_ = false;
 
     CampusDrop* campus_;
     MonthField* monthField_;

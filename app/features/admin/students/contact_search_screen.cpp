@@ -12,6 +12,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/snack.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -158,6 +159,7 @@ QCoro::Task<void> ContactSearchScreen::search()
     }
     self->result_ = std::move(answer);
     self->showResult();
+    sayFound(self, self->result_->items.size());
 }
 
 void ContactSearchScreen::showResult()

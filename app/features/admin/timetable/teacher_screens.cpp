@@ -193,6 +193,9 @@ QCoro::Task<void> TeacherAssignmentScreen::search(std::optional<Choice> again)
         listed_ = choice;
     }
     showRows();
+    // A search pressed says what it found; the list read again after an assignment does not.
+    if (!failure && !again)
+        sayFound(this, std::int64_t(rows_->size()));
 }
 
 QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)

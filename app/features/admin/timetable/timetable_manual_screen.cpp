@@ -269,6 +269,9 @@ QCoro::Task<void> TimetableManualScreen::search(std::optional<Choice> again)
     lines_ = std::move(lines);
     listed_ = choice;
     showLines();
+    // A search pressed says what it found; the lines read again after a save do not.
+    if (!again)
+        sayFound(this, std::int64_t(lines_->size()));
 }
 
 void TimetableManualScreen::reloadBoth()

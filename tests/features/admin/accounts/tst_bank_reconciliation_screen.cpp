@@ -315,6 +315,9 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
         QTRY_VERIFY(!screen->rows().empty() && columnTexts(screen->table(), 9).contains(""));
         const int uncleared = int(screen->table()->rowCount());
+        // Search says what it found; the list read on opening said nothing.
+        QTRY_COMPARE(f.snacks, QStringList{foundText(uncleared)});
+        f.snacks.clear();
         trigger(0, 0);
         QTRY_COMPARE(picker->dateOpened, 1);
         picker->answerDate(FieldClock::today());

@@ -48,6 +48,7 @@ class AttendanceByClassScreenTest : public QObject {
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/class").size(), before + 1);
         QTRY_VERIFY(!screen->searchButton()->isBusy());
+        f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
@@ -252,6 +253,9 @@ private slots:
         choose(screen->picker()->sectionDrop(), sections.first().second);
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_VERIFY(table()->rowCount() > 0);
+        // The search says what it found.
+        QTRY_COMPARE(f.snacks, QStringList{foundText(table()->rowCount())});
+        f.snacks.clear();
         tick(table(), 0);
         choose(screen->list()->typeDrop(), "Late");
         pressSave();

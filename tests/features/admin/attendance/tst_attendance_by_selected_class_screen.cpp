@@ -42,6 +42,7 @@ class AttendanceBySelectedClassScreenTest : public QObject {
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/selected-classes").size(), before + 1);
         QTRY_VERIFY(!screen->searchButton()->isBusy());
+        f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
 
@@ -160,6 +161,9 @@ private slots:
         QTRY_VERIFY(!screen->list()->typeDrop()->items().isEmpty());
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_VERIFY(table()->rowCount() > 0);
+        // The search says what it found.
+        QTRY_COMPARE(f.snacks, QStringList{foundText(table()->rowCount())});
+        f.snacks.clear();
         tick(table(), 0);
         choose(screen->list()->typeDrop(), "Absent");
         pressSave();

@@ -62,6 +62,7 @@ class AddExamRemarksScreenTest : public QObject {
         chooseSheet(screen->picker(), "Class 1");
         pressSearch();
         QTRY_VERIFY(screen->rows().has_value());
+        f.forgetFound();
     }
     // The control of a remark column ("Attendance" is the third column) in a row.
     template <typename T>

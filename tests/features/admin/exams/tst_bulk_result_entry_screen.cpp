@@ -53,6 +53,7 @@ class BulkResultEntryScreenTest : public QObject {
         chooseSheet(screen->picker(), "Class 1");
         pressSearch();
         QTRY_VERIFY(screen->rows().has_value());
+        f.forgetFound();
     }
     FieldLineEdit* marks(int row)
     {

@@ -60,6 +60,7 @@ class DateSheetScreenTest : public QObject {
         chooseExamAndMonth();
         pressLoad();
         QTRY_VERIFY(screen->lines().has_value());
+        f.forgetFound();
     }
     // The input of a column in a line, as the table shows it.
     FieldLineEdit* input(const QString& column, int line)

@@ -62,6 +62,7 @@ class EditStudentResultsScreenTest : public QObject {
         QTest::keyClicks(regNo()->lineEdit(), number);
         pressSearch();
         QTRY_VERIFY(screen->result().has_value());
+        f.forgetFound();
     }
     FieldLineEdit* marks(int row)
     {

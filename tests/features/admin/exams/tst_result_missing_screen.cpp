@@ -129,7 +129,7 @@ private slots:
         choose(screen->picker()->monthDrop(), screen->picker()->monthDrop()->comboBox()->itemText(0));
         pressLoad();
         QTRY_VERIFY(screen->lines().has_value());
-        QVERIFY(f.snacks.isEmpty());
+        QTRY_COMPARE(f.snacks, QStringList{foundText(std::int64_t(screen->lines()->size()))});
     }
 };
 

@@ -19,6 +19,7 @@
 #include "support/task_result.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -106,6 +107,18 @@ struct Fixture {
         shell.reset();
         school.reset();
         server.reset();
+    }
+
+    // A search says how many records it found ("… found."): once the window's messages are out,
+    // those lines are taken off `snacks`, so that a test compares what the page said after it.
+    void forgetFound()
+    {
+        if (!window)
+            return;
+        SnackHost* host = SnackHost::of(window.get());
+        QTRY_COMPARE(host->pendingCount(), 0);
+        static const QRegularExpression found(QStringLiteral("^(No record|1 record|\\d+ records) found\\.$"));
+        snacks.removeIf([](const QString& line) { return found.match(line).hasMatch(); });
     }
 
     // Shows the screen inside the shell, 1280 wide.

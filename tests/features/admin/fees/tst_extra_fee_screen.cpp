@@ -63,6 +63,7 @@ class ExtraFeeScreenTest : public QObject {
     {
         pressSearch();
         QTRY_VERIFY(screen->rows().has_value());
+        f.forgetFound();
     }
     void tick(int row)
     {

@@ -176,7 +176,8 @@ private slots:
         QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)),
                  (QStringList{"mobileNo=0321", "name=City", "groupType=Vendors"}));
         QTRY_VERIFY(screen->selection().isEmpty());
-        QVERIFY(f.snacks.isEmpty());
+        // Search says what it found; the list read on opening said nothing.
+        QTRY_COMPARE(f.snacks, QStringList{foundText(screen->table()->rowCount())});
     }
 
     // The first list on its way shows the loading sign, a failed one its message with "Try

@@ -286,6 +286,8 @@ private slots:
                                      {"campusId", 4}}));
         QCOMPARE(body->gridTable()->titleLine()->text(), QString("Daily Collection - 51 rows"));
         QCOMPARE(body->gridTable()->pageLine()->text(), QString("Page 1 of 2"));
+        // Read out: how many rows the search found, in the record lists' words.
+        QTRY_COMPARE(snacks, QStringList{"51 records found."});
         QVERIFY(body->pdfButton()->isVisibleTo(body));
         QVERIFY(body->excelButton()->isVisibleTo(body));
         QVERIFY(!body->wordButton()->isVisibleTo(body));
@@ -317,6 +319,8 @@ private slots:
         fillFrom(body, "01/12/2025");
         body->searchButton()->click();
         QTRY_VERIFY(body->gridTable());
+        QTRY_COMPARE(snacks, QStringList{"3 records found."});
+        snacks.clear();
         body->searchButton()->click();
         QTRY_VERIFY(body->errorLine()->isVisible());
         QCOMPARE(body->errorLine()->text(), QString("Check the dates."));
@@ -467,12 +471,14 @@ private slots:
         fillFrom(body, "01/12/2025");
         body->searchButton()->click();
         QTRY_VERIFY(body->gridTable());
+        QTRY_COMPARE(snacks, QStringList{"2 records found."});
+        snacks.clear();
         body->excelButton()->click();
         QTRY_COMPARE(files->saves.size(), 1);
         QCOMPARE(files->saves.first().suggestedName, QString("Fee_Collection_Daily_.xlsx"));
         QTRY_VERIFY(!body->isBusy());
         QCOMPARE(files->written.size(), 0);
-        QCOMPARE(snacks, shown);
+        QTRY_COMPARE(snacks, shown);
     }
 
     void aFailedExportShowsASnackAndKeepsThePage()
@@ -483,6 +489,8 @@ private slots:
         fillFrom(body, "01/12/2025");
         body->searchButton()->click();
         QTRY_VERIFY(body->gridTable());
+        QTRY_COMPARE(snacks, QStringList{"2 records found."});
+        snacks.clear();
         body->excelButton()->click();
         QTRY_COMPARE(snacks, QStringList({"error: Renderer is down."}));
         QTRY_VERIFY(!body->isBusy());
@@ -541,6 +549,8 @@ private slots:
         fillFrom(body, "01/12/2025");
         body->searchButton()->click();
         QTRY_VERIFY(body->gridTable());
+        QTRY_COMPARE(snacks, QStringList{"2 records found."});
+        snacks.clear();
         body->pdfButton()->click();
         ReportPdfPage* page = nullptr;
         QTRY_VERIFY((page = body->findChild<ReportPdfPage*>()) && page->isVisible());
@@ -590,6 +600,8 @@ private slots:
         fillFrom(body, "01/12/2025");
         body->searchButton()->click();
         QTRY_VERIFY(body->gridTable());
+        QTRY_COMPARE(snacks, QStringList{"2 records found."});
+        snacks.clear();
         body->pdfButton()->click();
         ReportPdfPage* page = nullptr;
         QTRY_VERIFY((page = body->findChild<ReportPdfPage*>()) && page->isVisible());

@@ -56,6 +56,7 @@ class TeacherScreensTest : public QObject {
             choose(screen->picker()->sectionDrop(), "A");
         pressSearch();
         QTRY_VERIFY(screen->rows().has_value());
+        f.forgetFound();
     }
     EmployeePickDialog* pickerFor(int row, int column)
     {

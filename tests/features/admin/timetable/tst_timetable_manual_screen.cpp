@@ -56,6 +56,7 @@ class TimetableManualScreenTest : public QObject {
         choose(screen->picker()->sectionDrop(), "A");
         pressSearch();
         QTRY_VERIFY(screen->lines().has_value());
+        f.forgetFound();
     }
     FieldLineEdit* input(const QString& column, int line)
     {
