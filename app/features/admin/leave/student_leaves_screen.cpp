@@ -265,14 +265,7 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
                          + QLatin1Char('.');
-    const auto busy = [self, id](bool on) {
-        if (!self)
-            return;
-        if (on)
-            self->deciding_.insert(id);
-        else
-            self->deciding_.remove(id);
-    };
+    const auto busy = busyFor(this, &StudentLeavesScreen::deciding_, id);
     GuardOptions options;
     options.done = done;
     // Held on a lost answer until the applications have been read again.

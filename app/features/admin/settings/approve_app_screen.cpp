@@ -183,14 +183,7 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     const std::optional<QString> done =
         approve ? QStringLiteral("Application is Approved.") : QStringLiteral("Application is not accepted.");
     Alive<ApproveAppScreen> self(this);
-    const auto busy = [self, id](bool on) {
-        if (!self)
-            return;
-        if (on)
-            self->deciding_.insert(id);
-        else
-            self->deciding_.remove(id);
-    };
+    const auto busy = busyFor(this, &ApproveAppScreen::deciding_, id);
     GuardOptions options;
     options.done = done;
     // Held on a lost answer until the applications have been read again.

@@ -252,14 +252,7 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
         AdminApi own = api;
         co_await own.settings().setCurrentSession(id);
     };
-    const auto busy = [self, id](bool on) {
-        if (!self)
-            return;
-        if (on)
-            self->changing_.insert(id);
-        else
-            self->changing_.remove(id);
-    };
+    const auto busy = busyFor(this, &SessionsScreen::changing_, id);
     GuardOptions options;
     options.done = kSessionSaved;
     options.recheck = recheck();
