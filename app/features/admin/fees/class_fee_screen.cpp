@@ -136,23 +136,14 @@ void ClassFeeScreen::go(const QString& location)
 
 QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
 {
-    const QPointer<ClassFeeScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+    const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         std::optional<AdminApi> local = api;
         const JsonRows rows = co_await usableApi(local).feeSetup().feeGroups();
-        co_return [self, rows] {
-            if (!self)
-                return;
-            PickDropdown::Items items;
-            for (const Json& row : rows)
-                items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});
-            self->feeGroup_->setItems(items);
-            self->feeGroup_->setValue(self->feeGroupId_);
-        };
+        co_return choicesOf(rows, "feeGroupName");
     };
     const QString prefix = QStringLiteral("The fee groups could not be loaded. ");
-    co_await feeGroupsFailure_->load(read, prefix);
+    co_await feeGroupsFailure_->fill(feeGroup_, read, prefix);
 }
 
 void ClassFeeScreen::showList()
