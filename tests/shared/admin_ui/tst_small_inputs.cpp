@@ -129,7 +129,7 @@ private slots:
             [&answer, &fails]() -> QCoro::Task<ChoiceFailure::Choices> {
             if (fails)
                 throw ApiException(QStringLiteral("Server unreachable."));
-            co_return answer;
+            co_return ChoiceFailure::Choices(answer);
         };
         const QString prefix = QStringLiteral("The ledgers could not be loaded. ");
         const ChoiceFailure::Choices all{{-1, QStringLiteral("All")}};
@@ -167,7 +167,7 @@ private slots:
         column->addWidget(stops);
         QStringList texts{QStringLiteral("Gate 1"), QStringLiteral("Mall Road")};
         const std::function<QCoro::Task<QStringList>()> readTexts = [&texts]() -> QCoro::Task<QStringList> {
-            co_return texts;
+            co_return QStringList(texts);
         };
         auto* stopsLine = new ChoiceFailure;
         column->addWidget(stopsLine);
