@@ -152,12 +152,6 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     };
     options.reloadAfterSave = false;
     // Held on a lost answer until the notices sent have been read again.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        QWidget* page = self.data();
-        co_await reloadShownData(page);
-    };
     editor_ = new RecordEditor(this, formBody, new LoadSign({}, formBody), std::move(options));
     editor_->setSaveButton(send_);
     connect(editor_, &RecordEditor::saved, this, [this] {
