@@ -122,10 +122,13 @@ endfunction()
 #   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
 #   EXCLUDE      a regular expression for test files of these directories that are not part of it
 #   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
-#   SHARES       pairs of a test file and a number n: the class runs as n ctest tests side by
-#                side, tst_x_share_1_of_n to tst_x_share_n_of_n, each every n-th row of the
-#                class's test rows (ZORVANE_TEST_SHARE, support/test_main.cpp), so that a long
-#                class is not the suite's wall time on its own
+#   SHARES       triples of a test file, a number of rows r and seconds s: the class runs as
+#                n ctest tests side by side, one per r of its test rows, tst_x_share_1_of_n to
+#                tst_x_share_n_of_n, each every n-th row (ZORVANE_TEST_SHARE,
+#                support/test_main.cpp), so that a long class is not the suite's wall time on
+#                its own. ctest counts the rows when it starts (cmake/test_shares.cmake), so a
+#                table that grows gets more shares by itself. s is roughly how long r rows take
+#                on two busy cores: ctest starts the longest tests first.
 function(zorvane_test_program name)
   cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES;SHARES" ${ARGN})
   set(tests)
@@ -203,12 +206,22 @@ function(zorvane_test_program name)
     list(FIND T_SHARES ${test} at)
     if(at GREATER_EQUAL 0)
       math(EXPR at "${at} + 1")
-      list(GET T_SHARES ${at} shares)
-      foreach(share RANGE 1 ${shares})
-        add_test(NAME ${test}_share_${share}_of_${shares} COMMAND ${name} ${test})
-        set_tests_properties(${test}_share_${share}_of_${shares} PROPERTIES TIMEOUT ${T_TIMEOUT}
-          ENVIRONMENT "${environment};ZORVANE_TEST_SHARE=${share}/${shares}")
-      endforeach()
+      list(GET T_SHARES ${at} rows_per_share)
+      math(EXPR at "${at} + 1")
+      list(GET T_SHARES ${at} share_seconds)
+      set(shares ${CMAKE_CURRENT_BINARY_DIR}/${test}_shares.cmake)
+      file(GENERATE OUTPUT ${shares} CONTENT
+"set(cmake [==[${CMAKE_COMMAND}]==])
+set(program [==[$<TARGET_FILE:${name}>]==])
+set(test ${test})
+set(rows_per_share ${rows_per_share})
+set(share_seconds ${share_seconds})
+set(timeout ${T_TIMEOUT})
+set(environment [==[${environment}]==])
+set(list [==[${CMAKE_CURRENT_BINARY_DIR}/${test}_rows.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/test_shares.cmake]==])
+")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${shares})
     else()
       add_test(NAME ${test} COMMAND ${name} ${test})
       set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")
