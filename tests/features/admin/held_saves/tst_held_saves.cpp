@@ -22,6 +22,7 @@
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "fake_server/demo/roster.h"
 #include "features/admin/fees/transport_fee_screen.h"
@@ -406,6 +407,27 @@ void receiveFee(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// 500 of the first student's unpaid slips, spread from the oldest.
+void receiveByStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<ReceiveByStudentScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("registrationNo");
+    QVERIFY(reg);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!screen->slips().isEmpty());
+    auto* received = page->findChild<AppTextField*>("receivedAmount");
+    QVERIFY(received);
+    QLineEdit* amount = received->lineEdit();
+    amount->selectAll();
+    QTest::keyClicks(amount, "500");
+    QTRY_VERIFY(screen->totalReceived() > 0);
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // A notice to every family.
 void sendNotice(QWidget* page)
 {
@@ -598,6 +620,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"fee receipt",
          {.location = "/fees/receive", .endpoint = "fees/receive/list", .read = "fees/receivables", .send = receiveFee,
           .again = pressHeld("Save")}},
+        // The student's slips are read again: what is still owed shows whether it was booked.
+        {"fee by student",
+         {.location = "/fees/receive-student", .endpoint = "fees/receive/student", .read = "fees/receivables",
+          .send = receiveByStudent, .again = pressHeld("Save")}},
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},
