@@ -228,6 +228,113 @@ class OfficeDayKeysTest : public QObject {
         return {nullptr, -1};
     }
 
+    // What the edit dialogs seen said.
+    struct DialogSweep {
+        QStringList failures;
+        QStringList refusedIn;
+        QStringList savedEmpty;
+        QStringList dialogs;
+    };
+
+    // F2 on the first row with a pen of the page's shown lists; where that opens a dialog, its
+    // one-line fields emptied: Return in the first presses the dialog's main action, and where
+    // the dialog refuses with a message under a field, the keyboard is on the first field in
+    // error, read with its message; once closed, the keyboard is back on the list.
+    void tryEditDialog(const QString& path, DialogSweep& sweep)
+    {
+        QStringList& failures = sweep.failures;
+        QStringList& refusedIn = sweep.refusedIn;
+        QStringList& savedEmpty = sweep.savedEmpty;
+        QStringList& dialogs = sweep.dialogs;
+        const auto [view, row] = tableWithAPen();
+        if (!view)
+            return;
+        const QPointer<QAbstractItemView> list = view;
+        QApplication::setActiveWindow(demo->root.get());
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(row, 0));
+        press(Qt::Key_F2);
+        if (!demo->settle()) {
+            failures << path + ": F2 did not settle";
+            return;
+        }
+        const QPointer<QDialog> dialog = shownDialog();
+        if (!dialog)
+            return;  // the page edits in its own form, which the page sweep covers
+        const QString where = QStringLiteral("%1 (%2)").arg(path, dialog->windowTitle());
+        dialogs << where;
+        QList<QLineEdit*> lines;
+        for (QWidget* widget : keys::readingOrder(dialog))
+            if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->isVisible() && edit->isEnabled()
+                && !edit->isReadOnly() && !edit->property("submitsItself").toBool()
+                && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                lines << edit;
+        QPointer<QAbstractButton> action;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (keys::isMainAction(button) && button->isVisible() && !action)
+                action = button;
+        if (lines.isEmpty()) {
+            closeDialog();
+            return;
+        }
+        if (!action) {
+            failures << where + ": no main action";
+            closeDialog();
+            return;
+        }
+        const QString firstLine = describe(lines.first());
+        const QString actionName = describe(action);
+        int pressed = 0;
+        QObject watch;
+        connect(action, &QAbstractButton::clicked, &watch, [&pressed] { ++pressed; });
+        for (QLineEdit* edit : lines) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);  // emptied as typed, so the form sees it
+        }
+        lines.first()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        if (pressed != 1)
+            failures << QStringLiteral("%1: Return in %2 pressed %3 %4 times")
+                            .arg(where, firstLine, actionName)
+                            .arg(pressed);
+        if (!demo->settle() || !QTest::qWaitFor([&action] { return !action || action->isEnabled(); })) {
+            failures << where + ": the save did not end";
+            closeDialog();
+            return;
+        }
+        if (!dialog || !dialog->isVisible())
+            savedEmpty << where;
+        QWidget* inError = nullptr;
+        if (dialog && shownDialog() == dialog)
+            for (QWidget* widget : keys::readingOrder(dialog))
+                if (!inError && (widget->property("error").toBool() || widget->property("errorUnder").toBool()))
+                    inError = widget;
+        if (inError) {
+            refusedIn << where;
+            if (!QTest::qWaitFor([inError] { return focused() == inError; }))
+                failures << QStringLiteral("%1: refused, the keyboard on %2, not on %3 (%4)")
+                                .arg(where, describe(focused()), describe(inError), inError->accessibleDescription());
+            else if (inError->accessibleDescription().isEmpty())
+                failures << where + ": " + describe(inError) + " read without its message";
+        }
+        closeDialog();
+        // Closed, saved or not, the keyboard is back on the list the dialog was opened from.
+        if (!QTest::qWaitFor([this, &list] {
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(demo->root.get());  // as the host does
+                return list && (focused() == list || list->isAncestorOf(focused()));
+            }))
+            failures << QStringLiteral("%1: closed, the keyboard on %2").arg(where, describe(focused()));
+    }
+
+    static void report(const DialogSweep& sweep)
+    {
+        for (const QString& failure : sweep.failures)
+            qWarning("%s", qPrintable(failure));
+        qInfo("edit dialogs: %s; refused in: %s; closed by the save: %s", qPrintable(sweep.dialogs.join(", ")),
+              qPrintable(sweep.refusedIn.join(", ")), qPrintable(sweep.savedEmpty.join(", ")));
+    }
+
 private slots:
 
     void initTestCase()
@@ -537,6 +644,10 @@ private slots:
         QTest::newRow("New Admission") << "/students/new";
         QTest::newRow("New Employee") << "/hr/employee/new";
         QTest::newRow("Fee Types") << "/fees/types";
+        QTest::newRow("Edit School") << "/settings/school";
+        QTest::newRow("Campuses") << "/settings/campuses";
+        QTest::newRow("New visitor") << "/visitors/new";
+        QTest::newRow("Exams Held") << "/exams/helds";
     }
 
     void returnInAFieldPressesTheFormsSave()
@@ -645,107 +756,51 @@ private slots:
         QVERIFY(demo->settle());
     }
 
-    // Every edit dialog the lists of the menu's pages open (F2 on the first row with a pen), its
-    // one-line fields emptied: Return in the first presses the dialog's main action, and where
-    // the dialog refuses with a message under a field, the keyboard is on the first field in
-    // error, read with its message.
+    // Every edit dialog the lists of the menu's pages open as they come (see tryEditDialog).
     void everyEditDialogSavesOnReturnAndShowsTheFieldInError()
     {
-        QStringList failures;
-        QStringList refusedIn;
-        QStringList savedEmpty;
-        QStringList dialogs;
+        DialogSweep sweep;
         for (const QString& path : demo->menuPaths()) {
-            if (!demo->open(path)) {
-                failures << path + ": still loading";
-                continue;
-            }
-            const auto [view, row] = tableWithAPen();
-            if (!view)
-                continue;
-            const QPointer<QAbstractItemView> list = view;
-            QApplication::setActiveWindow(demo->root.get());
-            view->setFocus(Qt::TabFocusReason);
-            view->setCurrentIndex(view->model()->index(row, 0));
-            press(Qt::Key_F2);
-            if (!demo->settle()) {
-                failures << path + ": F2 did not settle";
-                continue;
-            }
-            const QPointer<QDialog> dialog = shownDialog();
-            if (!dialog)
-                continue;  // the page edits in its own form, which the page sweep covers
-            const QString where = QStringLiteral("%1 (%2)").arg(path, dialog->windowTitle());
-            dialogs << where;
-            QList<QLineEdit*> lines;
-            for (QWidget* widget : keys::readingOrder(dialog))
-                if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->isVisible() && edit->isEnabled()
-                    && !edit->isReadOnly() && !edit->property("submitsItself").toBool()
-                    && !qobject_cast<QComboBox*>(edit->parentWidget()))
-                    lines << edit;
-            QPointer<QAbstractButton> action;
-            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-                if (keys::isMainAction(button) && button->isVisible() && !action)
-                    action = button;
-            if (lines.isEmpty()) {
-                closeDialog();
-                continue;
-            }
-            if (!action) {
-                failures << where + ": no main action";
-                closeDialog();
-                continue;
-            }
-            const QString firstLine = describe(lines.first());
-            const QString actionName = describe(action);
-            int pressed = 0;
-            QObject watch;
-            connect(action, &QAbstractButton::clicked, &watch, [&pressed] { ++pressed; });
-            for (QLineEdit* edit : lines) {
-                edit->selectAll();
-                QTest::keyClick(edit, Qt::Key_Backspace);  // emptied as typed, so the form sees it
-            }
-            lines.first()->setFocus(Qt::TabFocusReason);
-            press(Qt::Key_Return);
-            if (pressed != 1)
-                failures << QStringLiteral("%1: Return in %2 pressed %3 %4 times")
-                                .arg(where, firstLine, actionName)
-                                .arg(pressed);
-            if (!demo->settle() || !QTest::qWaitFor([&action] { return !action || action->isEnabled(); })) {
-                failures << where + ": the save did not end";
-                closeDialog();
-                continue;
-            }
-            if (!dialog || !dialog->isVisible())
-                savedEmpty << where;
-            QWidget* inError = nullptr;
-            if (dialog && shownDialog() == dialog)
-                for (QWidget* widget : keys::readingOrder(dialog))
-                    if (!inError && (widget->property("error").toBool() || widget->property("errorUnder").toBool()))
-                        inError = widget;
-            if (inError) {
-                refusedIn << where;
-                if (!QTest::qWaitFor([inError] { return focused() == inError; }))
-                    failures << QStringLiteral("%1: refused, the keyboard on %2, not on %3 (%4)")
-                                    .arg(where, describe(focused()), describe(inError), inError->accessibleDescription());
-                else if (inError->accessibleDescription().isEmpty())
-                    failures << where + ": " + describe(inError) + " read without its message";
-            }
-            closeDialog();
-            // Closed, saved or not, the keyboard is back on the list the dialog was opened from.
-            if (!QTest::qWaitFor([this, &list] {
-                    if (!QApplication::activeWindow())
-                        QApplication::setActiveWindow(demo->root.get());  // as the host does
-                    return list && (focused() == list || list->isAncestorOf(focused()));
-                }))
-                failures << QStringLiteral("%1: closed, the keyboard on %2").arg(where, describe(focused()));
+            if (!demo->open(path))
+                sweep.failures << path + ": still loading";
+            else
+                tryEditDialog(path, sweep);
         }
-        for (const QString& failure : failures)
-            qWarning("%s", qPrintable(failure));
-        qInfo("edit dialogs: %s; refused in: %s; closed by the save: %s", qPrintable(dialogs.join(", ")),
-              qPrintable(refusedIn.join(", ")), qPrintable(savedEmpty.join(", ")));
-        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 dialogs wrong (above)").arg(failures.size())));
-        QVERIFY(!refusedIn.isEmpty());
+        report(sweep);
+        QVERIFY2(sweep.failures.isEmpty(), qPrintable(QStringLiteral("%1 dialogs wrong (above)").arg(sweep.failures.size())));
+        QVERIFY(!sweep.refusedIn.isEmpty());
+    }
+
+    // The edit dialogs of lists that a page shows once its criteria are chosen by keys.
+    void editDialogsOfListsShownLaterSaveOnReturn_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");      // pressed once the criteria are chosen; none: the list comes by itself
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Exams Held") << "/exams/helds" << "" << "ExamHeld Edit";
+    }
+
+    void editDialogsOfListsShownLaterSaveOnReturn()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        visit(location);
+        chooseMissingCriteria();
+        if (!button.isEmpty()) {
+            QPushButton* search = nullptr;
+            QTRY_VERIFY2((search = buttonLabelled(button)), "no such button shown");
+            search->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+        }
+        QVERIFY(demo->settle());
+        DialogSweep sweep;
+        tryEditDialog(location, sweep);
+        report(sweep);
+        QCOMPARE(sweep.dialogs.size(), 1);
+        if (!dialog.isEmpty())
+            QVERIFY2(sweep.dialogs.first().contains(dialog), qPrintable(sweep.dialogs.first()));
+        QVERIFY2(sweep.failures.isEmpty(), qPrintable(sweep.failures.join("; ")));
     }
 
     // Every form of the menu's pages, its main action pressed by keys as the page opens: a field
