@@ -154,6 +154,8 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
                 lines.push_back(Json{{"slipId", slip.id}, {"received", slip.received}, {"lateFee", slip.late()}});
         return Json{{"registrationNo", cardRegNo_.toStdString()}, {"lines", lines}};
     };
+    // The amount as typed, also when it reads as no number.
+    options.typed = [this] { return Json(amount_->text().toStdString()); };
     options.check = [this] {
         for (const Slip& slip : slips_)
             if (slip.received > 0)
