@@ -84,6 +84,7 @@ const EditingPage kEditingPages[] = {
     {"salary package", "/hr/packages/new", "name"},
     {"budget", "/budget/new", "budgetName"},
     {"voucher", "/accounts/payment/new", "voucherNo"},
+    {"account ledger", "/accounts/ledgers", "ledgerName"},
     {"school details", "/settings/school", "companyName"},
     {"student form", "/students/new", "field-name"},
     {"fee structure", "/fees/structure?campusId=1&classId=2", "feeGroupName"},

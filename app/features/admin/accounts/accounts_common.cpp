@@ -6,7 +6,6 @@
 #include "shared/admin_ui/save.h"
 #include "theme/theme.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -125,45 +124,6 @@ FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
         }
     }
     return kept;
-}
-
-AccountsListCard::AccountsListCard(QStringList headers, std::function<void(int page)> onPage, QWidget* parent)
-    : QWidget(parent)
-{
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    failure_ = new QLabel(this);
-    failure_->setObjectName(QStringLiteral("loadFailure"));
-    failure_->setTextFormat(Qt::PlainText);
-    failure_->setWordWrap(true);
-    setTextColor(failure_, ColorRole::DangerFg);
-    failure_->hide();
-    table_ = new GridTable(std::move(headers), QStringLiteral("No record found."), this);
-    pager_ = new PagerBar(std::move(onPage), this);
-    pager_->setState(1, kAccountsPageSize, 0);
-    column->addWidget(failure_);
-    column->addWidget(table_);
-    column->addWidget(pager_);
-}
-
-void AccountsListCard::setFailure(const std::optional<QString>& failure)
-{
-    failure_->setText(failure.value_or(QString()));
-    failure_->setVisible(failure.has_value());
-    table_->setVisible(!failure);
-    if (failure)
-        pager_->hide();
-    else
-        pager_->setState(page_, kAccountsPageSize, total_);
-}
-
-void AccountsListCard::setRows(std::vector<GridTable::Row> rows, int page, std::int64_t total)
-{
-    table_->setRows(std::move(rows));
-    page_ = page;
-    total_ = total;
-    if (!failure_->isVisibleTo(this))
-        pager_->setState(page, kAccountsPageSize, total);
 }
 
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key)
