@@ -83,6 +83,12 @@ LineDelete lineDeleteOn(Page* page, void (Page::*takeOut)(int), void (Page::*dro
 // read again, and the line then goes only if the school no longer holds it.
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
 
+// Looks for a record that may have been filed in a paged list of its kind: reads the pages one
+// after another (rows under "items", the count of all under "total") until `isIt` says a row is
+// the record; answers that row's id, none when no page holds it. A failed read fails.
+QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,
+                                             std::function<QCoro::Task<bool>(Json row)> isIt);
+
 // A line's input shows the server's message for `key`, if any, under it in the error colour.
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key);
 
