@@ -104,11 +104,7 @@ RecordScreenConfig accountLedgerConfig()
     // The groups a ledger can be put in. Without them the form is not offered.
     const auto shownGroups = std::make_shared<Json>(Json::object());
     c.lookupsLoader = [shownGroups](AdminApi* api) -> QCoro::Task<Json> {
-        const ChoiceMap groups = co_await api->accounts().groupLookup();
-        Json list = Json::array();
-        for (const auto& [id, name] : groups)
-            list.push_back(Json{{"id", id}, {"name", name.toStdString()}});
-        Json lookups{{"groups", list}};
+        Json lookups = co_await groupLookups(api);
         *shownGroups = lookups;
         co_return lookups;
     };

@@ -1,5 +1,7 @@
 #include "features/admin/accounts/accounts_common.h"
 
+#include "core/endpoints/accounts_api.h"
+#include "core/endpoints/admin_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_editor.h"
@@ -124,6 +126,16 @@ FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
         }
     }
     return kept;
+}
+
+QCoro::Task<Json> groupLookups(AdminApi* api)
+{
+    const ChoiceMap groups = co_await api->accounts().groupLookup();
+    Json list = Json::array();
+    for (const auto& [id, name] : groups)
+        list.push_back(Json{{"id", id}, {"name", name.toStdString()}});
+    Json lookups{{"groups", list}};
+    co_return lookups;
 }
 
 QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,

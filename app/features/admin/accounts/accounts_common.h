@@ -20,6 +20,7 @@
 
 namespace zorvane {
 
+class AdminApi;
 class RecordEditor;
 
 // The rows a page of an accounts list holds.
@@ -82,6 +83,9 @@ LineDelete lineDeleteOn(Page* page, void (Page::*takeOut)(int), void (Page::*dro
 // same; after an answer that was lost the line stays and Save is held until the record has been
 // read again, and the line then goes only if the school no longer holds it.
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
+
+// The school's account groups as the lookups of a record screen: {"groups": [{"id", "name"}]}.
+QCoro::Task<Json> groupLookups(AdminApi* api);
 
 // Looks for a record that may have been filed in a paged list of its kind: reads the pages one
 // after another (rows under "items", the count of all under "total") until `isIt` says a row is
