@@ -86,6 +86,7 @@ const EditingPage kEditingPages[] = {
     {"voucher", "/accounts/payment/new", "voucherNo"},
     {"account ledger", "/accounts/ledgers", "ledgerName"},
     {"school details", "/settings/school", "companyName"},
+    {"role", "/users/roles", "roleName"},
     {"student form", "/students/new", "field-name"},
     {"fee structure", "/fees/structure?campusId=1&classId=2", "feeGroupName"},
     {"salary payment", "/hr/payment", "voucherNo"},
