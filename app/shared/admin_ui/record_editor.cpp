@@ -74,8 +74,11 @@ void RecordEditor::showState()
 
 void RecordEditor::setBusy(bool busy)
 {
+    const bool changed = busy_ != busy;
     busy_ = busy;
     showState();
+    if (changed)
+        Q_EMIT busyChanged(busy);
 }
 
 void RecordEditor::startAgain()
@@ -126,15 +129,51 @@ QCoro::Task<void> RecordEditor::load()
         showSnack(page_, *failure, true);
         co_return;
     }
-    failure_ = failure;
-    loaded_ = true;
-    if (!failure) {
-        if (show)
-            show();
-        loadedBody_ = options_.body ? options_.body() : Json::object();
-        edits_->settle();
+    if (failure) {
+        failure_ = failure;
+        loaded_ = true;
+        showState();
+        co_return;
     }
+    showLoaded(show);
+}
+
+void RecordEditor::showLoaded(const std::function<void()>& show)
+{
+    failure_.reset();
+    loaded_ = true;
+    idle_ = false;
+    if (show)
+        show();
+    loadedBody_ = options_.body ? options_.body() : Json::object();
+    edits_->settle();
     showState();
+}
+
+QCoro::Task<void> RecordEditor::recheck()
+{
+    if (!options_.load)
+        co_return;
+    const auto ticket = serial_.next();
+    Alive<RecordEditor> self(this);
+    const auto loader = options_.load;
+    // A failure goes to the hold, which stays.
+    const std::function<void()> show = co_await loader();
+    if (self && page_ && serial_.isLatest(ticket))
+        showLoaded(show);
+}
+
+QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)
+{
+    if (busy_ || !page_)
+        co_return false;
+    const QPointer<RecordEditor> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
+    co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
 }
 
 QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
@@ -145,6 +184,13 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
             guard->setBusy(on);
+    };
+    const std::function<void(bool)> told = options.onHeld;
+    options.onHeld = [guard, told](bool held) {
+        if (guard)
+            guard->held_ = held;
+        if (told)
+            told(held);
     };
     QWidget* context = page_;
     if (options_.saysOn) {
