@@ -6,6 +6,7 @@
 #include "core/http/api_client.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
@@ -345,16 +346,17 @@ void scanCodeAgain(QWidget* page)
 void addClassName(QWidget* page)
 {
     chooseHeaderAction(page, "New class");
-    NameDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
-    dialog->nameField()->lineEdit()->setFocus();
-    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    FormDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<FormDialog*>()) && dialog->isVisible());
+    QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, "Grade 9");
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
 
 void pressNameSaveAgain(QWidget* page)
 {
-    auto* dialog = page->window()->findChild<NameDialog*>();
+    auto* dialog = page->window()->findChild<FormDialog*>();
     QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
