@@ -60,7 +60,8 @@ struct RecordEditorOptions {
     // Takes a refusal (its message and field errors) in place of showErrors and the error snack,
     // for a page that says a refusal on itself (a dialog's error line).
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
-    // Told true when a save is held after an answer that was lost, and false when the hold ends.
+    // Told true when a save or another action of the editor is held after an answer that was
+    // lost, and false when the hold ends.
     std::function<void(bool)> onHeld{};
     // Where the messages of a save show, for a page in a dialog: the window behind it, which
     // outlives the dialog (the hold stays in the page). None: the page.
@@ -133,6 +134,8 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    // Sets the busy flag while this editor lives, for guarded.
+    std::function<void(bool)> busyFlag();
     // Shows a load's answer (of the latest load) as loaded.
     void showLoaded(const std::function<void()>& show);
     bool listMissing() const;

@@ -67,6 +67,9 @@ private slots:
         });
         const QPointer<FormDialog> shown(dialog);
         dialog->open();
+        // The outcome of a check shows in the dialog's window.
+        connect(SnackHost::of(dialog), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
         QTest::keyClicks(dialog->fields()->textField("name")->lineEdit(), "Green");
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QPushButton* reload = nullptr;
