@@ -170,11 +170,7 @@ QCoro::Task<void> ChangeSectionDialog::save()
                                   classSectionText(target) + QStringLiteral(".");
     // After an answer that was lost the class-section moved from is read again: a student
     // who was moved is no longer in it.
-    const QPointer<ChoiceFailure> line = studentsLine();
-    std::function<QCoro::Task<void>()> recheck = [line]() -> QCoro::Task<void> {
-        if (line)
-            co_await line->recheck();
-    };
+    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
     const bool moved = co_await send(std::move(request), std::move(done), std::move(recheck));
     if (self && moved)
         self->accept();
@@ -957,6 +953,8 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
                 return;
             campus_ = *id;
             // Another campus's subjects: the loading sign stands in the old ones' place.
+            subjects_.reset();
+            showSubjects();
             editor_->clear();
             runDetached(editor_->load());
         });

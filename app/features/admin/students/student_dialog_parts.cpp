@@ -219,6 +219,15 @@ QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QStrin
     co_return ok;
 }
 
+std::function<QCoro::Task<void>()> LookupsDialog::studentsRecheck() const
+{
+    const QPointer<ChoiceFailure> line = studentsLine_;
+    return [line]() -> QCoro::Task<void> {
+        if (line)
+            co_await line->recheck();
+    };
+}
+
 QCoro::Task<void> LookupsDialog::loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
                                               std::function<void(std::vector<StudentRow>)> show)
 {

@@ -100,6 +100,9 @@ protected:
     // locals of the caller.
     QCoro::Task<void> loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
                                    std::function<void(std::vector<StudentRow>)> show);
+    // The recheck of a request held after an answer that was lost that moved the students of
+    // the chosen class-section: reads them again, failing while that read fails.
+    std::function<QCoro::Task<void>()> studentsRecheck() const;
 
     void showEvent(QShowEvent* event) override;
 

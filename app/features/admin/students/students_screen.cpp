@@ -448,11 +448,7 @@ QCoro::Task<void> PromoteDialog::save()
     std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
     // After an answer that was lost the class-section promoted from is read again: the
     // students still in it show in the count.
-    const QPointer<ChoiceFailure> line = studentsLine();
-    std::function<QCoro::Task<void>()> recheck = [line]() -> QCoro::Task<void> {
-        if (line)
-            co_await line->recheck();
-    };
+    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
     const bool promoted = co_await send(std::move(request), std::move(done), std::move(recheck));
     if (self && promoted)
         self->accept();

@@ -354,14 +354,19 @@ private slots:
         QTRY_VERIFY(nameField(name)->lineEdit()->hasFocus());
         if (typed != "<keep>")
             QTest::keyClicks(nameField(name)->lineEdit(), typed);
-        if (core)
-            name->fields()->checkBox("isCoreSubject")->setChecked(true);
+        if (core) {
+            QCheckBox* box = name->fields()->checkBox("isCoreSubject");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            nameField(name)->lineEdit()->setFocus();
+        }
         QTest::keyClick(nameField(name)->lineEdit(), Qt::Key_Return);
 
         QTRY_COMPARE(server->requestsTo(method, path).size(), 1);
         QCOMPARE(server->requestsTo(method, path).first().json(), body);
         QTRY_COMPARE(snack(), QString("Saved"));
-        QTRY_COMPARE(classLoads(), 2);
+        // A rename reads the classes again before its save, then the page reads them after it.
+        QTRY_COMPARE(classLoads(), entry == "Rename class" ? 3 : 2);
         QVERIFY(!host->findChild<FormDialog*>() || !host->findChild<FormDialog*>()->isVisible());
     }
 
