@@ -27,6 +27,8 @@
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/messages/send_complaints_screen.h"
+#include "fake_server/demo/roster.h"
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
@@ -240,6 +242,22 @@ void sendToFirstStudent(QWidget* page)
     QTest::mouseClick(found->viewport(), Qt::LeftButton, {}, found->actionRect(0, 0, 0).center());
     screen->messageField()->textEdit()->setFocus();
     QTest::keyClicks(screen->messageField()->textEdit(), "Sports day is on Friday.");
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+// A complaint about the demo school's first student still at school.
+void sendAComplaint(QWidget* page)
+{
+    auto* screen = qobject_cast<SendComplaintsScreen*>(page);
+    QVERIFY(screen);
+    QString regNo;
+    for (const demo::DemoStudent& student : demo::studentList())
+        if (!student.expelled && regNo.isEmpty())
+            regNo = QString::fromLatin1(student.registrationNo);
+    QTest::keyClicks(screen->regNoField()->lineEdit(), regNo);
+    QTest::keyClicks(screen->messageField()->lineEdit(), "Came late to school.");
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->table()->rowCount(), 1);
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
 }
 
@@ -540,6 +558,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
          {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
           .send = sendToFirstStudent, .again = pressSendAgain,
           .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        // The school writes complaint messages itself: today's sent messages are counted.
+        {"complaints",
+         {.location = "/messages/complaints", .endpoint = "messages/complaints", .read = "messages/history",
+          .send = sendAComplaint, .again = pressHeld("Sent Message")}},
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
