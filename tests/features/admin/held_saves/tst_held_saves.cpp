@@ -534,6 +534,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"session",
+         {.location = "/settings/sessions", .endpoint = "sessions", .read = "sessions",
+          .send = [](QWidget* page) { press(page, "Save"); },
+          .again = pressHeld("Save")}},
         {"role",
          {.location = "/users/roles", .endpoint = "roles", .read = "roles",
           .send = [](QWidget* page) {
