@@ -15,10 +15,15 @@
 namespace zorvane {
 
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
-    : QObject(page), page_(page), content_(content), options_(std::move(options))
+    : QObject(page), page_(page), options_(std::move(options))
 {
+    if (content)
+        content_.append(content);
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); });
     edits_ = UnsavedEdits::comparing(page, [this] {
+        // Nothing is typed into a record that is not on screen (none chosen yet, or loading).
+        if (idle_ || !loaded_)
+            return loadedBody_;
         Json form = options_.body ? options_.body() : Json::object();
         return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
     });
@@ -37,6 +42,12 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
         return;
     if (connect)
         QObject::connect(button, &QPushButton::clicked, this, [this] { press(); });
+    showState();
+}
+
+void RecordEditor::addContent(QWidget* part)
+{
+    content_.append(part);
     showState();
 }
 
@@ -63,8 +74,9 @@ void RecordEditor::showState()
         sign_->setFailed(*failure_);
     else
         sign_->setDone();
-    if (content_)
-        content_->setVisible(!idle_ && loaded_ && !failure_);
+    for (const QPointer<QWidget>& part : content_)
+        if (part)
+            part->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.

@@ -91,6 +91,9 @@ public:
     void setSaveButton(QPushButton* button, bool connect = true);
     // A choice list the save needs: while it has failed to load, the save button is disabled.
     void needList(ChoiceFailure* list);
+    // Another part of the record's content, shown and hidden with `content` (fields that share a
+    // row with controls that stay, such as the criteria the record is chosen by).
+    void addContent(QWidget* part);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
 
@@ -127,7 +130,7 @@ private:
     QCoro::Task<void> recheckSaved(Json sent);
 
     QPointer<QWidget> page_;
-    QPointer<QWidget> content_;
+    QList<QPointer<QWidget>> content_;
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
