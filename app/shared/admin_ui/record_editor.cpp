@@ -88,6 +88,8 @@ void RecordEditor::setBusy(bool busy)
 {
     busy_ = busy;
     showState();
+    if (options_.onBusy)
+        options_.onBusy(busy);
 }
 
 void RecordEditor::startAgain()

@@ -62,6 +62,9 @@ struct RecordEditorOptions {
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
     // Told true when a save is held after an answer that was lost, and false when the hold ends.
     std::function<void(bool)> onHeld{};
+    // Told true when a save starts and false when it ends (or its hold ends), for fields the
+    // page locks while it runs (a code a scanner types into).
+    std::function<void(bool)> onBusy{};
     // Where the messages of a save show, for a page in a dialog: the window behind it, which
     // outlives the dialog (the hold stays in the page). None: the page.
     QPointer<QWidget> saysOn{};
