@@ -94,6 +94,7 @@ const EditingPage kEditingPages[] = {
     {"library", "/library", "libraryName"},
     {"books issued", "/library/issued", "remarks"},
     {"marks sheet", "/results/bulk", "Obt. Marks", loadMarksSheet},
+    {"rating master", "/hr/rating-master", "description"},
 };
 
 }  // namespace

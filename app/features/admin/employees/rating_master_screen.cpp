@@ -5,40 +5,80 @@
 #include "core/support/async.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
-#include "features/admin/staff/row_helpers.h"
-#include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
-#include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
-#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/save.h"
-#include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_form.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "shared/admin_ui/text_controller.h"
-#include "theme/theme.h"
 
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 namespace zorvane {
 
 namespace {
 namespace rating_master_parts {
 
+constexpr double kCampusWidth = CampusDrop::kWidth;
 constexpr double kDescriptionWidth = 320;
 constexpr double kDateWidth = 200;
 constexpr double kYearWidth = 140;
 constexpr double kNatureWidth = 220;
 
+// The natures a rating may have, as the drop-down lists them and the server names them.
 const QStringList kNatures{"Employee Rating", "Event Rating"};
 
 QString currentYear() { return QString::number(FieldClock::today().year()); }
 
-Json dateValue(const QDate& date) { return date.isValid() ? Json(ymd(date).toStdString()) : Json(nullptr); }
+QList<FieldSpec> fieldsFor(const QList<AdminCampus>& campuses)
+{
+    FieldSpec campus{.key = "campusId", .label = "Campus", .kind = FieldKind::Choice, .width = kCampusWidth};
+    for (const AdminCampus& c : campuses)
+        campus.options.append({c.id, c.name});
+    FieldSpec nature{.key = "ratingType", .label = "Nature", .kind = FieldKind::Choice, .width = kNatureWidth};
+    for (int i = 0; i < kNatures.size(); ++i)
+        nature.options.append({i, kNatures.at(i)});
+    return {
+        campus,
+        {.key = "description", .label = "Description", .width = kDescriptionWidth},
+        {.key = "startDate", .label = "Start Date:", .kind = FieldKind::Date, .width = kDateWidth, .required = true},
+        {.key = "closeDate", .label = "Close Date:", .kind = FieldKind::Date, .width = kDateWidth},
+        {.key = "year", .label = "Year", .kind = FieldKind::Number, .width = kYearWidth},
+        nature,
+    };
+}
+
+// A date of the form, null when none was chosen.
+Json dateValue(const Json& values, const char* key)
+{
+    const QString text = asText(member(values, key));
+    return text.isEmpty() ? Json(nullptr) : Json(text.toStdString());
+}
+
+// The rating the form's values save: a year that is no whole number goes as 0.
+Json ratingBody(const Json& values)
+{
+    const Json& campus = member(values, "campusId");
+    const qint64 nature = asInt(member(values, "ratingType"));
+    Json b = Json::object();
+    b["campusId"] = campus.is_number_integer() ? campus : Json(nullptr);
+    b["description"] = asText(member(values, "description")).trimmed().toStdString();
+    b["startDate"] = dateValue(values, "startDate");
+    b["closeDate"] = dateValue(values, "closeDate");
+    b["year"] = intFromText(asText(member(values, "year")).trimmed().toStdString()).value_or(0);
+    b["ratingType"] = kNatures.value(int(nature), kNatures.first()).toStdString();
+    return b;
+}
 
 }  // namespace rating_master_parts
 }  // namespace
@@ -46,258 +86,124 @@ Json dateValue(const QDate& date) { return date.isValid() ? Json(ymd(date).toStd
 namespace rmp = rating_master_parts;
 
 RatingMasterScreen::RatingMasterScreen(QWidget* parent)
-    : QWidget(parent), nature_(rmp::kNatures.first()), description_(new TextController({}, this)),
-      year_(new TextController(rmp::currentYear(), this))
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>())
 {
-    auto* formBody = new QWidget;
-    formHolder_ = new QVBoxLayout(formBody);
-    formHolder_->setContentsMargins(0, 0, 0, 0);
+    const QPointer<RatingMasterScreen> self(this);
+    RecordFormOptions options;
+    options.fields = [self](const Json&) { return rmp::fieldsFor(self ? campusesOf(self) : QList<AdminCampus>{}); };
+    // An empty form keeps the campus chosen, or starts on the user's first campus.
+    options.emptyValues = [self] {
+        std::optional<qint64> campus = self && self->form_ ? self->campusId() : std::nullopt;
+        if (!campus && self)
+            campus = firstCampus(self);
+        return Json{{"campusId", campus ? Json(*campus) : Json(nullptr)}, {"description", ""}, {"year", rmp::currentYear().toStdString()},
+                    {"ratingType", 0}};
+    };
+    // A year that does not read as a number is refused here rather than sent as 0.
+    options.check = [](const Json& values) {
+        const QString year = asText(member(values, "year"));
+        return numberRefusal(QStringLiteral("year"), year, typedNumber(year).has_value());
+    };
+    const SharedApi api = api_;
+    options.save = [api](Json values) -> QCoro::Task<void> {
+        const Json rating = rmp::ratingBody(values);
+        AdminApi local = apiIn(api);
+        HrApi hr = local.hr();
+        co_await hr.saveRating(rating);
+    };
+    options.savedMessage = QStringLiteral("Rating saved.");
+    form_ = new RecordForm(std::move(options));
+    form_->setObjectName(QStringLiteral("ratingForm"));
+
     new_ = actionButton(QStringLiteral("New"), QStringLiteral("refresh"), ButtonKind::Outlined);
     new_->setObjectName(QStringLiteral("new"));
-    connect(new_, &QPushButton::clicked, this, [this] { reset(); });
-    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    connect(new_, &QPushButton::clicked, form_, &RecordForm::startAgain);
+    save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    setButtonKind(save_, ButtonKind::Filled);
-    QWidget* trailing = actionRow({new_, save_});
+    form_->setSaveButton(save_);
+    const auto list = list_;
+    connect(form_, &RecordForm::saved, this, [list] { runDetached(list->reload()); });
 
-    box_ = new LoadBox;
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Rating Master Entry"),
-                                 {new SectionCard(QStringLiteral("Rating Master Creation"), formBody, trailing),
-                                  new SectionCard(QStringLiteral("Ratings List"), box_)});
+                                 {new SectionCard(QStringLiteral("Rating Master Creation"), form_, actionRow({new_, save_})),
+                                  new SectionCard(QStringLiteral("Ratings List"), listHolder_)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    buildForm();
-    box_->showLoading();
-    // What was typed and not saved asks before the page is left.
-    edits_ = UnsavedEdits::comparing(this, [this] { return body(); });
 }
 
 void RatingMasterScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (started_)
-        return;
-    AdminApi* api = apiOf(this);
-    if (!api)
+    if (started_ || !apiOf(this))
         return;
     started_ = true;
-    api_ = *api;
-    campusId_ = firstCampus(this);
-    campus_->setValue(campusId_);
-    edits_->settle();
-    runDetached(load());
-}
+    // The campuses are known now: the empty form starts on the first one.
+    form_->startAgain();
 
-AppTextField* RatingMasterScreen::field(const QString& key) const
-{
-    if (key == QLatin1String("description"))
-        return descriptionField_;
-    if (key == QLatin1String("year"))
-        return yearField_;
-    return nullptr;
-}
-
-void RatingMasterScreen::buildForm()
-{
-    delete form_;
-    errorLines_.clear();
-    form_ = new QWidget;
-    auto* grid = new FormGrid(form_);
-    const auto errorOf = [this](const char* key) {
-        const QString message = fieldErrorFor(errors_, QLatin1String(key));
-        return message.isEmpty() ? std::nullopt : std::optional<QString>(message);
-    };
-    campus_ = new CampusDrop(campusId_, CampusDrop::kWidth);
-    campus_->setObjectName(QStringLiteral("campus"));
-    connect(campus_, &PickDropdown::changed, this, [this](qint64 id) { campusId_ = id; });
-    grid->addWidget(campus_);
-    FieldBox* description =
-        hrText(description_, QStringLiteral("Description"), {.error = errorOf("description"), .width = rmp::kDescriptionWidth});
-    descriptionField_ = static_cast<AppTextField*>(description->child());
-    descriptionField_->setObjectName(QStringLiteral("description"));
-    grid->addWidget(description);
-
-    const auto dateCell = [this, grid](const QString& label, QDate* date, const QString& key) {
-        auto* cell = new QWidget;
-        auto* column = new QVBoxLayout(cell);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto* box = new DateBox(label, rmp::kDateWidth);
-        box->setValue(*date);
-        connect(box, &DateBox::changed, this, [date](QDate value) { *date = value; });
-        column->addWidget(box);
-        FieldErrorText* error = fieldError(errors_, key);
-        errorLines_.append(error);
-        column->addWidget(error);
-        grid->addWidget(new FormCell(FormSpan::Normal, cell));
-        return box;
-    };
-    start_ = dateCell(QStringLiteral("Start Date: *"), &startDate_, QStringLiteral("startDate"));
-    close_ = dateCell(QStringLiteral("Close Date:"), &closeDate_, QStringLiteral("closeDate"));
-    FieldBox* year = hrText(year_, QStringLiteral("Year"), {.error = errorOf("year"), .number = true, .width = rmp::kYearWidth});
-    yearField_ = static_cast<AppTextField*>(year->child());
-    yearField_->setObjectName(QStringLiteral("year"));
-    grid->addWidget(year);
-    natureBox_ = hrChoice(
-        QStringLiteral("Nature"), nature_, rmp::kNatures,
-        [this](const QString& value) {
-            if (!value.isEmpty())
-                nature_ = value;
-        },
-        {.error = errorOf("ratingType"), .width = rmp::kNatureWidth});
-    natureBox_->setObjectName(QStringLiteral("nature"));
-    grid->addWidget(natureBox_);
-    campusError_ = fieldError(errors_, QStringLiteral("campusId"));
-    campusError_->setObjectName(QStringLiteral("campusError"));
-    grid->addWidget(campusError_, FormSpan::Full);
-    formHolder_->addWidget(form_);
-}
-
-void RatingMasterScreen::showErrors() { buildForm(); }
-
-Json RatingMasterScreen::body() const
-{
-    Json b = Json::object();
-    b["campusId"] = campusId_ ? Json(*campusId_) : Json(nullptr);
-    b["description"] = description_->text().trimmed().toStdString();
-    b["startDate"] = rmp::dateValue(startDate_);
-    b["closeDate"] = rmp::dateValue(closeDate_);
-    b["year"] = intFromText(year_->text().trimmed().toStdString()).value_or(0);
-    b["ratingType"] = nature_.toStdString();
-    return b;
-}
-
-void RatingMasterScreen::reset()
-{
-    description_->setText(QString());
-    year_->setText(rmp::currentYear());
-    startDate_ = closeDate_ = QDate();
-    nature_ = rmp::kNatures.first();
-    errors_.clear();
-    buildForm();
-    edits_->settle();
-}
-
-void RatingMasterScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setBusy(busy);
-    save_->setEnabled(!busy);
-}
-
-QCoro::Task<void> RatingMasterScreen::load()
-{
-    if (!api_)
-        co_return;
-    const bool hadError = error_.has_value();
-    error_.reset();
-    if (hadError)
-        showList();
-    const auto ticket = serial_.next();
-    Alive<RatingMasterScreen> self(this);
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
-    std::optional<JsonRows> rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await hr.ratings();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (rows)
-        ratings_ = std::move(rows);
-    error_ = failure;
-    showList();
-}
-
-void RatingMasterScreen::showList()
-{
-    if (error_) {
-        box_->showError(*error_);
-        return;
-    }
-    if (!ratings_) {
-        box_->showLoading();
-        return;
-    }
-    std::vector<GridTable::Row> rows;
-    for (const Json& rating : *ratings_) {
-        rows.push_back({asText(member(rating, "description")), dateText(member(rating, "startDate")),
-                        dateText(member(rating, "closeDate")), asText(member(rating, "year")),
-                        TableCell::actionsOf({CellAction{QStringLiteral("delete_outline"), QStringLiteral("Delete"),
-                                                         [this, rating] { runDetached(remove(rating)); },
-                                                         ColorRole::Error}})});
-    }
-    table_ = new GridTable({"Description", "Start Date", "Close Date", "Year", "Action"}, QStringLiteral("No record found."));
-    table_->setObjectName(QStringLiteral("ratings"));
-    table_->setRows(std::move(rows));
-    box_->showContent(table_);
-}
-
-QCoro::Task<void> RatingMasterScreen::save()
-{
-    if (busy_ || !api_)
-        co_return;
-    errors_.clear();
-    showErrors();
-    // A year that does not read as a number is refused here rather than sent as 0.
-    const QString year = year_->text();
-    const FieldErrors refused = numberRefusal(QStringLiteral("year"), year, typedNumber(year).has_value());
-    const Json sent = body();
-    const AdminApi api = *api_;
-    ServerAction action = [api, sent, refused]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        AdminApi local = api;
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Description"), QStringLiteral("Start Date"), QStringLiteral("Close Date"),
+                       QStringLiteral("Year"), QStringLiteral("Action")};
+    const SharedApi api = api_;
+    options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
         HrApi hr = local.hr();
-        const Json rating = sent;
-        co_await hr.saveRating(rating);
+        co_return co_await hr.ratings();
+    });
+    const QPointer<RatingMasterScreen> self(this);
+    options.rowBuilder = [self](const Json& rating, int) -> std::vector<TableCell> {
+        TableCell action = TableCell::actionsOf({CellAction{QStringLiteral("delete_outline"), QStringLiteral("Delete"),
+                                                            [self, rating] {
+                                                                if (self)
+                                                                    self->remove(rating);
+                                                            },
+                                                            ColorRole::Error}});
+        return {asText(member(rating, "description")), dateText(member(rating, "startDate")),
+                dateText(member(rating, "closeDate")), asText(member(rating, "year")), std::move(action)};
     };
-    const QPointer<RatingMasterScreen> guard(this);
-    const auto setBusy = [guard](bool busy) {
-        if (guard)
-            guard->setBusy(busy);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Rating saved.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    // After a lost answer the list of ratings is read again: it shows whether this one was filed.
-    options.recheck = recheckThrough(this, &RatingMasterScreen::load, &RatingMasterScreen::error_);
-    const bool saved = co_await guarded(this, setBusy, action, options);
-    if (!saved || !guard)
-        co_return;
-    reset();
-    co_await load();
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("ratings"));
 }
 
-QCoro::Task<void> RatingMasterScreen::remove(Json row)
+std::optional<qint64> RatingMasterScreen::campusId() const
 {
-    if (!api_)
-        co_return;
-    Alive<RatingMasterScreen> self(this);
+    const Json& campus = member(*form_->values(), "campusId");
+    return campus.is_number_integer() ? std::optional<qint64>(campus.get<qint64>()) : std::nullopt;
+}
+
+Json RatingMasterScreen::body() const { return rmp::ratingBody(*form_->values()); }
+
+AppTextField* RatingMasterScreen::field(const QString& key) const { return form_->fields()->textField(key); }
+
+DateBox* RatingMasterScreen::startBox() const { return form_->fields()->dateBox(QStringLiteral("startDate")); }
+
+DateBox* RatingMasterScreen::closeBox() const { return form_->fields()->dateBox(QStringLiteral("closeDate")); }
+
+GridTable* RatingMasterScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
+}
+
+void RatingMasterScreen::remove(const Json& row)
+{
     ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), asText(member(row, "description")),
                            QStringLiteral("Delete"), true};
-    const AdminApi api = *api_;
+    const SharedApi api = api_;
     const qint64 id = asInt(member(row, "id"));
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        AdminApi local = api;
+        AdminApi local = apiIn(api);
         HrApi hr = local.hr();
         const qint64 rating = id;
         co_await hr.deleteRating(rating);
     };
-    const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (deleted && self)
-        co_await load();
+    const auto list = list_;
+    std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
+    runDetached(confirmDelete(this, std::move(request), std::move(action), std::move(reload),
+                              QStringLiteral("Selected record has been deleted successfully.")));
 }
 
 }  // namespace zorvane

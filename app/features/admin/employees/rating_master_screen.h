@@ -3,33 +3,23 @@
 // listed and deleted (never edited).
 
 #include "core/endpoints/admin_api.h"
-#include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
-#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 
-#include <QDate>
-#include <QPointer>
-#include <QString>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace zorvane {
 
-class UnsavedEdits;
-
 class AppTextField;
-class CampusDrop;
 class DateBox;
-class FieldErrorText;
-class LoadBox;
-class SpinnerButton;
-class TextController;
+class GridTable;
+class RecordForm;
+class RecordListHandle;
 
 class RatingMasterScreen : public QWidget {
     Q_OBJECT
@@ -38,59 +28,30 @@ public:
 
     // The rating a save would send now.
     Json body() const;
-    std::optional<qint64> campusId() const { return campusId_; }
-    const QString& nature() const { return nature_; }
+    std::optional<qint64> campusId() const;
+    RecordForm* form() const { return form_; }
     AppTextField* field(const QString& key) const;
-    DateBox* startBox() const { return start_; }
-    DateBox* closeBox() const { return close_; }
-    SpinnerButton* saveButton() const { return save_; }
+    DateBox* startBox() const;
+    DateBox* closeBox() const;
+    QPushButton* saveButton() const { return save_; }
     QPushButton* newButton() const { return new_; }
-    LoadBox* listBox() const { return box_; }
-    GridTable* table() const { return table_; }
-    const FieldErrors& fieldErrors() const { return errors_; }
+    // The list of ratings; nullptr before the page is first shown in a shell.
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    QCoro::Task<void> remove(Json row);
-    void reset();
-    void buildForm();
-    void showErrors();
-    void showList();
-    void setBusy(bool busy);
+    void remove(const Json& row);
 
-    std::optional<AdminApi> api_;
     bool started_ = false;
-    std::optional<qint64> campusId_;
-    QDate startDate_;
-    QDate closeDate_;
-    QString nature_;
-    TextController* description_;
-    TextController* year_;
-    FieldErrors errors_;
-    bool busy_ = false;
-    std::optional<JsonRows> ratings_;
-    std::optional<QString> error_;
-    RequestSerial serial_;
-
-    QVBoxLayout* formHolder_;
-    QWidget* form_ = nullptr;
-    CampusDrop* campus_ = nullptr;
-    AppTextField* descriptionField_ = nullptr;
-    AppTextField* yearField_ = nullptr;
-    DateBox* start_ = nullptr;
-    DateBox* close_ = nullptr;
-    QList<FieldErrorText*> errorLines_;
-    FieldErrorText* campusError_ = nullptr;
-    QWidget* natureBox_ = nullptr;
-    SpinnerButton* save_;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
+    std::shared_ptr<RecordListHandle> list_;
+    RecordForm* form_ = nullptr;
+    QPushButton* save_;
     QPushButton* new_;
-    LoadBox* box_;
-    QPointer<GridTable> table_;
-    UnsavedEdits* edits_ = nullptr;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -7,6 +7,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_form.h"
+#include "shared/admin_ui/save.h"
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -32,7 +35,7 @@ class RatingMasterScreenTest : public QObject {
     void open()
     {
         screen = f.open(new RatingMasterScreen);
-        QTRY_VERIFY(screen->table());
+        QTRY_VERIFY(screen->table() && columnTexts(screen->table(), 0).size() == 2);
     }
 
 private slots:
@@ -55,7 +58,7 @@ private slots:
     void theListShowsDatesAsDayMonthYear()
     {
         open();
-        QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"01/03/2025", ""}));
+        QTRY_COMPARE(columnTexts(screen->table(), 1), (QStringList{"01/03/2025", ""}));
         QCOMPARE(columnTexts(screen->table(), 2), (QStringList{"", "30/09/2025"}));
         QCOMPARE(columnTexts(screen->table(), 3), (QStringList{"2025", "2025"}));
     }
@@ -74,9 +77,8 @@ private slots:
         open();
         QCOMPARE(screen->field("year")->text(), QString("2026"));
         screen->field("year")->lineEdit()->selectAll();
+        QTest::keyClick(screen->field("year")->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(screen->field("year")->lineEdit(), typed);
-        if (typed.isEmpty())
-            screen->field("year")->lineEdit()->clear();
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("POST", "ratings").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "ratings").at(0)),
@@ -90,7 +92,8 @@ private slots:
     void anUnreadableYearIsRefused()
     {
         open();
-        screen->field("year")->lineEdit()->clear();
+        screen->field("year")->lineEdit()->selectAll();
+        QTest::keyClick(screen->field("year")->lineEdit(), Qt::Key_Backspace);
         QTest::keyClicks(screen->field("year")->lineEdit(), "20x5");
         if (screen->field("year")->text() != "20x5")
             QSKIP("the number keyboard keeps letters out");
@@ -107,11 +110,16 @@ private slots:
                                                     {"errors", Json{{"description", Json::array({"Required."})},
                                                                     {"campusId", Json::array({"Pick a campus."})}}}}));
         open();
-        choose(screen->findChild<PickDropdown*>("campus"), "City");
+        choose(screen->form()->fields()->choiceBox("campusId"), "City");
         QTest::keyClicks(screen->field("description")->lineEdit(), "Mid term");
         QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->field("description")->errorText().value_or(QString()), QString("Required."));
-        QCOMPARE(screen->findChild<QLabel*>("campusError")->text(), QString("Pick a campus."));
+        FieldErrorText* campusError = nullptr;
+        for (FieldErrorText* line : screen->findChildren<FieldErrorText*>())
+            if (line->key() == "campusId")
+                campusError = line;
+        QVERIFY(campusError && campusError->isVisible());
+        QCOMPARE(campusError->text(), QString("Pick a campus."));
         QCOMPARE(screen->field("description")->text(), QString("Mid term"));
         QTest::mouseClick(screen->newButton(), Qt::LeftButton);
         QCOMPARE(screen->field("description")->errorText(), std::optional<QString>());

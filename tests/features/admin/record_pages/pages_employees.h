@@ -17,7 +17,13 @@ inline QList<RecordPage> employeesPages()
          .list = "staff",
          .paged = true,
          .prepare = copiesOfFirst("staff", "name")},
-        {.name = "Rating Master", .location = "/hr/rating-master", .title = "Rating Master Entry", .field = "description"},
+        // Ratings are filed and deleted, never edited.
+        {.name = "Rating Master",
+         .location = "/hr/rating-master",
+         .title = "Rating Master Entry",
+         .list = "ratings",
+         .field = "description",
+         .save = "ratings"},
     };
 }
 
