@@ -21,8 +21,9 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
         content_.append(content);
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); });
     edits_ = UnsavedEdits::comparing(page, [this] {
-        // Nothing is typed into a record that is not on screen (none chosen yet, or loading).
-        if (idle_ || !loaded_)
+        // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
+        // failed to load).
+        if (idle_ || !loaded_ || failure_)
             return loadedBody_;
         Json form = options_.body ? options_.body() : Json::object();
         return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
