@@ -83,29 +83,27 @@ void ResultMissingScreen::load()
     }
     *listed_ = chosen;
     prompt_->hide();
-    if (RecordList* list = list_->grid()) {
-        runDetached(list->startOver());
-        return;
-    }
-    RecordList::Options options;
-    options.controller = list_;
-    options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Campus"),
-                       QStringLiteral("Class"), QStringLiteral("Marks")};
-    options.emptyText = kMissingNone;
-    options.firstLoadSearched = true;
-    const SharedApi api = api_;
-    const std::shared_ptr<Criteria> listed = listed_;
-    options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
-        AdminApi local = apiIn(api);
-        const Criteria asked = *listed;
-        co_return co_await local.exams().resultMissing(asked.examHeldId.value_or(0), asked.classId.value_or(0),
-                                                       asked.subjectId.value_or(0), asked.campusId.value_or(0));
-    });
-    options.rowBuilder = [](const Json& line, int) -> std::vector<TableCell> {
-        return {asText(member(line, "registrationNo")), asText(member(line, "studentName")),
-                asText(member(line, "campusName")), asText(member(line, "className")), QStringLiteral("0")};
+    const auto make = [&]() {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Campus"),
+                           QStringLiteral("Class"), QStringLiteral("Marks")};
+        options.emptyText = kMissingNone;
+        options.firstLoadSearched = true;
+        const SharedApi api = api_;
+        const std::shared_ptr<Criteria> listed = listed_;
+        options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const Criteria asked = *listed;
+            co_return co_await local.exams().resultMissing(asked.examHeldId.value_or(0), asked.classId.value_or(0),
+                                                           asked.subjectId.value_or(0), asked.campusId.value_or(0));
+        });
+        options.rowBuilder = [](const Json& line, int) -> std::vector<TableCell> {
+            return {asText(member(line, "registrationNo")), asText(member(line, "studentName")),
+                    asText(member(line, "campusName")), asText(member(line, "className")), QStringLiteral("0")};
+        };
+        return options;
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("missingList"));
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("missingList"));
 }
 
 }  // namespace zorvane

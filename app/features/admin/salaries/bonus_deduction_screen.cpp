@@ -204,28 +204,26 @@ void BonusDeductionScreen::showMonth()
     listed_->employee = *employeeId_;
     listed_->month = hrMonth(month_);
     prompt_->hide();
-    if (RecordList* list = list_->grid()) {
-        runDetached(list->startOver());
-        return;
-    }
-    RecordList::Options options;
-    options.controller = list_;
-    options.headers = {QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Type"),
-                       QStringLiteral("Amount")};
-    const SharedApi api = api_;
-    const std::shared_ptr<Listed> listed = listed_;
-    options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
-        AdminApi local = apiIn(api);
-        const qint64 employee = listed->employee;
-        const QString month = listed->month;
-        co_return co_await local.hr().bonusLines(employee, month);
-    });
-    options.rowBuilder = [](const Json& line, int i) -> std::vector<TableCell> {
-        return {serial(i), asText(member(line, "notes")),
-                asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition"),
-                amountText(asNum(member(line, "amount")))};
+    const auto make = [&]() {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Type"),
+                           QStringLiteral("Amount")};
+        const SharedApi api = api_;
+        const std::shared_ptr<Listed> listed = listed_;
+        options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const qint64 employee = listed->employee;
+            const QString month = listed->month;
+            co_return co_await local.hr().bonusLines(employee, month);
+        });
+        options.rowBuilder = [](const Json& line, int i) -> std::vector<TableCell> {
+            return {serial(i), asText(member(line, "notes")),
+                    asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition"),
+                    amountText(asNum(member(line, "amount")))};
+        };
+        return options;
     };
-    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("lines"));
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("lines"));
 }
 
 std::optional<JsonRows> BonusDeductionScreen::lines() const
