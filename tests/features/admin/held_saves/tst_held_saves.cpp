@@ -20,6 +20,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
@@ -218,17 +219,27 @@ void saveTimetableSetting(QWidget* page)
 {
     auto* screen = qobject_cast<TimetableAutoScreen*>(page);
     QVERIFY(screen);
-    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTRY_VERIFY(screen->durationField()->isVisible() && !screen->durationField()->text().isEmpty());
     screen->durationField()->lineEdit()->selectAll();
-    QTest::keyClicks(screen->durationField()->lineEdit(), "40");
+    QTest::keyClicks(screen->durationField()->lineEdit(), "45");
     QTest::mouseClick(shownButton(page, "Save Configuration"), Qt::LeftButton);
+}
+
+// A bonus for the month of the employee chosen first, once the month's lines are shown.
+void addBonusLine(QWidget* page)
+{
+    auto* screen = qobject_cast<BonusDeductionScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->lines().has_value());
+    typeInto(page, "amount", "500");
+    press(page, "Save");
 }
 
 void saveProposedTimetable(QWidget* page)
 {
     auto* screen = qobject_cast<TimetableAutoScreen*>(page);
     QVERIFY(screen);
-    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTRY_VERIFY(screen->durationField()->isVisible() && !screen->durationField()->text().isEmpty());
     QTest::mouseClick(shownButton(page, "Apply"), Qt::LeftButton);
     QPushButton* save = nullptr;
     QTRY_VERIFY((save = shownButton(page, "Save")) && save->isEnabled());
@@ -611,9 +622,12 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"weekly holidays",
          {.location = "/schedules/holiday", .endpoint = "schedules/holiday", .read = "schedules/holiday",
           .send = setFridayOff, .again = pressHeld("Create")}},
+        {"bonus or deduction",
+         {.location = "/hr/bonus", .endpoint = "payroll/bonus", .read = "payroll/bonus", .send = addBonusLine,
+          .again = pressHeld("Save")}},
         {"timetable setting",
          {.location = "/timetable/auto", .method = "PUT", .endpoint = "timetable/config", .read = "timetable/config",
-          .send = saveTimetableSetting, .again = pressHeld("Save Configuration")}},
+          .send = saveTimetableSetting, .again = pressHeld("Save Configuration"), .booked = "success"}},
         {"generated timetable",
          {.location = "/timetable/auto", .endpoint = "timetable/auto-save", .read = "timetable/saved",
           .send = saveProposedTimetable, .again = pressHeld("Save")}},
