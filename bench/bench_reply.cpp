@@ -11,9 +11,12 @@
 // The reply is a student list of 10,000 rows, about 3.5 MB.
 //
 // After the run the program prints the median CPU time of this thread for each benchmark
-// across its repetitions (six by default, interleaved) and the ratio of the client's path to the bare
-// parse, and exits 1 when that ratio exceeds the limit (--max-ratio=, 1.5 by default) or
-// could not be measured. Any --benchmark_* option of Google Benchmark may be added.
+// across its repetitions. The verdict is taken apart from them, in rounds that each parse the
+// reply bare and through the client's path one right after the other (in turn which goes first),
+// as the median of the rounds' own ratios: a busy machine slows both sides of a round alike,
+// where the benchmarks' repetitions, run one benchmark after another, can each meet another
+// load. It exits 1 when that ratio exceeds the limit (--max-ratio=, 1.5 by default) or could not
+// be measured. Any --benchmark_* option of Google Benchmark may be added.
 
 #include "core/models/json_values.h"
 #include "core/endpoints/admin_api.h"
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -162,17 +166,68 @@ void BM_ClientParse(benchmark::State& state)
     setCounters(state);
 }
 
+// The client's whole path to a page of rows; false when the page does not hold every row.
+bool clientDecode(const QByteArray& body)
+{
+    const Charset charset = replyCharset(kContentType, true);
+    PagedResult<Json> page = AdminApi::rawPage(parseJsonOrNull(decodeToUtf8(body, charset)));
+    benchmark::DoNotOptimize(page);
+    return page.items.size() == kRows && page.total == kRows;
+}
+
 void BM_ClientDecode(benchmark::State& state)
 {
     const QByteArray& body = reply();
-    for (auto _ : state) {
-        const Charset charset = replyCharset(kContentType, true);
-        PagedResult<Json> page = AdminApi::rawPage(parseJsonOrNull(decodeToUtf8(body, charset)));
-        if (page.items.size() != kRows || page.total != kRows)
+    for (auto _ : state)
+        if (!clientDecode(body))
             state.SkipWithError("the page does not hold every row");
-        benchmark::DoNotOptimize(page);
-    }
     setCounters(state);
+}
+
+// CPU time of this thread, in ms.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The median over `rounds` of each round's ratio of the client's path to the bare parse, each
+// round timing both one right after the other; -1 when the client's page is wrong.
+double medianRoundRatio(int rounds)
+{
+    const QByteArray& body = reply();
+    const auto bare = [&body] {
+        Json value = Json::parse(body.constBegin(), body.constEnd());
+        benchmark::DoNotOptimize(value);
+        return true;
+    };
+    const auto timed = [](const auto& work, bool& ok) {
+        const double start = threadMs();
+        ok = work() && ok;
+        return threadMs() - start;
+    };
+    bool ok = true;
+    (void)timed(bare, ok);  // warm-up, not kept
+    (void)timed([&body] { return clientDecode(body); }, ok);
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double bareMs = 0;
+        double clientMs = 0;
+        if (round % 2 == 0) {
+            bareMs = timed(bare, ok);
+            clientMs = timed([&body] { return clientDecode(body); }, ok);
+        } else {
+            clientMs = timed([&body] { return clientDecode(body); }, ok);
+            bareMs = timed(bare, ok);
+        }
+        if (bareMs > 0)
+            ratios.push_back(clientMs / bareMs);
+    }
+    if (!ok || ratios.empty())
+        return -1;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
 }
 
 void BM_ClientToRows(benchmark::State& state)
@@ -262,10 +317,16 @@ int main(int argc, char** argv)
         std::printf("the bare parse and the client's path were not both measured: no ratio\n");
         return filterGiven ? 0 : 1;
     }
-    const double ratio = client / bare;
-    std::printf("ratio (b)/(a): %.3f (limit %.2f)\n", ratio, maxRatio);
+    std::printf("ratio of the medians (b)/(a): %.3f\n", client / bare);
     if (time("BM_ClientToRows") >= 0)
-        std::printf("ratio (c)/(a): %.3f\n", time("BM_ClientToRows") / bare);
+        std::printf("ratio of the medians (c)/(a): %.3f\n", time("BM_ClientToRows") / bare);
+    constexpr int kRounds = 15;
+    const double ratio = medianRoundRatio(kRounds);
+    if (ratio < 0) {
+        std::printf("FAIL: the client's page in the rounds does not hold every row\n");
+        return 1;
+    }
+    std::printf("ratio (b)/(a), median of %d rounds' own ratios: %.3f (limit %.2f)\n", kRounds, ratio, maxRatio);
     if (ratio > maxRatio) {
         std::printf("FAIL: the client's decode path costs more than %.2f times the bare parse\n", maxRatio);
         return 1;
