@@ -47,6 +47,12 @@ void RecordEditor::needList(ChoiceFailure* list)
     showState();
 }
 
+void RecordEditor::setCanSave(bool can)
+{
+    canSave_ = can;
+    showState();
+}
+
 bool RecordEditor::listMissing() const
 {
     return std::any_of(lists_.begin(), lists_.end(),
@@ -69,7 +75,7 @@ void RecordEditor::showState()
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.
     if (save_)
-        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_) && !listMissing());
+        save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
 
 void RecordEditor::setBusy(bool busy)
@@ -167,7 +173,7 @@ QCoro::Task<void> RecordEditor::pressed()
 
 QCoro::Task<bool> RecordEditor::save()
 {
-    if (busy_ || !isLoaded() || !page_ || listMissing())
+    if (busy_ || !canSave_ || !isLoaded() || !page_ || listMissing())
         co_return false;
     Alive<RecordEditor> self(this);
     if (options_.showErrors)
@@ -180,7 +186,9 @@ QCoro::Task<bool> RecordEditor::save()
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
+    // A page in a dialog says its success on the window behind, which outlives the dialog.
+    const QPointer<QWidget> says(options_.saysOn ? options_.saysOn.data() : page_.data());
+    ServerAction action = [options, refused, sent, base, guard, asking, says]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
@@ -195,8 +203,8 @@ QCoro::Task<bool> RecordEditor::save()
         const QString message = co_await options.send(body);
         if (!asking)
             co_return;
-        if (!options.savedMessage || !options.savedMessage->isEmpty())
-            showSnack(asking, options.savedMessage.value_or(message));
+        if ((!options.savedMessage || !options.savedMessage->isEmpty()) && says)
+            showSnack(says, options.savedMessage.value_or(message));
         // Save stays disabled until the record has been read again.
         if (guard && options.reloadAfterSave)
             co_await guard->load();

@@ -91,6 +91,9 @@ public:
     void setSaveButton(QPushButton* button, bool connect = true);
     // A choice list the save needs: while it has failed to load, the save button is disabled.
     void needList(ChoiceFailure* list);
+    // Whether the record as loaded can take a save at all (nothing is open to save to); the
+    // save button is disabled and a save sends nothing while it cannot.
+    void setCanSave(bool can);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
 
@@ -138,6 +141,7 @@ private:
     bool idle_ = false;
     std::optional<QString> failure_;
     bool busy_ = false;
+    bool canSave_ = true;
     Json loadedBody_ = Json::object();
 };
 

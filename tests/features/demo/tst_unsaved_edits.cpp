@@ -95,6 +95,7 @@ const EditingPage kEditingPages[] = {
     {"books issued", "/library/issued", "remarks"},
     {"marks sheet", "/results/bulk", "Obt. Marks", loadMarksSheet},
     {"rating master", "/hr/rating-master", "description"},
+    {"rating entry", "/hr/rating-entry", "regNo"},
 };
 
 }  // namespace

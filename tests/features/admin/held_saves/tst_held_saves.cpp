@@ -505,6 +505,29 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               press(page, "Save");
           },
           .again = pressHeld("Save")}},
+        // A student's rate: the student's rating is read again.
+        {"rating entry",
+         {.location = "/hr/rating-entry", .endpoint = "ratings/rate", .read = "ratings/student",
+          .send = [](QWidget* page) {
+              typeInto(page, "regNo", "GVS-2041");
+              typeInto(page, "rate", "4");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        // The active rating, chosen in its dialog over the page.
+        {"active rating",
+         {.location = "/hr/rating-entry", .method = "PUT", .endpoint = "ratings/active", .read = "ratings/active",
+          .send = [](QWidget* page) {
+              press(page, "Set active rating");
+              QDialog* dialog = nullptr;
+              QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("ActiveRatingDialog")) && dialog->isVisible());
+              press(dialog, "Save");
+          },
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("ActiveRatingDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
