@@ -1,11 +1,15 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "theme/theme.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -141,6 +145,50 @@ QCoro::Task<bool> ChoiceFailure::load(Read read, QString prefix)
     if (show)
         show();
     co_return true;
+}
+
+QCoro::Task<bool> ChoiceFailure::fill(PickDropdown* drop, std::function<QCoro::Task<Choices>()> read, QString prefix,
+                                      Choices first)
+{
+    const QPointer<PickDropdown> target(drop);
+    const Read show = [target, read, first]() -> QCoro::Task<std::function<void()>> {
+        const std::function<QCoro::Task<Choices>()> ask = read;
+        const Choices choices = co_await ask();
+        co_return [target, first, choices] {
+            if (!target)
+                return;
+            const std::optional<qint64> shown = target->shownValue() ? target->shownValue() : target->value();
+            target->setChoices(first + choices, shown);
+        };
+    };
+    co_return co_await load(show, prefix);
+}
+
+QCoro::Task<bool> ChoiceFailure::fill(AppDropdown* drop, std::function<QCoro::Task<QStringList>()> read, QString prefix)
+{
+    const QPointer<AppDropdown> target(drop);
+    const Read show = [target, read]() -> QCoro::Task<std::function<void()>> {
+        const std::function<QCoro::Task<QStringList>()> ask = read;
+        const QStringList texts = co_await ask();
+        co_return [target, texts] {
+            if (!target)
+                return;
+            AppDropdown::Items items;
+            for (const QString& text : texts)
+                items.append({QVariant(text), text});
+            target->setItems(items);
+        };
+    };
+    co_return co_await load(show, prefix);
+}
+
+ChoiceFailure::Choices choicesOf(const JsonRows& rows, const char* caption)
+{
+    ChoiceFailure::Choices choices;
+    choices.reserve(qsizetype(rows.size()));
+    for (const Json& row : rows)
+        choices.append({asInt(member(row, "id")), asText(member(row, caption))});
+    return choices;
 }
 
 LoadSign::LoadSign(std::function<void()> retry, QWidget* parent) : QWidget(parent)

@@ -3,19 +3,26 @@
 // record screens show above their content, and the sign that stands in for a list or form
 // until its first load has arrived.
 
+#include "core/models/json.h"
 #include "core/support/async.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace zorvane {
+
+class AppDropdown;
+class PickDropdown;
 
 // An endless progress line of the theme's thickness.
 QProgressBar* progressLine(QWidget* parent);
@@ -61,6 +68,16 @@ public:
     // which list), so that the save stays held until the list has been read.
     QCoro::Task<void> recheck();
 
+    // A drop-down's choices: each its id and its caption, in order.
+    using Choices = QList<std::pair<qint64, QString>>;
+    // Reads a drop-down's choices under this line, as load does, and puts them in `drop` after
+    // `first` (the "All" of a filter); what the drop-down showed stays where it is still
+    // offered. The arguments are locals of the caller, as for load.
+    QCoro::Task<bool> fill(PickDropdown* drop, std::function<QCoro::Task<Choices>()> read, QString prefix = {},
+                           Choices first = {});
+    // The same for a drop-down whose choices are texts (each its own value).
+    QCoro::Task<bool> fill(AppDropdown* drop, std::function<QCoro::Task<QStringList>()> read, QString prefix = {});
+
 Q_SIGNALS:
     // The line was shown, changed or hidden.
     void changed();
@@ -80,6 +97,9 @@ private:
     bool loading_ = false;
     RequestSerial serial_;
 };
+
+// The choices of a list the school answers: each row's "id" and its caption under `caption`.
+ChoiceFailure::Choices choicesOf(const JsonRows& rows, const char* caption);
 
 // What stands in a list's or a form's place until its first load has arrived: the busy line
 // while the load runs; when it fails, what failed and "Try again", which shows the busy line

@@ -2,6 +2,9 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "support/test_theme.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "core/http/errors.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/fonts.h"
 
 #include <QAbstractItemView>
@@ -108,6 +111,72 @@ private slots:
         QCOMPARE(drop->comboBox()->currentText(), QStringLiteral("Class 2"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(drop->width(), 220);
+    }
+
+    // A drop-down filled from a read through the line under it: a failed read says which list
+    // and why with "Try again" and leaves the drop-down empty; the list read again fills it
+    // after the filter's "All", and what the user picked stays while it is still offered.
+    void choicesFillThroughTheirFailureLine()
+    {
+        auto* drop = new PickDropdown("Ledger", 220);
+        auto* line = new ChoiceFailure;
+        column->addWidget(drop);
+        column->addWidget(line);
+        showWindow();
+        ChoiceFailure::Choices answer;
+        bool fails = true;
+        const std::function<QCoro::Task<ChoiceFailure::Choices>()> read =
+            [&answer, &fails]() -> QCoro::Task<ChoiceFailure::Choices> {
+            if (fails)
+                throw ApiException(QStringLiteral("Server unreachable."));
+            co_return ChoiceFailure::Choices(answer);
+        };
+        const QString prefix = QStringLiteral("The ledgers could not be loaded. ");
+        const ChoiceFailure::Choices all{{-1, QStringLiteral("All")}};
+
+        QVERIFY(!QCoro::waitFor(line->fill(drop, read, prefix, all)));
+        QVERIFY(line->failed());
+        QCOMPARE(line->messageLabel()->text(), QString("The ledgers could not be loaded. Server unreachable."));
+        QCOMPARE(drop->comboBox()->count(), 0);
+
+        // "Try again" reads the same list again.
+        fails = false;
+        answer = {{4, "Cash"}, {7, "Bank"}};
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(entriesOf(drop->comboBox()), (QStringList{"All", "Cash", "Bank"}));
+        QVERIFY(!line->isVisible());
+
+        pickEntry(drop->comboBox(), 2);
+        answer = {{9, "Petty Cash"}, {4, "Cash"}, {7, "Bank"}};
+        QVERIFY(QCoro::waitFor(line->fill(drop, read, prefix, all)));
+        QCOMPARE(entriesOf(drop->comboBox()), (QStringList{"All", "Petty Cash", "Cash", "Bank"}));
+        QCOMPARE(drop->shownValue(), std::optional<qint64>(7));
+        // Gone from the list, the pick goes with it.
+        answer = {{4, "Cash"}};
+        QVERIFY(QCoro::waitFor(line->fill(drop, read, prefix, all)));
+        QCOMPARE(drop->shownValue(), std::nullopt);
+
+        // A read that fails after the list had come keeps the choices shown.
+        fails = true;
+        QVERIFY(!QCoro::waitFor(line->fill(drop, read, prefix, all)));
+        QCOMPARE(entriesOf(drop->comboBox()), (QStringList{"All", "Cash"}));
+        QVERIFY(line->failed());
+
+        // A drop-down of texts: each text its own value.
+        auto* stops = new AppDropdown("Stops");
+        column->addWidget(stops);
+        QStringList texts{QStringLiteral("Gate 1"), QStringLiteral("Mall Road")};
+        const std::function<QCoro::Task<QStringList>()> readTexts = [&texts]() -> QCoro::Task<QStringList> {
+            co_return QStringList(texts);
+        };
+        auto* stopsLine = new ChoiceFailure;
+        column->addWidget(stopsLine);
+        QVERIFY(QCoro::waitFor(stopsLine->fill(stops, readTexts, prefix)));
+        QCOMPARE(entriesOf(stops->comboBox()), texts);
+        stops->setValue(QVariant(QStringLiteral("Mall Road")));
+        texts = QStringList{QStringLiteral("Canal Bank"), QStringLiteral("Mall Road")};
+        QVERIFY(QCoro::waitFor(stopsLine->fill(stops, readTexts, prefix)));
+        QCOMPARE(stops->value(), std::optional<QVariant>(QStringLiteral("Mall Road")));
     }
 
     // A change of label, value or items starts the field afresh on the screen's value; the

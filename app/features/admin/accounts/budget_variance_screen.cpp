@@ -74,29 +74,18 @@ void BudgetVarianceScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> BudgetVarianceScreen::loadBudgets()
 {
-    const QPointer<BudgetVarianceScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+    const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         std::optional<AdminApi> local = api;
         BudgetQuery query;
         query.pageSize = kVarianceBudgetsOffered;
         const Json reply = co_await usableApi(local).accounts().budgets(query);
-        ChoiceMap budgets;
-        for (const Json& row : rowsOf(reply))
-            budgets.set(asInt(member(row, "id")), asText(member(row, "budgetName")));
-        co_return [self, budgets] {
-            if (!self)
-                return;
-            self->budgets_ = budgets;
-            PickDropdown::Items items;
-            for (const auto& [id, name] : self->budgets_)
-                items.append({id, name});
-            self->budgetBox_->setItems(items);
-            self->budgetBox_->setValue(self->budgetId_);
-        };
+        co_return choicesOf(rowsOf(reply), "budgetName");
     };
-    co_await budgetsFailure_->load(read);
+    co_await budgetsFailure_->fill(budgetBox_, read);
 }
+
+const QList<std::pair<qint64, QString>>& BudgetVarianceScreen::budgets() const { return budgetBox_->items(); }
 
 void BudgetVarianceScreen::search()
 {

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -28,7 +29,8 @@ class BudgetVarianceScreen : public QWidget {
 public:
     explicit BudgetVarianceScreen(QWidget* parent = nullptr);
 
-    const ChoiceMap& budgets() const { return budgets_; }
+    // The budgets offered.
+    const QList<std::pair<qint64, QString>>& budgets() const;
     // The figures on screen; none before the first Search has been answered.
     std::optional<JsonRows> rows() const;
     // The list of figures; nullptr before the first Search.
@@ -45,7 +47,6 @@ private:
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    ChoiceMap budgets_;
     std::optional<qint64> budgetId_;
     // The budget of the last Search: the list shows its figures.
     std::optional<qint64> searched_;

@@ -148,22 +148,18 @@ RecordList* VoucherRegisterScreen::list() const { return list_->grid(); }
 
 QCoro::Task<void> VoucherRegisterScreen::loadLedgers()
 {
-    const QPointer<VoucherRegisterScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+    const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         std::optional<AdminApi> local = api;
         const AccountLookups lookups = co_await usableApi(local).accounts().accountLookups();
-        co_return [self, lookups] {
-            if (!self)
-                return;
-            PickDropdown::Items items{{-1, QStringLiteral("All")}};
-            for (const auto& [id, name] : lookups.bankCash)
-                items.append({id, name});
-            self->ledger_->setItems(items);
-            self->ledger_->setValue(self->ledgerId_);
-        };
+        ChoiceFailure::Choices choices;
+        for (const auto& [id, name] : lookups.bankCash)
+            choices.append({id, name});
+        co_return choices;
     };
-    co_await ledgerFailure_->load(read);
+    const QString prefix;
+    const ChoiceFailure::Choices all{{-1, QStringLiteral("All")}};
+    co_await ledgerFailure_->fill(ledger_, read, prefix, all);
 }
 
 void VoucherRegisterScreen::search()

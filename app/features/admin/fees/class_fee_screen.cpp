@@ -10,9 +10,10 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
@@ -43,7 +44,9 @@ QString groupStructureLocation(const Json& link)
                          {QStringLiteral("feeGroupId"), asText(member(link, "feeGroupId"))}});
 }
 
-ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
+ClassFeeScreen::ClassFeeScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>()),
+      listCampus_(std::make_shared<std::optional<qint64>>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -69,32 +72,55 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent) : QWidget(parent)
     grid->addWidget(addGroup);
     // Without the fee groups no link can say which group it is for: the save waits for them.
     feeGroupsFailure_ = new ChoiceFailure;
-    // Save waits for the fee groups: it is free again once they have come.
-    connect(feeGroupsFailure_, &ChoiceFailure::changed, this, [this] { setBusy(busy_); });
     feeGroupsFailure_->setObjectName(QStringLiteral("feeGroupsError"));
     grid->addWidget(feeGroupsFailure_, FormSpan::Full);
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(QStringLiteral("Class Fee Group"), form, save_));
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    page->addChild(new SectionCard(QStringLiteral("Class Fee Group"), form, save));
 
-    auto* list = new QWidget;
-    auto* listColumn = new QVBoxLayout(list);
+    // The class and its fee group are the user's choice; the campus is chosen for the user
+    // when the page opens. A link is a new record each time: nothing to read again before it.
+    RecordEditorOptions options;
+    options.body = [this] {
+        return Json{{"classId", class_ ? Json(*class_) : Json()}, {"feeGroupId", feeGroupId_ ? Json(*feeGroupId_) : Json()}};
+    };
+    options.check = [this] {
+        if (!campus_ || !class_)
+            return FieldErrors{{QStringLiteral("classId"), QStringLiteral("Select the class.")}};
+        if (!feeGroupId_)
+            return FieldErrors{{QStringLiteral("feeGroupId"), QStringLiteral("Select the fee group.")}};
+        return FieldErrors{};
+    };
+    const SharedApi api = api_;
+    const QPointer<ClassFeeScreen> self(this);
+    options.send = [api, self](Json body) -> QCoro::Task<QString> {
+        const qint64 campus = self && self->campus_ ? *self->campus_ : 0;
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().setClassFeeGroup(campus, asInt(member(body, "classId")), asInt(member(body, "feeGroupId")));
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the class fee groups have been read again.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        QWidget* page = self.data();
+        co_await reloadShownData(page);
+    };
+    editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
+    editor_->setSaveButton(save);
+    editor_->needList(feeGroupsFailure_);
+    const auto list = list_;
+    connect(editor_, &RecordEditor::saved, this, [list] { runDetached(list->reload()); });
+
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
     listColumn->setContentsMargins(0, 0, 0, 0);
-    noCampus_ = new QLabel(QStringLiteral("Select a campus."), list);
+    noCampus_ = new QLabel(QStringLiteral("Select a campus."), listHolder_);
     noCampus_->setTextFormat(Qt::PlainText);
     setTextColor(noCampus_, ColorRole::Muted);
-    table_ = new GridTable({QStringLiteral("Class"), QStringLiteral("Fee Group"), QStringLiteral("Amount"),
-                            QStringLiteral("Action")},
-                           QStringLiteral("No record found."), list);
     listColumn->addWidget(noCampus_);
-    // A campus whose list could not be loaded: why, and a way to ask again, in place of the
-    // list of the campus before.
-    listFailure_ = new ChoiceFailure([this] { runDetached(load()); }, list);
-    listFailure_->setObjectName(QStringLiteral("listFailure"));
-    listColumn->addWidget(listFailure_);
-    listColumn->addWidget(table_);
-    page->addChild(new SectionCard(QStringLiteral("Fee Groups List"), list));
-    showList();
+    page->addChild(new SectionCard(QStringLiteral("Fee Groups List"), listHolder_));
 }
 
 void ClassFeeScreen::showEvent(QShowEvent* event)
@@ -104,10 +130,10 @@ void ClassFeeScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+        *api_ = *shellApi;
         const QPointer<ClassFeeScreen> self(this);
         picker_ = new CampusClassPicker(
-            *api_, campusesOf(this), std::nullopt, std::nullopt,
+            *shellApi, campusesOf(this), std::nullopt, std::nullopt,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (self)
                     self->pickerChanged(campusId, classId);
@@ -118,54 +144,41 @@ void ClassFeeScreen::showEvent(QShowEvent* event)
     runDetached(loadFeeGroups());
 }
 
+std::optional<JsonRows> ClassFeeScreen::rows() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->rows() : std::nullopt;
+}
+
+RecordList* ClassFeeScreen::list() const { return list_->grid(); }
+
 void ClassFeeScreen::pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId)
 {
     const std::optional<qint64> before = campus_;
     campus_ = campusId;
     class_ = classId;
     // A class of the same campus changes nothing in the list.
-    if (campus_ != before)
-        runDetached(load());
-}
-
-void ClassFeeScreen::go(const QString& location)
-{
-    if (Router* router = Router::of(this))
-        router->go(location);
-}
-
-QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
-{
-    const QPointer<ClassFeeScreen> self(this);
-    const std::optional<AdminApi> api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> local = api;
-        const JsonRows rows = co_await usableApi(local).feeSetup().feeGroups();
-        co_return [self, rows] {
-            if (!self)
-                return;
-            PickDropdown::Items items;
-            for (const Json& row : rows)
-                items.append({asInt(member(row, "id")), asText(member(row, "feeGroupName"))});
-            self->feeGroup_->setItems(items);
-            self->feeGroup_->setValue(self->feeGroupId_);
-        };
-    };
-    const QString prefix = QStringLiteral("The fee groups could not be loaded. ");
-    co_await feeGroupsFailure_->load(read, prefix);
-}
-
-void ClassFeeScreen::showList()
-{
-    noCampus_->setVisible(!rows_ && !listFailure_->failed());
-    table_->setVisible(rows_.has_value());
-    if (!rows_) {
-        table_->setRows({});
+    if (!campus_ || campus_ == before)
+        return;
+    *listCampus_ = campus_;
+    if (RecordList* shown = list_->grid()) {
+        runDetached(shown->startOver());
         return;
     }
+    noCampus_->hide();
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Class"), QStringLiteral("Fee Group"), QStringLiteral("Amount"),
+                       QStringLiteral("Action")};
+    const SharedApi api = api_;
+    const auto listCampus = listCampus_;
+    options.loader = RecordList::wholeList([api, listCampus]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const qint64 campus = listCampus->value_or(0);
+        co_return co_await local.feeSetup().classFeeGroups(campus);
+    });
     const QPointer<ClassFeeScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (const Json& row : *rows_) {
+    options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
         const QString toClass = classStructureLocation(row);
         const QString toGroup = groupStructureLocation(row);
         TableCell action = TableCell::actionsOf(
@@ -184,110 +197,46 @@ void ClassFeeScreen::showList()
                             if (self)
                                 self->go(toGroup);
                         }}});
-        rows.push_back({asText(member(row, "className")), asText(member(row, "feeGroupName")),
-                        amountText(asNum(member(row, "amount"))), action});
-    }
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> ClassFeeScreen::load()
-{
-    if (!campus_)
-        co_return;
-    const auto ticket = serial_.next();
-    Alive<ClassFeeScreen> self(this);
-    const qint64 campus = *campus_;
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).feeSetup().classFeeGroups(campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showSnack(this, *failure, true);
-        rows_.reset();
-        listFailure_->setFailure(*failure);
-        showList();
-        co_return;
-    }
-    rows_ = std::move(rows);
-    listFailure_->clear();
-    showList();
-}
-
-void ClassFeeScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy && !feeGroupsFailure_->failed());
-}
-
-QCoro::Task<void> ClassFeeScreen::save()
-{
-    if (busy_ || feeGroupsFailure_->failed())
-        co_return;
-    if (!campus_ || !class_) {
-        showSnack(this, QStringLiteral("Select the class."), true);
-        co_return;
-    }
-    if (!feeGroupId_) {
-        showSnack(this, QStringLiteral("Select the fee group."), true);
-        co_return;
-    }
-    Alive<ClassFeeScreen> self(this);
-    const qint64 campus = *campus_;
-    const qint64 classId = *class_;
-    const qint64 feeGroup = *feeGroupId_;
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, campus, classId, feeGroup]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().setClassFeeGroup(campus, classId, feeGroup);
+        return {asText(member(row, "className")), asText(member(row, "feeGroupName")),
+                amountText(asNum(member(row, "amount"))), action};
     };
-    const QPointer<ClassFeeScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Information added to database successfully.");
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("classFeeList"));
+}
+
+void ClassFeeScreen::go(const QString& location)
+{
+    if (Router* router = Router::of(this))
+        router->go(location);
+}
+
+QCoro::Task<void> ClassFeeScreen::loadFeeGroups()
+{
+    const SharedApi api = api_;
+    const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.feeSetup().feeGroups();
+        co_return choicesOf(rows, "feeGroupName");
     };
-    // Held on a lost answer until the class fee groups have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [guard]() -> QCoro::Task<void> {
-            if (guard)
-                co_await guard->load();
-        },
-        [guard]() -> std::optional<QString> {
-            if (guard && guard->rows_)
-                return std::nullopt;
-            return guard ? guard->listFailure_->messageLabel()->text() : kNothingReadAgain;
-        });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await load();
+    const QString prefix = QStringLiteral("The fee groups could not be loaded. ");
+    co_await feeGroupsFailure_->fill(feeGroup_, read, prefix);
 }
 
 QCoro::Task<void> ClassFeeScreen::remove(Json row)
 {
-    Alive<ClassFeeScreen> self(this);
     ConfirmRequest request;
     request.title = QStringLiteral("Are you sure to delete this record?");
     request.message = asText(member(row, "className")) + QStringLiteral(" - ") + asText(member(row, "feeGroupName"));
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteClassFeeGroup(id);
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().deleteClassFeeGroup(id);
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (deleted && self)
-        co_await load();
+    const auto list = list_;
+    std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
+    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Deleted"));
 }
 
 }  // namespace zorvane

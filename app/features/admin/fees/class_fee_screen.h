@@ -5,26 +5,24 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
-#include <QList>
-#include <QPair>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
-class QPushButton;
 class QVBoxLayout;
 
 namespace zorvane {
 
-class ChoiceFailure;
-
 class CampusClassPicker;
-class GridTable;
+class ChoiceFailure;
 class PickDropdown;
+class RecordEditor;
+class RecordList;
+class RecordListHandle;
 
 // Where a link's two buttons lead: its values as they came, as text.
 QString classStructureLocation(const Json& link);
@@ -35,7 +33,10 @@ class ClassFeeScreen : public QWidget {
 public:
     explicit ClassFeeScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& rows() const { return rows_; }
+    // The links of the campus on screen; none before they have come.
+    std::optional<JsonRows> rows() const;
+    // The list of links; nullptr until a campus is chosen.
+    RecordList* list() const;
     CampusClassPicker* picker() const { return picker_; }
     PickDropdown* feeGroupDrop() const { return feeGroup_; }
 
@@ -44,31 +45,26 @@ protected:
 
 private:
     QCoro::Task<void> loadFeeGroups();
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
     QCoro::Task<void> remove(Json row);
     void pickerChanged(std::optional<qint64> campusId, std::optional<qint64> classId);
     void go(const QString& location);
-    void setBusy(bool busy);
-    void showList();
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
+    std::shared_ptr<std::optional<AdminApi>> api_;
+    std::shared_ptr<RecordListHandle> list_;
+    // The campus the list asks for.
+    std::shared_ptr<std::optional<qint64>> listCampus_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
     std::optional<qint64> feeGroupId_;
-    bool busy_ = false;
-    std::optional<JsonRows> rows_;
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;
     PickDropdown* feeGroup_;
     ChoiceFailure* feeGroupsFailure_;
-    QPushButton* save_;
+    RecordEditor* editor_;
+    QWidget* listHolder_;
     QLabel* noCampus_;
-    ChoiceFailure* listFailure_;
-    GridTable* table_;
 };
 
 }  // namespace zorvane

@@ -164,24 +164,15 @@ void ExtraFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ExtraFeeScreen::loadTypes()
 {
-    const QPointer<ExtraFeeScreen> self(this);
     const std::optional<AdminApi> api = api_;
     // Failed, the drop-down stays empty, and a save asks for a fee type first.
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+    const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
         std::optional<AdminApi> local = api;
         const JsonRows rows = co_await usableApi(local).feeSetup().feeTypes();
-        co_return [self, rows] {
-            if (!self)
-                return;
-            PickDropdown::Items items;
-            for (const Json& row : rows)
-                items.append({asInt(member(row, "id")), asText(member(row, "typeName"))});
-            self->typeDrop_->setItems(items);
-            self->typeDrop_->setValue(self->feeType_);
-        };
+        co_return choicesOf(rows, "typeName");
     };
     const QString prefix = QStringLiteral("The fee types could not be loaded. ");
-    co_await typesFailure_->load(read, prefix);
+    co_await typesFailure_->fill(typeDrop_, read, prefix);
 }
 
 void ExtraFeeScreen::setBusy(bool busy)

@@ -117,24 +117,21 @@ void TransportFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> TransportFeeScreen::loadStops()
 {
-    const QPointer<TransportFeeScreen> self(this);
     const std::optional<AdminApi> api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+    const std::function<QCoro::Task<QStringList>()> read = [api]() -> QCoro::Task<QStringList> {
         std::optional<AdminApi> local = api;
-        const QStringList stops = co_await usableApi(local).feeSetup().transportStops();
-        co_return [self, stops] {
-            if (!self)
-                return;
-            self->stops_ = stops;
-            AppDropdown::Items items;
-            for (const QString& stop : stops)
-                items.append({QVariant(stop), stop});
-            self->stopDrop_->setItems(items);
-            self->stopDrop_->setValue(self->stop_ ? std::optional<QVariant>(*self->stop_) : std::nullopt);
-        };
+        co_return co_await usableApi(local).feeSetup().transportStops();
     };
     const QString prefix = QStringLiteral("The stops could not be loaded. ");
-    co_await stopsFailure_->load(read, prefix);
+    co_await stopsFailure_->fill(stopDrop_, read, prefix);
+}
+
+QStringList TransportFeeScreen::stops() const
+{
+    QStringList stops;
+    for (const auto& [value, text] : stopDrop_->items())
+        stops.append(text);
+    return stops;
 }
 
 void TransportFeeScreen::showErrors(const FieldErrors& errors)

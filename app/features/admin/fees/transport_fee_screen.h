@@ -28,7 +28,8 @@ public:
     explicit TransportFeeScreen(QWidget* parent = nullptr);
 
     std::optional<qint64> campus() const { return campus_; }
-    const QStringList& stops() const { return stops_; }
+    // The stops offered, as they came.
+    QStringList stops() const;
     CampusClassPicker* picker() const { return picker_; }
 
 protected:
@@ -42,7 +43,6 @@ private:
     std::optional<AdminApi> api_;
     std::optional<qint64> campus_;
     std::optional<QString> stop_;
-    QStringList stops_;
 
     QVBoxLayout* pickerHolder_;
     CampusClassPicker* picker_ = nullptr;

@@ -37,7 +37,7 @@ class BudgetVarianceScreenTest : public QObject {
     void open()
     {
         screen = f.open(new BudgetVarianceScreen);
-        QTRY_COMPARE(screen->budgets().size(), std::size_t(2));
+        QTRY_COMPARE(screen->budgets().size(), qsizetype(2));
     }
     void pressSearch() { QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton); }
     GridTable* table() { return screen->list() ? screen->list()->table() : nullptr; }
@@ -113,7 +113,7 @@ private slots:
             QVERIFY(screen->budgetsFailure()->failed());
             f.server->onAdmin("GET", "budgets", FakeReply::json(200, varianceBudgets()));
             QTest::mouseClick(screen->budgetsFailure()->retryButton(), Qt::LeftButton);
-            QTRY_COMPARE(screen->budgets().size(), std::size_t(2));
+            QTRY_COMPARE(screen->budgets().size(), qsizetype(2));
             QVERIFY(!showsText("Figures not ready."));
             return;
         }

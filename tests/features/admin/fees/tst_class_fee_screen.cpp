@@ -8,6 +8,8 @@
 #include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
@@ -123,14 +125,14 @@ private slots:
     {
         f.server->enqueueAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
         screen = f.open(new ClassFeeScreen);
-        QTRY_COMPARE(f.snacks, QStringList{"error: Links are down."});
-        QVERIFY(!table()->isVisible());
-        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        QTRY_VERIFY(screen->list() && screen->list()->loadSign()->state() == LoadSign::State::Failed);
+        ErrorBox* failure = screen->list()->loadSign()->errorBox();
         QVERIFY(failure->isVisible());
+        QVERIFY(!table()->isVisible());
         QCOMPARE(failure->messageLabel()->text(), QString("Links are down."));
         QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(screen->rows().has_value());
-        QVERIFY(table()->isVisible());
+        QTRY_VERIFY(table()->isVisible());
         QVERIFY(!failure->isVisible());
     }
 
@@ -186,11 +188,12 @@ private slots:
         QCOMPARE(table()->rowCount(), 3);
         f.server->enqueueAdmin("GET", "fees/class-groups", FakeReply::json(500, Json{{"error", "Links are down."}}));
         choose(screen->picker()->campusDrop(), "City");
-        QTRY_VERIFY(!screen->rows().has_value());
+        QTRY_COMPARE(screen->list()->loadSign()->state(), LoadSign::State::Failed);
+        QVERIFY(!screen->rows().has_value());
         QVERIFY(!table()->isVisible());
-        QCOMPARE(table()->rowCount(), 0);
-        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
+        ErrorBox* failure = screen->list()->loadSign()->errorBox();
         QVERIFY(failure->isVisible());
+        QCOMPARE(failure->messageLabel()->text(), QString("Links are down."));
         QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
         QTRY_VERIFY(screen->rows().has_value());
         QCOMPARE(f.sent("GET", "fees/class-groups").last().queryValue("campusId"), std::optional<QString>("2"));

@@ -20,6 +20,7 @@
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/finance/fee_pickers.h"
@@ -381,6 +382,22 @@ void saveTransportFare(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// A fee group for the third class of the campus chosen.
+void linkClassFee(QWidget* page)
+{
+    auto* screen = qobject_cast<ClassFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->lookups() && screen->rows());
+    PickDropdown* classes = screen->picker()->classDrop();
+    QTRY_VERIFY(classes->comboBox()->count() > 2);
+    classes->comboBox()->setCurrentIndex(2);
+    Q_EMIT classes->comboBox()->activated(2);
+    pickFirst(page, "feeGroupId");
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // A fine for the first slip of the month's list.
 void chargeExtraFee(QWidget* page)
 {
@@ -563,6 +580,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
           .send = saveTransportFare, .again = pressHeld("Save")}},
+        {"class fee group",
+         {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
+          .send = linkClassFee, .again = pressHeld("Save")}},
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
           .again = pressHeld("Save")}},

@@ -91,6 +91,8 @@ inline QList<RecordPage> feesPages()
          .title = "Edit Transport Fee",
          .list = "fees/transport/stops",
          .field = "fare"},
+        // The links of the campus chosen for the user; the form is drop-downs alone.
+        {.name = "Class Fee", .location = "/fees/class", .title = "Class Fee", .list = "fees/class-groups"},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
     };
