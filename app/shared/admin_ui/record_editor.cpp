@@ -40,6 +40,12 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
     showState();
 }
 
+void RecordEditor::addActionButton(QPushButton* button)
+{
+    actions_.append(button);
+    showState();
+}
+
 void RecordEditor::needList(ChoiceFailure* list)
 {
     lists_.append(list);
@@ -74,6 +80,9 @@ void RecordEditor::showState()
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.
+    for (const QPointer<QPushButton>& action : actions_)
+        if (action)
+            action->setEnabled(!busy_);
     if (save_)
         save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
@@ -159,6 +168,19 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
             options.holdIn = page_;
     }
     co_return co_await guarded(context, busy, std::move(action), std::move(options));
+}
+
+QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)
+{
+    if (busy_ || !page_)
+        co_return false;
+    const QPointer<RecordEditor> guard(this);
+    std::function<void(bool)> busy = [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+    QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
+    co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
 }
 
 void RecordEditor::press()

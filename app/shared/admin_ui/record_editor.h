@@ -89,6 +89,8 @@ public:
     // The button that saves; the editor disables it while a save runs and while the record
     // loads or failed to load, and with `connect` presses save() on a click.
     void setSaveButton(QPushButton* button, bool connect = true);
+    // Another button of the page's record (its delete): disabled while a save or delete runs.
+    void addActionButton(QPushButton* button);
     // A choice list the save needs: while it has failed to load, the save button is disabled.
     void needList(ChoiceFailure* list);
     // Whether the record as loaded can take a save at all (nothing is open to save to); the
@@ -110,6 +112,9 @@ public:
     // Another action of the page on its record (a line's delete) under the same busy flag and
     // hold as a save.
     QCoro::Task<bool> run(ServerAction action, GuardOptions options);
+    // Deletes the record (see runDelete) under the same busy flag; answers whether it is gone.
+    // A refusal shows where the editor's messages go.
+    QCoro::Task<bool> remove(ServerAction action, std::optional<QString> done = std::nullopt);
 
     // Whether the record is on screen (loaded, and not failed).
     bool isLoaded() const { return loaded_ && !failure_; }
@@ -134,6 +139,7 @@ private:
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
+    QList<QPointer<QPushButton>> actions_;
     QList<QPointer<ChoiceFailure>> lists_;
     UnsavedEdits* edits_;
     RequestSerial serial_;

@@ -545,6 +545,26 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        // A new entry of the school calendar, saved from its dialog over the month: the month is
+        // read again.
+        {"calendar entry",
+         {.location = "/schedules", .endpoint = "schedules/events", .read = "schedules/events",
+          .send = [](QWidget* page) {
+              QWidget* day = nullptr;
+              QTRY_VERIFY((day = page->findChild<QWidget*>("day-27")) && day->isVisible());
+              QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(2, day->height() - 3));
+              QDialog* dialog = nullptr;
+              QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("CalendarEventDialog")) && dialog->isVisible());
+              auto* title = dialog->findChild<AppTextField*>("title");
+              QVERIFY(title);
+              QTest::keyClicks(title->textEdit(), "Sports day");
+              press(dialog, "Save Event");
+          },
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("CalendarEventDialog");
+              QVERIFY(dialog);
+              pressHeld("Save Event")(dialog);
+          }}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
