@@ -32,10 +32,16 @@ option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
-#   BATCH  source files per unity batch, where not ZORVANE_UNITY_BATCH
+#   BATCH   source files per unity batch, where not ZORVANE_UNITY_BATCH
+#   OBJECT  a part of an area compiled with options of its own, whose objects another area's
+#           library takes in (SOURCES ... $<TARGET_OBJECTS:part>)
 function(zorvane_area name)
-  cmake_parse_arguments(A "" "BATCH" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "OBJECT" "BATCH" "SOURCES;DEPS" ${ARGN})
+  if(A_OBJECT)
+    add_library(${name} OBJECT ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
   if(NOT A_BATCH)
@@ -77,12 +83,20 @@ function(zorvane_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# The screens and the fake school server are compiled at -O1 in the shared build: -O2 costs them
-# some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s at -O2) and they do
-# little work of their own per row; the kit, the reply path and the benchmarks' bare code keep -O2.
-# A Release build (what ships) optimises everything fully, so a benchmark passed here holds there.
+# The screens the benchmarks time and the fake school server are compiled at -O1 in the shared
+# build: -O2 costs them some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s
+# at -O2) and they do little work of their own per row; the kit, the reply path and the
+# benchmarks' bare code keep -O2. A Release build (what ships) optimises everything fully, so a
+# benchmark passed here holds there.
 function(zorvane_lightly_optimised target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
+# The screens that no benchmark times are compiled without optimisation in the shared build, as
+# the tests are: with clang 14 a batch of sixteen screens took 63 s of CPU at -O1 and 36 s at -O0.
+# The tests run them as a user would, so they see the same behaviour; Release optimises them.
+function(zorvane_unoptimised_in_shared_build target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
 endfunction()
 
 # A test program: every tst_*.cpp below the given test directories is one test class of the
@@ -108,10 +122,13 @@ endfunction()
 #   QT_ONLY      links Qt only, not the application's base (and has no precompiled header)
 #   EXCLUDE      a regular expression for test files of these directories that are not part of it
 #   OWN_ENTRIES  test files that get no ordinary ctest entry; the caller adds what they need
-#   SHARES       pairs of a test file and a number n: the class runs as n ctest tests side by
-#                side, tst_x_share_1_of_n to tst_x_share_n_of_n, each every n-th row of the
-#                class's test rows (ZORVANE_TEST_SHARE, support/test_main.cpp), so that a long
-#                class is not the suite's wall time on its own
+#   SHARES       triples of a test file, a number of rows r and seconds s: the class runs as
+#                n ctest tests side by side, one per r of its test rows, tst_x_share_1_of_n to
+#                tst_x_share_n_of_n, each every n-th row (ZORVANE_TEST_SHARE,
+#                support/test_main.cpp), so that a long class is not the suite's wall time on
+#                its own. ctest counts the rows when it starts (cmake/test_shares.cmake), so a
+#                table that grows gets more shares by itself. s is roughly how long r rows take
+#                on two busy cores: ctest starts the longest tests first.
 function(zorvane_test_program name)
   cmake_parse_arguments(T "QT_ONLY" "TIMEOUT;EXCLUDE" "DIRS;LIBS;ENV;OWN_ENTRIES;SHARES" ${ARGN})
   set(tests)
@@ -189,12 +206,22 @@ function(zorvane_test_program name)
     list(FIND T_SHARES ${test} at)
     if(at GREATER_EQUAL 0)
       math(EXPR at "${at} + 1")
-      list(GET T_SHARES ${at} shares)
-      foreach(share RANGE 1 ${shares})
-        add_test(NAME ${test}_share_${share}_of_${shares} COMMAND ${name} ${test})
-        set_tests_properties(${test}_share_${share}_of_${shares} PROPERTIES TIMEOUT ${T_TIMEOUT}
-          ENVIRONMENT "${environment};ZORVANE_TEST_SHARE=${share}/${shares}")
-      endforeach()
+      list(GET T_SHARES ${at} rows_per_share)
+      math(EXPR at "${at} + 1")
+      list(GET T_SHARES ${at} share_seconds)
+      set(shares ${CMAKE_CURRENT_BINARY_DIR}/${test}_shares.cmake)
+      file(GENERATE OUTPUT ${shares} CONTENT
+"set(cmake [==[${CMAKE_COMMAND}]==])
+set(program [==[$<TARGET_FILE:${name}>]==])
+set(test ${test})
+set(rows_per_share ${rows_per_share})
+set(share_seconds ${share_seconds})
+set(timeout ${T_TIMEOUT})
+set(environment [==[${environment}]==])
+set(list [==[${CMAKE_CURRENT_BINARY_DIR}/${test}_rows.cmake]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/test_shares.cmake]==])
+")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${shares})
     else()
       add_test(NAME ${test} COMMAND ${name} ${test})
       set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${environment}")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in the optimised build that they share with the tests (build/, see
-# scripts/env.sh; after scripts/test.sh nothing is left to build) and runs them. Every limit is
+# scripts/env.sh; scripts/test.sh builds them beside the suite) and runs them. Every limit is
 # a ratio against a floor measured in the same run (the median of interleaved rounds, CPU time
 # of the measuring thread), so a busy or slow machine moves neither side; an absolute cap (one
 # frame, 16 ms; a window blocked, 100 ms) is checked only where bare Qt's own floor for the same
@@ -31,7 +31,7 @@ source scripts/env.sh
 
 build=build
 cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
-cmake --build "$build" --target bench_reply bench_ui bench_screens bench_print bench_transport zorvane -j "$JOBS"
+cmake --build "$build" --target benchmarks -j "$JOBS"
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other

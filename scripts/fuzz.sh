@@ -4,6 +4,7 @@
 # from the seed corpus in fuzz/corpus. Fails on any crash, sanitizer report, broken check,
 # leak, or input that runs longer than 5 s.
 #   scripts/fuzz.sh [seconds per target]      (default 60, or FUZZ_SECONDS)
+#   scripts/fuzz.sh --build                   builds them only
 # A failing input is kept in build-fuzz/artifacts/; run the target on it to reproduce:
 #   build-fuzz/fuzz/fuzz_reply build-fuzz/artifacts/crash-...
 set -euo pipefail
@@ -15,6 +16,7 @@ build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DZORVANE_FUZZ=ON -DZORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_reply -j "$JOBS"
+[[ $seconds == --build ]] && exit 0
 
 # Freed memory is not handed back to the system: on a busy machine that call alone can stall
 # for seconds and pass for a hang.

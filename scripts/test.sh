@@ -60,23 +60,29 @@ finish() {
 trap finish EXIT
 
 # One build serves the tests and the benchmarks: optimised, with every assertion kept
-# (RelWithDebInfo, see CMakeLists.txt).
+# (RelWithDebInfo, see CMakeLists.txt). This step builds what the suite runs; the benchmarks are
+# built beside the suite.
 build() {
   cmake "${ZORVANE_BUILD_ARGS[@]}"
   cmake --build build -j "$JOBS"
 }
 step build build
-# Beside the suite: the reply path under libFuzzer and the sanitizers, about a minute, in a
-# build of its own (build-fuzz), and the Windows layer's cross build and its tests under wine.
-# Their steps below are what is left of them once the suite is done.
-beside fuzz scripts/fuzz.sh 60
+# Beside the suite: at the lowest priority, so that they take only the cores that the suite
+# leaves idle while its tests wait, the benchmarks' build, then that of the reply path under
+# libFuzzer and the sanitizers (build-fuzz); and the Windows layer's cross build and its tests
+# under wine. Their steps below are what is left of them once the suite is done.
+beside builds nice -n 19 bash -c 'cmake --build build --target benchmarks -j "$1" && scripts/fuzz.sh --build' - "$JOBS"
 beside windows scripts/test-windows.sh
 # Three tests per core: the tests mostly wait, on timers, sockets and the fake server (on two
-# cores, two at a time kept the CPU 40 % busy: 173 s of CPU in 217 s), and each is written to
-# pass on a loaded machine.
+# cores, six at a time used 385 s of CPU in 254 s), and each is written to pass on a loaded
+# machine.
 step tests ctest --test-dir build --output-on-failure -j $((JOBS * 3))
 step windows collect windows
-step fuzz collect fuzz
-# Then, alone on the machine, the benchmarks, which fail when decoding, the list kit or
-# start-up miss their ratios against bare code.
+step builds collect builds
+# Then the benchmarks, which fail when decoding, the list kit or start-up miss their ratios
+# against bare code, with the fuzz targets running for a minute beside them: each benchmark
+# judges CPU time of its own threads against a floor measured in the same run, and passes with
+# every core busy (scripts/bench.sh).
+beside fuzz nice -n 19 scripts/fuzz.sh 60
 step bench scripts/bench.sh
+step fuzz collect fuzz

@@ -261,8 +261,16 @@ QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
         co_await recheck(std::move(sent));
         co_return;
     }
-    if (!options_.reread)
+    if (!options_.reread) {
+        // Nothing of the record to read (a new one): the lists and views of the page are read
+        // again, and the hold stays while that fails or there is nothing to read.
+        const QPointer<QWidget> page = page_;
+        if (!page)
+            throw ApiException(kNothingReadAgain);
+        QWidget* shown = page.data();
+        co_await reloadShownData(shown);
         co_return;
+    }
     Alive<RecordEditor> self(this);
     const auto reread = options_.reread;
     const Json held = co_await reread();

@@ -75,7 +75,8 @@ struct RecordEditorOptions {
     ConflictTexts texts{};
     EntryLists lists{};
     // After an answer that was lost, reads what the save touched; none: `reread`, and the record
-    // is shown again when the server holds what was sent (otherwise the typed work stays).
+    // is shown again when the server holds what was sent (otherwise the typed work stays); with
+    // neither, every list and loaded view of the page is read again (reloadShownData).
     std::function<QCoro::Task<void>(Json sent)> recheck{};
 };
 

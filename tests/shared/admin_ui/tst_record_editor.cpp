@@ -5,6 +5,7 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
@@ -220,6 +221,86 @@ private slots:
         // The page says which it was.
         QTRY_COMPARE(p.snacks.size(), 2);
         QCOMPARE(p.snacks.last(), filed ? QString("Saved.") : QString("error: The record was not changed."));
+    }
+
+    // A new record has nothing of its own to read again: after a lost answer the lists of the
+    // page are read, and the hold ends only once they have come; with no list on the page it
+    // stays, saying so.
+    void aNewRecordsHoldReadsThePagesLists_data()
+    {
+        QTest::addColumn<bool>("withList");
+        QTest::newRow("a list on the page") << true;
+        QTest::newRow("nothing to read") << false;
+    }
+    void aNewRecordsHoldReadsThePagesLists()
+    {
+        QFETCH(bool, withList);
+        QWidget window;
+        window.resize(800, 600);
+        auto* page = new QWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        auto* name = new QLineEdit;
+        column->addWidget(name);
+        auto* save = new QPushButton(QStringLiteral("Save"));
+        column->addWidget(save);
+        QStringList snacks;
+        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                         [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        const auto listFails = std::make_shared<bool>(false);
+        const auto listLoads = std::make_shared<int>(0);
+        if (withList) {
+            RecordList::Options list;
+            list.loader = RecordList::wholeList([listFails, listLoads]() -> QCoro::Task<JsonRows> {
+                ++*listLoads;
+                if (*listFails)
+                    throw ApiException(QStringLiteral("The list is down."));
+                co_return JsonRows{};
+            });
+            list.headers = {QStringLiteral("Name")};
+            list.rowBuilder = [](const Json&, int) { return std::vector<TableCell>{TableCell(QString())}; };
+            list.searchable = false;
+            list.paged = false;
+            column->addWidget(new RecordList(std::move(list)));
+        }
+        int sends = 0;
+        RecordEditorOptions options;
+        options.body = [name] { return Json{{"name", name->text().toStdString()}}; };
+        options.send = [&sends](Json) -> QCoro::Task<QString> {
+            ++sends;
+            throw outcomeUnknown("The connection broke: it may or may not have been saved.");
+            co_return QString();
+        };
+        auto* editor = new RecordEditor(page, name, new LoadSign({}, page), std::move(options));
+        editor->setSaveButton(save);
+        window.show();
+        if (withList)
+            QTRY_COMPARE(*listLoads, 1);
+
+        name->setText("Fees");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(page)) && reload->isVisible());
+        if (withList) {
+            *listFails = true;
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_VERIFY(snacks.contains("error: The list is down."));
+            QTRY_VERIFY(reload->isEnabled());
+            QVERIFY(!save->isEnabled());
+            *listFails = false;
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_VERIFY(save->isEnabled());
+            QVERIFY(!heldSaveButton(page));
+            QCOMPARE(*listLoads, 3);
+        } else {
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_VERIFY(snacks.contains("error: " + kNothingReadAgain));
+            QTRY_VERIFY(reload->isEnabled());
+            QVERIFY(!save->isEnabled());
+            QVERIFY(heldSaveButton(page));
+        }
+        QCOMPARE(sends, 1);
+        QCOMPARE(name->text(), QString("Fees"));
     }
 };
 

@@ -100,13 +100,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent)
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
-    // Held on a lost answer until the class fee groups have been read again.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        QWidget* page = self.data();
-        co_await reloadShownData(page);
-    };
+    // Held on a lost answer until the links have been read again.
     editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save);
     editor_->needList(feeGroupsFailure_);

@@ -11,9 +11,9 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save.h"
-#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -102,7 +102,6 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     send_->setIcon(materialIcon(QStringLiteral("send_outlined"), ColorRole::OnPrimary, nt::kButtonIcon));
     send_->setIconSize(QSize(nt::kButtonIcon, nt::kButtonIcon));
     send_->setAutoDefault(false);
-    connect(send_, &QPushButton::clicked, this, [this] { runDetached(send()); });
 
     // The list joins once the shell's API is known.
     auto* listBody = new QWidget;
@@ -114,16 +113,58 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    refresh();
-    // A notice typed and not sent counts as unsaved.
-    edits_ = UnsavedEdits::comparing(this, [this] {
+    // A notice typed and not sent counts as unsaved; sent, the texts start again empty while
+    // the audience stays for the next notice.
+    RecordEditorOptions options;
+    options.body = [this] {
         return Json{{"title", title_->text().toStdString()},
-                    {"message", message_->text().toStdString()},
+                    {"body", message_->text().toStdString()},
                     {"toClass", classFlag_},
-                    {"class", classSection_ ? classSection_->id : 0}};
+                    {"classSectionId", classSection_ ? Json(classSection_->id) : Json()}};
+    };
+    options.check = [this] {
+        FieldErrors errors;
+        if (title_->text().trimmed().isEmpty())
+            errors.append({QStringLiteral("title"), nt::kRequired});
+        if (message_->text().trimmed().isEmpty())
+            errors.append({QStringLiteral("body"), nt::kRequired});
+        if (classFlag_ && !classSection_)
+            errors.append({QStringLiteral("classSectionId"), QStringLiteral("Choose a class.")});
+        return errors;
+    };
+    options.showErrors = [this](const FieldErrors& errors) {
+        errors_ = errors;
+        refresh();
+    };
+    const QPointer<NoticesScreen> self(this);
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const QString title = asText(member(body, "title"));
+        const QString text = asText(member(body, "body"));
+        // A class chosen earlier goes out only while the notice is addressed to a class.
+        const Json& classId = member(body, "classSectionId");
+        const std::optional<qint64> classSectionId =
+            member(body, "toClass") == Json(true) && !classId.is_null() ? std::optional<qint64>(asInt(classId))
+                                                                         : std::nullopt;
+        FinanceApi finance = usableApi(api).finance();
+        const QString said = co_await finance.sendNotice(title, text, classSectionId);
+        co_return said.isEmpty() ? QStringLiteral("Notice sent.") : said;
+    };
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the notices sent have been read again.
+    editor_ = new RecordEditor(this, formBody, new LoadSign({}, formBody), std::move(options));
+    editor_->setSaveButton(send_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        title_->setText(QString());
+        message_->setText(QString());
+        editor_->startAgain();
+        if (table_)
+            runDetached(table_->load());
     });
-    edits_->settle();
+    refresh();
 }
+
+bool NoticesScreen::isBusy() const { return editor_->isBusy(); }
 
 NoticesScreen::~NoticesScreen()
 {
@@ -187,58 +228,6 @@ void NoticesScreen::setClassFlag(bool toClass)
     refresh();
 }
 
-QCoro::Task<void> NoticesScreen::send()
-{
-    if (busy_ || !api_)
-        co_return;
-    errors_.clear();
-    if (title_->text().trimmed().isEmpty())
-        errors_.append({QStringLiteral("title"), nt::kRequired});
-    if (message_->text().trimmed().isEmpty())
-        errors_.append({QStringLiteral("body"), nt::kRequired});
-    if (classFlag_ && !classSection_)
-        errors_.append({QStringLiteral("classSectionId"), QStringLiteral("Choose a class.")});
-    refresh();
-    if (!errors_.isEmpty())
-        co_return;
-
-    const QString title = title_->text();
-    const QString body = message_->text();
-    // A class chosen earlier goes out only while the notice is addressed to a class.
-    const std::optional<qint64> classSectionId =
-        classFlag_ && classSection_ ? std::optional<qint64>(classSection_->id) : std::nullopt;
-    const AdminApi api = *api_;
-    Alive<NoticesScreen> alive(this);
-    const auto answer = std::make_shared<std::optional<QString>>();
-    ServerAction action = [api, title, body, classSectionId, answer]() -> QCoro::Task<void> {
-        AdminApi own = api;
-        FinanceApi finance = own.finance();
-        *answer = co_await finance.sendNotice(title, body, classSectionId);
-    };
-    const QPointer<NoticesScreen> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->refresh();
-    };
-    // A refusal after the page was left still shows, on the window.
-    const bool sent = co_await guarded(this, busy, action, options);
-    if (!sent || !alive)
-        co_return;
-    const QString text = answer->value_or(QString());
-    showSnack(this, text.isEmpty() ? QStringLiteral("Notice sent.") : text);
-    title_->setText(QString());
-    message_->setText(QString());
-    edits_->settle();
-    runDetached(table_->load());
-}
-
 QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
 {
     if (!api_)
@@ -298,28 +287,20 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
         co_return;
     AdminApi api = *api_;
     const qint64 id = item.id;
-    Alive<NoticesScreen> alive(this);
     ConfirmRequest request{QStringLiteral("Are you sure to delete this record?"), item.title, QStringLiteral("Delete"),
                            true};
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !alive)
-        co_return;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi own = api;
         const qint64 noticeId = id;
         MessageMenuApi messages = own.messageMenu();
         co_await messages.deleteNotice(noticeId);
     };
-    const std::optional<QString> done = QStringLiteral("Notice deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && alive)
-        runDetached(table_->load());
-}
-
-void NoticesScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    refresh();
+    const QPointer<NoticesScreen> self(this);
+    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
+        if (self && self->table_)
+            co_await self->table_->load();
+    };
+    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Notice deleted."));
 }
 
 void NoticesScreen::refresh()
@@ -334,7 +315,6 @@ void NoticesScreen::refresh()
     sendTo_->setValue(classFlag_ ? 1 : 0);
     if (classPicker_)
         classPicker_->setVisible(classFlag_);
-    send_->setEnabled(!busy_);
 }
 
 }  // namespace zorvane

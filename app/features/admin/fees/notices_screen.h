@@ -27,7 +27,7 @@ class FlowLayout;
 class PagedDataTable;
 class PickDropdown;
 class TextController;
-class UnsavedEdits;
+class RecordEditor;
 
 // "dd MMM yyyy HH:mm" in English with the clock the server sent: a time with a zone shows
 // its UTC clock, one without its own; "" without a time.
@@ -41,7 +41,7 @@ public:
 
     PagedTableController<NoticeItem>* table() const { return table_; }
     const FieldErrors& errors() const { return errors_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     bool toClass() const { return classFlag_; }
     const std::optional<ClassSectionOption>& classSection() const { return classSection_; }
 
@@ -49,11 +49,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> send();
     QCoro::Task<void> edit(NoticeItem item);
     QCoro::Task<void> remove(NoticeItem item);
     void setClassFlag(bool toClass);
-    void setBusy(bool busy);
     void refresh();
 
     std::optional<AdminApi> api_;
@@ -61,8 +59,6 @@ private:
     TextController* message_;
     bool classFlag_ = false;
     std::optional<ClassSectionOption> classSection_;
-    bool busy_ = false;
-    UnsavedEdits* edits_ = nullptr;
     FieldErrors errors_;
 
     AppTextField* titleField_;
@@ -72,6 +68,7 @@ private:
     ClassSectionPicker* classPicker_ = nullptr;
     FieldErrorText* classError_;
     QPushButton* send_;
+    RecordEditor* editor_;
     QVBoxLayout* listColumn_;
     PagedTableController<NoticeItem>* table_ = nullptr;
     PagedDataTable* list_ = nullptr;

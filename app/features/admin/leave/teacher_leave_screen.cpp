@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
+#include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"

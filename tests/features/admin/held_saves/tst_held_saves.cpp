@@ -42,6 +42,7 @@
 #include <QNetworkRequest>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -382,6 +383,19 @@ void saveTransportFare(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// A notice to every family.
+void sendNotice(QWidget* page)
+{
+    auto* title = page->findChild<AppTextField*>("title");
+    auto* message = page->findChild<AppTextField*>("message");
+    QVERIFY(title && message);
+    QTest::keyClicks(title->lineEdit(), "Sports day");
+    QTest::keyClicks(message->textEdit(), "On Friday.");
+    QPushButton* send = shownButton(page, "Send");
+    QVERIFY(send && send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+}
+
 // A fee group for the third class of the campus chosen.
 void linkClassFee(QWidget* page)
 {
@@ -600,6 +614,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
           .send = saveTransportFare, .again = pressHeld("Save")}},
+        {"notice",
+         {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
+          .again = pressHeld("Send")}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},

@@ -13,7 +13,7 @@ namespace zorvane::testing {
 inline QList<RecordPage> feesPages()
 {
     return {
-        {.name = "Notices", .location = "/notices", .title = "Notices", .field = "title"},
+        {.name = "Notices", .location = "/notices", .title = "Notices", .list = "notices", .field = "title"},
         {.name = "Fee Types",
          .location = "/fees/types",
          .title = "Fee Types",
