@@ -12,6 +12,8 @@ inline QList<RecordPage> homeworkPages()
 {
     return {
         // The school calendar's month of entries, read for the campus and month shown.
+        // A complaint about a student, filed under the typed registration number.
+        {.name = "Complaints", .location = "/homework/complaints", .title = "Student Complaints", .field = "registrationNo"},
         {.name = "School Calendar", .location = "/schedules", .title = "School Calender", .list = "schedules/events"},
     };
 }
