@@ -125,6 +125,34 @@ void AdaptiveDataTable::appendRow(AdaptiveRow row)
     updateGeometry();
 }
 
+void AdaptiveDataTable::focusRow(int row)
+{
+    if (row < 0 || row >= int(data_->rows.size()))
+        return;
+    const auto& cells = data_->rows[std::size_t(row)].cells;
+    int column = 0;
+    while (column < int(cells.size()) && !cells[std::size_t(column)].editor && !cells[std::size_t(column)].widget)
+        ++column;
+    if (column == int(cells.size()))
+        column = 0;
+    QAbstractItemView* view = phone_ ? static_cast<QAbstractItemView*>(cards_) : table_;
+    if (!view)
+        return;
+    // A live control takes the keyboard itself; an input drawn by the delegate is the view's
+    // current cell, edited as soon as the user types or presses F2.
+    QWidget* control = phone_ ? cards_->cellWidget(row, column) : table_->cellWidget(row, column);
+    const QModelIndex index = model_->index(row, phone_ ? 0 : model_->viewColumn(column));
+    view->setCurrentIndex(index);
+    view->scrollTo(index);
+    // The control itself, or the first field inside it (an input in its box).
+    QWidget* stop = control && (control->focusProxy() || (control->focusPolicy() & Qt::TabFocus)) ? control : nullptr;
+    if (control && !stop)
+        for (QWidget* child : control->findChildren<QWidget*>())
+            if (!stop && (child->focusPolicy() & Qt::TabFocus) && child->isEnabled())
+                stop = child;
+    (stop ? stop : static_cast<QWidget*>(view))->setFocus(Qt::OtherFocusReason);
+}
+
 namespace {
 
 // Whether a cell's content may set its row's height (plain texts and ticks fit any row).

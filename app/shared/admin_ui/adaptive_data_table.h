@@ -62,6 +62,9 @@ public:
     // A row added at the end, of the kinds of cells the others have: the rows above stay as
     // they are, so an added line costs one line however long the table.
     void appendRow(AdaptiveRow row);
+    // The keyboard to `row` (a line just added): on its first input or control, else on the
+    // row itself, scrolled into view.
+    void focusRow(int row);
     // One cell shows new content of the same kind (an input's new value, its error): that
     // cell repaints, and its row grows when the content needs more height.
     void setCell(int row, int column, TableCell cell);

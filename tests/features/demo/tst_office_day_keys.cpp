@@ -7,11 +7,15 @@
 #include "features/admin/admin_menu_views.h"
 #include "features/admin/router.h"
 #include "fake_server/fake_server.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/table_cells.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "theme/keyboard.h"
@@ -21,12 +25,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 
 using namespace zorvane;
@@ -169,6 +175,164 @@ class OfficeDayKeysTest : public QObject {
             if (candidate->text() == text && candidate->isVisible() && candidate->isEnabled())
                 return candidate;
         return nullptr;
+    }
+
+    // The dialog shown over the window, as a window of its own or inside it; questions aside.
+    static QDialog* shownDialog()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && !qobject_cast<ConfirmPrompt*>(dialog))
+                return dialog;
+            for (auto* dialog : window->findChildren<QDialog*>())
+                if (dialog->isVisible() && !qobject_cast<ConfirmPrompt*>(dialog))
+                    return dialog;
+        }
+        return nullptr;
+    }
+
+    // Closes the dialog shown, leaving what was typed in it when asked.
+    void closeDialog()
+    {
+        for (int i = 0; i < 5; ++i) {
+            if (auto* prompt = demo->root->findChild<ConfirmPrompt*>(); prompt && prompt->isVisible()) {
+                prompt->confirmButton()->click();
+                QTRY_VERIFY(!prompt->isVisible() || !demo->root->findChild<ConfirmPrompt*>());
+                continue;
+            }
+            QPointer<QDialog> dialog = shownDialog();
+            if (!dialog)
+                break;
+            dialog->reject();
+            (void)QTest::qWaitFor([&] { return !dialog || !dialog->isVisible() || demo->root->findChild<ConfirmPrompt*>(); });
+        }
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+    }
+
+    // The first shown table of the page with a row that has a pen, and that row.
+    std::pair<tables::CellTableView*, int> tableWithAPen() const
+    {
+        for (auto* view : screen()->findChildren<tables::CellTableView*>()) {
+            auto* model = qobject_cast<tables::CellTableModel*>(view->model());
+            if (!view->isVisible() || !model)
+                continue;
+            const auto& data = model->tableData();
+            for (int row = 0; row < int(data.rows.size()); ++row)
+                for (int column = 0; column < int(data.columns.size()); ++column)
+                    for (const CellAction& action : data.cell(row, column).actions)
+                        if (isEditAction(action))
+                            return {view, row};
+        }
+        return {nullptr, -1};
+    }
+
+    // What the edit dialogs seen said.
+    struct DialogSweep {
+        QStringList failures;
+        QStringList refusedIn;
+        QStringList savedEmpty;
+        QStringList dialogs;
+    };
+
+    // F2 on the first row with a pen of the page's shown lists; where that opens a dialog, its
+    // one-line fields emptied: Return in the first presses the dialog's main action, and where
+    // the dialog refuses with a message under a field, the keyboard is on the first field in
+    // error, read with its message; once closed, the keyboard is back on the list.
+    void tryEditDialog(const QString& path, DialogSweep& sweep)
+    {
+        QStringList& failures = sweep.failures;
+        QStringList& refusedIn = sweep.refusedIn;
+        QStringList& savedEmpty = sweep.savedEmpty;
+        QStringList& dialogs = sweep.dialogs;
+        const auto [view, row] = tableWithAPen();
+        if (!view)
+            return;
+        const QPointer<QAbstractItemView> list = view;
+        QApplication::setActiveWindow(demo->root.get());
+        view->setFocus(Qt::TabFocusReason);
+        view->setCurrentIndex(view->model()->index(row, 0));
+        press(Qt::Key_F2);
+        if (!demo->settle()) {
+            failures << path + ": F2 did not settle";
+            return;
+        }
+        const QPointer<QDialog> dialog = shownDialog();
+        if (!dialog)
+            return;  // the page edits in its own form, which the page sweep covers
+        const QString where = QStringLiteral("%1 (%2)").arg(path, dialog->windowTitle());
+        dialogs << where;
+        QList<QLineEdit*> lines;
+        for (QWidget* widget : keys::readingOrder(dialog))
+            if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && edit->isVisible() && edit->isEnabled()
+                && !edit->isReadOnly() && !edit->property("submitsItself").toBool()
+                && !qobject_cast<QComboBox*>(edit->parentWidget()))
+                lines << edit;
+        QPointer<QAbstractButton> action;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (keys::isMainAction(button) && button->isVisible() && !action)
+                action = button;
+        if (lines.isEmpty()) {
+            closeDialog();
+            return;
+        }
+        if (!action) {
+            failures << where + ": no main action";
+            closeDialog();
+            return;
+        }
+        const QString firstLine = describe(lines.first());
+        const QString actionName = describe(action);
+        int pressed = 0;
+        QObject watch;
+        connect(action, &QAbstractButton::clicked, &watch, [&pressed] { ++pressed; });
+        for (QLineEdit* edit : lines) {
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);  // emptied as typed, so the form sees it
+        }
+        lines.first()->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        if (pressed != 1)
+            failures << QStringLiteral("%1: Return in %2 pressed %3 %4 times")
+                            .arg(where, firstLine, actionName)
+                            .arg(pressed);
+        if (!demo->settle() || !QTest::qWaitFor([&action] { return !action || action->isEnabled(); })) {
+            failures << where + ": the save did not end";
+            closeDialog();
+            return;
+        }
+        if (!dialog || !dialog->isVisible())
+            savedEmpty << where;
+        QWidget* inError = nullptr;
+        if (dialog && shownDialog() == dialog)
+            for (QWidget* widget : keys::readingOrder(dialog))
+                if (!inError && (widget->property("error").toBool() || widget->property("errorUnder").toBool()))
+                    inError = widget;
+        if (inError) {
+            refusedIn << where;
+            if (!QTest::qWaitFor([inError] { return focused() == inError; }))
+                failures << QStringLiteral("%1: refused, the keyboard on %2, not on %3 (%4)")
+                                .arg(where, describe(focused()), describe(inError), inError->accessibleDescription());
+            else if (inError->accessibleDescription().isEmpty())
+                failures << where + ": " + describe(inError) + " read without its message";
+        }
+        closeDialog();
+        // Closed, saved or not, the keyboard is back on the list the dialog was opened from.
+        if (!QTest::qWaitFor([this, &list] {
+                if (!QApplication::activeWindow())
+                    QApplication::setActiveWindow(demo->root.get());  // as the host does
+                return list && (focused() == list || list->isAncestorOf(focused()));
+            }))
+            failures << QStringLiteral("%1: closed, the keyboard on %2").arg(where, describe(focused()));
+    }
+
+    static void report(const DialogSweep& sweep)
+    {
+        for (const QString& failure : sweep.failures)
+            qWarning("%s", qPrintable(failure));
+        qInfo("edit dialogs: %s; refused in: %s; closed by the save: %s", qPrintable(sweep.dialogs.join(", ")),
+              qPrintable(sweep.refusedIn.join(", ")), qPrintable(sweep.savedEmpty.join(", ")));
     }
 
 private slots:
@@ -480,6 +644,10 @@ private slots:
         QTest::newRow("New Admission") << "/students/new";
         QTest::newRow("New Employee") << "/hr/employee/new";
         QTest::newRow("Fee Types") << "/fees/types";
+        QTest::newRow("Edit School") << "/settings/school";
+        QTest::newRow("Campuses") << "/settings/campuses";
+        QTest::newRow("New visitor") << "/visitors/new";
+        QTest::newRow("Exams Held") << "/exams/helds";
     }
 
     void returnInAFieldPressesTheFormsSave()
@@ -512,6 +680,127 @@ private slots:
             QVERIFY2(!focused()->accessibleDescription().isEmpty() || focused() == save || focused() == field,
                      qPrintable(describe(focused())));
         }
+    }
+
+    // The button under or over a table of lines that adds one, pressed by keys: the keyboard
+    // goes to the new line's first input, and the line is said.
+    void anAddedLineTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Payment voucher") << "/accounts/payment/new" << "Add row";
+        QTest::newRow("Journal voucher") << "/accounts/journal/new" << "Add row";
+        QTest::newRow("Budget") << "/budget/new" << "Add row";
+    }
+
+    void anAddedLineTakesTheKeyboard()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        visit(location);
+        chooseMissingCriteria();
+        QAbstractButton* add = nullptr;
+        QTRY_VERIFY2([&] {
+            for (QAbstractButton* candidate : screen()->findChildren<QAbstractButton*>())
+                if ((candidate->text() == button || candidate->accessibleName() == button) && candidate->isVisible()
+                    && candidate->isEnabled())
+                    add = candidate;
+            return add != nullptr;
+        }(), "no such button shown");
+        std::map<AdaptiveDataTable*, int> before;
+        for (AdaptiveDataTable* table : screen()->findChildren<AdaptiveDataTable*>())
+            before[table] = int(table->rows().size());
+        // Messages of the opening go away first, so that what the press says is heard at once.
+        SnackHost* snacks = SnackHost::of(demo->root.get());
+        QVERIFY(QTest::qWaitFor([snacks] {
+            snacks->hideCurrent();
+            return !snacks->current() && snacks->pendingCount() == 0;
+        }));
+        QStringList told;
+        QObject watch;
+        connect(snacks, &SnackHost::shown, &watch, [&told](const QString& message, bool) { told << message; });
+        add->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        AdaptiveDataTable* grown = nullptr;
+        QTRY_VERIFY([&] {
+            for (const auto& [table, rows] : before)
+                if (int(table->rows().size()) == rows + 1)
+                    grown = table;
+            return grown != nullptr;
+        }());
+        const int last = int(grown->rows().size()) - 1;
+        QTRY_VERIFY(told.contains(rowAddedText(std::size_t(last) + 1)));
+        tables::CellTableView* view = grown->tableView();
+        QVERIFY(view);
+        const auto inLastRow = [&] {
+            QWidget* now = focused();
+            if (now == view)
+                return view->currentIndex().row() == last;
+            for (int column = 0; column < int(grown->columns().size()); ++column)
+                if (QWidget* control = view->cellWidget(last, column); control && (control == now || control->isAncestorOf(now)))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY2(inLastRow(), qPrintable(describe(focused())));
+        // On its first input: nothing before it in the row takes typing.
+        if (focused() == view) {
+            const auto& cells = grown->rows().back().cells;
+            const int current =
+                qobject_cast<tables::CellTableModel*>(view->model())->cellColumn(view->currentIndex().column());
+            for (int column = 0; column < current; ++column)
+                QVERIFY(!cells[std::size_t(column)].editor && !cells[std::size_t(column)].widget);
+        }
+        // The line is left unsaved: the page is left by answering the question on leaving.
+        demo->root->router()->go(QStringLiteral("/"));
+        closeDialog();
+        QVERIFY(demo->settle());
+    }
+
+    // Every edit dialog the lists of the menu's pages open as they come (see tryEditDialog).
+    void everyEditDialogSavesOnReturnAndShowsTheFieldInError()
+    {
+        DialogSweep sweep;
+        for (const QString& path : demo->menuPaths()) {
+            if (!demo->open(path))
+                sweep.failures << path + ": still loading";
+            else
+                tryEditDialog(path, sweep);
+        }
+        report(sweep);
+        QVERIFY2(sweep.failures.isEmpty(), qPrintable(QStringLiteral("%1 dialogs wrong (above)").arg(sweep.failures.size())));
+        QVERIFY(!sweep.refusedIn.isEmpty());
+    }
+
+    // The edit dialogs of lists that a page shows once its criteria are chosen by keys.
+    void editDialogsOfListsShownLaterSaveOnReturn_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("button");      // pressed once the criteria are chosen; none: the list comes by itself
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("Exams Held") << "/exams/helds" << "" << "ExamHeld Edit";
+    }
+
+    void editDialogsOfListsShownLaterSaveOnReturn()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        visit(location);
+        chooseMissingCriteria();
+        if (!button.isEmpty()) {
+            QPushButton* search = nullptr;
+            QTRY_VERIFY2((search = buttonLabelled(button)), "no such button shown");
+            search->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+        }
+        QVERIFY(demo->settle());
+        DialogSweep sweep;
+        tryEditDialog(location, sweep);
+        report(sweep);
+        QCOMPARE(sweep.dialogs.size(), 1);
+        if (!dialog.isEmpty())
+            QVERIFY2(sweep.dialogs.first().contains(dialog), qPrintable(sweep.dialogs.first()));
+        QVERIFY2(sweep.failures.isEmpty(), qPrintable(sweep.failures.join("; ")));
     }
 
     // Every form of the menu's pages, its main action pressed by keys as the page opens: a field

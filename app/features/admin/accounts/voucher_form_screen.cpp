@@ -499,6 +499,7 @@ void VoucherFormScreen::showGrid()
             // One line more: the lines above stay as they are.
             self->rows_.push_back({});
             self->grid_->appendRow(self->lineRow(self->rows_.size() - 1));
+            self->grid_->focusRow(int(self->rows_.size()) - 1);
             showSnack(self, rowAddedText(self->rows_.size()));
         });
         return button;

@@ -12,8 +12,10 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "theme/icons.h"
 
@@ -138,7 +140,6 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     listColumn->addWidget(sendBox_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
     auto* page = new SectionPage(QStringLiteral("Recieve Fee"),
                                  {new SectionCard(QStringLiteral("Recieve Fee"), formBody, add_), withCardGap(cardBox_),
@@ -147,9 +148,74 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    // The students listed are the typed work; the date and the message choice go with them.
+    RecordEditorOptions options;
+    options.body = [this] {
+        Json items = Json::array();
+        Json keys = Json::array();
+        for (const Row& row : rows_) {
+            items.push_back(Json{{"registrationNo", row.registrationNo.toStdString()}, {"received", row.received}});
+            keys.push_back(row.key);
+        }
+        return Json{{"items", items}, {"keys", keys}};
+    };
+    options.check = [this] {
+        return rows_.isEmpty() ? FieldErrors{{QStringLiteral("items"), QStringLiteral("Add at least one student.")}}
+                               : FieldErrors{};
+    };
+    const QPointer<ReceiveFeeScreen> self(this);
+    options.send = [self](Json listed) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        Json body = Json::object();
+        body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
+        body["sendMessage"] = self && self->sendMessage_;
+        body["items"] = member(listed, "items");
+        // The rows that go out, for the receipt and to leave the list once booked.
+        if (self) {
+            self->sent_.clear();
+            for (const Json& key : member(listed, "keys"))
+                for (const Row& row : self->rows_)
+                    if (row.key == asInt(key))
+                        self->sent_.append(row);
+        }
+        FeeSetupApi fees = usableApi(api).feeSetup();
+        co_await fees.receiveList(body);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    options.reloadAfterSave = false;
+    // After an unknown outcome each listed student's receivable is read again: a booked
+    // payment shows as a lower balance. The rows stay.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        if (!self)
+            co_return;
+        QStringList regs;
+        for (const Row& row : self->rows_)
+            regs << row.registrationNo;
+        FeeSetupApi fees = usableApi(api).feeSetup();
+        for (const QString& reg : regs) {
+            const Json receivable = co_await fees.receivables(reg);
+            if (!self)
+                co_return;
+            for (Row& row : self->rows_) {
+                if (row.registrationNo != reg)
+                    continue;
+                row.balance = asNum(member(receivable, "balance"));
+                row.lateFee = asNum(member(receivable, "lateFee"));
+            }
+        }
+        self->refreshRows();
+    };
+    editor_ = new RecordEditor(this, listBody, new LoadSign({}, listBody), std::move(options));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] { booked(); });
     refresh();
     refreshRows();
 }
+
+bool ReceiveFeeScreen::isBusy() const { return editor_->isBusy(); }
 
 void ReceiveFeeScreen::showEvent(QShowEvent* event)
 {
@@ -313,73 +379,15 @@ QCoro::Task<void> ReceiveFeeScreen::remove(qint64 key)
     refreshRows();
 }
 
-QCoro::Task<void> ReceiveFeeScreen::save()
+void ReceiveFeeScreen::booked()
 {
-    if (busy_)
-        co_return;
-    if (rows_.isEmpty()) {
-        showSnack(this, QStringLiteral("Add at least one student."), true);
-        co_return;
-    }
-    if (!api_)
-        co_return;
-    const QList<Row> sent = rows_;
-    Json items = Json::array();
-    for (const Row& row : sent)
-        items.push_back(Json{{"registrationNo", row.registrationNo.toStdString()}, {"received", row.received}});
-    Json body = Json::object();
-    body["receivedOn"] = ymd(receivedOn_).toStdString();
-    body["sendMessage"] = sendMessage_;
-    body["items"] = std::move(items);
-
-    AdminApi api = *api_;
-    Alive<ReceiveFeeScreen> alive(this);
-    // Everything handed to the wrapper is a local: temporaries inside a co_await expression
-    // are not safe with our compiler.
-    ServerAction action = [api, body]() -> QCoro::Task<void> {
-        AdminApi own = api;
-        const Json sent = body;
-        FeeSetupApi fees = own.feeSetup();
-        co_await fees.receiveList(sent);
-    };
-    std::function<void(bool)> busy = [self = QPointer<ReceiveFeeScreen>(this)](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Information added to database successfully.");
-    // After an unknown outcome each listed student's receivable is read again: a booked
-    // payment shows as a lower balance. The rows stay.
-    options.recheck = [api, self = QPointer<ReceiveFeeScreen>(this)]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        QStringList regs;
-        for (const Row& row : self->rows_)
-            regs << row.registrationNo;
-        AdminApi own = api;
-        FeeSetupApi fees = own.feeSetup();
-        for (const QString& reg : regs) {
-            const Json receivable = co_await fees.receivables(reg);
-            if (!self)
-                co_return;
-            for (Row& row : self->rows_) {
-                if (row.registrationNo != reg)
-                    continue;
-                row.balance = asNum(member(receivable, "balance"));
-                row.lateFee = asNum(member(receivable, "lateFee"));
-            }
-        }
-        self->refreshRows();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !alive)
-        co_return;
-
+    const QList<Row> sent = sent_;
     // The rows that went out leave the list; one added while the save ran stays.
     rows_.removeIf([&sent](const Row& row) {
         return std::any_of(sent.begin(), sent.end(), [&row](const Row& s) { return s.key == row.key; });
     });
     refreshRows();
+    editor_->startAgain();
 
     ReceiptLines lines{{QStringLiteral("Received on"), dmy(receivedOn_)}};
     std::int64_t total = 0;
@@ -391,19 +399,12 @@ QCoro::Task<void> ReceiveFeeScreen::save()
     openFeeReceipt(this, lines);
 }
 
-void ReceiveFeeScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    refresh();
-}
-
 void ReceiveFeeScreen::refresh()
 {
     reg_->setErrorText(regError_);
     amount_->setErrorText(amountError_);
     amount_->setEnabled(loaded_);
     add_->setEnabled(loaded_);
-    save_->setEnabled(!busy_);
     cardBox_->setStudent(card_);
     amountBox_->setText(QStringLiteral("Amount  ") + amountText(balance_));
     lateFeeBox_->setText(QStringLiteral("Late Fee  ") + amountText(lateFee_));

@@ -22,6 +22,7 @@ class QPushButton;
 namespace zorvane {
 
 class AppTextField;
+class RecordEditor;
 class CampusClassPicker;
 class DateBox;
 class FormGrid;
@@ -48,7 +49,7 @@ public:
     const QList<Row>& rows() const { return rows_; }
     const std::optional<Json>& card() const { return card_; }
     bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,10 +58,10 @@ private:
     QCoro::Task<void> lookup();
     void add();
     QCoro::Task<void> remove(qint64 key);
-    QCoro::Task<void> save();
+    // A save went through: the rows sent leave the list, and their receipt opens.
+    void booked();
     void clearCard();
     bool listed(const QString& registrationNo) const;
-    void setBusy(bool busy);
     void refresh();
     void refreshRows();
 
@@ -75,10 +76,11 @@ private:
     double lateFee_ = 0;
     bool loaded_ = false;
     bool sendMessage_ = false;
-    bool busy_ = false;
     std::optional<QString> regError_;
     std::optional<QString> amountError_;
     QList<Row> rows_;  // newest first
+    // The rows of the save under way.
+    QList<Row> sent_;
     qint64 nextKey_ = 1;
     RequestSerial lookups_;
 
@@ -97,6 +99,7 @@ private:
     QLabel* totalAmount_;
     QCheckBox* sendBox_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "shared/admin_ui/record_editor.h"
+#include "theme/keyboard.h"
 
 #include <QHash>
 #include <QLabel>
@@ -175,6 +176,8 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
         sessionGrid->addWidget(boxes.value(QString::fromLatin1(key)));
     save_ = saveButton([] {});
     save_->setObjectName(QStringLiteral("save"));
+    // Return in a field of any card of the form presses it.
+    keys::markForm(this);
     cards->addWidget(new SectionCard(QStringLiteral("Session Information"), session, save_));
 
     page->addChild(content_);

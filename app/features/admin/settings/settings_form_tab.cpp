@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 #include <exception>
 #include <memory>
@@ -422,6 +423,10 @@ QWidget* SettingsFormTab::makeCriteriaTable()
         syncCriteria();
         criteria_.push_back({});
         bindCriteria();
+        // The keyboard to the new row's first field, and the row said.
+        if (!criteriaInputs_.isEmpty())
+            criteriaInputs_[criteriaInputs_.size() - 2]->setFocus(Qt::OtherFocusReason);
+        showSnack(this, rowAddedText(criteria_.size()));
     });
     column->addWidget(add, 0, Qt::AlignLeft);
     criteriaAdd_ = add;
@@ -481,6 +486,12 @@ void SettingsFormTab::bindCriteria()
             if (i < int(criteria_.size()))
                 criteria_.erase(criteria_.begin() + i);
             bindCriteria();
+            // The pressed Delete is gone: the keyboard to the Delete now in its place, else to
+            // the row above's, else to "+ Add Row".
+            const int left = int(criteria_.size());
+            QWidget* next = left == 0 ? static_cast<QWidget*>(criteriaAdd_)
+                                      : criteriaControls_[1 + 3 * std::min(i, left - 1) + 2];
+            next->setFocus(Qt::OtherFocusReason);
         });
         grid->addWidget(percentage, i + 1, 0);
         grid->addWidget(discount, i + 1, 1);

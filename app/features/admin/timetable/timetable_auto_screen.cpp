@@ -138,6 +138,7 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     connect(add, &QPushButton::clicked, this, [this] {
         others_.push_back(std::make_shared<OtherPeriodLine>());
         showOthers();
+        othersTable_->table()->focusRow(int(others_.size()) - 1);
         showSnack(this, rowAddedText(others_.size()));
     });
     bodyColumn->addWidget(add, 0, Qt::AlignLeft);

@@ -22,6 +22,8 @@
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/receive_fee_screen.h"
+#include "fake_server/demo/roster.h"
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
@@ -383,6 +385,27 @@ void saveTransportFare(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// 1,000 received from the first student of the school.
+void receiveFee(QWidget* page)
+{
+    auto* screen = qobject_cast<ReceiveFeeScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("registrationNo");
+    auto* amount = page->findChild<AppTextField*>("receiveAmount");
+    QVERIFY(reg && amount);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(screen->isLoaded());
+    amount->lineEdit()->selectAll();
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClicks(amount->lineEdit(), "1000");
+    QTest::mouseClick(page->findChild<QPushButton*>("add"), Qt::LeftButton);
+    QTRY_COMPARE(screen->rows().size(), 1);
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 // A notice to every family.
 void sendNotice(QWidget* page)
 {
@@ -614,6 +637,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
           .send = saveTransportFare, .again = pressHeld("Save")}},
+        // Each listed student's receivable is read again; the rows stay.
+        {"fee receipt",
+         {.location = "/fees/receive", .endpoint = "fees/receive/list", .read = "fees/receivables", .send = receiveFee,
+          .again = pressHeld("Save")}},
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},

@@ -361,17 +361,26 @@ private slots:
     void criteriaRowsAreTrimmedAndEmptyOnesDropped()
     {
         open();
+        QApplication::setActiveWindow(tab->window());
         QPushButton* add = tab->findChild<QPushButton*>("addCriteria");
-        add->click();
+        add->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(add, Qt::Key_Space);
+        // The keyboard goes to the new row's first field, and the row is said.
+        QTRY_COMPARE(QApplication::focusWidget(), tab->criteriaInputs().at(2));
+        QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
         add->click();
         QCOMPARE(tab->criteriaInputs().size(), 6);
+        QTRY_COMPARE(QApplication::focusWidget(), tab->criteriaInputs().at(4));
         QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("70 - 80"));
         QTest::keyClicks(tab->criteriaInputs().at(2), "  80 - 90 ");
         QTest::keyClicks(tab->criteriaInputs().at(3), " 10 ");
-        // Delete the first row: the typed rows move up.
+        // Delete the first row: the typed rows move up, and the keyboard is on the Delete now in
+        // the pressed one's place.
         buttonOf(tab->criteriaTable(), "Delete")->click();
         QTRY_COMPARE(tab->criteriaInputs().size(), 4);
         QCOMPARE(tab->criteriaInputs().at(0)->text(), QString("  80 - 90 "));
+        QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
+                     QString("Delete 1"));
         tab->saveButton()->click();
         QTRY_COMPARE(puts().size(), 1);
         QCOMPARE(puts().at(0).json()["discountCriteria"], Json::array({{{"percentage", "80 - 90"}, {"discount", "10"}}}));

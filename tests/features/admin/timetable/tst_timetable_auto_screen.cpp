@@ -259,10 +259,12 @@ private slots:
         QFETCH(QString, duration);
         QFETCH(bool, accepted);
         open();
+        QApplication::setActiveWindow(screen->window());
         press("Add");
         QTRY_COMPARE(othersTable()->rowCount(), 2);
-        // Said, so that the press is not met by silence.
+        // Said, so that the press is not met by silence, and the keyboard is on the new line.
         QTRY_COMPARE(f.snacks, QStringList{"Row 2 added."});
+        QTRY_COMPARE(QApplication::focusWidget(), input("Period", 1));
         typeOther("Period", 1, period);
         typeOther("Describtion", 1, description);
         typeOther("Duration", 1, duration);
