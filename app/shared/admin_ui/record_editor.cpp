@@ -152,15 +152,20 @@ QCoro::Task<void> RecordEditor::load()
     showState();
 }
 
+std::function<void(bool)> RecordEditor::busyFlag()
+{
+    const QPointer<RecordEditor> guard(this);
+    return [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+}
+
 QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
 {
     if (busy_ || !page_)
         co_return false;
-    const QPointer<RecordEditor> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
+    std::function<void(bool)> busy = busyFlag();
     QWidget* context = page_;
     if (options_.saysOn) {
         context = options_.saysOn;
@@ -174,11 +179,7 @@ QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QStrin
 {
     if (busy_ || !page_)
         co_return false;
-    const QPointer<RecordEditor> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
+    std::function<void(bool)> busy = busyFlag();
     QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
     co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
 }

@@ -130,6 +130,8 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    // setBusy for a save or delete, which may end after the editor has gone.
+    std::function<void(bool)> busyFlag();
     bool listMissing() const;
     void showState();
     QCoro::Task<void> pressed();
