@@ -320,18 +320,29 @@ QCoro::Task<void> FormDialog::save()
     // the save was booked and the dialog closes as saved; else the read values become the
     // base of the next save, and the typed values stay.
     const QString done = successMessage_;
-    options.recheck = [guard, reread, sentBody, done]() -> QCoro::Task<void> {
+    const auto booked = [guard, done] {
+        QWidget* over = guard->parentWidget() ? guard->parentWidget() : guard.data();
+        if (!done.isEmpty())
+            showSnack(over, done);
+        guard->held_ = false;
+        guard->accept();
+    };
+    const auto lookFor = recheck_;
+    options.recheck = [guard, reread, sentBody, booked, lookFor]() -> QCoro::Task<void> {
+        if (lookFor) {
+            const Json sent = *sentBody;
+            const bool found = co_await lookFor(sent);
+            if (guard && found)
+                booked();
+            co_return;
+        }
         if (!reread)
             co_return;
         const std::optional<Json> fresh = co_await reread();
         if (!guard || !fresh)
             co_return;
         if (holdsAll(*fresh, *sentBody)) {
-            QWidget* over = guard->parentWidget() ? guard->parentWidget() : guard.data();
-            if (!done.isEmpty())
-                showSnack(over, done);
-            guard->held_ = false;
-            guard->accept();
+            booked();
             co_return;
         }
         guard->initial_ = *fresh;

@@ -106,6 +106,12 @@ public:
     // The form's own refusal of its values (an amount that reads as no number), shown under the
     // fields before anything is sent or read again.
     void setCheck(std::function<FieldErrors(const Json& values)> check) { check_ = std::move(check); }
+    // After a save whose answer was lost: reads what the save touched and answers whether the
+    // school holds the values sent (a failed read fails, and the save stays held); booked, the
+    // dialog closes as saved, else the typed values stay. None: the record is read again
+    // (setFreshValues) and compared with what was sent. For a new record, which no fresh read
+    // finds, looked for among those it joins.
+    void setRecheck(std::function<QCoro::Task<bool>(Json sent)> recheck) { recheck_ = std::move(recheck); }
     // Values that follow from the field `key` when the user changes it (see FieldFollower).
     void setFollowUp(const QString& key, FollowUp ask);
     bool isBusy() const { return busy_; }
@@ -136,6 +142,7 @@ private:
     FreshValues reread_;
     EntryLists lists_;
     std::function<FieldErrors(const Json&)> check_;
+    std::function<QCoro::Task<bool>(Json)> recheck_;
     FieldFollower* follower_ = nullptr;
     Json initial_;
     RecordValues values_;

@@ -17,7 +17,8 @@ namespace zorvane {
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
     : QObject(page), page_(page), content_(content), options_(std::move(options))
 {
-    sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); });
+    // A sign of the page's own, never a window of its own, until the page places it.
+    sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
     edits_ = UnsavedEdits::comparing(page, [this] {
         Json form = options_.body ? options_.body() : Json::object();
         return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
@@ -87,10 +88,22 @@ void RecordEditor::showState()
         save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
 
+std::function<void(bool)> RecordEditor::busyFlag()
+{
+    const QPointer<RecordEditor> guard(this);
+    return [guard](bool on) {
+        if (guard)
+            guard->setBusy(on);
+    };
+}
+
 void RecordEditor::setBusy(bool busy)
 {
+    const bool changed = busy_ != busy;
     busy_ = busy;
     showState();
+    if (changed)
+        Q_EMIT busyChanged(busy);
 }
 
 void RecordEditor::startAgain()
@@ -141,38 +154,38 @@ QCoro::Task<void> RecordEditor::load()
         showSnack(page_, *failure, true);
         co_return;
     }
-    failure_ = failure;
-    loaded_ = true;
-    if (!failure) {
-        if (show)
-            show();
-        loadedBody_ = options_.body ? options_.body() : Json::object();
-        edits_->settle();
+    if (failure) {
+        failure_ = failure;
+        loaded_ = true;
+        showState();
+        co_return;
     }
+    showLoaded(show);
+}
+
+void RecordEditor::showLoaded(const std::function<void()>& show)
+{
+    failure_.reset();
+    loaded_ = true;
+    idle_ = false;
+    if (show)
+        show();
+    loadedBody_ = options_.body ? options_.body() : Json::object();
+    edits_->settle();
     showState();
 }
 
-std::function<void(bool)> RecordEditor::busyFlag()
+QCoro::Task<void> RecordEditor::recheck()
 {
-    const QPointer<RecordEditor> guard(this);
-    return [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-}
-
-QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
-{
-    if (busy_ || !page_)
-        co_return false;
-    std::function<void(bool)> busy = busyFlag();
-    QWidget* context = page_;
-    if (options_.saysOn) {
-        context = options_.saysOn;
-        if (!options.holdIn)
-            options.holdIn = page_;
-    }
-    co_return co_await guarded(context, busy, std::move(action), std::move(options));
+    if (!options_.load)
+        co_return;
+    const auto ticket = serial_.next();
+    Alive<RecordEditor> self(this);
+    const auto loader = options_.load;
+    // A failure goes to the hold, which stays.
+    const std::function<void()> show = co_await loader();
+    if (self && page_ && serial_.isLatest(ticket))
+        showLoaded(show);
 }
 
 QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)
@@ -182,6 +195,32 @@ QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QStrin
     std::function<void(bool)> busy = busyFlag();
     QWidget* context = options_.saysOn ? options_.saysOn.data() : page_.data();
     co_return co_await runDelete(context, std::move(action), std::move(done), std::move(busy));
+}
+
+QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
+{
+    if (busy_ || !page_)
+        co_return false;
+    const QPointer<RecordEditor> guard(this);
+    std::function<void(bool)> busy = busyFlag();
+    // The action's own listener, then the page's.
+    const std::function<void(bool)> told = options.onHeld;
+    const std::function<void(bool)> page = options_.onHeld;
+    options.onHeld = [guard, told, page](bool held) {
+        if (guard)
+            guard->held_ = held;
+        if (told)
+            told(held);
+        if (page)
+            page(held);
+    };
+    QWidget* context = page_;
+    if (options_.saysOn) {
+        context = options_.saysOn;
+        if (!options.holdIn)
+            options.holdIn = page_;
+    }
+    co_return co_await guarded(context, busy, std::move(action), std::move(options));
 }
 
 void RecordEditor::press()
@@ -209,9 +248,7 @@ QCoro::Task<bool> RecordEditor::save()
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    // A page in a dialog says its success on the window behind, which outlives the dialog.
-    const QPointer<QWidget> says(options_.saysOn ? options_.saysOn.data() : page_.data());
-    ServerAction action = [options, refused, sent, base, guard, asking, says]() -> QCoro::Task<void> {
+    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
@@ -226,7 +263,9 @@ QCoro::Task<bool> RecordEditor::save()
         const QString message = co_await options.send(body);
         if (!asking)
             co_return;
-        if ((!options.savedMessage || !options.savedMessage->isEmpty()) && says)
+        // Said where the page's messages show: a dialog may close at once.
+        QWidget* says = options.saysOn ? options.saysOn.data() : asking.data();
+        if (!options.savedMessage || !options.savedMessage->isEmpty())
             showSnack(says, options.savedMessage.value_or(message));
         // Save stays disabled until the record has been read again.
         if (guard && options.reloadAfterSave)
@@ -239,7 +278,6 @@ QCoro::Task<bool> RecordEditor::save()
     };
     if (options_.onRefusal)
         guardOptions.onRefusal = options_.onRefusal;
-    guardOptions.onHeld = options_.onHeld;
     guardOptions.recheck = [guard, sent]() -> QCoro::Task<void> {
         if (guard)
             co_await guard->recheckSaved(sent);

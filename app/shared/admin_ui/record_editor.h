@@ -60,7 +60,8 @@ struct RecordEditorOptions {
     // Takes a refusal (its message and field errors) in place of showErrors and the error snack,
     // for a page that says a refusal on itself (a dialog's error line).
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
-    // Told true when a save is held after an answer that was lost, and false when the hold ends.
+    // Told true when a save or another action of the editor is held after an answer that was
+    // lost, and false when the hold ends.
     std::function<void(bool)> onHeld{};
     // Where the messages of a save show, for a page in a dialog: the window behind it, which
     // outlives the dialog (the hold stays in the page). None: the page.
@@ -113,13 +114,19 @@ public:
     // Another action of the page on its record (a line's delete) under the same busy flag and
     // hold as a save.
     QCoro::Task<bool> run(ServerAction action, GuardOptions options);
-    // Deletes the record (see runDelete) under the same busy flag; answers whether it is gone.
-    // A refusal shows where the editor's messages go.
+    // A removal under the same busy flag, through runDelete: answers whether what it removed is
+    // gone (removed now, already gone, or its answer was lost), for the page to read again.
     QCoro::Task<bool> remove(ServerAction action, std::optional<QString> done = std::nullopt);
+    // Reads the record again for a held action's recheck (GuardOptions::recheck): fails with why
+    // the read failed, so that the action stays held until the record has really been read.
+    QCoro::Task<void> recheck();
 
     // Whether the record is on screen (loaded, and not failed).
     bool isLoaded() const { return loaded_ && !failure_; }
     bool isBusy() const { return busy_; }
+    // A save or action is held after an answer that was lost (see guarded): the page may be
+    // left, and nothing else of it runs until the hold ends.
+    bool isHeld() const { return held_; }
     // The body as it was when the record was last shown as loaded.
     const Json& loadedBody() const { return loadedBody_; }
     // Forgets the record shown: the form is the empty one a new record starts from.
@@ -127,11 +134,16 @@ public:
 
 Q_SIGNALS:
     void saved();
+    // A save or action of the editor started (true) or ended (false); a held one ends when
+    // its hold does. For a page whose controls stand still while it runs.
+    void busyChanged(bool busy);
 
 private:
     void setBusy(bool busy);
-    // setBusy for a save or delete, which may end after the editor has gone.
+    // Sets the busy flag while this editor lives, for guarded.
     std::function<void(bool)> busyFlag();
+    // Shows a load's answer (of the latest load) as loaded.
+    void showLoaded(const std::function<void()>& show);
     bool listMissing() const;
     void showState();
     QCoro::Task<void> pressed();
@@ -151,6 +163,7 @@ private:
     std::optional<QString> failure_;
     bool busy_ = false;
     bool canSave_ = true;
+    bool held_ = false;
     Json loadedBody_ = Json::object();
 };
 

@@ -261,6 +261,8 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             cell.text->setMaxLength(spec.maxLength);
         if (spec.secret)
             cell.text->setSecret(true);
+        if (!spec.placeholder.isEmpty())
+            cell.text->setPlaceholderText(spec.placeholder);
         connect(cell.text, &AppTextField::textEdited, this, [this, key](const QString& text) {
             if (filling_)
                 return;

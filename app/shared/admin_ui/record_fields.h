@@ -57,6 +57,7 @@ struct FieldSpec {
     int lines = 0;          // a multiline field's height in lines; 0: the usual 3
     int maxLength = 0;      // a text field stops taking characters there; 0: no limit
     bool secret = false;    // a text field shows dots for what is typed (a password)
+    QString placeholder{};  // a text field's hint, shown while it is empty
     // A choice field whose list of options could not be loaded: what failed, said under the
     // drop-down with "Try again" (which runs retryOptions). While it stands the form is not
     // sent (formBody refuses it), so a save never goes out without the choice the list was for.

@@ -85,6 +85,7 @@ const EditingPage kEditingPages[] = {
     {"budget", "/budget/new", "budgetName"},
     {"voucher", "/accounts/payment/new", "voucherNo"},
     {"school details", "/settings/school", "companyName"},
+    {"role", "/users/roles", "roleName"},
     {"student form", "/students/new", "field-name"},
     {"fee structure", "/fees/structure?campusId=1&classId=2", "feeGroupName"},
     {"salary payment", "/hr/payment", "voucherNo"},

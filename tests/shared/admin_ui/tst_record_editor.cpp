@@ -11,6 +11,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/task_result.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -202,10 +203,15 @@ private slots:
         QTRY_VERIFY(p.editor->isLoaded());
         p.name->setText("Fees 2");
         p.sendFailure = outcomeUnknown("The connection broke: it may or may not have been saved.");
+        // The page's controls stand still from the press until the hold ends.
+        QList<bool> busy;
+        QObject::connect(p.editor, &RecordEditor::busyChanged, p.page, [&busy](bool on) { busy << on; });
         QTest::mouseClick(p.save, Qt::LeftButton);
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
         QVERIFY(!p.save->isEnabled());
+        QCOMPARE(busy, QList<bool>{true});
+        QVERIFY(p.editor->isHeld());
         QCOMPARE(p.snacks, QStringList{"error: The connection broke: it may or may not have been saved."});
 
         if (filed)
@@ -214,6 +220,8 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(p.save->isEnabled());
         QVERIFY(!heldSaveButton(p.page));
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(!p.editor->isHeld());
         QCOMPARE(p.loads, filed ? loads + 1 : loads);
         QCOMPARE(p.name->text(), QString("Fees 2"));
         QCOMPARE(UnsavedEdits::in(p.page), !filed);
@@ -221,6 +229,84 @@ private slots:
         // The page says which it was.
         QTRY_COMPARE(p.snacks.size(), 2);
         QCOMPARE(p.snacks.last(), filed ? QString("Saved.") : QString("error: The record was not changed."));
+    }
+
+    // Another action of the page whose answer was lost, held until recheck() has read the
+    // record: a read that fails keeps it held; one that comes ends it and shows the record.
+    void anActionHeldUntilTheRecordIsReadAgain()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        const QPointer<RecordEditor> editor(p.editor);
+        ServerAction lost = []() -> QCoro::Task<void> {
+            throw outcomeUnknown("The connection broke: it may or may not have been saved.");
+            co_return;
+        };
+        GuardOptions options;
+        options.recheck = [editor]() -> QCoro::Task<void> {
+            if (editor)
+                co_await editor->recheck();
+        };
+        // Held: the action answers at once that it did not go through.
+        QCOMPARE(testing::runTask(p.editor->run(lost, options)).value, std::optional<bool>(false));
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
+        QVERIFY(p.editor->isHeld());
+
+        p.loadFailures = {"Records are being moved."};
+        p.held = stored("Fees 3", 20.0);
+        const int loads = p.loads;
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(p.snacks.last(), QString("error: Records are being moved."));
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(p.editor->isHeld());
+        QCOMPARE(p.name->text(), QString("Fees"));
+
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!p.editor->isHeld());
+        QCOMPARE(p.loads, loads + 2);
+        QCOMPARE(p.name->text(), QString("Fees 3"));
+        QVERIFY(p.save->isEnabled());
+        QVERIFY(!UnsavedEdits::in(p.page));
+    }
+
+    // A removal answers whether what it removed is gone: removed now, already gone, or its
+    // answer lost (then told, not held); a refusal keeps it. The page's controls stand still
+    // while it runs.
+    void aRemovalAnswersWhetherItIsGone_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("removed") << "removed" << true;
+        QTest::newRow("already gone") << "404" << true;
+        QTest::newRow("answer lost") << "lost" << true;
+        QTest::newRow("refused") << "403" << false;
+    }
+    void aRemovalAnswersWhetherItIsGone()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, gone);
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        QList<bool> busy;
+        QObject::connect(p.editor, &RecordEditor::busyChanged, p.page, [&busy](bool on) { busy << on; });
+        ServerAction removal = [outcome]() -> QCoro::Task<void> {
+            if (outcome == "404" || outcome == "403") {
+                ApiException refusal(outcome == "404" ? QStringLiteral("Not found.") : QStringLiteral("Not allowed."));
+                refusal.setStatus(outcome.toInt());
+                throw refusal;
+            }
+            if (outcome == "lost")
+                throw outcomeUnknown("The connection broke: it may or may not have been saved.");
+            co_return;
+        };
+        const auto answer = testing::runTask(p.editor->remove(removal, QStringLiteral("Line removed.")));
+        QCOMPARE(answer.value, std::optional<bool>(gone));
+        QCOMPARE(busy, (QList<bool>{true, false}));
+        QVERIFY(!heldSaveButton(p.page));
+        QVERIFY(p.save->isEnabled());
     }
 
     // A new record has nothing of its own to read again: after a lost answer the lists of the

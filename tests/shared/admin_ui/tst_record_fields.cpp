@@ -309,7 +309,7 @@ private slots:
     void formWritesEditsIntoTheValues()
     {
         auto picker = FakePicker::install();
-        FieldSpec name{.key = "name", .label = "Name", .required = true};
+        FieldSpec name{.key = "name", .label = "Name", .required = true, .placeholder = "Enter the hall's name..."};
         FieldSpec day{.key = "day", .label = "Day", .kind = FieldKind::Date, .width = 200};
         FieldSpec room{.key = "roomId", .label = "Room", .kind = FieldKind::Choice, .options = {{1, "A"}, {2, "B"}}};
         RecordValues values = makeValues({{"name", "East"}});
@@ -317,6 +317,7 @@ private slots:
         RecordFields form({name, day, room}, values, {}, [&](const QString& key) { changedKeys << key; });
 
         QCOMPARE(form.textField("name")->label(), QString("Name *"));
+        QCOMPARE(form.textField("name")->lineEdit()->placeholderText(), QString("Enter the hall's name..."));
         QCOMPARE(form.textField("name")->text(), QString("East"));
         QTest::keyClicks(form.textField("name")->lineEdit(), " Hall");
         QCOMPARE((*values)["name"], Json("East Hall"));

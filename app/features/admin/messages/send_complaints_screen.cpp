@@ -9,12 +9,15 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <coroutine>
 
@@ -50,8 +53,59 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
                             QStringLiteral("Campus"), QStringLiteral("Message"), QStringLiteral("Action")},
                            QStringLiteral("No student added yet."));
     table_->setWrapWidth(5, kComplaintListMessageWidth);
-    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { sending_->press(); });
     page->addChild(new SectionCard(QStringLiteral("Complain Send List"), table_, send_));
+
+    const QPointer<SendComplaintsScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    options.check = [self]() -> FieldErrors {
+        if (self && self->entries_.isEmpty())
+            return {{QStringLiteral("items"), QStringLiteral("No data found")}};
+        return {};
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> shellApi = self ? self->api() : std::nullopt;
+        if (!shellApi)
+            throw SaveCancelled();
+        AdminApi local = *shellApi;
+        const QString answer = co_await local.messageMenu().sendComplaints(member(body, "items"));
+        if (self)
+            self->sentAway(body);
+        co_return answer.isEmpty() ? kMessagesSent : answer;
+    };
+    options.reloadAfterSave = false;
+    // The school writes the complaint messages itself: the check counts today's.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        std::optional<AdminApi> shellApi = self ? self->api() : std::nullopt;
+        if (!shellApi)
+            throw ApiException(kNothingReadAgain);
+        const std::function<QCoro::Task<void>()> check = sentMessagesCheck(self.data(), *shellApi, QString());
+        co_await check();
+    };
+    sending_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
+    sending_->setSaveButton(send_, false);
+    showList();
+}
+
+Json SendComplaintsScreen::body() const
+{
+    Json items = Json::array();
+    for (const Entry& entry : entries_)
+        items.push_back(Json{{"regNo", complaintText(entry.row, "regNo").toStdString()},
+                             {"message", complaintText(entry.row, "message").toStdString()}});
+    return Json{{"items", items}};
+}
+
+void SendComplaintsScreen::sentAway(const Json& sent)
+{
+    // An entry is its student and complaint: the list holds each student once.
+    const Json& items = member(sent, "items");
+    entries_.removeIf([&items](const Entry& entry) {
+        const Json item{{"regNo", complaintText(entry.row, "regNo").toStdString()},
+                        {"message", complaintText(entry.row, "message").toStdString()}};
+        return std::find(items.begin(), items.end(), item) != items.end();
+    });
     showList();
 }
 
@@ -70,13 +124,6 @@ std::optional<AdminApi> SendComplaintsScreen::api()
             api_ = *shellApi;
     }
     return api_;
-}
-
-void SendComplaintsScreen::setBusy(bool on)
-{
-    busy_ = on;
-    send_->setBusy(on);
-    send_->setEnabled(!on);
 }
 
 void SendComplaintsScreen::showList()
@@ -143,45 +190,6 @@ QCoro::Task<void> SendComplaintsScreen::add()
     row["message"] = complaint.toStdString();
     entries_.prepend(Entry{nextKey_++, std::move(row)});
     regNo_->setText(QString());
-    showList();
-}
-
-QCoro::Task<void> SendComplaintsScreen::send()
-{
-    if (busy_)
-        co_return;
-    if (entries_.isEmpty()) {
-        showSnack(this, QStringLiteral("No data found"), true);
-        co_return;
-    }
-    std::optional<AdminApi> shellApi = api();
-    if (!shellApi)
-        co_return;
-    Json items = Json::array();
-    QSet<quint64> sent;
-    for (const Entry& entry : entries_) {
-        items.push_back(Json{{"regNo", complaintText(entry.row, "regNo").toStdString()},
-                             {"message", complaintText(entry.row, "message").toStdString()}});
-        sent.insert(entry.key);
-    }
-    const QPointer<SendComplaintsScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *shellApi;
-    const TextAction action = [api, items]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().sendComplaints(items);
-    };
-    SendOptions options;
-    // The school writes the complaint messages itself: the check counts today's.
-    options.recheck = sentMessagesCheck(this, api, QString());
-    const bool done = co_await sendGuarded(this, setBusy, action, options);
-    if (!done || !self)
-        co_return;
-    // Only what went out leaves the list: an entry added while the send ran is still to send.
-    entries_.removeIf([&sent](const Entry& entry) { return sent.contains(entry.key); });
     showList();
 }
 

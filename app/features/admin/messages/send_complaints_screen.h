@@ -1,7 +1,9 @@
 #pragma once
 // Complaints about students sent to their families, each with a complaint of its own: the user
 // adds students one by one by registration number with the complaint typed beside it, then
-// has the server send the whole list in one request.
+// has the server send the whole list in one request, through a record editor: Send is held
+// while it runs, a list not yet sent counts as unsaved work, and a send whose answer was lost is
+// held until today's sent messages have been read.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
@@ -16,6 +18,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
+class RecordEditor;
 class SpinnerButton;
 
 class SendComplaintsScreen : public QWidget {
@@ -41,14 +44,15 @@ private:
     };
 
     std::optional<AdminApi> api();
-    void setBusy(bool on);
+    // What Send sends: the entries' registration numbers and complaints, newest first.
+    Json body() const;
     void showList();
     void removeEntry(quint64 key);
     QCoro::Task<void> add();
-    QCoro::Task<void> send();
+    // Takes the entries a send sent out of the list; one added while it ran stays.
+    void sentAway(const Json& sent);
 
     std::optional<AdminApi> api_;
-    bool busy_ = false;
     QList<Entry> entries_;
     quint64 nextKey_ = 1;
 
@@ -57,6 +61,7 @@ private:
     SpinnerButton* add_;
     SpinnerButton* send_;
     GridTable* table_;
+    RecordEditor* sending_;
 };
 
 }  // namespace zorvane

@@ -3,28 +3,20 @@
 // and makes one of them the current one.
 
 #include "core/endpoints/admin_api.h"
-#include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
-#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
-#include <functional>
+#include <memory>
 #include <optional>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace zorvane {
 
-class LoadSign;
-class DateBox;
-class GridTable;
+class RecordForm;
 
 // "01-04-2024": day and month by two digits and the year, joined by "-"; "" without a date.
 QString sessionDateText(const Json& value);
@@ -34,43 +26,27 @@ class SessionsScreen : public QWidget {
 public:
     explicit SessionsScreen(QWidget* parent = nullptr);
 
-    bool isBusy() const { return busy_; }
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    const FieldErrors& errors() const { return errors_; }
+    bool isBusy() const;
+    // The sessions on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
+    RecordForm* form() const { return form_; }
+    // The list of sessions; nullptr until the screen is first shown.
+    RecordList* list() const { return list_->grid(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    // Reads the sessions again after a save whose answer was lost (see guarded).
-    std::function<QCoro::Task<void>()> recheck();
-    QCoro::Task<void> save();
     QCoro::Task<void> makeCurrent(Json row);
-    void setBusy(bool busy);
-    void showForm();
-    void showRows();
-    void showErrors(const FieldErrors& errors);
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
     bool started_ = false;
-    std::optional<JsonRows> rows_;
-    QDate from_;
-    QDate to_;
-    bool current_ = false;
-    bool busy_ = false;
-    FieldErrors errors_;
-    QSet<qint64> changing_;  // sessions whose change to current is on its way
-
-    QLabel* error_;
-    DateBox* fromBox_;
-    DateBox* toBox_;
-    QCheckBox* currentBox_;
-    QLabel* fieldError_;
-    QPushButton* save_;
-    LoadSign* loading_;
-    GridTable* table_;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
+    std::shared_ptr<RecordListHandle> list_;
+    QSet<qint64> changing_;  // sessions whose change to current is on its way, or held
+    RecordForm* form_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

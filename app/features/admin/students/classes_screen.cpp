@@ -121,7 +121,7 @@ ClassesView::ClassesView(ClassesData data, Actions actions, QWidget* parent)
                                                      {QStringLiteral("New section"), kSectionNamesPath},
                                                      {QStringLiteral("New subject"), kSubjectNamesPath}};
     for (const auto& [label, path] : entries) {
-        const NameDialog::Request request{path, label, QString(), std::nullopt, path == kSubjectNamesPath, false};
+        const ClassNameRequest request{path, label, QString(), std::nullopt, path == kSubjectNamesPath, false};
         menu->addAction(label, this, [this, request] { actions_.name(request); });
     }
     new_->setMenu(menu);
@@ -611,7 +611,7 @@ void ClassesScreen::reload()
     const AdminApi api = *api_;
     const QPointer<ClassesScreen> self(this);
     ClassesView::Actions actions;
-    actions.name = [self](NameDialog::Request request) {
+    actions.name = [self](ClassNameRequest request) {
         if (self)
             runDetached(self->name(std::move(request)));
     };
@@ -639,16 +639,16 @@ void ClassesScreen::reload()
         [actions](const ClassesData& data) -> QWidget* { return new ClassesView(data, actions); });
 }
 
-QCoro::Task<void> ClassesScreen::name(NameDialog::Request request)
+QCoro::Task<void> ClassesScreen::name(ClassNameRequest request)
 {
     if (!api_)
         co_return;
     Alive<ClassesScreen> self(this);
     const AdminApi api = *api_;
     const bool saved = co_await showNameDialog(this, api, std::move(request));
+    // The dialog said "Saved"; one that may have saved reads the classes again all the same.
     if (!self || !saved)
         co_return;
-    showSnack(this, QStringLiteral("Saved"));
     reload();
 }
 

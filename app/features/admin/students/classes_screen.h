@@ -33,7 +33,7 @@ class ClassesView : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void(NameDialog::Request)> name;
+        std::function<void(ClassNameRequest)> name;
         std::function<void(const ClassInfo&)> addSection;
         std::function<void(const ClassInfo&, const SectionInfo&)> removeSection;
         std::function<void(const ClassInfo&)> subjects;
@@ -120,7 +120,7 @@ protected:
 
 private:
     void reload();
-    QCoro::Task<void> name(NameDialog::Request request);
+    QCoro::Task<void> name(ClassNameRequest request);
     QCoro::Task<void> addSection(ClassInfo item, ClassesData data);
     QCoro::Task<void> removeSection(ClassInfo item, SectionInfo section);
     void subjects(const ClassInfo& item);

@@ -2,12 +2,15 @@
 
 #include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
+#include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -56,9 +59,7 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
 {
     from_ = new PickDropdown(QStringLiteral("From class and section"), kChangeSectionWidth);
     form()->addWidget(from_);
-    loading_ = progressLine(this);
-    loading_->hide();
-    form()->addWidget(loading_);
+    form()->addWidget(studentsLine());
     tickList_ = tickRowList(tickColumn_, this);
     form()->addWidget(tickList_);
     to_ = new PickDropdown(QStringLiteral("To class and section"), kChangeSectionWidth);
@@ -82,6 +83,8 @@ ChangeSectionDialog::ChangeSectionDialog(AdminApi api, QWidget* parent)
     refresh();
 }
 
+QProgressBar* ChangeSectionDialog::loadingBar() const { return studentsLine()->bar(); }
+
 void ChangeSectionDialog::lookupsArrived()
 {
     from_->setItems(classSectionItems(*lookups_));
@@ -90,54 +93,44 @@ void ChangeSectionDialog::lookupsArrived()
 
 void ChangeSectionDialog::refresh()
 {
-    loading_->setVisible(loadingStudents_);
-    from_->setEnabled(!busy_);
-    to_->setEnabled(!busy_);
+    const bool busy = isBusy();
+    from_->setEnabled(!busy);
+    to_->setEnabled(!busy);
     for (QCheckBox* tick : ticks_)
-        tick->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_ || isHeld());
-    move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy_);
+        tick->setEnabled(!busy);
+    cancel_->setEnabled(!busy || isHeld());
+    move_->setEnabled(fromChoice_ && toChoice_ && fromChoice_->id != toChoice_->id && !ticked_.isEmpty() && !busy);
 }
 
 QCoro::Task<void> ChangeSectionDialog::pickFrom(std::optional<ClassSectionOption> option)
 {
-    // Only the latest choice's load counts, also when the same class-section is picked again.
-    const auto ticket = studentLoads_.next();
     fromChoice_ = option;
     from_->setValue(option ? std::optional<qint64>(option->id) : std::nullopt);
     students_.clear();
     ticked_.clear();
-    loadingStudents_ = option.has_value();
     showStudents();
     refresh();
-    if (!option)
+    if (!option) {
+        studentsLine()->dropLoad();
         co_return;
-
-    Alive<ChangeSectionDialog> self(this);
-    AdminApi api = api_;
-    std::vector<StudentRow> rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await classSectionStudents(api, *option, kMovePage, true);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
     }
-    if (!self || !self->studentLoads_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        self->setError(failure);
-    } else {
+    // Only the latest choice's students show, also when the same class-section is picked again.
+    const QPointer<ChangeSectionDialog> self(this);
+    const std::function<void(std::vector<StudentRow>)> show = [self](std::vector<StudentRow> rows) {
+        if (!self)
+            return;
         self->students_ = std::move(rows);
-        // The ticks are a set: a student listed twice is still moved once.
+        // Every student starts ticked; the ticks are a set: a student listed twice is still
+        // moved once.
+        self->ticked_.clear();
         for (const StudentRow& row : self->students_)
             if (!self->ticked_.contains(row.id))
                 self->ticked_.append(row.id);
-    }
-    self->loadingStudents_ = false;
-    self->showStudents();
-    self->refresh();
+        self->showStudents();
+        self->refresh();
+    };
+    const ClassSectionOption from = *option;
+    co_await loadStudents(from, kMovePage, true, show);
 }
 
 void ChangeSectionDialog::showStudents()
@@ -167,38 +160,19 @@ QCoro::Task<void> ChangeSectionDialog::save()
         co_return;
     const QList<qint64> ids = ticked_;
     const ClassSectionOption target = *toChoice_;
-    setError(std::nullopt);
     Alive<ChangeSectionDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, ids, target]() -> QCoro::Task<void> {
         AdminApi call = api;
         co_await call.students().changeSection(ids, target.id);
     };
-    const QString done = QString::number(ids.size()) + QStringLiteral(" student(s) moved to ") +
-                         classSectionText(target) + QStringLiteral(".");
-    // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    QWidget* context = parentWidget();
-    std::optional<QString> doneText = done;
+    std::optional<QString> done = QString::number(ids.size()) + QStringLiteral(" student(s) moved to ") +
+                                  classSectionText(target) + QStringLiteral(".");
     // After an answer that was lost the class-section moved from is read again: a student
     // who was moved is no longer in it.
-    const std::optional<ClassSectionOption> from = fromChoice_;
-    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->pickFrom(from);
-    });
-    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
-                                                                   std::move(doneText), std::move(hold));
-    if (!self)
-        co_return;
-    if (failure)
-        self->setError(failure);
-    else
+    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
+    const bool moved = co_await send(std::move(request), std::move(done), std::move(recheck));
+    if (self && moved)
         self->accept();
 }
 
@@ -220,9 +194,7 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
         QStringLiteral("Only students without fee, result or attendance records are deleted; the others are kept."), this));
     from_ = new PickDropdown(QStringLiteral("Class and section"), kBulkDeleteWidth);
     form()->addWidget(from_);
-    loading_ = progressLine(this);
-    loading_->hide();
-    form()->addWidget(loading_);
+    form()->addWidget(studentsLine());
     tickList_ = tickRowList(tickColumn_, this);
     form()->addWidget(tickList_);
     confirm_ = new AppTextField(QStringLiteral("Type DELETE to confirm"), 1, this);
@@ -253,9 +225,11 @@ BulkDeleteDialog::BulkDeleteDialog(AdminApi api, QWidget* parent)
     refresh();
 }
 
+QProgressBar* BulkDeleteDialog::loadingBar() const { return studentsLine()->bar(); }
+
 void BulkDeleteDialog::reject()
 {
-    if (busy_)
+    if (isBusy())
         return;
     if (result_) {
         accept();
@@ -268,53 +242,44 @@ void BulkDeleteDialog::lookupsArrived() { from_->setItems(classSectionItems(*loo
 
 void BulkDeleteDialog::refresh()
 {
-    const bool frozen = busy_ || result_.has_value();
-    loading_->setVisible(loadingStudents_);
+    const bool busy = isBusy();
+    const bool frozen = busy || result_.has_value();
     from_->setEnabled(!frozen);
     for (QCheckBox* tick : ticks_)
         tick->setEnabled(!frozen);
     confirm_->setEnabled(!result_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
-    close_->setEnabled(!busy_);
+    close_->setEnabled(!busy);
     delete_->setVisible(!result_);
-    delete_->setEnabled(!ticked_.isEmpty() && confirm_->text().trimmed() == QStringLiteral("DELETE") && !busy_ &&
+    delete_->setEnabled(!ticked_.isEmpty() && confirm_->text().trimmed() == QStringLiteral("DELETE") && !busy &&
                         !result_);
 }
 
 QCoro::Task<void> BulkDeleteDialog::pickFrom(std::optional<ClassSectionOption> option)
 {
-    if (busy_ || result_)
+    if (isBusy() || result_)
         co_return;
     choice_ = option;
     from_->setValue(option ? std::optional<qint64>(option->id) : std::nullopt);
     students_.clear();
     ticked_.clear();
-    loadingStudents_ = option.has_value();
     showStudents();
     refresh();
-    if (!option)
+    if (!option) {
+        studentsLine()->dropLoad();
         co_return;
-
-    Alive<BulkDeleteDialog> self(this);
-    AdminApi api = api_;
-    std::vector<StudentRow> rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await classSectionStudents(api, *option, kDeletePage, false);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
     }
-    if (!self || self->choice_ != option)
-        co_return;
-    if (failure)
-        self->setError(failure);
-    else
+    const QPointer<BulkDeleteDialog> self(this);
+    const std::function<void(std::vector<StudentRow>)> show = [self](std::vector<StudentRow> rows) {
+        if (!self)
+            return;
         self->students_ = std::move(rows);
-    self->loadingStudents_ = false;
-    self->showStudents();
-    self->refresh();
+        self->ticked_.clear();
+        self->showStudents();
+        self->refresh();
+    };
+    const ClassSectionOption chosen = *option;
+    co_await loadStudents(chosen, kDeletePage, false, show);
 }
 
 void BulkDeleteDialog::showStudents()
@@ -342,7 +307,6 @@ QCoro::Task<void> BulkDeleteDialog::remove()
     if (!delete_->isEnabled())
         co_return;
     const QList<qint64> ids = ticked_;
-    setError(std::nullopt);
     Alive<BulkDeleteDialog> self(this);
     AdminApi api = api_;
     auto answer = std::make_shared<BulkDeleteResult>();
@@ -356,23 +320,12 @@ QCoro::Task<void> BulkDeleteDialog::remove()
             throw;
         }
     };
-    // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    QWidget* context = parentWidget();
-    std::optional<QString> doneText = std::nullopt;
-    GuardOptions options;
-    options.deletes = true;
-    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
-                                                                   std::move(doneText), std::move(options));
+    std::optional<QString> done = std::nullopt;
+    std::function<QCoro::Task<void>()> recheck{};
+    const bool deleted = co_await send(std::move(request), std::move(done), std::move(recheck), true);
     if (!self)
         co_return;
-    if (failure) {
-        self->setError(failure);
+    if (!deleted) {
         // Deleted or not: the class-section is read again, so the students still there show.
         if (*lost)
             co_await self->pickFrom(self->choice_);
@@ -436,10 +389,11 @@ void ReadmitDialog::lookupsArrived()
 
 void ReadmitDialog::refresh()
 {
-    session_->setEnabled(!busy_);
-    classSection_->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_ || isHeld());
-    readmit_->setEnabled(sessionId_ && choice_ && !busy_);
+    const bool busy = isBusy();
+    session_->setEnabled(!busy);
+    classSection_->setEnabled(!busy);
+    cancel_->setEnabled(!busy || isHeld());
+    readmit_->setEnabled(sessionId_ && choice_ && !busy);
 }
 
 QCoro::Task<void> ReadmitDialog::save()
@@ -451,7 +405,6 @@ QCoro::Task<void> ReadmitDialog::save()
     body["classSectionId"] = choice_->id;
     body["reason"] = reason_->text().trimmed().toStdString();
     const qint64 id = studentId_;
-    setError(std::nullopt);
     Alive<ReadmitDialog> self(this);
     AdminApi api = api_;
     ServerAction request = [api, id, body]() -> QCoro::Task<void> {
@@ -459,33 +412,21 @@ QCoro::Task<void> ReadmitDialog::save()
         Json sent = body;
         co_await call.students().readmitStudent(id, std::move(sent));
     };
-    // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    QWidget* context = parentWidget();
     const QString readmitted = QStringLiteral("Student re-admitted.");
-    std::optional<QString> doneText = readmitted;
+    std::optional<QString> done = readmitted;
     // After an answer that was lost the student is read again: one no longer expelled was
     // re-admitted, and the dialog ends as saved.
-    GuardOptions hold = holdUntilRead([self, api, id, readmitted]() -> QCoro::Task<void> {
+    const QPointer<ReadmitDialog> shown(this);
+    std::function<QCoro::Task<void>()> recheck = [shown, api, id, readmitted]() -> QCoro::Task<void> {
         AdminApi call = api;
         const StudentDetail student = co_await call.students().student(id);
-        if (!self || student.isExpelled)
+        if (!shown || student.isExpelled)
             co_return;
-        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), readmitted);
-        self->accept();
-    });
-    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
-                                                                   std::move(doneText), std::move(hold));
-    if (!self)
-        co_return;
-    if (failure)
-        self->setError(failure);
-    else
+        showSnack(shown->parentWidget() ? shown->parentWidget() : shown.get(), readmitted);
+        shown->accept();
+    };
+    const bool readmittedNow = co_await send(std::move(request), std::move(done), std::move(recheck));
+    if (self && readmittedNow)
         self->accept();
 }
 
@@ -507,34 +448,6 @@ QString actionsFailureText(std::exception_ptr failure)
     } catch (...) {
         return kGenericFailure;
     }
-}
-
-// How a dialog that shows a refusal under its form saves through guarded: no snack for a
-// refusal, and a save whose answer was lost held in the dialog, which `held` tells so that the
-// dialog may be left.
-template <class D>
-GuardOptions heldInDialog(D* dialog, void (D::*held)(bool))
-{
-    const QPointer<D> self(dialog);
-    GuardOptions options;
-    options.onRefusal = [](const QString&, const FieldErrors&) {};
-    options.holdIn = dialog;
-    options.onHeld = [self, held](bool on) {
-        if (self)
-            (self.data()->*held)(on);
-    };
-    return options;
-}
-
-// The indeterminate bar shown while a dialog loads what it offers.
-QProgressBar* actionsSpinner(QWidget* parent)
-{
-    auto* bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(Metrics::progressThickness);
-    bar->setAccessibleName(QStringLiteral("Loading"));
-    return bar;
 }
 
 // A hidden line of plain text in a colour role.
@@ -654,15 +567,19 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     auto* content = new QWidget(this);
     content->setMaximumWidth(kImportDialogContentWidth);
     content->setMinimumWidth(qMin(kImportDialogContentWidth, kPhoneLayoutWidth / 2));
-    body_ = new QVBoxLayout(content);
-    body_->setContentsMargins(0, 0, 0, 0);
-    spinner_ = actionsSpinner(content);
-    body_->addWidget(spinner_);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, content);
+    body->addWidget(sign);
+    auto* formHolder = new QWidget(content);
+    formHolder_ = new QVBoxLayout(formHolder);
+    formHolder_->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(formHolder);
     resultLabel_ = actionsMessage(ColorRole::Success, content);
     kit::setText(resultLabel_, TextRole::BodyMedium, ColorRole::Success, QFont::Bold);
     errorLabel_ = actionsMessage(ColorRole::DangerFg, content);
-    body_->addWidget(resultLabel_);
-    body_->addWidget(errorLabel_);
+    body->addWidget(resultLabel_);
+    body->addWidget(errorLabel_);
     column->addWidget(content, 1);
 
     close_ = actionsTextButton(QStringLiteral("Cancel"), this);
@@ -684,9 +601,40 @@ ImportStudentsDialog::ImportStudentsDialog(AdminApi api, CampusChoices campuses,
     column->addLayout(actions);
 
     connect(this, &QDialog::finished, this, [this](int result) { finishWith(result == QDialog::Accepted); });
+
+    const QPointer<ImportStudentsDialog> self(this);
+    const AdminApi calls = api_;
+    RecordEditorOptions options;
+    options.load = [self, calls]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = calls;
+        StudentsApi students(copy);
+        const ClassLookups loaded = co_await students.classLookups();
+        co_return [self, loaded] {
+            if (!self || self->lookups_)
+                return;
+            self->lookups_ = loaded;
+            self->sessionId_ = loaded.currentSessionId;
+            self->buildForm();
+            self->refresh();
+        };
+    };
+    // The messages show on the window the dialog stands over.
+    options.saysOn = parent;
+    options.onHeld = [self](bool) {
+        if (self)
+            self->refresh();
+    };
+    editor_ = new RecordEditor(this, formHolder, sign, std::move(options));
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
     refresh();
-    runDetached(loadLookups());
+    runDetached(editor_->load());
 }
+
+bool ImportStudentsDialog::isBusy() const { return editor_->isBusy(); }
+
+QProgressBar* ImportStudentsDialog::spinner() const { return editor_->sign()->bar(); }
+
+LoadSign* ImportStudentsDialog::loadSign() const { return editor_->sign(); }
 
 ImportStudentsDialog::~ImportStudentsDialog() { finishWith(false); }
 
@@ -700,7 +648,7 @@ void ImportStudentsDialog::finishWith(bool imported)
 
 void ImportStudentsDialog::reject()
 {
-    if (busy_ && !held_)
+    if (isBusy() && !editor_->isHeld())
         return;
     // The students are in: the list behind must show them however the dialog is closed.
     if (result_) {
@@ -708,30 +656,6 @@ void ImportStudentsDialog::reject()
         return;
     }
     QDialog::reject();
-}
-
-QCoro::Task<void> ImportStudentsDialog::loadLookups()
-{
-    Alive<ImportStudentsDialog> self(this);
-    AdminApi api = api_;
-    StudentsApi students(api);
-    std::exception_ptr failure;
-    std::optional<ClassLookups> loaded;
-    try {
-        loaded = co_await students.classLookups();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        error_ = actionsFailureText(failure);
-    } else {
-        lookups_ = std::move(loaded);
-        sessionId_ = lookups_->currentSessionId;
-        buildForm();
-    }
-    refresh();
 }
 
 void ImportStudentsDialog::buildForm()
@@ -790,21 +714,21 @@ void ImportStudentsDialog::buildForm()
     connect(fileButton_, &QPushButton::clicked, this, [this] { runDetached(pick()); });
     column->addWidget(fileButton_);
 
-    body_->insertWidget(body_->indexOf(resultLabel_), form_);
+    formHolder_->addWidget(form_);
 }
 
 void ImportStudentsDialog::refresh()
 {
-    spinner_->setVisible(!lookups_ && !error_);
+    const bool busy = isBusy();
     actionsShowMessage(resultLabel_, result_);
     actionsShowMessage(errorLabel_, error_);
     close_->setText(result_ ? QStringLiteral("Close") : QStringLiteral("Cancel"));
-    close_->setEnabled(!busy_ || held_);
+    close_->setEnabled(!busy || editor_->isHeld());
     import_->setVisible(!result_);
-    import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy_);
+    import_->setEnabled(lookups_ && file_ && !file_->bytes.isEmpty() && sessionId_ && !busy);
     if (fileButton_) {
         fileButton_->setText(file_ ? file_->name : QStringLiteral("Choose the Excel sheet"));
-        fileButton_->setEnabled(!busy_);
+        fileButton_->setEnabled(!busy);
     }
 }
 
@@ -833,15 +757,9 @@ QCoro::Task<void> ImportStudentsDialog::pick()
     refresh();
 }
 
-void ImportStudentsDialog::setHeld(bool held)
-{
-    held_ = held;
-    refresh();
-}
-
 QCoro::Task<void> ImportStudentsDialog::send()
 {
-    if (busy_ || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
+    if (isBusy() || !lookups_ || !file_ || file_->bytes.isEmpty() || !sessionId_)
         co_return;
     Alive<ImportStudentsDialog> self(this);
     error_.reset();
@@ -871,22 +789,18 @@ QCoro::Task<void> ImportStudentsDialog::send()
             throw;
         }
     };
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    // After an answer that was lost the import is held here until the list behind has been
-    // read again, where the students it would have added show or not.
-    GuardOptions options = heldInDialog(this, &ImportStudentsDialog::setHeld);
+    // A refusal shows on the dialog's error line. After an answer that was lost the import is
+    // held here until the list behind has been read again, where the students it would have
+    // added show or not.
+    GuardOptions options;
+    options.onRefusal = [](const QString&, const FieldErrors&) {};
     const QPointer<QWidget> opener = opener_;
     options.recheck = [opener]() -> QCoro::Task<void> {
         if (!opener)
             throw ApiException(kNothingReadAgain);
         co_await reloadShownData(opener.data());
     };
-    const bool imported = co_await guarded(this, std::move(setBusy), std::move(action), std::move(options));
+    const bool imported = co_await editor_->run(std::move(action), std::move(options));
     if (!self)
         co_return;
     if (imported)
@@ -926,151 +840,85 @@ QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, Campu
     co_return co_await std::move(answer);
 }
 
-// ---- NameDialog ---------------------------------------------------------------------------------------
+// ---- Names ------------------------------------------------------------------------------------------
 
-NameDialog::NameDialog(AdminApi api, Request request, QWidget* parent)
-    : QDialog(parent), api_(std::move(api)), request_(std::move(request))
+namespace {
+
+// The name of `id` as the classes now hold it, for a rename; none for a new record or a
+// record the classes no longer hold.
+std::optional<QString> heldName(const ClassesData& data, const QString& path, qint64 id)
 {
-    setWindowTitle(request_.title);
-    setModal(true);
-    auto* column = new QVBoxLayout(this);
-    column->setSpacing(Dims::of(ScreenClass::Desktop).rowGap);
-    title_ = actionsTitle(request_.title, this);
-    column->addWidget(title_);
-
-    name_ = new AppTextField(QStringLiteral("Name"), 1, this);
-    name_->setText(request_.initialName);
-    name_->setInputValidator(new LengthValidator(kClassNameMaxLength));
-    column->addWidget(name_);
-    if (request_.showCore) {
-        core_ = new QCheckBox(QStringLiteral("Core subject"), this);
-        core_->setChecked(request_.initialCore);
-        column->addWidget(core_);
+    if (path == kClassNamesPath) {
+        for (const ClassInfo& item : data.items)
+            if (item.id == id)
+                return item.name;
+    } else if (path == kSectionNamesPath) {
+        for (const auto& [sectionId, sectionName] : data.allSections)
+            if (sectionId == id)
+                return sectionName;
     }
-    error_ = actionsMessage(ColorRole::DangerFg, this);
-    column->addWidget(error_);
-
-    cancel_ = actionsTextButton(QStringLiteral("Cancel"), this);
-    save_ = filledSaveButton(QStringLiteral("Save"), this);
-    keys::markMainAction(save_);
-    connect(cancel_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    connect(name_, &AppTextField::submitted, this, [this] { runDetached(save()); });
-    auto* actions = new QHBoxLayout;
-    actions->addStretch();
-    actions->addWidget(cancel_);
-    actions->addWidget(save_);
-    column->addLayout(actions);
-
-    connect(this, &QDialog::finished, this, [this](int result) {
-        if (!answered_) {
-            answered_ = true;
-            Q_EMIT answered(result == QDialog::Accepted);
-        }
-    });
+    return std::nullopt;
 }
 
-NameDialog::~NameDialog()
-{
-    if (!answered_) {
-        answered_ = true;
-        Q_EMIT answered(false);
-    }
-}
+}  // namespace
 
-void NameDialog::showEvent(QShowEvent* event)
+QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameRequest request)
 {
-    QDialog::showEvent(event);
-    if (QWidget* input = name_->input())
-        input->setFocus(Qt::OtherFocusReason);
-}
-
-void NameDialog::reject()
-{
-    if (busy_ && !held_)
-        return;
-    QDialog::reject();
-}
-
-void NameDialog::setHeld(bool held)
-{
-    held_ = held;
-    setBusy(busy_);
-}
-
-void NameDialog::setBusy(bool busy)
-{
-    busy_ = busy;
-    cancel_->setEnabled(!busy || held_);
-    save_->setEnabled(!busy);
-}
-
-QCoro::Task<void> NameDialog::save()
-{
-    if (busy_)
-        co_return;
-    Alive<NameDialog> self(this);
-    actionsShowMessage(error_, std::nullopt);
-
-    AdminApi api = api_;
-    const QString path = request_.path;
-    const std::optional<qint64> id = request_.id;
-    const QString name = name_->text().trimmed();
-    const bool core = core_ && core_->isChecked();
-    auto failure = std::make_shared<std::optional<QString>>();
-    ServerAction action = [api, path, id, name, core, failure]() -> QCoro::Task<void> {
+    const QString path = request.path;
+    const std::optional<qint64> id = request.id;
+    const bool showCore = request.showCore;
+    Json initial{{"name", request.initialName.toStdString()}};
+    if (showCore)
+        initial["isCoreSubject"] = request.initialCore;
+    FieldsBuilder fields = [showCore](const Json&) {
+        QList<FieldSpec> specs{
+            FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name"), .maxLength = kClassNameMaxLength}};
+        if (showCore)
+            specs.append(FieldSpec{.key = QStringLiteral("isCoreSubject"), .label = QStringLiteral("Core subject"),
+                                   .kind = FieldKind::Check});
+        return specs;
+    };
+    FormSave save = [api, path, id](Json values) -> QCoro::Task<void> {
         AdminApi call = api;
-        StudentsApi students(call);
-        try {
-            co_await students.saveClassName(path, id, name, core);
-        } catch (...) {
-            *failure = actionsFailureText(std::current_exception());
-            throw;
-        }
+        const QString name = asText(member(values, "name")).trimmed();
+        const Json& core = member(values, "isCoreSubject");
+        co_await call.students().saveClassName(path, id, name, core.is_boolean() && core.get<bool>());
     };
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self)
-            self->setBusy(busy);
-    };
-    GuardOptions options = heldInDialog(this, &NameDialog::setHeld);
+    // A rename reads the record again before its save: another user's rename is asked about.
+    FreshValues reread;
+    if (id) {
+        reread = [api, path, id]() -> QCoro::Task<std::optional<Json>> {
+            AdminApi call = api;
+            const ClassesData data = co_await call.students().classes();
+            const std::optional<QString> name = heldName(data, path, *id);
+            if (!name)
+                co_return std::nullopt;
+            co_return Json{{"name", name->toStdString()}};
+        };
+    }
     // After an answer that was lost the classes are read again: a class or section name the
-    // school now holds as sent was saved, and the dialog ends as saved.
-    options.recheck = [self, api, path, id, name]() -> QCoro::Task<void> {
-        AdminApi call = api;
-        const ClassesData data = co_await call.students().classes();
-        if (!self)
-            co_return;
-        bool booked = false;
-        if (path == kClassNamesPath) {
-            for (const ClassInfo& item : data.items)
-                booked = booked || ((!id || item.id == *id) && item.name == name);
-        } else if (path == kSectionNamesPath) {
-            for (const auto& [sectionId, sectionName] : data.allSections)
-                booked = booked || ((!id || sectionId == *id) && sectionName == name);
-        }
-        if (booked) {
-            self->held_ = false;
-            self->accept();
-        }
+    // school now holds as sent was saved.
+    std::function<void(FormDialog*)> prepare = [api, path, id](FormDialog* dialog) {
+        dialog->setRecheck([api, path, id](Json sent) -> QCoro::Task<bool> {
+            AdminApi call = api;
+            const ClassesData data = co_await call.students().classes();
+            const QString name = asText(member(sent, "name")).trimmed();
+            if (path == kClassNamesPath) {
+                for (const ClassInfo& item : data.items)
+                    if ((!id || item.id == *id) && item.name == name)
+                        co_return true;
+            } else if (path == kSectionNamesPath) {
+                for (const auto& [sectionId, sectionName] : data.allSections)
+                    if ((!id || sectionId == *id) && sectionName == name)
+                        co_return true;
+            }
+            co_return false;
+        });
     };
-    // The messages show on the window the dialog stands over.
-    QWidget* context = parentWidget() ? parentWidget() : this;
-    const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
-    if (!self)
-        co_return;
-    if (saved) {
-        accept();
-        co_return;
-    }
-    actionsShowMessage(error_, *failure);
-}
-
-QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request)
-{
-    auto* dialog = new NameDialog(std::move(api), std::move(request), context ? context->window() : nullptr);
-    QCoro::Task<bool> answer = actionsAnswerOf(dialog);
-    actionsPlaceDialog(dialog, context);
-    co_return co_await std::move(answer);
+    const bool saved = co_await showFormDialog(context, request.title, std::move(initial), std::move(fields),
+                                               std::move(save), QStringLiteral("Saved"), std::move(reread),
+                                               QStringLiteral("Cancel"), std::move(prepare));
+    co_return saved;
 }
 
 // ---- ClassSubjectsDialog ---------------------------------------------------------------------------------
@@ -1104,14 +952,16 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
             if (!id)
                 return;
             campus_ = *id;
-            runDetached(load());
+            // Another campus's subjects: the loading sign stands in the old ones' place.
+            subjects_.reset();
+            showSubjects();
+            editor_->clear();
+            runDetached(editor_->load());
         });
         body->addWidget(campusDrop_);
     }
-    error_ = actionsMessage(ColorRole::DangerFg, content);
-    body->addWidget(error_);
-    spinner_ = actionsSpinner(content);
-    body->addWidget(spinner_);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, content);
+    body->addWidget(sign);
 
     lists_ = new QWidget(content);
     auto* lists = new QVBoxLayout(lists_);
@@ -1133,7 +983,7 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     add_->setAutoDefault(false);
     keys::markMainAction(add_);
     connect(add_, &QPushButton::clicked, this, [this] {
-        if (!chosen_ || busy_)
+        if (!chosen_ || isBusy())
             return;
         const AdminApi api = api_;
         const qint64 classId = classId_;
@@ -1157,9 +1007,35 @@ ClassSubjectsDialog::ClassSubjectsDialog(AdminApi api, qint64 classId, QString c
     actions->addWidget(close_);
     column->addLayout(actions);
 
+    const QPointer<ClassSubjectsDialog> self(this);
+    const AdminApi calls = api_;
+    RecordEditorOptions options;
+    options.load = [self, calls, classId]() -> QCoro::Task<std::function<void()>> {
+        const qint64 campusId = self ? self->campus_ : 0;
+        AdminApi copy = calls;
+        StudentsApi students(copy);
+        const ClassSubjects loaded = co_await students.classSubjects(classId, campusId);
+        co_return [self, loaded] {
+            if (!self)
+                return;
+            self->subjects_ = loaded;
+            self->showSubjects();
+            self->refresh();
+        };
+    };
+    // The messages show on the window the dialog stands over.
+    options.saysOn = parent;
+    editor_ = new RecordEditor(this, lists_, sign, std::move(options));
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
     refresh();
-    runDetached(load());
+    runDetached(editor_->load());
 }
+
+bool ClassSubjectsDialog::isBusy() const { return editor_->isBusy(); }
+
+LoadSign* ClassSubjectsDialog::loadSign() const { return editor_->sign(); }
+
+QLabel* ClassSubjectsDialog::errorLabel() const { return editor_->sign()->errorBox()->messageLabel(); }
 
 QList<QWidget*> ClassSubjectsDialog::chips() const
 {
@@ -1168,35 +1044,6 @@ QList<QWidget*> ClassSubjectsDialog::chips() const
         if (auto* chip = qobject_cast<QWidget*>(child); chip && !chip->isHidden())
             found << chip;
     return found;
-}
-
-QCoro::Task<void> ClassSubjectsDialog::load()
-{
-    const auto ticket = serial_.next();
-    Alive<ClassSubjectsDialog> self(this);
-    subjects_.reset();
-    errorText_.reset();
-    refresh();
-
-    AdminApi api = api_;
-    StudentsApi students(api);
-    const qint64 classId = classId_;
-    const qint64 campusId = campus_;
-    std::exception_ptr failure;
-    std::optional<ClassSubjects> loaded;
-    try {
-        loaded = co_await students.classSubjects(classId, campusId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;  // closed, or a later load (another campus) has the say
-    if (failure)
-        errorText_ = actionsFailureText(failure);
-    else
-        subjects_ = std::move(loaded);
-    showSubjects();
-    refresh();
 }
 
 void ClassSubjectsDialog::showSubjects()
@@ -1222,7 +1069,7 @@ void ClassSubjectsDialog::showSubjects()
         const AdminApi api = api_;
         const qint64 link = linkId;
         connect(remove, &QPushButton::clicked, this, [this, api, link] {
-            if (busy_)
+            if (isBusy())
                 return;
             const std::function<QCoro::Task<void>()> removal = [api, link]() -> QCoro::Task<void> {
                 AdminApi copy = api;
@@ -1246,45 +1093,47 @@ void ClassSubjectsDialog::showSubjects()
 
 void ClassSubjectsDialog::refresh()
 {
-    spinner_->setVisible(!subjects_ && !errorText_);
-    actionsShowMessage(error_, errorText_);
-    lists_->setVisible(subjects_.has_value() && !errorText_);
+    const bool busy = isBusy();
     empty_->setVisible(subjects_ && subjects_->existing.isEmpty());
-    add_->setEnabled(chosen_.has_value() && !busy_);
+    add_->setEnabled(chosen_.has_value() && !busy);
     for (QWidget* chip : chips())
         for (QPushButton* remove : chip->findChildren<QPushButton*>())
-            remove->setEnabled(!busy_);
+            remove->setEnabled(!busy);
 }
 
 QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> request, bool removes)
 {
-    if (busy_)
+    if (isBusy())
         co_return;
     Alive<ClassSubjectsDialog> self(this);
-    // The messages show on the window the dialog stands over.
-    QWidget* context = parentWidget() ? parentWidget() : this;
-    const ServerAction action = std::move(request);
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
+    const QPointer<ClassSubjectsDialog> shown(this);
+    // The subjects are read again before the action ends, so that nothing else is pressed on
+    // the old ones; the choice made is cleared first.
+    auto readAgain = std::make_shared<bool>(false);
+    const ServerAction action = [request, shown, readAgain]() -> QCoro::Task<void> {
+        co_await request();
+        if (!shown)
+            co_return;
+        shown->chosen_.reset();
+        *readAgain = true;
+        co_await shown->editor_->load();
     };
     bool done = false;
     if (removes) {
         // A removal whose answer was lost reads the subjects again at once.
-        done = co_await runDelete(context, action, std::nullopt, setBusy);
+        done = co_await editor_->remove(action);
     } else {
         // An addition whose answer was lost is held until the subjects have been read again.
+        const QPointer<RecordEditor> editor(editor_);
         GuardOptions options;
-        options.holdIn = this;
-        options.recheck = recheckThrough(this, &ClassSubjectsDialog::load, &ClassSubjectsDialog::errorText_);
-        done = co_await guarded(context, setBusy, action, options);
+        options.recheck = [editor]() -> QCoro::Task<void> {
+            if (editor)
+                co_await editor->recheck();
+        };
+        done = co_await editor_->run(action, options);
     }
-    if (!self || !done)
-        co_return;
-    chosen_.reset();
-    co_await load();
+    if (self && done && !*readAgain)
+        co_await editor_->load();
 }
 
 ClassSubjectsDialog* openClassSubjectsDialog(QWidget* context, AdminApi api, qint64 classId, QString className,

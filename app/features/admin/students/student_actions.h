@@ -31,6 +31,8 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class LoadSign;
+class RecordEditor;
 
 // ---- Change section -------------------------------------------------------------------------------
 
@@ -44,13 +46,12 @@ public:
 
     PickDropdown* fromPicker() const { return from_; }
     PickDropdown* toPicker() const { return to_; }
-    QProgressBar* loadingBar() const { return loading_; }
+    QProgressBar* loadingBar() const;
     // The tick rows, in the students' order.
     QList<QCheckBox*> ticks() const { return ticks_; }
     const QList<qint64>& tickedIds() const { return ticked_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* moveButton() const { return move_; }
-    bool isBusy() const override { return busy_; }
 
 protected:
     void lookupsArrived() override;
@@ -65,12 +66,8 @@ private:
     std::optional<ClassSectionOption> toChoice_;
     std::vector<StudentRow> students_;
     QList<qint64> ticked_;
-    RequestSerial studentLoads_;
-    bool busy_ = false;
-    bool loadingStudents_ = false;
 
     PickDropdown* from_;
-    QProgressBar* loading_;
     QScrollArea* tickList_;
     QVBoxLayout* tickColumn_;
     QList<QCheckBox*> ticks_;
@@ -90,7 +87,7 @@ public:
     explicit BulkDeleteDialog(AdminApi api, QWidget* parent = nullptr);
 
     PickDropdown* classSectionPicker() const { return from_; }
-    QProgressBar* loadingBar() const { return loading_; }
+    QProgressBar* loadingBar() const;
     QList<QCheckBox*> ticks() const { return ticks_; }
     const QList<qint64>& tickedIds() const { return ticked_; }
     AppTextField* confirmField() const { return confirm_; }
@@ -100,7 +97,6 @@ public:
     QPushButton* closeButton() const { return close_; }
     QPushButton* deleteButton() const { return delete_; }
     const std::optional<BulkDeleteResult>& result() const { return result_; }
-    bool isBusy() const override { return busy_; }
 
 public Q_SLOTS:
     // Once a delete has succeeded, every way of closing (Escape, the window's close) answers
@@ -120,11 +116,8 @@ private:
     std::vector<StudentRow> students_;
     QList<qint64> ticked_;
     std::optional<BulkDeleteResult> result_;
-    bool busy_ = false;
-    bool loadingStudents_ = false;
 
     PickDropdown* from_;
-    QProgressBar* loading_;
     QScrollArea* tickList_;
     QVBoxLayout* tickColumn_;
     QList<QCheckBox*> ticks_;
@@ -152,7 +145,6 @@ public:
     AppTextField* reasonField() const { return reason_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* readmitButton() const { return readmit_; }
-    bool isBusy() const override { return busy_; }
 
 protected:
     void lookupsArrived() override;
@@ -164,7 +156,6 @@ private:
     qint64 studentId_;
     std::optional<qint64> sessionId_;
     std::optional<ClassSectionOption> choice_;
-    bool busy_ = false;
 
     PickDropdown* session_;
     PickDropdown* classSection_;
@@ -188,7 +179,7 @@ public:
     ImportStudentsDialog(AdminApi api, CampusChoices campuses, QWidget* parent = nullptr);
     ~ImportStudentsDialog() override;
 
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     bool hasResult() const { return result_.has_value(); }
     qint64 campusId() const { return campus_; }
     std::optional<qint64> sessionId() const { return sessionId_; }
@@ -202,7 +193,10 @@ public:
     QPushButton* fileButton() const { return fileButton_; }
     QLabel* resultLabel() const { return resultLabel_; }
     QLabel* errorLabel() const { return errorLabel_; }
-    QProgressBar* spinner() const { return spinner_; }
+    // The loading sign's bar while the lookups load.
+    QProgressBar* spinner() const;
+    // What stands in the form's place while the lookups load, or failed to (with "Try again").
+    LoadSign* loadSign() const;
     QPushButton* closeButton() const { return close_; }    // "Cancel", "Close" after a result
     QPushButton* importButton() const { return import_; }  // hidden once there is a result
 
@@ -217,13 +211,11 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    QCoro::Task<void> loadLookups();
     QCoro::Task<void> pick();
     QCoro::Task<void> send();
     QCoro::Task<void> saveSample();
     void buildForm();
     void refresh();
-    void setHeld(bool held);
     void finishWith(bool imported);
 
     AdminApi api_;
@@ -235,18 +227,16 @@ private:
     std::optional<PickedFile> file_;
     std::optional<QString> result_;
     std::optional<QString> error_;
-    bool busy_ = false;
-    // An import held after an answer that was lost: the dialog may be left.
-    bool held_ = false;
     bool answered_ = false;
     // The page the dialog was opened over, whose list shows what an import added.
     QPointer<QWidget> opener_;
     friend QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses);
 
     QLabel* title_;
-    QVBoxLayout* body_;
+    RecordEditor* editor_;
+    // Where the form stands once the lookups have come.
+    QVBoxLayout* formHolder_;
     QPushButton* sample_ = nullptr;
-    QProgressBar* spinner_;
     QWidget* form_ = nullptr;
     AppDropdown* campusDrop_ = nullptr;
     AppDropdown* sessionDrop_ = nullptr;
@@ -262,62 +252,24 @@ private:
 // when students were imported.
 QCoro::Task<bool> showImportStudentsDialog(QWidget* context, AdminApi api, CampusChoices campuses);
 
-// The name of a new class, section or subject, or the new name of a class. "Save" sends the
-// name trimmed (an empty name too: the server decides) and closes with true; a refusal shows
-// in the dialog and keeps what was typed. Opened with open(); answers through answered().
-class NameDialog : public QDialog {
-    Q_OBJECT
-public:
-    struct Request {
-        QString path;  // kClassNamesPath, kSectionNamesPath or kSubjectNamesPath
-        QString title;
-        QString initialName{};
-        std::optional<qint64> id{};  // the record to rename; none for a new one
-        bool showCore = false;       // the "Core subject" choice
-        bool initialCore = false;
-    };
-
-    NameDialog(AdminApi api, Request request, QWidget* parent = nullptr);
-    ~NameDialog() override;
-
-    bool isBusy() const { return busy_; }
-    QLabel* titleLabel() const { return title_; }
-    AppTextField* nameField() const { return name_; }
-    QCheckBox* coreBox() const { return core_; }  // nullptr when not offered
-    QLabel* errorLabel() const { return error_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* saveButton() const { return save_; }
-
-Q_SIGNALS:
-    void answered(bool saved);
-
-public Q_SLOTS:
-    void reject() override;  // refused while a save runs
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
-    void setHeld(bool held);
-
-    AdminApi api_;
-    Request request_;
-    bool busy_ = false;
-    // A save held after an answer that was lost: the dialog may be left.
-    bool held_ = false;
-    bool answered_ = false;
-    QLabel* title_;
-    AppTextField* name_;
-    QCheckBox* core_ = nullptr;
-    QLabel* error_;
-    QPushButton* cancel_;
-    QPushButton* save_;
+// What a name dialog names: a new class, section or subject, or the new name of a class.
+struct ClassNameRequest {
+    QString path;  // kClassNamesPath, kSectionNamesPath or kSubjectNamesPath
+    QString title;
+    QString initialName{};
+    std::optional<qint64> id{};  // the record to rename; none for a new one
+    bool showCore = false;       // the "Core subject" choice
+    bool initialCore = false;
 };
 
-// Opens the name dialog over the window of `context` and answers true when it saved.
-QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, NameDialog::Request request);
+// Opens the name of `request` as a record form in a dialog over the window of `context`:
+// "Name" (sent trimmed, an empty name too: the server decides) and, for a subject, "Core
+// subject". Save sends it and the dialog closes saying "Saved"; a refusal shows in the dialog,
+// which keeps what was typed. A rename reads the classes again first, so that another user's
+// rename of the same record is asked about; a save whose answer was lost is held until the
+// classes have been read again (a name they now hold ends the dialog as saved). Answers true
+// when it saved, or may have.
+QCoro::Task<bool> showNameDialog(QWidget* context, AdminApi api, ClassNameRequest request);
 
 // "Subjects of <class>": the subjects taught in one class at one campus, with adding and
 // removing. Only the latest load of the subjects is shown. Opened with open(); it answers
@@ -330,13 +282,14 @@ public:
                         QWidget* parent = nullptr);
 
     qint64 campusId() const { return campus_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     const std::optional<ClassSubjects>& subjects() const { return subjects_; }
 
     QLabel* titleLabel() const { return title_; }
     AppDropdown* campusDropdown() const { return campusDrop_; }  // nullptr with one campus
-    QLabel* errorLabel() const { return error_; }
-    QProgressBar* spinner() const { return spinner_; }
+    // What stands in the subjects' place while they load, or failed to (with "Try again").
+    LoadSign* loadSign() const;
+    QLabel* errorLabel() const;
     QLabel* emptyLabel() const { return empty_; }
     // The chips of the class's subjects in order, each named "subject-<link id>" and holding
     // its remove button.
@@ -346,7 +299,6 @@ public:
     QPushButton* closeButton() const { return close_; }
 
 private:
-    QCoro::Task<void> load();
     // An addition, or with `removes` a removal, of a subject; the subjects load again after it.
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> request, bool removes);
     void showSubjects();
@@ -358,14 +310,10 @@ private:
     qint64 campus_ = 0;
     std::optional<ClassSubjects> subjects_;
     std::optional<qint64> chosen_;
-    std::optional<QString> errorText_;
-    bool busy_ = false;
-    RequestSerial serial_;
 
+    RecordEditor* editor_;
     QLabel* title_;
     AppDropdown* campusDrop_ = nullptr;
-    QLabel* error_;
-    QProgressBar* spinner_;
     QWidget* lists_;
     QLabel* empty_;
     QWidget* chips_;

@@ -6,6 +6,8 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -64,6 +66,25 @@ QPushButton* expelButton(const QString& label, ButtonKind kind, QWidget* parent)
 
 // ---- ExpelDialog ------------------------------------------------------------------------------------
 
+namespace {
+
+// What a correction says when the school holds no expulsion record to correct.
+const QString kNoExpelRecord = QStringLiteral("This student's expulsion record could not be found.");
+
+// The body of a stored expulsion as the form would send it untouched: its day (today when it
+// has none, as the form starts), and its texts trimmed.
+Json expelBody(const Json& record)
+{
+    Json body = Json::object();
+    const std::optional<QDate> date = writtenDay(member(record, "date"));
+    body["date"] = ymd(date.value_or(FieldClock::today())).toStdString();
+    for (const QString& key : ExpelDialog::kKeys.mid(1))
+        body[key.toStdString()] = asText(member(record, key.toStdString())).trimmed().toStdString();
+    return body;
+}
+
+}  // namespace
+
 ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWidget* parent)
     : QDialog(parent), student_(std::move(student)), api_(std::move(api)), editing_(editing)
 {
@@ -74,11 +95,9 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     title_ = expelHeading(title, this);
     column->addWidget(title_);
 
-    spinner_ = progressLine(this);
-    spinner_->setAccessibleName(QStringLiteral("Loading"));
-    spinner_->setFixedWidth(kExpelContentWidth);
-    spinner_->hide();
-    column->addWidget(spinner_);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, this);
+    sign->setFixedWidth(kExpelContentWidth);
+    column->addWidget(sign);
 
     auto* scroller = new QScrollArea(this);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -120,10 +139,78 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     buttons->addWidget(save_);
     column->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
-    // A correction starts loading at once, so that nothing can be sent over the placeholders.
-    loading_ = editing_;
+    const QPointer<ExpelDialog> self(this);
+    const AdminApi calls = api_;
+    const qint64 studentId = student_.id;
+    const bool correcting = editing_;
+    RecordEditorOptions options;
+    if (editing_) {
+        // The correction needs the stored record: nothing can be sent over the placeholders.
+        options.load = [self, calls, studentId]() -> QCoro::Task<std::function<void()>> {
+            AdminApi call = calls;
+            const Json record = co_await call.students().expelDetail(studentId);
+            if (asInt(member(record, "id")) == 0)
+                throw ApiException(kNoExpelRecord);
+            co_return [self, record] {
+                if (self)
+                    self->showRecord(record);
+            };
+        };
+        options.reread = [calls, studentId]() -> QCoro::Task<Json> {
+            AdminApi call = calls;
+            const Json record = co_await call.students().expelDetail(studentId);
+            co_return expelBody(record);
+        };
+    }
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (self)
+            self->showErrors(errors);
+    };
+    options.send = [self, calls, correcting, studentId](Json body) -> QCoro::Task<QString> {
+        AdminApi call = calls;
+        if (correcting) {
+            const qint64 target = self ? self->recordId_.value_or(0) : 0;
+            co_await call.students().updateExpel(target, std::move(body));
+        } else {
+            co_await call.students().expelStudent(studentId, std::move(body));
+        }
+        co_return QString();
+    };
+    const QString done = correcting ? QStringLiteral("Record updated.") : QStringLiteral("Student expelled.");
+    options.savedMessage = done;
+    options.reloadAfterSave = false;
+    // Messages show on the window behind, which outlives the dialog.
+    options.saysOn = parent;
+    options.onHeld = [self](bool) {
+        if (self)
+            self->refresh();
+    };
+    // After an answer that was lost the expulsion is read again: when the school holds it as
+    // sent, the dialog ends as saved; otherwise what was typed stays for another try.
+    options.recheck = [self, calls, correcting, studentId, done](Json sent) -> QCoro::Task<void> {
+        AdminApi call = calls;
+        bool booked = false;
+        if (correcting) {
+            const Json record = co_await call.students().expelDetail(studentId);
+            booked = true;
+            for (const auto& [key, value] : sent.items())
+                if (key != "date" && asText(member(record, key)).trimmed() != asText(value))
+                    booked = false;
+        } else {
+            const StudentDetail student = co_await call.students().student(studentId);
+            booked = student.isExpelled;
+        }
+        if (!self || !booked)
+            co_return;
+        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), done);
+        self->accept();
+    };
+    editor_ = new RecordEditor(this, form_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    connect(editor_, &RecordEditor::saved, this, [this] { accept(); });
     refresh();
 }
 
@@ -133,13 +220,18 @@ void ExpelDialog::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (editing_)
-        runDetached(loadRecord());
+    runDetached(editor_->load());
 }
+
+bool ExpelDialog::isBusy() const { return editor_->isBusy(); }
+
+bool ExpelDialog::isLoading() const { return editor_->sign()->state() == LoadSign::State::Loading; }
+
+LoadSign* ExpelDialog::loadSign() const { return editor_->sign(); }
 
 void ExpelDialog::reject()
 {
-    if (!busy_ || held_)
+    if (!isBusy() || editor_->isHeld())
         QDialog::reject();
 }
 
@@ -153,48 +245,21 @@ Json ExpelDialog::body() const
     return body;
 }
 
-QCoro::Task<void> ExpelDialog::loadRecord()
+void ExpelDialog::showRecord(const Json& record)
 {
-    Alive<ExpelDialog> self(this);
-    AdminApi api = api_;
-    const qint64 studentId = student_.id;
-    Json record;
-    std::optional<QString> failure;
-    try {
-        record = co_await api.students().expelDetail(studentId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    loading_ = false;
-    if (failure) {
-        // Without the record there is nothing to correct: the form stays, "Update" stays off.
-        showSnack(parentWidget() ? parentWidget() : this, *failure, true);
-        refresh();
-        co_return;
-    }
-    const qint64 id = asInt(member(record, "id"));
-    if (id != 0)
-        recordId_ = id;
+    recordId_ = asInt(member(record, "id"));
     if (const std::optional<QDate> date = writtenDay(member(record, "date")))
         date_->setValue(*date);
     for (const QString& key : kKeys.mid(1))
         fields_.value(key)->setText(asText(member(record, key.toStdString())));
-    refresh();
 }
 
 void ExpelDialog::refresh()
 {
-    spinner_->setVisible(loading_);
-    form_->setVisible(!loading_);
+    const bool busy = isBusy();
     for (AppTextField* field : fields_)
-        field->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_ || held_);
-    const bool canSend = !editing_ || recordId_.has_value();
-    save_->setEnabled(!busy_ && !loading_ && canSend);
+        field->setEnabled(!busy);
+    cancel_->setEnabled(!busy || editor_->isHeld());
 }
 
 void ExpelDialog::showErrors(const FieldErrors& errors)
@@ -202,78 +267,6 @@ void ExpelDialog::showErrors(const FieldErrors& errors)
     for (auto it = fields_.cbegin(); it != fields_.cend(); ++it) {
         const QString message = fieldErrorFor(errors, it.key());
         it.value()->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-    }
-}
-
-QCoro::Task<void> ExpelDialog::save()
-{
-    if (!save_->isEnabled())
-        co_return;
-    showErrors({});
-    Alive<ExpelDialog> self(this);
-    AdminApi api = api_;
-    const Json sent = body();
-    const bool editing = editing_;
-    const qint64 target = editing_ ? *recordId_ : student_.id;
-    ServerAction action = [api, sent, editing, target]() -> QCoro::Task<void> {
-        AdminApi call = api;
-        Json record = sent;
-        if (editing)
-            co_await call.students().updateExpel(target, std::move(record));
-        else
-            co_await call.students().expelStudent(target, std::move(record));
-    };
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    GuardOptions options;
-    options.done = editing ? QStringLiteral("Record updated.") : QStringLiteral("Student expelled.");
-    options.onFieldErrors = [self](const FieldErrors& errors) {
-        if (self)
-            self->showErrors(errors);
-    };
-    // After an answer that was lost the expulsion is read again: when the school holds it as
-    // sent, the dialog ends as saved; otherwise what was typed stays for another try.
-    options.holdIn = this;
-    options.onHeld = [self](bool held) {
-        if (self) {
-            self->held_ = held;
-            self->refresh();
-        }
-    };
-    const qint64 studentId = student_.id;
-    const QString done = *options.done;
-    options.recheck = [self, api, sent, editing, studentId, done]() -> QCoro::Task<void> {
-        AdminApi call = api;
-        bool booked = false;
-        if (editing) {
-            const Json record = co_await call.students().expelDetail(studentId);
-            booked = true;
-            for (const auto& [key, value] : sent.items())
-                if (key != "date" && asText(member(record, key)).trimmed() != asText(value))
-                    booked = false;
-        } else {
-            const StudentDetail student = co_await call.students().student(studentId);
-            booked = student.isExpelled;
-        }
-        if (!self || !booked)
-            co_return;
-        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), done);
-        self->held_ = false;
-        self->busy_ = true;
-        self->refresh();
-        self->accept();
-    };
-    QWidget* context = parentWidget() ? parentWidget() : this;
-    const bool saved = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
-    if (self && saved) {
-        // The dialog is gone with its answer; the busy flag may stay.
-        self->busy_ = true;
-        self->refresh();
-        self->accept();
     }
 }
 

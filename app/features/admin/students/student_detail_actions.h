@@ -25,11 +25,15 @@ namespace zorvane {
 
 class AppDateField;
 class AppTextField;
+class LoadSign;
+class RecordEditor;
 
-// The expel form. A new expulsion ("Expel") starts on today and the student's class, section
-// and campus; the correction ("Expel details") loads the stored record first and can only
-// send once a record id has arrived. Answers Accepted after a save; a failed save keeps
-// everything typed and shows the server's field errors under their fields.
+// The expel form, through a record editor. A new expulsion ("Expel") starts on today and the
+// student's class, section and campus; the correction ("Expel details") loads the stored record
+// first under the loading sign (what failed and "Try again"; a record without an id is none)
+// and reads it again before its save, so that another user's change of another field goes back
+// as they made it. Answers Accepted after a save; a failed save keeps everything typed and shows
+// the server's field errors under their fields.
 class ExpelDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,14 +46,15 @@ public:
     ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWidget* parent = nullptr);
 
     bool isEditing() const { return editing_; }
-    bool isBusy() const { return busy_; }
-    bool isLoading() const { return loading_; }
+    bool isBusy() const;
+    bool isLoading() const;
     std::optional<qint64> recordId() const { return recordId_; }
     // The body the form would send now.
     Json body() const;
 
     QLabel* titleLabel() const { return title_; }
-    QWidget* spinner() const { return spinner_; }
+    // What stands in the form's place while the record loads, or failed to.
+    LoadSign* loadSign() const;
     // The text field of a body key ("character", ..., "lastCampus"); nullptr for others.
     AppTextField* field(const QString& key) const { return fields_.value(key); }
     AppDateField* dateField() const { return date_; }
@@ -64,8 +69,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadRecord();
-    QCoro::Task<void> save();
+    void showRecord(const Json& record);
     void showErrors(const FieldErrors& errors);
     void refresh();
 
@@ -73,14 +77,10 @@ private:
     AdminApi api_;
     bool editing_;
     std::optional<qint64> recordId_;
-    bool busy_ = false;
-    // A save held after an answer that was lost: the dialog may be left.
-    bool held_ = false;
-    bool loading_ = false;
     bool started_ = false;
 
+    RecordEditor* editor_;
     QLabel* title_;
-    QWidget* spinner_;
     QWidget* form_;
     QMap<QString, AppTextField*> fields_;
     AppDateField* date_;

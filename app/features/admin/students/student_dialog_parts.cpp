@@ -3,6 +3,8 @@
 #include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/keyboard.h"
 #include "theme/theme.h"
@@ -18,7 +20,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -95,23 +96,14 @@ LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidt
     setTextStyle(heading, TextRole::TitleLarge);
     column->addWidget(heading);
 
-    stack_ = new QStackedWidget(this);
-    stack_->setFixedWidth(contentWidth);
+    auto* body = new QWidget(this);
+    body->setFixedWidth(contentWidth);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    sign_ = new LoadSign([this] { runDetached(editor_->load()); }, body);
+    bodyColumn->addWidget(sign_);
 
-    spinner_ = new QWidget(stack_);
-    auto* spinnerColumn = new QVBoxLayout(spinner_);
-    auto* busy = progressLine(spinner_);
-    busy->setAccessibleName(QStringLiteral("Loading"));
-    spinnerColumn->addStretch();
-    spinnerColumn->addWidget(busy);
-    spinnerColumn->addStretch();
-    stack_->addWidget(spinner_);
-
-    loadError_ = dangerText(stack_);
-    loadError_->setAlignment(Qt::AlignCenter);
-    stack_->addWidget(loadError_);
-
-    formPage_ = new QWidget(stack_);
+    formPage_ = new QWidget(body);
     auto* formOuter = new QVBoxLayout(formPage_);
     formOuter->setContentsMargins(0, 0, 0, 0);
     formColumn_ = new QVBoxLayout;
@@ -119,13 +111,37 @@ LookupsDialog::LookupsDialog(AdminApi api, const QString& title, int contentWidt
     error_ = dangerText(formPage_);
     formOuter->addWidget(error_);
     formOuter->addStretch();
-    stack_->addWidget(formPage_);
-    stack_->setCurrentWidget(spinner_);
-    column->addWidget(stack_, 1);
+    bodyColumn->addWidget(formPage_, 1);
+    column->addWidget(body, 1);
+    studentsLine_ = new ChoiceFailure({}, formPage_);
 
     buttons_ = new QHBoxLayout;
     buttons_->addStretch();
     column->addLayout(buttons_);
+
+    const QPointer<LookupsDialog> self(this);
+    const AdminApi lookupsApi = api_;
+    RecordEditorOptions options;
+    options.load = [self, lookupsApi]() -> QCoro::Task<std::function<void()>> {
+        AdminApi call = lookupsApi;
+        const ClassLookups loaded = co_await call.students().classLookups();
+        co_return [self, loaded] {
+            if (!self)
+                return;
+            self->lookups_ = loaded;
+            self->lookupsArrived();
+            self->refresh();
+        };
+    };
+    // The messages show on the window behind, which outlives the dialog.
+    options.saysOn = parent;
+    options.onHeld = [self](bool) {
+        if (self)
+            self->refresh();
+    };
+    editor_ = new RecordEditor(this, formPage_, sign_, std::move(options));
+    connect(editor_, &RecordEditor::busyChanged, this, [this] { refresh(); });
+    connect(studentsLine_, &ChoiceFailure::changed, this, [this] { refresh(); });
 }
 
 void LookupsDialog::showEvent(QShowEvent* event)
@@ -134,36 +150,22 @@ void LookupsDialog::showEvent(QShowEvent* event)
     // Asked as the dialog opens, once the subclass is whole.
     if (!started_) {
         started_ = true;
-        runDetached(loadLookups());
+        runDetached(editor_->load());
     }
 }
 
-bool LookupsDialog::isFormShown() const { return stack_->currentWidget() == formPage_; }
+bool LookupsDialog::isFormShown() const { return editor_->isLoaded(); }
+
+bool LookupsDialog::isBusy() const { return editor_->isBusy(); }
+
+bool LookupsDialog::isHeld() const { return editor_->isHeld(); }
+
+QLabel* LookupsDialog::loadErrorLabel() const { return sign_->errorBox()->messageLabel(); }
 
 void LookupsDialog::reject()
 {
-    if (!isBusy() || held_)
+    if (!isBusy() || isHeld())
         QDialog::reject();
-}
-
-GuardOptions LookupsDialog::holdUntilRead(std::function<QCoro::Task<void>()> read)
-{
-    const QPointer<LookupsDialog> self(this);
-    GuardOptions options;
-    options.holdIn = this;
-    options.onHeld = [self](bool held) {
-        if (!self)
-            return;
-        self->held_ = held;
-        self->refresh();
-    };
-    std::function<QCoro::Task<void>()> afresh = [self, read]() -> QCoro::Task<void> {
-        if (self)
-            self->setError(std::nullopt);
-        co_await read();
-    };
-    options.recheck = recheckThrough(this, std::move(afresh), error_);
-    return options;
 }
 
 QPushButton* LookupsDialog::addButton(const QString& label, bool filled)
@@ -183,32 +185,61 @@ void LookupsDialog::setError(const std::optional<QString>& text)
     error_->setVisible(text.has_value());
 }
 
-QCoro::Task<void> LookupsDialog::loadLookups()
+QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QString> done,
+                                      std::function<QCoro::Task<void>()> recheck, bool deletes)
 {
-    Alive<LookupsDialog> self(this);
-    AdminApi api = api_;
-    std::optional<ClassLookups> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await api.students().classLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
+    setError(std::nullopt);
+    auto failure = std::make_shared<std::optional<QString>>();
+    ServerAction action = [request, failure]() -> QCoro::Task<void> {
+        ServerAction call = request;
+        try {
+            co_await call();
+        } catch (const std::exception& e) {
+            *failure = failureText(e);
+            throw;
+        } catch (...) {
+            *failure = kGenericFailure;
+            throw;
+        }
+    };
+    const QPointer<LookupsDialog> self(this);
+    GuardOptions options;
+    options.done = std::move(done);
+    options.deletes = deletes;
+    if (recheck) {
+        options.recheck = [self, recheck]() -> QCoro::Task<void> {
+            if (self)
+                self->setError(std::nullopt);
+            co_await recheck();
+        };
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        self->loadError_->setText(*failure);
-        self->loadError_->show();
-        self->stack_->setCurrentWidget(self->loadError_);
-        self->refresh();
-        co_return;
-    }
-    self->lookups_ = std::move(loaded);
-    self->stack_->setCurrentWidget(self->formPage_);
-    self->lookupsArrived();
-    self->refresh();
+    const bool ok = co_await editor_->run(std::move(action), std::move(options));
+    if (self && !ok && *failure)
+        self->setError(*failure);
+    co_return ok;
+}
+
+std::function<QCoro::Task<void>()> LookupsDialog::studentsRecheck() const
+{
+    const QPointer<ChoiceFailure> line = studentsLine_;
+    return [line]() -> QCoro::Task<void> {
+        if (line)
+            co_await line->recheck();
+    };
+}
+
+QCoro::Task<void> LookupsDialog::loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
+                                              std::function<void(std::vector<StudentRow>)> show)
+{
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [api, option, pageSize, wholeClass,
+                                      show]() -> QCoro::Task<std::function<void()>> {
+        AdminApi call = api;
+        std::vector<StudentRow> rows = co_await classSectionStudents(call, option, pageSize, wholeClass);
+        co_return [show, rows] { show(rows); };
+    };
+    const QString prefix = QStringLiteral("The students could not be loaded. ");
+    co_await studentsLine_->load(read, prefix);
 }
 
 QCheckBox* studentTick(const StudentRow& row, const QString& prefix, QWidget* parent)
@@ -255,30 +286,6 @@ QLabel* dialogNote(const QString& text, QWidget* parent)
     setTextStyle(label, TextRole::BodySmall);
     setTextColor(label, ColorRole::Muted);
     return label;
-}
-
-QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
-                                                   ServerAction request, std::optional<QString> done,
-                                                   GuardOptions options)
-{
-    auto failure = std::make_shared<std::optional<QString>>();
-    ServerAction action = [request, failure]() -> QCoro::Task<void> {
-        ServerAction call = request;
-        try {
-            co_await call();
-        } catch (const std::exception& e) {
-            *failure = failureText(e);
-            throw;
-        } catch (...) {
-            *failure = kGenericFailure;
-            throw;
-        }
-    };
-    options.done = std::move(done);
-    const bool ok = co_await guarded(context, std::move(setBusy), std::move(action), std::move(options));
-    if (ok)
-        co_return std::nullopt;
-    co_return failure->value_or(kGenericFailure);
 }
 
 }  // namespace zorvane

@@ -24,10 +24,13 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QVBoxLayout;
 
 namespace zorvane {
+
+class ChoiceFailure;
+class LoadSign;
+class RecordEditor;
 
 // "Grade 5 - Blue".
 QString classSectionText(const ClassSectionOption& option);
@@ -43,23 +46,28 @@ std::optional<ClassSectionOption> classSectionById(const ClassLookups& lookups, 
 QCoro::Task<std::vector<StudentRow>> classSectionStudents(AdminApi api, ClassSectionOption option, int pageSize,
                                                           bool wholeClass);
 
-// A modal dialog that asks for the class lookups as it opens: a spinner until they arrive,
-// the load's error text in their place when they fail (only the first button works then),
-// else the form the subclass built. The buttons stand at the bottom right in the order they
-// were added.
+// A modal dialog that asks for the class lookups as it opens, through a record editor: the
+// loading sign until they arrive, what failed and "Try again" in their place when they fail
+// (only the first button works then), else the form the subclass built. Its requests run
+// under the editor's busy flag, and one whose answer was lost is held in the dialog until
+// what it touches has been read again. The buttons stand at the bottom right in the order
+// they were added.
 class LookupsDialog : public QDialog {
     Q_OBJECT
 public:
     const std::optional<ClassLookups>& lookups() const { return lookups_; }
-    // The error text in the danger colour under the form (also the lookups' failure).
+    // The error text in the danger colour under the form.
     QLabel* errorLabel() const { return error_; }
-    QWidget* spinner() const { return spinner_; }
+    // What stands in the form's place until the lookups have come.
+    LoadSign* loadSign() const { return sign_; }
     // The lookups' failure, shown in place of the form.
-    QLabel* loadErrorLabel() const { return loadError_; }
+    QLabel* loadErrorLabel() const;
     bool isFormShown() const;
+    // A request of the dialog runs, or is held.
+    bool isBusy() const;
 
     // A save of the dialog is held after an answer that was lost (see guarded).
-    bool isHeld() const { return held_; }
+    bool isHeld() const;
 
 public Q_SLOTS:
     // Ignored while a request of the dialog runs, so that its answer is never lost; a held
@@ -78,12 +86,23 @@ protected:
     virtual void lookupsArrived() = 0;
     // The buttons' states follow the dialog's.
     virtual void refresh() = 0;
-    // A save or delete is running.
-    virtual bool isBusy() const = 0;
-    // How a save of the dialog is held after an answer that was lost: "Reload and check" stands
-    // before its button, Cancel stays usable, and the hold ends once `read` (of what the save
-    // touches) has completed without leaving a failure on the error line.
-    GuardOptions holdUntilRead(std::function<QCoro::Task<void>()> read);
+    // Runs a request of the dialog: its messages on the window behind, a failure's text also
+    // under the form; answers whether it went through. After an answer that was lost it is
+    // held until `recheck` (a read of what it touches) has completed; with `deletes` it is told
+    // and not held, and the caller reads again.
+    QCoro::Task<bool> send(ServerAction request, std::optional<QString> done,
+                           std::function<QCoro::Task<void>()> recheck, bool deletes = false);
+    // The line under the class-section picker through which the students of the chosen
+    // class-section load: its busy line, what failed with "Try again".
+    ChoiceFailure* studentsLine() const { return studentsLine_; }
+    // Reads the students of `option` under studentsLine (see classSectionStudents); `show`
+    // takes them once they have come, for the latest choice only. `show` and `option` are
+    // locals of the caller.
+    QCoro::Task<void> loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
+                                   std::function<void(std::vector<StudentRow>)> show);
+    // The recheck of a request held after an answer that was lost that moved the students of
+    // the chosen class-section: reads them again, failing while that read fails.
+    std::function<QCoro::Task<void>()> studentsRecheck() const;
 
     void showEvent(QShowEvent* event) override;
 
@@ -91,17 +110,14 @@ protected:
     std::optional<ClassLookups> lookups_;
 
 private:
-    QCoro::Task<void> loadLookups();
-
-    QStackedWidget* stack_;
-    QWidget* spinner_;
-    QLabel* loadError_;
+    RecordEditor* editor_;
+    LoadSign* sign_;
     QWidget* formPage_;
     QVBoxLayout* formColumn_;
     QLabel* error_;
+    ChoiceFailure* studentsLine_;
     QHBoxLayout* buttons_;
     bool started_ = false;
-    bool held_ = false;
 };
 
 // One tick row of a student: the name over the registration number, named `prefix` and the
@@ -116,12 +132,5 @@ void clearTickRows(QList<QCheckBox*>& ticks);
 
 // A note in small muted text.
 QLabel* dialogNote(const QString& text, QWidget* parent);
-
-// Runs a dialog's request through guarded, whose snacks show in `context` (the opener's
-// window), and answers the failure's text for the dialog to show as well; none on success.
-// `options` (but its `done`) go to guarded: where and until what a save is held.
-QCoro::Task<std::optional<QString>> guardedRequest(QWidget* context, std::function<void(bool)> setBusy,
-                                                   ServerAction request, std::optional<QString> done,
-                                                   GuardOptions options = {});
 
 }  // namespace zorvane

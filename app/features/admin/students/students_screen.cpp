@@ -331,9 +331,7 @@ PromoteDialog::PromoteDialog(AdminApi api, QList<std::pair<qint64, QString>> cam
 {
     from_ = new PickDropdown(QStringLiteral("From class and section"), kPromoteWidth);
     form()->addWidget(from_);
-    loading_ = progressLine(this);
-    loading_->hide();
-    form()->addWidget(loading_);
+    form()->addWidget(studentsLine());
     count_ = new QLabel(this);
     count_->setTextFormat(Qt::PlainText);
     count_->hide();
@@ -388,17 +386,20 @@ void PromoteDialog::lookupsArrived()
     session_->setValue(sessionId_);
 }
 
+QProgressBar* PromoteDialog::loadingBar() const { return studentsLine()->bar(); }
+
 void PromoteDialog::refresh()
 {
-    loading_->setVisible(loadingStudents_);
-    count_->setVisible(fromChoice_ && !loadingStudents_);
+    const bool busy = isBusy();
+    const ChoiceFailure* line = studentsLine();
+    count_->setVisible(fromChoice_ && !line->isLoading() && !line->failed());
     count_->setText(QString::number(students_.size()) + QStringLiteral(" current student(s) will be promoted."));
     // Choices are held still while the promotion runs.
     for (PickDropdown* picker : {from_, campus_, toClass_, session_})
         if (picker)
-            picker->setEnabled(!busy_);
-    cancel_->setEnabled(!busy_ || isHeld());
-    promote_->setEnabled(lookups_ && fromChoice_ && classId_ && sessionId_ && !students_.empty() && !busy_);
+            picker->setEnabled(!busy);
+    cancel_->setEnabled(!busy || isHeld());
+    promote_->setEnabled(lookups_ && fromChoice_ && classId_ && sessionId_ && !students_.empty() && !busy);
 }
 
 QCoro::Task<void> PromoteDialog::pickFrom(std::optional<ClassSectionOption> option)
@@ -406,31 +407,21 @@ QCoro::Task<void> PromoteDialog::pickFrom(std::optional<ClassSectionOption> opti
     fromChoice_ = option;
     from_->setValue(option ? std::optional<qint64>(option->id) : std::nullopt);
     students_.clear();
-    loadingStudents_ = option.has_value();
     refresh();
-    if (!option)
+    if (!option) {
+        studentsLine()->dropLoad();
         co_return;
-
-    Alive<PromoteDialog> self(this);
-    AdminApi api = api_;
-    std::vector<StudentRow> rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await classSectionStudents(api, *option, kPromotePage, true);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
     }
     // A reply for an earlier choice changes nothing.
-    if (!self || self->fromChoice_ != option)
-        co_return;
-    if (failure)
-        self->setError(failure);
-    else
+    const QPointer<PromoteDialog> self(this);
+    const std::function<void(std::vector<StudentRow>)> show = [self](std::vector<StudentRow> rows) {
+        if (!self)
+            return;
         self->students_ = std::move(rows);
-    self->loadingStudents_ = false;
-    self->refresh();
+        self->refresh();
+    };
+    const ClassSectionOption from = *option;
+    co_await loadStudents(from, kPromotePage, true, show);
 }
 
 QCoro::Task<void> PromoteDialog::save()
@@ -448,36 +439,18 @@ QCoro::Task<void> PromoteDialog::save()
     body["campusId"] = campusId_.value_or(0);
 
     Alive<PromoteDialog> self(this);
-    setError(std::nullopt);
     AdminApi api = api_;
     ServerAction request = [api, body]() -> QCoro::Task<void> {
         AdminApi call = api;
         Json sent = body;
         co_await call.students().promoteStudents(std::move(sent));
     };
-    // Every argument is a local: GCC 12 destroys a temporary made in a co_await twice.
-    std::function<void(bool)> setBusy = [self](bool busy) {
-        if (self) {
-            self->busy_ = busy;
-            self->refresh();
-        }
-    };
-    QWidget* context = parentWidget();
     std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
     // After an answer that was lost the class-section promoted from is read again: the
     // students still in it show in the count.
-    const std::optional<ClassSectionOption> from = fromChoice_;
-    GuardOptions hold = holdUntilRead([self, from]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->pickFrom(from);
-    });
-    const std::optional<QString> failure = co_await guardedRequest(context, std::move(setBusy), std::move(request),
-                                                                   std::move(done), std::move(hold));
-    if (!self)
-        co_return;
-    if (failure)
-        self->setError(failure);
-    else
+    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
+    const bool promoted = co_await send(std::move(request), std::move(done), std::move(recheck));
+    if (self && promoted)
         self->accept();
 }
 

@@ -107,11 +107,10 @@ public:
     PickDropdown* classPicker() const { return toClass_; }
     PickDropdown* sessionPicker() const { return session_; }
     QLabel* countLabel() const { return count_; }
-    QProgressBar* loadingBar() const { return loading_; }
+    QProgressBar* loadingBar() const;
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* promoteButton() const { return promote_; }
     const std::vector<StudentRow>& students() const { return students_; }
-    bool isBusy() const override { return busy_; }
 
 protected:
     void lookupsArrived() override;
@@ -127,11 +126,8 @@ private:
     std::optional<qint64> sessionId_;
     std::optional<qint64> campusId_;
     std::vector<StudentRow> students_;
-    bool busy_ = false;
-    bool loadingStudents_ = false;
 
     PickDropdown* from_;
-    QProgressBar* loading_;
     QLabel* count_;
     PickDropdown* campus_ = nullptr;
     PickDropdown* toClass_;

@@ -3,60 +3,49 @@
 // rename and delete (where the server allows them), the role's members and adding a member.
 
 #include "core/endpoints/admin_api.h"
-#include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace zorvane {
 
-class LoadSign;
-class AppTextField;
 class GridTable;
+class RecordForm;
 
 class RolesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit RolesScreen(QWidget* parent = nullptr);
 
-    std::optional<JsonRows> roles() const { return roles_; }
-    std::optional<QString> loadError() const { return error_; }
-    GridTable* table() const { return table_; }
+    // The roles on screen; none before the first answer.
+    std::optional<JsonRows> roles() const;
+    // Why the last read of the roles failed; none when it did not.
+    std::optional<QString> loadError() const;
+    // The list of roles; nullptr until the screen is first shown.
+    RecordList* list() const { return list_->grid(); }
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> create();
     QCoro::Task<void> rename(Json row);
     QCoro::Task<void> remove(Json row);
     QCoro::Task<void> members(Json row);
     QCoro::Task<void> assign(Json row);
-    void refresh();
-    std::optional<AdminApi> api();
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    std::optional<JsonRows> roles_;
-    RequestSerial loads_;
-    FieldErrors errors_;
-    bool busy_ = false;
-    std::optional<QString> error_;
-
-    QLabel* errorLabel_;
-    AppTextField* name_;
-    QPushButton* save_;
-    LoadSign* progress_;
-    GridTable* table_;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
+    std::shared_ptr<RecordListHandle> list_;
+    RecordForm* form_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

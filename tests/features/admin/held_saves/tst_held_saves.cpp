@@ -6,6 +6,7 @@
 #include "core/http/api_client.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
@@ -28,6 +29,8 @@
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
+#include "features/admin/messages/send_complaints_screen.h"
+#include "fake_server/demo/roster.h"
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
@@ -245,6 +248,22 @@ void sendToFirstStudent(QWidget* page)
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
 }
 
+// A complaint about the demo school's first student still at school.
+void sendAComplaint(QWidget* page)
+{
+    auto* screen = qobject_cast<SendComplaintsScreen*>(page);
+    QVERIFY(screen);
+    QString regNo;
+    for (const demo::DemoStudent& student : demo::studentList())
+        if (!student.expelled && regNo.isEmpty())
+            regNo = QString::fromLatin1(student.registrationNo);
+    QTest::keyClicks(screen->regNoField()->lineEdit(), regNo);
+    QTest::keyClicks(screen->messageField()->lineEdit(), "Came late to school.");
+    QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen->table()->rowCount(), 1);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
 void pressSendAgain(QWidget* page)
 {
     auto* screen = qobject_cast<SendByStudentScreen*>(page);
@@ -349,16 +368,17 @@ void scanCodeAgain(QWidget* page)
 void addClassName(QWidget* page)
 {
     chooseHeaderAction(page, "New class");
-    NameDialog* dialog = nullptr;
-    QTRY_VERIFY((dialog = page->window()->findChild<NameDialog*>()) && dialog->isVisible());
-    dialog->nameField()->lineEdit()->setFocus();
-    QTest::keyClicks(dialog->nameField()->lineEdit(), "Grade 9");
+    FormDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<FormDialog*>()) && dialog->isVisible());
+    QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+    name->setFocus();
+    QTest::keyClicks(name, "Grade 9");
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
 
 void pressNameSaveAgain(QWidget* page)
 {
-    auto* dialog = page->window()->findChild<NameDialog*>();
+    auto* dialog = page->window()->findChild<FormDialog*>();
     QVERIFY(dialog && dialog->isVisible() && !dialog->saveButton()->isEnabled());
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 }
@@ -514,6 +534,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .again = pressHeld("Save"),
           .notBooked = "The employee was not saved.",
           .booked = "Information added to database successfully."}},
+        {"session",
+         {.location = "/settings/sessions", .endpoint = "sessions", .read = "sessions",
+          .send = [](QWidget* page) { press(page, "Save"); },
+          .again = pressHeld("Save")}},
         {"role",
          {.location = "/users/roles", .endpoint = "roles", .read = "roles",
           .send = [](QWidget* page) {
@@ -618,6 +642,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
          {.location = "/messages", .endpoint = "messages/by-student", .read = "messages/history",
           .send = sendToFirstStudent, .again = pressSendAgain,
           .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        // The school writes complaint messages itself: today's sent messages are counted.
+        {"complaints",
+         {.location = "/messages/complaints", .endpoint = "messages/complaints", .read = "messages/history",
+          .send = sendAComplaint, .again = pressHeld("Sent Message")}},
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},

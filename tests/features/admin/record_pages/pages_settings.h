@@ -46,6 +46,7 @@ inline QList<RecordPage> settingsPages()
          },
          .editField = "companyName",
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); }},
+        {.name = "Sessions", .location = "/settings/sessions", .title = "Add Academic Session", .list = "sessions"},
         // The first tab of the configuration ("General"): the minutes after which a student is
         // marked absent.
         {.name = "Settings",

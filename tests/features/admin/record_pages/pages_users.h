@@ -11,6 +11,7 @@ inline QList<RecordPage> usersPages()
 {
     return {
         {.name = "Users", .location = "/users", .title = "Users", .list = "users", .field = "userName"},
+        {.name = "Roles", .location = "/users/roles", .title = "Roles", .list = "roles", .field = "roleName", .save = "roles"},
         {.name = "Profile", .location = "/profile", .title = "Profile", .field = "phone"},
     };
 }

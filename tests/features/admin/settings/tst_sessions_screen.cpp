@@ -1,11 +1,14 @@
 // Academic sessions as the office meets them: the list with its dashed dates and current
-// box, adding a session (dates or none, the current flag, the first field error), and
+// box, adding a session (dates or none, the current flag, the errors under their fields), and
 // making another session current after the question.
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/settings/sessions_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_form.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -44,9 +47,8 @@ class SessionsScreenTest : public QObject {
 
     GridTable* table() const { return screen->findChild<GridTable*>(); }
     QPushButton* saveButton() const { return f.find<QPushButton>("save"); }
-    QLabel* fieldError() const { return f.find<QLabel>("fieldError"); }
     QCheckBox* currentBox() const { return f.find<QCheckBox>("Mark As Current Session"); }
-    DateBox* dateBox(const char* name) const { return f.find<DateBox>(name); }
+    DateBox* dateBox(const char* name) const { return screen->form()->fields()->dateBox(name); }
 
     void open()
     {
@@ -119,7 +121,7 @@ private slots:
         QTRY_VERIFY(table()->isVisibleTo(screen));
 
         f.server->enqueueAdmin("GET", "sessions", FakeReply::json(500, Json{{"error", "Sessions are locked."}}));
-        QLabel* error = f.find<QLabel>("loadError");
+        QLabel* error = screen->list()->errorLabel();
         QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton);
         QTRY_COMPARE(error->text(), QString("Sessions are locked."));
         QVERIFY(error->isVisibleTo(screen));
@@ -164,7 +166,7 @@ private slots:
         QVERIFY(!currentBox()->isChecked());
     }
 
-    void refusedSaveShowsOnlyTheFirstFieldErrorAndKeepsTheForm()
+    void refusedSaveShowsTheErrorsUnderTheirFieldsAndKeepsTheForm()
     {
         f.server->onAdmin("POST", "sessions",
                           FakeReply::json(422, Json{{"message", "Check the dates."},
@@ -174,8 +176,10 @@ private slots:
         pickDate("toDate", QDate(2026, 3, 31));
         toggle(currentBox());
         QTest::mouseClick(saveButton(), Qt::LeftButton);
-        QTRY_COMPARE(fieldError()->text(), QString("Choose a later end."));
-        QVERIFY(fieldError()->isVisibleTo(screen));
+        RecordFields* fields = screen->form()->fields();
+        QTRY_VERIFY(fields->errorLine("toDate") && fields->errorLine("toDate")->isVisibleTo(screen));
+        QCOMPARE(fields->errorLine("toDate")->text(), QString("Choose a later end."));
+        QCOMPARE(fields->errorLine("fromDate")->text(), QString("Choose a start."));
         QTRY_COMPARE(f.snacks.size(), 1);
         QVERIFY(f.snacks.first().startsWith("error: "));
         QCOMPARE(dateBox("toDate")->value(), QDate(2026, 3, 31));

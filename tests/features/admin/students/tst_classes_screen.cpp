@@ -10,9 +10,11 @@
 #include "features/admin/students/student_actions.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
@@ -166,6 +168,8 @@ class ClassesScreenTest : public QObject {
         return found;
     }
 
+    static AppTextField* nameField(FormDialog* dialog) { return dialog->fields()->textField("name"); }
+
     int classLoads() const { return int(server->requestsTo("GET", kClassesPath).size()); }
 
 private slots:
@@ -288,9 +292,9 @@ private slots:
         QCOMPARE(entries, (QStringList{"New class", "New section", "New subject"}));
 
         view->newButton()->menu()->actions().first()->trigger();
-        auto* name = dialog<NameDialog>();
+        auto* name = dialog<FormDialog>();
         QCOMPARE(name->titleLabel()->text(), QString("New class"));
-        QTest::keyClicks(name->nameField()->lineEdit(), "Grade 9");
+        QTest::keyClicks(nameField(name)->lineEdit(), "Grade 9");
         QTest::mouseClick(name->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("POST", kClassesPath).size(), 1);
         QCOMPARE(server->requestsTo("POST", kClassesPath).first().json(),
@@ -343,22 +347,27 @@ private slots:
                 if (action->text() == entry)
                     action->trigger();
         }
-        auto* name = dialog<NameDialog>();
+        auto* name = dialog<FormDialog>();
         QCOMPARE(name->titleLabel()->text(), entry);
-        QCOMPARE(name->coreBox() != nullptr, entry == "New subject");
-        QCOMPARE(name->nameField()->text(), entry == "Rename class" ? QString("Nursery") : QString());
-        QTRY_VERIFY(name->nameField()->lineEdit()->hasFocus());
+        QCOMPARE(name->fields()->checkBox("isCoreSubject") != nullptr, entry == "New subject");
+        QCOMPARE(nameField(name)->text(), entry == "Rename class" ? QString("Nursery") : QString());
+        QTRY_VERIFY(nameField(name)->lineEdit()->hasFocus());
         if (typed != "<keep>")
-            QTest::keyClicks(name->nameField()->lineEdit(), typed);
-        if (core)
-            name->coreBox()->setChecked(true);
-        QTest::keyClick(name->nameField()->lineEdit(), Qt::Key_Return);
+            QTest::keyClicks(nameField(name)->lineEdit(), typed);
+        if (core) {
+            QCheckBox* box = name->fields()->checkBox("isCoreSubject");
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Space);
+            nameField(name)->lineEdit()->setFocus();
+        }
+        QTest::keyClick(nameField(name)->lineEdit(), Qt::Key_Return);
 
         QTRY_COMPARE(server->requestsTo(method, path).size(), 1);
         QCOMPARE(server->requestsTo(method, path).first().json(), body);
         QTRY_COMPARE(snack(), QString("Saved"));
-        QTRY_COMPARE(classLoads(), 2);
-        QVERIFY(!host->findChild<NameDialog*>() || !host->findChild<NameDialog*>()->isVisible());
+        // A rename reads the classes again before its save, then the page reads them after it.
+        QTRY_COMPARE(classLoads(), entry == "Rename class" ? 3 : 2);
+        QVERIFY(!host->findChild<FormDialog*>() || !host->findChild<FormDialog*>()->isVisible());
     }
 
     void aRefusedNameKeepsWhatWasTyped()
@@ -367,16 +376,15 @@ private slots:
                    FakeReply::json(422, Json{{"error", "A section of that name exists."}}).withDelay(150));
         ClassesScreen* screen = open();
         screen->classesView()->newButton()->menu()->actions().at(1)->trigger();
-        auto* name = dialog<NameDialog>();
-        QTest::keyClicks(name->nameField()->lineEdit(), "A");
+        auto* name = dialog<FormDialog>();
+        QTest::keyClicks(nameField(name)->lineEdit(), "A");
         QTest::mouseClick(name->saveButton(), Qt::LeftButton);
         QVERIFY(name->isBusy());
         QVERIFY(!name->saveButton()->isEnabled());
         QVERIFY(!name->cancelButton()->isEnabled());
         QTRY_VERIFY(!name->isBusy());
-        QCOMPARE(name->errorLabel()->text(), QString("A section of that name exists."));
-        QVERIFY(name->errorLabel()->isVisible());
-        QCOMPARE(name->nameField()->text(), QString("A"));
+        QCOMPARE(snack(), QString("A section of that name exists."));
+        QCOMPARE(nameField(name)->text(), QString("A"));
         QVERIFY(name->isVisible());
         QVERIFY(name->saveButton()->isEnabled());
         QCOMPARE(server->requestsTo("POST", "/api/admin/sections").size(), 1);
@@ -400,8 +408,8 @@ private slots:
         server->on("POST", "/api/admin/sections", FakeReply::drop());
         ClassesScreen* screen = open();
         screen->classesView()->newButton()->menu()->actions().at(1)->trigger();
-        auto* name = dialog<NameDialog>();
-        QTest::keyClicks(name->nameField()->lineEdit(), "Green");
+        auto* name = dialog<FormDialog>();
+        QTest::keyClicks(nameField(name)->lineEdit(), "Green");
         QTest::mouseClick(name->saveButton(), Qt::LeftButton);
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = name->findChild<QPushButton*>("reloadAndCheck")) && reload->isVisible());
@@ -415,13 +423,13 @@ private slots:
         server->onAdmin("GET", "classes", FakeReply::json(200, after));
         QTest::mouseClick(reload, Qt::LeftButton);
         if (booked) {
-            QPointer<NameDialog> shown(name);
+            QPointer<FormDialog> shown(name);
             QTRY_COMPARE(snack(), QString("Saved"));
             QTRY_VERIFY(!shown || !shown->isVisible());
         } else {
             QTRY_VERIFY(name->saveButton()->isEnabled());
             QVERIFY(!name->findChild<QPushButton*>("reloadAndCheck"));
-            QCOMPARE(name->nameField()->text(), QString("Green"));
+            QCOMPARE(nameField(name)->text(), QString("Green"));
             QVERIFY(name->isVisible());
         }
         QCOMPARE(server->requestsTo("POST", "/api/admin/sections").size(), 1);
@@ -663,11 +671,12 @@ private slots:
         auto* subjectsDialog = dialog<ClassSubjectsDialog>();
         QTRY_VERIFY(subjectsDialog->errorLabel()->isVisible());
         QCOMPARE(subjectsDialog->errorLabel()->text(), QString("Subjects are down."));
+        QVERIFY(subjectsDialog->loadSign()->errorBox()->retryButton()->isVisible());
         QVERIFY(subjectsDialog->chips().isEmpty());
         QVERIFY(subjectsDialog->campusDropdown()->isEnabled());
         choose(subjectsDialog->campusDropdown(), "City");
         QTRY_VERIFY(subjectsDialog->emptyLabel()->isVisible());
-        QVERIFY(subjectsDialog->errorLabel()->isHidden());
+        QVERIFY(!subjectsDialog->errorLabel()->isVisible());
     }
 
     // ---- The demo school ----------------------------------------------------------------
@@ -684,9 +693,9 @@ private slots:
 
         // A rename shows after the reload.
         QTest::mouseClick(cardButton(screen, 1, "rename"), Qt::LeftButton);
-        auto* name = dialog<NameDialog>();
-        name->nameField()->lineEdit()->selectAll();
-        QTest::keyClicks(name->nameField()->lineEdit(), "Playgroup");
+        auto* name = dialog<FormDialog>();
+        nameField(name)->lineEdit()->selectAll();
+        QTest::keyClicks(nameField(name)->lineEdit(), "Playgroup");
         QTest::mouseClick(name->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(screen->classesView() && rowOf(screen, 1) >= 0 && cardTexts(screen, 1).contains("Playgroup"));
 

@@ -5,8 +5,10 @@
 #include "fake_server/fake_server.h"
 #include "features/admin/students/student_actions.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
@@ -228,15 +230,25 @@ private slots:
         QVERIFY(dialog->moveButton()->isEnabled());
     }
 
-    void failedStudentLoadShowsUnderTheForm()
+    // The students of the class-section chosen fail to load: what failed shows under the
+    // picker with "Try again", which reads them again; nothing can be moved meanwhile.
+    void failedStudentLoadOffersTryAgain()
     {
-        server->onAdmin("GET", "students", FakeReply::json(500, Json{{"error", "Down for upkeep."}}));
+        server->enqueueAdmin("GET", "students", FakeReply::json(500, Json{{"error", "Down for upkeep."}}));
         auto* dialog = show(new ChangeSectionDialog(api(), host.get()));
         pick(dialog->fromPicker(), "Grade 5 - A");
-        QTRY_COMPARE(dialog->errorLabel()->text(), QString("Down for upkeep."));
+        QLabel* failure = nullptr;
+        QTRY_VERIFY((failure = dialog->findChild<ChoiceFailure*>()->messageLabel()) && failure->isVisible());
+        QCOMPARE(failure->text(), QString("The students could not be loaded. Down for upkeep."));
         QVERIFY(dialog->ticks().isEmpty());
         QVERIFY(!dialog->loadingBar()->isVisible());
+        pick(dialog->toPicker(), "Grade 7 - A");
         QVERIFY(!dialog->moveButton()->isEnabled());
+
+        QTest::mouseClick(dialog->findChild<ChoiceFailure*>()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->ticks().size(), 3);
+        QVERIFY(!failure->isVisible());
+        QVERIFY(dialog->moveButton()->isEnabled());
     }
 
     // ---- Bulk delete -------------------------------------------------------------------------------
@@ -476,15 +488,22 @@ private slots:
         QVERIFY(dialog->readmitButton()->isEnabled());
     }
 
+    // The class lookups fail: what failed stands in place of the form with "Try again", which
+    // reads them again; only Cancel works meanwhile.
     void failedLookupsShowInPlaceOfTheForm()
     {
-        server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Down for upkeep."}}));
+        server->enqueueAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Down for upkeep."}}));
         auto* dialog = new ReadmitDialog(7, "Usman Tariq", api(), host.get());
         dialog->open();
         QTRY_COMPARE(dialog->loadErrorLabel()->text(), QString("Down for upkeep."));
+        QVERIFY(dialog->loadErrorLabel()->isVisible());
         QVERIFY(!dialog->isFormShown());
         QVERIFY(!dialog->readmitButton()->isEnabled());
         QVERIFY(dialog->cancelButton()->isEnabled());
+
+        QTest::mouseClick(dialog->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isFormShown());
+        QVERIFY(dialog->classSectionPicker()->isVisible());
     }
 };
 

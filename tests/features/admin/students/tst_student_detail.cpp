@@ -16,8 +16,10 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
@@ -676,34 +678,62 @@ private slots:
         QTRY_COMPARE(snackText(), QString("Record updated."));
     }
 
+    // A correction whose record cannot be loaded (a failed request, a record without an id)
+    // says so in place of the form, with "Try again", and sends nothing; Cancel still leaves.
     void expelDetailsThatCannotLoadSendNothing_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<Json>("answer");
-        QTest::addColumn<QString>("snack");
-        QTest::addColumn<QString>("lastClass");
-        QTest::newRow("failed request") << 500 << Json{{"error", "Expel records are down."}}
-                                        << "Expel records are down." << "Grade 5";  // the placeholder stays
-        QTest::newRow("record without an id") << 200 << Json{{"date", "2024-02-15"}} << "" << "";
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("failed request") << 500 << Json{{"error", "Expel records are down."}} << "Expel records are down.";
+        QTest::newRow("record without an id") << 200 << Json{{"date", "2024-02-15"}}
+                                              << "This student's expulsion record could not be found.";
     }
     void expelDetailsThatCannotLoadSendNothing()
     {
         QFETCH(int, status);
         QFETCH(Json, answer);
-        QFETCH(QString, snack);
+        QFETCH(QString, failure);
         server->onAdmin("GET", "students/5/expel", FakeReply::json(status, answer));
         StudentProfile* shown = loaded(open(expelled(true)));
         QTest::mouseClick(buttonNamed(shown, "Expel details"), Qt::LeftButton);
         auto* expel = dialog<ExpelDialog>();
         QTRY_VERIFY(!expel->isLoading());
-        QCOMPARE(snackText(), snack);
+        QCOMPARE(expel->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(expel->loadSign()->errorBox()->messageLabel()->text(), failure);
+        QVERIFY(expel->loadSign()->errorBox()->retryButton()->isVisible());
+        QVERIFY(!expel->field("character")->isVisible());
         QVERIFY(!expel->saveButton()->isEnabled());
         QTest::mouseClick(expel->saveButton(), Qt::LeftButton);
-        QTest::keyClick(expel->field("character")->lineEdit(), Qt::Key_Return);
         QCOMPARE(server->requestsTo("PUT", "/api/admin/students/expel/0").size(), 0);
-        QTEST(expel->field("lastClass")->text(), "lastClass");
         QTest::mouseClick(expel->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!host->window()->findChild<ExpelDialog*>());
+    }
+
+    // Another user corrected the expulsion's reason while this user's correction was open;
+    // this user changes the SLC number: both go, and no question is asked.
+    void expelDetailsKeepAnotherUsersChange()
+    {
+        const Json stored{{"id", 77}, {"date", "2024-02-15"}, {"character", "Good"}, {"expellType", "SLC"},
+                          {"reason", "Moved"}, {"slcNo", "S-9"}, {"conduct", "Fair"}, {"lastClass", "Grade 4"},
+                          {"lastSection", "B"}, {"lastCampus", "City"}};
+        server->onAdmin("GET", "students/5/expel", FakeReply::json(200, stored));
+        server->onAdmin("PUT", "students/expel/77", FakeReply::json(200, Json::object()));
+        StudentProfile* shown = loaded(open(expelled(true)));
+        QTest::mouseClick(buttonNamed(shown, "Expel details"), Qt::LeftButton);
+        auto* expel = dialog<ExpelDialog>();
+        QTRY_VERIFY(expel->saveButton()->isEnabled());
+        Json theirs = stored;
+        theirs["reason"] = "Moved to Karachi";
+        server->onAdmin("GET", "students/5/expel", FakeReply::json(200, theirs));
+        expel->field("slcNo")->lineEdit()->selectAll();
+        QTest::keyClicks(expel->field("slcNo")->lineEdit(), "S-10");
+        QTest::mouseClick(expel->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/students/expel/77").size(), 1);
+        const Json sent = server->requestsTo("PUT", "/api/admin/students/expel/77").first().json();
+        QCOMPARE(sent.value("slcNo", ""), std::string("S-10"));
+        QCOMPARE(sent.value("reason", ""), std::string("Moved to Karachi"));
+        QTRY_COMPARE(snackText(), QString("Record updated."));
     }
 
     void whileSavingTheExpelFormIsLocked()

@@ -781,6 +781,66 @@ private slots:
         QCOMPARE(body["address"], Json(address.toStdString()));
     }
 
+    // Another user saved the student's mobiles after the form opened: the numbers merge entry
+    // by entry (by the holder's relation), so what either user added or changed is sent; only
+    // a number both changed is asked about, named by its relation, never by a count.
+    void mobilesMergeEntryByEntry_data()
+    {
+        QTest::addColumn<QString>("mine");    // "row:number" typed, or "row:holder,relation,number" on an empty row
+        QTest::addColumn<QString>("theirs");  // their mobiles
+        QTest::addColumn<QString>("sent");    // the numbers sent, in order
+        QTest::addColumn<bool>("asked");
+        const QString father = R"({"number":"0300","holder":"Umar","relation":"Father","isDefault":true})";
+        QTest::newRow("mine adds the mother's, theirs changes the father's")
+            << "1:Sana,Mother,0321" << R"([{"number":"0311","holder":"Umar","relation":"Father","isDefault":true}])"
+            << "0311 0321" << false;
+        QTest::newRow("mine changes the father's, theirs adds the mother's")
+            << "0:0311" << "[" + father + R"(,{"number":"0321","holder":"Sana","relation":"Mother","isDefault":false}])"
+            << "0311 0321" << false;
+        QTest::newRow("both change the father's") << "0:0311"
+                                                  << R"([{"number":"0322","holder":"Umar","relation":"Father","isDefault":true}])"
+                                                  << "0311" << true;
+    }
+    void mobilesMergeEntryByEntry()
+    {
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        QFETCH(QString, sent);
+        QFETCH(bool, asked);
+        Json record = storedStudent();
+        record["mobiles"] = Json::array({mobile("0300", true)});
+        server->onAdmin("GET", "students/7", FakeReply::json(200, record));
+        StudentForm* form = open(7);
+        Json saved = record;
+        saved["mobiles"] = Json::parse(theirs.toStdString());
+        server->onAdmin("GET", "students/7", FakeReply::json(200, saved));
+
+        const int row = mine.section(':', 0, 0).toInt();
+        const QStringList parts = mine.section(':', 1).split(',');
+        for (int i = 0; i < parts.size(); ++i)
+            type(form->mobileField(row, parts.size() == 1 ? 2 : i), parts.at(i));
+        save(form);
+        if (asked) {
+            SaveConflictDialog* question = nullptr;
+            QTRY_VERIFY((question = host->findChild<SaveConflictDialog*>()) && question->isVisible());
+            QStringList shown;
+            for (QLabel* label : question->findChildren<QLabel*>())
+                shown << label->text();
+            QVERIFY2(shown.contains("Mobile numbers: Father"), qPrintable(shown.join('|')));
+            for (QRadioButton* choice : question->findChildren<QRadioButton*>())
+                QVERIFY2(!choice->text().contains("entries"), qPrintable(choice->text()));
+            question->choose(0, true);
+            QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        }
+        const Json body = sentBody("PUT", kStudent7);
+        QStringList numbers;
+        for (const Json& entry : body["mobiles"])
+            numbers << QString::fromStdString(entry.value("number", std::string()));
+        QCOMPARE(numbers.join(' '), sent);
+        if (!asked)
+            QVERIFY(!host->findChild<SaveConflictDialog*>());
+    }
+
     // Discounts on fee types the form does not list (a retired one, another campus's) cannot be
     // seen here and go back as they came, also on a save that changes nothing.
     void discountsTheFormDoesNotListGoBack_data()

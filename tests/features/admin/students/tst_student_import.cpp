@@ -8,6 +8,8 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/page_parts.h"
 #include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
@@ -90,7 +92,7 @@ class StudentImportTest : public QObject {
         auto* dialog = host->findChild<ImportStudentsDialog*>();
         [&] {
             QVERIFY(dialog);
-            QTRY_VERIFY(dialog->sessionDropdown() || dialog->errorLabel()->isVisible());
+            QTRY_VERIFY(dialog->sessionDropdown() || dialog->loadSign()->state() == LoadSign::State::Failed);
         }();
         return dialog;
     }
@@ -351,17 +353,26 @@ private slots:
         QCOMPARE(server->requestsTo("GET", "/api/admin/lookups/classes").size(), 1);
     }
 
+    // The lookups fail: what failed stands in place of the form with "Try again", which reads
+    // them again; only Cancel works meanwhile.
     void failedLookupsTakeThePlaceOfTheForm()
     {
-        server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "The lookups are down."}}));
+        server->enqueueAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "The lookups are down."}}));
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, lookups()));
         ImportStudentsDialog* dialog = open();
-        QTRY_VERIFY(dialog->errorLabel()->isVisible());
-        QCOMPARE(dialog->errorLabel()->text(), QString("The lookups are down."));
-        QVERIFY(dialog->spinner()->isHidden());
+        QLabel* failure = dialog->loadSign()->errorBox()->messageLabel();
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->text(), QString("The lookups are down."));
+        QVERIFY(!dialog->spinner()->isVisible());
         QVERIFY(!dialog->sessionDropdown());
         QVERIFY(!dialog->fileButton());
         QVERIFY(!dialog->importButton()->isEnabled());
         QVERIFY(dialog->closeButton()->isEnabled());
+
+        QTest::mouseClick(dialog->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog->sessionDropdown() && dialog->sessionDropdown()->isVisible());
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(server->requestsTo("GET", "/api/admin/lookups/classes").size(), 2);
     }
 
     void theSampleSheet_data()

@@ -7,6 +7,9 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/small_inputs.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -217,41 +220,49 @@ private slots:
                           FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 42}, {"name", "Kamran Akhtar"}}})}}));
         f.server->onAdmin("POST", "roles/r2/users",
                           FakeReply::json(422, Json{{"message", "No."}, {"errors", Json{{"userId", Json::array({"Already in."})}}}}));
+        // A save reads the role's users first.
+        f.server->onAdmin("GET", "roles/r2/users", FakeReply::json(200, Json{{"items", Json::array()}}));
         open();
         pressAction(table(), 1, 2, 1);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = visibleDialog()));
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog<FormDialog>()));
         QCOMPARE(dialog->windowTitle(), QString("Add User In Role: Clerk"));
-        auto* user = dialog->findChild<AppDropdown*>("user");
-        QTRY_COMPARE(user->items().size(), 1);
-        QVERIFY(!buttonOf(dialog, "Save")->isEnabled());
+        QCOMPARE(dialog->cancelButton()->text(), QString("Back"));
+        PickDropdown* user = dialog->fields()->choiceBox("userId");
+        QVERIFY(user);
+        QCOMPARE(user->label(), QString("Select User"));
+        QCOMPARE(user->items().size(), 1);
+        // Nothing chosen: nothing is sent.
+        dialog->saveButton()->click();
+        QTRY_VERIFY(dialog->fields()->errorLine("userId") && dialog->fields()->errorLine("userId")->isVisibleTo(dialog));
+        f.settle();
+        QVERIFY(f.sent("POST", "roles/r2/users").isEmpty());
         user->comboBox()->setCurrentIndex(0);
         Q_EMIT user->comboBox()->activated(0);
-        QVERIFY(buttonOf(dialog, "Save")->isEnabled());
-        buttonOf(dialog, "Save")->click();
+        dialog->saveButton()->click();
         QTRY_COMPARE(f.sent("POST", "roles/r2/users").size(), 1);
         QCOMPARE(bodyText(f.sent("POST", "roles/r2/users").at(0)), QString(R"({"userId":"42"})"));
-        QTRY_COMPARE(user->errorText(), std::optional<QString>("Already in."));
+        QTRY_VERIFY(dialog->fields()->errorLine("userId") && dialog->fields()->errorLine("userId")->text() == "Already in.");
         QVERIFY(dialog->isVisible());
 
         f.server->onAdmin("POST", "roles/r2/users", FakeReply::json(200, Json::object()));
         const QPointer<QDialog> closing(dialog);
-        buttonOf(dialog, "Save")->click();
+        dialog->saveButton()->click();
         QTRY_VERIFY(!closing || !closing->isVisible());
         QTRY_COMPARE(f.snacks.last(), QString("Information added to database successfully."));
         QCOMPARE(f.sent("GET", "roles").size(), 1);
     }
 
-    void failedAssignableUsersLeavesNothingToChoose()
+    // The users to choose from cannot be read: what failed is said, and no form opens.
+    void failedAssignableUsersOpensNothing()
     {
         f.server->onAdmin("GET", "roles/assignable-users", FakeReply::json(500, Json{{"message", "Down."}}));
         open();
         pressAction(table(), 0, 2, 3);
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = visibleDialog()));
-        QTRY_VERIFY(dialog->findChild<QLabel*>("assignError")->isVisible());
-        QVERIFY(!dialog->findChild<AppDropdown*>("user")->isVisible());
-        QVERIFY(!buttonOf(dialog, "Save")->isEnabled());
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY(f.snacks.first().startsWith("error: "));
+        f.settle();
+        QVERIFY(!visibleDialog());
     }
 
     void failedLoadShowsTheErrorAndKeepsTheRows()
@@ -264,7 +275,7 @@ private slots:
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         prompt->confirmButton()->click();
         QTRY_VERIFY(screen->loadError());
-        QVERIFY(screen->findChild<QLabel*>("rolesError")->isVisible());
+        QVERIFY(screen->list()->errorLabel()->isVisible());
         QCOMPARE(table()->rowCount(), 4);
     }
 

@@ -1,0 +1,101 @@
+// A record form in a dialog whose save's answer was lost, for a new record that no fresh read of
+// its own finds: the page looks for it among those it joins, and the dialog closes as saved when
+// it is there, else keeps what was typed; a look that fails keeps the save held.
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <coroutine>
+
+using namespace zorvane;
+
+class FormDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void aLostNewRecordIsLookedForWhereItJoins_data()
+    {
+        QTest::addColumn<QStringList>("looks");  // each look's outcome: "found", "missing" or "fails"
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("found") << QStringList{"found"} << true;
+        QTest::newRow("missing") << QStringList{"missing"} << false;
+        QTest::newRow("a failed look holds, then found") << QStringList{"fails", "found"} << true;
+    }
+    void aLostNewRecordIsLookedForWhereItJoins()
+    {
+        QFETCH(QStringList, looks);
+        QFETCH(bool, closes);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+
+        int sends = 0;
+        QList<Json> lookedFor;
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+        };
+        FormSave save = [&sends](Json) -> QCoro::Task<void> {
+            ++sends;
+            throw outcomeUnknown(QStringLiteral("The connection broke: it may or may not have been saved."));
+            co_return;
+        };
+        auto* dialog = new FormDialog(QStringLiteral("New section"), QStringLiteral("Saved"), FormDialog::Form::Dialog,
+                                      fields, Json{{"name", ""}}, save, &window);
+        dialog->setRecheck([&looks, &lookedFor](Json sent) -> QCoro::Task<bool> {
+            lookedFor << sent;
+            const QString look = looks.takeFirst();
+            if (look == "fails")
+                throw ApiException(QStringLiteral("The classes could not be read."));
+            co_return look == "found";
+        });
+        const QPointer<FormDialog> shown(dialog);
+        dialog->open();
+        // The outcome of a check shows in the dialog's window.
+        connect(SnackHost::of(dialog), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        QTest::keyClicks(dialog->fields()->textField("name")->lineEdit(), "Green");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(dialog)) && reload->isVisible());
+        QVERIFY(!dialog->saveButton()->isEnabled());
+
+        while (looks.size() > 1) {
+            QTest::mouseClick(reload, Qt::LeftButton);
+            QTRY_COMPARE(snacks.last(), QString("error: The classes could not be read."));
+            QTRY_VERIFY(heldSaveButton(dialog) && heldSaveButton(dialog)->isEnabled());
+            QVERIFY(!dialog->saveButton()->isEnabled());
+        }
+        QTest::mouseClick(heldSaveButton(dialog), Qt::LeftButton);
+        if (closes) {
+            QTRY_VERIFY(!shown || !shown->isVisible());
+            QCOMPARE(snacks.last(), QString("Saved"));
+        } else {
+            QTRY_VERIFY(dialog->saveButton()->isEnabled());
+            QVERIFY(!heldSaveButton(dialog));
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->fields()->textField("name")->text(), QString("Green"));
+        }
+        QCOMPARE(lookedFor.last(), (Json{{"name", "Green"}}));
+        QCOMPARE(sends, 1);
+    }
+};
+
+QTEST_MAIN(FormDialogTest)
+#include "tst_form_dialog.moc"
