@@ -3,6 +3,8 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
@@ -12,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,12 +70,15 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
 {
     FieldErrors errors;
     for (const FieldSpec& spec : fields) {
-        if (spec.kind != FieldKind::Number || spec.readOnly)
+        if (spec.kind != FieldKind::Number || spec.readOnly || spec.hidden)
             continue;
-        const QString text = asText(member(values, keyOf(spec))).trimmed();
-        if (text.isEmpty())
+        const Json& value = member(values, keyOf(spec));
+        const QString text = asText(value).trimmed();
+        if (text.isEmpty() || (spec.numeric && value.is_number()))
             continue;
-        const bool reads = spec.integer ? wholeNumberOf(text).has_value() : !Validators::number(text).has_value();
+        const bool reads = spec.integer   ? wholeNumberOf(text).has_value()
+                           : spec.numeric ? amountOf(text).has_value()
+                                          : !Validators::number(text).has_value();
         if (!reads)
             errors.append({spec.key, Validators::kNotANumber});
     }
@@ -112,6 +118,8 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
             const QString text = asText(value).trimmed();
             if (spec.integer)
                 body[key] = wholeNumberOf(text).value_or(0);
+            else if (spec.numeric)
+                body[key] = value.is_number() ? value : Json(amountOf(text).value_or(0));
             else
                 body[key] = text.toStdString();
             break;
@@ -135,6 +143,15 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values)
         case FieldKind::Check:
             body[key] = value == Json(true);
             break;
+        case FieldKind::TextChoice:
+            body[key] = asText(value).toStdString();
+            break;
+        case FieldKind::Note:
+            break;
+        case FieldKind::Kept:
+            if (!value.is_null())
+                body[key] = value;
+            break;
         }
     }
     return body;
@@ -155,16 +172,64 @@ void RecordFields::update(QList<FieldSpec> fields, RecordValues values, FieldErr
     if (!values)
         values = makeValues();
     const bool refill = values.get() != values_.get();
+    const bool newErrors = errors != errors_;
     fields_ = std::move(fields);
     values_ = std::move(values);
     errors_ = std::move(errors);
     refresh(refill);
+    if (newErrors)
+        showTabOfFirstError();
 }
 
 void RecordFields::setErrors(FieldErrors errors)
 {
+    const bool newErrors = errors != errors_;
     errors_ = std::move(errors);
     refresh(false);
+    if (newErrors)
+        showTabOfFirstError();
+}
+
+void RecordFields::showTabOfFirstError()
+{
+    if (!tabs_)
+        return;
+    // The user sees why nothing was saved: the tab of the first field in error comes forward.
+    for (const auto& [key, message] : errors_) {
+        const FieldSpec* spec = specOf(key);
+        if (!spec || spec->tab.isEmpty() || !cellOf(key))
+            continue;
+        const auto grid = tabGrids_.find(spec->tab);
+        if (grid != tabGrids_.end())
+            tabs_->setCurrentWidget(grid->second->parentWidget());
+        return;
+    }
+}
+
+FormGrid* RecordFields::gridOf(const QString& tab)
+{
+    if (tab.isEmpty())
+        return grid_;
+    if (const auto it = tabGrids_.find(tab); it != tabGrids_.end())
+        return it->second;
+    if (!tabs_) {
+        tabs_ = new QTabWidget;
+        tabs_->setObjectName(QStringLiteral("fieldTabs"));
+        tabsCell_ = new FormCell(FormSpan::Full, tabs_, this);
+    }
+    auto* page = new QWidget;
+    auto* grid = new FormGrid(page);
+    grid->setMinCellWidth(FormGrid::kDefaultMinCellWidth);
+    grid->setContentsMargins(0, int(FormGrid::kSpacing), 0, 0);
+    // A form grid's least height is the height of its narrowest layout, one field a row, and a
+    // tab page would keep that height whatever the width: the pages are as tall as their fields
+    // at the width they get.
+    QSizePolicy policy = page->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Ignored);
+    page->setSizePolicy(policy);
+    tabs_->addTab(page, tab);
+    tabGrids_.emplace(tab, grid);
+    return grid;
 }
 
 const FieldSpec* RecordFields::specOf(const QString& key) const
@@ -228,6 +293,18 @@ QCheckBox* RecordFields::checkBox(const QString& key) const
 {
     const Cell* c = cellOf(key);
     return c ? c->check : nullptr;
+}
+
+AppDropdown* RecordFields::textChoiceBox(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->textChoice : nullptr;
+}
+
+QLabel* RecordFields::note(const QString& key) const
+{
+    const Cell* c = cellOf(key);
+    return c ? c->note : nullptr;
 }
 
 QLabel* RecordFields::counter(const QString& key) const
@@ -343,6 +420,26 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
             set(key, Json(on));
         });
         break;
+    case FieldKind::TextChoice:
+        cell.textChoice = new AppDropdown(spec.shown());
+        cell.textChoice->setObjectName(key);
+        connect(cell.textChoice, &AppDropdown::changed, this, [this, key](const QVariant& value) {
+            const FieldSpec* current = specOf(key);
+            if (current && current->readOnly) {
+                textChoiceBox(key)->setValue(QVariant(asText(member(*values_, key.toStdString()))));
+                return;
+            }
+            set(key, value.toString().toStdString());
+        });
+        cell.outer = new FieldBox(spec.width, cell.textChoice, this);
+        return cell;
+    case FieldKind::Note:
+    case FieldKind::Kept:
+        cell.note = kit::plainLabel(spec.label, nullptr);
+        cell.note->setObjectName(key);
+        setTextColor(cell.note, ColorRole::Muted);
+        cell.outer = new FormCell(FormSpan::Full, cell.note, this);
+        return cell;
     }
 
     auto* column = new QWidget;
@@ -436,6 +533,21 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
         cell.check->setText(spec.shown());
         cell.check->setChecked(value == Json(true));
         break;
+    case FieldKind::TextChoice: {
+        if (cell.textChoice->label() != spec.shown())
+            cell.textChoice->setLabel(spec.shown());
+        AppDropdown::Items items;
+        for (const QString& text : spec.texts)
+            items.append({QVariant(text), text});
+        if (items != cell.textChoice->items())
+            cell.textChoice->setItems(items);
+        cell.textChoice->setValue(QVariant(asText(value)));
+        break;
+    }
+    case FieldKind::Note:
+    case FieldKind::Kept:
+        cell.note->setText(spec.label);
+        break;
     }
 }
 
@@ -443,11 +555,14 @@ void RecordFields::refresh(bool refillText)
 {
     while (QLayoutItem* item = grid_->takeAt(0))
         delete item;
+    for (auto& [tab, grid] : tabGrids_)
+        while (QLayoutItem* item = grid->takeAt(0))
+            delete item;
 
     std::map<QString, Cell> next;
     for (const FieldSpec& spec : fields_) {
-        if (next.count(spec.key))
-            continue;  // one control per key
+        if (next.count(spec.key) || spec.hidden || spec.kind == FieldKind::Kept)
+            continue;  // one control per key; none for what is not shown
         Cell cell;
         bool fresh = true;
         if (auto it = cells_.find(spec.key); it != cells_.end() && it->second.kind == spec.kind) {
@@ -458,7 +573,7 @@ void RecordFields::refresh(bool refillText)
             cell = makeCell(spec);
         }
         showCell(cell, spec, refillText || fresh);
-        grid_->addWidget(cell.outer);
+        gridOf(spec.tab)->addWidget(cell.outer);
         cell.outer->show();
         next.emplace(spec.key, cell);
     }
@@ -467,6 +582,10 @@ void RecordFields::refresh(bool refillText)
         stale.outer->deleteLater();
     }
     cells_ = std::move(next);
+    if (tabsCell_) {
+        grid_->addWidget(tabsCell_);
+        tabsCell_->show();
+    }
 }
 
 void RecordFields::set(const QString& key, Json value)

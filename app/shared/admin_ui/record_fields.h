@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -19,11 +20,13 @@
 
 class QCheckBox;
 class QLabel;
+class QTabWidget;
 
 namespace zorvane {
 
 class ChoiceFailure;
 
+class AppDropdown;
 class AppTextField;
 class DateBox;
 class DateTimeBox;
@@ -34,15 +37,19 @@ class PickDropdown;
 class TimeTextBox;
 
 // Which control edits a field's value.
-enum class FieldKind { Text, Number, Multiline, Time, Date, DateTime, Choice, Student, Check };
+//   textChoice  a drop-down of texts (`texts`)
+//   note        a line of muted text (the label) that edits nothing and is never sent
+//   kept        nothing shown: a value the record carries and the form sends back as it stands
+enum class FieldKind { Text, Number, Multiline, Time, Date, DateTime, Choice, Student, Check, TextChoice, Note, Kept };
 
 // One field of a generic form.
 //
 // What the values map keeps under `key`, per kind: the text as typed for text, number and
 // multiline; "HH:mm" for time; "yyyy-MM-dd" for date (the owner may give any date text
 // parseDate reads); "yyyy-MM-dd HH:mm" for dateTime; the chosen id (a whole number) for choice;
-// {"id", "label"} for student; true or false for check (a tick box captioned by the label).
-// Absent or null means no value.
+// {"id", "label"} for student; true or false for check (a tick box captioned by the label); the
+// chosen text for textChoice; anything for kept. A number field may also hold a number as
+// loaded. Absent or null means no value.
 struct FieldSpec {
     QString key{};    // values map key, errors map key and JSON key of the request body
     QString label{};  // caption of the control
@@ -65,6 +72,14 @@ struct FieldSpec {
     std::function<void()> retryOptions{};
     bool untrimmed = false;  // a text goes exactly as typed, blanks around it kept
     bool lengthCounter = false;  // with maxLength, a one-line field shows "n/max" under it
+    bool numeric = false;   // a number field is sent as a number (a typed "1,250" as 1250.0)
+    QStringList texts{};    // a textChoice field's texts, in order
+    // The tab the field stands on: fields with a tab go into a tab widget, one tab per name in
+    // the order the names first come; fields without stand above it.
+    QString tab{};
+    // Not shown (another value hides it): the value stays in the values map and is sent as it
+    // stands, unchecked (a number that does not read goes as 0).
+    bool hidden = false;
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;
@@ -78,14 +93,19 @@ RecordValues makeValues(Json object = Json::object());
 // The request body of a form: one key per field, in the fields' order.
 //   text, multiline   the value's text, trimmed unless `untrimmed` ("" without a value); a
 //                     read-only text is sent
-//   number            trimmed text, or with `integer` a whole number; left out when read-only
+//   number            trimmed text, or with `integer` a whole number, or with `numeric` a number
+//                     (a number held as loaded goes as it is; empty text as 0); left out when
+//                     read-only
 //   time, date,       the value's text; left out when read-only, none or empty
 //   dateTime
 //   choice            the chosen id; left out when none, or read-only unless `sentReadOnly`
 //   student           the picked student's "id" as a whole number; left out when read-only or
 //                     when the value is not a map
 //   check             true when the value is true, else false
-// A number field that does not hold a number (or, with `integer`, a whole number) is refused:
+//   textChoice        the chosen text ("" without one)
+//   note              nothing
+//   kept              the value as it stands; left out when absent or null
+// A shown number field that does not hold a number (or, with `integer`, a whole number) is refused:
 // formBody throws an ApiException with "Enter a number" for each such field, so the form shows
 // it under the field and nothing is sent.
 Json formBody(const QList<FieldSpec>& fields, const Json& values);
@@ -129,6 +149,10 @@ public:
     PickDropdown* choiceBox(const QString& key) const;
     FieldLineEdit* studentBox(const QString& key) const;
     QCheckBox* checkBox(const QString& key) const;
+    AppDropdown* textChoiceBox(const QString& key) const;
+    QLabel* note(const QString& key) const;
+    // The tab widget of fields with a tab; nullptr when no field has one.
+    QTabWidget* tabs() const { return tabs_; }
     // The "n/max" under a text field with a maxLength.
     QLabel* counter(const QString& key) const;
     // The error line under a field that is not a text field.
@@ -145,6 +169,8 @@ private:
         PickDropdown* choice = nullptr;
         FieldLineEdit* student = nullptr;
         QCheckBox* check = nullptr;
+        AppDropdown* textChoice = nullptr;
+        QLabel* note = nullptr;
         QLabel* counter = nullptr;
         FieldErrorText* error = nullptr;
         ChoiceFailure* failure = nullptr;  // a choice field's list that failed to load
@@ -157,6 +183,8 @@ private:
     const FieldSpec* specOf(const QString& key) const;
     const Cell* cellOf(const QString& key) const;
     void refresh(bool refillText);
+    FormGrid* gridOf(const QString& tab);
+    void showTabOfFirstError();
 
     QList<FieldSpec> fields_;
     RecordValues values_;
@@ -164,6 +192,9 @@ private:
     OnChanged onChanged_;
     std::map<QString, Cell> cells_;
     FormGrid* grid_;
+    QTabWidget* tabs_ = nullptr;
+    QWidget* tabsCell_ = nullptr;
+    std::map<QString, FormGrid*> tabGrids_;
     bool filling_ = false;
 };
 

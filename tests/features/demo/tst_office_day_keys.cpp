@@ -40,6 +40,9 @@ using namespace zorvane::fake;
 
 namespace {
 
+// The menu's forms are pressed in this many groups of pages (aRefusedFormTakesTheKeyboardToTheFieldInError).
+constexpr int kFormGroups = 4;
+
 QAccessibleInterface* faceOf(QWidget* widget) { return widget ? QAccessible::queryAccessibleInterface(widget) : nullptr; }
 
 QString nameOf(QWidget* widget)
@@ -807,11 +810,23 @@ private slots:
     // marked required is read as required, and where the form is refused with a message under
     // a field, the keyboard is on the first field in error, read with its message. Last: the
     // school may take a form as it stands.
+    // The menu's pages in groups (every kFormGroups-th page from the group's own on), so that the
+    // groups run in the class's shares side by side.
+    void aRefusedFormTakesTheKeyboardToTheFieldInError_data()
+    {
+        QTest::addColumn<int>("group");
+        for (int group = 0; group < kFormGroups; ++group)
+            QTest::addRow("pages %d of %d", group + 1, kFormGroups) << group;
+    }
     void aRefusedFormTakesTheKeyboardToTheFieldInError()
     {
+        QFETCH(int, group);
         QStringList failures;
         int refusedForms = 0;
-        for (const QString& path : demo->menuPaths()) {
+        const QList<QString> paths = demo->menuPaths();
+        QVERIFY(paths.size() > group);
+        for (qsizetype at = group; at < paths.size(); at += kFormGroups) {
+            const QString& path = paths.at(at);
             if (!demo->open(path)) {
                 failures << path + ": still loading";
                 continue;

@@ -84,6 +84,7 @@ const EditingPage kEditingPages[] = {
     {"salary package", "/hr/packages/new", "name"},
     {"budget", "/budget/new", "budgetName"},
     {"voucher", "/accounts/payment/new", "voucherNo"},
+    {"account ledger", "/accounts/ledgers", "ledgerName"},
     {"school details", "/settings/school", "companyName"},
     {"role", "/users/roles", "roleName"},
     {"student form", "/students/new", "field-name"},

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -85,6 +86,7 @@ private:
 }  // namespace
 
 Q_DECLARE_METATYPE(FieldKind)
+Q_DECLARE_METATYPE(FieldSpec)
 
 class RecordFieldsTest : public QObject {
     Q_OBJECT
@@ -173,6 +175,98 @@ private slots:
         const Json values = {{"campusId", 2}, {"rooms", "4"}, {"name", "East"}};
         QCOMPARE(QString::fromStdString(formBody({campus, name, rooms}, values).dump()),
                  QString(R"({"campusId":2,"name":"East","rooms":4})"));
+    }
+
+    // A number sent as a number, a drop-down of texts, a note, a value kept beside the form, and
+    // a field another choice hides (sent as it stands, unchecked).
+    void bodyOfTheOtherParts_data()
+    {
+        QTest::addColumn<FieldSpec>("field");
+        QTest::addColumn<QString>("value");  // JSON, or <absent>
+        QTest::addColumn<QString>("sent");
+        const FieldSpec amount{.key = "f", .kind = FieldKind::Number, .numeric = true};
+        QTest::newRow("amount typed with a comma") << amount << R"(" 1,250.5 ")" << R"({"f":1250.5})";
+        QTest::newRow("amount emptied") << amount << R"("")" << R"({"f":0.0})";
+        QTest::newRow("amount as loaded") << amount << "30" << R"({"f":30})";
+        FieldSpec hiddenAmount = amount;
+        hiddenAmount.hidden = true;
+        QTest::newRow("hidden amount that does not read") << hiddenAmount << R"("12a")" << R"({"f":0.0})";
+        FieldSpec hiddenWhole{.key = "f", .kind = FieldKind::Number, .integer = true, .hidden = true};
+        QTest::newRow("hidden whole number with a fraction") << hiddenWhole << R"("12.5")" << R"({"f":0})";
+        FieldSpec hiddenText{.key = "f", .hidden = true};
+        QTest::newRow("hidden text") << hiddenText << R"(" 0042 ")" << R"({"f":"0042"})";
+        const FieldSpec side{.key = "f", .kind = FieldKind::TextChoice, .texts = {"Cr", "Dr"}};
+        QTest::newRow("text choice") << side << R"("Dr")" << R"({"f":"Dr"})";
+        QTest::newRow("text choice none") << side << "<absent>" << R"({"f":""})";
+        const FieldSpec note{.key = "f", .label = "Nothing to enter.", .kind = FieldKind::Note};
+        QTest::newRow("note never sent") << note << R"("x")" << "{}";
+        const FieldSpec kept{.key = "f", .kind = FieldKind::Kept};
+        QTest::newRow("kept as it stands") << kept << R"({"a":[1,false]})" << R"({"f":{"a":[1,false]}})";
+        QTest::newRow("kept absent left out") << kept << "<absent>" << "{}";
+    }
+    void bodyOfTheOtherParts()
+    {
+        QFETCH(FieldSpec, field);
+        QFETCH(QString, value);
+        QFETCH(QString, sent);
+        QCOMPARE(QString::fromStdString(formBody({field}, valuesWith(value)).dump()), sent);
+    }
+
+    void anAmountThatDoesNotReadIsRefused()
+    {
+        const FieldSpec amount{.key = "f", .kind = FieldKind::Number, .numeric = true};
+        QCOMPARE(numberErrors({amount}, Json{{"f", "12a"}}), (FieldErrors{{"f", "Enter a number"}}));
+        QCOMPARE(numberErrors({amount}, Json{{"f", "1,250"}}), FieldErrors{});
+    }
+
+    // Fields with a tab stand on it, under the fields without; a field error brings its tab
+    // forward; a hidden field has no control and keeps its value; a drop-down of texts writes
+    // the text chosen.
+    void tabsHiddenFieldsAndTextChoices()
+    {
+        const auto fieldsFor = [](bool bank) {
+            return QList<FieldSpec>{
+                {.key = "name", .label = "Name", .tab = "Main"},
+                {.key = "side", .label = "Cr/Dr", .kind = FieldKind::TextChoice, .texts = {"Cr", "Dr"}, .tab = "Main"},
+                {.key = "accountNo", .label = "Account Number", .tab = "Bank", .hidden = !bank},
+                {.key = "none", .label = "Nothing to enter.", .kind = FieldKind::Note, .tab = "Bank", .hidden = bank},
+                {.key = "code", .label = "Code"},
+            };
+        };
+        RecordValues values = makeValues({{"name", "Cash"}, {"side", "Cr"}, {"accountNo", "0042"}});
+        QStringList changed;
+        RecordFields form(fieldsFor(true), values, {}, [&](const QString& key) { changed << key; });
+        QTabWidget* tabs = form.tabs();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QString("Main"));
+        QCOMPARE(tabs->tabText(1), QString("Bank"));
+        QVERIFY(tabs->widget(0)->isAncestorOf(form.textField("name")));
+        QVERIFY(tabs->widget(1)->isAncestorOf(form.textField("accountNo")));
+        QVERIFY(!tabs->isAncestorOf(form.textField("code")));
+        QVERIFY(!form.note("none"));
+
+        AppDropdown* side = form.textChoiceBox("side");
+        QVERIFY(side);
+        QCOMPARE(side->comboBox()->currentText(), QString("Cr"));
+        side->comboBox()->setCurrentIndex(1);
+        Q_EMIT side->comboBox()->activated(1);
+        QCOMPARE((*values)["side"], Json("Dr"));
+        QCOMPARE(changed.last(), QString("side"));
+
+        form.update(fieldsFor(false), values, {});
+        QVERIFY(!form.textField("accountNo"));
+        QVERIFY(form.note("none"));
+        QCOMPARE(form.note("none")->text(), QString("Nothing to enter."));
+        QCOMPARE((*values)["accountNo"], Json("0042"));
+        form.update(fieldsFor(true), values, {});
+        QCOMPARE(form.textField("accountNo")->text(), QString("0042"));
+
+        QCOMPARE(tabs->currentIndex(), 0);
+        form.setErrors({{"code", "Taken."}, {"accountNo", "Not a number here."}});
+        QCOMPARE(tabs->currentIndex(), 1);
+        form.setErrors({{"name", "Taken."}});
+        QCOMPARE(tabs->currentIndex(), 0);
     }
 
     // A number field holding text that does not read is refused with "Enter a number" for that

@@ -77,13 +77,7 @@ RecordScreenConfig accountGroupConfig()
     c.deleteTitle = "Are you sure to remove selected record?";
     // The groups a new group can be put under. Without them the form is not offered: a group
     // saved meanwhile would go to the top of the chart.
-    c.lookupsLoader = [](AdminApi* api) -> QCoro::Task<Json> {
-        const ChoiceMap groups = co_await api->accounts().groupLookup();
-        Json list = Json::array();
-        for (const auto& [id, name] : groups)
-            list.push_back(Json{{"id", id}, {"name", name.toStdString()}});
-        co_return Json{{"groups", list}};
-    };
+    c.lookupsLoader = groupLookups;
     c.reloadLookups = true;
     c.initialValues = [](QWidget*, const Json& lookups) {
         const Json& groups = member(lookups, "groups");

@@ -1,12 +1,13 @@
 #include "features/admin/accounts/accounts_common.h"
 
+#include "core/endpoints/accounts_api.h"
+#include "core/endpoints/admin_api.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "theme/theme.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -127,43 +128,32 @@ FieldErrors errorsWithoutLine(const FieldErrors& errors, int index)
     return kept;
 }
 
-AccountsListCard::AccountsListCard(QStringList headers, std::function<void(int page)> onPage, QWidget* parent)
-    : QWidget(parent)
+QCoro::Task<Json> groupLookups(AdminApi* api)
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    failure_ = new QLabel(this);
-    failure_->setObjectName(QStringLiteral("loadFailure"));
-    failure_->setTextFormat(Qt::PlainText);
-    failure_->setWordWrap(true);
-    setTextColor(failure_, ColorRole::DangerFg);
-    failure_->hide();
-    table_ = new GridTable(std::move(headers), QStringLiteral("No record found."), this);
-    pager_ = new PagerBar(std::move(onPage), this);
-    pager_->setState(1, kAccountsPageSize, 0);
-    column->addWidget(failure_);
-    column->addWidget(table_);
-    column->addWidget(pager_);
+    const ChoiceMap groups = co_await api->accounts().groupLookup();
+    Json list = Json::array();
+    for (const auto& [id, name] : groups)
+        list.push_back(Json{{"id", id}, {"name", name.toStdString()}});
+    Json lookups{{"groups", list}};
+    co_return lookups;
 }
 
-void AccountsListCard::setFailure(const std::optional<QString>& failure)
+QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,
+                                             std::function<QCoro::Task<bool>(Json row)> isIt)
 {
-    failure_->setText(failure.value_or(QString()));
-    failure_->setVisible(failure.has_value());
-    table_->setVisible(!failure);
-    if (failure)
-        pager_->hide();
-    else
-        pager_->setState(page_, kAccountsPageSize, total_);
-}
-
-void AccountsListCard::setRows(std::vector<GridTable::Row> rows, int page, std::int64_t total)
-{
-    table_->setRows(std::move(rows));
-    page_ = page;
-    total_ = total;
-    if (!failure_->isVisibleTo(this))
-        pager_->setState(page, kAccountsPageSize, total);
+    std::int64_t seen = 0;
+    for (int at = 1;; ++at) {
+        const Json reply = co_await page(at);
+        const JsonRows rows = rowsOf(reply);
+        for (const Json& row : rows) {
+            const Json candidate = row;
+            if (co_await isIt(candidate))
+                co_return asInt(member(row, "id"));
+        }
+        seen += std::int64_t(rows.size());
+        if (rows.empty() || seen >= asInt(member(reply, "total")))
+            co_return std::nullopt;
+    }
 }
 
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key)

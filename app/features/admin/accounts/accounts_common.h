@@ -1,7 +1,6 @@
 #pragma once
 // What the accounts pages share: the plain amount text of their lists and forms, the four
-// natures of an account group, the list card of the paged group and ledger lists, and the
-// delete of a voucher's or budget's line.
+// natures of an account group, and the delete of a voucher's or budget's line.
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
@@ -19,10 +18,9 @@
 #include <optional>
 #include <vector>
 
-class QLabel;
-
 namespace zorvane {
 
+class AdminApi;
 class RecordEditor;
 
 // The rows a page of an accounts list holds.
@@ -86,29 +84,16 @@ LineDelete lineDeleteOn(Page* page, void (Page::*takeOut)(int), void (Page::*dro
 // read again, and the line then goes only if the school no longer holds it.
 QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qint64 lineId, LineDelete how);
 
+// The school's account groups as the lookups of a record screen: {"groups": [{"id", "name"}]}.
+QCoro::Task<Json> groupLookups(AdminApi* api);
+
+// Looks for a record that may have been filed in a paged list of its kind: reads the pages one
+// after another (rows under "items", the count of all under "total") until `isIt` says a row is
+// the record; answers that row's id, none when no page holds it. A failed read fails.
+QCoro::Task<std::optional<qint64>> findFiled(std::function<QCoro::Task<Json>(int page)> page,
+                                             std::function<QCoro::Task<bool>(Json row)> isIt);
+
 // A line's input shows the server's message for `key`, if any, under it in the error colour.
 void markFieldError(TableCell& cell, const FieldErrors& errors, const QString& key);
-
-// The lower card of the group and ledger pages: the load failure in the danger colour in
-// place of the list, else the table and its pager (hidden while one page holds everything).
-class AccountsListCard : public QWidget {
-    Q_OBJECT
-public:
-    AccountsListCard(QStringList headers, std::function<void(int page)> onPage, QWidget* parent = nullptr);
-
-    void setFailure(const std::optional<QString>& failure);
-    void setRows(std::vector<GridTable::Row> rows, int page, std::int64_t total);
-
-    GridTable* table() const { return table_; }
-    PagerBar* pager() const { return pager_; }
-    QLabel* failureLabel() const { return failure_; }
-
-private:
-    QLabel* failure_;
-    GridTable* table_;
-    PagerBar* pager_;
-    int page_ = 1;
-    std::int64_t total_ = 0;
-};
 
 }  // namespace zorvane

@@ -606,26 +606,35 @@ QCoro::Task<void> BudgetFormScreen::recheckNew(Json sent)
     Alive<BudgetFormScreen> self(this);
     std::optional<AdminApi> api = api_;
     const Json asked = withoutLineIds(sent);
-    BudgetQuery query;
-    query.name = asText(member(sent, "budgetName"));
-    query.type = asText(member(sent, "type"));
-    const Json found = co_await usableApi(api).accounts().budgets(query);
+    const QString name = asText(member(sent, "budgetName"));
+    const QString type = asText(member(sent, "type"));
+    // The budgets of that name and type, page by page.
+    std::function<QCoro::Task<Json>(int)> page = [api, name, type](int at) -> QCoro::Task<Json> {
+        BudgetQuery query;
+        query.name = name;
+        query.type = type;
+        query.page = at;
+        std::optional<AdminApi> local = api;
+        Json found = co_await usableApi(local).accounts().budgets(query);
+        co_return found;
+    };
+    std::function<QCoro::Task<bool>(Json)> isIt = [api, name, asked](Json row) -> QCoro::Task<bool> {
+        const qint64 id = asInt(member(row, "id"));
+        if (id < 1 || asText(member(row, "budgetName")) != name)
+            co_return false;
+        std::optional<AdminApi> local = api;
+        const Json budget = co_await usableApi(local).accounts().budget(id);
+        co_return withoutLineIds(bodyOf(budget)) == asked;
+    };
+    const std::optional<qint64> filed = co_await findFiled(page, isIt);
     if (!self)
         co_return;
-    for (const Json& row : rowsOf(found)) {
-        const qint64 filed = asInt(member(row, "id"));
-        if (filed < 1 || asText(member(row, "budgetName")) != asText(member(sent, "budgetName")))
-            continue;
-        const Json budget = co_await usableApi(api).accounts().budget(filed);
-        if (!self)
-            co_return;
-        if (withoutLineIds(bodyOf(budget)) == asked) {
-            // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
-            editor_->startAgain();
-            showSnack(this, QStringLiteral("Info! Budget Saved successfully."));
-            go(QStringLiteral("/budget/%1").arg(filed));
-            co_return;
-        }
+    if (filed) {
+        // Filed: the budget opens as saved, and a second Save would edit it, not file it again.
+        editor_->startAgain();
+        showSnack(this, QStringLiteral("Info! Budget Saved successfully."));
+        go(QStringLiteral("/budget/%1").arg(*filed));
+        co_return;
     }
     showSnack(this, QStringLiteral("The budget was not saved."), true);
 }

@@ -623,23 +623,30 @@ QCoro::Task<void> VoucherFormScreen::recheckNew(Json sent)
     const QDate date = QDate::fromString(asText(member(sent, "voucherDate")), Qt::ISODate);
     const std::optional<QDate> day = date.isValid() ? std::optional<QDate>(date) : std::nullopt;
     const qint64 ledger = asInt(member(sent, "ledgerId"));
-    const Json found = co_await usableApi(api).accounts().voucherRegister(kind, day, ledger, 1, day, number);
+    // The register narrowed to the day, the ledger and the number, page by page.
+    std::function<QCoro::Task<Json>(int)> page = [api, kind, day, ledger, number](int at) -> QCoro::Task<Json> {
+        std::optional<AdminApi> local = api;
+        Json found = co_await usableApi(local).accounts().voucherRegister(kind, day, ledger, at, day, number);
+        co_return found;
+    };
+    std::function<QCoro::Task<bool>(Json)> isIt = [api, kind, cash, number, asked,
+                                                   comparable](Json row) -> QCoro::Task<bool> {
+        const qint64 id = asInt(member(row, "id"));
+        if (id < 1 || (!number.isEmpty() && asText(member(row, "voucherNo")).trimmed() != number))
+            co_return false;
+        std::optional<AdminApi> local = api;
+        const VoucherForm voucher = co_await usableApi(local).accounts().voucher(kind, id);
+        co_return comparable(voucherBody(asLoaded(voucher), cash)) == asked;
+    };
+    const std::optional<qint64> filed = co_await findFiled(page, isIt);
     if (!self)
         co_return;
-    for (const Json& row : rowsOf(found)) {
-        const qint64 filed = asInt(member(row, "id"));
-        if (filed < 1 || (!number.isEmpty() && asText(member(row, "voucherNo")).trimmed() != number))
-            continue;
-        const VoucherForm voucher = co_await usableApi(api).accounts().voucher(kind, filed);
-        if (!self)
-            co_return;
-        if (comparable(voucherBody(asLoaded(voucher), cash)) == asked) {
-            // Filed: the voucher opens as saved, and a second Save would edit it, not file it again.
-            editor_->startAgain();
-            showSnack(this, QStringLiteral("Info! Voucher Saved successfully."));
-            go(QStringLiteral("/accounts/%1/%2").arg(kind.path()).arg(filed));
-            co_return;
-        }
+    if (filed) {
+        // Filed: the voucher opens as saved, and a second Save would edit it, not file it again.
+        editor_->startAgain();
+        showSnack(this, QStringLiteral("Info! Voucher Saved successfully."));
+        go(QStringLiteral("/accounts/%1/%2").arg(kind.path()).arg(*filed));
+        co_return;
     }
     showSnack(this, QStringLiteral("The voucher was not saved."), true);
 }

@@ -5,9 +5,11 @@
 
 #include "features/admin/accounts/account_ledger_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -52,6 +54,14 @@ Json stationeryMart()
                 {"isDefault", false}};
 }
 
+// The record form of the edit dialog, or the one on the screen.
+RecordFields* formOf(QWidget* in)
+{
+    if (auto* dialog = qobject_cast<FormDialog*>(in))
+        return dialog->fields();
+    return in ? in->findChild<RecordFields*>() : nullptr;
+}
+
 }  // namespace
 
 class AccountLedgerScreenTest : public QObject {
@@ -63,11 +73,11 @@ class AccountLedgerScreenTest : public QObject {
     void open()
     {
         screen = f.open(new AccountLedgerScreen);
-        QTRY_VERIFY(screen->rows().has_value());
-        QTRY_VERIFY(screen->groups().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value() && screen->createFields());
     }
-    AppTextField* field(QWidget* in, const QString& key) { return in->findChild<AppTextField*>(key); }
-    QTabWidget* tabs(QWidget* in) { return in->findChild<QTabWidget*>("ledgerTabs"); }
+    AppTextField* field(QWidget* in, const QString& key) { return formOf(in) ? formOf(in)->textField(key) : nullptr; }
+    QTabWidget* tabs(QWidget* in) { return formOf(in) ? formOf(in)->tabs() : nullptr; }
+    PickDropdown* group(QWidget* in) { return formOf(in) ? formOf(in)->choiceBox("accountGroupId") : nullptr; }
     GridTable* table() { return screen->findChild<GridTable*>(); }
     // Types into a field as a user does, with its tab in front.
     void typeInto(QWidget* in, const QString& key, const QString& text)
@@ -82,7 +92,7 @@ class AccountLedgerScreenTest : public QObject {
     }
     void pressSave() { QTest::mouseClick(buttonOf(screen, "Save"), Qt::LeftButton); }
     Json posted() { return f.sent("POST", "accounts/ledgers").at(0).json(); }
-    QDialog* editDialog() { return f.window->findChild<QDialog*>("LedgerEditDialog"); }
+    FormDialog* editDialog() { return f.window->findChild<FormDialog*>(); }
     LoadSign* failedSign()
     {
         for (LoadSign* sign : screen->findChildren<LoadSign*>())
@@ -171,7 +181,7 @@ private slots:
         open();
         const bool party = key != "openingBalance";
         if (party)
-            choose(screen->findChild<PickDropdown*>("accountGroupId"), "Sundry Debtors");
+            choose(group(screen), "Sundry Debtors");
         typeInto(screen, key, "7");
         typeInto(screen, key, text);
         // The user looks at the other tab when pressing Save.
@@ -193,9 +203,9 @@ private slots:
     void aNumberInAHiddenFieldIsNotChecked()
     {
         open();
-        choose(screen->findChild<PickDropdown*>("accountGroupId"), "Sundry Debtors");
+        choose(group(screen), "Sundry Debtors");
         typeInto(screen, "creditPeriod", "12.5");
-        choose(screen->findChild<PickDropdown*>("accountGroupId"), "Current Assets");
+        choose(group(screen), "Current Assets");
         pressSave();
         QTRY_COMPARE(f.sent("POST", "accounts/ledgers").size(), 1);
         QCOMPARE(posted()["creditPeriod"], Json(0));
@@ -204,20 +214,26 @@ private slots:
     void theGroupDecidesTheDetailsAndHiddenValuesAreKept()
     {
         open();
-        auto* bank = screen->findChild<QWidget*>("bankDetails");
-        auto* party = screen->findChild<QWidget*>("partyDetails");
-        auto* nothing = screen->findChild<QLabel*>("nothingToEnter");
-        QVERIFY(bank->isVisibleTo(bank->parentWidget()));
-        QVERIFY(!party->isVisibleTo(party->parentWidget()));
+        QCOMPARE(tabs(screen)->tabText(0), QString("Main Details"));
+        QCOMPARE(tabs(screen)->tabText(1), QString("Secondary Details"));
+        RecordFields* form = formOf(screen);
+        QVERIFY(form->textField("branchCode"));
+        QVERIFY(!form->textField("mailingName"));
+        QVERIFY(!form->note("nothingToEnter"));
         typeInto(screen, "accountNo", "0042-7781");
-        auto* group = screen->findChild<PickDropdown*>("accountGroupId");
-        choose(group, "Sundry Debtors");
-        QVERIFY(!bank->isVisibleTo(bank->parentWidget()));
-        QVERIFY(party->isVisibleTo(party->parentWidget()));
+        choose(group(screen), "Sundry Debtors");
+        QVERIFY(!form->textField("branchCode"));
+        QVERIFY(form->textField("mailingName"));
         typeInto(screen, "mobile", "0300-1234567");
-        choose(group, "Current Assets");
-        QVERIFY(nothing->isVisibleTo(nothing->parentWidget()));
+        choose(group(screen), "Current Assets");
+        QVERIFY(!form->textField("mailingName"));
+        QLabel* nothing = form->note("nothingToEnter");
+        QVERIFY(nothing && nothing->isVisibleTo(form));
         QCOMPARE(nothing->text(), QString("Nothing to enter for this group."));
+        // A field shown again holds what was typed before another group hid it.
+        choose(group(screen), "Bank Accounts");
+        QCOMPARE(field(screen, "accountNo")->text(), QString("0042-7781"));
+        choose(group(screen), "Current Assets");
         pressSave();
         QTRY_COMPARE(f.sent("POST", "accounts/ledgers").size(), 1);
         const Json body = posted();
@@ -238,7 +254,7 @@ private slots:
     {
         QFETCH(int, width);
         screen = f.open(new AccountLedgerScreen, width);
-        QTRY_VERIFY(screen->groups().has_value());
+        QTRY_VERIFY(screen->createFields());
         QTabWidget* ledgerTabs = tabs(screen);
         const auto bottomOf = [ledgerTabs](QWidget* w) { return w->mapTo(ledgerTabs, QPoint(0, w->height())).y(); };
         AppTextField* narration = field(screen, "narration");
@@ -246,7 +262,7 @@ private slots:
         QTRY_VERIFY2(ledgerTabs->height() - bottomOf(narration) <= FormGrid::kSpacing,
                      qPrintable(QString("%1 below the last field").arg(ledgerTabs->height() - bottomOf(narration))));
 
-        choose(screen->findChild<PickDropdown*>("accountGroupId"), "Sundry Debtors");
+        choose(group(screen), "Sundry Debtors");
         ledgerTabs->setCurrentIndex(1);
         AppTextField* limit = field(screen, "creditLimit");
         QTRY_VERIFY(limit->isVisible());
@@ -264,7 +280,7 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: Please correct the form."});
         QCOMPARE(field(screen, "ledgerName")->errorText(), std::optional<QString>("Name is taken."));
-        auto* groupError = screen->findChild<FieldErrorText*>();
+        FieldErrorText* groupError = formOf(screen)->errorLine("accountGroupId");
         QVERIFY(groupError->isVisible());
         QCOMPARE(groupError->text(), QString("Choose a group."));
         QCOMPARE(field(screen, "ledgerName")->text(), QString("Cash in Hand"));
@@ -302,8 +318,8 @@ private slots:
     {
         f.server->onAdmin("GET", "accounts/lookups/groups", FakeReply::json(500, Json{{"error", "Groups are down."}}));
         screen = f.open(new AccountLedgerScreen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
+        QLabel* failure = screen->lookupsErrorLabel();
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), QString("Groups are down."));
         QVERIFY(!buttonOf(screen, "Save")->isEnabled());
@@ -325,15 +341,15 @@ private slots:
         QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 1);
         QVERIFY(f.snacks.isEmpty());
         QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid()->rows().has_value());
         QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
         QVERIFY(!sign->isVisible());
         QVERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 2);
 
         f.server->enqueueAdmin("GET", "accounts/ledgers", FakeReply::json(500, Json{{"error", "Ledgers are down."}}));
-        QTRY_VERIFY(screen->groups().has_value());
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
+        QTRY_VERIFY(screen->createFields());
+        QLabel* failure = screen->grid()->errorLabel();
         pressSave();
         QTRY_VERIFY(failure->isVisible());
         QCOMPARE(failure->text(), QString("Ledgers are down."));
@@ -350,10 +366,12 @@ private slots:
     {
         QTest::addColumn<bool>("change");
         QTest::addColumn<QString>("body");
-        QTest::newRow("unchanged: the ledger as loaded")
+        QTest::newRow("unchanged: defaults and the ledger")
             << false
-            << R"({"id":11,"ledgerName":"Stationery Mart","accountGroupId":27,"accountGroup":"Sundry Creditors",)"
-               R"("openingBalance":12500.5,"crOrDr":"Cr","creditPeriod":30,"isDefault":false})";
+            << R"({"ledgerName":"Stationery Mart","accountGroupId":27,"openingBalance":12500.5,"crOrDr":"Cr",)"
+               R"("narration":"","accountNo":"","branchName":"","branchCode":"","mailingName":"","address":"",)"
+               R"("phone":"","email":"","mobile":"","creditPeriod":30,"creditLimit":0,"id":11,)"
+               R"("accountGroup":"Sundry Creditors","isDefault":false})";
         QTest::newRow("changed: defaults, the ledger, the edit")
             << true
             << R"({"ledgerName":"Stationery Mart","accountGroupId":27,"openingBalance":12500.5,"crOrDr":"Cr",)"
@@ -369,14 +387,14 @@ private slots:
         f.server->onAdmin("PUT", "accounts/ledgers/11", FakeReply::empty(200));
         open();
         pressAction(table(), 1, 5, 0);
-        QDialog* dialog = nullptr;
+        FormDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
         QTRY_VERIFY(field(dialog, "ledgerName"));
-        QCOMPARE(dialog->windowTitle(), QString("Edit Account Ledger"));
+        QCOMPARE(dialog->titleLabel()->text(), QString("Edit Account Ledger"));
         QCOMPARE(field(dialog, "ledgerName")->text(), QString("Stationery Mart"));
         QCOMPARE(field(dialog, "openingBalance")->text(), QString("12500.5"));
         QCOMPARE(field(dialog, "creditPeriod")->text(), QString("30"));
-        QCOMPARE(dialog->findChild<AppDropdown*>("crOrDr")->comboBox()->currentText(), QString("Cr"));
+        QCOMPARE(formOf(dialog)->textChoiceBox("crOrDr")->comboBox()->currentText(), QString("Cr"));
         if (change)
             typeInto(dialog, "mobile", "0300");
         QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
@@ -386,15 +404,15 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
     }
 
-    void aLedgerThatCannotBeLoadedClosesTheDialogSilently()
+    // A ledger that cannot be read opens no dialog, and says why.
+    void aLedgerThatCannotBeLoadedSaysWhy()
     {
         f.server->onAdmin("GET", "accounts/ledgers/11", FakeReply::json(404, Json{{"error", "Not found."}}));
         open();
         pressAction(table(), 1, 5, 0);
         QTRY_COMPARE(f.sent("GET", "accounts/ledgers/11").size(), 1);
-        QTRY_VERIFY(!editDialog());
-        f.settle();
-        QVERIFY(f.snacks.isEmpty());
+        QTRY_COMPARE(f.snacks, QStringList{"error: Not found."});
+        QVERIFY(!editDialog());
         QCOMPARE(f.sent("GET", "accounts/ledgers").size(), 1);
     }
 
@@ -417,10 +435,10 @@ private slots:
     {
         f.server->onAdmin("GET", "accounts/ledgers/11", FakeReply::json(200, stationeryMart()));
         screen = f.open(new AccountLedgerScreen, 360);
-        QTRY_VERIFY(screen->rows().has_value());
+        QTRY_VERIFY(screen->grid() && screen->grid()->rows().has_value());
         QTRY_VERIFY(table()->table()->isPhoneLayout());
         table()->table()->rows().at(1).cells.at(5).actions.at(0).onTriggered();
-        QDialog* dialog = nullptr;
+        FormDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = editDialog()));
         QTRY_VERIFY(field(dialog, "ledgerName"));
         AppTextField* name = field(dialog, "ledgerName");
@@ -449,16 +467,16 @@ private slots:
         const int row = int(columnTexts(table(), 1).indexOf("Stationery Mart"));
         QVERIFY(row >= 0);
         QCOMPARE(cellText(table(), row, 2), QString("Sundry Creditors"));
-        const auto openEdit = [&](int row) -> QDialog* {
+        const auto openEdit = [&](int row) -> FormDialog* {
             pressAction(table(), row, 5, 0);
-            QDialog* dialog = nullptr;
+            FormDialog* dialog = nullptr;
             [&] {
                 QTRY_VERIFY((dialog = editDialog()));
                 QTRY_VERIFY(field(dialog, "mailingName"));
             }();
             return dialog;
         };
-        QDialog* dialog = openEdit(row);
+        FormDialog* dialog = openEdit(row);
         QVERIFY(dialog);
         QCOMPARE(field(dialog, "mailingName")->text(), QString("Stationery Mart (Pvt) Ltd"));
         typeInto(dialog, "mobile", "0321-7654321");

@@ -468,6 +468,36 @@ private slots:
         QCOMPARE(f.sent("POST", "budgets").size(), 1);
     }
 
+    // A new budget whose answer was lost is looked for on every page of the budgets of its
+    // name: filed on the second page, behind fifteen of like names, it is found and said saved.
+    void aLostNewBudgetIsFoundOnALaterPage()
+    {
+        f.server->onAdmin("POST", "budgets", FakeReply::drop());
+        open();
+        type(field("budgetName"), "Transport");
+        pressSave();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        Json filed = f.sent("POST", "budgets").at(0).json();
+        filed["id"] = 12;
+        Json others = Json::array();
+        for (int i = 1; i <= 15; ++i)
+            others.push_back(Json{{"id", 100 + i}, {"budgetName", "Transport " + std::to_string(i)}});
+        f.server->onAdmin("GET", "budgets", [others](const RecordedRequest& request) {
+            const bool first = request.queryValue("page").value_or("1") == "1";
+            const Json items = first ? others : Json::array({Json{{"id", 12}, {"budgetName", "Transport"}}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", 16}});
+        });
+        f.server->onAdmin("GET", "budgets/12", FakeReply::json(200, filed));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(f.snacks.contains("Info! Budget Saved successfully."));
+        QVERIFY(!f.snacks.contains("error: The budget was not saved."));
+        QCOMPARE(f.sent("GET", "budgets").size(), 2);
+        QCOMPARE(f.sent("GET", "budgets").at(1).queryValue("page"), std::optional<QString>("2"));
+        QCOMPARE(f.sent("GET", "budgets/101").size(), 0);
+        QCOMPARE(f.sent("POST", "budgets").size(), 1);
+    }
+
     // The demo school keeps a new budget's lines.
     void theDemoSchoolKeepsANewBudget()
     {

@@ -451,17 +451,22 @@ private slots:
     }
 
     // A new voucher whose answer was lost is looked for in its register when "Reload and
-    // check" is pressed: filed as sent, it opens as saved, so that a second Save edits it rather
-    // than files it again; not filed, the typed voucher stays for the user to save.
+    // check" is pressed, on every page of the register narrowed to its number: filed as sent,
+    // it opens as saved, so that a second Save edits it rather than files it again; not filed,
+    // the typed voucher stays for the user to save.
     void aLostNewVoucherIsLookedForInItsRegister_data()
     {
         QTest::addColumn<bool>("booked");
-        QTest::newRow("the school filed it") << true;
-        QTest::newRow("the school never saw it") << false;
+        QTest::addColumn<int>("pages");  // 2: fifteen vouchers numbered "PV-77…" come first
+        QTest::newRow("the school filed it") << true << 1;
+        QTest::newRow("the school filed it, on the second page") << true << 2;
+        QTest::newRow("the school never saw it") << false << 1;
+        QTest::newRow("the school never saw it, two pages") << false << 2;
     }
     void aLostNewVoucherIsLookedForInItsRegister()
     {
         QFETCH(bool, booked);
+        QFETCH(int, pages);
         f.server->onAdmin("POST", "accounts/payment", FakeReply::drop());
         f.router->go("/accounts/payment/new");
         open();
@@ -478,12 +483,28 @@ private slots:
         Json filed = posts().at(0).json();
         filed["id"] = 9;
         filed["lines"][0]["id"] = 40;
-        const Json listed = booked ? Json::array({Json{{"id", 9}, {"voucherNo", "PV-77"}}}) : Json::array();
-        f.server->onAdmin("GET", "accounts/payment/register", FakeReply::json(200, Json{{"items", listed}, {"total", listed.size()}}));
+        Json others = Json::array();
+        if (pages == 2)
+            for (int i = 1; i <= 15; ++i)
+                others.push_back(Json{{"id", 100 + i}, {"voucherNo", "PV-77" + std::to_string(i)}});
+        // The last page: the voucher filed, or one more of the like numbers.
+        Json listed = booked ? Json::array({Json{{"id", 9}, {"voucherNo", "PV-77"}}}) : Json::array();
+        if (!booked && pages == 2)
+            listed.push_back(Json{{"id", 116}, {"voucherNo", "PV-7716"}});
+        const std::size_t total = others.size() + listed.size();
+        f.server->onAdmin("GET", "accounts/payment/register", [others, listed, total](const RecordedRequest& request) {
+            const bool first = request.queryValue("page").value_or("1") == "1";
+            const Json items = first && !others.empty() ? others : listed;
+            return FakeReply::json(200, Json{{"items", items}, {"total", total}});
+        });
         f.server->onAdmin("GET", "accounts/payment/9", FakeReply::json(200, filed));
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), 1);
-        QCOMPARE(f.sent("GET", "accounts/payment/register").at(0).queryValue("voucherNo"), std::optional<QString>("PV-77"));
+        QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), pages);
+        for (int page = 1; page <= pages; ++page) {
+            const RecordedRequest& read = f.sent("GET", "accounts/payment/register").at(page - 1);
+            QCOMPARE(read.queryValue("voucherNo"), std::optional<QString>("PV-77"));
+            QCOMPARE(read.queryValue("page"), std::optional<QString>(QString::number(page)));
+        }
         if (booked) {
             QTRY_COMPARE(f.router->location().path, QString("/accounts/payment/9"));
             QVERIFY(f.snacks.contains("Info! Voucher Saved successfully."));
@@ -495,6 +516,9 @@ private slots:
         }
         QTRY_VERIFY(!heldSaveButton(screen));
         QCOMPARE(posts().size(), 1);
+        // Only the voucher of the very number sent was read.
+        QCOMPARE(f.sent("GET", "accounts/payment/101").size(), 0);
+        QCOMPARE(f.sent("GET", "accounts/payment/register").size(), pages);
     }
 
     // Totals are sums of whole cents: 0.2 + 0.7 + 0.1 is 1, where the binary fractions give

@@ -42,6 +42,9 @@ struct RecordPage {
     // Brings the demo school to what a case needs before the page opens (more records than
     // one page holds, for `paged`), as another user would through the API.
     std::function<QCoro::Task<void>(AdminApi api)> prepare{};
+    // The list is a choice list of the form that saves to `save`: while it has failed, Save
+    // sends nothing.
+    bool listFeedsForm = false;
 
     // The add or edit form on the page: a text field by its form key or object name, where its
     // save goes, and what else must be filled for Save to send ("key=text" replaces a text

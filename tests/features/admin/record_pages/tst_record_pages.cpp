@@ -554,6 +554,13 @@ private slots:
         QPushButton* retry = visibleButton(screen, "Try again");
         QVERIFY(retry);
         QVERIFY(!showsText(screen, "No record found."));
+        if (page.listFeedsForm) {
+            // Without its choices the form files nothing (a group would go to the top of the chart).
+            if (QPushButton* save = visibleButton(screen, "Save"))
+                QTest::mouseClick(save, Qt::LeftButton);
+            QVERIFY(session->settle());
+            QVERIFY(sentUnder(page.saveMethod, page.save).isEmpty());
+        }
         QCOMPARE(session->server->requestsTo("GET", adminPath(page.list)).size(), 1);
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_COMPARE(session->server->requestsTo("GET", adminPath(page.list)).size(), 2);
