@@ -15,11 +15,17 @@
 namespace zorvane {
 
 RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, RecordEditorOptions options)
-    : QObject(page), page_(page), content_(content), options_(std::move(options))
+    : QObject(page), page_(page), options_(std::move(options))
 {
+    if (content)
+        content_.append(content);
     // A sign of the page's own, never a window of its own, until the page places it.
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
     edits_ = UnsavedEdits::comparing(page, [this] {
+        // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
+        // failed to load).
+        if (idle_ || !loaded_ || failure_)
+            return loadedBody_;
         Json form = options_.body ? options_.body() : Json::object();
         return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
     });
@@ -44,6 +50,12 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
 void RecordEditor::addActionButton(QPushButton* button)
 {
     actions_.append(button);
+    showState();
+}
+
+void RecordEditor::addContent(QWidget* part)
+{
+    content_.append(part);
     showState();
 }
 
@@ -76,8 +88,9 @@ void RecordEditor::showState()
         sign_->setFailed(*failure_);
     else
         sign_->setDone();
-    if (content_)
-        content_->setVisible(!idle_ && loaded_ && !failure_);
+    for (const QPointer<QWidget>& part : content_)
+        if (part)
+            part->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
     // Nothing to save until the record has come.
@@ -102,6 +115,8 @@ void RecordEditor::setBusy(bool busy)
     const bool changed = busy_ != busy;
     busy_ = busy;
     showState();
+    if (options_.onBusy)
+        options_.onBusy(busy);
     if (changed)
         Q_EMIT busyChanged(busy);
 }

@@ -63,6 +63,9 @@ struct RecordEditorOptions {
     // Told true when a save or another action of the editor is held after an answer that was
     // lost, and false when the hold ends.
     std::function<void(bool)> onHeld{};
+    // Told true when a save starts and false when it ends (or its hold ends), for fields the
+    // page locks while it runs (a code a scanner types into).
+    std::function<void(bool)> onBusy{};
     // Where the messages of a save show, for a page in a dialog: the window behind it, which
     // outlives the dialog (the hold stays in the page). None: the page.
     QPointer<QWidget> saysOn{};
@@ -98,6 +101,9 @@ public:
     // Whether the record as loaded can take a save at all (nothing is open to save to); the
     // save button is disabled and a save sends nothing while it cannot.
     void setCanSave(bool can);
+    // Another part of the record's content, shown and hidden with `content` (fields that share a
+    // row with controls that stay, such as the criteria the record is chosen by).
+    void addContent(QWidget* part);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
 
@@ -150,7 +156,7 @@ private:
     QCoro::Task<void> recheckSaved(Json sent);
 
     QPointer<QWidget> page_;
-    QPointer<QWidget> content_;
+    QList<QPointer<QWidget>> content_;
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;

@@ -265,6 +265,18 @@ RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, Re
     return list;
 }
 
+void showOwnListFor(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+                    const std::function<RecordList::Options()>& make, const QString& objectName)
+{
+    if (RecordList* list = handle->grid()) {
+        runDetached(list->startOver());
+        return;
+    }
+    RecordList::Options options = make();
+    options.controller = handle;
+    showOwnList(page, api, holder, std::move(options), objectName);
+}
+
 Json wholeList(const JsonRows& rows)
 {
     Json page = Json::object();

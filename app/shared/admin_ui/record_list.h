@@ -151,6 +151,11 @@ AdminApi apiIn(const SharedApi& api);
 // the columns, loader, rows and handle of `options`.
 RecordList* showOwnList(QWidget* page, const SharedApi& api, QWidget* holder, RecordList::Options options,
                         const QString& objectName);
+// The list a page shows for the criteria it has just chosen, held by `handle`: the first time
+// made by showOwnList with the options `make` gives, after that started over (its loading sign
+// in place of the rows of the criteria before).
+void showOwnListFor(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& handle,
+                    const std::function<RecordList::Options()>& make, const QString& objectName);
 
 // The "id" of a row: a whole number, or text that reads as one. None when it is missing or
 // anything else, so that no edit or delete goes to ".../0".

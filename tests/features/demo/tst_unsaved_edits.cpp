@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/session/tenant.h"
 #include "fake_server/demo/demo_school.h"
+#include "fake_server/demo/roster.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_app.h"
 #include "features/admin/admin_frame.h"
@@ -13,6 +14,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/admin_shell.h"
 #include "features/admin/fees/fee_structure_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -78,6 +80,18 @@ void loadMarksSheet(QWidget* page)
     QTest::mouseClick(search, Qt::LeftButton);
 }
 
+// The first student's unpaid slips, looked up by registration number.
+void lookUpFirstStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<ReceiveByStudentScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("registrationNo");
+    QVERIFY(reg);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!screen->slips().isEmpty());
+}
+
 const EditingPage kEditingPages[] = {
     {"employee form", "/hr/employee/new", "name"},
     {"employee edit", "/hr/employees/1/edit", "name"},
@@ -96,6 +110,8 @@ const EditingPage kEditingPages[] = {
     {"library", "/library", "libraryName"},
     {"books issued", "/library/issued", "remarks"},
     {"marks sheet", "/results/bulk", "Obt. Marks", loadMarksSheet},
+    {"notices", "/notices", "title"},
+    {"fee by student", "/fees/receive-student", "receivedAmount", lookUpFirstStudent},
     {"rating master", "/hr/rating-master", "description"},
     {"rating entry", "/hr/rating-entry", "regNo"},
 };

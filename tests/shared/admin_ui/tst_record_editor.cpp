@@ -39,6 +39,8 @@ struct Page {
     QWidget* page = new QWidget(&window);
     QLineEdit* name = new QLineEdit;
     QWidget* content = new QWidget;
+    // A part of the record beside controls that stay (the criteria it is chosen by).
+    QWidget* beside = new QWidget;
     SpinnerButton* save;
     RecordEditor* editor = nullptr;
     Json lines = Json::array();
@@ -63,6 +65,7 @@ struct Page {
         auto* contentColumn = new QVBoxLayout(content);
         contentColumn->addWidget(name);
         column->addWidget(content);
+        column->addWidget(beside);
         save = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor->press(); });
         column->addWidget(save);
         QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
@@ -98,6 +101,7 @@ struct Page {
         options.notSavedMessage = QStringLiteral("The record was not changed.");
         editor = new RecordEditor(page, content, sign, std::move(options));
         editor->setSaveButton(save, false);
+        editor->addContent(beside);
         window.show();
     }
 
@@ -124,6 +128,7 @@ private slots:
         QTRY_COMPARE(p.editor->sign()->state(), LoadSign::State::Failed);
         QCOMPARE(p.editor->sign()->errorBox()->messageLabel()->text(), QString("Records are being moved."));
         QVERIFY(!p.content->isVisible());
+        QVERIFY(!p.beside->isVisible());
         QVERIFY(!p.save->isEnabled());
         QVERIFY(!p.editor->isLoaded());
 
@@ -131,9 +136,15 @@ private slots:
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(p.editor->isLoaded());
         QVERIFY(p.content->isVisible());
+        QVERIFY(p.beside->isVisible());
         QVERIFY(p.save->isEnabled());
         QCOMPARE(p.name->text(), QString("Fees"));
         QVERIFY(!UnsavedEdits::in(p.page));
+
+        // No record chosen: neither part shows.
+        p.editor->clear();
+        QVERIFY(!p.content->isVisible());
+        QVERIFY(!p.beside->isVisible());
     }
 
     // Another user changed the second line since the page loaded; this user renames: both go,

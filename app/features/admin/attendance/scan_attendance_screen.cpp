@@ -3,15 +3,18 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -88,13 +91,14 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
         typeDrop_->setItems({{0, QStringLiteral("Auto (Present / Late coming)")}});
         typeDrop_->setValue(0);
         grid->addWidget(typeDrop_);
+        typesFailure_ = new ChoiceFailure;
+        typesFailure_->setObjectName(QStringLiteral("typesError"));
+        grid->addWidget(typesFailure_, FormSpan::Full);
     }
     code_ = new AppTextField(idLabel_ + QStringLiteral(" *"));
     code_->setLeadingIcon(QStringLiteral("person_outline"));
-    connect(code_, &AppTextField::submitted, this, [this] { runDetached(send()); });
     grid->addWidget(new FieldBox(kScanCodeWidth, code_));
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(send()); });
     grid->addWidget(save_);
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form));
 
@@ -116,6 +120,63 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     page->addChild(new SectionCard(staff_ ? QStringLiteral("Staff Attendance List")
                                           : QStringLiteral("Student Attendances List"),
                                    table_));
+
+    // Each code is a new record: nothing typed counts as unsaved, and the code, campus and
+    // type go as they stand when it is sent.
+    const QPointer<ScanAttendanceScreen> self(this);
+    RecordEditorOptions options;
+    options.check = [this] {
+        return code_->text().trimmed().isEmpty() ? FieldErrors{{QStringLiteral("code"), QStringLiteral("This field is required")}}
+                                                 : FieldErrors{};
+    };
+    // A refusal stands under the code it was for.
+    options.onRefusal = [self](const QString& message, const FieldErrors&) {
+        if (self)
+            self->code_->setErrorText(message);
+    };
+    options.showErrors = [self](const FieldErrors&) {
+        if (self)
+            self->code_->setErrorText(std::nullopt);
+    };
+    options.send = [self](Json) -> QCoro::Task<QString> {
+        if (!self)
+            throw SaveCancelled();
+        std::optional<AdminApi> api = self->api_;
+        const QString code = self->code_->text().trimmed();
+        const std::optional<qint64> campus = self->criteria_.campusId;
+        self->sentCampus_ = campus;
+        const bool staff = self->staff_;
+        const qint64 type = self->pickType_ ? self->type_ : 0;
+        const Json answer = co_await usableApi(api).attendance().scanAttendance(code, campus, staff, type);
+        if (self)
+            self->answered(answer, code);
+        co_return QString();
+    };
+    options.savedMessage = QString();
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the day's attendance of the campus has been read again.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (!self || !self->sentCampus_)
+            throw ApiException(kNothingReadAgain);
+        std::optional<AdminApi> api = self->api_;
+        const qint64 campus = *self->sentCampus_;
+        if (self->staff_)
+            co_await usableApi(api).attendance().staffRows(QDate::currentDate(), campus);
+        else
+            co_await usableApi(api).attendance().selectedClassRows(QDate::currentDate(), campus);
+        co_return;
+    };
+    // The code and Save wait for the answer; then the code takes the next one.
+    options.onBusy = [self](bool on) {
+        if (!self)
+            return;
+        self->code_->setEnabled(!on);
+        if (!on)
+            self->code_->focusInput();
+    };
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
+    editor_->setSaveButton(save_);
+    connect(code_, &AppTextField::submitted, editor_, &RecordEditor::press);
 }
 
 void ScanAttendanceScreen::showEvent(QShowEvent* event)
@@ -137,120 +198,43 @@ void ScanAttendanceScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ScanAttendanceScreen::loadTypes()
 {
-    Alive<ScanAttendanceScreen> self(this);
-    AdminApi api = *api_;
-    JsonRows types;
-    std::optional<QString> failure;
-    try {
-        if (staff_)
-            types = co_await api.attendance().staffAttendanceTypes();
-        else
-            types = co_await api.attendance().studentAttendanceTypes();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        code_->setErrorText(failure);
-        co_return;
-    }
-    PickDropdown::Items items{{0, QStringLiteral("Auto (Present / Late coming)")}};
-    for (const Json& type : types)
-        items.append({asInt(member(type, "id")), asText(member(type, "name"))});
-    typeDrop_->setItems(items);
-    typeDrop_->setValue(type_);
-}
-
-void ScanAttendanceScreen::setBusy(bool on)
-{
-    busy_ = on;
-    code_->setEnabled(!on);
-    save_->setEnabled(!on);
-}
-
-QCoro::Task<void> ScanAttendanceScreen::readDay(std::optional<qint64> campusId)
-{
-    dayFailure_.reset();
-    if (!api_ || !campusId) {
-        // Without a campus there is no day's attendance to read: the save stays held.
-        dayFailure_ = kNothingReadAgain;
-        co_return;
-    }
-    Alive<ScanAttendanceScreen> self(this);
-    AdminApi api = *api_;
-    const qint64 campus = *campusId;
-    const bool staff = staff_;
-    std::optional<QString> failure;
-    try {
-        if (staff)
-            co_await api.attendance().staffRows(QDate::currentDate(), campus);
-        else
-            co_await api.attendance().selectedClassRows(QDate::currentDate(), campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (self)
-        dayFailure_ = failure;
-}
-
-QCoro::Task<void> ScanAttendanceScreen::send()
-{
-    if (!api_ || busy_)
-        co_return;
-    const QString code = code_->text().trimmed();
-    if (code.isEmpty()) {
-        code_->setErrorText(QStringLiteral("This field is required"));
-        co_return;
-    }
-    code_->setErrorText(std::nullopt);
-    Alive<ScanAttendanceScreen> self(this);
+    const QPointer<ScanAttendanceScreen> self(this);
     const AdminApi api = *api_;
-    const std::optional<qint64> campus = criteria_.campusId;
     const bool staff = staff_;
-    const qint64 type = pickType_ ? type_ : 0;
-    const auto answer = std::make_shared<Json>();
-    ServerAction action = [api, code, campus, staff, type, answer]() -> QCoro::Task<void> {
+    const ChoiceFailure::Read read = [self, api, staff]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = api;
-        *answer = co_await local.attendance().scanAttendance(code, campus, staff, type);
-    };
-    const QPointer<ScanAttendanceScreen> page(this);
-    const auto busy = [page](bool on) {
-        if (page)
-            page->setBusy(on);
-    };
-    GuardOptions options;
-    // A refusal stands under the code it was for.
-    options.onRefusal = [page](const QString& message, const FieldErrors&) {
-        if (page)
-            page->code_->setErrorText(message);
-    };
-    // Held on a lost answer until the day's attendance of the campus has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [page, campus]() -> QCoro::Task<void> {
-            const QPointer<ScanAttendanceScreen> shown = page;
-            if (shown)
-                co_await shown->readDay(campus);
-        },
-        [page]() -> std::optional<QString> { return page ? page->dayFailure_ : std::nullopt; });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!self)
-        co_return;
-    if (saved) {
-        Json entry = *answer;
-        if (scanFound(*answer))
-            entry["code"] = member(*answer, staff_ ? "code" : "registrationNo");
+        JsonRows types;
+        if (staff)
+            types = co_await local.attendance().staffAttendanceTypes();
         else
-            entry["code"] = code.toStdString();
-        last_ = *answer;
-        entries_.insert(entries_.begin(), entry);
-        code_->setText(QString());
-        showAnswer();
-        showEntries();
-    }
-    if (!busy_)
-        code_->focusInput();
+            types = co_await local.attendance().studentAttendanceTypes();
+        co_return [self, types] {
+            if (!self)
+                return;
+            PickDropdown::Items items{{0, QStringLiteral("Auto (Present / Late coming)")}};
+            for (const Json& type : types)
+                items.append({asInt(member(type, "id")), asText(member(type, "name"))});
+            self->typeDrop_->setItems(items);
+            self->typeDrop_->setValue(self->type_);
+        };
+    };
+    // Failed, "Auto" stays the one choice: a code can still be sent.
+    const QString prefix = QStringLiteral("The attendance types could not be loaded. ");
+    co_await typesFailure_->load(read, prefix);
+}
+
+void ScanAttendanceScreen::answered(const Json& answer, const QString& code)
+{
+    Json entry = answer;
+    if (scanFound(answer))
+        entry["code"] = member(answer, staff_ ? "code" : "registrationNo");
+    else
+        entry["code"] = code.toStdString();
+    last_ = answer;
+    entries_.insert(entries_.begin(), entry);
+    code_->setText(QString());
+    showAnswer();
+    showEntries();
 }
 
 void ScanAttendanceScreen::showAnswer()

@@ -19,8 +19,10 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class ChoiceFailure;
 class GridTable;
 class PickDropdown;
+class RecordEditor;
 class SectionCard;
 
 // The time of an answer as "hh:mm AM": the date-time's own clock, or UTC when it names a zone;
@@ -45,12 +47,8 @@ protected:
 
 private:
     QCoro::Task<void> loadTypes();
-    QCoro::Task<void> send();
-    // Reads the day's attendance of the campus a save went for (the staff's, or the classes'),
-    // so that a save whose answer was lost is held until then; the failure in dayFailure_.
-    QCoro::Task<void> readDay(std::optional<qint64> campusId);
-    // The save's busy flag (guarded's): the code and Save wait for the answer.
-    void setBusy(bool on);
+    // A code's answer came: it heads the list and shows in the card.
+    void answered(const Json& answer, const QString& code);
     void showAnswer();
     void showEntries();
 
@@ -58,22 +56,24 @@ private:
     bool staff_;
     bool pickType_;
     bool started_ = false;
-    bool busy_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
     qint64 type_ = 0;
     JsonRows entries_;
     std::optional<Json> last_;
-    std::optional<QString> dayFailure_;
+    // The campus of the code sent last, whose day a save held after a lost answer reads.
+    std::optional<qint64> sentCampus_;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     PickDropdown* typeDrop_ = nullptr;
+    ChoiceFailure* typesFailure_ = nullptr;
     AppTextField* code_;
     QPushButton* save_;
     QVBoxLayout* answerHolder_;
     SectionCard* answerCard_ = nullptr;
     GridTable* table_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

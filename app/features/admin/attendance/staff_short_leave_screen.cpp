@@ -3,8 +3,10 @@
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -51,10 +53,10 @@ StaffShortLeaveScreen::StaffShortLeaveScreen(QWidget* parent) : QWidget(parent)
     staffDrop_ = new PickDropdown(QStringLiteral("Select Staff"), kShortLeaveStaffWidth);
     connect(staffDrop_, &PickDropdown::changed, this, [this](qint64 id) { pick(id); });
     grid->addWidget(staffDrop_);
+    staffFailure_ = new ChoiceFailure;
+    staffFailure_->setObjectName(QStringLiteral("staffError"));
+    grid->addWidget(staffFailure_, FormSpan::Full);
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form));
-
-    error_ = dangerText(nullptr);
-    page->addChild(error_);
 
     auto* cardBox = new QWidget;
     cardHolder_ = new QVBoxLayout(cardBox);
@@ -85,11 +87,7 @@ void StaffShortLeaveScreen::showEvent(QShowEvent* event)
     pickerHolder_->addWidget(picker_);
 }
 
-void StaffShortLeaveScreen::showError(std::optional<QString> text)
-{
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
-}
+QLabel* StaffShortLeaveScreen::errorLabel() const { return staffFailure_->messageLabel(); }
 
 void StaffShortLeaveScreen::loadStaff()
 {
@@ -97,37 +95,25 @@ void StaffShortLeaveScreen::loadStaff()
         return;
     // Recorded before the answer, so that each campus is asked once.
     requestedCampus_ = criteria_.campusId;
-    runDetached(fetchStaff(*criteria_.campusId));
-}
-
-QCoro::Task<void> StaffShortLeaveScreen::fetchStaff(qint64 campus)
-{
-    const auto ticket = staffSerial_.next();
-    showError(std::nullopt);
-    Alive<StaffShortLeaveScreen> self(this);
-    AdminApi api = *api_;
-    JsonRows staff;
-    std::optional<QString> failure;
-    try {
-        staff = co_await api.attendance().shortLeaveStaff(campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !staffSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showError(failure);
-        co_return;
-    }
-    PickDropdown::Items items;
-    for (const Json& person : staff)
-        items.append({asInt(member(person, "id")), asText(member(person, "name"))});
-    staffDrop_->setItems(items);
-    staffDrop_->setValue(std::nullopt);
-    chosen_.reset();
-    values_.reset();
-    cardSerial_.invalidate();
-    showCard();
+    const qint64 campus = *criteria_.campusId;
+    const QPointer<StaffShortLeaveScreen> self(this);
+    const AdminApi api = *api_;
+    // A failure keeps the entries before it.
+    const ChoiceFailure::Read read = [self, api, campus]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        const JsonRows staff = co_await local.attendance().shortLeaveStaff(campus);
+        co_return [self, staff] {
+            if (!self)
+                return;
+            PickDropdown::Items items;
+            for (const Json& person : staff)
+                items.append({asInt(member(person, "id")), asText(member(person, "name"))});
+            self->staffDrop_->setItems(items);
+            self->pick(std::nullopt);
+        };
+    };
+    const QString prefix;
+    runDetached(staffFailure_->load(read, prefix).then([](bool) {}));
 }
 
 void StaffShortLeaveScreen::pick(std::optional<qint64> staffId)
@@ -135,34 +121,9 @@ void StaffShortLeaveScreen::pick(std::optional<qint64> staffId)
     chosen_ = staffId;
     staffDrop_->setValue(staffId);
     values_.reset();
-    cardSerial_.invalidate();
-    showCard();
-    if (staffId) {
-        showError(std::nullopt);
-        runDetached(fetchCard(*staffId));
-    }
-}
-
-QCoro::Task<void> StaffShortLeaveScreen::fetchCard(qint64 staffId)
-{
-    const auto ticket = cardSerial_.next();
-    Alive<StaffShortLeaveScreen> self(this);
-    AdminApi api = *api_;
-    Json card;
-    std::optional<QString> failure;
-    try {
-        card = co_await api.attendance().shortLeaveCard(staffId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !cardSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showError(failure);
-        co_return;
-    }
-    values_ = std::move(card);
-    showCard();
+    editor_->clear();
+    if (staffId)
+        runDetached(editor_->load());
 }
 
 void StaffShortLeaveScreen::buildCard()
@@ -182,15 +143,52 @@ void StaffShortLeaveScreen::buildCard()
     setTextColor(outNow_, ColorRole::Warning);
     grid->addWidget(outNow_);
     save_ = filledSaveButton(QStringLiteral("Save (time out)"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     card_ = new SectionCard(QString(), body, save_);
-    card_->hide();
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    cardHolder_->addWidget(sign);
     cardHolder_->addWidget(card_);
+
+    const QPointer<StaffShortLeaveScreen> self(this);
+    // The card of the staff member chosen; nothing on it is typed, and the server decides
+    // whether a save records the time out or the time in.
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 staffId = self ? self->chosen_.value_or(0) : 0;
+        const Json card = co_await usableApi(api).attendance().shortLeaveCard(staffId);
+        co_return [self, card] {
+            if (!self)
+                return;
+            self->values_ = card;
+            self->showCard();
+        };
+    };
+    options.body = [self] { return Json{{"staffId", self ? self->chosen_.value_or(0) : 0}}; };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 staffId = asInt(member(body, "staffId"));
+        const Json reply = co_await usableApi(api).attendance().saveShortLeave(staffId);
+        co_return asText(member(reply, "message"));
+    };
+    // After a lost answer the staff member's card is read again: it says whether they are out.
+    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 staffId = asInt(member(sent, "staffId"));
+        const Json card = co_await usableApi(api).attendance().shortLeaveCard(staffId);
+        // Another staff member is shown by now: the saved one's card was read all the same.
+        if (!self || self->chosen_ != staffId)
+            co_return;
+        self->values_ = card;
+        self->showCard();
+        self->editor_->startAgain();
+    };
+    editor_ = new RecordEditor(this, card_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    editor_->clear();
 }
 
 void StaffShortLeaveScreen::showCard()
 {
-    card_->setVisible(values_.has_value());
     if (!values_)
         return;
     const Json& values = *values_;
@@ -205,57 +203,7 @@ void StaffShortLeaveScreen::showCard()
     outNow_->setVisible(out);
     save_->setText(out ? QStringLiteral("Save (time in)") : QStringLiteral("Save (time out)"));
     save_->setAccessibleName(save_->text());
-    save_->setEnabled(!busy_);
     card_->titleLabel()->setText(asText(member(values, "name")));
-}
-
-void StaffShortLeaveScreen::setBusy(bool on)
-{
-    busy_ = on;
-    save_->setEnabled(!on);
-}
-
-QCoro::Task<void> StaffShortLeaveScreen::save()
-{
-    if (!api_ || busy_)
-        co_return;
-    if (!chosen_) {
-        showSnack(this, QStringLiteral("Select Staff"), true);
-        co_return;
-    }
-    const qint64 staffId = *chosen_;
-    Alive<StaffShortLeaveScreen> self(this);
-    const AdminApi api = *api_;
-    const auto reply = std::make_shared<Json>();
-    const ServerAction action = [api, staffId, reply]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        *reply = co_await local.attendance().saveShortLeave(staffId);
-    };
-    const QPointer<StaffShortLeaveScreen> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    // After a lost answer the staff member's card is read again: it says whether they are out.
-    options.recheck = recheckThrough(
-        this,
-        [guard, api, staffId]() -> QCoro::Task<void> {
-            if (guard && guard->chosen_ == staffId) {
-                guard->showError(std::nullopt);
-                co_await guard->fetchCard(staffId);
-            } else {
-                // Another staff member is shown by now: the saved one's card is read all the same.
-                AdminApi local = api;
-                co_await local.attendance().shortLeaveCard(staffId);
-            }
-        },
-        error_);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    showSnack(this, asText(member(*reply, "message")));
-    pick(staffId);
 }
 
 }  // namespace zorvane

@@ -19,7 +19,9 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class PickDropdown;
+class RecordEditor;
 class SectionCard;
 
 class StaffShortLeaveScreen : public QWidget {
@@ -29,7 +31,10 @@ public:
 
     CriteriaPicker* picker() const { return picker_; }
     PickDropdown* staffDrop() const { return staffDrop_; }
-    QLabel* errorLabel() const { return error_; }
+    // Why the staff of the campus could not be loaded.
+    QLabel* errorLabel() const;
+    // The card of the staff member chosen.
+    RecordEditor* editor() const { return editor_; }
     // The staff member's card and its button; nullptr while no staff member is shown.
     SectionCard* card() const { return values_ ? card_ : nullptr; }
     QPushButton* saveButton() const { return values_ ? save_ : nullptr; }
@@ -40,30 +45,23 @@ protected:
 
 private:
     void loadStaff();
-    QCoro::Task<void> fetchStaff(qint64 campus);
     void pick(std::optional<qint64> staffId);
-    QCoro::Task<void> fetchCard(qint64 staffId);
-    QCoro::Task<void> save();
     void buildCard();
     void showCard();
-    void showError(std::optional<QString> text);
-    void setBusy(bool on);
 
     bool started_ = false;
-    bool busy_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
     std::optional<qint64> requestedCampus_;
     std::optional<qint64> chosen_;
     std::optional<Json> values_;
-    RequestSerial staffSerial_;
-    RequestSerial cardSerial_;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     PickDropdown* staffDrop_;
-    QLabel* error_;
+    ChoiceFailure* staffFailure_;
     QVBoxLayout* cardHolder_;
+    RecordEditor* editor_ = nullptr;
     SectionCard* card_ = nullptr;
     QLabel* lines_[4] = {};
     QLabel* outNow_ = nullptr;

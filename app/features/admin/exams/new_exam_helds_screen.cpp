@@ -392,43 +392,41 @@ void NewExamHeldsScreen::loadListIfNeeded()
     // Recorded before the request, so redraws meanwhile do not ask again.
     listedCampus_ = criteria_.campusId;
     *listCampus_ = criteria_.campusId;
-    if (RecordList* list = list_->grid()) {
-        runDetached(list->startOver());
-        return;
-    }
-    RecordList::Options options;
-    options.controller = list_;
-    options.headers = {QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
-                       QStringLiteral("End Date"), QStringLiteral("Action")};
-    const SharedApi api = sharedApi_;
-    const auto campus = listCampus_;
-    options.loader = RecordList::wholeList([api, campus]() -> QCoro::Task<JsonRows> {
-        AdminApi local = apiIn(api);
-        const qint64 listed = campus->value_or(0);
-        co_return co_await local.exams().heldList(listed);
-    });
-    const QPointer<NewExamHeldsScreen> self(this);
-    options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
-        TableCell actions = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("calendar_month"), .tooltip = QStringLiteral("Date Sheet"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                self->openDateSheet(line);
-                        }},
-             CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->edit(line));
-                        }},
-             CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->remove(line));
-                        }}});
-        return {asText(member(line, "examName")), heldsDateCell(line, "entryDate", monthYear),
-                heldsDateCell(line, "startDate", heldsDmy), heldsDateCell(line, "endDate", heldsDmy), actions};
+    const auto make = [&]() {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("ExamName"), QStringLiteral("Month"), QStringLiteral("Start Date"),
+                           QStringLiteral("End Date"), QStringLiteral("Action")};
+        const SharedApi api = sharedApi_;
+        const auto campus = listCampus_;
+        options.loader = RecordList::wholeList([api, campus]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const qint64 listed = campus->value_or(0);
+            co_return co_await local.exams().heldList(listed);
+        });
+        const QPointer<NewExamHeldsScreen> self(this);
+        options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
+            TableCell actions = TableCell::actionsOf(
+                {CellAction{.icon = QStringLiteral("calendar_month"), .tooltip = QStringLiteral("Date Sheet"),
+                            .onTriggered = [self, line] {
+                                if (self)
+                                    self->openDateSheet(line);
+                            }},
+                 CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                            .onTriggered = [self, line] {
+                                if (self)
+                                    runDetached(self->edit(line));
+                            }},
+                 CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
+                            .onTriggered = [self, line] {
+                                if (self)
+                                    runDetached(self->remove(line));
+                            }}});
+            return {asText(member(line, "examName")), heldsDateCell(line, "entryDate", monthYear),
+                    heldsDateCell(line, "startDate", heldsDmy), heldsDateCell(line, "endDate", heldsDmy), actions};
+        };
+        return options;
     };
-    showOwnList(this, sharedApi_, listHolder_, std::move(options), QStringLiteral("heldList"));
+    showOwnListFor(this, sharedApi_, listHolder_, list_, make, QStringLiteral("heldList"));
 }
 
 std::optional<JsonRows> NewExamHeldsScreen::lines() const

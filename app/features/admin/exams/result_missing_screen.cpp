@@ -2,7 +2,6 @@
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
-#include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -33,24 +32,21 @@ ResultMissingScreen::ResultMissingScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] {
-        sayCount_ = true;
-        runDetached(load());
-    });
+    loadButton_ = new SearchButton(QStringLiteral("Load"), [this] { load(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, loadButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
-
-    table_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Campus"),
-                            QStringLiteral("Class"), QStringLiteral("Marks")},
-                           kMissingBeforeLoad);
-    page->addChild(new SectionCard(QStringLiteral("Student List"), table_));
+    auto* body = new QWidget;
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    prompt_ = new QLabel(kMissingBeforeLoad);
+    prompt_->setObjectName(QStringLiteral("prompt"));
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setWordWrap(true);
+    prompt_->setForegroundRole(QPalette::PlaceholderText);
+    bodyColumn->addWidget(prompt_);
+    listHolder_ = new QWidget;
+    bodyColumn->addWidget(listHolder_);
+    page->addChild(new SectionCard(QStringLiteral("Student List"), body));
 }
 
 void ResultMissingScreen::showEvent(QShowEvent* event)
@@ -59,76 +55,55 @@ void ResultMissingScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSubject = true;
     options.showExam = true;
     // A change of the criteria only redraws: the lines stay until the next load.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
 }
 
-void ResultMissingScreen::setLoading(bool loading)
+std::optional<JsonRows> ResultMissingScreen::lines() const
 {
-    loading_ = loading;
-    loadButton_->setBusy(loading);
+    const RecordList* list = list_->grid();
+    return list ? list->rows() : std::nullopt;
 }
 
-void ResultMissingScreen::showList()
+void ResultMissingScreen::load()
 {
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
-    if (!lines_)
-        return;
-    table_->setEmptyText(kMissingNone);
-    std::vector<GridTable::Row> rows;
-    for (const Json& line : *lines_)
-        rows.push_back({asText(member(line, "registrationNo")), asText(member(line, "studentName")),
-                        asText(member(line, "campusName")), asText(member(line, "className")),
-                        QStringLiteral("0")});
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> ResultMissingScreen::load()
-{
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
-    if (loading_)
-        co_return;
     const Criteria chosen = criteria_;
     if (!chosen.examHeldId || !chosen.classId || !chosen.subjectId || !chosen.campusId) {
         showSnack(this, QStringLiteral("Choose the campus, class, subject, exam and month."), true);
-        co_return;
+        return;
     }
-    const auto ticket = serial_.next();
-    Alive<ResultMissingScreen> self(this);
-    setLoading(true);
-    failure_.reset();
-    showList();
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).exams().resultMissing(*chosen.examHeldId, *chosen.classId, *chosen.subjectId,
-                                                              *chosen.campusId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setLoading(false);
-    if (!serial_.isLatest(ticket))
-        co_return;
-    failure_ = failure;
-    if (!failure)
-        lines_ = std::move(rows);
-    showList();
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(lines_->size()));
+    *listed_ = chosen;
+    prompt_->hide();
+    const auto make = [&]() {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Campus"),
+                           QStringLiteral("Class"), QStringLiteral("Marks")};
+        options.emptyText = kMissingNone;
+        options.firstLoadSearched = true;
+        const SharedApi api = api_;
+        const std::shared_ptr<Criteria> listed = listed_;
+        options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const Criteria asked = *listed;
+            co_return co_await local.exams().resultMissing(asked.examHeldId.value_or(0), asked.classId.value_or(0),
+                                                           asked.subjectId.value_or(0), asked.campusId.value_or(0));
+        });
+        options.rowBuilder = [](const Json& line, int) -> std::vector<TableCell> {
+            return {asText(member(line, "registrationNo")), asText(member(line, "studentName")),
+                    asText(member(line, "campusName")), asText(member(line, "className")), QStringLiteral("0")};
+        };
+        return options;
+    };
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("missingList"));
 }
 
 }  // namespace zorvane

@@ -6,6 +6,9 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
+
+#include <memory>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
@@ -25,7 +28,10 @@ class ResultMissingScreen : public QWidget {
 public:
     explicit ResultMissingScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& lines() const { return lines_; }
+    // The lines on screen; none before the first answer to Load.
+    std::optional<JsonRows> lines() const;
+    // The list; nullptr until Load is first pressed.
+    RecordList* list() const { return list_->grid(); }
     Criteria& criteria() { return criteria_; }
     CriteriaPicker* picker() const { return picker_; }
 
@@ -33,25 +39,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    void setLoading(bool loading);
-    void showList();
+    // Load pressed: the list of the criteria chosen loads, and says how many it found.
+    void load();
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
-    bool loading_ = false;
-    std::optional<JsonRows> lines_;
-    std::optional<QString> failure_;
+    // The criteria of the lines listed, shared with the list's loads.
+    std::shared_ptr<Criteria> listed_ = std::make_shared<Criteria>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* loadButton_;
-    QLabel* failureLabel_;
-    GridTable* table_;
+    QLabel* prompt_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -11,9 +11,12 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 
 #include <QBoxLayout>
@@ -128,7 +131,11 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
 
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    // Amounts that do not read as numbers are refused where they were typed, before the save.
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!refuseUnreadable())
+            editor_->press();
+    });
 
     auto* page = new SectionPage(
         QStringLiteral("Recieve Fee By Individual Student"),
@@ -137,9 +144,67 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    // The slips ticked and their late fees are the typed work of the student looked up.
+    RecordEditorOptions options;
+    options.body = [this] {
+        Json lines = Json::array();
+        for (const Slip& slip : slips_)
+            if (slip.received > 0)
+                lines.push_back(Json{{"slipId", slip.id}, {"received", slip.received}, {"lateFee", slip.late()}});
+        return Json{{"registrationNo", cardRegNo_.toStdString()}, {"lines", lines}};
+    };
+    // The amount as typed, also when it reads as no number.
+    options.typed = [this] { return Json(amount_->text().toStdString()); };
+    options.check = [this] {
+        for (const Slip& slip : slips_)
+            if (slip.received > 0)
+                return FieldErrors{};
+        return FieldErrors{{QStringLiteral("lines"), QStringLiteral("No record selected")}};
+    };
+    const QPointer<ReceiveByStudentScreen> self(this);
+    options.send = [self](Json lines) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        Json body = Json::object();
+        body["registrationNo"] = member(lines, "registrationNo");
+        body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
+        body["sendMessage"] = self && self->sendMessage_;
+        body["lines"] = member(lines, "lines");
+        if (self)
+            self->receipt_ = self->receiptOf(lines);
+        FeeSetupApi fees = usableApi(api).feeSetup();
+        co_await fees.receiveStudent(body);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the student's slips have been read again: what is still
+    // owed shows whether it was booked.
+    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+        const QString reg = asText(member(sent, "registrationNo"));
+        const std::function<QCoro::Task<void>()> read = recheckThrough(
+            self.data(),
+            [self, reg]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->lookup(reg);
+            },
+            [self, reg]() -> std::optional<QString> {
+                if (!self)
+                    return kNothingReadAgain;
+                if (self->regError_)
+                    return self->regError_;
+                return self->cardRegNo_ == reg ? std::nullopt : std::optional<QString>(kNothingReadAgain);
+            });
+        co_await read();
+    };
+    editor_ = new RecordEditor(this, detailBody, new LoadSign({}, detailBody), std::move(options));
+    editor_->setSaveButton(save_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] { runDetached(booked()); });
     rebuildTable();
     refresh();
 }
+
+bool ReceiveByStudentScreen::isBusy() const { return editor_->isBusy(); }
 
 void ReceiveByStudentScreen::showEvent(QShowEvent* event)
 {
@@ -219,6 +284,8 @@ QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
     amountError_.reset();
     rebuildTable();
     refresh();
+    // The slips as they came are where the typed work starts.
+    editor_->startAgain();
 }
 
 void ReceiveByStudentScreen::distribute()
@@ -248,11 +315,8 @@ void ReceiveByStudentScreen::toggle(int index, bool ticked)
     refresh();
 }
 
-QCoro::Task<void> ReceiveByStudentScreen::save()
+bool ReceiveByStudentScreen::refuseUnreadable()
 {
-    if (busy_ || !api_)
-        co_return;
-    // Amounts that do not read as numbers are refused where they were typed.
     bool refused = false;
     amountError_ = unreadableAmount(amount_->text()) ? std::optional<QString>(Validators::kNotANumber) : std::nullopt;
     refused = amountError_.has_value();
@@ -264,81 +328,37 @@ QCoro::Task<void> ReceiveByStudentScreen::save()
         refreshLine(i);
     }
     refresh();
-    if (refused)
-        co_return;
+    return refused;
+}
 
-    Json lines = Json::array();
-    ReceiptLines slipLines;
-    for (const Slip& slip : slips_) {
-        if (slip.received <= 0)
-            continue;
-        lines.push_back(Json{{"slipId", slip.id}, {"received", slip.received}, {"lateFee", slip.late()}});
-        slipLines.append({slip.month ? monthLong(*slip.month) : QString(), amountText(slip.received)});
-    }
-    if (lines.empty()) {
-        showSnack(this, QStringLiteral("No record selected"), true);
-        co_return;
-    }
-    const QString reg = cardRegNo_;
+ReceiptLines ReceiveByStudentScreen::receiptOf(const Json& sent) const
+{
     const QString name = card_ ? asText(member(*card_, "name")) : QString();
-    const double total = totalReceived();
-    Json body = Json::object();
-    body["registrationNo"] = reg.toStdString();
-    body["receivedOn"] = ymd(receivedOn_).toStdString();
-    body["sendMessage"] = sendMessage_;
-    body["lines"] = std::move(lines);
-
-    AdminApi api = *api_;
-    Alive<ReceiveByStudentScreen> alive(this);
-    // Everything handed to the wrapper is a local: temporaries inside a co_await expression
-    // are not safe with our compiler.
-    ServerAction action = [api, body]() -> QCoro::Task<void> {
-        AdminApi own = api;
-        const Json sent = body;
-        FeeSetupApi fees = own.feeSetup();
-        co_await fees.receiveStudent(sent);
-    };
-    std::function<void(bool)> busy = [self = QPointer<ReceiveByStudentScreen>(this)](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Information added to database successfully.");
-    // Held on a lost answer until the student's slips have been read again: what is still
-    // owed shows whether it was booked.
-    const QPointer<ReceiveByStudentScreen> page(this);
-    options.recheck = recheckThrough(
-        this,
-        [page, reg]() -> QCoro::Task<void> {
-            if (page)
-                co_await page->lookup(reg);
-        },
-        [page, reg]() -> std::optional<QString> {
-            if (!page)
-                return kNothingReadAgain;
-            if (page->regError_)
-                return page->regError_;
-            return page->cardRegNo_ == reg ? std::nullopt : std::optional<QString>(kNothingReadAgain);
-        });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !alive)
-        co_return;
-
-    ReceiptLines receipt{{QStringLiteral("Student"), reg + QStringLiteral(" ") + name},
+    ReceiptLines receipt{{QStringLiteral("Student"), asText(member(sent, "registrationNo")) + QStringLiteral(" ") + name},
                          {QStringLiteral("Received on"), dmy(receivedOn_)}};
-    receipt.append(slipLines);
-    receipt.append({QStringLiteral("Total"), amountText(total)});
+    std::int64_t total = 0;
+    for (const Json& line : member(sent, "lines")) {
+        const qint64 id = asInt(member(line, "slipId"));
+        const double received = asNum(member(line, "received"));
+        for (const Slip& slip : slips_)
+            if (slip.id == id)
+                receipt.append({slip.month ? monthLong(*slip.month) : QString(), amountText(received)});
+        total += centsOf(received);
+    }
+    receipt.append({QStringLiteral("Total"), amountText(fromCents(total))});
+    return receipt;
+}
+
+QCoro::Task<void> ReceiveByStudentScreen::booked()
+{
+    Alive<ReceiveByStudentScreen> alive(this);
+    const ReceiptLines receipt = receipt_;
+    const QString reg = cardRegNo_;
     co_await showFeeReceipt(this, receipt);
     if (!alive)
         co_return;
     // What is left unpaid of the student the payment went to.
     co_await lookup(reg);
-}
-
-void ReceiveByStudentScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    refresh();
 }
 
 void ReceiveByStudentScreen::rebuildTable()
@@ -415,7 +435,6 @@ void ReceiveByStudentScreen::refresh()
     reg_->setErrorText(regError_);
     amount_->setErrorText(amountError_);
     cardBox_->setStudent(card_);
-    save_->setEnabled(!busy_);
     const double receivable = totalReceivable();
     receivableBox_->setText(QStringLiteral("Total Recieveable Amount\n") + amountText(receivable));
     const std::int64_t typed = std::max<std::int64_t>(centsOf(numOf(amount_->text())), 0);

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "features/admin/finance/fee_widgets.h"
 
 #include <QDate>
 #include <QList>
@@ -24,6 +25,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
+class RecordEditor;
 class StudentCardBox;
 class TextController;
 
@@ -57,7 +59,7 @@ public:
 
     const QList<Slip>& slips() const { return slips_; }
     const std::optional<Json>& card() const { return card_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     double totalReceivable() const;
     double totalReceived() const;
 
@@ -76,8 +78,11 @@ private:
     QCoro::Task<void> lookup(QString reg);
     void distribute();
     void toggle(int index, bool ticked);
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
+    // Marks the amounts that do not read as numbers; answers whether any was refused.
+    bool refuseUnreadable();
+    ReceiptLines receiptOf(const Json& sent) const;
+    // A save went through: its receipt, then what is left unpaid.
+    QCoro::Task<void> booked();
     void rebuildTable();
     void refresh();
     void refreshLine(int index);
@@ -90,7 +95,8 @@ private:
     QList<Slip> slips_;
     QList<LineViews> views_;
     bool sendMessage_ = false;
-    bool busy_ = false;
+    // The receipt of the save under way.
+    ReceiptLines receipt_;
     std::optional<QString> regError_;
     std::optional<QString> amountError_;
     RequestSerial lookups_;
@@ -103,6 +109,7 @@ private:
     AppTextField* amount_;
     QLabel* balanceBox_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

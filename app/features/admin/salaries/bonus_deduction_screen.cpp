@@ -13,6 +13,8 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -37,17 +39,6 @@ constexpr double kTypeWidth = 240;
 constexpr double kAmountWidth = 200;
 constexpr double kNarrationWidth = 300;
 
-QLabel* dangerLine(const QString& name)
-{
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    setTextColor(label, ColorRole::DangerFg);
-    label->hide();
-    return label;
-}
-
 }  // namespace bonus_entry
 }  // namespace
 
@@ -70,7 +61,7 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     connect(monthField_, &MonthField::changed, this, [this](QDate month) {
         month_ = month;
         monthField_->setValue(month_);
-        runDetached(reload());
+        showMonth();
     });
     form->addWidget(monthField_);
     typeDrop_ = new PickDropdown(QStringLiteral("Type"), be::kTypeWidth);
@@ -78,7 +69,7 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     connect(typeDrop_, &PickDropdown::changed, this, [this](qint64 id) { payHeadId_ = id; });
     form->addWidget(typeDrop_);
     // Without the pay heads no line can say what it is: the save waits for them.
-    headsFailure_ = new ChoiceFailure([this] { runDetached(loadPayHeads()); });
+    headsFailure_ = new ChoiceFailure;
     headsFailure_->setObjectName(QStringLiteral("payHeadsError"));
     form->addWidget(headsFailure_, FormSpan::Full);
     amount_ = new AppTextField(QStringLiteral("Amount"));
@@ -88,16 +79,15 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     narration_ = new AppTextField(QStringLiteral("Narration"));
     narration_->setObjectName(QStringLiteral("notes"));
     form->addWidget(new FieldBox(be::kNarrationWidth, narration_));
-    // A typed amount or narration is work the user would lose by leaving; the choice of
-    // employee, month and pay head is not.
-    new UnsavedEdits(this, [this] {
-        return !amount_->text().trimmed().isEmpty() || !narration_->text().trimmed().isEmpty();
-    });
-    formError_ = be::dangerLine(QStringLiteral("formError"));
+    formError_ = new QLabel;
+    formError_->setObjectName(QStringLiteral("formError"));
+    formError_->setTextFormat(Qt::PlainText);
+    formError_->setWordWrap(true);
+    setTextColor(formError_, ColorRole::DangerFg);
+    formError_->hide();
     form->addWidget(formError_, FormSpan::Full);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
     auto* linesBody = new QWidget;
     auto* linesColumn = new QVBoxLayout(linesBody);
@@ -105,12 +95,8 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     prompt_ = new QLabel(QStringLiteral("Choose an employee and a month."));
     prompt_->setTextFormat(Qt::PlainText);
     linesColumn->addWidget(prompt_);
-    linesFailure_ = be::dangerLine(QStringLiteral("linesError"));
-    linesColumn->addWidget(linesFailure_);
-    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Type"),
-                            QStringLiteral("Amount")},
-                           QStringLiteral("No record found."));
-    linesColumn->addWidget(table_);
+    listHolder_ = new QWidget;
+    linesColumn->addWidget(listHolder_);
 
     auto* page = new SectionPage(QStringLiteral("Bonus/Deduction"),
                                  {new SectionCard(QStringLiteral("Bonus/Deduction"), formBody, save_),
@@ -118,7 +104,53 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    showLines();
+
+    // A typed amount or narration is work the user would lose by leaving; the choice of
+    // employee, month and pay head is not, and goes with the save as it stands then.
+    const QPointer<BonusDeductionScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [this] {
+        return Json{{"amount", amount_->text().trimmed().toStdString()},
+                    {"notes", narration_->text().trimmed().toStdString()}};
+    };
+    // A typed amount that does not read as a number would be saved as 0.
+    options.check = [this] {
+        return unreadableAmount(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
+                                                 : FieldErrors{};
+    };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    options.send = [self](Json typed) -> QCoro::Task<QString> {
+        if (!self)
+            throw SaveCancelled();
+        Json body = Json::object();
+        body["employeeId"] = self->employeeId_.value_or(0);
+        body["month"] = hrMonth(self->month_).toStdString();
+        body["payHeadId"] = self->payHeadId_.value_or(0);
+        body["amount"] = numOf(asText(member(typed, "amount")));
+        body["notes"] = member(typed, "notes");
+        AdminApi api = apiIn(self->api_);
+        co_await api.hr().addBonus(body);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Line added.");
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the month's lines have been read again.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (!self || !self->list_->grid())
+            throw ApiException(kNothingReadAgain);
+        co_await reloadShownData(self);
+    };
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
+    editor_->sign()->hide();
+    editor_->setSaveButton(save_);
+    editor_->needList(headsFailure_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        amount_->setText(QString());
+        narration_->setText(QString());
+        editor_->startAgain();
+        if (list_->grid())
+            runDetached(list_->reload());
+    });
 }
 
 void BonusDeductionScreen::showEvent(QShowEvent* event)
@@ -128,14 +160,14 @@ void BonusDeductionScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* api = apiOf(this)) {
-        api_ = *api;
-        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
+        *api_ = *api;
+        selector_ = new EmployeeSelector(*api, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
                 [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                     campusId_ = campusId;
                     employeeId_ = employeeId;
                     selector_->setChoice(campusId_, employeeId_);
-                    runDetached(reload());
+                    showMonth();
                 });
         selectorHolder_->addWidget(selector_);
     }
@@ -144,148 +176,80 @@ void BonusDeductionScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> BonusDeductionScreen::loadPayHeads()
 {
-    Alive<BonusDeductionScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).hr().payHeads();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    headsFailed_ = failure.has_value();
-    setBusy(busy_);
-    if (failure) {
-        headsFailure_->setFailure(QStringLiteral("The pay heads could not be loaded. ") + *failure);
-        co_return;
-    }
-    headsFailure_->clear();
-    PickDropdown::Items items;
-    for (const Json& row : rows)
-        items.append({asInt(member(row, "id")), asText(member(row, "name"))});
-    payHeadId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
-    typeDrop_->setItems(items);
-    typeDrop_->setValue(payHeadId_);
+    const QPointer<BonusDeductionScreen> self(this);
+    const SharedApi api = api_;
+    // Without the pay heads no line can say what it is: the save waits for them.
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.hr().payHeads();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            PickDropdown::Items items;
+            for (const Json& row : rows)
+                items.append({asInt(member(row, "id")), asText(member(row, "name"))});
+            self->payHeadId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+            self->typeDrop_->setItems(items);
+            self->typeDrop_->setValue(self->payHeadId_);
+        };
+    };
+    const QString prefix = QStringLiteral("The pay heads could not be loaded. ");
+    co_await headsFailure_->load(read, prefix);
 }
 
-QCoro::Task<void> BonusDeductionScreen::reload()
+void BonusDeductionScreen::showMonth()
 {
     if (!employeeId_)
-        co_return;
-    const auto ticket = serial_.next();
-    const qint64 employeeId = *employeeId_;
-    const QString month = hrMonth(month_);
-    Alive<BonusDeductionScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    try {
-        JsonRows rows = co_await usableApi(api).hr().bonusLines(employeeId, month);
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        lines_ = std::move(rows);
-        linesError_.reset();
-    } catch (const std::exception& e) {
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        // Shown, so that a failure does not pass for a month without lines.
-        lines_ = JsonRows{};
-        linesError_ = failureText(e);
-    }
-    showLines();
-}
-
-void BonusDeductionScreen::showLines()
-{
-    prompt_->setVisible(!lines_);
-    linesFailure_->setText(linesError_.value_or(QString()));
-    linesFailure_->setVisible(linesError_.has_value());
-    table_->setVisible(lines_.has_value() && !linesError_);
-    if (!lines_)
         return;
-    std::vector<GridTable::Row> rows;
-    for (int i = 0; i < int(lines_->size()); ++i) {
-        const Json& line = lines_->at(std::size_t(i));
-        rows.push_back({serial(i), asText(member(line, "notes")),
-                        asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition"),
-                        amountText(asNum(member(line, "amount")))});
-    }
-    table_->setRows(std::move(rows));
+    listed_->employee = *employeeId_;
+    listed_->month = hrMonth(month_);
+    prompt_->hide();
+    const auto make = [&]() {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Type"),
+                           QStringLiteral("Amount")};
+        const SharedApi api = api_;
+        const std::shared_ptr<Listed> listed = listed_;
+        options.loader = RecordList::wholeList([api, listed]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const qint64 employee = listed->employee;
+            const QString month = listed->month;
+            co_return co_await local.hr().bonusLines(employee, month);
+        });
+        options.rowBuilder = [](const Json& line, int i) -> std::vector<TableCell> {
+            return {serial(i), asText(member(line, "notes")),
+                    asInt(member(line, "type")) < 1 ? QStringLiteral("Deduction") : QStringLiteral("Addition"),
+                    amountText(asNum(member(line, "amount")))};
+        };
+        return options;
+    };
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("lines"));
 }
 
-void BonusDeductionScreen::setBusy(bool busy)
+std::optional<JsonRows> BonusDeductionScreen::lines() const
 {
-    busy_ = busy;
-    save_->setEnabled(!busy && !headsFailed_);
+    const RecordList* list = list_->grid();
+    return list ? list->rows() : std::nullopt;
 }
 
-void BonusDeductionScreen::showErrors()
+GridTable* BonusDeductionScreen::table() const
 {
-    amount_->setErrorText(fieldErrorFor(fieldErrors_, QStringLiteral("amount")).isEmpty()
-                              ? std::nullopt
-                              : std::optional<QString>(fieldErrorFor(fieldErrors_, QStringLiteral("amount"))));
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
+}
+
+void BonusDeductionScreen::showErrors(const FieldErrors& errors)
+{
+    const QString amount = fieldErrorFor(errors, QStringLiteral("amount"));
+    amount_->setErrorText(amount.isEmpty() ? std::nullopt : std::optional<QString>(amount));
     QString first;
     for (const char* key : {"employeeId", "month", "payHeadId"}) {
-        first = fieldErrorFor(fieldErrors_, QString::fromLatin1(key));
+        first = fieldErrorFor(errors, QString::fromLatin1(key));
         if (!first.isEmpty())
             break;
     }
     formError_->setText(first);
     formError_->setVisible(!first.isEmpty());
-}
-
-QCoro::Task<void> BonusDeductionScreen::save()
-{
-    if (busy_ || headsFailed_)
-        co_return;
-    fieldErrors_.clear();
-    showErrors();
-    // A typed amount that does not read as a number would be saved as 0.
-    if (unreadableAmount(amount_->text())) {
-        fieldErrors_ = numberRefusal(QStringLiteral("amount"), amount_->text(), false);
-        showErrors();
-        co_return;
-    }
-    Json body = Json::object();
-    body["employeeId"] = employeeId_.value_or(0);
-    body["month"] = hrMonth(month_).toStdString();
-    body["payHeadId"] = payHeadId_.value_or(0);
-    body["amount"] = numOf(amount_->text());
-    body["notes"] = narration_->text().trimmed().toStdString();
-    const std::optional<AdminApi> api = api_;
-    const QPointer<BonusDeductionScreen> guard(this);
-    ServerAction action = [api, body]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().addBonus(body);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options{.done = QStringLiteral("Line added."), .onFieldErrors = [guard](const FieldErrors& errors) {
-                             if (guard) {
-                                 guard->fieldErrors_ = errors;
-                                 guard->showErrors();
-                             }
-                         }};
-    // Held on a lost answer until the month's lines have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [guard]() -> QCoro::Task<void> {
-            if (guard)
-                co_await guard->reload();
-        },
-        [guard]() -> std::optional<QString> {
-            if (!guard || !guard->employeeId_)
-                return kNothingReadAgain;
-            return guard->linesError_;
-        });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !guard)
-        co_return;
-    amount_->setText(QString());
-    narration_->setText(QString());
-    co_await reload();
 }
 
 }  // namespace zorvane

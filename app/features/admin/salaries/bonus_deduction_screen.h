@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QWidget>
@@ -25,40 +26,43 @@ class EmployeeSelector;
 class GridTable;
 class MonthField;
 class PickDropdown;
+class RecordEditor;
 
 class BonusDeductionScreen : public QWidget {
     Q_OBJECT
 public:
     explicit BonusDeductionScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& lines() const { return lines_; }
+    // The lines of the employee's month on screen; none before their first answer.
+    std::optional<JsonRows> lines() const;
     EmployeeSelector* selector() const { return selector_; }
-    GridTable* table() const { return table_; }
+    // The list of the month's lines; nullptr until an employee is chosen.
+    RecordList* list() const { return list_->grid(); }
+    GridTable* table() const;
+    RecordEditor* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadPayHeads();
-    QCoro::Task<void> reload();
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
-    void showErrors();
-    void showLines();
+    // The employee or the month changed: their lines load.
+    void showMonth();
+    void showErrors(const FieldErrors& errors);
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<qint64> campusId_;
     std::optional<qint64> employeeId_;
     QDate month_;
     std::optional<qint64> payHeadId_;
-    // The pay heads could not be loaded: nothing is saved until they are.
-    bool headsFailed_ = false;
-    std::optional<JsonRows> lines_;
-    std::optional<QString> linesError_;
-    FieldErrors fieldErrors_;
-    bool busy_ = false;
-    RequestSerial serial_;
+    // The employee and month whose lines are listed, shared with the list's loads.
+    struct Listed {
+        qint64 employee = 0;
+        QString month;
+    };
+    std::shared_ptr<Listed> listed_ = std::make_shared<Listed>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
 
     QVBoxLayout* selectorHolder_;
     EmployeeSelector* selector_ = nullptr;
@@ -70,8 +74,8 @@ private:
     ChoiceFailure* headsFailure_;
     QPushButton* save_;
     QLabel* prompt_;
-    QLabel* linesFailure_;
-    GridTable* table_;
+    QWidget* listHolder_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -8,10 +8,12 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -70,6 +72,47 @@ AppTextField* autoNumberField(const QString& label)
 
 QString autoText(const Json& row, const char* key) { return asText(member(row, key)); }
 
+// A typed whole number as a number; other text as typed, which the check refuses.
+Json autoNumber(const QString& text)
+{
+    const std::optional<qint64> whole = autoWhole(text);
+    return whole ? Json(*whole) : Json(text.toStdString());
+}
+
+// The configuration as it is sent, from the fields' values or from the configuration the
+// server gave, which the fields show: the same values give the same body. Empty or a number
+// that is not whole goes as the periods a day 0; text that is no number at all stays for the
+// check to refuse.
+Json autoConfigBody(qint64 campus, QTime start, const QString& duration, const QString& perDay,
+                    const std::vector<OtherPeriodLine>& lines)
+{
+    Json others = Json::array();
+    for (const OtherPeriodLine& line : lines) {
+        Json other = Json::object();
+        other["periodNo"] = autoNumber(line.periodNo);
+        other["description"] = line.description.trimmed().toStdString();
+        other["duration"] = autoNumber(line.duration);
+        others.push_back(std::move(other));
+    }
+    Json config = Json::object();
+    config["campusId"] = campus;
+    config["schoolStartTime"] = start.toString(QStringLiteral("HH:mm")).toStdString();
+    config["durationOfPeriod"] = autoNumber(duration);
+    const bool noNumber = !perDay.trimmed().isEmpty() && !typedNumber(perDay);
+    config["perDayPeriod"] = noNumber ? Json(perDay.toStdString()) : Json(autoWhole(perDay).value_or(0));
+    config["otherPeriods"] = std::move(others);
+    return config;
+}
+
+// The other periods of a configuration the server gave, as the table shows them.
+std::vector<OtherPeriodLine> autoOthersOf(const Json& config)
+{
+    std::vector<OtherPeriodLine> lines;
+    for (const Json& other : rowsOf(config, "otherPeriods"))
+        lines.push_back({autoText(other, "periodNo"), autoText(other, "description"), autoText(other, "duration")});
+    return lines;
+}
+
 }  // namespace
 
 QTime TimetableAutoScreen::startTimeOf(const QString& text)
@@ -104,11 +147,13 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     flow->addWidget(start_);
     duration_ = autoNumberField(QStringLiteral("Period Duration *"));
     duration_->setText(QStringLiteral("40"));
-    flow->addWidget(new FieldBox(kAutoDurationWidth, duration_));
+    auto* durationBox = new FieldBox(kAutoDurationWidth, duration_);
+    flow->addWidget(durationBox);
     perDay_ = autoNumberField(QStringLiteral("No Of Period/Day *"));
     perDay_->setText(QStringLiteral("0"));
     perDay_->setEnabled(false);
-    flow->addWidget(new FieldBox(kAutoPerDayWidth, perDay_));
+    auto* perDayBox = new FieldBox(kAutoPerDayWidth, perDay_);
+    flow->addWidget(perDayBox);
     // Not part of the configuration: it only decides whether the periods a day can be edited.
     auto_ = checkTile(QStringLiteral("Auto"));
     auto_->setChecked(true);
@@ -124,16 +169,22 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     connect(&AdminTheme::instance(), &AdminTheme::screenClassChanged, autoBand, fitBand);
     flow->addWidget(autoBand);
     bodyColumn->addWidget(row);
-    bodyColumn->addSpacing(kAutoHeadingGap);
+    // Until the campus's configuration has come: the busy line, or what failed and "Try again".
+    auto* configSign = new LoadSign([this] { runDetached(config_->load()); });
+    bodyColumn->addWidget(configSign);
+    auto* othersPart = new QWidget;
+    auto* othersColumn = new QVBoxLayout(othersPart);
+    othersColumn->setContentsMargins(0, 0, 0, 0);
+    othersColumn->addSpacing(kAutoHeadingGap);
     auto* heading = new QLabel(QStringLiteral("Other(Period Break, Assembly etc)"));
     heading->setTextFormat(Qt::PlainText);
     setTextStyle(heading, TextRole::TitleSmall);
-    bodyColumn->addWidget(heading);
+    othersColumn->addWidget(heading);
     othersTable_ = new GridTable({QStringLiteral("Period"), QStringLiteral("Describtion"), QStringLiteral("Duration"),
                                   QString()},
                                  kAutoNoOther);
     othersTable_->setObjectName(QStringLiteral("otherPeriods"));
-    bodyColumn->addWidget(othersTable_);
+    othersColumn->addWidget(othersTable_);
     auto* add = actionButton(QStringLiteral("Add"), QStringLiteral("add"), ButtonKind::Text);
     connect(add, &QPushButton::clicked, this, [this] {
         others_.push_back(std::make_shared<OtherPeriodLine>());
@@ -141,32 +192,109 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
         othersTable_->table()->focusRow(int(others_.size()) - 1);
         showSnack(this, rowAddedText(others_.size()));
     });
-    bodyColumn->addWidget(add, 0, Qt::AlignLeft);
+    othersColumn->addWidget(add, 0, Qt::AlignLeft);
+    bodyColumn->addWidget(othersPart);
 
     saveConfig_ = actionButton(QStringLiteral("Save Configuration"), QString(), ButtonKind::Outlined);
-    connect(saveConfig_, &QPushButton::clicked, this, [this] { runDetached(saveConfig()); });
     apply_ = actionButton(QStringLiteral("Apply"), QString(), ButtonKind::Filled);
-    connect(apply_, &QPushButton::clicked, this, [this] { runDetached(generate()); });
+    connect(apply_, &QPushButton::clicked, this, [this] { pressApply(); });
     page->addChild(new SectionCard(QStringLiteral("Time Table Configuration"), body, actionRow({saveConfig_, apply_})));
-
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
 
     proposalTable_ = new GridTable({QStringLiteral("Class"), QStringLiteral("Section"), QStringLiteral("Period"),
                                     QStringLiteral("Time"), QStringLiteral("Subject")},
                                    kAutoNoProposal);
     proposalTable_->setObjectName(QStringLiteral("proposal"));
     saveTable_ = filledSaveButton(QStringLiteral("Save"));
-    connect(saveTable_, &QPushButton::clicked, this, [this] { runDetached(saveTable()); });
     proposalCard_ = new SectionCard(QStringLiteral("Time Table"), proposalTable_, saveTable_);
-    proposalCard_->hide();
+    auto* proposalSign = new LoadSign([this] { pressApply(); });
+    page->addChild(proposalSign);
     page->addChild(proposalCard_);
     showOthers();
+
+    const QPointer<TimetableAutoScreen> self(this);
+    RecordEditorOptions config;
+    config.load = [self]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
+        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        // Read before anything is shown, so that a configuration that cannot be read leaves
+        // the fields as they were.
+        const std::vector<OtherPeriodLine> others = autoOthersOf(loaded);
+        co_return [self, loaded, others] {
+            if (!self)
+                return;
+            self->start_->setValue(startTimeOf(autoText(loaded, "schoolStartTime")));
+            self->duration_->setText(autoText(loaded, "durationOfPeriod"));
+            self->perDay_->setText(autoText(loaded, "perDayPeriod"));
+            self->perDay_->setErrorText(std::nullopt);
+            self->others_.clear();
+            for (const OtherPeriodLine& other : others)
+                self->others_.push_back(std::make_shared<OtherPeriodLine>(other));
+            self->showOthers();
+        };
+    };
+    config.body = [this] { return configBody(); };
+    // Read again before a save: what this user left alone goes back as the school now holds it.
+    config.reread = [self]() -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
+        const Json loaded = co_await usableApi(api).timetable().timetableConfig(campus);
+        co_return autoConfigBody(campus, startTimeOf(autoText(loaded, "schoolStartTime")),
+                                 autoText(loaded, "durationOfPeriod"), autoText(loaded, "perDayPeriod"),
+                                 autoOthersOf(loaded));
+    };
+    config.check = [this] { return refusal(); };
+    config.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    config.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_await usableApi(api).timetable().saveTimetableConfig(body);
+        co_return QString();
+    };
+    config.savedMessage = QStringLiteral("success");
+    config_ = new RecordEditor(this, othersPart, configSign, std::move(config));
+    for (QWidget* part : {static_cast<QWidget*>(start_), static_cast<QWidget*>(durationBox),
+                          static_cast<QWidget*>(perDayBox), autoBand})
+        config_->addContent(part);
+    config_->setSaveButton(saveConfig_, false);
+    connect(saveConfig_, &QPushButton::clicked, this, [this] {
+        if (!criteria_.campusId)
+            showSnack(this, QStringLiteral("Campus is not Selected"), true);
+        else
+            config_->press();
+    });
+    // Nothing shows until a campus is chosen.
+    config_->clear();
+
+    RecordEditorOptions proposal;
+    proposal.load = [self]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const Json sent = self ? self->configBody() : Json::object();
+        const JsonRows rows = co_await usableApi(api).timetable().autoPreview(sent);
+        co_return [self, rows] {
+            if (!self)
+                return;
+            self->proposal_ = rows;
+            self->showProposal();
+        };
+    };
+    proposal.body = [this] { return proposalBody(); };
+    proposal.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const JsonRows rows = rowsOf(body, "rows");
+        co_await usableApi(api).timetable().autoSave(rows);
+        co_return QString();
+    };
+    proposal.savedMessage = QStringLiteral("success");
+    proposal.reloadAfterSave = false;
+    // After a lost answer the saved timetable is read again.
+    proposal.recheck = [self](Json) -> QCoro::Task<void> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_await usableApi(api).timetable().savedTimetable();
+    };
+    table_ = new RecordEditor(this, proposalCard_, proposalSign, std::move(proposal));
+    table_->setSaveButton(saveTable_);
+    // Nothing shows until Apply.
+    table_->clear();
 }
 
 void TimetableAutoScreen::showEvent(QShowEvent* event)
@@ -179,23 +307,9 @@ void TimetableAutoScreen::showEvent(QShowEvent* event)
         api_ = *shellApi;
     if (!api_)
         return;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [this] { runDetached(loadConfig()); },
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [this] { campusChosen(); },
                                  CriteriaPicker::Options{});
     pickerBox_->addWidget(picker_);
-}
-
-void TimetableAutoScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    saveConfig_->setEnabled(!busy);
-    apply_->setEnabled(!busy);
-    saveTable_->setEnabled(!busy);
-}
-
-void TimetableAutoScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
 }
 
 void TimetableAutoScreen::showOthers()
@@ -227,7 +341,6 @@ void TimetableAutoScreen::showOthers()
 
 void TimetableAutoScreen::showProposal()
 {
-    proposalCard_->setVisible(proposal_.has_value());
     if (!proposal_)
         return;
     saveTable_->setVisible(!proposal_->empty());
@@ -242,190 +355,80 @@ void TimetableAutoScreen::showProposal()
     proposalTable_->setRows(std::move(rows));
 }
 
-QCoro::Task<void> TimetableAutoScreen::loadConfig()
+void TimetableAutoScreen::campusChosen()
 {
     const std::optional<qint64> campus = criteria_.campusId;
     if (!campus || campus == configured_)
-        co_return;
-    // Recorded before asking: a campus whose load fails is asked again only once another
-    // campus has been chosen in between.
+        return;
+    // Recorded before asking: a campus whose load fails is asked again by "Try again", or once
+    // another campus has been chosen in between.
     configured_ = campus;
-    const auto ticket = configSerial_.next();
-    Alive<TimetableAutoScreen> self(this);
-    failure_.reset();
-    showFailure();
-    std::optional<AdminApi> api = api_;
-    Json config;
-    std::optional<QString> failure;
-    try {
-        config = co_await usableApi(api).timetable().timetableConfig(*campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !configSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    JsonRows others;
-    try {
-        others = rowsOf(config, "otherPeriods");
-    } catch (const std::exception& e) {
-        failure_ = failureText(e);
-        showFailure();
-        co_return;
-    }
-    start_->setValue(startTimeOf(autoText(config, "schoolStartTime")));
-    duration_->setText(autoText(config, "durationOfPeriod"));
-    perDay_->setText(autoText(config, "perDayPeriod"));
-    perDay_->setErrorText(std::nullopt);
-    others_.clear();
-    for (const Json& other : others)
-        others_.push_back(std::make_shared<OtherPeriodLine>(
-            OtherPeriodLine{autoText(other, "periodNo"), autoText(other, "description"), autoText(other, "duration")}));
-    showOthers();
     proposal_.reset();
-    showProposal();
+    table_->clear();
+    config_->clear();
+    runDetached(config_->load());
 }
 
-std::optional<Json> TimetableAutoScreen::body()
+Json TimetableAutoScreen::configBody() const
 {
-    perDay_->setErrorText(std::nullopt);
+    std::vector<OtherPeriodLine> lines;
+    for (const std::shared_ptr<OtherPeriodLine>& line : others_)
+        lines.push_back(*line);
+    return autoConfigBody(criteria_.campusId.value_or(0), start_->value(), duration_->text(), perDay_->text(), lines);
+}
+
+FieldErrors TimetableAutoScreen::refusal() const
+{
+    FieldErrors errors;
+    const std::optional<qint64> duration = autoWhole(duration_->text());
+    if (!duration || *duration < 1 || *duration > 240)
+        errors.append({QStringLiteral("durationOfPeriod"), QStringLiteral("Period duration must be between 1 and 240 minutes.")});
+    for (const std::shared_ptr<OtherPeriodLine>& line : others_)
+        if (!autoWhole(line->periodNo) || !autoWhole(line->duration) || line->description.trimmed().isEmpty()) {
+            errors.append({QStringLiteral("otherPeriods"), kAutoFillOthers});
+            break;
+        }
+    const QString perDay = perDay_->text();
+    if (!perDay.trimmed().isEmpty() && !typedNumber(perDay))
+        errors.append({QStringLiteral("perDayPeriod"), QStringLiteral("Enter a number")});
+    return errors;
+}
+
+void TimetableAutoScreen::showErrors(const FieldErrors& errors)
+{
+    const QString perDay = fieldErrorFor(errors, QStringLiteral("perDayPeriod"));
+    perDay_->setErrorText(perDay.isEmpty() ? std::nullopt : std::optional<QString>(perDay));
+}
+
+void TimetableAutoScreen::pressApply()
+{
     if (!criteria_.campusId) {
         showSnack(this, QStringLiteral("Campus is not Selected"), true);
-        return std::nullopt;
+        return;
     }
-    const std::optional<qint64> duration = autoWhole(duration_->text());
-    if (!duration || *duration < 1 || *duration > 240) {
-        showSnack(this, QStringLiteral("Period duration must be between 1 and 240 minutes."), true);
-        return std::nullopt;
+    if (!config_->isLoaded() || config_->isBusy())
+        return;
+    const FieldErrors errors = refusal();
+    showErrors(errors);
+    if (!errors.isEmpty()) {
+        showSnack(this, errors.first().second, true);
+        return;
     }
-    Json others = Json::array();
-    for (const std::shared_ptr<OtherPeriodLine>& line : others_) {
-        const std::optional<qint64> number = autoWhole(line->periodNo);
-        const std::optional<qint64> length = autoWhole(line->duration);
-        const QString description = line->description.trimmed();
-        if (!number || !length || description.isEmpty()) {
-            showSnack(this, kAutoFillOthers, true);
-            return std::nullopt;
+    runDetached(table_->load());
+}
+
+Json TimetableAutoScreen::proposalBody() const
+{
+    Json rows = Json::array();
+    if (proposal_)
+        for (const Json& proposed : *proposal_) {
+            Json row = Json::object();
+            for (const char* key : {"campusId", "classId", "sectionId", "subjectId", "staffId", "period", "subjectName",
+                                    "timeFrom", "timeTo"})
+                row[key] = member(proposed, key);
+            rows.push_back(std::move(row));
         }
-        Json other = Json::object();
-        other["periodNo"] = *number;
-        other["description"] = description.toStdString();
-        other["duration"] = *length;
-        others.push_back(std::move(other));
-    }
-    // Empty or a number that is not whole goes as 0; text that is no number at all is refused
-    // rather than sent as 0.
-    const QString perDayText = perDay_->text();
-    if (!perDayText.trimmed().isEmpty() && !typedNumber(perDayText)) {
-        perDay_->setErrorText(QStringLiteral("Enter a number"));
-        return std::nullopt;
-    }
-    Json config = Json::object();
-    config["campusId"] = *criteria_.campusId;
-    config["schoolStartTime"] = start_->value().toString(QStringLiteral("HH:mm")).toStdString();
-    config["durationOfPeriod"] = *duration;
-    config["perDayPeriod"] = autoWhole(perDayText).value_or(0);
-    config["otherPeriods"] = std::move(others);
-    return config;
-}
-
-QCoro::Task<void> TimetableAutoScreen::saveConfig()
-{
-    if (busy_)
-        co_return;
-    const std::optional<Json> config = body();
-    if (!config)
-        co_return;
-    const std::optional<AdminApi> api = api_;
-    const Json sent = *config;
-    ServerAction action = [api, sent]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().saveTimetableConfig(sent);
-    };
-    const QPointer<TimetableAutoScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // After a lost answer the campus's setting is read again; the typed one stays on screen,
-    // which is what the server holds when the save was booked.
-    const qint64 campus = member(sent, "campusId").get<qint64>();
-    options.recheck = [api, campus]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().timetableConfig(campus);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    co_await guarded(this, busy, action, options);
-}
-
-QCoro::Task<void> TimetableAutoScreen::generate()
-{
-    if (busy_)
-        co_return;
-    const std::optional<Json> config = body();
-    if (!config)
-        co_return;
-    Alive<TimetableAutoScreen> self(this);
-    setBusy(true);
-    failure_.reset();
-    showFailure();
-    std::optional<AdminApi> api = api_;
-    const Json sent = *config;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).timetable().autoPreview(sent);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    proposal_ = std::move(rows);
-    showProposal();
-}
-
-QCoro::Task<void> TimetableAutoScreen::saveTable()
-{
-    if (busy_ || !proposal_ || proposal_->empty())
-        co_return;
-    // The rows go back as they came, absent values as null.
-    JsonRows rows;
-    for (const Json& proposed : *proposal_) {
-        Json row = Json::object();
-        for (const char* key : {"campusId", "classId", "sectionId", "subjectId", "staffId", "period", "subjectName",
-                                "timeFrom", "timeTo"})
-            row[key] = member(proposed, key);
-        rows.push_back(std::move(row));
-    }
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, rows]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().autoSave(rows);
-    };
-    const QPointer<TimetableAutoScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // After a lost answer the saved timetable is read again.
-    options.recheck = [api]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().savedTimetable();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    co_await guarded(this, busy, action, options);
+    return Json{{"rows", rows}};
 }
 
 }  // namespace zorvane

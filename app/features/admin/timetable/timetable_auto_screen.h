@@ -4,6 +4,7 @@
 // lessons), a proposal asked for it, and the proposal saved as it came.
 
 #include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
@@ -26,6 +27,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
+class RecordEditor;
 class TimeBox;
 
 // A period that is no lesson (a break, the assembly); the table's inputs write into it.
@@ -52,31 +54,35 @@ public:
     QCheckBox* autoBox() const { return auto_; }
     const std::vector<std::shared_ptr<OtherPeriodLine>>& others() const { return others_; }
     const std::optional<JsonRows>& proposal() const { return proposal_; }
+    // The campus's configuration, and the proposal drawn up for it.
+    RecordEditor* configEditor() const { return config_; }
+    RecordEditor* proposalEditor() const { return table_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadConfig();
-    // The configuration to send, or none after showing why it cannot be sent.
-    std::optional<Json> body();
-    QCoro::Task<void> saveConfig();
-    QCoro::Task<void> generate();
-    QCoro::Task<void> saveTable();
-    void setBusy(bool busy);
+    // A campus was chosen: its configuration loads, once for each campus chosen in turn.
+    void campusChosen();
+    // The configuration as the fields stand, as it is sent.
+    Json configBody() const;
+    // Why the configuration cannot be sent, under its keys; none when it can.
+    FieldErrors refusal() const;
+    void showErrors(const FieldErrors& errors);
+    // The proposal as it is sent back: the rows as they came, absent values as null.
+    Json proposalBody() const;
+    void pressApply();
     void showOthers();
     void showProposal();
-    void showFailure();
 
     bool started_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
-    RequestSerial configSerial_;
     std::optional<qint64> configured_;
     std::vector<std::shared_ptr<OtherPeriodLine>> others_;
     std::optional<JsonRows> proposal_;
-    std::optional<QString> failure_;
-    bool busy_ = false;
+    RecordEditor* config_;
+    RecordEditor* table_;
 
     QVBoxLayout* pickerBox_;
     CriteriaPicker* picker_ = nullptr;
@@ -87,7 +93,6 @@ private:
     GridTable* othersTable_;
     QPushButton* saveConfig_;
     QPushButton* apply_;
-    QLabel* failureLabel_;
     QWidget* proposalCard_;
     GridTable* proposalTable_;
     QPushButton* saveTable_;

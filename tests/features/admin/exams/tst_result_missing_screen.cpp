@@ -5,6 +5,8 @@
 
 #include "features/admin/exams/result_missing_screen.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 
@@ -36,7 +38,7 @@ class ResultMissingScreenTest : public QObject {
         QTRY_VERIFY(screen->picker()->classLookups().has_value());
         QTRY_VERIFY(!screen->picker()->exams().empty());
     }
-    GridTable* table() { return screen->findChild<GridTable*>(); }
+    GridTable* table() { return screen->list() ? screen->list()->table() : nullptr; }
     void pressLoad() { QTest::mouseClick(screen->findChild<SearchButton*>(), Qt::LeftButton); }
     void chooseAll(bool subject)
     {
@@ -76,7 +78,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, subject, exam and month."});
         f.settle();
         QVERIFY(f.sent("GET", "exams/result-missing").isEmpty());
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the criteria and press Load."));
+        QVERIFY(!table());
+        QCOMPARE(screen->findChild<QLabel*>("prompt")->text(), QString("Choose the criteria and press Load."));
     }
 
     void loadAsksForTheChoicesAndShowsZeroMarks()
@@ -106,10 +109,15 @@ private slots:
         QTRY_VERIFY(screen->lines().has_value());
         QVERIFY(table()->showsEmptyText());
         QCOMPARE(table()->emptyLabel()->text(), QString("No student is missing a result."));
+        // The failure stands in the place of the lines of the earlier Load, with "Try again".
         pressLoad();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Results are down."));
+        LoadSign* sign = screen->list()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Results are down."));
+        QVERIFY(!table()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
+        QCOMPARE(f.sent("GET", "exams/result-missing").size(), 3);
     }
 
     void theDemoSchoolServesTheList()

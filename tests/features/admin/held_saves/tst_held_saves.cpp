@@ -20,9 +20,11 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "fake_server/demo/roster.h"
 #include "features/admin/fees/transport_fee_screen.h"
@@ -217,17 +219,27 @@ void saveTimetableSetting(QWidget* page)
 {
     auto* screen = qobject_cast<TimetableAutoScreen*>(page);
     QVERIFY(screen);
-    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTRY_VERIFY(screen->durationField()->isVisible() && !screen->durationField()->text().isEmpty());
     screen->durationField()->lineEdit()->selectAll();
-    QTest::keyClicks(screen->durationField()->lineEdit(), "40");
+    QTest::keyClicks(screen->durationField()->lineEdit(), "45");
     QTest::mouseClick(shownButton(page, "Save Configuration"), Qt::LeftButton);
+}
+
+// A bonus for the month of the employee chosen first, once the month's lines are shown.
+void addBonusLine(QWidget* page)
+{
+    auto* screen = qobject_cast<BonusDeductionScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->lines().has_value());
+    typeInto(page, "amount", "500");
+    press(page, "Save");
 }
 
 void saveProposedTimetable(QWidget* page)
 {
     auto* screen = qobject_cast<TimetableAutoScreen*>(page);
     QVERIFY(screen);
-    QTRY_VERIFY(!screen->durationField()->text().isEmpty());
+    QTRY_VERIFY(screen->durationField()->isVisible() && !screen->durationField()->text().isEmpty());
     QTest::mouseClick(shownButton(page, "Apply"), Qt::LeftButton);
     QPushButton* save = nullptr;
     QTRY_VERIFY((save = shownButton(page, "Save")) && save->isEnabled());
@@ -421,6 +433,27 @@ void receiveFee(QWidget* page)
     QTest::keyClicks(amount->lineEdit(), "1000");
     QTest::mouseClick(page->findChild<QPushButton*>("add"), Qt::LeftButton);
     QTRY_COMPARE(screen->rows().size(), 1);
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
+// 500 of the first student's unpaid slips, spread from the oldest.
+void receiveByStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<ReceiveByStudentScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("registrationNo");
+    QVERIFY(reg);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(!screen->slips().isEmpty());
+    auto* received = page->findChild<AppTextField*>("receivedAmount");
+    QVERIFY(received);
+    QLineEdit* amount = received->lineEdit();
+    amount->selectAll();
+    QTest::keyClicks(amount, "500");
+    QTRY_VERIFY(screen->totalReceived() > 0);
     QPushButton* save = shownButton(page, "Save");
     QVERIFY(save && save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
@@ -632,9 +665,12 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"weekly holidays",
          {.location = "/schedules/holiday", .endpoint = "schedules/holiday", .read = "schedules/holiday",
           .send = setFridayOff, .again = pressHeld("Create")}},
+        {"bonus or deduction",
+         {.location = "/hr/bonus", .endpoint = "payroll/bonus", .read = "payroll/bonus", .send = addBonusLine,
+          .again = pressHeld("Save")}},
         {"timetable setting",
          {.location = "/timetable/auto", .method = "PUT", .endpoint = "timetable/config", .read = "timetable/config",
-          .send = saveTimetableSetting, .again = pressHeld("Save Configuration")}},
+          .send = saveTimetableSetting, .again = pressHeld("Save Configuration"), .booked = "success"}},
         {"generated timetable",
          {.location = "/timetable/auto", .endpoint = "timetable/auto-save", .read = "timetable/saved",
           .send = saveProposedTimetable, .again = pressHeld("Save")}},
@@ -669,6 +705,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"fee receipt",
          {.location = "/fees/receive", .endpoint = "fees/receive/list", .read = "fees/receivables", .send = receiveFee,
           .again = pressHeld("Save")}},
+        // The student's slips are read again: what is still owed shows whether it was booked.
+        {"fee by student",
+         {.location = "/fees/receive-student", .endpoint = "fees/receive/student", .read = "fees/receivables",
+          .send = receiveByStudent, .again = pressHeld("Save")}},
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},

@@ -14,6 +14,20 @@ inline QList<RecordPage> leavePages()
          .location = "/teacher-leave",
          .title = "Leave Application",
          .list = "teacher/applications"},
+        // The campus's staff are a choice list; the card of the one chosen comes with the choice.
+        {.name = "Staff Short Leave",
+         .location = "/attendance/short-leave",
+         .title = "Staff Short Leave",
+         .list = "attendance/short-leave/staff"},
+        // The attendance types are a choice list; each code scanned is saved at once.
+        {.name = "Attendance By Reg No",
+         .location = "/attendance/by-reg-nos",
+         .title = "Attendance By Reg No",
+         .list = "lookups/attendance-types"},
+        {.name = "Attendance By Staff Codes",
+         .location = "/attendance/by-staff-codes",
+         .title = "Attendance By Staff Codes",
+         .list = "lookups/staff-attendance-types"},
     };
 }
 

@@ -16,6 +16,7 @@
 #include "features/admin/record_pages/pages_payroll.h"
 #include "features/admin/record_pages/pages_settings.h"
 #include "features/admin/record_pages/pages_students.h"
+#include "features/admin/record_pages/pages_timetable.h"
 #include "features/admin/record_pages/pages_users.h"
 #include "features/admin/record_pages/record_page.h"
 
@@ -58,7 +59,7 @@ QList<RecordPage> recordPages()
     QList<RecordPage> pages;
     for (const QList<RecordPage>& area : {academicsPages(), accountsPages(), campusPages(), employeesPages(),
                                           examsPages(), feesPages(), homeworkPages(), leavePages(), messagesPages(), payrollPages(),
-                                          settingsPages(), studentsPages(), usersPages()})
+                                          settingsPages(), studentsPages(), timetablePages(), usersPages()})
         pages += area;
     return pages;
 }

@@ -4,6 +4,10 @@
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -98,16 +102,55 @@ private slots:
         QCOMPARE(f.find<AppTextField>("amount")->text(), QString("99"));
     }
 
-    // A failed load must not pass for a month without lines.
+    // A failed load must not pass for a month without lines: what failed shows in their place
+    // with "Try again", which asks again.
     void aFailedLinesLoadShowsItsMessage()
     {
         open();
         QTRY_VERIFY(screen->lines().has_value());
-        f.server->onAdmin("GET", "payroll/bonus", FakeReply::json(500, Json{{"error", "Lines are not available."}}));
+        f.server->enqueueAdmin("GET", "payroll/bonus", FakeReply::json(500, Json{{"error", "Lines are not available."}}));
         Q_EMIT f.find<MonthField>("month")->changed(QDate(2024, 2, 1));
-        QTRY_COMPARE(f.find<QLabel>("linesError")->text(), QString("Lines are not available."));
-        QVERIFY(f.find<QLabel>("linesError")->isVisible());
+        LoadSign* sign = screen->list()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Lines are not available."));
+        QVERIFY(sign->isVisible());
         QVERIFY(!screen->table()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(lineLoads().size(), 3);
+        QCOMPARE(QString::fromUtf8(lineLoads().at(2).rawQuery), QString("employeeId=11&month=2024-02"));
+    }
+
+    // The pay heads fail: Save waits for them, and "Try again" brings them.
+    void failedPayHeadsHoldTheSave()
+    {
+        f.start();
+        f.server->enqueueAdmin("GET", "payroll/payheads", FakeReply::json(500, Json{{"error", "Heads are down."}}));
+        f.server->onAdmin("GET", "payroll/payheads",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 1}, {"name", "Bonus"}}})}}));
+        f.server->onAdmin("GET", "lookups/employees", FakeReply::json(200, Json{{"items", Json::array()}}));
+        screen = f.open(new BonusDeductionScreen);
+        auto* failure = f.find<ChoiceFailure>("payHeadsError");
+        QTRY_VERIFY(failure->failed());
+        QCOMPARE(failure->messageLabel()->text(), QString("The pay heads could not be loaded. Heads are down."));
+        QVERIFY(!f.find<QPushButton>("save")->isEnabled());
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.find<PickDropdown>("payHeadId")->items().size(), 1);
+        QTRY_VERIFY(f.find<QPushButton>("save")->isEnabled());
+    }
+
+    // Typed work counts as unsaved until it is saved; the choices do not.
+    void typedWorkIsUnsavedUntilSaved()
+    {
+        open();
+        QTRY_VERIFY(screen->lines().has_value());
+        choose(f.find<PickDropdown>("payHeadId"), "Income Tax");
+        QVERIFY(!UnsavedEdits::in(screen));
+        retype("notes", "Eid");
+        QVERIFY(UnsavedEdits::in(screen));
+        pressSave();
+        QTRY_VERIFY(f.snacks.contains("Line added."));
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     void anUnreadableAmountIsRefused_data()

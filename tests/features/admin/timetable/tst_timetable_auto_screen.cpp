@@ -9,7 +9,10 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -56,7 +59,6 @@ class TimetableAutoScreenTest : public QObject {
     }
     GridTable* othersTable() { return screen->findChild<GridTable*>("otherPeriods"); }
     GridTable* proposalTable() { return screen->findChild<GridTable*>("proposal"); }
-    QLabel* failure() { return screen->findChild<QLabel*>("loadFailure"); }
     void press(const QString& text)
     {
         QPushButton* button = buttonOf(screen, text);
@@ -335,10 +337,27 @@ private slots:
         QTRY_VERIFY(screen->proposal().has_value());
         f.server->enqueueAdmin("POST", "timetable/auto-preview", FakeReply::json(500, Json{{"error", "No teachers."}}));
         press("Apply");
-        QTRY_VERIFY(failure()->isVisible());
-        QCOMPARE(failure()->text(), QString("No teachers."));
+        QTRY_COMPARE(f.snacks, QStringList{"error: No teachers."});
+        QVERIFY(proposalTable()->isVisible());
         QCOMPARE(proposalTable()->rowCount(), 2);
         QVERIFY(buttonOf(screen, "Apply")->isEnabled());
+    }
+
+    // The first Apply fails: what failed shows in the proposal's place, and "Try again" asks
+    // for a proposal again.
+    void aFailedFirstApplyOffersTryAgain()
+    {
+        open();
+        f.server->enqueueAdmin("POST", "timetable/auto-preview", FakeReply::json(500, Json{{"error", "No teachers."}}));
+        press("Apply");
+        LoadSign* sign = screen->proposalEditor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No teachers."));
+        QVERIFY(!proposalTable()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(proposalTable()->isVisible());
+        QCOMPARE(previews().size(), 2);
+        QCOMPARE(proposalTable()->rowCount(), 2);
     }
 
     // Another campus's configuration replaces the fields and drops the proposal; coming back
@@ -354,7 +373,7 @@ private slots:
         QCOMPARE(f.sent("GET", "timetable/config").at(1).queryValue("campusId"), std::optional<QString>("2"));
         QTRY_VERIFY(!screen->proposal().has_value());
         QVERIFY(!proposalTable()->isVisible());
-        QCOMPARE(screen->startBox()->value(), QTime(9, 30));
+        QTRY_COMPARE(screen->startBox()->value(), QTime(9, 30));
         QCOMPARE(screen->durationField()->text(), QString());
         QCOMPARE(othersTable()->rowCount(), 0);
         QCOMPARE(othersTable()->emptyLabel()->text(), QString("No other period."));
@@ -365,19 +384,54 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "timetable/config").size(), 3);
     }
 
-    // A failed load keeps the fields and is not asked again until another campus was chosen.
-    void aFailedLoadKeepsTheFields()
+    // A failed load says what failed with "Try again" in the fields' place, so that nothing
+    // the school did not give can be saved over its configuration; choosing the same campus
+    // does not ask again, "Try again" does.
+    void aFailedLoadOffersTryAgain()
     {
         f.server->enqueueAdmin("GET", "timetable/config", FakeReply::json(500, Json{{"error", "Config is down."}}));
         screen = f.open(new TimetableAutoScreen);
-        QTRY_VERIFY(failure()->isVisible());
-        QCOMPARE(failure()->text(), QString("Config is down."));
-        QCOMPARE(screen->durationField()->text(), QString("40"));
-        QCOMPARE(screen->perDayField()->text(), QString("0"));
-        QCOMPARE(screen->startBox()->value(), QTime(8, 0));
+        LoadSign* sign = screen->configEditor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Config is down."));
+        QVERIFY(!screen->durationField()->isVisible());
+        QVERIFY(!othersTable()->isVisible());
+        QVERIFY(!buttonOf(screen, "Save Configuration")->isEnabled());
+        press("Apply");
         choose(screen->picker()->campusDrop(), "Main");
         f.settle();
         QCOMPARE(f.sent("GET", "timetable/config").size(), 1);
+        QVERIFY(previews().isEmpty());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->durationField()->text(), QString("45"));
+        QVERIFY(screen->durationField()->isVisible());
+        QVERIFY(buttonOf(screen, "Save Configuration")->isEnabled());
+        QCOMPARE(f.sent("GET", "timetable/config").size(), 2);
+    }
+
+    // Two users on one campus: another saves the period length while this user adds a break;
+    // both go, and leaving with the typed break asks first.
+    void anotherUsersChangeIsKept()
+    {
+        open();
+        press("Add");
+        QTRY_COMPARE(othersTable()->rowCount(), 2);
+        typeOther("Period", 1, "2");
+        typeOther("Describtion", 1, "Assembly");
+        typeOther("Duration", 1, "10");
+        QVERIFY(UnsavedEdits::in(screen));
+        Json theirs = autoConfig("7:5");
+        theirs["durationOfPeriod"] = 50;
+        f.server->onAdmin("GET", "timetable/config", FakeReply::json(200, theirs));
+        press("Save Configuration");
+        QTRY_COMPARE(f.sent("PUT", "timetable/config").size(), 1);
+        const Json sent = f.sent("PUT", "timetable/config").at(0).json();
+        QCOMPARE(sent["durationOfPeriod"], Json(50));
+        QCOMPARE(sent["otherPeriods"].size(), std::size_t(2));
+        QTRY_VERIFY(f.snacks.contains("success"));
+        // Read again after the save: the page shows what the school holds.
+        QTRY_COMPARE(screen->durationField()->text(), QString("50"));
+        QVERIFY(!UnsavedEdits::in(screen));
     }
 
     // Only the latest campus's answer is applied.
@@ -399,10 +453,11 @@ private slots:
         f.stop();
         f.startDemo();
         screen = f.open(new TimetableAutoScreen);
-        QTRY_COMPARE(screen->durationField()->text(), QString("40"));
+        QTRY_VERIFY(screen->durationField()->isVisible());
+        QCOMPARE(screen->durationField()->text(), QString("40"));
         typeInto(screen->durationField(), "35");
         press("Save Configuration");
-        QTRY_VERIFY(f.snacks.contains("success"));
+        QTRY_VERIFY2(f.snacks.contains("success"), qPrintable(f.snacks.join(" | ")));
         press("Apply");
         QTRY_VERIFY(screen->proposal().has_value() && !screen->proposal()->empty());
         QCOMPARE(columnTexts(proposalTable(), 3).at(0), QString("08:00 TO 08:35"));
