@@ -93,10 +93,10 @@ void RecordEditor::showState()
             part->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
-    // Nothing to save until the record has come.
     for (const QPointer<QPushButton>& action : actions_)
         if (action)
             action->setEnabled(!busy_);
+    // Nothing to save until the record has come.
     if (save_)
         save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
