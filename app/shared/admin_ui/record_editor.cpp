@@ -47,6 +47,12 @@ void RecordEditor::setSaveButton(QPushButton* button, bool connect)
     showState();
 }
 
+void RecordEditor::addActionButton(QPushButton* button)
+{
+    actions_.append(button);
+    showState();
+}
+
 void RecordEditor::addContent(QWidget* part)
 {
     content_.append(part);
@@ -57,6 +63,12 @@ void RecordEditor::needList(ChoiceFailure* list)
 {
     lists_.append(list);
     connect(list, &ChoiceFailure::changed, this, [this] { showState(); });
+    showState();
+}
+
+void RecordEditor::setCanSave(bool can)
+{
+    canSave_ = can;
     showState();
 }
 
@@ -81,9 +93,12 @@ void RecordEditor::showState()
             part->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
+    for (const QPointer<QPushButton>& action : actions_)
+        if (action)
+            action->setEnabled(!busy_);
     // Nothing to save until the record has come.
     if (save_)
-        save_->setEnabled(!busy_ && !failure_ && (loaded_ || idle_) && !listMissing());
+        save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
 }
 
 std::function<void(bool)> RecordEditor::busyFlag()
@@ -235,7 +250,7 @@ QCoro::Task<void> RecordEditor::pressed()
 
 QCoro::Task<bool> RecordEditor::save()
 {
-    if (busy_ || !isLoaded() || !page_ || listMissing())
+    if (busy_ || !canSave_ || !isLoaded() || !page_ || listMissing())
         co_return false;
     Alive<RecordEditor> self(this);
     if (options_.showErrors)

@@ -94,8 +94,13 @@ public:
     // The button that saves; the editor disables it while a save runs and while the record
     // loads or failed to load, and with `connect` presses save() on a click.
     void setSaveButton(QPushButton* button, bool connect = true);
+    // Another button of the page's record (its delete): disabled while a save or delete runs.
+    void addActionButton(QPushButton* button);
     // A choice list the save needs: while it has failed to load, the save button is disabled.
     void needList(ChoiceFailure* list);
+    // Whether the record as loaded can take a save at all (nothing is open to save to); the
+    // save button is disabled and a save sends nothing while it cannot.
+    void setCanSave(bool can);
     // Another part of the record's content, shown and hidden with `content` (fields that share a
     // row with controls that stay, such as the criteria the record is chosen by).
     void addContent(QWidget* part);
@@ -155,6 +160,7 @@ private:
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
+    QList<QPointer<QPushButton>> actions_;
     QList<QPointer<ChoiceFailure>> lists_;
     UnsavedEdits* edits_;
     RequestSerial serial_;
@@ -162,6 +168,7 @@ private:
     bool idle_ = false;
     std::optional<QString> failure_;
     bool busy_ = false;
+    bool canSave_ = true;
     bool held_ = false;
     Json loadedBody_ = Json::object();
 };

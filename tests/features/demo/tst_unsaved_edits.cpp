@@ -113,6 +113,7 @@ const EditingPage kEditingPages[] = {
     {"notices", "/notices", "title"},
     {"fee by student", "/fees/receive-student", "receivedAmount", lookUpFirstStudent},
     {"rating master", "/hr/rating-master", "description"},
+    {"rating entry", "/hr/rating-entry", "regNo"},
 };
 
 }  // namespace

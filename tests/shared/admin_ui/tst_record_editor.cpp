@@ -180,6 +180,24 @@ private slots:
         QVERIFY(p.save->isEnabled());
     }
 
+    // A record that cannot take a save (nothing open to save to): Save stays disabled through a
+    // load, a save pressed anyway sends nothing, and it comes back once the page allows it.
+    void aRecordThatCannotTakeASaveSendsNothing()
+    {
+        Page p;
+        p.editor->setCanSave(false);
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        QVERIFY(!p.save->isEnabled());
+        p.name->setText("Fees 2");
+        QCOMPARE(QCoro::waitFor(p.editor->save()), false);
+        QVERIFY(p.sent.isEmpty());
+        p.editor->setCanSave(true);
+        QVERIFY(p.save->isEnabled());
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 1);
+    }
+
     // A save whose answer was lost: Save is held with "Reload and check"; read again, a record
     // that holds what was sent shows as saved, else the typed work stays. Nothing is sent again.
     void aLostAnswerHoldsUntilReadAgain_data()

@@ -10,6 +10,8 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
@@ -260,7 +262,6 @@ public:
         close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
         save_ = actionButton(QStringLiteral("Save Event"), QString(), ButtonKind::Filled, this);
         connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
         if (entry_) {
             remove_ = actionButton(QStringLiteral("Remove Event"), QString(), ButtonKind::Text, this);
             setTextColor(remove_, ColorRole::Error);
@@ -269,7 +270,7 @@ public:
         } else {
             column->addWidget(actionRow({close_, save_}));
         }
-        loaded_ = body();
+        makeEditor();
     }
 
 private:
@@ -299,94 +300,89 @@ private:
         return body;
     }
 
-    void setBusy(bool busy)
+    // The record editor of the entry: the description's own check, the re-read and merge of an
+    // entry another user may have changed since, the save held after a lost answer, and the
+    // removal, all under one busy flag.
+    void makeEditor()
     {
-        busy_ = busy;
-        save_->setEnabled(!busy);
-        if (remove_)
-            remove_->setEnabled(!busy);
-    }
-
-    QCoro::Task<void> save()
-    {
-        if (busy_)
-            co_return;
-        const QString title = title_->text().trimmed();
-        if (title.isEmpty() || title.size() < 3) {
-            title_->setErrorText(title.isEmpty() ? QStringLiteral("This field is required")
-                                                 : QStringLiteral("Holiday Description must be at least 3 characters."));
-            co_return;
-        }
-        title_->setErrorText(std::nullopt);
-        Alive<CalendarEventDialog> self(this);
-        const Json mine = body();
-        const Json base = loaded_;
+        const QPointer<CalendarEventDialog> self(this);
         const std::optional<qint64> id = entry_ ? std::optional<qint64>(asInt(member(*entry_, "id"))) : std::nullopt;
-        const QDate month(from_.year(), from_.month(), 1);
         const qint64 campus = campusId_;
         const AdminApi api = api_;
-        const auto failure = std::make_shared<std::optional<QString>>();
-        const QPointer<CalendarEventDialog> asking(this);
-        const ServerAction action = [api, mine, base, id, month, campus, asking, failure]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            try {
-                Json sent = mine;
-                if (id) {
-                    // Someone may have changed the entry since it was opened here: what this
-                    // user left alone goes back as the server holds it now.
-                    const JsonRows rows = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
-                    for (const Json& row : rows) {
-                        if (asInt(member(row, "id")) != *id)
-                            continue;
-                        if (!asking)
-                            throw SaveCancelled();
-                        Json theirs = mine;
-                        const std::optional<QDate> end = writtenDay(member(row, "end"));
-                        theirs["to"] = end && end->isValid() ? Json(ymd(*end).toStdString()) : Json(nullptr);
-                        theirs["title"] = asText(member(row, "title")).trimmed().toStdString();
-                        theirs["color"] = calendarHex(calendarColor(asText(member(row, "color")))).toStdString();
-                        theirs["isHoliday"] = member(row, "isHoliday") == Json(true);
-                        sent = co_await mergedForSave(asking.data(), base, mine, theirs);
-                        break;
-                    }
-                }
-                co_await local.attendance().saveCalendarEvent(sent);
-            } catch (const std::exception& e) {
-                *failure = failureText(e);
-                throw;
-            }
+        RecordEditorOptions options;
+        options.body = [self] { return self ? self->body() : Json::object(); };
+        options.check = [self]() -> FieldErrors {
+            const QString title = self ? self->title_->text().trimmed() : QString();
+            if (title.isEmpty())
+                return {{QStringLiteral("title"), QStringLiteral("This field is required")}};
+            if (title.size() < 3)
+                return {{QStringLiteral("title"), QStringLiteral("Holiday Description must be at least 3 characters.")}};
+            return {};
         };
-        const QPointer<CalendarEventDialog> guard(this);
-        const auto serverErrors = std::make_shared<std::optional<FieldErrors>>();
-        GuardOptions options;
-        options.onFieldErrors = [serverErrors](const FieldErrors& errors) { *serverErrors = errors; };
+        // Only the description can show an error; the refusal's message stands there otherwise.
+        options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+            if (!self)
+                return;
+            const QString forTitle = fieldErrorFor(errors, QStringLiteral("title"));
+            const QString shown = forTitle.isEmpty() ? message : forTitle;
+            self->title_->setErrorText(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
+        };
+        options.showErrors = [self](const FieldErrors& errors) {
+            if (self && errors.isEmpty())
+                self->title_->setErrorText(std::nullopt);
+        };
+        const auto monthOf = [self] {
+            const QDate from = self ? self->from_ : QDate();
+            return QDate(from.year(), from.month(), 1);
+        };
+        if (id) {
+            // Someone may have changed the entry since it was opened here: what this user left
+            // alone goes back as the server holds it now.
+            options.reread = [self, api, id, campus, monthOf]() -> QCoro::Task<Json> {
+                const QDate month = monthOf();
+                Json theirs = self ? self->body() : Json::object();
+                AdminApi local = api;
+                const JsonRows rows = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+                for (const Json& row : rows) {
+                    if (asInt(member(row, "id")) != *id)
+                        continue;
+                    const std::optional<QDate> end = writtenDay(member(row, "end"));
+                    theirs["to"] = end && end->isValid() ? Json(ymd(*end).toStdString()) : Json(nullptr);
+                    theirs["title"] = asText(member(row, "title")).trimmed().toStdString();
+                    theirs["color"] = calendarHex(calendarColor(asText(member(row, "color")))).toStdString();
+                    theirs["isHoliday"] = member(row, "isHoliday") == Json(true);
+                }
+                co_return theirs;
+            };
+        }
+        options.send = [api](Json body) -> QCoro::Task<QString> {
+            AdminApi local = api;
+            const Json entry = body;
+            co_await local.attendance().saveCalendarEvent(entry);
+            co_return QString();
+        };
+        options.savedMessage = QString();
+        options.reloadAfterSave = false;
         // Held in the dialog on a lost answer until the month has been read again.
-        options.holdIn = this;
-        options.recheck = [api, month, campus]() -> QCoro::Task<void> {
+        options.saysOn = parentWidget();
+        options.recheck = [api, campus, monthOf](Json) -> QCoro::Task<void> {
+            const QDate month = monthOf();
             AdminApi local = api;
             co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
         };
-        const std::function<void(bool)> busy = [guard](bool on) {
-            if (guard)
-                guard->setBusy(on);
-        };
-        QWidget* context = parentWidget() ? parentWidget() : this;
-        const bool saved = co_await guarded(context, busy, action, options);
-        if (!self)
-            co_return;
-        if (saved) {
-            accept();
-            co_return;
-        }
-        // Only the description can show an error; the server's message stands there otherwise.
-        const QString shown = *serverErrors ? fieldErrorFor(**serverErrors, QStringLiteral("title"))
-                                            : failure->value_or(QString());
-        title_->setErrorText(shown.isEmpty() ? std::nullopt : std::optional<QString>(shown));
+        // Nothing to load: the sign never shows.
+        auto* sign = new LoadSign({}, this);
+        sign->hide();
+        editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+        editor_->setSaveButton(save_);
+        if (remove_)
+            editor_->addActionButton(remove_);
+        connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
     }
 
     QCoro::Task<void> remove()
     {
-        if (busy_ || !entry_)
+        if (!entry_)
             co_return;
         Alive<CalendarEventDialog> self(this);
         const qint64 id = asInt(member(*entry_, "id"));
@@ -395,14 +391,8 @@ private:
             AdminApi local = api;
             co_await local.attendance().removeCalendarEvent(id);
         };
-        const QPointer<CalendarEventDialog> guard(this);
-        const std::function<void(bool)> busy = [guard](bool on) {
-            if (guard)
-                guard->setBusy(on);
-        };
-        QWidget* context = parentWidget() ? parentWidget() : this;
         // A removal whose answer was lost closes the dialog too: the month is read again.
-        const bool removed = co_await runDelete(context, action, std::nullopt, busy);
+        const bool removed = co_await editor_->remove(action);
         if (removed && self)
             accept();
     }
@@ -410,12 +400,10 @@ private:
     AdminApi api_;
     qint64 campusId_;
     std::optional<Json> entry_;
-    // What the dialog would have sent as it opened.
-    Json loaded_;
+    RecordEditor* editor_ = nullptr;
     QDate from_;
     QDate to_;
     QColor color_;
-    bool busy_ = false;
     DateBox* fromBox_;
     DateBox* toBox_;
     QPushButton* clearTo_;
@@ -553,9 +541,6 @@ SchoolCalendarScreen::SchoolCalendarScreen(QWidget* parent) : QWidget(parent)
     });
     page->addChild(new SectionCard(QStringLiteral("Select Campus"), pickerBox, holidays));
 
-    error_ = dangerText(nullptr);
-    page->addChild(error_);
-
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -571,8 +556,9 @@ SchoolCalendarScreen::SchoolCalendarScreen(QWidget* parent) : QWidget(parent)
     connect(next, &QToolButton::clicked, this, [this] { moveMonth(1); });
     connect(todayButton, &QPushButton::clicked, this, [this] {
         const QDate now = FieldClock::today();
-        month_ = QDate(now.year(), now.month(), 1);
-        redraw();
+        const QDate month(now.year(), now.month(), 1);
+        if (month != month_)
+            moveMonth((month.year() - month_.year()) * 12 + month.month() - month_.month());
     });
     moveRow->addWidget(previous);
     moveRow->addStretch(1);
@@ -580,18 +566,32 @@ SchoolCalendarScreen::SchoolCalendarScreen(QWidget* parent) : QWidget(parent)
     moveRow->addStretch(1);
     moveRow->addWidget(next);
     bodyColumn->addWidget(moves);
-    // The entries on their way: the loading sign over the month, never a month that looks empty.
-    loadSign_ = new LoadSign([this] {
-        loadKey_.clear();
-        load();
-    });
-    loadSign_->hide();
+    // The entries on their way: the loading sign in the month's place, never a month that
+    // looks empty; a failure says why with "Try again".
+    loadSign_ = new LoadSign([this] { runDetached(monthEntries_->load()); });
     bodyColumn->addWidget(loadSign_);
     grid_ = new CalendarMonthGrid;
     bodyColumn->addWidget(grid_);
+    const QPointer<SchoolCalendarScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self || !self->api_ || !self->criteria_.campusId)
+            throw ClientError("the screen is not inside a shell");
+        AdminApi api = *self->api_;
+        const QDate month = self->month_;
+        const qint64 campus = *self->criteria_.campusId;
+        const JsonRows rows = co_await api.attendance().calendarEvents(month, month.addMonths(1), campus);
+        co_return [self, rows] {
+            if (!self)
+                return;
+            self->entries_ = rows;
+            self->redraw();
+        };
+    };
+    monthEntries_ = new RecordEditor(this, grid_, loadSign_, std::move(options));
+    monthEntries_->clear();
     monthCard_ = new SectionCard(monthLong(month_), body);
     page->addChild(monthCard_);
-    showError(std::nullopt);
     redraw();
 }
 
@@ -624,27 +624,30 @@ void SchoolCalendarScreen::showEvent(QShowEvent* event)
 
 void SchoolCalendarScreen::campusChanged()
 {
-    loadKey_.clear();
-    redraw();
+    loadMonth();
 }
 
 void SchoolCalendarScreen::moveMonth(int months)
 {
     month_ = month_.addMonths(months);
-    redraw();
+    loadMonth();
 }
 
-void SchoolCalendarScreen::showError(const std::optional<QString>& text)
+void SchoolCalendarScreen::loadMonth()
 {
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
+    // The entries of another month or campus: the month shows once they have come.
+    entries_.clear();
+    redraw();
+    if (!api_ || !criteria_.campusId)
+        return;
+    monthEntries_->clear();
+    runDetached(monthEntries_->load());
 }
 
 void SchoolCalendarScreen::redraw()
 {
     monthCard_->titleLabel()->setText(monthLong(month_));
     grid_->setMonth(month_, [this](QDate day) { return makeDayCell(day); });
-    load();
 }
 
 QWidget* SchoolCalendarScreen::makeDayCell(QDate day)
@@ -671,46 +674,6 @@ QWidget* SchoolCalendarScreen::makeDayCell(QDate day)
     return cell;
 }
 
-void SchoolCalendarScreen::load()
-{
-    if (!api_ || !criteria_.campusId)
-        return;
-    const QString key = QStringLiteral("%1/%2/%3").arg(*criteria_.campusId).arg(month_.year()).arg(month_.month());
-    if (key == loadKey_)
-        return;
-    // Stored before asking, so that redraws meanwhile ask nothing again.
-    loadKey_ = key;
-    showError(std::nullopt);
-    loadSign_->setLoading();
-    loadSign_->setVisible(true);
-    runDetached(fetch(month_, *criteria_.campusId));
-}
-
-QCoro::Task<void> SchoolCalendarScreen::fetch(QDate month, qint64 campus)
-{
-    const auto ticket = serial_.next();
-    Alive<SchoolCalendarScreen> self(this);
-    AdminApi api = *api_;
-    const QDate end = month.addMonths(1);
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await api.attendance().calendarEvents(month, end, campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    loadSign_->setDone();
-    loadSign_->hide();
-    if (failure) {
-        showError(failure);
-        co_return;
-    }
-    entries_ = std::move(rows);
-    redraw();
-}
-
 QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json> entry)
 {
     if (!api_ || !criteria_.campusId)
@@ -722,8 +685,7 @@ QCoro::Task<void> SchoolCalendarScreen::openEntry(QDate day, std::optional<Json>
     const int result = co_await dialogResult(dialog);
     if (!self || result != QDialog::Accepted)
         co_return;
-    loadKey_.clear();
-    load();
+    co_await monthEntries_->load();
 }
 
 }  // namespace zorvane

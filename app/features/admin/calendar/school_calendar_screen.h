@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class LoadSign;
+class RecordEditor;
 class SectionCard;
 
 // An entry's colour text as a colour: "#rrggbb" (blanks around it ignored), four names in any
@@ -69,8 +70,7 @@ public:
     CriteriaPicker* picker() const { return picker_; }
     QDate shownMonth() const { return month_; }
     const JsonRows& entries() const { return entries_; }
-    QLabel* errorLabel() const { return error_; }
-    // Shown while the month's entries are on their way.
+    // Stands in the month's place while its entries are on their way, or failed.
     LoadSign* loadSign() const { return loadSign_; }
     SectionCard* monthCard() const { return monthCard_; }
     CalendarMonthGrid* grid() const { return grid_; }
@@ -83,24 +83,22 @@ protected:
 private:
     void campusChanged();
     void moveMonth(int months);
+    // Reads the entries of the month and campus shown.
+    void loadMonth();
     void redraw();
-    void load();
-    QCoro::Task<void> fetch(QDate month, qint64 campus);
     QCoro::Task<void> openEntry(QDate day, std::optional<Json> entry);
     QWidget* makeDayCell(QDate day);
-    void showError(const std::optional<QString>& text);
 
     bool started_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
     QDate month_;
     JsonRows entries_;
-    QString loadKey_;
-    RequestSerial serial_;
+    // The month's entries as they load.
+    RecordEditor* monthEntries_ = nullptr;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
-    QLabel* error_;
     LoadSign* loadSign_;
     SectionCard* monthCard_;
     CalendarMonthGrid* grid_;

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -82,9 +83,17 @@ bool ratingIsActive(const std::optional<Json>& active) { return active && asInt(
 RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     : QWidget(parent), regNo_(new TextController({}, this)), rate_(new TextController({}, this))
 {
-    auto* ratingBody = new QWidget;
-    ratingColumn_ = new QVBoxLayout(ratingBody);
+    ratingCard_ = new QWidget;
+    auto* cardColumn = new QVBoxLayout(ratingCard_);
+    cardColumn->setContentsMargins(0, 0, 0, 0);
+    cardColumn->setSpacing(0);
+    auto* activeSign = new LoadSign([this] { runDetached(editor_->load()); });
+    activeSign->setObjectName(QStringLiteral("activeSpinner"));
+    cardColumn->addWidget(activeSign);
+    auto* ratingContent = new QWidget;
+    ratingColumn_ = new QVBoxLayout(ratingContent);
     ratingColumn_->setContentsMargins(0, 0, 0, 0);
+    cardColumn->addWidget(ratingContent);
     setActive_ = actionButton(QStringLiteral("Set active rating"), QStringLiteral("tune"), ButtonKind::Outlined);
     setActive_->setObjectName(QStringLiteral("setActive"));
     connect(setActive_, &QPushButton::clicked, this, [this] { runDetached(setActive()); });
@@ -113,19 +122,82 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     rateField_ = static_cast<AppTextField*>(rate->child());
     rateField_->setObjectName(QStringLiteral("rate"));
     grid->addWidget(rate);
-    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor_->press(); });
     save_->setObjectName(QStringLiteral("save"));
     setButtonKind(save_, ButtonKind::Filled);
 
     auto* page = new SectionPage(QStringLiteral("Rating Entry"),
-                                 {new SectionCard(QStringLiteral("Rating For"), ratingBody, setActive_),
+                                 {new SectionCard(QStringLiteral("Rating For"), ratingCard_, setActive_),
                                   new SectionCard(QStringLiteral("Rating By"), form, save_)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    const QPointer<RatingEntryScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self || !self->api_)
+            throw ClientError("the screen is not inside a shell");
+        AdminApi api = *self->api_;
+        HrApi hr = api.hr();
+        const Json active = co_await hr.activeRating();
+        co_return [self, active] {
+            if (!self)
+                return;
+            self->active_ = active;
+            self->showActive();
+        };
+    };
+    options.body = [self] {
+        if (!self)
+            return Json::object();
+        return Json{{"regNo", self->regNo_->text().trimmed().toStdString()},
+                    {"rate", self->rate_->text().trimmed().toStdString()},
+                    {"campusId", self->campusId_.value_or(0)}};
+    };
+    // The server checks the rate; text that is no number at all is refused here.
+    options.check = [self] {
+        if (!self)
+            return FieldErrors{};
+        const QString rate = self->rate_->text();
+        return numberRefusal(QStringLiteral("rate"), rate, typedNumber(rate).has_value());
+    };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->errors_ = errors;
+        self->showErrors();
+    };
+    const auto apiOfPage = [self]() -> AdminApi {
+        if (!self || !self->api_)
+            throw ClientError("the screen has closed");
+        return *self->api_;
+    };
+    // A number that is not whole goes as 0.
+    options.send = [apiOfPage](Json body) -> QCoro::Task<QString> {
+        AdminApi api = apiOfPage();
+        HrApi hr = api.hr();
+        const QString regNo = asText(member(body, "regNo"));
+        const int rate = int(intFromText(asText(member(body, "rate")).toStdString()).value_or(0));
+        const qint64 campus = asInt(member(body, "campusId"));
+        co_await hr.rate(regNo, rate, campus);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Rating saved.");
+    options.reloadAfterSave = false;
+    // After a lost answer the student's rating is read again.
+    options.recheck = [apiOfPage](Json sent) -> QCoro::Task<void> {
+        AdminApi api = apiOfPage();
+        HrApi hr = api.hr();
+        const QString regNo = asText(member(sent, "regNo"));
+        const qint64 campus = asInt(member(sent, "campusId"));
+        co_await hr.ratingStudent(regNo, campus);
+    };
+    editor_ = new RecordEditor(this, ratingContent, activeSign, std::move(options));
+    editor_->setSaveButton(save_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
     showActive();
     showStudent();
-    setBusy(false);
 }
 
 void RatingEntryScreen::showEvent(QShowEvent* event)
@@ -140,14 +212,7 @@ void RatingEntryScreen::showEvent(QShowEvent* event)
     api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
-    runDetached(loadActive());
-}
-
-void RatingEntryScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setBusy(busy);
-    save_->setEnabled(!busy && ratingIsActive(active_));
+    runDetached(editor_->load());
 }
 
 void RatingEntryScreen::showActive()
@@ -158,11 +223,8 @@ void RatingEntryScreen::showActive()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (!active_) {
-        activeSign_ = new LoadSign([this] { runDetached(loadActive()); });
-        activeSign_->setObjectName(QStringLiteral("activeSpinner"));
-        column->addWidget(activeSign_);
-    } else {
+    // Until the active rating has come, the card's sign stands in its place.
+    if (active_) {
         const bool active = ratingIsActive(active_);
         const auto value = [this, active](const char* key) { return active ? rep::textOf(active_, key) : QString(); };
         column->addWidget(rep::kv(QStringLiteral("Rating For"), value("rating")));
@@ -179,7 +241,9 @@ void RatingEntryScreen::showActive()
     }
     ratingBody_ = body;
     ratingColumn_->addWidget(body);
-    setBusy(busy_);
+    // Nothing can be rated while no rating is active.
+    if (editor_)
+        editor_->setCanSave(ratingIsActive(active_));
 }
 
 void RatingEntryScreen::showStudent()
@@ -208,37 +272,6 @@ void RatingEntryScreen::showErrors()
     rateField_->setErrorText(errorOf("rate"));
 }
 
-QCoro::Task<void> RatingEntryScreen::loadActive()
-{
-    if (!api_)
-        co_return;
-    const auto ticket = activeLoads_.next();
-    Alive<RatingEntryScreen> self(this);
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
-    std::optional<Json> active;
-    std::optional<QString> failure;
-    try {
-        active = co_await hr.activeRating();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !activeLoads_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        // Before the rating has first arrived, the failure stands in its place with "Try again".
-        if (!active_ && activeSign_)
-            activeSign_->setFailed(*failure);
-        else
-            showSnack(this, *failure, true);
-        co_return;
-    }
-    active_ = std::move(active);
-    showActive();
-}
-
 QCoro::Task<void> RatingEntryScreen::setActive()
 {
     if (!api_)
@@ -250,7 +283,7 @@ QCoro::Task<void> RatingEntryScreen::setActive()
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if (result == QDialog::Accepted && self)
-        co_await loadActive();
+        co_await editor_->load();
 }
 
 QCoro::Task<void> RatingEntryScreen::lookup()
@@ -289,50 +322,8 @@ QCoro::Task<void> RatingEntryScreen::lookup()
     showStudent();
 }
 
-QCoro::Task<void> RatingEntryScreen::save()
+void RatingEntryScreen::afterSave()
 {
-    if (busy_ || !api_ || !ratingIsActive(active_))
-        co_return;
-    errors_.clear();
-    showErrors();
-    const QString regNo = regNo_->text().trimmed();
-    // The server checks the rate; a number that is not whole goes as 0, text that is no
-    // number at all is refused here.
-    const int rate = int(intFromText(rate_->text().trimmed().toStdString()).value_or(0));
-    const qint64 campus = campusId_.value_or(0);
-    const FieldErrors refused =
-        numberRefusal(QStringLiteral("rate"), rate_->text(), typedNumber(rate_->text()).has_value());
-    const AdminApi api = *api_;
-    ServerAction action = [api, regNo, rate, campus, refused]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        AdminApi local = api;
-        HrApi hr = local.hr();
-        const QString student = regNo;
-        const int given = rate;
-        const qint64 campusId = campus;
-        co_await hr.rate(student, given, campusId);
-    };
-    const QPointer<RatingEntryScreen> guard(this);
-    const auto setBusy = [guard](bool busy) {
-        if (guard)
-            guard->setBusy(busy);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Rating saved.");
-    // After a lost answer the student's rating is read again.
-    options.recheck = [api, regNo, campus]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        co_await local.hr().ratingStudent(regNo, campus);
-    };
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    const bool saved = co_await guarded(this, setBusy, action, options);
-    if (!saved || !guard)
-        co_return;
     // The form starts over: a lookup still on its way would show a student under an empty
     // "Reg No".
     lookups_.invalidate();
@@ -340,6 +331,7 @@ QCoro::Task<void> RatingEntryScreen::save()
     rate_->setText(QString());
     student_.reset();
     showStudent();
+    editor_->startAgain();
 }
 
 // ---- ActiveRatingDialog -----------------------------------------------------------------------
@@ -364,6 +356,8 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     rating_->setObjectName(QStringLiteral("rating"));
     connect(rating_, &PickDropdown::changed, this, [this](qint64 id) { ratingId_ = id; });
     fields->addWidget(rating_);
+    ratingsList_ = new ChoiceFailure;
+    fields->addWidget(ratingsList_);
     ratingError_ = fieldError(errors_, QStringLiteral("ratingId"));
     fields->addWidget(ratingError_);
     fields->addSpacing(rep::kGap);
@@ -394,6 +388,8 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     staff_->setObjectName(QStringLiteral("staff"));
     connect(staff_, &PickDropdown::changed, this, [this](qint64 id) { staffId_ = id; });
     fields->addWidget(staff_);
+    staffList_ = new ChoiceFailure;
+    fields->addWidget(staffList_);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -406,8 +402,42 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     save_ = filledSaveButton(QStringLiteral("Save"), this);
     save_->setObjectName(QStringLiteral("dialogSave"));
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(actionRow({cancel_, save_}));
+
+    const QPointer<ActiveRatingDialog> self(this);
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->errors_ = errors;
+        self->showErrors();
+    };
+    const AdminApi shared = api_;
+    options.send = [shared](Json body) -> QCoro::Task<QString> {
+        AdminApi local = shared;
+        HrApi hr = local.hr();
+        const Json active = body;
+        co_await hr.setActiveRating(active);
+        co_return QString();
+    };
+    // The dialog closes at once: the message stands over the window that opened it.
+    options.savedMessage = QStringLiteral("Active rating saved.");
+    options.saysOn = parent;
+    options.reloadAfterSave = false;
+    // After a lost answer the active rating is read again.
+    options.recheck = [shared](Json) -> QCoro::Task<void> {
+        AdminApi local = shared;
+        co_await local.hr().activeRating();
+    };
+    // Nothing to load: the sign never shows.
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    // No rating to choose, no save: the list of ratings must have come.
+    editor_->needList(ratingsList_);
+    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
 }
 
 void ActiveRatingDialog::showEvent(QShowEvent* event)
@@ -422,7 +452,7 @@ void ActiveRatingDialog::showEvent(QShowEvent* event)
 
 void ActiveRatingDialog::reject()
 {
-    if (!busy_)
+    if (!editor_->isBusy())
         QDialog::reject();
 }
 
@@ -438,53 +468,50 @@ Json ActiveRatingDialog::body() const
 
 QCoro::Task<void> ActiveRatingDialog::loadRatings()
 {
-    Alive<ActiveRatingDialog> self(this);
-    AdminApi api = api_;
-    HrApi hr = api.hr();
-    std::optional<JsonRows> rows;
-    try {
-        rows = co_await hr.ratings();
-    } catch (...) {
-        // The ratings stay empty; a save then sends 0 and the server says why.
-    }
-    if (!self || !rows)
-        co_return;
-    const PickDropdown::Items items = rep::choicesOf(*rows, "description");
-    ratingId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
-    rating_->setItems(items);
-    rating_->setValue(ratingId_);
+    const QPointer<ActiveRatingDialog> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const JsonRows rows = co_await hr.ratings();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            const PickDropdown::Items items = rep::choicesOf(rows, "description");
+            self->ratingId_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
+            self->rating_->setItems(items);
+            self->rating_->setValue(self->ratingId_);
+        };
+    };
+    const QString prefix = QStringLiteral("The ratings could not be loaded. ");
+    co_await ratingsList_->load(read, prefix);
 }
 
 QCoro::Task<void> ActiveRatingDialog::loadEmployees()
 {
     if (!campusId_) {
-        employees_.invalidate();
+        staffList_->dropLoad();
         co_return;
     }
-    const auto ticket = employees_.next();
-    Alive<ActiveRatingDialog> self(this);
-    AdminApi api = api_;
-    HrApi hr = api.hr();
+    const QPointer<ActiveRatingDialog> self(this);
+    const AdminApi api = api_;
     const qint64 campus = *campusId_;
-    std::optional<JsonRows> rows;
-    try {
-        rows = co_await hr.employeePick(campus);
-    } catch (...) {
-        // The list stays as it is; a save then sends the staff member chosen, or null.
-    }
-    if (!self || !employees_.isLatest(ticket) || !rows)
-        co_return;
-    PickDropdown::Items items;
-    for (const Json& row : *rows)
-        items.append(employeeChoice(row));
-    staff_->setItems(items);
-    staff_->setValue(staffId_);
-}
-
-void ActiveRatingDialog::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy);
+    const ChoiceFailure::Read read = [self, api, campus]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        HrApi hr = local.hr();
+        const JsonRows rows = co_await hr.employeePick(campus);
+        co_return [self, rows] {
+            if (!self)
+                return;
+            PickDropdown::Items items;
+            for (const Json& row : rows)
+                items.append(employeeChoice(row));
+            self->staff_->setItems(items);
+            self->staff_->setValue(self->staffId_);
+        };
+    };
+    const QString prefix = QStringLiteral("The staff could not be loaded. ");
+    co_await staffList_->load(read, prefix);
 }
 
 void ActiveRatingDialog::showErrors()
@@ -492,45 +519,6 @@ void ActiveRatingDialog::showErrors()
     ratingError_->setErrors(errors_);
     campusError_->setErrors(errors_);
     classError_->setErrors(errors_);
-}
-
-QCoro::Task<void> ActiveRatingDialog::save()
-{
-    if (busy_)
-        co_return;
-    errors_.clear();
-    showErrors();
-    const Json sent = body();
-    const AdminApi api = api_;
-    ServerAction action = [api, sent]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        HrApi hr = local.hr();
-        const Json active = sent;
-        co_await hr.setActiveRating(active);
-    };
-    const QPointer<ActiveRatingDialog> guard(this);
-    const auto setBusy = [guard](bool busy) {
-        if (guard)
-            guard->setBusy(busy);
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    // After a lost answer the active rating is read again.
-    options.recheck = [api]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        co_await local.hr().activeRating();
-    };
-    const bool saved = co_await guarded(this, setBusy, action, options);
-    if (!saved || !guard)
-        co_return;
-    // The dialog closes at once: the message stands over the window that opened it.
-    showSnack(parentWidget() ? parentWidget() : this, QStringLiteral("Active rating saved."));
-    accept();
 }
 
 }  // namespace zorvane

@@ -24,6 +24,8 @@ namespace zorvane {
 
 class LoadSign;
 class AppTextField;
+class ChoiceFailure;
+class RecordEditor;
 class CampusClassPicker;
 class CampusDrop;
 class FieldErrorText;
@@ -41,7 +43,9 @@ public:
     const std::optional<Json>& activeRating() const { return active_; }
     const std::optional<Json>& student() const { return student_; }
     std::optional<qint64> campusId() const { return campusId_; }
-    QWidget* ratingCard() const { return ratingBody_; }
+    // The rating card's body: its loading sign, then the active rating.
+    QWidget* ratingCard() const { return ratingCard_; }
+    RecordEditor* editor() const { return editor_; }
     QWidget* studentBlock() const { return studentBlock_; }
     AppTextField* regNoField() const { return regNoField_; }
     AppTextField* rateField() const { return rateField_; }
@@ -53,14 +57,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadActive();
     QCoro::Task<void> setActive();
     QCoro::Task<void> lookup();
-    QCoro::Task<void> save();
+    // The rate as saved: the form starts over.
+    void afterSave();
     void showActive();
     void showStudent();
     void showErrors();
-    void setBusy(bool busy);
 
     std::optional<AdminApi> api_;
     bool started_ = false;
@@ -69,15 +72,14 @@ private:
     std::optional<Json> active_;
     std::optional<Json> student_;
     FieldErrors errors_;
-    bool busy_ = false;
     std::optional<qint64> campusId_;
     RequestSerial lookups_;
-    RequestSerial activeLoads_;
 
+    QWidget* ratingCard_;
     QVBoxLayout* ratingColumn_;
     QPointer<QWidget> ratingBody_;
-    // The rating card's sign until the active rating has first arrived.
-    QPointer<LoadSign> activeSign_;
+    // The active rating's load, and the rate's save.
+    RecordEditor* editor_ = nullptr;
     QVBoxLayout* studentColumn_;
     QPointer<QWidget> studentBlock_;
     CampusDrop* campus_;
@@ -100,6 +102,9 @@ public:
     PickDropdown* ratingDrop() const { return rating_; }
     CampusClassPicker* picker() const { return picker_; }
     PickDropdown* staffDrop() const { return staff_; }
+    // The lines under the drop-downs whose lists are on their way or failed.
+    ChoiceFailure* ratingsList() const { return ratingsList_; }
+    ChoiceFailure* staffList() const { return staffList_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
 
@@ -112,8 +117,6 @@ protected:
 private:
     QCoro::Task<void> loadRatings();
     QCoro::Task<void> loadEmployees();
-    QCoro::Task<void> save();
-    void setBusy(bool busy);
     void showErrors();
 
     AdminApi api_;
@@ -123,15 +126,16 @@ private:
     std::optional<qint64> classId_;
     std::optional<qint64> staffId_;
     FieldErrors errors_;
-    bool busy_ = false;
-    RequestSerial employees_;
+    RecordEditor* editor_ = nullptr;
 
     PickDropdown* rating_;
+    ChoiceFailure* ratingsList_;
     FieldErrorText* ratingError_;
     CampusClassPicker* picker_;
     FieldErrorText* campusError_;
     FieldErrorText* classError_;
     PickDropdown* staff_;
+    ChoiceFailure* staffList_;
     QPushButton* cancel_;
     QPushButton* save_;
 };

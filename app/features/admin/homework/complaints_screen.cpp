@@ -1,6 +1,7 @@
 #include "features/admin/homework/complaints_screen.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
-#include "shared/admin_ui/unsaved_edits.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/academics_api.h"
 #include "core/models/json_values.h"
@@ -76,13 +77,81 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     bodyColumn->addWidget(description_);
 
     create_ = filledSaveButton(QStringLiteral("Create"));
-    connect(create_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(QStringLiteral("Student Complaints"), body, create_));
-    // What was typed and not saved asks before the page is left.
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        return Json{{"registrationNo", regNo_->text().toStdString()}, {"particular", description_->text().toStdString()}};
+
+    const QPointer<ComplaintsScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [self] {
+        if (!self)
+            return Json::object();
+        return Json{{"registrationNo", self->regNo_->text().trimmed().toStdString()},
+                    {"particular", self->description_->text().trimmed().toStdString()}};
+    };
+    // What was typed counts as unsaved as it stands, blanks and all.
+    options.typed = [self] {
+        if (!self)
+            return Json::object();
+        return Json{{"registrationNo", self->regNo_->text().toStdString()},
+                    {"particular", self->description_->text().toStdString()}};
+    };
+    options.check = [self] {
+        FieldErrors refused;
+        if (!self)
+            return refused;
+        if (self->regNo_->text().trimmed().isEmpty())
+            refused.append({QStringLiteral("registrationNo"), Validators::kRequired});
+        if (self->description_->text().trimmed().isEmpty())
+            refused.append({QStringLiteral("particular"), Validators::kRequired});
+        return refused;
+    };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->fieldErrors_ = errors;
+        self->showErrors();
+    };
+    // Every refusal shows on the form while it is there, what names no field of it under the
+    // description; after the page has gone, on the window.
+    options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+        if (!self)
+            return;
+        const QString particularKey = QStringLiteral("particular");
+        self->fieldErrors_ = !errors.isEmpty()
+                                 ? placeFieldErrors(errors, {QStringLiteral("registrationNo"), particularKey}, message)
+                                       .withUnplacedUnder(particularKey)
+                                 : FieldErrors{{particularKey, message}};
+        self->showErrors();
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        const QString regNo = asText(member(body, "registrationNo"));
+        const QString particular = asText(member(body, "particular"));
+        co_await usableApi(api).academics().addComplaint(regNo, particular);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("success");
+    options.reloadAfterSave = false;
+    // Nothing to load: the sign never shows.
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+    editor_->setSaveButton(create_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        regNo_->setText(QString());
+        description_->setText(QString());
+        serial_.next();  // a look-up still on its way shows nobody
+        student_.reset();
+        showStudent();
+        editor_->startAgain();
     });
-    edits_->settle();
+}
+
+std::optional<AdminApi> ComplaintsScreen::api()
+{
+    if (!api_)
+        if (AdminApi* shellApi = apiOf(this))
+            api_ = *shellApi;
+    return api_;
 }
 
 void ComplaintsScreen::showStudent()
@@ -105,12 +174,6 @@ void ComplaintsScreen::showErrors()
     showErrorOf(description_, fieldErrors_, QStringLiteral("particular"));
 }
 
-void ComplaintsScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    create_->setEnabled(!saving);
-}
-
 QCoro::Task<void> ComplaintsScreen::lookup()
 {
     const auto ticket = serial_.next();
@@ -120,11 +183,8 @@ QCoro::Task<void> ComplaintsScreen::lookup()
         showStudent();
         co_return;
     }
-    if (!api_)
-        if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
     Alive<ComplaintsScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    std::optional<AdminApi> api = this->api();
     std::optional<Json> found;
     std::optional<QString> failure;
     try {
@@ -141,64 +201,6 @@ QCoro::Task<void> ComplaintsScreen::lookup()
     if (failure)
         fieldErrors_.append({QStringLiteral("registrationNo"), *failure});
     showErrors();
-}
-
-QCoro::Task<void> ComplaintsScreen::save()
-{
-    if (saving_)
-        co_return;
-    const QString regNo = regNo_->text().trimmed();
-    const QString particular = description_->text().trimmed();
-    FieldErrors refused;
-    if (regNo.isEmpty())
-        refused.append({QStringLiteral("registrationNo"), Validators::kRequired});
-    if (particular.isEmpty())
-        refused.append({QStringLiteral("particular"), Validators::kRequired});
-    if (!refused.isEmpty()) {
-        fieldErrors_ = refused;
-        showErrors();
-        co_return;
-    }
-    if (!api_)
-        if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
-    Alive<ComplaintsScreen> self(this);
-    fieldErrors_.clear();
-    showErrors();
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, regNo, particular]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).academics().addComplaint(regNo, particular);
-    };
-    const QPointer<ComplaintsScreen> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // Every refusal shows on the form while it is there, what names no field of it under the
-    // description; after the page has gone, on the window.
-    options.onRefusal = [guard](const QString& message, const FieldErrors& errors) {
-        if (!guard)
-            return;
-        const QString particularKey = QStringLiteral("particular");
-        guard->fieldErrors_ =
-            !errors.isEmpty()
-                ? placeFieldErrors(errors, {QStringLiteral("registrationNo"), particularKey}, message)
-                      .withUnplacedUnder(particularKey)
-                : FieldErrors{{particularKey, message}};
-        guard->showErrors();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    regNo_->setText(QString());
-    description_->setText(QString());
-    serial_.next();  // a look-up still on its way shows nobody
-    student_.reset();
-    showStudent();
-    edits_->settle();
 }
 
 }  // namespace zorvane

@@ -18,9 +18,8 @@ class QToolButton;
 
 namespace zorvane {
 
-class UnsavedEdits;
-
 class AppTextField;
+class RecordEditor;
 
 class ComplaintsScreen : public QWidget {
     Q_OBJECT
@@ -34,8 +33,8 @@ public:
 
 private:
     QCoro::Task<void> lookup();
-    QCoro::Task<void> save();
-    void setSaving(bool saving);
+    // The shell's API, taken when first asked inside a shell.
+    std::optional<AdminApi> api();
     void showStudent();
     void showErrors();
 
@@ -43,7 +42,8 @@ private:
     RequestSerial serial_;
     std::optional<Json> student_;
     FieldErrors fieldErrors_;
-    bool saving_ = false;
+    // The complaint's save.
+    RecordEditor* editor_ = nullptr;
 
     AppTextField* regNo_;
     QToolButton* lookupButton_;
@@ -51,7 +51,6 @@ private:
     QList<QLabel*> studentLines_;
     AppTextField* description_;
     QPushButton* create_;
-    UnsavedEdits* edits_ = nullptr;
 };
 
 }  // namespace zorvane

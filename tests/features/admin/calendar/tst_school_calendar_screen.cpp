@@ -6,6 +6,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/calendar/school_calendar_screen.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/page_parts.h"
 #include "core/models/json_values.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
@@ -38,11 +39,15 @@ class SchoolCalendarScreenTest : public QObject {
     SchoolCalendarScreen* screen = nullptr;
     std::shared_ptr<testing::FakePicker> picker;
 
-    void open(QDate today = QDate(2025, 3, 10))
+    // Opens the page; with `untilShown`, until the month's first load has ended, as a user
+    // waits for the month to show (or to say why it cannot).
+    void open(QDate today = QDate(2025, 3, 10), bool untilShown = true)
     {
         FieldClock::setToday([today] { return today; });
         screen = f.open(new SchoolCalendarScreen);
         QTRY_VERIFY(screen->picker());
+        if (untilShown)
+            QTRY_VERIFY(!loads().isEmpty() && screen->loadSign()->state() != LoadSign::State::Loading);
     }
     QList<RecordedRequest> loads() { return f.sent("GET", "schedules/events"); }
     QString lastQuery() { return QString::fromUtf8(loads().last().rawQuery); }
@@ -129,7 +134,7 @@ private slots:
     {
         FieldClock::setToday([] { return QDate(2025, 3, 10); });
         screen = f.open(new SchoolCalendarScreen, 420);
-        QTRY_VERIFY(screen->picker());
+        QTRY_VERIFY(screen->picker() && screen->grid()->isVisible());
         QWidget* cell = screen->dayCell(31);
         QTRY_VERIFY(cell->isVisible());
         const QPoint right = cell->mapTo(f.window.get(), QPoint(cell->width(), 0));
@@ -192,7 +197,7 @@ private slots:
                     .withDelay(300);
             return FakeReply::json(200, Json{{"items", Json::array({calendarEntry(2, "2025-04-02", "New")})}});
         });
-        open();
+        open(QDate(2025, 3, 10), false);
         QTRY_COMPARE(loads().size(), 1);
         f.find<QAbstractButton>("nextMonth")->click();
         QTRY_COMPARE(chipTitles(2), QStringList{"New"});
@@ -206,7 +211,7 @@ private slots:
     void entriesOnTheirWayShowTheLoadingSign()
     {
         f.server->enqueueAdmin("GET", "schedules/events", FakeReply::json(200, Json{{"items", Json::array()}}).withDelay(400));
-        open();
+        open(QDate(2025, 3, 10), false);
         QTRY_COMPARE(loads().size(), 1);
         QVERIFY(screen->loadSign()->isVisible());
         QCOMPARE(screen->loadSign()->state(), LoadSign::State::Loading);
@@ -214,19 +219,33 @@ private slots:
 
         f.server->enqueueAdmin("GET", "schedules/events", FakeReply::json(500, Json{{"error", "Calendar is down."}}));
         f.find<QAbstractButton>("nextMonth")->click();
-        QTRY_VERIFY(screen->errorLabel()->isVisible());
-        QVERIFY(!screen->loadSign()->isVisible());
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Failed);
+        QVERIFY(screen->loadSign()->isVisible());
+        QVERIFY(!screen->grid()->isVisible());
     }
 
+    // A failed month says why with "Try again" in the month's place, until a load comes: by
+    // "Try again", or by another month.
     void aFailedLoadShowsItsMessageUntilTheNextGoodOne()
     {
         f.server->onAdmin("GET", "schedules/events", FakeReply::json(500, Json{{"error", "Calendar is down."}}));
         open();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("Calendar is down."));
-        QVERIFY(screen->errorLabel()->isVisible());
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(screen->loadSign()->errorBox()->messageLabel()->text(), QString("Calendar is down."));
+        QVERIFY(!screen->grid()->isVisible());
+        f.server->onAdmin("GET", "schedules/events", FakeReply::json(200, Json{{"items", Json::array()}}));
+        QTest::mouseClick(screen->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->grid()->isVisible());
+        QVERIFY(!screen->loadSign()->isVisible());
+        QCOMPARE(loads().size(), 2);
+
+        f.server->onAdmin("GET", "schedules/events", FakeReply::json(500, Json{{"error", "Calendar is down."}}));
+        f.find<QAbstractButton>("nextMonth")->click();
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Failed);
         f.server->onAdmin("GET", "schedules/events", FakeReply::json(200, Json{{"items", Json::array()}}));
         f.find<QAbstractButton>("nextMonth")->click();
-        QTRY_VERIFY(!screen->errorLabel()->isVisible());
+        QTRY_VERIFY(screen->grid()->isVisible());
+        QVERIFY(!screen->loadSign()->isVisible());
     }
 
     // Two chips, then "+N"; only a start equal to the day's yyyy-MM-dd matches.

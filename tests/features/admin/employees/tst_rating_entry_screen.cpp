@@ -222,6 +222,24 @@ private slots:
                  QString(R"({"ratingId":6,"campusId":2,"classId":0,"staffId":9})"));
     }
 
+    // The ratings to choose from fail: the dialog says so under the drop-down, Save is off
+    // until "Try again" has brought them.
+    void aFailedListOfRatingsHoldsTheDialogsSave()
+    {
+        open();
+        f.server->enqueueAdmin("GET", "ratings", FakeReply::json(500, Json{{"error", "Ratings are down."}}));
+        ActiveRatingDialog* dialog = openDialog();
+        QTRY_VERIFY(dialog->ratingsList()->failed());
+        QCOMPARE(dialog->ratingsList()->messageLabel()->text(), QString("The ratings could not be loaded. Ratings are down."));
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        QTest::mouseClick(dialog->ratingsList()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->ratingDrop()->value(), std::optional<qint64>(5));
+        QVERIFY(!dialog->ratingsList()->failed());
+        QVERIFY(dialog->saveButton()->isEnabled());
+        f.settle();
+        QCOMPARE(f.sent("PUT", "ratings/active").size(), 0);
+    }
+
     void cancelDoesNotReload()
     {
         open();

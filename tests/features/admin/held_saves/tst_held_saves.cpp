@@ -616,6 +616,49 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               press(page, "Save");
           },
           .again = pressHeld("Save")}},
+        // A student's rate: the student's rating is read again.
+        {"rating entry",
+         {.location = "/hr/rating-entry", .endpoint = "ratings/rate", .read = "ratings/student",
+          .send = [](QWidget* page) {
+              typeInto(page, "regNo", "GVS-2041");
+              typeInto(page, "rate", "4");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
+        // The active rating, chosen in its dialog over the page.
+        {"active rating",
+         {.location = "/hr/rating-entry", .method = "PUT", .endpoint = "ratings/active", .read = "ratings/active",
+          .send = [](QWidget* page) {
+              press(page, "Set active rating");
+              QDialog* dialog = nullptr;
+              QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("ActiveRatingDialog")) && dialog->isVisible());
+              press(dialog, "Save");
+          },
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("ActiveRatingDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
+        // A new entry of the school calendar, saved from its dialog over the month: the month is
+        // read again.
+        {"calendar entry",
+         {.location = "/schedules", .endpoint = "schedules/events", .read = "schedules/events",
+          .send = [](QWidget* page) {
+              QWidget* day = nullptr;
+              QTRY_VERIFY((day = page->findChild<QWidget*>("day-27")) && day->isVisible());
+              QTest::mouseClick(day, Qt::LeftButton, {}, QPoint(2, day->height() - 3));
+              QDialog* dialog = nullptr;
+              QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("CalendarEventDialog")) && dialog->isVisible());
+              auto* title = dialog->findChild<AppTextField*>("title");
+              QVERIFY(title);
+              QTest::keyClicks(title->textEdit(), "Sports day");
+              press(dialog, "Save Event");
+          },
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("CalendarEventDialog");
+              QVERIFY(dialog);
+              pressHeld("Save Event")(dialog);
+          }}},
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},

@@ -17,6 +17,14 @@ inline QList<RecordPage> employeesPages()
          .list = "staff",
          .paged = true,
          .prepare = copiesOfFirst("staff", "name")},
+        // The active rating loads with the page; a student's rate is filed under it.
+        {.name = "Rating Entry",
+         .location = "/hr/rating-entry",
+         .title = "Rating Entry",
+         .list = "ratings/active",
+         .field = "regNo",
+         .save = "ratings/rate",
+         .fill = {"rate=4"}},
         // Ratings are filed and deleted, never edited.
         {.name = "Rating Master",
          .location = "/hr/rating-master",

@@ -1,5 +1,6 @@
 #pragma once
-// The homework pages in the table of record pages: one row per page (see record_page.h).
+// The homework and school calendar pages in the table of record pages: one row per page (see
+// record_page.h).
 
 #include "features/admin/record_pages/record_page.h"
 
@@ -9,7 +10,12 @@ namespace zorvane::testing {
 
 inline QList<RecordPage> homeworkPages()
 {
-    return {};
+    return {
+        // The school calendar's month of entries, read for the campus and month shown.
+        // A complaint about a student, filed under the typed registration number.
+        {.name = "Complaints", .location = "/homework/complaints", .title = "Student Complaints", .field = "registrationNo"},
+        {.name = "School Calendar", .location = "/schedules", .title = "School Calender", .list = "schedules/events"},
+    };
 }
 
 }  // namespace zorvane::testing
