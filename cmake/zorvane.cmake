@@ -32,16 +32,10 @@ option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
-#   BATCH   source files per unity batch, where not ZORVANE_UNITY_BATCH
-#   OBJECT  a part of an area compiled with options of its own, whose objects another area's
-#           library takes in (SOURCES ... $<TARGET_OBJECTS:part>)
+#   BATCH  source files per unity batch, where not ZORVANE_UNITY_BATCH
 function(zorvane_area name)
-  cmake_parse_arguments(A "OBJECT" "BATCH" "SOURCES;DEPS" ${ARGN})
-  if(A_OBJECT)
-    add_library(${name} OBJECT ${A_SOURCES})
-  else()
-    add_library(${name} STATIC ${A_SOURCES})
-  endif()
+  cmake_parse_arguments(A "" "BATCH" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
   if(NOT A_BATCH)
@@ -83,20 +77,12 @@ function(zorvane_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# The screens the benchmarks time and the fake school server are compiled at -O1 in the shared
-# build: -O2 costs them some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s
-# at -O2) and they do little work of their own per row; the kit, the reply path and the
-# benchmarks' bare code keep -O2. A Release build (what ships) optimises everything fully, so a
-# benchmark passed here holds there.
+# The screens and the fake school server are compiled at -O1 in the shared build: -O2 costs them
+# some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s at -O2) and they do
+# little work of their own per row; the kit, the reply path and the benchmarks' bare code keep -O2.
+# A Release build (what ships) optimises everything fully, so a benchmark passed here holds there.
 function(zorvane_lightly_optimised target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
-endfunction()
-
-# The screens that no benchmark times are compiled without optimisation in the shared build, as
-# the tests are: with clang 14 a batch of sixteen screens took 63 s of CPU at -O1 and 36 s at -O0.
-# The tests run them as a user would, so they see the same behaviour; Release optimises them.
-function(zorvane_unoptimised_in_shared_build target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
 endfunction()
 
 # A test program: every tst_*.cpp below the given test directories is one test class of the
