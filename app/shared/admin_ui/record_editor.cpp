@@ -280,7 +280,9 @@ QCoro::Task<bool> RecordEditor::save()
             co_return;
         // Said where the page's messages show: a dialog may close at once.
         QWidget* says = options.saysOn ? options.saysOn.data() : asking.data();
-        if (!options.savedMessage || !options.savedMessage->isEmpty())
+        if (options.showAnswer)
+            options.showAnswer(message);
+        else if (!options.savedMessage || !options.savedMessage->isEmpty())
             showSnack(says, options.savedMessage.value_or(message));
         // Save stays disabled until the record has been read again.
         if (guard && options.reloadAfterSave)

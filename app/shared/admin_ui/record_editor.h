@@ -57,6 +57,10 @@ struct RecordEditorOptions {
     std::optional<QString> savedMessage{};
     // Said as an error when a save whose answer was lost is found not filed; none: nothing.
     std::optional<QString> notSavedMessage{};
+    // Takes the server's answer to a save (a password it made up) to show on the page, in place
+    // of the success snack; called only while the page is there, so that an answer arriving
+    // after the page has gone is dropped. The answer goes nowhere else: neither logged nor kept.
+    std::function<void(const QString& answer)> showAnswer{};
     // Takes a refusal (its message and field errors) in place of showErrors and the error snack,
     // for a page that says a refusal on itself (a dialog's error line).
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};

@@ -13,6 +13,8 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/task_result.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -323,6 +325,62 @@ private slots:
     // A new record has nothing of its own to read again: after a lost answer the lists of the
     // page are read, and the hold ends only once they have come; with no list on the page it
     // stays, saying so.
+    // A save whose answer is for the page (a password the server made up): it shows there and
+    // in no snack; when the page has gone before the answer, it shows nowhere.
+    void aSavesAnswerShowsOnThePageOnly_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("page there") << false;
+        QTest::newRow("page gone") << true;
+    }
+    void aSavesAnswerShowsOnThePageOnly()
+    {
+        QFETCH(bool, leave);
+        QWidget window;
+        window.resize(800, 600);
+        QPointer<QWidget> page = new QWidget(&window);
+        (new QVBoxLayout(&window))->addWidget(page);
+        auto* column = new QVBoxLayout(page);
+        auto* name = new QLineEdit;
+        column->addWidget(name);
+        auto* save = new QPushButton(QStringLiteral("Save"));
+        column->addWidget(save);
+        QStringList snacks;
+        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                         [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        // The server answers when the gate is pressed.
+        QPushButton gate;
+        const QPointer<QPushButton> opens(&gate);
+        auto answered = std::make_shared<QStringList>();
+        auto finished = std::make_shared<bool>(false);
+        RecordEditorOptions options;
+        options.body = [name] { return Json{{"name", name->text().toStdString()}}; };
+        options.send = [opens, finished](Json) -> QCoro::Task<QString> {
+            co_await qCoro(opens.data(), &QPushButton::clicked);
+            *finished = true;
+            co_return QStringLiteral("The password is Kite-42.");
+        };
+        options.showAnswer = [answered](const QString& answer) { *answered << answer; };
+        options.reloadAfterSave = false;
+        auto* editor = new RecordEditor(page, name, new LoadSign({}, page), std::move(options));
+        editor->setSaveButton(save);
+        window.show();
+        name->setText("Ali");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QTRY_VERIFY(!save->isEnabled());
+        if (leave)
+            delete page.data();
+        gate.click();
+        QTRY_VERIFY(*finished);
+        if (leave) {
+            QVERIFY(answered->isEmpty());
+        } else {
+            QTRY_VERIFY(save->isEnabled());
+            QCOMPARE(*answered, QStringList{"The password is Kite-42."});
+        }
+        QVERIFY2(snacks.isEmpty(), qPrintable(snacks.join(", ")));
+    }
+
     void aNewRecordsHoldReadsThePagesLists_data()
     {
         QTest::addColumn<bool>("withList");
