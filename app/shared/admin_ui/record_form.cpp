@@ -1,7 +1,9 @@
 #include "shared/admin_ui/record_form.h"
 
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/snack.h"
 
@@ -175,6 +177,23 @@ void RecordForm::afterSave()
         fill(options_.emptyValues ? options_.emptyValues() : Json::object());
     }
     Q_EMIT saved();
+}
+
+FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
+                             const QString& saveLabel, const QString& listTitle,
+                             std::shared_ptr<RecordListHandle> list)
+{
+    FormOverList made;
+    made.form = new RecordForm(std::move(options));
+    made.save = filledSaveButton(saveLabel);
+    made.form->setSaveButton(made.save);
+    QObject::connect(made.form, &RecordForm::saved, made.form, [list] { runDetached(list->reload()); });
+    page->addChild(new SectionCard(formTitle, made.form, made.save));
+    made.listHolder = new QWidget;
+    auto* listColumn = new QVBoxLayout(made.listHolder);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(listTitle, made.listHolder));
+    return made;
 }
 
 }  // namespace zorvane

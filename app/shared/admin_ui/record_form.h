@@ -14,12 +14,15 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPushButton;
 
 namespace zorvane {
 
+class RecordListHandle;
+class SectionPage;
 class UnsavedEdits;
 
 struct RecordFormOptions {
@@ -109,5 +112,20 @@ private:
     QPointer<QPushButton> save_;
     UnsavedEdits* edits_;
 };
+
+// A page of a form card over a list card (a new role over the roles): what addFormOverList made.
+struct FormOverList {
+    RecordForm* form = nullptr;
+    QPushButton* save = nullptr;
+    // The list card's body, empty: the page puts its list there once shown (showOwnList).
+    QWidget* listHolder = nullptr;
+};
+
+// Adds to `page` a card titled `formTitle` holding a record form of `options` with a filled save
+// button labelled `saveLabel`, and under it a card titled `listTitle` for the list that `list`
+// reloads, which every save of the form reloads.
+FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const QString& formTitle,
+                             const QString& saveLabel, const QString& listTitle,
+                             std::shared_ptr<RecordListHandle> list);
 
 }  // namespace zorvane

@@ -68,8 +68,7 @@ RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
         return remarkConfigRefusal(asText(member(values, "code")), asText(member(values, "remarks")));
     };
     const auto api = api_;
-    const auto list = list_;
-    options.save = [api, list](Json values) -> QCoro::Task<void> {
+    options.save = [api](Json values) -> QCoro::Task<void> {
         const qint64 code = intFromText(asText(member(values, "code")).trimmed().toStdString()).value_or(0);
         const QString remarks = asText(member(values, "remarks")).trimmed();
         AdminApi local = apiIn(api);
@@ -79,17 +78,11 @@ RemarkConfigScreen::RemarkConfigScreen(QWidget* parent)
     // Every outcome of a create shows under the two fields, never as a snack; a failure that
     // names no field of this form goes under the remarks.
     options.refusalUnder = kRemarkTextKey;
-    form_ = new RecordForm(std::move(options));
-    auto* create = filledSaveButton(QStringLiteral("Create"));
-    form_->setSaveButton(create);
-    connect(form_, &RecordForm::saved, this, [list] { runDetached(list->reload()); });
-    page->addChild(new SectionCard(QStringLiteral("Remark Configuration"), form_, create));
-
     // The list is made once the screen stands in the shell, since it loads at once.
-    listHolder_ = new QWidget;
-    auto* listColumn = new QVBoxLayout(listHolder_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    page->addChild(new SectionCard(QStringLiteral("Remark Configuration"), listHolder_));
+    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Remark Configuration"),
+                                              QStringLiteral("Create"), QStringLiteral("Remark Configuration"), list_);
+    form_ = made.form;
+    listHolder_ = made.listHolder;
 }
 
 void RemarkConfigScreen::showEvent(QShowEvent* event)

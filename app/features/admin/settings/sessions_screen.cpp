@@ -70,19 +70,12 @@ SessionsScreen::SessionsScreen(QWidget* parent)
         co_await local.settings().addSession(current, from, to);
     };
     options.savedMessage = kSessionSaved;
-    form_ = new RecordForm(std::move(options));
-    auto* save = filledSaveButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("save"));
-    form_->setSaveButton(save);
-    const auto list = list_;
-    connect(form_, &RecordForm::saved, this, [list] { runDetached(list->reload()); });
-    page->addChild(new SectionCard(QStringLiteral("New Academic Session"), form_, save));
-
     // The list is made once the screen stands in the shell, since it loads at once.
-    listHolder_ = new QWidget;
-    auto* listColumn = new QVBoxLayout(listHolder_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    page->addChild(new SectionCard(QStringLiteral("Change Financial Year"), listHolder_));
+    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("New Academic Session"),
+                                              QStringLiteral("Save"), QStringLiteral("Change Financial Year"), list_);
+    form_ = made.form;
+    made.save->setObjectName(QStringLiteral("save"));
+    listHolder_ = made.listHolder;
 }
 
 void SessionsScreen::showEvent(QShowEvent* event)

@@ -151,19 +151,12 @@ RolesScreen::RolesScreen(QWidget* parent)
         co_await local.users().createRole(name);
     };
     options.savedMessage = kRoleSaved;
-    form_ = new RecordForm(std::move(options));
-    auto* save = filledSaveButton(QStringLiteral("Save"));
-    save->setObjectName(QStringLiteral("rolesSave"));
-    form_->setSaveButton(save);
-    const auto list = list_;
-    connect(form_, &RecordForm::saved, this, [list] { runDetached(list->reload()); });
-    page->addChild(new SectionCard(QStringLiteral("Add New Role"), form_, save));
-
     // The list is made once the screen stands in the shell, since it loads at once.
-    listHolder_ = new QWidget;
-    auto* listColumn = new QVBoxLayout(listHolder_);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    page->addChild(new SectionCard(QStringLiteral("Role List"), listHolder_));
+    const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Add New Role"),
+                                              QStringLiteral("Save"), QStringLiteral("Role List"), list_);
+    form_ = made.form;
+    made.save->setObjectName(QStringLiteral("rolesSave"));
+    listHolder_ = made.listHolder;
 }
 
 void RolesScreen::showEvent(QShowEvent* event)

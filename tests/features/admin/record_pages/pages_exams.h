@@ -14,7 +14,10 @@ inline QList<RecordPage> examsPages()
          .location = "/exams/remarks",
          .title = "Remark Configuration",
          .list = "exams/remark-config",
-         .field = "remarks"},
+         .field = "remarks",
+         .save = "exams/remark-config",
+         .saveLabel = "Create",
+         .fill = {"code=7"}},
         {.name = "Exams Held", .location = "/exams/helds", .title = "New Exam Helds", .list = "exams/held-list"},
     };
 }

@@ -52,6 +52,8 @@ struct RecordPage {
     QString field{};
     QByteArray saveMethod = "POST";
     QByteArray save{};
+    // The text of the button that saves the form.
+    QString saveLabel = QStringLiteral("Save");
     QStringList fill{};
     // The key the school names `field` by in a refusal, where that is not `field` itself.
     QString errorKey{};

@@ -347,7 +347,7 @@ private slots:
         QTest::keyClicks(edit, " 2");
         const QString typed = edit->text();
         QPushButton* save = nullptr;
-        QTRY_VERIFY((save = visibleButton(screen, "Save")) && save->isEnabled());
+        QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QList<RecordedRequest> saves;
         QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
@@ -419,7 +419,7 @@ private slots:
         const QString refusal = "This record was changed by another user. Please refresh and try again.";
         session->server->enqueueAdmin(page.saveMethod, page.save,
                                       FakeReply::json(409, Json{{"error", refusal.toStdString()}}).withDelay(400));
-        QPushButton* save = visibleButton(screen, "Save");
+        QPushButton* save = visibleButton(screen, page.saveLabel);
         QVERIFY(save);
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!session->server->requestsTo(page.saveMethod, adminPath(page.save)).isEmpty());
@@ -464,7 +464,7 @@ private slots:
         QVERIFY2(unread.isEmpty(), qPrintable(unread.join(", ")));
 
         const auto pressSave = [&]() -> QPushButton* {
-            QPushButton* save = visibleButton(screen, "Save");
+            QPushButton* save = visibleButton(screen, page.saveLabel);
             if (!save)
                 return nullptr;
             save->setFocus(Qt::TabFocusReason);
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(!showsText(screen, "No record found."));
         if (page.listFeedsForm) {
             // Without its choices the form files nothing (a group would go to the top of the chart).
-            if (QPushButton* save = visibleButton(screen, "Save"))
+            if (QPushButton* save = visibleButton(screen, page.saveLabel))
                 QTest::mouseClick(save, Qt::LeftButton);
             QVERIFY(session->settle());
             QVERIFY(sentUnder(page.saveMethod, page.save).isEmpty());
