@@ -12,6 +12,9 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
@@ -39,13 +42,6 @@ constexpr double kPortalClassWidth = 360;
 
 const QString kPortalSaved = QStringLiteral("Logins generated and downloaded.");
 const QString kPortalNotSaved = QStringLiteral("Logins were generated but the file was not saved.");
-
-QString portalFailureText(const std::exception& error)
-{
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        return api->message();
-    return kGenericFailure;
-}
 
 // The id of a class row: a number truncated, a text read as a whole number, else 0.
 qint64 portalClassId(const Json& value)
@@ -198,7 +194,8 @@ QString PortalAccessScreen::csvFileName(const QDateTime& at)
     return QStringLiteral("portal-logins-") + at.toString(QStringLiteral("yyyyMMdd-HHmm")) + QStringLiteral(".csv");
 }
 
-PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
+PortalAccessScreen::PortalAccessScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -240,9 +237,26 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     pendingLine->addWidget(discard_);
     pendingLine->addStretch(1);
     page->addChild(pendingRow_);
+    // Writing the file again is the bulk card's, under its busy flag.
     connect(saveAgain_, &QPushButton::clicked, this, [this] {
-        if (!busy_ && pending_)
-            runDetached(run([this]() { return saveLogins(); }));
+        if (!pending_)
+            return;
+        const QPointer<PortalAccessScreen> self(this);
+        const ServerAction write = [self]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            const QString said = co_await self->saveLogins();
+            if (self)
+                self->setStatus(said, std::nullopt);
+        };
+        GuardOptions options;
+        options.onRefusal = [self](const QString& message, const FieldErrors&) {
+            if (self)
+                self->setStatus(self->pending_ ? std::optional<QString>(kPortalNotSaved) : std::nullopt, message);
+        };
+        runDetached([](RecordEditor* bulk, ServerAction action, GuardOptions guard) -> QCoro::Task<void> {
+            co_await bulk->run(std::move(action), std::move(guard));
+        }(bulk_, write, options));
     });
     connect(discard_, &QPushButton::clicked, this, [this] { runDetached(discard()); });
 
@@ -255,22 +269,19 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     studentPassword_ = portalPasswordField(QStringLiteral("studentPassword"));
     studentGrid->addWidget(new FieldBox(kPortalFieldWidth,
                                         portalFieldWithHelp(studentPassword_, QStringLiteral("Leave empty to generate one"))));
-    studentSave_ = filledSaveButton(QStringLiteral("Save"));
-    studentSave_->setObjectName(QStringLiteral("studentSave"));
-    page->addChild(new SectionCard(QStringLiteral("Set a student password"), studentForm, studentSave_));
-    connect(studentSave_, &QPushButton::clicked, this, [this] {
-        if (busy_)
-            return;
-        const QString regNo = regNo_->text();
-        const QString password = studentPassword_->text();
-        const std::optional<AdminApi> api = api_;
-        runDetached(run([api, regNo, password]() -> QCoro::Task<std::optional<QString>> {
-            std::optional<AdminApi> local = api;
-            if (!local)
-                throw ApiException(kGenericFailure);
-            co_return co_await local->portalAccess().setStudentLogin(regNo, password);
-        }));
-    });
+    auto* studentSave = filledSaveButton(QStringLiteral("Save"));
+    studentSave->setObjectName(QStringLiteral("studentSave"));
+    page->addChild(new SectionCard(QStringLiteral("Set a student password"), studentForm, studentSave));
+    // Both go exactly as typed.
+    student_ = editorFor([this] { return Json{{"regNo", regNo_->text().toStdString()},
+                                             {"password", studentPassword_->text().toStdString()}}; },
+                         [](AdminApi api, Json body) -> QCoro::Task<QString> {
+                             const QString regNo = asText(member(body, "regNo"));
+                             const QString password = asText(member(body, "password"));
+                             co_return co_await api.portalAccess().setStudentLogin(regNo, password);
+                         },
+                         {{QStringLiteral("regNo"), regNo_}, {QStringLiteral("password"), studentPassword_}});
+    student_->setSaveButton(studentSave);
 
     // The parent card.
     auto* parentForm = new QWidget;
@@ -283,22 +294,18 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     parentPassword_ = portalPasswordField(QStringLiteral("parentPassword"));
     parentGrid->addWidget(new FieldBox(kPortalFieldWidth,
                                        portalFieldWithHelp(parentPassword_, QStringLiteral("Leave empty to generate one"))));
-    parentSave_ = filledSaveButton(QStringLiteral("Save"));
-    parentSave_->setObjectName(QStringLiteral("parentSave"));
-    page->addChild(new SectionCard(QStringLiteral("Set a parent password"), parentForm, parentSave_));
-    connect(parentSave_, &QPushButton::clicked, this, [this] {
-        if (busy_)
-            return;
-        const QString cnic = cnic_->text();
-        const QString password = parentPassword_->text();
-        const std::optional<AdminApi> api = api_;
-        runDetached(run([api, cnic, password]() -> QCoro::Task<std::optional<QString>> {
-            std::optional<AdminApi> local = api;
-            if (!local)
-                throw ApiException(kGenericFailure);
-            co_return co_await local->portalAccess().setParentLogin(cnic, password);
-        }));
-    });
+    auto* parentSave = filledSaveButton(QStringLiteral("Save"));
+    parentSave->setObjectName(QStringLiteral("parentSave"));
+    page->addChild(new SectionCard(QStringLiteral("Set a parent password"), parentForm, parentSave));
+    parent_ = editorFor([this] { return Json{{"cnic", cnic_->text().toStdString()},
+                                            {"password", parentPassword_->text().toStdString()}}; },
+                        [](AdminApi api, Json body) -> QCoro::Task<QString> {
+                            const QString cnic = asText(member(body, "cnic"));
+                            const QString password = asText(member(body, "password"));
+                            co_return co_await api.portalAccess().setParentLogin(cnic, password);
+                        },
+                        {{QStringLiteral("cnic"), cnic_}, {QStringLiteral("password"), parentPassword_}});
+    parent_->setSaveButton(parentSave);
 
     // The bulk card.
     auto* bulkForm = new QWidget;
@@ -308,7 +315,15 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     classDrop_->setItems({{QVariant(qint64(0)), QStringLiteral("All enrolled students (max 400 logins at a time)")}});
     classDrop_->setValue(QVariant(qint64(0)));
     connect(classDrop_, &AppDropdown::changed, this, [this](const QVariant& value) { classId_ = value.toLongLong(); });
-    bulkGrid->addWidget(new FieldBox(kPortalClassWidth, classDrop_));
+    auto* classBox = new QWidget;
+    auto* classColumn = new QVBoxLayout(classBox);
+    classColumn->setContentsMargins(0, 0, 0, 0);
+    classColumn->addWidget(classDrop_);
+    // A class list that failed says so under the drop-down, with "Try again"; "All" stays.
+    classFailure_ = new ChoiceFailure([this] { runDetached(loadClasses()); });
+    classFailure_->setObjectName(QStringLiteral("portalClassError"));
+    classColumn->addWidget(classFailure_);
+    bulkGrid->addWidget(new FieldBox(kPortalClassWidth, classBox));
     // The three choices share a line of their own under the class, side by side while they
     // fit; the longest one wraps its text rather than losing its end.
     auto* choices = new QWidget;
@@ -328,12 +343,65 @@ PortalAccessScreen::PortalAccessScreen(QWidget* parent) : QWidget(parent)
     generate_ = portalHeaderButton(QStringLiteral("Generate & download"), QStringLiteral("download"));
     generate_->setObjectName(QStringLiteral("generate"));
     page->addChild(new SectionCard(QStringLiteral("Generate logins in bulk (CSV)"), bulkForm, generate_));
-    connect(generate_, &QPushButton::clicked, this, [this] {
-        if (!busy_ && !pending_)
-            runDetached(run([this]() { return bulk(); }));
-    });
+    bulk_ = editorFor(
+        [this] {
+            return Json{{"classId", classId_}, {"onlyMissing", onlyMissing_->isChecked()},
+                        {"parents", parents_->isChecked()}, {"students", students_->isChecked()}};
+        },
+        [self = QPointer<PortalAccessScreen>(this)](AdminApi api, Json body) -> QCoro::Task<QString> {
+            if (!self)
+                co_return QString();
+            co_return co_await self->bulk(std::move(api), std::move(body));
+        });
+    bulk_->setSaveButton(generate_);
 
     refresh();
+}
+
+RecordEditor* PortalAccessScreen::editorFor(std::function<Json()> body, Send send, Fields fields)
+{
+    const QPointer<PortalAccessScreen> self(this);
+    const SharedApi api = api_;
+    RecordEditorOptions options;
+    options.body = std::move(body);
+    options.send = [api, send](Json sent) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_return co_await send(local, std::move(sent));
+    };
+    // The answer (a password the server made up) shows on the page's line, and nowhere else.
+    options.showAnswer = [self](const QString& answer) {
+        if (self)
+            self->setStatus(answer, std::nullopt);
+    };
+    // The fields' own errors under them, cleared as each save starts.
+    options.showErrors = [self, fields](const FieldErrors& errors) {
+        if (!self)
+            return;
+        for (const auto& [key, field] : fields) {
+            const QString error = fieldErrorFor(errors, key);
+            field->setErrorText(error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+        }
+    };
+    const auto showErrors = options.showErrors;
+    // What was refused is said on the page's error line, and under the fields it names.
+    options.onRefusal = [self, showErrors](const QString& message, const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->setStatus(self->pending_ ? std::optional<QString>(kPortalNotSaved) : std::nullopt, message);
+        showErrors(errors);
+    };
+    // Each save clears what the last one said.
+    options.onBusy = [self](bool busy) {
+        if (self && busy)
+            self->setStatus(std::nullopt, std::nullopt);
+        if (self)
+            self->refresh();
+    };
+    // What was typed counts as unsaved until saved; the form keeps it after a save.
+    options.reloadAfterSave = false;
+    auto* editor = new RecordEditor(this, nullptr, nullptr, std::move(options));
+    editor->sign()->hide();
+    return editor;
 }
 
 void PortalAccessScreen::showEvent(QShowEvent* event)
@@ -343,31 +411,36 @@ void PortalAccessScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
+        *api_ = *shellApi;
     runDetached(loadClasses());
 }
 
 QCoro::Task<void> PortalAccessScreen::loadClasses()
 {
-    Alive<PortalAccessScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    if (!api)
+    if (!*api_)
         co_return;
-    JsonRows rows;
-    try {
-        rows = co_await api->portalAccess().portalClasses();
-    } catch (const std::exception& error) {
-        if (self)
-            self->setStatus(self->message_, portalFailureText(error));
-        co_return;
-    }
-    if (!self)
-        co_return;
-    AppDropdown::Items items = classDrop_->items().mid(0, 1);
-    for (const Json& row : rows)
-        items.append({QVariant(portalClassId(member(row, "id"))), asText(member(row, "name"))});
-    classDrop_->setItems(items);
-    classDrop_->setValue(QVariant(classId_));
+    const QPointer<PortalAccessScreen> self(this);
+    const SharedApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.portalAccess().portalClasses();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            AppDropdown::Items items = self->classDrop_->items().mid(0, 1);
+            for (const Json& row : rows)
+                items.append({QVariant(portalClassId(member(row, "id"))), asText(member(row, "name"))});
+            self->classDrop_->setItems(items);
+            self->classDrop_->setValue(QVariant(self->classId_));
+        };
+    };
+    const QString prefix = QStringLiteral("The classes could not be loaded. ");
+    co_await classFailure_->load(read, prefix);
+}
+
+bool PortalAccessScreen::isBusy() const
+{
+    return bulk_ && (student_->isBusy() || parent_->isBusy() || bulk_->isBusy());
 }
 
 void PortalAccessScreen::setStatus(std::optional<QString> message, std::optional<QString> error)
@@ -388,47 +461,24 @@ void PortalAccessScreen::refresh()
     errorLabel_->setAccessibleName(error_.value_or(QString()));
     errorLabel_->setVisible(error_.has_value());
     pendingRow_->setVisible(pending_.has_value());
-    studentSave_->setEnabled(!busy_);
-    parentSave_->setEnabled(!busy_);
-    generate_->setEnabled(!busy_ && !pending_);
-    saveAgain_->setEnabled(!busy_);
-    discard_->setEnabled(!busy_);
+    if (!bulk_)
+        return;
+    // A list not yet saved is never generated over: generating again would reset every login.
+    bulk_->setCanSave(!pending_);
+    saveAgain_->setEnabled(!bulk_->isBusy());
+    discard_->setEnabled(!bulk_->isBusy());
 }
 
-QCoro::Task<void> PortalAccessScreen::run(Action action)
+QCoro::Task<QString> PortalAccessScreen::bulk(AdminApi api, Json body)
 {
     Alive<PortalAccessScreen> self(this);
-    busy_ = true;
-    setStatus(std::nullopt, std::nullopt);
-    std::optional<QString> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await action();
-    } catch (const std::exception& error) {
-        failure = portalFailureText(error);
-    }
+    const qint64 classId = asInt(member(body, "classId"));
+    const bool onlyMissing = member(body, "onlyMissing") == Json(true);
+    const bool parents = member(body, "parents") == Json(true);
+    const bool students = member(body, "students") == Json(true);
+    const BulkLoginResult result = co_await api.portalAccess().bulkLogins(classId, onlyMissing, parents, students);
     if (!self)
-        co_return;
-    busy_ = false;
-    if (failure)
-        setStatus(pending_ ? std::optional<QString>(kPortalNotSaved) : std::nullopt, failure);
-    else
-        setStatus(answer, std::nullopt);
-}
-
-QCoro::Task<std::optional<QString>> PortalAccessScreen::bulk()
-{
-    Alive<PortalAccessScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    if (!api)
-        throw ApiException(kGenericFailure);
-    const qint64 classId = classId_;
-    const bool onlyMissing = onlyMissing_->isChecked();
-    const bool parents = parents_->isChecked();
-    const bool students = students_->isChecked();
-    const BulkLoginResult result = co_await api->portalAccess().bulkLogins(classId, onlyMissing, parents, students);
-    if (!self)
-        co_return std::nullopt;
+        co_return QString();
     if (!result.csv)
         co_return result.message.value_or(QString());
     // Kept until written or discarded: the passwords exist nowhere else. An empty list is the
@@ -437,26 +487,27 @@ QCoro::Task<std::optional<QString>> PortalAccessScreen::bulk()
     co_return co_await saveLogins();
 }
 
-QCoro::Task<std::optional<QString>> PortalAccessScreen::saveLogins()
+QCoro::Task<QString> PortalAccessScreen::saveLogins()
 {
     Alive<PortalAccessScreen> self(this);
     if (!pending_)
-        co_return std::nullopt;
+        co_return QString();
     const QString name = pending_->name;
     const QByteArray bytes = pending_->bytes;
     const std::optional<QString> path =
         co_await FileDialogs::current().saveFile(this, name, bytes, SaveAccess::OwnerOnly, EmptySave::Offer);
     if (!self)
-        co_return std::nullopt;
+        co_return QString();
     if (!path)
         co_return kPortalNotSaved;
     pending_.reset();
+    refresh();
     co_return kPortalSaved;
 }
 
 QCoro::Task<void> PortalAccessScreen::discard()
 {
-    if (busy_ || !pending_)
+    if (bulk_->isBusy() || !pending_)
         co_return;
     Alive<PortalAccessScreen> self(this);
     ConfirmRequest request{QStringLiteral("Discard the generated logins?"),

@@ -6,14 +6,17 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QDateTime>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +26,8 @@ namespace zorvane {
 
 class AppDropdown;
 class AppTextField;
+class ChoiceFailure;
+class RecordEditor;
 
 class PortalAccessScreen : public QWidget {
     Q_OBJECT
@@ -32,7 +37,7 @@ public:
     // "portal-logins-yyyyMMdd-HHmm.csv" for a reply that arrived at `at` (local time).
     static QString csvFileName(const QDateTime& at);
 
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     std::optional<QString> message() const { return message_; }
     std::optional<QString> error() const { return error_; }
     // The generated list that still waits to be saved.
@@ -42,19 +47,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    using Action = std::function<QCoro::Task<std::optional<QString>>()>;
-
+    // A card's save: its body, and what it asks of the server with it.
+    using Send = std::function<QCoro::Task<QString>(AdminApi api, Json body)>;
+    // The fields a refusal names, by the keys the server names them by.
+    using Fields = QList<std::pair<QString, AppTextField*>>;
+    RecordEditor* editorFor(std::function<Json()> body, Send send, Fields fields = {});
     QCoro::Task<void> loadClasses();
-    QCoro::Task<void> run(Action action);
-    QCoro::Task<std::optional<QString>> bulk();
-    QCoro::Task<std::optional<QString>> saveLogins();
+    // Generates the logins of the bulk card's body; answers what the page says of them.
+    QCoro::Task<QString> bulk(AdminApi api, Json body);
+    // Offers the generated list for saving; answers what the page says of it.
+    QCoro::Task<QString> saveLogins();
     QCoro::Task<void> discard();
     void setStatus(std::optional<QString> message, std::optional<QString> error);
     void refresh();
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    bool busy_ = false;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
     std::optional<QString> message_;
     std::optional<QString> error_;
     qint64 classId_ = 0;
@@ -74,12 +83,14 @@ private:
     AppTextField* cnic_;
     AppTextField* parentPassword_;
     AppDropdown* classDrop_;
+    ChoiceFailure* classFailure_;
     QCheckBox* parents_;
     QCheckBox* students_;
     QCheckBox* onlyMissing_;
-    QPushButton* studentSave_;
-    QPushButton* parentSave_;
     QPushButton* generate_;
+    RecordEditor* student_ = nullptr;
+    RecordEditor* parent_ = nullptr;
+    RecordEditor* bulk_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -10,7 +10,14 @@ namespace zorvane::testing {
 inline QList<RecordPage> usersPages()
 {
     return {
-        {.name = "Users", .location = "/users", .title = "Users", .list = "users", .field = "userName"},
+        {.name = "Users", .location = "/users", .title = "Users", .list = "users", .field = "userName", .save = "users"},
+        // A student's password, set on the page; the answer (a password made up) shows on it.
+        {.name = "Portal Access",
+         .location = "/users/portal-access",
+         .title = "Parent & Student Logins",
+         .field = "regNo",
+         .save = "portal-access/student",
+         .fill = {"studentPassword=secret1"}},
         {.name = "Roles", .location = "/users/roles", .title = "Roles", .list = "roles", .field = "roleName", .save = "roles"},
         {.name = "Profile", .location = "/profile", .title = "Profile", .field = "phone"},
     };
