@@ -17,6 +17,8 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -87,9 +89,6 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Users"));
     outer->addWidget(page);
-    errorLabel_ = dangerText(nullptr);
-    errorLabel_->setObjectName(QStringLiteral("usersError"));
-    page->addChild(errorLabel_);
 
     auto* form = new QWidget;
     auto* grid = new FormGrid(form);
@@ -159,13 +158,14 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     for (AppTextField* field : {email_, userName_, password_, confirm_})
         grid->addWidget(new FieldBox(kUsersFieldWidth, field));
 
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    save_->setObjectName(QStringLiteral("usersSave"));
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!busy_)
-            runDetached(save());
-    });
-    page->addChild(new SectionCard(QStringLiteral("Users"), form, save_));
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("usersSave"));
+    auto* formCard = new SectionCard(QStringLiteral("Users"), form, save);
+    // The roles and campuses load under the sign standing in the form's place.
+    auto* formSign = new LoadSign([this] { runDetached(form_->load()); });
+    formSign->setObjectName(QStringLiteral("usersFormSign"));
+    page->addChild(formSign);
+    page->addChild(formCard);
 
     // The list is made once the screen stands in the shell, since it loads at once.
     auto* listHolder = new QWidget;
@@ -173,17 +173,36 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     listColumn_->setContentsMargins(0, 0, 0, 0);
     page->addChild(new SectionCard(QStringLiteral("User List"), listHolder));
 
+    const QPointer<UsersScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            co_return std::function<void()>{};
+        co_return co_await self->loadForm();
+    };
+    options.body = [this] { return body(); };
+    // The search typed but not chosen from counts as typed work too.
+    options.typed = [this] { return Json(search_->text().toStdString()); };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->errors_ = errors;
+        self->showErrors();
+    };
+    options.send = [self](Json sent) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api() : std::nullopt;
+        if (!api)
+            throw ApiException(kGenericFailure);
+        co_await api->users().createUser(sent);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    // The form starts again empty; after an answer that was lost the list of users is read again.
+    options.reloadAfterSave = false;
+    form_ = new RecordEditor(this, formCard, formSign, std::move(options));
+    form_->setSaveButton(save);
+    connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
     refresh();
-    // What was typed into the create form counts as unsaved until it is saved.
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        return Json{{"role", role_.value_or(QString()).toStdString()},
-                    {"employee", employee_.value_or(Json())},
-                    {"email", email_->text().toStdString()},
-                    {"userName", userName_->text().toStdString()},
-                    {"password", password_->text().toStdString()},
-                    {"confirmPassword", confirm_->text().toStdString()},
-                    {"search", search_->text().toStdString()}};
-    });
 }
 
 std::optional<AdminApi> UsersScreen::api()
@@ -223,7 +242,7 @@ void UsersScreen::showEvent(QShowEvent* event)
     list_->setObjectName(QStringLiteral("userList"));
     listColumn_->addWidget(list_);
 
-    runDetached(loadForm());
+    runDetached(form_->load());
 }
 
 bool UsersScreen::isTeacher() const
@@ -231,14 +250,23 @@ bool UsersScreen::isTeacher() const
     return role_ && *role_ == QLatin1String("Teacher");
 }
 
+bool UsersScreen::isLookupDone() const
+{
+    return form_->sign()->state() != LoadSign::State::Loading;
+}
+
+std::optional<QString> UsersScreen::loadError() const
+{
+    if (form_->sign()->state() != LoadSign::State::Failed)
+        return std::nullopt;
+    return form_->sign()->errorBox()->messageLabel()->text();
+}
+
 void UsersScreen::refresh()
 {
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
     employeeBlock_->setVisible(isTeacher());
     chip_->setVisible(employee_.has_value());
     chipText_->setText(employee_ ? asText(member(*employee_, "name")) : QString());
-    save_->setEnabled(!busy_);
 }
 
 void UsersScreen::showResults()
@@ -292,46 +320,36 @@ void UsersScreen::pickEmployee(const Json& row)
     refresh();
 }
 
-QCoro::Task<void> UsersScreen::loadForm()
+QCoro::Task<std::function<void()>> UsersScreen::loadForm()
 {
-    Alive<UsersScreen> self(this);
     std::optional<AdminApi> api = this->api();
-    Json reply;
-    try {
-        if (!api)
-            throw ApiException(kGenericFailure);
-        reply = co_await api->users().userForm();
-    } catch (const std::exception& failure) {
+    if (!api)
+        throw ApiException(kGenericFailure);
+    const Json reply = co_await api->users().userForm();
+    const QPointer<UsersScreen> self(this);
+    co_return [self, reply] {
         if (!self)
-            co_return;
-        error_ = failureText(failure);
-        lookupDone_ = true;
-        refresh();
-        edits_->settle();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    roles_ = rowsOf(reply, "roles");
-    campuses_ = rowsOf(reply, "campuses");
-    AppDropdown::Items roleItems;
-    for (const Json& row : roles_) {
-        const QString name = asText(member(row, "name"));
-        roleItems.append({QVariant(name), name});
-    }
-    roleBox_->setItems(roleItems);
-    roleBox_->setValue(role_ ? std::optional<QVariant>(*role_) : std::nullopt);
-    PickDropdown::Items campusItems;
-    for (const Json& row : campuses_)
-        campusItems.append({asInt(member(row, "id")), asText(member(row, "name"))});
-    campusBox_->setItems(campusItems);
-    campusId_ = campuses_.empty() ? std::nullopt : std::optional<qint64>(asInt(member(campuses_.front(), "id")));
-    campusBox_->setValue(campusId_);
-    // One campus is chosen without asking; the box shows only when there is a choice.
-    campusBox_->setVisible(campuses_.size() >= 2);
-    lookupDone_ = true;
-    refresh();
-    edits_->settle();
+            return;
+        self->roles_ = rowsOf(reply, "roles");
+        self->campuses_ = rowsOf(reply, "campuses");
+        AppDropdown::Items roleItems;
+        for (const Json& row : self->roles_) {
+            const QString name = asText(member(row, "name"));
+            roleItems.append({QVariant(name), name});
+        }
+        self->roleBox_->setItems(roleItems);
+        self->roleBox_->setValue(self->role_ ? std::optional<QVariant>(*self->role_) : std::nullopt);
+        PickDropdown::Items campusItems;
+        for (const Json& row : self->campuses_)
+            campusItems.append({asInt(member(row, "id")), asText(member(row, "name"))});
+        self->campusBox_->setItems(campusItems);
+        const JsonRows& campuses = self->campuses_;
+        self->campusId_ = campuses.empty() ? std::nullopt : std::optional<qint64>(asInt(member(campuses.front(), "id")));
+        self->campusBox_->setValue(self->campusId_);
+        // One campus is chosen without asking; the box shows only when there is a choice.
+        self->campusBox_->setVisible(campuses.size() >= 2);
+        self->refresh();
+    };
 }
 
 QCoro::Task<void> UsersScreen::find(QString text)
@@ -366,50 +384,26 @@ QCoro::Task<void> UsersScreen::find(QString text)
     showResults();
 }
 
-QCoro::Task<void> UsersScreen::save()
+Json UsersScreen::body() const
 {
-    Alive<UsersScreen> self(this);
-    errors_.clear();
-    showErrors();
     const qint64 employeeId = isTeacher() && employee_ ? asInt(member(*employee_, "id")) : 0;
-    const Json body{{"role", role_.value_or(QString()).toStdString()},
-                    {"employeeId", employeeId},
-                    {"email", email_->text().trimmed().toStdString()},
-                    {"userName", userName_->text().trimmed().toStdString()},
-                    {"password", password_->text().toStdString()},
-                    {"confirmPassword", confirm_->text().toStdString()},
-                    {"campusId", campusId_.value_or(0)}};
-    const std::optional<AdminApi> api = this->api();
-    const ServerAction action = [api, body]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        if (!local)
-            throw ApiException(kGenericFailure);
-        co_await local->users().createUser(body);
-    };
-    const QPointer<UsersScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Information added to database successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
-            return;
-        guard->busy_ = on;
-        guard->refresh();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
+    return Json{{"role", role_.value_or(QString()).toStdString()},
+                {"employeeId", employeeId},
+                {"email", email_->text().trimmed().toStdString()},
+                {"userName", userName_->text().trimmed().toStdString()},
+                {"password", password_->text().toStdString()},
+                {"confirmPassword", confirm_->text().toStdString()},
+                {"campusId", campusId_.value_or(0)}};
+}
+
+void UsersScreen::afterSave()
+{
     for (AppTextField* field : {email_, userName_, password_, confirm_, search_})
         field->setText(QString());
     clearEmployee();
     refresh();
-    edits_->settle();
-    co_await controller_->reload();
+    form_->startAgain();
+    runDetached(controller_->reload());
 }
 
 QCoro::Task<void> UsersScreen::edit(Json row)

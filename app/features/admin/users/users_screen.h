@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,7 +21,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class ChoiceFailure;
-class UnsavedEdits;
+class RecordEditor;
 
 class AppDropdown;
 class AppTextField;
@@ -34,16 +35,20 @@ class UsersScreen : public QWidget {
 public:
     explicit UsersScreen(QWidget* parent = nullptr);
 
-    bool isLookupDone() const { return lookupDone_; }
-    std::optional<QString> loadError() const { return error_; }
+    // Whether the form's lookups have come or failed.
+    bool isLookupDone() const;
+    // Why the form's lookups failed; none when they did not.
+    std::optional<QString> loadError() const;
     RecordList* list() const { return list_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadForm();
-    QCoro::Task<void> save();
+    // Reads the roles and campuses of the form; answers how to show them.
+    QCoro::Task<std::function<void()>> loadForm();
+    Json body() const;
+    void afterSave();
     QCoro::Task<void> find(QString text);
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> remove(Json row);
@@ -65,12 +70,8 @@ private:
     JsonRows results_;
     RequestSerial searches_;
     FieldErrors errors_;
-    bool busy_ = false;
-    bool lookupDone_ = false;
-    std::optional<QString> error_;
     std::shared_ptr<RecordListHandle> controller_;
 
-    QLabel* errorLabel_;
     AppDropdown* roleBox_;
     PickDropdown* campusBox_;
     FieldBox* employeeBlock_;
@@ -83,10 +84,9 @@ private:
     AppTextField* userName_;
     AppTextField* password_;
     AppTextField* confirm_;
-    QPushButton* save_;
     QVBoxLayout* listColumn_;
     RecordList* list_ = nullptr;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* form_ = nullptr;
     ChoiceFailure* searchFailure_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
@@ -390,10 +391,19 @@ private slots:
         f.server->onAdmin("GET", "users", FakeReply::json(200, page(1, 2, 2)));
         screen = f.open(new UsersScreen);
         QTRY_VERIFY(screen->loadError());
-        QVERIFY(screen->findChild<QLabel*>("usersError")->isVisible());
-        QCOMPARE(screen->findChild<QLabel*>("usersError")->text(), *screen->loadError());
-        QVERIFY(!screen->findChild<PickDropdown*>("campus")->isVisible());
+        auto* sign = screen->findChild<LoadSign*>("usersFormSign");
+        QVERIFY(sign->errorBox()->isVisible());
+        QVERIFY(sign->errorBox()->messageLabel()->text().contains("(code 500)"));
+        // Nothing to save into: the form stands behind its failure.
+        QVERIFY(!screen->findChild<QPushButton*>("usersSave")->isVisible());
         QTRY_COMPARE(table()->rowCount(), 2);
+        // "Try again" reads the lookups again, and the form comes.
+        f.server->onAdmin("GET", "users/form", FakeReply::json(200, Json{{"roles", roleList()}, {"campuses", campusList(2)}}));
+        QPushButton* retry = buttonOf(sign, "Try again");
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY(screen->findChild<QPushButton*>("usersSave")->isVisible());
+        QVERIFY(!screen->loadError());
     }
 
     void theDemoSchoolKeepsANewUser()
