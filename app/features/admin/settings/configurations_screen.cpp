@@ -17,6 +17,9 @@
 #include "theme/icons.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QCheckBox>
@@ -56,6 +59,28 @@ QWidget* configColumn(QVBoxLayout** layout)
 
 // ---- ViewExamTab ------------------------------------------------------------------------------
 
+namespace {
+
+// The switches as a save sends them: an entry per exam, in the order of the rows.
+Json examViewsBody(const IdFlags& views)
+{
+    Json exams = Json::array();
+    for (const auto& [id, on] : views)
+        exams.push_back(Json{{"id", id}, {"viewAble", on}});
+    return Json{{"exams", exams}};
+}
+
+// The exams as read, as a save would send them untouched.
+Json examViewsOf(const JsonRows& rows)
+{
+    IdFlags views;
+    for (const Json& row : rows)
+        views.append({asInt(member(row, "id")), member(row, "viewAble") == Json(true)});
+    return examViewsBody(views);
+}
+
+}  // namespace
+
 ViewExamTab::ViewExamTab(AdminApi api, qint64 campusId, QWidget* parent)
     : QWidget(parent), api_(std::move(api)), campusId_(campusId)
 {
@@ -63,52 +88,72 @@ ViewExamTab::ViewExamTab(AdminApi api, qint64 campusId, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* content = nullptr;
     QWidget* body = configColumn(&content);
-    error_ = dangerText(nullptr);
-    content->addWidget(error_);
-    progress_ = progressLine(nullptr);
-    content->addWidget(progress_);
+    // The exams load under the sign standing in the table's place.
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    content->addWidget(sign);
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Code"), QStringLiteral("Exam Name"),
                             QStringLiteral("View")},
                            QStringLiteral("No record found."));
     content->addWidget(table_);
-    save_ = zorvane::saveButton([this] {
-        if (!busy_)
-            runDetached(save());
-    });
+    save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("examViewSave"));
     column->addWidget(new SectionCard(QStringLiteral("Exams List"), body, save_));
     column->addStretch(1);
-    refresh();
-    runDetached(load());
+
+    const QPointer<ViewExamTab> self(this);
+    const AdminApi shared = api_;
+    const qint64 campus = campusId_;
+    RecordEditorOptions options;
+    options.load = [self, shared, campus]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = shared;
+        const JsonRows rows = co_await local.settings().viewExams(campus);
+        co_return [self, rows] {
+            if (self)
+                self->showRows(rows);
+        };
+    };
+    options.body = [this] { return examViewsBody(views_); };
+    // Another user may have switched other exams since: those this user left alone go back as
+    // the school holds them now.
+    options.reread = [shared, campus]() -> QCoro::Task<Json> {
+        AdminApi local = shared;
+        const JsonRows rows = co_await local.settings().viewExams(campus);
+        co_return examViewsOf(rows);
+    };
+    options.lists = {entriesById("exams", "id")};
+    options.send = [shared, campus](Json sent) -> QCoro::Task<QString> {
+        IdFlags exams;
+        for (const Json& exam : rowsOf(sent, "exams"))
+            exams.append({asInt(member(exam, "id")), member(exam, "viewAble") == Json(true)});
+        AdminApi local = shared;
+        co_await local.settings().saveViewExams(campus, exams);
+        co_return QString();
+    };
+    options.savedMessage = kConfigSaved;
+    options.notSavedMessage = QStringLiteral("The exam view was not changed.");
+    // The ticks stay as sent; after an answer that was lost the list is read again and shows
+    // once it holds what was sent.
+    options.reloadAfterSave = false;
+    editor_ = new RecordEditor(this, table_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    editor_->setCanSave(false);
+    runDetached(editor_->load());
 }
 
-QCoro::Task<void> ViewExamTab::load()
+QLabel* ViewExamTab::errorLabel() const
 {
-    Alive<ViewExamTab> self(this);
-    AdminApi api = api_;
-    const qint64 campus = campusId_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await api.settings().viewExams(campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        refresh();
-        co_return;
-    }
+    return editor_->sign()->errorBox()->messageLabel();
+}
+
+void ViewExamTab::showRows(JsonRows rows)
+{
     views_.clear();
     for (const Json& row : rows)
         setView(asInt(member(row, "id")), member(row, "viewAble") == Json(true));
-    rows_ = std::move(rows);
     const QPointer<ViewExamTab> guard(this);
     std::vector<GridTable::Row> cells;
     int serial = 0;
-    for (const Json& row : *rows_) {
+    for (const Json& row : rows) {
         const qint64 id = asInt(member(row, "id"));
         const QString name = asText(member(row, "examName"));
         TableCell view = TableCell::control([guard, id, name]() -> QWidget* {
@@ -128,7 +173,8 @@ QCoro::Task<void> ViewExamTab::load()
         cells.push_back({QString::number(++serial), asText(member(row, "id")), name, view});
     }
     table_->setRows(std::move(cells));
-    refresh();
+    // No exam, nothing to save.
+    editor_->setCanSave(!rows.empty());
 }
 
 void ViewExamTab::setView(qint64 id, bool on)
@@ -141,62 +187,6 @@ void ViewExamTab::setView(qint64 id, bool on)
     views_.append({id, on});
 }
 
-void ViewExamTab::refresh()
-{
-    error_->setText(failure_.value_or(QString()));
-    error_->setVisible(failure_.has_value());
-    progress_->setVisible(!failure_ && !rows_);
-    table_->setVisible(!failure_ && rows_.has_value());
-    save_->setEnabled(!busy_ && rows_ && !rows_->empty());
-}
-
-QCoro::Task<void> ViewExamTab::save()
-{
-    const AdminApi api = api_;
-    const qint64 campus = campusId_;
-    const IdFlags exams = views_;
-    const ServerAction action = [api, campus, exams]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        co_await local.settings().saveViewExams(campus, exams);
-    };
-    const QPointer<ViewExamTab> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
-            return;
-        guard->busy_ = on;
-        guard->refresh();
-    };
-    GuardOptions options;
-    options.done = kConfigSaved;
-    // After an answer that was lost the list is read again; it shows once it holds what was sent.
-    options.recheck = [guard, exams]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(exams);
-    };
-    co_await guarded(this, busy, action, options);
-}
-
-QCoro::Task<void> ViewExamTab::recheckSaved(IdFlags sent)
-{
-    Alive<ViewExamTab> self(this);
-    AdminApi api = api_;
-    const JsonRows rows = co_await api.settings().viewExams(campusId_);
-    if (!self)
-        co_return;
-    for (const auto& [id, on] : sent) {
-        const bool held = std::any_of(rows.begin(), rows.end(), [id = id, on = on](const Json& row) {
-            return asInt(member(row, "id")) == id && (member(row, "viewAble") == Json(true)) == on;
-        });
-        // Not stored as sent: the ticks stay as they are, to be saved.
-        if (!held) {
-            showSnack(this, QStringLiteral("The exam view was not changed."), true);
-            co_return;
-        }
-    }
-    showSnack(this, kConfigSaved);
-    co_await load();
-}
-
 // ---- LogoSignatureTab -------------------------------------------------------------------------
 
 LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(parent), api_(std::move(api))
@@ -205,8 +195,9 @@ LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* content = nullptr;
     QWidget* body = configColumn(&content);
-    progress_ = progressLine(nullptr);
-    content->addWidget(progress_);
+    // The pictures load under the sign standing in their place.
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    content->addWidget(sign);
     boxes_ = new QWidget;
     auto* flow = new FlowLayout(boxes_, kConfigPictureGap, kConfigPictureRowGap);
     signature_ = new PictureBox(QStringLiteral("Signature"));
@@ -224,33 +215,69 @@ LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(pare
         pickedBackground_.reset();
         refresh();
     });
-    save_ = zorvane::saveButton([this] {
-        if (!busy_)
-            runDetached(save());
-    });
+    save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("pictureSave"));
     column->addWidget(new SectionCard(QStringLiteral("School Logo /Signature"), body, save_));
     column->addStretch(1);
+
+    const QPointer<LogoSignatureTab> self(this);
+    const AdminApi shared = api_;
+    RecordEditorOptions options;
+    options.load = [self, shared]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = shared;
+        const QString signatureName = QStringLiteral("signature");
+        const QString backgroundName = QStringLiteral("background");
+        const std::optional<QByteArray> signature = co_await local.settings().settingsImage(signatureName);
+        const std::optional<QByteArray> background = co_await local.settings().settingsImage(backgroundName);
+        co_return [self, signature, background] {
+            if (!self)
+                return;
+            self->storedSignature_ = signature;
+            self->storedBackground_ = background;
+            self->refresh();
+        };
+    };
+    // The pictures picked are the work a save sends.
+    options.body = [this] {
+        const auto named = [](const std::optional<PickedImage>& pick) {
+            return pick ? Json(pick->name.toStdString()) : Json();
+        };
+        return Json{{"signature", named(pickedSignature_)}, {"background", named(pickedBackground_)}};
+    };
+    // The pictures picked when Save was pressed are the ones sent.
+    options.onBusy = [self](bool busy) {
+        if (self && busy)
+            self->sending_ = {self->pickedSignature_, self->pickedBackground_};
+    };
+    // The signature goes first; when it fails the background is not sent.
+    options.send = [self, shared](Json) -> QCoro::Task<QString> {
+        const Picks picks = self ? self->sending_ : Picks{};
+        AdminApi local = shared;
+        if (picks.signature) {
+            const QString name = QStringLiteral("signature");
+            co_await local.settings().saveSettingsImage(name, picks.signature->bytes, picks.signature->name);
+        }
+        if (picks.background) {
+            const QString name = QStringLiteral("background");
+            co_await local.settings().saveSettingsImage(name, picks.background->bytes, picks.background->name);
+        }
+        co_return QString();
+    };
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (self)
+            co_await self->recheckSaved();
+    };
+    options.savedMessage = kConfigSaved;
+    editor_ = new RecordEditor(this, boxes_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
     refresh();
-    runDetached(load());
+    runDetached(editor_->load());
 }
 
-QCoro::Task<void> LogoSignatureTab::load()
+bool LogoSignatureTab::isLoaded() const
 {
-    Alive<LogoSignatureTab> self(this);
-    AdminApi api = api_;
-    const QString signatureName = QStringLiteral("signature");
-    const QString backgroundName = QStringLiteral("background");
-    const std::optional<QByteArray> signature = co_await api.settings().settingsImage(signatureName);
-    if (!self)
-        co_return;
-    const std::optional<QByteArray> background = co_await api.settings().settingsImage(backgroundName);
-    if (!self)
-        co_return;
-    storedSignature_ = signature;
-    storedBackground_ = background;
-    loaded_ = true;
-    refresh();
+    return editor_->isLoaded();
 }
 
 QCoro::Task<void> LogoSignatureTab::browse(bool signature)
@@ -265,64 +292,26 @@ QCoro::Task<void> LogoSignatureTab::browse(bool signature)
 
 void LogoSignatureTab::refresh()
 {
-    progress_->setVisible(!loaded_);
-    boxes_->setVisible(loaded_);
     signature_->setPictures(storedSignature_, pickedSignature_);
     background_->setPictures(storedBackground_, pickedBackground_);
-    save_->setEnabled(!busy_ && loaded_ && (pickedSignature_ || pickedBackground_));
+    // Nothing to save until a picture is picked.
+    if (editor_)
+        editor_->setCanSave(pickedSignature_ || pickedBackground_);
 }
 
-QCoro::Task<void> LogoSignatureTab::save()
-{
-    Alive<LogoSignatureTab> self(this);
-    const AdminApi api = api_;
-    const std::optional<PickedImage> signature = pickedSignature_;
-    const std::optional<PickedImage> background = pickedBackground_;
-    // The signature goes first; when it fails the background is not sent.
-    const ServerAction action = [api, signature, background]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        if (signature) {
-            const QString name = QStringLiteral("signature");
-            co_await local.settings().saveSettingsImage(name, signature->bytes, signature->name);
-        }
-        if (background) {
-            const QString name = QStringLiteral("background");
-            co_await local.settings().saveSettingsImage(name, background->bytes, background->name);
-        }
-    };
-    const QPointer<LogoSignatureTab> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
-            return;
-        guard->busy_ = on;
-        guard->refresh();
-    };
-    GuardOptions options;
-    options.done = kConfigSaved;
-    options.recheck = [guard, signature, background]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(signature, background);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    co_await afterSave(signature, background);
-}
-
-QCoro::Task<void> LogoSignatureTab::afterSave(std::optional<PickedImage> signature, std::optional<PickedImage> background)
+void LogoSignatureTab::afterSave()
 {
     // Only what went out is dropped: a picture picked while the save ran is still to send.
-    // The old pictures stay shown, without a progress line, until the new ones arrive.
-    if (pickedSignature_ == signature)
+    if (pickedSignature_ == sending_.signature)
         pickedSignature_.reset();
-    if (pickedBackground_ == background)
+    if (pickedBackground_ == sending_.background)
         pickedBackground_.reset();
+    sending_ = {};
     refresh();
-    co_await load();
+    editor_->startAgain();
 }
 
-QCoro::Task<void> LogoSignatureTab::recheckSaved(std::optional<PickedImage> signature,
-                                                 std::optional<PickedImage> background)
+QCoro::Task<void> LogoSignatureTab::recheckSaved()
 {
     Alive<LogoSignatureTab> self(this);
     AdminApi api = api_;
@@ -332,15 +321,18 @@ QCoro::Task<void> LogoSignatureTab::recheckSaved(std::optional<PickedImage> sign
     const std::optional<QByteArray> storedBackground = co_await api.settings().settingsImage(backgroundName);
     if (!self)
         co_return;
+    const Picks sent = sending_;
     // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
-    const bool held = (!signature || storedSignature == signature->bytes) &&
-                      (!background || storedBackground == background->bytes);
+    const bool held = (!sent.signature || storedSignature == sent.signature->bytes) &&
+                      (!sent.background || storedBackground == sent.background->bytes);
     if (!held) {
         showSnack(this, QStringLiteral("The pictures were not saved."), true);
         co_return;
     }
     showSnack(this, kConfigSaved);
-    co_await afterSave(signature, background);
+    storedSignature_ = storedSignature;
+    storedBackground_ = storedBackground;
+    afterSave();
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

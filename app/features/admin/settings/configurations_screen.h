@@ -27,6 +27,7 @@ namespace zorvane {
 class FlowLayout;
 class GridTable;
 class PickDropdown;
+class RecordEditor;
 
 // Which exams of a campus are viewable: one check box per exam, all sent on save.
 class ViewExamTab : public QWidget {
@@ -36,30 +37,24 @@ public:
 
     qint64 campusId() const { return campusId_; }
     GridTable* table() const { return table_; }
-    QLabel* errorLabel() const { return error_; }
+    // What failed when the exams could not be read.
+    QLabel* errorLabel() const;
     QPushButton* saveButton() const { return save_; }
     // The exam ids and their switches, in the order of the rows.
     const QList<std::pair<qint64, bool>>& views() const { return views_; }
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    // Reads whether `sent` was booked after its answer was lost; shows the list when it was.
-    QCoro::Task<void> recheckSaved(IdFlags sent);
-    void refresh();
+    // Shows the exams as read.
+    void showRows(JsonRows rows);
     void setView(qint64 id, bool on);
 
     AdminApi api_;
     qint64 campusId_;
-    std::optional<JsonRows> rows_;
     QList<std::pair<qint64, bool>> views_;
-    bool busy_ = false;
-    std::optional<QString> failure_;
 
-    QLabel* error_;
-    QProgressBar* progress_;
     GridTable* table_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 // The stored signature and background pictures and the ones picked to replace them.
@@ -68,18 +63,21 @@ class LogoSignatureTab : public QWidget {
 public:
     explicit LogoSignatureTab(AdminApi api, QWidget* parent = nullptr);
 
-    bool isLoaded() const { return loaded_; }
+    bool isLoaded() const;
     PictureBox* signatureBox() const { return signature_; }
     PictureBox* backgroundBox() const { return background_; }
     QPushButton* saveButton() const { return save_; }
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    // Drops the pictures that were stored and shows what the school has.
-    QCoro::Task<void> afterSave(std::optional<PickedImage> signature, std::optional<PickedImage> background);
+    // The pictures a save sends.
+    struct Picks {
+        std::optional<PickedImage> signature;
+        std::optional<PickedImage> background;
+    };
+    // Drops the pictures that were sent: one picked meanwhile stays.
+    void afterSave();
     // Reads whether the pictures sent were stored after the answer was lost.
-    QCoro::Task<void> recheckSaved(std::optional<PickedImage> signature, std::optional<PickedImage> background);
+    QCoro::Task<void> recheckSaved();
     QCoro::Task<void> browse(bool signature);
     void refresh();
 
@@ -88,14 +86,14 @@ private:
     std::optional<QByteArray> storedBackground_;
     std::optional<PickedImage> pickedSignature_;
     std::optional<PickedImage> pickedBackground_;
-    bool loaded_ = false;
-    bool busy_ = false;
+    // What the save under way (or held) sends.
+    Picks sending_;
 
-    QProgressBar* progress_;
     QWidget* boxes_;
     PictureBox* signature_;
     PictureBox* background_;
     QPushButton* save_;
+    RecordEditor* editor_;
 };
 
 class ConfigurationsScreen : public QWidget {

@@ -16,6 +16,8 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QCheckBox>
@@ -72,6 +74,42 @@ AppDropdown::Items settingsOptions(const Json& field, const Json& page, const QS
     return items;
 }
 
+constexpr const char* kCriteriaKey = "discountCriteria";
+
+QString criterionRange(const Json& row) { return settingsText(row, "percentage").trimmed(); }
+
+// A settings page as a save would send it untouched: every value but the secrets (never read
+// back), a switch as "true" or "false", and the fee tariff's discount criteria, trimmed, blank
+// rows left out.
+Json settingsBodyOf(const Json& page, const QString& tab)
+{
+    Json values = Json::object();
+    const Json& stored = member(page, "values");
+    const Json& fields = member(page, "fields");
+    if (fields.is_array())
+        for (const Json& field : fields) {
+            const std::string key = settingsText(field, "key").toStdString();
+            if (member(field, "secret") == Json(true))
+                continue;
+            const QString text = asText(member(stored, key));
+            values[key] =
+                settingsText(field, "kind") == u"bool" ? (text == u"true" ? "true" : "false") : text.toStdString();
+        }
+    if (tab == u"fee-tariff") {
+        Json rows = Json::array();
+        const Json& criteria = member(page, kCriteriaKey);
+        if (criteria.is_array())
+            for (const Json& row : criteria) {
+                const QString percentage = settingsText(row, "percentage").trimmed();
+                const QString discount = settingsText(row, "discount").trimmed();
+                if (!percentage.isEmpty() || !discount.isEmpty())
+                    rows.push_back(Json{{"percentage", percentage.toStdString()}, {"discount", discount.toStdString()}});
+            }
+        values[kCriteriaKey] = rows;
+    }
+    return values;
+}
+
 QLabel* settingsSmallText(const QString& text, ColorRole color)
 {
     QLabel* label = kit::plainLabel(text, nullptr);
@@ -86,16 +124,12 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
 {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
-    errorLabel_ = dangerText(nullptr);
-    errorLabel_->setObjectName(QStringLiteral("settingsError"));
-    column_->addWidget(errorLabel_);
-    progress_ = progressLine(nullptr);
-    column_->addWidget(progress_);
+    // The tab loads under the sign standing in the card's place: what failed, and "Try again".
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    sign->setObjectName(QStringLiteral("settingsSign"));
+    column_->addWidget(sign);
 
-    save_ = zorvane::saveButton([this] {
-        if (!busy_)
-            runDetached(save());
-    });
+    save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("settingsSave"));
     formHolder_ = new QWidget;
     auto* holderColumn = new QVBoxLayout(formHolder_);
@@ -103,16 +137,113 @@ SettingsFormTab::SettingsFormTab(AdminApi api, QString tab, qint64 campusId, boo
     card_ = new SectionCard(QString(), formHolder_, save_);
     column_->addWidget(card_);
     column_->addStretch(1);
-    edits_ = UnsavedEdits::comparing(this, [this] { return formNow(); });
+
+    const QPointer<SettingsFormTab> self(this);
+    const AdminApi shared = api_;
+    const QString tabId = tab_;
+    const qint64 campus = campusId_;
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            co_return std::function<void()>{};
+        co_return co_await self->load();
+    };
+    options.body = [this] { return body(); };
+    // Typed beside what is sent: a secret's text, criteria while switched off, a picture.
+    options.typed = [this] { return formNow(); };
+    // Someone else may have saved these settings since they were loaded: a value this user left
+    // alone goes back as the server holds it now.
+    options.reread = [shared, tabId, campus]() -> QCoro::Task<Json> {
+        AdminApi local = shared;
+        const Json fresh = co_await local.settings().settingsPage(tabId, campus);
+        co_return settingsBodyOf(fresh, tabId);
+    };
+    options.send = [self, shared, tabId, campus](Json sent) -> QCoro::Task<QString> {
+        const std::optional<PickedImage> pick = self ? self->sendingPick_ : std::nullopt;
+        const Json switchedOn = self ? self->switchedOn(sent) : sent;
+        std::optional<JsonRows> criteria;
+        if (switchedOn.contains(kCriteriaKey))
+            criteria = rowsOf(switchedOn, kCriteriaKey);
+        Json values = switchedOn;
+        values.erase(kCriteriaKey);
+        AdminApi local = shared;
+        co_await local.settings().saveSettings(tabId, campus, values, criteria);
+        if (pick) {
+            const QString name = QStringLiteral("founder");
+            co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);
+        }
+        co_return QString();
+    };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->fieldErrors_ = errors;
+        self->showFieldErrors();
+    };
+    // The picture picked when Save was pressed is the one sent.
+    options.onBusy = [self](bool busy) {
+        if (!self)
+            return;
+        if (busy)
+            self->sendingPick_ = self->founderPick_;
+        self->refresh();
+    };
+    options.savedMessage = kSettingsSaved;
+    options.notSavedMessage = QStringLiteral("The settings were not changed.");
+    // After an answer that was lost the tab is read again: a secret is never read back, so the
+    // other values tell.
+    options.holdsSent = [self](const Json& held, const Json& body) {
+        const Json sent = self ? self->switchedOn(body) : body;
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            if (held.contains(it.key()) && held.at(it.key()) != it.value())
+                return false;
+        return true;
+    };
+    options.texts.label = [self](const std::string& key) {
+        if (key == kCriteriaKey)
+            return QStringLiteral("Discount Criteria");
+        const Json& fields = self && self->data_ ? member(*self->data_, "fields") : Json();
+        if (fields.is_array())
+            for (const Json& field : fields)
+                if (settingsText(field, "key").toStdString() == key && !settingsText(field, "label").isEmpty())
+                    return settingsText(field, "label");
+        return QString::fromStdString(key);
+    };
+    // The discount criteria merge row by row: a row is told by its percentage.
+    options.lists = {ListEntries{kCriteriaKey, criterionRange, criterionRange,
+                                 [](const Json& row) { return settingsText(row, "discount"); }}};
+    editor_ = new RecordEditor(this, card_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] { afterSave(); });
     refresh();
-    runDetached(load());
+    runDetached(editor_->load());
+}
+
+bool SettingsFormTab::isLoaded() const
+{
+    return editor_->isLoaded() && data_.has_value();
+}
+
+std::optional<QString> SettingsFormTab::loadError() const
+{
+    if (editor_->sign()->state() != LoadSign::State::Failed)
+        return std::nullopt;
+    return editor_->sign()->errorBox()->messageLabel()->text();
+}
+
+QLabel* SettingsFormTab::errorLabel() const
+{
+    return editor_->sign()->errorBox()->messageLabel();
+}
+
+bool SettingsFormTab::isBusy() const
+{
+    return editor_->isBusy();
 }
 
 Json SettingsFormTab::formNow() const
 {
     Json now = Json::object();
-    for (auto it = values_.cbegin(); it != values_.cend(); ++it)
-        now["value"][it.key().toStdString()] = it.value().toStdString();
     for (auto it = texts_.cbegin(); it != texts_.cend(); ++it)
         now["text"][it.key().toStdString()] = it.value()->text().toStdString();
     Json criteria = Json::array();
@@ -124,66 +255,52 @@ Json SettingsFormTab::formNow() const
     return now;
 }
 
-QCoro::Task<void> SettingsFormTab::load()
+QCoro::Task<std::function<void()>> SettingsFormTab::load()
 {
-    const auto ticket = serial_.next();
-    Alive<SettingsFormTab> self(this);
     AdminApi api = api_;
     const QString tab = tab_;
     const qint64 campus = campusId_;
     const bool founder = showFounder_;
-    Json page;
+    const Json page = co_await api.settings().settingsPage(tab, campus);
     std::optional<QByteArray> picture;
-    std::optional<QString> failure;
-    try {
-        page = co_await api.settings().settingsPage(tab, campus);
-        if (founder) {
-            const QString name = QStringLiteral("founder");
-            picture = co_await api.settings().settingsImage(name);
-        }
-    } catch (const std::exception& e) {
-        failure = failureText(e);
+    if (founder) {
+        const QString name = QStringLiteral("founder");
+        picture = co_await api.settings().settingsImage(name);
     }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        error_ = failure;
-        refresh();
-        co_return;
+    const QPointer<SettingsFormTab> self(this);
+    co_return [self, page, picture] {
+        if (self)
+            self->showRead(page, picture);
+    };
+}
+
+void SettingsFormTab::showRead(const Json& page, std::optional<QByteArray> picture)
+{
+    data_ = page.is_object() ? page : Json::object();
+    founderBytes_ = std::move(picture);
+    const Json& values = member(*data_, "values");
+    values_.clear();
+    for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
+        const QString key = settingsText(field, "key");
+        // A stored secret never reaches the form: its field starts empty on every load.
+        const bool secret = member(field, "secret") == Json(true);
+        values_.insert(key, secret ? QString() : asText(member(values, key.toStdString())));
     }
-    try {
-        data_ = page.is_object() ? page : Json::object();
-        founderBytes_ = picture;
-        const Json& values = member(*data_, "values");
-        values_.clear();
-        for (const Json& field : member(*data_, "fields").is_array() ? member(*data_, "fields") : Json::array()) {
-            const QString key = settingsText(field, "key");
-            // A stored secret never reaches the form: its field starts empty on every load.
-            const bool secret = member(field, "secret") == Json(true);
-            values_.insert(key, secret ? QString() : asText(member(values, key.toStdString())));
-        }
-        criteria_.clear();
-        const Json& rows = member(*data_, "discountCriteria");
-        if (rows.is_array())
-            for (const Json& row : rows)
-                criteria_.push_back({settingsText(row, "percentage"), settingsText(row, "discount")});
-        if (tab_ == u"fee-tariff" && criteria_.empty())
-            criteria_.push_back({});
-        showPage();
-        edits_->settle();
-    } catch (const std::exception& e) {
-        error_ = failureText(e);
-    }
+    criteria_.clear();
+    const Json& rows = member(*data_, "discountCriteria");
+    if (rows.is_array())
+        for (const Json& row : rows)
+            criteria_.push_back({settingsText(row, "percentage"), settingsText(row, "discount")});
+    if (tab_ == u"fee-tariff" && criteria_.empty())
+        criteria_.push_back({});
+    // Secrets to remove were sent, or belong to a tab read afresh.
+    clearSecrets_.clear();
+    showPage();
     refresh();
 }
 
 void SettingsFormTab::refresh()
 {
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    progress_->setVisible(!error_ && !data_);
-    card_->setVisible(!error_ && data_.has_value());
-    save_->setEnabled(!busy_);
     for (const FieldView& field : fields_)
         if (field.control)
             field.control->setEnabled(isEnabled(field));
@@ -433,14 +550,6 @@ QWidget* SettingsFormTab::makeCriteriaTable()
     return criteriaBox_;
 }
 
-void SettingsFormTab::syncCriteria()
-{
-    for (int i = 0; i < int(criteria_.size()) && 2 * i + 1 < criteriaInputs_.size(); ++i) {
-        criteria_[std::size_t(i)].percentage = criteriaInputs_[2 * i]->text();
-        criteria_[std::size_t(i)].discount = criteriaInputs_[2 * i + 1]->text();
-    }
-}
-
 // Makes the criteria rows afresh from `criteria_`, two inputs and a "Delete" for each. Without
 // a table (no "ExamHeldId" field) the rows stay as they came and go out as such.
 void SettingsFormTab::bindCriteria()
@@ -546,12 +655,6 @@ bool SettingsFormTab::isEnabled(const FieldView& field) const
     return true;
 }
 
-void SettingsFormTab::setBusy(bool busy)
-{
-    busy_ = busy;
-    refresh();
-}
-
 QCoro::Task<void> SettingsFormTab::browseFounder()
 {
     Alive<SettingsFormTab> self(this);
@@ -562,77 +665,31 @@ QCoro::Task<void> SettingsFormTab::browseFounder()
     refresh();
 }
 
-namespace {
-
-// The stored values of a settings page in the form a save sends them, for the keys a save sends
-// now: a switch as "true" or "false", any other value as its text. Secrets are never read back.
-Json settingsValuesOf(const Json& page, const Json& sent)
+void SettingsFormTab::syncCriteria()
 {
-    Json values = Json::object();
-    const Json& stored = member(page, "values");
-    const Json& fields = member(page, "fields");
-    if (!fields.is_array())
-        return values;
-    for (const Json& field : fields) {
-        const std::string key = settingsText(field, "key").toStdString();
-        if (!sent.contains(key) || member(field, "secret") == Json(true))
-            continue;
-        const QString text = asText(member(stored, key));
-        values[key] = settingsText(field, "kind") == u"bool" ? (text == u"true" ? "true" : "false") : text.toStdString();
-    }
-    return values;
+    criteria_ = criteriaNow();
 }
 
-constexpr const char* kCriteriaKey = "discountCriteria";
-
-QString criterionRange(const Json& row) { return settingsText(row, "percentage").trimmed(); }
-
-// The discount criteria of a settings page as a save sends them: texts, blank rows left out.
-Json criteriaOf(const Json& page)
+std::vector<SettingsFormTab::Criterion> SettingsFormTab::criteriaNow() const
 {
-    Json rows = Json::array();
-    const Json& stored = member(page, kCriteriaKey);
-    if (stored.is_array())
-        for (const Json& row : stored) {
-            const QString percentage = settingsText(row, "percentage").trimmed();
-            const QString discount = settingsText(row, "discount").trimmed();
-            if (!percentage.isEmpty() || !discount.isEmpty())
-                rows.push_back(Json{{"percentage", percentage.toStdString()}, {"discount", discount.toStdString()}});
-        }
+    std::vector<Criterion> rows = criteria_;
+    for (int i = 0; i < int(rows.size()) && 2 * i + 1 < criteriaInputs_.size(); ++i) {
+        rows[std::size_t(i)].percentage = criteriaInputs_[2 * i]->text();
+        rows[std::size_t(i)].discount = criteriaInputs_[2 * i + 1]->text();
+    }
     return rows;
 }
 
-ConflictTexts settingsConflictTexts(const Json& page)
+Json SettingsFormTab::body() const
 {
-    QHash<QString, QString> labels;
-    const Json& fields = member(page, "fields");
-    if (fields.is_array())
-        for (const Json& field : fields)
-            labels.insert(settingsText(field, "key"), settingsText(field, "label"));
-    ConflictTexts texts;
-    texts.label = [labels](const std::string& key) {
-        const QString name = QString::fromStdString(key);
-        const QString label = labels.value(name);
-        if (key == kCriteriaKey)
-            return QStringLiteral("Discount Criteria");
-        return label.isEmpty() ? name : label;
-    };
-    return texts;
-}
-
-}  // namespace
-
-QCoro::Task<void> SettingsFormTab::save()
-{
-    if (busy_ || !data_)
-        co_return;
-    Alive<SettingsFormTab> self(this);
     Json values = Json::object();
+    if (!data_)
+        return values;
     const Json& secretSet = member(*data_, "secretSet");
     for (const FieldView& field : fields_) {
         const std::string key = field.key.toStdString();
+        const AppTextField* text = texts_.value(field.key);
         if (field.secret) {
-            const AppTextField* text = texts_.value(field.key);
             const QString typed = text ? text->text() : QString();
             if (!typed.isEmpty())
                 values[key] = typed.toStdString();
@@ -644,130 +701,60 @@ QCoro::Task<void> SettingsFormTab::save()
             values[key] = isOn(field.key) ? "true" : "false";
             continue;
         }
-        if (!isEnabled(field))
-            continue;
-        const AppTextField* text = texts_.value(field.key);
         values[key] = (text ? text->text() : values_.value(field.key)).toStdString();
     }
-    syncCriteria();
-    for (Criterion& row : criteria_) {
-        row.percentage = row.percentage.trimmed();
-        row.discount = row.discount.trimmed();
+    if (tab_ == u"fee-tariff") {
+        Json rows = Json::array();
+        for (const Criterion& row : criteriaNow()) {
+            const QString percentage = row.percentage.trimmed();
+            const QString discount = row.discount.trimmed();
+            if (!percentage.isEmpty() || !discount.isEmpty())
+                rows.push_back(Json{{"percentage", percentage.toStdString()}, {"discount", discount.toStdString()}});
+        }
+        values[kCriteriaKey] = rows;
     }
-    std::optional<JsonRows> criteria;
-    if (tab_ == u"fee-tariff" && isOn(QStringLiteral("ApplyDiscount"))) {
-        criteria = JsonRows{};
-        for (const Criterion& row : criteria_)
-            if (!row.percentage.isEmpty() || !row.discount.isEmpty())
-                criteria->push_back(Json{{"percentage", row.percentage.toStdString()}, {"discount", row.discount.toStdString()}});
-    }
-    fieldErrors_.clear();
-    showFieldErrors();
-
-    const AdminApi api = api_;
-    const QString tab = tab_;
-    const qint64 campus = campusId_;
-    const std::optional<PickedImage> pick = founderPick_;
-    // The page as loaded, to tell the values this user changed from those left alone.
-    const Json loaded = *data_;
-    const QPointer<SettingsFormTab> screen(this);
-    // What went out, for the read that tells whether a save whose answer was lost was booked.
-    const auto sentValues = std::make_shared<Json>();
-    const ServerAction action = [api, tab, campus, values, criteria, pick, loaded, screen,
-                                 sentValues]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        // Someone else may have saved these settings since they were loaded: a value this user
-        // left alone goes back as the server holds it now.
-        const Json fresh = co_await local.settings().settingsPage(tab, campus);
-        QWidget* context = screen.data();
-        if (!context)
-            throw SaveCancelled();
-        Json base = settingsValuesOf(loaded, values);
-        Json theirs = settingsValuesOf(fresh, values);
-        Json mine = values;
-        EntryLists lists;
-        // The discount criteria merge row by row: a row is told by its percentage.
-        if (criteria) {
-            const std::string key = kCriteriaKey;
-            base[key] = criteriaOf(loaded);
-            theirs[key] = criteriaOf(fresh);
-            mine[key] = Json(*criteria);
-            lists.append(ListEntries{key, criterionRange, criterionRange,
-                                     [](const Json& row) { return settingsText(row, "discount"); }});
-        }
-        Json merged = co_await mergedForSave(context, base, mine, theirs, settingsConflictTexts(loaded), lists);
-        *sentValues = merged;
-        std::optional<JsonRows> sent;
-        if (criteria) {
-            sent = JsonRows{};
-            for (const Json& row : member(merged, kCriteriaKey))
-                sent->push_back(row);
-            merged.erase(kCriteriaKey);
-        }
-        co_await local.settings().saveSettings(tab, campus, merged, sent);
-        if (pick) {
-            const QString name = QStringLiteral("founder");
-            co_await local.settings().saveSettingsImage(name, pick->bytes, pick->name);
-        }
-    };
-    const QPointer<SettingsFormTab> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = kSettingsSaved;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->fieldErrors_ = errors;
-        guard->showFieldErrors();
-    };
-    // After an answer that was lost the tab is read again: when the school holds what was sent
-    // the save was booked and the tab shows it; otherwise what was typed stays to be saved.
-    options.recheck = [guard, sentValues, pick]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(*sentValues, pick);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    co_await afterSave(pick);
+    return values;
 }
 
-QCoro::Task<void> SettingsFormTab::afterSave(std::optional<PickedImage> pick)
+Json SettingsFormTab::switchedOn(const Json& sent) const
 {
-    if (pick)
-        founderBytes_ = pick->bytes;
+    // The switches as the body holds them decide, as the form's do for what it shows.
+    const auto on = [&sent](const QString& key) { return member(sent, key.toStdString()) == Json("true"); };
+    Json kept = Json::object();
+    for (auto it = sent.begin(); it != sent.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it.key() == kCriteriaKey) {
+            if (on(QStringLiteral("ApplyDiscount")))
+                kept[it.key()] = it.value();
+            continue;
+        }
+        const auto field = std::find_if(fields_.begin(), fields_.end(), [&key](const FieldView& view) { return view.key == key; });
+        bool enabled = true;
+        if (field != fields_.end() && !field->secret && field->kind != u"bool") {
+            QString toggle;
+            if (field->group == u"Apply Library Late Fee")
+                toggle = QStringLiteral("ApplyLibraryLateFee");
+            else if (field->group == u"Apply Exam Base Discount")
+                toggle = QStringLiteral("ApplyDiscount");
+            if (!toggle.isEmpty() && field->key != toggle)
+                enabled = on(toggle);
+            else if (!field->enabledBy.isEmpty())
+                enabled = on(field->enabledBy);
+        }
+        if (enabled)
+            kept[it.key()] = it.value();
+    }
+    return kept;
+}
+
+void SettingsFormTab::afterSave()
+{
     // A picture picked while the save ran was not sent: it stays picked.
-    if (founderPick_ == pick)
+    if (sendingPick_ && founderPick_ == sendingPick_)
         founderPick_.reset();
-    clearSecrets_.clear();
+    sendingPick_.reset();
     refresh();
-    co_await load();
-}
-
-QCoro::Task<void> SettingsFormTab::recheckSaved(Json sent, std::optional<PickedImage> pick)
-{
-    Alive<SettingsFormTab> self(this);
-    AdminApi api = api_;
-    const Json fresh = co_await api.settings().settingsPage(tab_, campusId_);
-    if (!self)
-        co_return;
-    // A secret is never read back: the other values tell.
-    Json held = settingsValuesOf(fresh, sent);
-    if (sent.contains(kCriteriaKey))
-        held[kCriteriaKey] = criteriaOf(fresh);
-    Json asked = sent;
-    for (const FieldView& field : fields_)
-        if (field.secret)
-            asked.erase(field.key.toStdString());
-    if (held == asked) {
-        showSnack(this, kSettingsSaved);
-        co_await afterSave(pick);
-    } else {
-        showSnack(this, QStringLiteral("The settings were not changed."), true);
-    }
+    editor_->startAgain();
 }
 
 }  // namespace zorvane

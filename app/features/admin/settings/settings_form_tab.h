@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,8 +30,8 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class RecordEditor;
 class SectionCard;
-class UnsavedEdits;
 
 class SettingsFormTab : public QWidget {
     Q_OBJECT
@@ -39,9 +40,9 @@ public:
 
     const QString& tab() const { return tab_; }
     qint64 campusId() const { return campusId_; }
-    bool isLoaded() const { return data_.has_value(); }
-    std::optional<QString> loadError() const { return error_; }
-    bool isBusy() const { return busy_; }
+    bool isLoaded() const;
+    std::optional<QString> loadError() const;
+    bool isBusy() const;
 
     // The current value of a field as it will be read on save ("true"/"false", a time text,
     // an option's value).
@@ -49,7 +50,8 @@ public:
     // The group names in the order drawn.
     QStringList groupNames() const;
 
-    QLabel* errorLabel() const { return errorLabel_; }
+    // What failed when the tab could not be read.
+    QLabel* errorLabel() const;
     QPushButton* saveButton() const { return save_; }
     SectionCard* card() const { return card_; }
     PictureBox* founderBox() const { return founder_; }
@@ -71,12 +73,18 @@ private:
         QWidget* control = nullptr;  // what is enabled and disabled
     };
 
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    // Takes in a save that went through: the picture sent is the one stored, the tab is read again.
-    QCoro::Task<void> afterSave(std::optional<PickedImage> pick);
-    // Reads whether `sent` was booked after its answer was lost.
-    QCoro::Task<void> recheckSaved(Json sent, std::optional<PickedImage> pick);
+    // Reads the tab (and the founder picture); answers how to show it.
+    QCoro::Task<std::function<void()>> load();
+    // Shows a tab as read.
+    void showRead(const Json& page, std::optional<QByteArray> picture);
+    // What a save sends: every value but an untyped secret, and the discount criteria of the
+    // fee tariff; send() leaves out what is switched off.
+    Json body() const;
+    // `sent` without the values whose switch it holds off (and the criteria without
+    // "ApplyDiscount"), as the server takes them.
+    Json switchedOn(const Json& sent) const;
+    // A save that went through: the picture sent is the one stored.
+    void afterSave();
     QCoro::Task<void> browseFounder();
     void showPage();
     void refresh();
@@ -84,36 +92,34 @@ private:
     QWidget* fieldBox(const Json& field);
     QWidget* makeCriteriaTable();
     void syncCriteria();
+    // The criteria rows as the inputs hold them.
+    std::vector<Criterion> criteriaNow() const;
     void bindCriteria();
     // What the form holds now, to tell typed work from what was loaded.
     Json formNow() const;
     bool isOn(const QString& key) const;
     bool isEnabled(const FieldView& field) const;
-    void setBusy(bool busy);
 
     AdminApi api_;
     QString tab_;
     qint64 campusId_;
     bool showFounder_;
-    RequestSerial serial_;
 
     std::optional<Json> data_;
-    std::optional<QString> error_;
     QHash<QString, QString> values_;
     QHash<QString, AppTextField*> texts_;  // the editable texts, by field key
     QSet<QString> clearSecrets_;
     std::vector<Criterion> criteria_;
     FieldErrors fieldErrors_;
-    bool busy_ = false;
     std::optional<QByteArray> founderBytes_;
     std::optional<PickedImage> founderPick_;
+    // The picture the save under way sends: one picked meanwhile stays picked.
+    std::optional<PickedImage> sendingPick_;
 
     std::vector<FieldView> fields_;
     QList<QLineEdit*> criteriaInputs_;
     QList<QWidget*> criteriaControls_;  // inputs and buttons, enabled with "ApplyDiscount"
     QVBoxLayout* column_;
-    QLabel* errorLabel_;
-    QProgressBar* progress_;
     SectionCard* card_;
     QWidget* formHolder_;
     QWidget* form_ = nullptr;
@@ -123,7 +129,7 @@ private:
     QVBoxLayout* criteriaRows_ = nullptr;
     QPushButton* criteriaAdd_ = nullptr;
     QLabel* criteriaError_ = nullptr;
-    UnsavedEdits* edits_;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

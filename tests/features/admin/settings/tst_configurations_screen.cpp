@@ -269,7 +269,8 @@ private slots:
         QCOMPARE(bodyText(put), QString(R"({"exams":[{"id":7,"viewAble":false},{"id":3,"viewAble":false},{"id":9,"viewAble":true}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
         f.settle();
-        QCOMPARE(bodyLoads().count("settings/exam-view/list?campusId=1"), 1);  // nothing reloaded
+        // Read when shown and again before the save; nothing after it.
+        QCOMPARE(bodyLoads().count("settings/exam-view/list?campusId=1"), 2);
     }
 
     void examViewWithoutExams_data()
