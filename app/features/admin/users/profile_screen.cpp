@@ -8,6 +8,8 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/save.h"
@@ -130,17 +132,28 @@ private:
 
 }  // namespace
 
-ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
+namespace {
+
+// The profile's own fields as the form sends them, trimmed as typed ones are.
+Json profileValues(const Json& profile)
+{
+    return Json{{"userName", asText(member(profile, "userName")).trimmed().toStdString()},
+                {"email", asText(member(profile, "email")).trimmed().toStdString()},
+                {"phone", asText(member(profile, "phone")).trimmed().toStdString()}};
+}
+
+}  // namespace
+
+ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Profile"));
     column->addWidget(page);
-    errorLabel_ = dangerText(nullptr);
-    errorLabel_->setObjectName(QStringLiteral("profileError"));
-    page->addChild(errorLabel_);
-    progress_ = progressLine(nullptr);
-    page->addChild(progress_);
+    // The own record loads under the sign standing in the cards' place.
+    auto* sign = new LoadSign([this] { runDetached(profileEditor_->load()); });
+    sign->setObjectName(QStringLiteral("profileSign"));
+    page->addChild(sign);
 
     cards_ = new QWidget;
     auto* cardColumn = new QVBoxLayout(cards_);
@@ -172,10 +185,6 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     profileGrid->addWidget(new FieldBox(kProfileFieldWidth, roleBox));
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("profileSave"));
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!saving_)
-            runDetached(save());
-    });
     cardColumn->addWidget(new SectionCard(QStringLiteral("Profile"), profileForm, save_));
 
     auto* passwordForm = new QWidget;
@@ -187,10 +196,6 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
         passwordGrid->addWidget(new FieldBox(kProfileFieldWidth, field));
     changeSave_ = filledSaveButton(QStringLiteral("Save"));
     changeSave_->setObjectName(QStringLiteral("passwordSave"));
-    connect(changeSave_, &QPushButton::clicked, this, [this] {
-        if (!changing_)
-            runDetached(changePassword());
-    });
     cardColumn->addWidget(new SectionCard(QStringLiteral("Password"), passwordForm, changeSave_));
 
     auto* twoFactor = new QWidget;
@@ -220,13 +225,99 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent)
     connect(disable_, &QPushButton::clicked, this, [this] { runDetached(verify(QStringLiteral("TwoFA"), false)); });
     cardColumn->addWidget(new SectionCard(QStringLiteral("Two Factor Authentication"), twoFactor));
 
-    refresh();
-    // What was typed and not saved asks before the page is left.
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        return Json{{"userName", userName_->text().toStdString()}, {"email", email_->text().toStdString()},
-                    {"phone", phone_->text().toStdString()},       {"current", current_->text().toStdString()},
-                    {"password", password_->text().toStdString()}, {"confirm", confirm_->text().toStdString()}};
+    const QPointer<ProfileScreen> self(this);
+    const SharedApi api = api_;
+    RecordEditorOptions profile;
+    profile.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            co_return std::function<void()>{};
+        co_return co_await self->load();
+    };
+    // The password keys stay empty here: a new password goes only with the current one.
+    profile.body = [this] {
+        return profileValues(Json{{"userName", userName_->text().toStdString()},
+                                  {"email", email_->text().toStdString()},
+                                  {"phone", phone_->text().toStdString()}});
+    };
+    // An administrator may have changed this account meanwhile: what the user left alone goes
+    // back as the server holds it now.
+    profile.reread = [api]() -> QCoro::Task<Json> {
+        AdminApi local = apiIn(api);
+        const Json fresh = co_await local.users().myProfile();
+        co_return profileValues(fresh);
+    };
+    profile.send = [api](Json sent) -> QCoro::Task<QString> {
+        Json body = sent;
+        body["password"] = "";
+        body["confirmPassword"] = "";
+        AdminApi local = apiIn(api);
+        co_await local.users().saveMyProfile(body);
+        co_return QString();
+    };
+    profile.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->profileErrors_ = errors;
+        self->showErrors();
+    };
+    profile.onBusy = [self](bool) {
+        if (self)
+            self->refresh();
+    };
+    profile.savedMessage = QStringLiteral("Profile Updated Successfully!!");
+    profile.notSavedMessage = QStringLiteral("The profile was not changed.");
+    profileEditor_ = new RecordEditor(this, cards_, sign, std::move(profile));
+    profileEditor_->setSaveButton(save_);
+
+    RecordEditorOptions password;
+    password.body = [this] {
+        return Json{{"currentPassword", current_->text().toStdString()},
+                    {"password", password_->text().toStdString()},
+                    {"confirmPassword", confirm_->text().toStdString()}};
+    };
+    password.send = [api](Json sent) -> QCoro::Task<QString> {
+        const QString current = asText(member(sent, "currentPassword"));
+        const QString typed = asText(member(sent, "password"));
+        const QString confirm = asText(member(sent, "confirmPassword"));
+        AdminApi local = apiIn(api);
+        co_await local.users().changePassword(confirm, current, typed);
+        co_return QString();
+    };
+    password.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->passwordErrors_ = errors;
+        self->showErrors();
+    };
+    password.savedMessage = QStringLiteral("Password changed successfully.");
+    password.reloadAfterSave = false;
+    // No read tells whether a password was changed: after an answer that was lost the change
+    // stays held, and the user is told to open the page again and check.
+    password.recheck = [](Json) -> QCoro::Task<void> {
+        throw ApiException(kNothingReadAgain);
+        co_return;
+    };
+    passwordEditor_ = new RecordEditor(this, nullptr, nullptr, std::move(password));
+    passwordEditor_->sign()->hide();
+    passwordEditor_->setSaveButton(changeSave_);
+    connect(passwordEditor_, &RecordEditor::saved, this, [this] {
+        for (AppTextField* field : {current_, password_, confirm_})
+            field->setText(QString());
+        passwordEditor_->startAgain();
     });
+    refresh();
+}
+
+bool ProfileScreen::isLoaded() const
+{
+    return profileEditor_->isLoaded();
+}
+
+std::optional<QString> ProfileScreen::loadError() const
+{
+    if (profileEditor_->sign()->state() != LoadSign::State::Failed)
+        return std::nullopt;
+    return profileEditor_->sign()->errorBox()->messageLabel()->text();
 }
 
 void ProfileScreen::showEvent(QShowEvent* event)
@@ -236,16 +327,14 @@ void ProfileScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+        *api_ = *shellApi;
+    runDetached(profileEditor_->load());
 }
 
 void ProfileScreen::refresh()
 {
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    progress_->setVisible(!error_ && !loaded_);
-    cards_->setVisible(!error_ && loaded_);
+    // A code asked for runs under the record's busy flag, and is held with it.
+    const bool sending = profileEditor_ && profileEditor_->isBusy();
     role_->setText(asText(member(profile_, "role")));
     const QString phone = asText(member(profile_, "phone"));
     const bool confirmed = member(profile_, "phoneConfirmed") == Json(true);
@@ -253,13 +342,11 @@ void ProfileScreen::refresh()
     phoneLine_->setText(QStringLiteral("Phone: ") + (phone.isEmpty() ? QStringLiteral("-") : phone));
     statusLine_->setText(QStringLiteral("Status: ") + (confirmed ? QStringLiteral("Verified") : QStringLiteral("Not verified")));
     verify_->setVisible(!confirmed);
-    verify_->setEnabled(!phone.isEmpty() && !sending_);
+    verify_->setEnabled(!phone.isEmpty() && !sending);
     enable_->setVisible(confirmed && !twoFactor);
     disable_->setVisible(confirmed && twoFactor);
-    enable_->setEnabled(!sending_);
-    disable_->setEnabled(!sending_);
-    save_->setEnabled(!saving_);
-    changeSave_->setEnabled(!changing_);
+    enable_->setEnabled(!sending);
+    disable_->setEnabled(!sending);
 }
 
 void ProfileScreen::showErrors()
@@ -272,188 +359,53 @@ void ProfileScreen::showErrors()
     profileShowError(confirm_, passwordErrors_, QStringLiteral("confirmPassword"));
 }
 
-namespace {
-
-// The profile's own fields as the form sends them, trimmed as typed ones are.
-Json profileValues(const Json& profile)
+QCoro::Task<std::function<void()>> ProfileScreen::load()
 {
-    return Json{{"userName", asText(member(profile, "userName")).trimmed().toStdString()},
-                {"email", asText(member(profile, "email")).trimmed().toStdString()},
-                {"phone", asText(member(profile, "phone")).trimmed().toStdString()}};
-}
-
-}  // namespace
-
-QCoro::Task<void> ProfileScreen::load()
-{
-    Alive<ProfileScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json reply;
-    try {
-        if (!api)
-            throw ApiException(kGenericFailure);
-        reply = co_await api->users().myProfile();
-    } catch (const std::exception& error) {
+    AdminApi api = apiIn(api_);
+    const Json reply = co_await api.users().myProfile();
+    const QPointer<ProfileScreen> self(this);
+    co_return [self, reply] {
         if (!self)
-            co_return;
-        const auto* failure = dynamic_cast<const ApiException*>(&error);
-        error_ = failure ? failure->message() : kGenericFailure;
-        refresh();
-        co_return;
-    }
-    if (!self)
-        co_return;
-    error_.reset();
-    profile_ = reply.is_object() ? reply : Json::object();
-    userName_->setText(asText(member(profile_, "userName")));
-    email_->setText(asText(member(profile_, "email")));
-    phone_->setText(asText(member(profile_, "phone")));
-    loaded_ = true;
-    refresh();
-    edits_->settle();
-}
-
-QCoro::Task<void> ProfileScreen::save()
-{
-    Alive<ProfileScreen> self(this);
-    profileErrors_.clear();
-    showErrors();
-    // The password keys stay empty here: a new password goes only with the current one.
-    const Json mine = profileValues(Json{{"userName", userName_->text().trimmed().toStdString()},
-                                         {"email", email_->text().trimmed().toStdString()},
-                                         {"phone", phone_->text().trimmed().toStdString()}});
-    const Json base = profileValues(profile_);
-    const std::optional<AdminApi> api = api_;
-    const QPointer<ProfileScreen> guard(this);
-    // What went out, for the read that tells whether a save whose answer was lost was booked.
-    const auto sent = std::make_shared<Json>(mine);
-    const ServerAction action = [api, base, mine, guard, sent]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        if (!local)
-            throw ApiException(kGenericFailure);
-        // An administrator may have changed this account meanwhile: what the user left alone
-        // goes back as the server holds it now.
-        const Json fresh = co_await local->users().myProfile();
-        if (!guard)
-            throw SaveCancelled();
-        const Json merged = co_await mergedForSave(guard.data(), base, mine, profileValues(fresh));
-        *sent = merged;
-        Json body = merged;
-        body["password"] = "";
-        body["confirmPassword"] = "";
-        co_await local->users().saveMyProfile(body);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Profile Updated Successfully!!");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
             return;
-        guard->profileErrors_ = errors;
-        guard->showErrors();
+        self->profile_ = reply.is_object() ? reply : Json::object();
+        self->userName_->setText(asText(member(self->profile_, "userName")));
+        self->email_->setText(asText(member(self->profile_, "email")));
+        self->phone_->setText(asText(member(self->profile_, "phone")));
+        self->refresh();
     };
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
-            return;
-        guard->saving_ = on;
-        guard->refresh();
-    };
-    // After an answer that was lost the profile is read again: shown when it holds what was
-    // sent, while otherwise what was typed stays to be saved.
-    options.recheck = [guard, api, sent]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        if (!local)
-            throw ApiException(kGenericFailure);
-        const Json fresh = co_await local->users().myProfile();
-        if (!guard)
-            co_return;
-        if (profileValues(fresh) != *sent) {
-            showSnack(guard, QStringLiteral("The profile was not changed."), true);
-            co_return;
-        }
-        showSnack(guard, QStringLiteral("Profile Updated Successfully!!"));
-        co_await guard->load();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await load();
-}
-
-QCoro::Task<void> ProfileScreen::changePassword()
-{
-    Alive<ProfileScreen> self(this);
-    passwordErrors_.clear();
-    showErrors();
-    const QString current = current_->text();
-    const QString password = password_->text();
-    const QString confirm = confirm_->text();
-    const std::optional<AdminApi> api = api_;
-    const ServerAction action = [api, current, password, confirm]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        if (!local)
-            throw ApiException(kGenericFailure);
-        co_await local->users().changePassword(confirm, current, password);
-    };
-    const QPointer<ProfileScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Password changed successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->passwordErrors_ = errors;
-        guard->showErrors();
-    };
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
-            return;
-        guard->changing_ = on;
-        guard->refresh();
-    };
-    // No read tells whether a password was changed: after an answer that was lost the change
-    // stays held, and the user is told to open the page again and check.
-    options.recheck = []() -> QCoro::Task<void> {
-        throw ApiException(kNothingReadAgain);
-        co_return;
-    };
-    const bool changed = co_await guarded(this, busy, action, options);
-    if (!changed || !self)
-        co_return;
-    for (AppTextField* field : {current_, password_, confirm_})
-        field->setText(QString());
-    edits_->settle();
 }
 
 QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
 {
     Alive<ProfileScreen> self(this);
-    const std::optional<AdminApi> api = api_;
-    if (!api)
+    if (!*api_)
         co_return;
+    const AdminApi api = **api_;
     auto reply = std::make_shared<QString>();
     const ServerAction action = [api, type, reply]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        *reply = co_await local->users().sendCode(type);
-    };
-    const auto busy = [self](bool on) {
-        if (!self)
-            return;
-        self->sending_ = on;
-        self->refresh();
+        AdminApi local = api;
+        *reply = co_await local.users().sendCode(type);
     };
     GuardOptions options;
     // Held on a lost answer until the profile has been read again.
-    options.recheck = recheckThrough(this, &ProfileScreen::load, &ProfileScreen::error_);
-    const bool sent = co_await guarded(this, busy, action, options);
+    const QPointer<RecordEditor> editor = profileEditor_;
+    options.recheck = [editor]() -> QCoro::Task<void> {
+        if (!editor)
+            throw ApiException(kNothingReadAgain);
+        co_await editor->recheck();
+    };
+    const bool sent = co_await profileEditor_->run(action, options);
     if (!sent || !self)
         co_return;
     showSnack(this, *reply);
-    QPointer<ProfileCodeDialog> dialog = new ProfileCodeDialog(window(), *api, type, twoFa);
+    QPointer<ProfileCodeDialog> dialog = new ProfileCodeDialog(window(), api, type, twoFa);
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if (dialog)
         dialog->deleteLater();
     if (self && result == QDialog::Accepted)
-        co_await load();
+        co_await profileEditor_->load();
 }
 
 }  // namespace zorvane

@@ -5,10 +5,12 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -17,7 +19,7 @@ class QPushButton;
 
 namespace zorvane {
 
-class UnsavedEdits;
+class RecordEditor;
 
 class AppTextField;
 
@@ -26,33 +28,26 @@ class ProfileScreen : public QWidget {
 public:
     explicit ProfileScreen(QWidget* parent = nullptr);
 
-    bool isLoaded() const { return loaded_; }
-    std::optional<QString> loadError() const { return error_; }
+    bool isLoaded() const;
+    std::optional<QString> loadError() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    QCoro::Task<void> changePassword();
+    // Reads the own record; answers how to show it.
+    QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> verify(QString type, bool twoFa);
     void refresh();
     void showErrors();
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
     Json profile_ = Json::object();
     FieldErrors profileErrors_;
     FieldErrors passwordErrors_;
-    bool loaded_ = false;
-    bool saving_ = false;
-    bool changing_ = false;
-    bool sending_ = false;  // a code is asked for, or held after its answer was lost
-    std::optional<QString> error_;
 
-    QLabel* errorLabel_;
-    QProgressBar* progress_;
     QWidget* cards_;
     AppTextField* userName_;
     AppTextField* email_;
@@ -68,7 +63,9 @@ private:
     QPushButton* verify_;
     QPushButton* enable_;
     QPushButton* disable_;
-    UnsavedEdits* edits_ = nullptr;
+    // The own record, and the password change beside it.
+    RecordEditor* profileEditor_ = nullptr;
+    RecordEditor* passwordEditor_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -4,6 +4,8 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/users/profile_screen.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
@@ -183,8 +185,16 @@ private slots:
         screen = f.open(new ProfileScreen);
         const QString down("The school server had a problem (code 500). Please try again shortly.");
         QTRY_COMPARE(screen->loadError(), std::optional<QString>(down));
-        QCOMPARE(line("profileError"), down);
+        auto* sign = screen->findChild<LoadSign*>("profileSign");
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), down);
+        QVERIFY(sign->errorBox()->isVisible());
         QVERIFY(!buttonOf(screen, "Verify")->isVisible());
+        // "Try again" reads the profile again, and the cards come.
+        f.server->onAdmin("GET", "me/profile", FakeReply::json(200, Json{{"userName", "sara"}, {"phone", "0300"}}));
+        buttonOf(sign, "Try again")->click();
+        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(buttonOf(screen, "Verify")->isVisible());
+        QCOMPARE(field("userName")->text(), QString("sara"));
     }
 };
 
