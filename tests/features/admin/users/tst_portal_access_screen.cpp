@@ -4,6 +4,7 @@
 #include "../fees/fee_setup_fixture.h"
 
 #include "features/admin/users/portal_access_screen.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/fake_file_dialogs.h"
@@ -347,8 +348,17 @@ private slots:
     {
         f.server->onAdmin("GET", "portal-access/classes", FakeReply::json(500, Json{{"message", "Down."}}));
         open();
-        QTRY_COMPARE(shownError(), QString("The school server had a problem (code 500). Please try again shortly."));
+        // Said under the drop-down, with "Try again"; "All" stays to choose.
+        auto* line = screen->findChild<ChoiceFailure*>("portalClassError");
+        QTRY_VERIFY(line->failed());
+        QCOMPARE(line->messageLabel()->text(),
+                 QString("The classes could not be loaded. The school server had a problem (code 500). Please try again shortly."));
         QCOMPARE(screen->findChild<AppDropdown*>("portalClass")->comboBox()->count(), 1);
+        f.server->onAdmin("GET", "portal-access/classes",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 31}, {"name", "Grade 3 - A"}}})}}));
+        line->retryButton()->click();
+        QTRY_COMPARE(screen->findChild<AppDropdown*>("portalClass")->comboBox()->count(), 2);
+        QVERIFY(!line->failed());
     }
 };
 
