@@ -66,16 +66,14 @@ QString applicationStatusText(const Json& status)
     return status == Json(true) ? QStringLiteral("Approved") : QStringLiteral("Not Approved");
 }
 
-ApproveAppScreen::ApproveAppScreen(QWidget* parent) : QWidget(parent), comment_(new TextController({}, this))
+ApproveAppScreen::ApproveAppScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), list_(std::make_shared<RecordListHandle>()),
+      comment_(new TextController({}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Approve Application List"));
     column->addWidget(page);
-
-    error_ = dangerText(nullptr);
-    error_->setObjectName(QStringLiteral("loadError"));
-    page->addChild(error_);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -85,12 +83,11 @@ ApproveAppScreen::ApproveAppScreen(QWidget* parent) : QWidget(parent), comment_(
                                 .width = kApprovalCommentWidth});
     comment->child()->setObjectName(QStringLiteral("comment"));
     bodyColumn->addWidget(comment);
-    loading_ = new LoadSign([this] { runDetached(load()); });
-    bodyColumn->addWidget(loading_);
-    table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Applicant"), QStringLiteral("From"),
-                            QStringLiteral("To"), QStringLiteral("Action")});
-    table_->hide();
-    bodyColumn->addWidget(table_);
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(listHolder_);
     page->addChild(new SectionCard(QStringLiteral("Approve Application List"), body));
 }
 
@@ -100,97 +97,73 @@ void ApproveAppScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("S.No"), QStringLiteral("Applicant"), QStringLiteral("From"),
+                       QStringLiteral("To"), QStringLiteral("Action")};
+    options.searchable = false;
+    options.paged = false;
+    const SharedApi api = api_;
+    options.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        co_return co_await local.settings().applications();
+    });
+    const QPointer<ApproveAppScreen> self(this);
+    options.rowBuilder = [self](const Json& row, int index) {
+        return self ? self->rowOf(row, index) : std::vector<TableCell>{};
+    };
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("applicationList"));
 }
 
-void ApproveAppScreen::showRows()
+std::optional<JsonRows> ApproveAppScreen::rows() const
 {
-    if (!rows_)
-        return;
-    std::vector<GridTable::Row> cells;
-    int position = 0;
-    for (const Json& row : *rows_) {
-        TableCell action = TableCell::control([this, row]() -> QWidget* {
-            auto* cell = new QWidget;
-            auto* flow = new FlowLayout(cell, kApprovalActionGap, kApprovalActionGap);
-            flow->setContentsMargins(0, 0, 0, 0);
-            flow->setLineAlignment(Qt::AlignVCenter);  // the chip on the buttons' line
-            flow->addWidget(approvalChip(member(row, "status")));
-            auto* approve = actionButton(QStringLiteral("Approve"), QString(), ButtonKind::Success);
-            auto* refuse = actionButton(QStringLiteral("Not Approve"), QString(), ButtonKind::Danger);
-            connect(approve, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, true)); });
-            connect(refuse, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, false)); });
-            flow->addWidget(approve);
-            flow->addWidget(refuse);
-            return cell;
-        });
-        cells.push_back({QString::number(++position), asText(member(row, "employeeName")),
-                         applicationMonthText(member(row, "dateFrom")), applicationMonthText(member(row, "dateTo")),
-                         action});
-    }
-    table_->setRows(std::move(cells));
-    loading_->setDone();
-    table_->show();
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
 }
 
-QCoro::Task<void> ApproveAppScreen::load()
+std::vector<TableCell> ApproveAppScreen::rowOf(const Json& row, int index)
 {
-    const auto ticket = serial_.next();
-    Alive<ApproveAppScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        rows = co_await api->settings().applications();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    lastFailure_ = failure;
-    if (failure) {
-        // Before the first rows, the failure stands in their place with "Try again"; after
-        // them, a later successful load leaves the message standing.
-        if (!rows_) {
-            loading_->setFailed(*failure);
-            co_return;
-        }
-        error_->setText(*failure);
-        error_->show();
-        co_return;
-    }
-    rows_ = std::move(rows);
-    showRows();
+    TableCell action = TableCell::control([this, row]() -> QWidget* {
+        auto* cell = new QWidget;
+        auto* flow = new FlowLayout(cell, kApprovalActionGap, kApprovalActionGap);
+        flow->setContentsMargins(0, 0, 0, 0);
+        flow->setLineAlignment(Qt::AlignVCenter);  // the chip on the buttons' line
+        flow->addWidget(approvalChip(member(row, "status")));
+        auto* approve = actionButton(QStringLiteral("Approve"), QString(), ButtonKind::Success);
+        auto* refuse = actionButton(QStringLiteral("Not Approve"), QString(), ButtonKind::Danger);
+        connect(approve, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, true)); });
+        connect(refuse, &QPushButton::clicked, this, [this, row] { runDetached(decide(row, false)); });
+        flow->addWidget(approve);
+        flow->addWidget(refuse);
+        return cell;
+    });
+    return {QString::number(index + 1), asText(member(row, "employeeName")), applicationMonthText(member(row, "dateFrom")),
+            applicationMonthText(member(row, "dateTo")), action};
 }
 
 QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
 {
     const qint64 id = asInt(member(row, "id"));
     // Decisions are not asked about first, so a second press must not send the same one again.
-    if (!api_ || deciding_.contains(id))
+    if (!*api_ || deciding_.contains(id))
         co_return;
     // The comment stays for the decisions after this one.
     const QString comment = comment_->text().trimmed();
-    const AdminApi api = *api_;
+    const SharedApi api = api_;
     const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
-        AdminApi own = api;
+        AdminApi own = apiIn(api);
         co_await own.settings().decideApplication(id, approve, comment);
     };
     const std::optional<QString> done =
         approve ? QStringLiteral("Application is Approved.") : QStringLiteral("Application is not accepted.");
-    Alive<ApproveAppScreen> self(this);
     const auto busy = busyFor(this, &ApproveAppScreen::deciding_, id);
     GuardOptions options;
     options.done = done;
-    // Held on a lost answer until the applications have been read again.
-    options.recheck = recheckThrough(this, &ApproveAppScreen::load, &ApproveAppScreen::lastFailure_);
+    // After an answer that was lost the applications are read again (the default).
+    const auto list = list_;
     const bool decided = co_await guarded(this, busy, action, options);
-    if (decided && self)
-        runDetached(load());
+    if (decided)
+        co_await list->reload();
 }
 
 }  // namespace zorvane

@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 #include "core/support/async.h"
 
 #include <QSet>
@@ -11,7 +12,9 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 
@@ -31,27 +34,24 @@ class ApproveAppScreen : public QWidget {
 public:
     explicit ApproveAppScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& rows() const { return rows_; }
+    // The applications on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
     QCoro::Task<void> decide(Json row, bool approve);
-    void showRows();
+    std::vector<TableCell> rowOf(const Json& row, int index);
 
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
+    // Shared with the requests under way, which may outlive the screen.
+    SharedApi api_;
+    std::shared_ptr<RecordListHandle> list_;
     bool started_ = false;
-    std::optional<JsonRows> rows_;
     QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
-    std::optional<QString> lastFailure_;  // of the last load, while the rows it read are not shown
 
     TextController* comment_;
-    QLabel* error_;
-    LoadSign* loading_;
-    GridTable* table_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -47,6 +47,10 @@ inline QList<RecordPage> settingsPages()
          .editField = "companyName",
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); }},
         {.name = "Sessions", .location = "/settings/sessions", .title = "Add Academic Session", .list = "sessions"},
+        {.name = "Approve Application",
+         .location = "/settings/approve-app",
+         .title = "Approve Application List",
+         .list = "school/applications"},
         // The first tab of the configuration ("General"): the minutes after which a student is
         // marked absent.
         {.name = "Settings",
