@@ -235,6 +235,10 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
         if (!options.holdIn)
             options.holdIn = page_;
     }
+    // "Reload and check" stands before this editor's own Save, on a page of several (a card
+    // each), rather than before the first Save the page has disabled.
+    if (!options.holdIn && save_ && save_->parentWidget())
+        options.holdIn = save_->parentWidget();
     co_return co_await guarded(context, busy, std::move(action), std::move(options));
 }
 

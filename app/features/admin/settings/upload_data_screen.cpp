@@ -9,6 +9,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -210,7 +211,79 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
     resultGrid->addWidget(new FieldBox(kUploadNoteWidth, resultArea(Kind::Result)));
     page->addChild(buildCard(Kind::Result, QStringLiteral("Download Result Sample Sheet"), results));
 
+    for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
+        makeEditor(kind);
     showChoices();
+}
+
+void UploadDataScreen::makeEditor(Kind kind)
+{
+    const QPointer<UploadDataScreen> self(this);
+    RecordEditorOptions options;
+    // The sheet chosen and the criteria are the card's work.
+    options.body = [this, kind] {
+        Json body = criteria(kind);
+        const std::optional<PickedFile>& file = card(kind).file;
+        body["file"] = file ? file->name.toStdString() : std::string();
+        return body;
+    };
+    options.send = [self, kind](Json sent) -> QCoro::Task<QString> {
+        if (!self)
+            throw ApiException(kGenericFailure);
+        co_return co_await self->upload(kind, std::move(sent));
+    };
+    // The server's answer (rows imported) shows in the card, as does a refusal.
+    options.showAnswer = [self, kind](const QString& answer) {
+        if (!self)
+            return;
+        self->card(kind).result = answer;
+        self->showCard(kind);
+    };
+    options.onRefusal = [self, kind](const QString& message, const FieldErrors&) {
+        if (!self)
+            return;
+        self->card(kind).failure = message;
+        self->showCard(kind);
+    };
+    options.onBusy = [self, kind](bool busy) {
+        if (!self)
+            return;
+        if (busy) {
+            self->card(kind).result.reset();
+            self->card(kind).failure.reset();
+        }
+        self->showCard(kind);
+    };
+    // The sheet stays chosen after its upload; after an answer that was lost the upload is held
+    // until the page is opened again: no read tells what a sheet imported.
+    options.reloadAfterSave = false;
+    Card& c = card(kind);
+    c.editor = new RecordEditor(this, nullptr, nullptr, std::move(options));
+    c.editor->sign()->hide();
+    c.editor->setSaveButton(c.upload);
+}
+
+bool UploadDataScreen::isRunning(Kind kind) const
+{
+    return card(kind).editor && card(kind).editor->isBusy();
+}
+
+Json UploadDataScreen::criteria(Kind kind) const
+{
+    const auto id = [](const std::optional<qint64>& value) { return value ? Json(*value) : Json(); };
+    switch (kind) {
+    case Kind::Student:
+        // A class or section that is not sent leaves the choice to the sheet.
+        return Json{{"campusId", id(studentCampusId_)},
+                    {"sessionId", id(sessionId_)},
+                    {"classId", selectClass_ ? id(classId_) : Json()},
+                    {"sectionId", selectClass_ && selectSection_ ? id(sectionId_) : Json()}};
+    case Kind::Employee:
+        return Json{{"campusId", id(employeeCampusId_)}};
+    case Kind::Result:
+        return Json{{"campusId", id(resultCampusId_)}, {"classId", id(resultClassId_)}, {"examHeldId", id(examHeldId_)}};
+    }
+    return Json::object();
 }
 
 QWidget* UploadDataScreen::buildCard(Kind kind, const QString& sampleLabel, QWidget* fields)
@@ -221,7 +294,6 @@ QWidget* UploadDataScreen::buildCard(Kind kind, const QString& sampleLabel, QWid
     Card& c = card(kind);
     c.upload = actionButton(QStringLiteral("Upload and Save"), QStringLiteral("save"), ButtonKind::Filled);
     c.upload->setObjectName(QString::fromLatin1(uploadKindName(kind)) + QStringLiteral("Upload"));
-    connect(c.upload, &QPushButton::clicked, this, [this, kind] { runDetached(run(kind)); });
     auto* actions = new QWidget;
     auto* flow = new FlowLayout(actions, kUploadActionGap, kUploadActionGap);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -337,7 +409,8 @@ void UploadDataScreen::showCard(Kind kind)
 {
     Card& c = card(kind);
     c.fileButton->setText(c.file ? c.file->name : QStringLiteral("Choose the Excel sheet"));
-    c.upload->setEnabled(isReady(kind) && !c.running);
+    if (c.editor)
+        c.editor->setCanSave(isReady(kind));
     c.resultLabel->setText(c.result.value_or(QString()));
     c.resultLabel->setVisible(c.result.has_value());
     c.failureLabel->setText(c.failure.value_or(QString()));
@@ -422,52 +495,34 @@ QCoro::Task<void> UploadDataScreen::pickFile(Kind kind)
     showCard(kind);
 }
 
-QCoro::Task<void> UploadDataScreen::run(Kind kind)
+QCoro::Task<QString> UploadDataScreen::upload(Kind kind, Json sent)
 {
-    if (!api_ || !isReady(kind) || card(kind).running)
-        co_return;
-    Card& c = card(kind);
-    c.running = true;
-    c.result.reset();
-    c.failure.reset();
-    showCard(kind);
-    const PickedFile file = *c.file;
+    if (!api_ || !card(kind).file)
+        throw ApiException(kGenericFailure);
+    const PickedFile file = *card(kind).file;
     AdminApi api = *api_;
-    Alive<UploadDataScreen> self(this);
-    QString answer;
-    std::optional<QString> failure;
-    try {
-        if (kind == Kind::Student) {
-            const qint64 campus = *studentCampusId_;
-            const qint64 session = *sessionId_;
-            // A class or section that is not sent leaves the choice to the sheet.
-            const std::optional<qint64> classId = selectClass_ ? classId_ : std::nullopt;
-            const std::optional<qint64> sectionId = selectClass_ && selectSection_ ? sectionId_ : std::nullopt;
-            StudentsApi studentsApi = api.students();
-            answer = co_await studentsApi.importStudents(file.bytes, file.name, campus, classId, sectionId, session);
-        } else if (kind == Kind::Employee) {
-            const qint64 campus = *employeeCampusId_;
-            SettingsApi settings = api.settings();
-            answer = co_await settings.importEmployees(file.bytes, file.name, campus);
-        } else {
-            const qint64 campus = *resultCampusId_;
-            const qint64 classId = *resultClassId_;
-            const qint64 held = *examHeldId_;
-            SettingsApi settings = api.settings();
-            answer = co_await settings.importResults(file.bytes, file.name, campus, classId, held);
-        }
-    } catch (const std::exception& e) {
-        failure = failureText(e);
+    const auto id = [&sent](const char* key) -> std::optional<qint64> {
+        const Json& value = member(sent, key);
+        return value.is_number_integer() ? std::optional<qint64>(value.get<qint64>()) : std::nullopt;
+    };
+    if (kind == Kind::Student) {
+        const qint64 campus = id("campusId").value_or(0);
+        const qint64 session = id("sessionId").value_or(0);
+        const std::optional<qint64> classId = id("classId");
+        const std::optional<qint64> sectionId = id("sectionId");
+        StudentsApi studentsApi = api.students();
+        co_return co_await studentsApi.importStudents(file.bytes, file.name, campus, classId, sectionId, session);
     }
-    if (!self)
-        co_return;
-    Card& done = card(kind);
-    if (failure)
-        done.failure = failure;
-    else
-        done.result = answer;
-    done.running = false;
-    showCard(kind);
+    if (kind == Kind::Employee) {
+        const qint64 campus = id("campusId").value_or(0);
+        SettingsApi settings = api.settings();
+        co_return co_await settings.importEmployees(file.bytes, file.name, campus);
+    }
+    const qint64 campus = id("campusId").value_or(0);
+    const qint64 classId = id("classId").value_or(0);
+    const qint64 held = id("examHeldId").value_or(0);
+    SettingsApi settings = api.settings();
+    co_return co_await settings.importResults(file.bytes, file.name, campus, classId, held);
 }
 
 QCoro::Task<void> UploadDataScreen::sample(Kind kind)

@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class RecordEditor;
+
 class UploadDataScreen : public QWidget {
     Q_OBJECT
 public:
@@ -32,7 +34,7 @@ public:
 
     // Whether the card's upload can start: its file and criteria are chosen.
     bool isReady(Kind kind) const;
-    bool isRunning(Kind kind) const { return card(kind).running; }
+    bool isRunning(Kind kind) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,7 +43,8 @@ private:
     // What each card keeps of its last upload, and the controls that show it.
     struct Card {
         std::optional<PickedFile> file;
-        bool running = false;
+        // Sends the card's sheet: its busy flag, its hold after an answer that was lost.
+        RecordEditor* editor = nullptr;
         std::optional<QString> result;
         std::optional<QString> failure;
         QPushButton* fileButton = nullptr;
@@ -59,7 +62,11 @@ private:
     QCoro::Task<void> load();
     QCoro::Task<void> loadMonths();
     QCoro::Task<void> pickFile(Kind kind);
-    QCoro::Task<void> run(Kind kind);
+    // What the card's upload sends with its sheet.
+    Json criteria(Kind kind) const;
+    // Sends the card's sheet with `sent` criteria; answers the server's message.
+    QCoro::Task<QString> upload(Kind kind, Json sent);
+    void makeEditor(Kind kind);
     QCoro::Task<void> sample(Kind kind);
     void showChoices();
     void showCard(Kind kind);
