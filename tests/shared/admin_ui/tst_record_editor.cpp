@@ -110,6 +110,26 @@ struct Page {
     void open() { runDetached(editor->load()); }
 };
 
+// A bare page with a name field and its Save, for an editor a case makes itself.
+struct BarePage {
+    QWidget window;
+    QPointer<QWidget> page = new QWidget(&window);
+    QVBoxLayout* column = new QVBoxLayout(page);
+    QLineEdit* name = new QLineEdit;
+    QPushButton* save = new QPushButton(QStringLiteral("Save"));
+    QStringList snacks;
+
+    BarePage()
+    {
+        window.resize(800, 600);
+        (new QVBoxLayout(&window))->addWidget(page);
+        column->addWidget(name);
+        column->addWidget(save);
+        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                         [this](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+    }
+};
+
 }  // namespace
 
 class RecordEditorTest : public QObject {
@@ -322,9 +342,6 @@ private slots:
         QVERIFY(p.save->isEnabled());
     }
 
-    // A new record has nothing of its own to read again: after a lost answer the lists of the
-    // page are read, and the hold ends only once they have come; with no list on the page it
-    // stays, saying so.
     // A save whose answer is for the page (a password the server made up): it shows there and
     // in no snack; when the page has gone before the answer, it shows nowhere.
     void aSavesAnswerShowsOnThePageOnly_data()
@@ -336,18 +353,9 @@ private slots:
     void aSavesAnswerShowsOnThePageOnly()
     {
         QFETCH(bool, leave);
-        QWidget window;
-        window.resize(800, 600);
-        QPointer<QWidget> page = new QWidget(&window);
-        (new QVBoxLayout(&window))->addWidget(page);
-        auto* column = new QVBoxLayout(page);
-        auto* name = new QLineEdit;
-        column->addWidget(name);
-        auto* save = new QPushButton(QStringLiteral("Save"));
-        column->addWidget(save);
-        QStringList snacks;
-        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                         [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        BarePage p;
+        QLineEdit* name = p.name;
+        QPushButton* save = p.save;
         // The server answers when the gate is pressed.
         QPushButton gate;
         const QPointer<QPushButton> opens(&gate);
@@ -362,14 +370,14 @@ private slots:
         };
         options.showAnswer = [answered](const QString& answer) { *answered << answer; };
         options.reloadAfterSave = false;
-        auto* editor = new RecordEditor(page, name, new LoadSign({}, page), std::move(options));
+        auto* editor = new RecordEditor(p.page, name, new LoadSign({}, p.page), std::move(options));
         editor->setSaveButton(save);
-        window.show();
+        p.window.show();
         name->setText("Ali");
         QTest::mouseClick(save, Qt::LeftButton);
         QTRY_VERIFY(!save->isEnabled());
         if (leave)
-            delete page.data();
+            delete p.page.data();
         gate.click();
         QTRY_VERIFY(*finished);
         if (leave) {
@@ -378,9 +386,12 @@ private slots:
             QTRY_VERIFY(save->isEnabled());
             QCOMPARE(*answered, QStringList{"The password is Kite-42."});
         }
-        QVERIFY2(snacks.isEmpty(), qPrintable(snacks.join(", ")));
+        QVERIFY2(p.snacks.isEmpty(), qPrintable(p.snacks.join(", ")));
     }
 
+    // A new record has nothing of its own to read again: after a lost answer the lists of the
+    // page are read, and the hold ends only once they have come; with no list on the page it
+    // stays, saying so.
     void aNewRecordsHoldReadsThePagesLists_data()
     {
         QTest::addColumn<bool>("withList");
@@ -390,18 +401,12 @@ private slots:
     void aNewRecordsHoldReadsThePagesLists()
     {
         QFETCH(bool, withList);
-        QWidget window;
-        window.resize(800, 600);
-        auto* page = new QWidget(&window);
-        (new QVBoxLayout(&window))->addWidget(page);
-        auto* column = new QVBoxLayout(page);
-        auto* name = new QLineEdit;
-        column->addWidget(name);
-        auto* save = new QPushButton(QStringLiteral("Save"));
-        column->addWidget(save);
-        QStringList snacks;
-        QObject::connect(SnackHost::of(&window), &SnackHost::shown, &window,
-                         [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+        BarePage p;
+        QWidget* page = p.page;
+        QVBoxLayout* column = p.column;
+        QLineEdit* name = p.name;
+        QPushButton* save = p.save;
+        QStringList& snacks = p.snacks;
         const auto listFails = std::make_shared<bool>(false);
         const auto listLoads = std::make_shared<int>(0);
         if (withList) {
@@ -428,7 +433,7 @@ private slots:
         };
         auto* editor = new RecordEditor(page, name, new LoadSign({}, page), std::move(options));
         editor->setSaveButton(save);
-        window.show();
+        p.window.show();
         if (withList)
             QTRY_COMPARE(*listLoads, 1);
 

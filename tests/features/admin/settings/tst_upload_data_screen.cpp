@@ -4,12 +4,15 @@
 // sample sheets (saved, missing, failing).
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/settings/upload_data_screen.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -329,6 +332,46 @@ private slots:
         QCOMPARE(button("employeeFile")->text(), QString("staff.xlsx"));
         QVERIFY(button("employeeUpload")->isEnabled());
         QVERIFY(f.snacks.isEmpty());
+    }
+
+    // An import whose outcome is unknown may have filed every row of the sheet: it is held, the
+    // same press sends nothing, and "Reload and check" cannot tell (no read shows what a sheet
+    // imported), so it stays held until the page is opened again.
+    void anUploadWhoseAnswerWasLostIsHeld_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
+        QTest::newRow("HTML 200") << FakeReply::text(200, "<html>Sign in to the network</html>", "text/html")
+                                  << "The school server sent an unexpected answer" + tail;
+        QTest::newRow("504") << FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
+                             << "The school server did not answer (code 504)" + tail;
+        QTest::newRow("broken after sending")
+            << FakeReply::drop() << "The connection to the school server broke after this was sent" + tail;
+    }
+    void anUploadWhoseAnswerWasLostIsHeld()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        f.server->onAdmin("POST", "employees/import", reply);
+        open();
+        pickFile("employee", "staff.xlsx");
+        QTest::mouseClick(button("employeeUpload"), Qt::LeftButton);
+        QTRY_VERIFY(f.snacks.contains("error: " + message));
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        // It stands in the employee card, before its Upload and Save.
+        QCOMPARE(reload->parentWidget(), button("employeeUpload")->parentWidget());
+        QVERIFY(!button("employeeUpload")->isEnabled());
+        QVERIFY(button("studentSample")->isEnabled());
+        QTest::mouseClick(button("employeeUpload"), Qt::LeftButton);
+        f.snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + kNothingReadAgain});
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(!button("employeeUpload")->isEnabled());
+        QCOMPARE(f.sent("POST", "employees/import").size(), 1);
+        QVERIFY(!label("employeeResult")->isVisibleTo(screen));
     }
 
     void samplesAreSavedUnderTheirNames_data()
