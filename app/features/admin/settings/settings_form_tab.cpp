@@ -257,6 +257,8 @@ Json SettingsFormTab::formNow() const
 
 QCoro::Task<std::function<void()>> SettingsFormTab::load()
 {
+    // Taken before the first wait: the page may be gone when the answer comes.
+    const QPointer<SettingsFormTab> self(this);
     AdminApi api = api_;
     const QString tab = tab_;
     const qint64 campus = campusId_;
@@ -267,7 +269,6 @@ QCoro::Task<std::function<void()>> SettingsFormTab::load()
         const QString name = QStringLiteral("founder");
         picture = co_await api.settings().settingsImage(name);
     }
-    const QPointer<SettingsFormTab> self(this);
     co_return [self, page, picture] {
         if (self)
             self->showRead(page, picture);

@@ -361,9 +361,10 @@ void ProfileScreen::showErrors()
 
 QCoro::Task<std::function<void()>> ProfileScreen::load()
 {
+    // Taken before the first wait: the page may be gone when the answer comes.
+    const QPointer<ProfileScreen> self(this);
     AdminApi api = apiIn(api_);
     const Json reply = co_await api.users().myProfile();
-    const QPointer<ProfileScreen> self(this);
     co_return [self, reply] {
         if (!self)
             return;

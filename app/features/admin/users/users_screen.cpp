@@ -322,11 +322,12 @@ void UsersScreen::pickEmployee(const Json& row)
 
 QCoro::Task<std::function<void()>> UsersScreen::loadForm()
 {
+    // Taken before the first wait: the page may be gone when the answer comes.
+    const QPointer<UsersScreen> self(this);
     std::optional<AdminApi> api = this->api();
     if (!api)
         throw ApiException(kGenericFailure);
     const Json reply = co_await api->users().userForm();
-    const QPointer<UsersScreen> self(this);
     co_return [self, reply] {
         if (!self)
             return;

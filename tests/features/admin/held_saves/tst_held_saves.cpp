@@ -578,6 +578,15 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               press(page, "Save");
           },
           .again = pressHeld("Save")}},
+        {"user",
+         {.location = "/users", .endpoint = "users", .read = "users",
+          .send = [](QWidget* page) {
+              typeInto(page, "userName", "clerk.two");
+              typeInto(page, "password", "secret1");
+              typeInto(page, "confirmPassword", "secret1");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"own profile",
          {.location = "/profile", .method = "PUT", .endpoint = "me/profile", .read = "me/profile",
           .send = [](QWidget* page) {
