@@ -326,8 +326,10 @@ void sendFirstEventRow(QWidget* page)
         QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
         pickFirst(screen->picker()->classDrop());
         pickFirst(screen->picker()->sectionDrop());
-        if (screen->kind() == EventKind::DateSheet)
+        if (screen->kind() == EventKind::DateSheet) {
             pickFirst(screen->picker()->examDrop());
+            pickFirst(screen->picker()->monthDrop());
+        }
     }
     QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
     if (screen->kind() != EventKind::DateSheet)
@@ -345,6 +347,7 @@ void sendFirstResult(QWidget* page)
     pickFirst(screen->picker()->classDrop());
     pickFirst(screen->picker()->sectionDrop());
     pickFirst(screen->picker()->examDrop());
+    pickFirst(screen->picker()->monthDrop());
     QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
     tickFirst(screen->table());
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
