@@ -781,6 +781,7 @@ private slots:
         QTest::addColumn<QString>("button");      // pressed once the criteria are chosen; none: the list comes by itself
         QTest::addColumn<QString>("dialog");
         QTest::newRow("Exams Held") << "/exams/helds" << "" << "ExamHeld Edit";
+        QTest::newRow("Group Structure") << "/fees/structure-group?campusId=1&feeGroupId=1" << "" << "Edit Fee Structures";
     }
 
     void editDialogsOfListsShownLaterSaveOnReturn()
