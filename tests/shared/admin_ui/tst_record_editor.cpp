@@ -389,6 +389,45 @@ private slots:
         QVERIFY2(p.snacks.isEmpty(), qPrintable(p.snacks.join(", ")));
     }
 
+    // Two cards on one page, each with its editor and Save; the first card's Save is disabled
+    // (nothing chosen). A lost answer of the second card's save puts "Reload and check" before
+    // that card's own Save.
+    void aHoldStandsBeforeItsOwnSave()
+    {
+        BarePage p;
+        auto* firstCard = new QWidget;
+        auto* firstSave = new QPushButton(QStringLiteral("Save"), firstCard);
+        (new QVBoxLayout(firstCard))->addWidget(firstSave);
+        auto* secondCard = new QWidget;
+        auto* secondSave = new QPushButton(QStringLiteral("Save"), secondCard);
+        (new QVBoxLayout(secondCard))->addWidget(secondSave);
+        p.column->insertWidget(0, firstCard);
+        p.column->addWidget(secondCard);
+        p.save->hide();
+        const auto editorWith = [&p](QPushButton* save, bool loses) {
+            RecordEditorOptions options;
+            options.body = [] { return Json::object(); };
+            options.send = [loses](Json) -> QCoro::Task<QString> {
+                if (loses)
+                    throw outcomeUnknown("The connection broke: it may or may not have been saved.");
+                co_return QString();
+            };
+            auto* editor = new RecordEditor(p.page, nullptr, nullptr, std::move(options));
+            editor->sign()->hide();
+            editor->setSaveButton(save);
+            return editor;
+        };
+        editorWith(firstSave, false)->setCanSave(false);
+        editorWith(secondSave, true);
+        p.window.show();
+        QVERIFY(!firstSave->isEnabled());
+        QTest::mouseClick(secondSave, Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
+        QCOMPARE(reload->parentWidget(), secondCard);
+        QVERIFY(!secondSave->isEnabled());
+    }
+
     // A new record has nothing of its own to read again: after a lost answer the lists of the
     // page are read, and the hold ends only once they have come; with no list on the page it
     // stays, saying so.

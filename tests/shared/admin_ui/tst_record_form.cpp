@@ -1,0 +1,101 @@
+// A page of a form card over a list card, as its user meets it: a save of the form files the
+// record and reads the list again, the form starting afresh; a refusal keeps what was typed and
+// reads nothing.
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "shared/admin_ui/record_form.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/snack.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <coroutine>
+#include <memory>
+
+using namespace zorvane;
+
+class RecordFormTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void aSaveReloadsTheListCard_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("filed") << false;
+        QTest::newRow("refused") << true;
+    }
+    void aSaveReloadsTheListCard()
+    {
+        QFETCH(bool, refused);
+        QWidget window;
+        window.resize(800, 600);
+        auto* page = new SectionPage(QStringLiteral("Roles"));
+        (new QVBoxLayout(&window))->addWidget(page);
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool error) { snacks << (error ? "error: " : "") + message; });
+
+        // The school's side: the names filed, and how often the list was read.
+        auto names = std::make_shared<QStringList>(QStringList{"Admin"});
+        auto reads = std::make_shared<int>(0);
+        RecordFormOptions options;
+        options.fields = [](const Json&) {
+            return QList<FieldSpec>{{.key = QStringLiteral("name"), .label = QStringLiteral("Role")}};
+        };
+        options.emptyValues = [] { return Json{{"name", ""}}; };
+        options.save = [names, refused](Json values) -> QCoro::Task<void> {
+            if (refused)
+                throw ApiException(QStringLiteral("Taken."), FieldErrors{{QStringLiteral("name"), QStringLiteral("Taken.")}});
+            *names << asText(member(values, "name"));
+            co_return;
+        };
+        options.savedMessage = QStringLiteral("Saved.");
+        auto list = std::make_shared<RecordListHandle>();
+        const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Add New Role"),
+                                                  QStringLiteral("Save"), QStringLiteral("Role List"), list);
+        RecordList::Options listOptions;
+        listOptions.controller = list;
+        listOptions.headers = {QStringLiteral("Role")};
+        listOptions.searchable = false;
+        listOptions.paged = false;
+        listOptions.loader = RecordList::wholeList([names, reads]() -> QCoro::Task<JsonRows> {
+            ++*reads;
+            JsonRows rows;
+            for (const QString& name : *names)
+                rows.push_back(Json{{"name", name.toStdString()}});
+            co_return rows;
+        });
+        listOptions.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
+        made.listHolder->layout()->addWidget(new RecordList(std::move(listOptions)));
+        window.show();
+        QTRY_COMPARE(*reads, 1);
+
+        QLineEdit* name = made.form->fields()->textField(QStringLiteral("name"))->lineEdit();
+        QTest::keyClicks(name, "Clerk");
+        QTest::mouseClick(made.save, Qt::LeftButton);
+        if (refused) {
+            QTRY_COMPARE(snacks, QStringList{"error: Taken."});
+            QCOMPARE(name->text(), QString("Clerk"));
+            QVERIFY(made.save->isEnabled());
+            QCOMPARE(*reads, 1);
+        } else {
+            QTRY_COMPARE(snacks, QStringList{"Saved."});
+            QTRY_COMPARE(*reads, 2);
+            QTRY_COMPARE(list->grid()->rows()->size(), std::size_t(2));
+            QCOMPARE(made.form->fields()->textField(QStringLiteral("name"))->text(), QString());
+        }
+    }
+};
+
+QTEST_MAIN(RecordFormTest)
+#include "tst_record_form.moc"
