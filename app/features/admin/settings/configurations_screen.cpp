@@ -344,7 +344,8 @@ ConfigurationsScreen::ConfigurationsScreen(QWidget* parent) : QWidget(parent)
     auto* page = new SectionPage(QStringLiteral("Application Configuration"));
     column->addWidget(page);
 
-    error_ = dangerText(nullptr);
+    // The campuses and tabs that failed to load say so here, with "Try again".
+    error_ = new ChoiceFailure([this] { runDetached(load()); });
     error_->setObjectName(QStringLiteral("configurationsError"));
     page->addChild(error_);
 
@@ -386,38 +387,37 @@ void ConfigurationsScreen::showEvent(QShowEvent* event)
     runDetached(load());
 }
 
+QLabel* ConfigurationsScreen::errorLabel() const
+{
+    return error_->messageLabel();
+}
+
 QCoro::Task<void> ConfigurationsScreen::load()
 {
-    Alive<ConfigurationsScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows campuses;
-    JsonRows tabs;
-    std::optional<QString> failure;
-    try {
-        if (!api)
+    const QPointer<ConfigurationsScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> local = api;
+        if (!local)
             throw ApiException(kGenericFailure);
-        campuses = co_await api->settings().settingsCampuses();
-        tabs = co_await api->settings().settingsTabs();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        error_->setText(*failure);
-        error_->setVisible(true);
-        co_return;
-    }
-    campuses_ = std::move(campuses);
-    tabs_ = std::move(tabs);
-    campusId_.reset();
-    tab_.reset();
-    if (!campuses_.empty())
-        campusId_ = asInt(member(campuses_.front(), "id"));
-    if (!tabs_.empty())
-        tab_ = asText(member(tabs_.front(), "id"));
-    showChoices();
-    showBody();
+        JsonRows campuses = co_await local->settings().settingsCampuses();
+        JsonRows tabs = co_await local->settings().settingsTabs();
+        co_return [self, campuses, tabs] {
+            if (!self)
+                return;
+            self->campuses_ = campuses;
+            self->tabs_ = tabs;
+            self->campusId_.reset();
+            self->tab_.reset();
+            if (!campuses.empty())
+                self->campusId_ = asInt(member(campuses.front(), "id"));
+            if (!tabs.empty())
+                self->tab_ = asText(member(tabs.front(), "id"));
+            self->showChoices();
+            self->showBody();
+        };
+    };
+    co_await error_->load(read);
 }
 
 void ConfigurationsScreen::showChoices()

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class FlowLayout;
 class GridTable;
 class PickDropdown;
@@ -103,7 +104,8 @@ public:
 
     std::optional<qint64> campusId() const { return campusId_; }
     std::optional<QString> tab() const { return tab_; }
-    QLabel* errorLabel() const { return error_; }
+    // What failed when the campuses or the tabs could not be read.
+    QLabel* errorLabel() const;
     PickDropdown* campusDrop() const { return campus_; }
     QList<QPushButton*> chips() const { return chips_; }
     QPushButton* editSchoolButton() const { return editSchool_; }
@@ -114,6 +116,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the campuses and the tabs under their failure line.
     QCoro::Task<void> load();
     void showChoices();
     void showBody();
@@ -129,7 +132,7 @@ private:
     std::optional<qint64> campusId_;
     std::optional<QString> tab_;
 
-    QLabel* error_;
+    ChoiceFailure* error_;
     PickDropdown* campus_;
     QWidget* chipRow_;
     FlowLayout* chipFlow_;
