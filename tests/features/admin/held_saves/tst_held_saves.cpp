@@ -4,6 +4,7 @@
 // saved, the same save is held ("Reload and check", pressing it again sends nothing), and the
 // hold ends only once "Reload and check" has read the list again. The school got the save once.
 #include "core/http/api_client.h"
+#include "core/models/json_values.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -18,6 +19,7 @@
 #include "support/test_theme.h"
 
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
@@ -671,6 +673,21 @@ void markFirstStudent(QWidget* page)
     press(page, "Save");
 }
 
+// Clears the first posting's statement date and saves.
+void clearAStatementDate(QWidget* page)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->rows().empty());
+    const qint64 posting = asInt(member(screen->rows().front(), "ledgerPostingId"));
+    QVERIFY(screen->statementDate(posting).has_value());
+    screen->table()->table()->rows().at(0).cells.at(9).actions.at(1).onTriggered();
+    QTRY_VERIFY(!screen->statementDate(posting).has_value());
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -921,6 +938,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
           .again = pressHeld("Save")}},
+        // The postings are read again: the statement dates as the school holds them.
+        {"statement dates",
+         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+          .read = "accounts/bank-reconciliation", .send = clearAStatementDate, .again = pressHeld("Save")}},
         // A new voucher is looked for in its register.
         {"new voucher",
          {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",
