@@ -19,6 +19,13 @@ inline QList<RecordPage> examsPages()
          .saveLabel = "Create",
          .fill = {"code=7"}},
         {.name = "Exams Held", .location = "/exams/helds", .title = "New Exam Helds", .list = "exams/held-list"},
+        // The subjects of the exam and class loaded.
+        {.name = "Date Sheet",
+         .location = "/exams/datesheet",
+         .title = "DateSheet Entry",
+         .list = "exams/datesheet",
+         .listSteps = {"criteria"},
+         .listButton = "Load"},
     };
 }
 
