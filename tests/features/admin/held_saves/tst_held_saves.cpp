@@ -4,6 +4,7 @@
 // saved, the same save is held ("Reload and check", pressing it again sends nothing), and the
 // hold ends only once "Reload and check" has read the list again. The school got the save once.
 #include "core/http/api_client.h"
+#include "core/models/json_values.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -22,8 +23,10 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "fake_server/demo/roster.h"
@@ -505,6 +508,37 @@ void chargeExtraFee(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// The month's slips of the campus chosen for the user, once they are listed.
+void generateSlips(QWidget* page)
+{
+    auto* screen = qobject_cast<FeeSlipScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->slips().has_value());
+    press(page, "Save");
+}
+
+// Two months of next year for the first student.
+void bookAdvanceFee(QWidget* page)
+{
+    auto* screen = qobject_cast<AdvanceFeeScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("regNo");
+    auto* year = page->findChild<PickDropdown*>("year");
+    QVERIFY(reg && year);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    year->comboBox()->setCurrentIndex(1);
+    Q_EMIT year->comboBox()->activated(1);
+    QTRY_VERIFY(screen->months().size() >= 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString name = "month-" + QString::number(asInt(member(screen->months().at(std::size_t(i)), "id")));
+        QPushButton* chip = page->findChild<QPushButton*>(name);
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QTRY_VERIFY(screen->total() > 0);
+    press(page, "Save");
+}
+
 void saveNewVoucher(QWidget* page)
 {
     auto* number = page->findChild<AppTextField*>("voucherNo");
@@ -712,6 +746,14 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},
+        // The running notice and the month's slips are read again.
+        {"fee slip generation",
+         {.location = "/fees/slips", .endpoint = "fees/slips/generate", .read = "fees/slips/monthly",
+          .send = generateSlips, .again = pressHeld("Save")}},
+        // The student is looked up again: a booked month is no longer offered.
+        {"advance fee",
+         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/student-card", .send = bookAdvanceFee,
+          .again = pressHeld("Save")}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},
