@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -182,7 +183,8 @@ Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
 // ---- GroupStructureScreen ------------------------------------------------------------------------
 
 GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, QWidget* parent)
-    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId)
+    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId), api_(std::make_shared<std::optional<AdminApi>>()),
+      list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -196,16 +198,17 @@ GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, Q
 
     auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Text);
     connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar(body);
-    table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")},
-                           QStringLiteral("No record found."), body);
-    bodyColumn->addWidget(loading_);
-    bodyColumn->addWidget(table_);
-    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), body, types));
-    showAnswer();
+    // The lines come once the screen is shown inside the shell.
+    listHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(listHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), listHolder_, types));
+}
+
+GridTable* GroupStructureScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
 }
 
 void GroupStructureScreen::showEvent(QShowEvent* event)
@@ -214,9 +217,34 @@ void GroupStructureScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")};
+    const SharedApi api = api_;
+    const qint64 campus = campusId_;
+    const qint64 group = feeGroupId_;
+    const QPointer<GroupStructureScreen> self(this);
+    // The group's name comes with its lines.
+    options.loader = RecordList::wholeList([api, campus, group, self]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const Json answer = co_await local.feeSetup().groupStructure(campus, group);
+        JsonRows lines = rowsOf(answer, "lines");  // a reply without a readable list fails here, not in the view
+        if (self) {
+            self->answer_ = answer;
+            self->group_->setText(QStringLiteral("Fee Group: ") + asText(member(answer, "feeGroupName")));
+        }
+        co_return lines;
+    });
+    options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
+        TableCell action = TableCell::actionsOf(
+            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                runDetached(self->edit(line));
+                        }}});
+        return {asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action};
+    };
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("structureList"));
 }
 
 void GroupStructureScreen::go(const QString& location)
@@ -225,70 +253,25 @@ void GroupStructureScreen::go(const QString& location)
         router->go(location);
 }
 
-void GroupStructureScreen::showAnswer()
-{
-    loading_->setVisible(!answer_);
-    table_->setVisible(answer_.has_value());
-    if (!answer_)
-        return;
-    group_->setText(QStringLiteral("Fee Group: ") + asText(member(*answer_, "feeGroupName")));
-    const QPointer<GroupStructureScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (const Json& line : rowsOf(*answer_, "lines")) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->edit(line));
-                        }}});
-        rows.push_back({asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action});
-    }
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> GroupStructureScreen::load()
-{
-    const auto ticket = serial_.next();
-    Alive<GroupStructureScreen> self(this);
-    const qint64 campus = campusId_;
-    const qint64 group = feeGroupId_;
-    std::optional<AdminApi> api = api_;
-    Json answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await usableApi(api).feeSetup().groupStructure(campus, group);
-        (void)rowsOf(answer, "lines");  // a reply without a readable list fails here, not in the view
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showSnack(this, *failure, true);
-        co_return;
-    }
-    answer_ = std::move(answer);
-    showAnswer();
-}
-
 QCoro::Task<void> GroupStructureScreen::edit(Json line)
 {
-    if (!api_ || !answer_)
+    if (!*api_ || !answer_)
         co_return;
     Alive<GroupStructureScreen> self(this);
+    const auto list = list_;
     Json base = Json::object();
     base["campusId"] = campusId_;
     base["feeGroupId"] = feeGroupId_;
     base["feeTypeId"] = asInt(member(line, "feeTypeId"));
     const Revision start = Revision::of(line, FieldClock::today());
-    auto* dialog = new EditStructureDialog(*api_, base, asText(member(*answer_, "feeGroupName")),
+    auto* dialog = new EditStructureDialog(**api_, base, asText(member(*answer_, "feeGroupName")),
                                            asText(member(line, "typeName")), start, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
     dialog->open();
     const int result = co_await dialogResult(dialog);
     if (result == QDialog::Accepted && self)
-        co_await load();
+        co_await list->reload();
 }
 
 }  // namespace zorvane
