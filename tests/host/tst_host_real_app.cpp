@@ -5,6 +5,8 @@
 #include "host_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -44,6 +46,20 @@ QWidget* shownNamed(const QWidget* window, const QString& accessibleName, const 
 QAbstractButton* shownButton(const QWidget* window, const QString& text)
 {
     return shown<QAbstractButton>(window, [&](QAbstractButton* b) { return b->text() == text && b->isEnabled(); }).value(0);
+}
+
+// The dialog or question that holds `widget`, if any: a dialog, or the page's question over
+// the window (read as a dialog or an alert).
+QWidget* dialogAround(QWidget* widget)
+{
+    for (QWidget* at = widget; at; at = at->parentWidget()) {
+        if (qobject_cast<QDialog*>(at))
+            return at;
+        if (QAccessibleInterface* face = QAccessible::queryAccessibleInterface(at);
+            face && (face->role() == QAccessible::Dialog || face->role() == QAccessible::AlertMessage))
+            return at;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -221,6 +237,97 @@ private slots:
         // Return took the day the calendar opened on.
         QVERIFY(!birth->text().isEmpty());
 
+        window.Close();
+    }
+
+    // Each kind of dialog over the real window, opened by keys from where the user is and
+    // closed by Escape: an edit dialog and the delete question over a list, the print system's
+    // dialog and the file dialog of a report's document. The window is active again with the
+    // keyboard where it was.
+    void theKeyboardIsBackAfterEachKindOfDialog_data()
+    {
+        QTest::addColumn<QStringList>("menu");        // the menu's entries clicked, in turn
+        QTest::addColumn<QString>("first");           // a button pressed first, if any
+        QTest::addColumn<QString>("control");         // "list", or the text of the button
+        QTest::addColumn<int>("key");                 // what opens the dialog
+        QTest::newRow("edit dialog") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_F2);
+        QTest::newRow("delete question") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_Delete);
+        QTest::newRow("print dialog") << QStringList{"Reports", "Admin Reports", "Income Map"} << "Search" << "Print"
+                                      << int(Qt::Key_Space);
+        QTest::newRow("file dialog") << QStringList{"Reports", "Admin Reports", "Income Map"} << "Search"
+                                     << QString::fromUtf8("Save a copy\u2026") << int(Qt::Key_Space);
+    }
+
+    void theKeyboardIsBackAfterEachKindOfDialog()
+    {
+        QFETCH(QStringList, menu);
+        QFETCH(QString, first);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signIn(window);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString& entry : menu) {
+            QWidget* item = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entry, "menu-")) != nullptr
+                                         || (item = shownNamed(&window, entry, "reportEntry")) != nullptr,
+                                     20000);
+            QTest::mouseClick(item, Qt::LeftButton);
+        }
+        if (!first.isEmpty()) {
+            QAbstractButton* button = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((button = shownButton(&window, first)) != nullptr, 20000);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QWidget* target = nullptr;
+        if (control == QLatin1String("list")) {
+            QAbstractItemView* list = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((list = shown<QAbstractItemView>(&window, [](QAbstractItemView* view) {
+                                          return view->model() && view->model()->rowCount() > 0
+                                                 && (view->focusPolicy() & Qt::TabFocus);
+                                      }).value(0)) != nullptr,
+                                     20000);
+            list->setCurrentIndex(list->model()->index(0, 0));
+            target = list;
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT((target = shownButton(&window, control)) != nullptr, 20000);
+        }
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        target->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+
+        // Once the dialog has the keyboard, Escape closes it; a dialog run by its own event
+        // loop is closed from inside that loop.
+        QString dialogSeen;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* dialog = dialogAround(focus);
+            if (!dialog || !dialog->isVisible())
+                return;
+            closer.stop();
+            dialogSeen = QString::fromLatin1(dialog->metaObject()->className());
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        closer.start();
+        QTest::keyClick(target, Qt::Key(key));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogSeen.isEmpty(), 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !dialogAround(QApplication::focusWidget()));
+        // The window system gives the window back its activation (this platform has no
+        // window manager to do it).
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY2(QApplication::focusWidget() == target,
+                     qPrintable(QStringLiteral("after %1 the keyboard is on %2 \"%3\"")
+                                    .arg(dialogSeen,
+                                         QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->metaObject()->className()
+                                             : "nothing",
+                                         QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                                                     : QString())));
         window.Close();
     }
 };

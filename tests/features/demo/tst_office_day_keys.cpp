@@ -781,6 +781,7 @@ private slots:
         QTest::addColumn<QString>("button");      // pressed once the criteria are chosen; none: the list comes by itself
         QTest::addColumn<QString>("dialog");
         QTest::newRow("Exams Held") << "/exams/helds" << "" << "ExamHeld Edit";
+        QTest::newRow("Group Structure") << "/fees/structure-group?campusId=1&feeGroupId=1" << "" << "Edit Fee Structures";
     }
 
     void editDialogsOfListsShownLaterSaveOnReturn()
@@ -808,8 +809,9 @@ private slots:
 
     // Every form of the menu's pages, its main action pressed by keys as the page opens: a field
     // marked required is read as required, and where the form is refused with a message under
-    // a field, the keyboard is on the first field in error, read with its message. Last: the
-    // school may take a form as it stands.
+    // a field, the keyboard is on the first field in error, read with its message; otherwise
+    // it is on the button pressed or on what the action brought, and never went to a drop-down
+    // on the way. Last: the school may take a form as it stands.
     // The menu's pages in groups (every kFormGroups-th page from the group's own on), so that the
     // groups run in the class's shares side by side.
     void aRefusedFormTakesTheKeyboardToTheFieldInError_data()
@@ -823,6 +825,7 @@ private slots:
         QFETCH(int, group);
         QStringList failures;
         int refusedForms = 0;
+        QStringList keptAfter;
         const QList<QString> paths = demo->menuPaths();
         QVERIFY(paths.size() > group);
         for (qsizetype at = group; at < paths.size(); at += kFormGroups) {
@@ -850,18 +853,41 @@ private slots:
                 continue;
             QApplication::setActiveWindow(demo->root.get());
             action->setFocus(Qt::TabFocusReason);
+            const QPointer<QAbstractButton> pressed = action;
+            const QString actionName = describe(action);
+            const QString location = demo->root->router()->location().path;
+            QStringList landed;
+            QObject watch;
+            connect(qApp, &QApplication::focusChanged, &watch, [&landed](QWidget*, QWidget* now) {
+                if (now && (qobject_cast<QComboBox*>(now) || qobject_cast<QComboBox*>(now->parentWidget())))
+                    landed << describe(now);
+            });
             press(Qt::Key_Space);
             // A question the action asks first is answered no.
             if (QTest::qWaitFor([this] { return demo->root->findChild<ConfirmPrompt*>() != nullptr; }, 200))
                 press(Qt::Key_Escape);
-            if (!demo->settle() || !QTest::qWaitFor([action] { return action->isEnabled(); })) {
+            if (!demo->settle() || !QTest::qWaitFor([pressed] { return !pressed || pressed->isEnabled(); })) {
                 failures << path + ": the action did not end";
                 continue;
             }
+            if (!landed.isEmpty())
+                failures << QStringLiteral("%1: %2 sent the keyboard to %3").arg(path, actionName, landed.join(", "));
             QWidget* inError = nullptr;
             for (QWidget* widget : keys::readingOrder(page))
                 if (!inError && (widget->property("error").toBool() || widget->property("errorUnder").toBool()))
                     inError = widget;
+            // Done without a refusal on the same page: the keyboard is on the button pressed, on
+            // what the action brought (a list, a dialog, a question), never elsewhere.
+            if (!inError && pressed && demo->root->router()->location().path == location && page == screen()
+                && !QApplication::activeModalWidget() && !shownDialog()
+                && !QTest::qWaitFor([pressed] {
+                       QWidget* now = focused();
+                       return now == pressed || qobject_cast<QAbstractItemView*>(now)
+                              || (now && !now->accessibleDescription().isEmpty());
+                   }))
+                failures << QStringLiteral("%1: after %2 the keyboard is on %3").arg(path, actionName, describe(focused()));
+            else if (!inError)
+                keptAfter << QStringLiteral("%1 (%2)").arg(path, describe(focused()));
             if (!inError)
                 continue;
             ++refusedForms;
@@ -873,6 +899,7 @@ private slots:
         }
         for (const QString& failure : failures)
             qWarning("%s", qPrintable(failure));
+        qInfo("done, the keyboard then on: %s", qPrintable(keptAfter.join(", ")));
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 forms read wrong (above)").arg(failures.size())));
         QVERIFY(refusedForms > 0);
     }

@@ -61,23 +61,6 @@ struct LineDelete {
     std::function<void(qint64 lineId)> drop{};
 };
 
-// A LineDelete whose takeOut and drop are the page's own, reached while the page is there.
-template <class Page>
-LineDelete lineDeleteOn(Page* page, void (Page::*takeOut)(int), void (Page::*drop)(qint64))
-{
-    const QPointer<Page> self(page);
-    LineDelete how;
-    how.takeOut = [self, takeOut](int index) {
-        if (self)
-            (self.data()->*takeOut)(index);
-    };
-    how.drop = [self, drop](qint64 lineId) {
-        if (self)
-            (self.data()->*drop)(lineId);
-    };
-    return how;
-}
-
 // Deletes the line at `index` (whose id is `lineId`, below 1 for a line not saved yet) after
 // asking, under `editor`'s busy flag and hold: a line another user deleted first goes all the
 // same; after an answer that was lost the line stays and Save is held until the record has been

@@ -3,9 +3,7 @@
 // grid of lines that give a debit or credit amount to a ledger or a group, as the type says.
 
 #include "core/endpoints/accounts_api.h"
-#include "core/endpoints/admin_api.h"
-#include "core/http/errors.h"
-#include "core/support/async.h"
+#include "features/admin/accounts/line_grid_form.h"
 
 #include <QDate>
 #include <QString>
@@ -20,19 +18,12 @@ class QLabel;
 
 namespace zorvane {
 
-class AdaptiveDataTable;
-struct AdaptiveRow;
-struct TableCell;
 class AppDropdown;
 class AppTextField;
 class ChoiceFailure;
 class DateBox;
-class FieldErrorText;
-class LoadSign;
-class RecordEditor;
-class SpinnerButton;
 
-class BudgetFormScreen : public QWidget {
+class BudgetFormScreen : public LineGridForm {
     Q_OBJECT
 public:
     // One line of the grid.
@@ -45,40 +36,37 @@ public:
 
     explicit BudgetFormScreen(qint64 id, QWidget* parent = nullptr);
 
-    qint64 id() const { return id_; }
-    bool isLoaded() const;
-    bool isBusy() const;
     QString type() const { return type_; }
     const ChoiceMap& targets() const { return targets_; }
     const std::vector<LineRow>& lineRows() const { return rows_; }
-    AdaptiveDataTable* grid() const { return grid_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QCoro::Task<std::function<void()>> loadRecord() override;
+    Json body() const override;
+    Json typed() const override;
+    QCoro::Task<Json> storedBody(qint64 id) override;
+    QCoro::Task<QString> send(Json body) override;
+    FieldErrors refusal() const override;
+    QCoro::Task<void> deleteSavedLine(qint64 lineId) override;
+    std::function<QCoro::Task<Json>(int page)> filedPages(const Json& sent) const override;
+    bool mayBeFiled(const Json& row, const Json& sent) const override;
+    std::size_t lineCount() const override { return rows_.size(); }
+    qint64 lineIdAt(std::size_t line) const override { return rows_[line].id; }
+    void addLine() override { rows_.push_back({}); }
+    void eraseLine(std::size_t line) override;
+    void clearLines() override { rows_.assign(1, LineRow{}); }
+    std::vector<AdaptiveColumn> lineColumns() const override;
+    TableCell cellAt(std::size_t line, int column) const override;
+    void showHeader() override;
+    void showFieldErrors() override;
+    void showTotals() override;
+    void clearHeader() override;
 
 private:
-    // Reads the budget and the targets of its type; answers how to show them.
-    QCoro::Task<std::function<void()>> load();
     QCoro::Task<void> changeType(QString type);
     // Reads the ledgers or groups the lines of the chosen type may name.
     QCoro::Task<void> loadTargets();
-    QCoro::Task<void> removeRow(int index);
-    // After a line's delete whose answer was lost: the budget read again, and the line taken
-    // out only when the server no longer holds it.
-    // After a new budget's save whose answer was lost: a budget of its name that holds what
-    // was sent opens as saved; otherwise what was typed stays.
-    QCoro::Task<void> recheckNew(Json sent);
-    void dropLine(qint64 lineId);
-    void takeRowOut(int index);
-    void showHeader();
-    void showErrors();
-    void showGrid();
-    AdaptiveRow lineRow(std::size_t i) const;
-    TableCell targetCell(std::size_t i) const;
-    TableCell sideCell(std::size_t i) const;
-    TableCell amountCell(std::size_t i) const;
-    void showTotals();
-    Json body() const;
+    TableCell sideCell(std::size_t line) const;
     // The lines of a stored budget as the grid holds them (one empty line when it has none).
     static std::vector<LineRow> linesOf(const Json& budget);
     // The body of a budget from its parts, as a save sends it.
@@ -86,22 +74,13 @@ private:
                          const QString& type, const QString& notes, const std::vector<LineRow>& rows);
     // What the form would send for `budget` had it loaded that record, untouched.
     static Json bodyOf(const Json& budget);
-    FieldErrors refusal() const;
-    void go(const QString& location);
 
-    qint64 id_;
-    bool started_ = false;
-    std::optional<AdminApi> api_;
     QString type_;
     ChoiceMap targets_;
     std::optional<QDate> fromDate_;
     std::optional<QDate> toDate_;
     std::vector<LineRow> rows_;
-    FieldErrors errors_;
 
-    LoadSign* loading_;
-    QWidget* page_;
-    QLabel* formError_;
     AppTextField* name_;
     DateBox* fromBox_;
     FieldErrorText* fromError_;
@@ -109,13 +88,9 @@ private:
     FieldErrorText* toError_;
     AppDropdown* typeBox_;
     AppTextField* notes_;
-    FieldErrorText* linesError_;
     ChoiceFailure* targetsFailure_;
-    AdaptiveDataTable* grid_;
     QLabel* totalDebit_;
     QLabel* totalCredit_;
-    SpinnerButton* saveButton_;
-    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

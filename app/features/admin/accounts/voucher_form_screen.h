@@ -4,9 +4,7 @@
 // lines. The server checks and keeps everything; the screen shows its field errors in place.
 
 #include "core/endpoints/accounts_api.h"
-#include "core/endpoints/admin_api.h"
-#include "core/http/errors.h"
-#include "core/support/async.h"
+#include "features/admin/accounts/line_grid_form.h"
 
 #include <QDate>
 #include <QString>
@@ -18,23 +16,14 @@
 #include <vector>
 
 class QLabel;
-class QHBoxLayout;
-class QWidget;
 
 namespace zorvane {
 
-class AdaptiveDataTable;
-struct AdaptiveRow;
-struct TableCell;
 class AppTextField;
 class DateBox;
-class FieldErrorText;
-class LoadSign;
 class PickDropdown;
-class RecordEditor;
-class SpinnerButton;
 
-class VoucherFormScreen : public QWidget {
+class VoucherFormScreen : public LineGridForm {
     Q_OBJECT
 public:
     // One line of the grid: the line it edits and the texts typed for its amounts.
@@ -48,51 +37,45 @@ public:
     VoucherFormScreen(VoucherKind kind, qint64 id, QWidget* parent = nullptr);
 
     VoucherKind kind() const { return kind_; }
-    qint64 id() const { return id_; }
-    bool isLoaded() const;
-    bool isBusy() const;
     const std::vector<LineRow>& lineRows() const { return rows_; }
     std::optional<qint64> ledgerId() const { return ledgerId_; }
     // True when the chosen cash/bank ledger is the school's cash ledger.
     bool isCash() const;
-    AdaptiveDataTable* grid() const { return grid_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    QCoro::Task<std::function<void()>> loadRecord() override;
+    Json body() const override;
+    Json typed() const override;
+    QCoro::Task<Json> storedBody(qint64 id) override;
+    QCoro::Task<QString> send(Json body) override;
+    FieldErrors refusal() const override;
+    QCoro::Task<void> deleteSavedLine(qint64 lineId) override;
+    std::function<QCoro::Task<Json>(int page)> filedPages(const Json& sent) const override;
+    bool mayBeFiled(const Json& row, const Json& sent) const override;
+    Json comparable(Json body, const Json& sent) const override;
+    std::size_t lineCount() const override { return rows_.size(); }
+    qint64 lineIdAt(std::size_t line) const override { return rows_[line].line.id; }
+    void addLine() override { rows_.push_back({}); }
+    void eraseLine(std::size_t line) override;
+    void clearLines() override { rows_.assign(1, LineRow{}); }
+    std::vector<AdaptiveColumn> lineColumns() const override;
+    TableCell cellAt(std::size_t line, int column) const override;
+    void showHeader() override;
+    void showFieldErrors() override;
+    void showTotals() override;
+    void clearHeader() override;
 
 private:
-    // Reads the lookups and the voucher; answers how to show them.
-    QCoro::Task<std::function<void()>> load();
-    QCoro::Task<void> removeRow(int index);
-    void takeRowOut(int index);
-    void dropLine(qint64 lineId);
-    QCoro::Task<void> recheckNew(Json sent);
-    void showHeader();
-    void showErrors();
-    void showGrid();
-    AdaptiveRow lineRow(std::size_t i) const;
-    TableCell ledgerCell(std::size_t i) const;
-    TableCell amountCell(std::size_t i, const char* field) const;
     QString ledgerName(std::optional<qint64> id) const;
-    void showTotals();
-    VoucherForm formToSend() const;
-    FieldErrors refusal() const;
-    void go(const QString& location);
+    TableCell amountOf(std::size_t line, int column, const char* field) const;
 
     VoucherKind kind_;
-    qint64 id_;
-    bool started_ = false;
-    std::optional<AdminApi> api_;
     std::optional<AccountLookups> lookups_;
     std::optional<QDate> voucherDate_;
     std::optional<QDate> chequeDate_;
     std::optional<qint64> ledgerId_;
     std::vector<LineRow> rows_;
-    FieldErrors errors_;
 
-    LoadSign* loading_;
-    QWidget* page_;
-    QLabel* formError_;
     AppTextField* voucherNo_;
     DateBox* voucherDateBox_;
     FieldErrorText* voucherDateError_;
@@ -103,13 +86,9 @@ private:
     DateBox* chequeDateBox_;
     QWidget* chequeNoCell_;
     AppTextField* chequeNo_;
-    FieldErrorText* linesError_;
-    AdaptiveDataTable* grid_;
     QLabel* totalAmount_ = nullptr;
     QLabel* totalDebit_ = nullptr;
     QLabel* totalCredit_ = nullptr;
-    SpinnerButton* saveButton_;
-    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

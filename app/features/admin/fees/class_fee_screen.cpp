@@ -12,6 +12,7 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"

@@ -100,6 +100,18 @@ class BudgetFormScreenTest : public QObject {
     int rowCount() { return int(screen->grid()->rows().size()); }
     void pressSave() { QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton); }
     QList<RecordedRequest> posts() { return f.sent("POST", "budgets"); }
+    // A new budget, "Transport", whose save's answer is lost: the page holds the save and shows
+    // "Reload and check" (none when it does not).
+    QPushButton* loseANewBudget()
+    {
+        f.server->onAdmin("POST", "budgets", FakeReply::drop());
+        open();
+        type(field("budgetName"), "Transport");
+        pressSave();
+        QPushButton* reload = nullptr;
+        [&] { QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible()); }();
+        return reload && reload->isVisible() ? reload : nullptr;
+    }
     QString label(const char* name) { return screen->findChild<QLabel*>(name)->text(); }
 
 private slots:
@@ -453,12 +465,8 @@ private slots:
     // filed: the page says so, and the typed budget stays for the user to save.
     void aLostNewBudgetNotListedWasNotSaved()
     {
-        f.server->onAdmin("POST", "budgets", FakeReply::drop());
-        open();
-        type(field("budgetName"), "Transport");
-        pressSave();
-        QPushButton* reload = nullptr;
-        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QPushButton* reload = loseANewBudget();
+        QVERIFY(reload);
         f.server->onAdmin("GET", "budgets", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(f.snacks.contains("error: The budget was not saved."));
@@ -472,12 +480,8 @@ private slots:
     // name: filed on the second page, behind fifteen of like names, it is found and said saved.
     void aLostNewBudgetIsFoundOnALaterPage()
     {
-        f.server->onAdmin("POST", "budgets", FakeReply::drop());
-        open();
-        type(field("budgetName"), "Transport");
-        pressSave();
-        QPushButton* reload = nullptr;
-        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QPushButton* reload = loseANewBudget();
+        QVERIFY(reload);
         Json filed = f.sent("POST", "budgets").at(0).json();
         filed["id"] = 12;
         Json others = Json::array();

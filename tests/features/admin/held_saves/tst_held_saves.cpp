@@ -563,6 +563,15 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QTest::mouseClick(shownButton(page, "New Exam"), Qt::LeftButton);
               QVERIFY(!openDialog(page));
           }}},
+        // A record screen's create form: the list is read again.
+        {"fee type",
+         {.location = "/fees/types", .endpoint = "fees/types", .read = "fees/types",
+          .send = [](QWidget* page) {
+              typeInto(page, "typeName", "Science lab");
+              typeInto(page, "sortOrder", "12");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save")}},
         {"campus",
          {.location = "/settings/campuses", .endpoint = "campuses", .read = "campuses",
           .send = [](QWidget* page) {
