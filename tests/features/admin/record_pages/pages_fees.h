@@ -102,6 +102,12 @@ inline QList<RecordPage> feesPages()
          .list = "fees/structure/group"},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
+        // The slips of the campus chosen for the user, with Search.
+        {.name = "Discount or Fine, slips",
+         .location = "/fees/extra",
+         .title = "Discount or Fine",
+         .list = "fees/extra",
+         .listButton = "Search"},
     };
 }
 
