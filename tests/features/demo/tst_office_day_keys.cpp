@@ -246,13 +246,9 @@ class OfficeDayKeysTest : public QObject {
     void tryEditDialog(const QString& path, DialogSweep& sweep)
     {
         QStringList& failures = sweep.failures;
-        QStringList& refusedIn = sweep.refusedIn;
-        QStringList& savedEmpty = sweep.savedEmpty;
-        QStringList& dialogs = sweep.dialogs;
         const auto [view, row] = tableWithAPen();
         if (!view)
             return;
-        const QPointer<QAbstractItemView> list = view;
         QApplication::setActiveWindow(demo->root.get());
         view->setFocus(Qt::TabFocusReason);
         view->setCurrentIndex(view->model()->index(row, 0));
@@ -264,6 +260,20 @@ class OfficeDayKeysTest : public QObject {
         const QPointer<QDialog> dialog = shownDialog();
         if (!dialog)
             return;  // the page edits in its own form, which the page sweep covers
+        tryDialog(path, dialog, QPointer<QWidget>(view), sweep);
+    }
+
+    // The dialog shown, opened by keys from `opener`: its one-line fields emptied, Return in the
+    // first (or Space on it, where it has none) presses its main action once; refused, the keyboard is on the first field in error,
+    // read with its message; once closed, the keyboard is back on `opener`.
+    void tryDialog(const QString& path, const QPointer<QDialog>& dialog, const QPointer<QWidget>& opener,
+                   DialogSweep& sweep)
+    {
+        QStringList& failures = sweep.failures;
+        QStringList& refusedIn = sweep.refusedIn;
+        QStringList& savedEmpty = sweep.savedEmpty;
+        QStringList& dialogs = sweep.dialogs;
+        const QPointer<QWidget> list = opener;
         const QString where = QStringLiteral("%1 (%2)").arg(path, dialog->windowTitle());
         dialogs << where;
         QList<QLineEdit*> lines;
@@ -276,16 +286,28 @@ class OfficeDayKeysTest : public QObject {
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
             if (keys::isMainAction(button) && button->isVisible() && !action)
                 action = button;
-        if (lines.isEmpty()) {
+        // Closed, saved or not, the keyboard is back where the dialog was opened from.
+        const auto closeAndCheck = [&] {
             closeDialog();
-            return;
-        }
+            if (!QTest::qWaitFor([this, &list] {
+                    if (!QApplication::activeWindow())
+                        QApplication::setActiveWindow(demo->root.get());  // as the host does
+                    return list && (focused() == list || list->isAncestorOf(focused()));
+                }))
+                failures << QStringLiteral("%1: closed, the keyboard on %2").arg(where, describe(focused()));
+        };
         if (!action) {
-            failures << where + ": no main action";
-            closeDialog();
+            if (!lines.isEmpty())
+                failures << where + ": no main action";
+            closeAndCheck();
             return;
         }
-        const QString firstLine = describe(lines.first());
+        if (lines.isEmpty() && !action->isEnabled()) {
+            closeAndCheck();  // nothing to press until something is typed
+            return;
+        }
+        // With no one-line field, the main action is pressed by Space on it.
+        const QString firstLine = lines.isEmpty() ? describe(action) : describe(lines.first());
         const QString actionName = describe(action);
         int pressed = 0;
         QObject watch;
@@ -294,15 +316,20 @@ class OfficeDayKeysTest : public QObject {
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);  // emptied as typed, so the form sees it
         }
-        lines.first()->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Return);
+        if (lines.isEmpty()) {
+            action->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Space);
+        } else {
+            lines.first()->setFocus(Qt::TabFocusReason);
+            press(Qt::Key_Return);
+        }
         if (pressed != 1)
             failures << QStringLiteral("%1: Return in %2 pressed %3 %4 times")
                             .arg(where, firstLine, actionName)
                             .arg(pressed);
         if (!demo->settle() || !QTest::qWaitFor([&action] { return !action || action->isEnabled(); })) {
             failures << where + ": the save did not end";
-            closeDialog();
+            closeAndCheck();
             return;
         }
         if (!dialog || !dialog->isVisible())
@@ -320,14 +347,7 @@ class OfficeDayKeysTest : public QObject {
             else if (inError->accessibleDescription().isEmpty())
                 failures << where + ": " + describe(inError) + " read without its message";
         }
-        closeDialog();
-        // Closed, saved or not, the keyboard is back on the list the dialog was opened from.
-        if (!QTest::qWaitFor([this, &list] {
-                if (!QApplication::activeWindow())
-                    QApplication::setActiveWindow(demo->root.get());  // as the host does
-                return list && (focused() == list || list->isAncestorOf(focused()));
-            }))
-            failures << QStringLiteral("%1: closed, the keyboard on %2").arg(where, describe(focused()));
+        closeAndCheck();
     }
 
     static void report(const DialogSweep& sweep)
@@ -804,6 +824,47 @@ private slots:
         QCOMPARE(sweep.dialogs.size(), 1);
         if (!dialog.isEmpty())
             QVERIFY2(sweep.dialogs.first().contains(dialog), qPrintable(sweep.dialogs.first()));
+        QVERIFY2(sweep.failures.isEmpty(), qPrintable(sweep.failures.join("; ")));
+    }
+
+    // Dialogs a page opens from a control of its own, not from a row: Space on the first shown
+    // control of the name given.
+    void dialogsOpenedFromAPageSaveOnReturn_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("opener");      // the opening control's object name
+        QTest::addColumn<QString>("dialog");      // the start of the dialog's title
+        QTest::newRow("School Calendar, a day") << "/schedules" << "day-1" << "New Calendar Entry";
+    }
+
+    void dialogsOpenedFromAPageSaveOnReturn()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, opener);
+        QFETCH(QString, dialog);
+        visit(location);
+        chooseMissingCriteria();
+        QAbstractButton* control = nullptr;
+        QTRY_VERIFY2(
+            [&] {
+                for (QAbstractButton* button : screen()->findChildren<QAbstractButton*>())
+                    if (button->isVisible() && button->isEnabled()
+                        && button->objectName() == opener)
+                        return (control = button) != nullptr;
+                return false;
+            }(),
+            "no such control shown");
+        QApplication::setActiveWindow(demo->root.get());
+        control->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Space);
+        QPointer<QDialog> shown;
+        QTRY_VERIFY((shown = shownDialog()) != nullptr);
+        QVERIFY2(shown->windowTitle().startsWith(dialog), qPrintable(shown->windowTitle()));
+        // The dialog takes the keyboard.
+        QTRY_VERIFY2(shown->isAncestorOf(focused()), qPrintable(describe(focused())));
+        DialogSweep sweep;
+        tryDialog(location, shown, control, sweep);
+        report(sweep);
         QVERIFY2(sweep.failures.isEmpty(), qPrintable(sweep.failures.join("; ")));
     }
 

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
+#include "theme/keyboard.h"
 #include "theme/theme.h"
 
 #include <QAbstractButton>
@@ -261,6 +262,7 @@ public:
 
         close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
         save_ = actionButton(QStringLiteral("Save Event"), QString(), ButtonKind::Filled, this);
+        keys::markMainAction(save_);
         connect(close_, &QPushButton::clicked, this, &QDialog::reject);
         if (entry_) {
             remove_ = actionButton(QStringLiteral("Remove Event"), QString(), ButtonKind::Text, this);

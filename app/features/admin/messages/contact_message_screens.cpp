@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -39,18 +40,48 @@ QList<qint64> contactIdsOf(const JsonRows& rows, const RowSelection& selection)
     return ids;
 }
 
-// The message check before a send: the message error, or none when the message may go.
-std::optional<QString> contactMessageCheck(const QString& message)
-{
-    if (message.trimmed().isEmpty())
-        return kTypeMessageFirst;
-    return std::nullopt;
-}
-
 std::optional<QString> contactFieldError(const FieldErrors& errors, const QString& key)
 {
     const QString text = fieldErrorFor(errors, key);
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+using ContactSend = std::function<QCoro::Task<QString>(AdminApi api, QList<qint64> ids, QString message)>;
+
+// The send of a typed message to the ticked rows, their ids sent under `idsKey`: refused
+// before anything goes without a message (under the message field) or without a ticked row.
+MessageSendOptions contactSend(std::function<QList<qint64>()> ticked, AppTextField* message, QString idsKey,
+                               QString noneTicked, ContactSend send)
+{
+    const QPointer<AppTextField> field(message);
+    const std::string key = idsKey.toStdString();
+    MessageSendOptions options;
+    options.body = [ticked, field, key] {
+        Json ids = Json::array();
+        for (qint64 id : ticked())
+            ids.push_back(id);
+        return Json{{key, ids}, {"message", (field ? field->text() : QString()).toStdString()}};
+    };
+    options.check = [ticked, field, idsKey, noneTicked]() -> FieldErrors {
+        if (!field || field->text().trimmed().isEmpty())
+            return {{QStringLiteral("message"), kTypeMessageFirst}};
+        if (ticked().isEmpty())
+            return {{idsKey, noneTicked}};
+        return {};
+    };
+    options.showErrors = [field](const FieldErrors& errors) {
+        if (field)
+            field->setErrorText(contactFieldError(errors, QStringLiteral("message")));
+    };
+    options.send = [key, send](AdminApi api, Json body) -> QCoro::Task<QString> {
+        QList<qint64> ids;
+        for (const Json& id : member(body, key))
+            ids.append(asInt(id));
+        const QString message = asText(member(body, "message"));
+        const ContactSend call = send;
+        co_return co_await call(api, ids, message);
+    };
+    return options;
 }
 
 }  // namespace
@@ -82,10 +113,18 @@ SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
     bodyColumn->addWidget(messageBoxHolder(message_));
-    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Staff List"), body, send_));
     showRows();
+
+    const QPointer<SendStaffMessageScreen> self(this);
+    sending_ = messageSender(this, send_, contactSend(
+        [self] { return self && self->rows_ ? contactIdsOf(*self->rows_, self->selection_) : QList<qint64>{}; },
+        message_, QStringLiteral("employeeIds"), QStringLiteral("Please select at least one employee before continue"),
+        [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
+            co_return co_await api.messageMenu().sendStaff(ids, message);
+        }));
 }
 
 void SendStaffMessageScreen::showEvent(QShowEvent* event)
@@ -101,13 +140,6 @@ void SendStaffMessageScreen::showEvent(QShowEvent* event)
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
     runDetached(load());
-}
-
-void SendStaffMessageScreen::setBusy(bool on)
-{
-    busy_ = on;
-    send_->setBusy(on);
-    send_->setEnabled(!on);
 }
 
 void SendStaffMessageScreen::showRows()
@@ -159,39 +191,6 @@ QCoro::Task<void> SendStaffMessageScreen::load()
     rows_ = std::move(rows);
     selection_.clear();
     showRows();
-}
-
-QCoro::Task<void> SendStaffMessageScreen::send()
-{
-    if (!api_ || busy_)
-        co_return;
-    const QString message = message_->text();
-    const std::optional<QString> check = contactMessageCheck(message);
-    message_->setErrorText(check);
-    if (check)
-        co_return;
-    if (selection_.isEmpty() || !rows_) {
-        showSnack(this, QStringLiteral("Please select at least one employee before continue"), true);
-        co_return;
-    }
-    const QList<qint64> ids = contactIdsOf(*rows_, selection_);
-    const QPointer<SendStaffMessageScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [api, ids, message]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().sendStaff(ids, message);
-    };
-    SendOptions options;
-    options.onFieldErrors = [self](const FieldErrors& errors) {
-        if (self)
-            self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
-    };
-    options.recheck = sentMessagesCheck(this, api, message);
-    co_await sendGuarded(this, setBusy, action, options);
 }
 
 // ---- Public contacts -----------------------------------------------------------------------------
@@ -254,10 +253,20 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
     bodyColumn->addWidget(messageBoxHolder(message_));
-    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Sent public Message List"), body, send_));
     showRows();
+
+    const QPointer<SendPublicMessageScreen> self(this);
+    sending_ = messageSender(this, send_, contactSend(
+        [self] { return self && self->rows_ ? contactIdsOf(*self->rows_, self->selection_) : QList<qint64>{}; },
+        message_, QStringLiteral("contactIds"), QStringLiteral("Please select at least one contact before continue"),
+        [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
+            co_return co_await api.messageMenu().sendPublic(ids, message);
+        }));
+    // A contact is not added while a send runs.
+    sending_->addActionButton(add_);
 }
 
 AppTextField* SendPublicMessageScreen::field(const QString& key) const
@@ -285,8 +294,6 @@ void SendPublicMessageScreen::setBusy(bool on)
 {
     busy_ = on;
     add_->setEnabled(!on);
-    send_->setBusy(on);
-    send_->setEnabled(!on);
 }
 
 void SendPublicMessageScreen::showErrors(const FieldErrors& errors)
@@ -417,39 +424,6 @@ QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
     const bool removed = co_await runDelete(this, action, done);
     if (removed && self)
         co_await search();
-}
-
-QCoro::Task<void> SendPublicMessageScreen::send()
-{
-    if (!api_ || busy_)
-        co_return;
-    const QString message = message_->text();
-    const std::optional<QString> check = contactMessageCheck(message);
-    message_->setErrorText(check);
-    if (check)
-        co_return;
-    if (selection_.isEmpty() || !rows_) {
-        showSnack(this, QStringLiteral("Please select at least one contact before continue"), true);
-        co_return;
-    }
-    const QList<qint64> ids = contactIdsOf(*rows_, selection_);
-    const QPointer<SendPublicMessageScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [api, ids, message]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().sendPublic(ids, message);
-    };
-    SendOptions options;
-    options.onFieldErrors = [self](const FieldErrors& errors) {
-        if (self)
-            self->message_->setErrorText(contactFieldError(errors, QStringLiteral("message")));
-    };
-    options.recheck = sentMessagesCheck(this, api, message);
-    co_await sendGuarded(this, setBusy, action, options);
 }
 
 }  // namespace zorvane

@@ -20,6 +20,7 @@ class LoadSign;
 class AppTextField;
 class CampusDrop;
 class GridTable;
+class RecordEditor;
 class SpinnerButton;
 
 class SendStaffMessageScreen : public QWidget {
@@ -40,15 +41,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setBusy(bool on);
     void showRows();
     // No busy flag and no success snack: a campus change may overlap a send.
     QCoro::Task<void> load();
-    QCoro::Task<void> send();
 
     std::optional<AdminApi> api_;
     bool started_ = false;
-    bool busy_ = false;
     std::optional<qint64> campusId_;
     std::optional<JsonRows> rows_;
     RowSelection selection_;
@@ -58,6 +56,7 @@ private:
     GridTable* table_;
     AppTextField* message_;
     SpinnerButton* send_;
+    RecordEditor* sending_;
 };
 
 class SendPublicMessageScreen : public QWidget {
@@ -92,7 +91,6 @@ private:
     QCoro::Task<void> search();
     QCoro::Task<void> add();
     QCoro::Task<void> remove(qint64 id);
-    QCoro::Task<void> send();
 
     std::optional<AdminApi> api_;
     bool started_ = false;
@@ -110,6 +108,7 @@ private:
     SpinnerButton* search_;
     SpinnerButton* add_;
     SpinnerButton* send_;
+    RecordEditor* sending_;
 };
 
 }  // namespace zorvane

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/time_boxes.h"
@@ -170,7 +171,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         remarks_->setChecked(true);
         headerRow->addWidget(remarks_);
     }
-    send_ = new SpinnerButton(texts.sendLabel, QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(texts.sendLabel, QStringLiteral("send_outlined"));
     headerRow->addWidget(send_);
 
     auto* body = new QWidget;
@@ -191,6 +192,39 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     }
     page->addChild(new SectionCard(texts.listTitle, body, header));
     showRows();
+
+    const QPointer<EventMessageScreen> self(this);
+    MessageSendOptions sending;
+    sending.body = [self] { return self ? self->body() : Json::object(); };
+    sending.check = [self]() -> FieldErrors {
+        if (!self)
+            return {};
+        if (self->kind_ == EventKind::DateSheet) {
+            if (const auto missing = self->criteriaMissing())
+                return {{QStringLiteral("criteria"), *missing}};
+            return {};
+        }
+        if (self->selection_.isEmpty() || !self->rows_ || !self->viewed_)
+            return {{QStringLiteral("regNos"), eventTexts(self->kind_).noneTicked}};
+        return {};
+    };
+    sending.send = [kind](AdminApi api, Json body) -> QCoro::Task<QString> {
+        MessageMenuApi messages = api.messageMenu();
+        if (kind == EventKind::DateSheet)
+            co_return co_await messages.sendDateSheet(body);
+        if (kind == EventKind::ReceivedFee)
+            co_return co_await messages.sendReceivedFee(body);
+        if (kind == EventKind::IssuedFee)
+            co_return co_await messages.sendIssuedFee(body);
+        QList<qint64> ids;
+        for (const Json& id : member(body, "attendanceIds"))
+            ids.append(asInt(id));
+        const qint64 campusId = asInt(member(body, "campusId"));
+        co_return co_await messages.sendAttendanceMessages(campusId, ids);
+    };
+    // The school writes event messages itself: the check counts today's.
+    sending.typedMessage = false;
+    sending_ = messageSender(this, send_, std::move(sending));
 }
 
 void EventMessageScreen::showEvent(QShowEvent* event)
@@ -212,8 +246,15 @@ void EventMessageScreen::showEvent(QShowEvent* event)
     options.showClass = true;
     options.showSection = true;
     options.showExam = kind_ == EventKind::DateSheet;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    // The date sheet sends by the criteria chosen: choosing them is not work to lose.
+    const QPointer<EventMessageScreen> self(this);
+    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [self] {
+        if (self && self->kind_ == EventKind::DateSheet)
+            self->sending_->startAgain();
+    }, options);
     pickerHolder_->addWidget(picker_);
+    if (kind_ == EventKind::DateSheet)
+        sending_->startAgain();
 }
 
 std::optional<QString> EventMessageScreen::criteriaMissing() const
@@ -231,8 +272,6 @@ void EventMessageScreen::setBusy(bool on)
 {
     busy_ = on;
     search_->setBusy(on);
-    send_->setBusy(on);
-    send_->setEnabled(!on);
 }
 
 void EventMessageScreen::showRows()
@@ -328,75 +367,44 @@ QCoro::Task<void> EventMessageScreen::search()
             self->viewed_ = Viewed{campus, month};
             self->selection_.clear();
             self->showRows();
+            // Rows just viewed hold nothing to send yet.
+            self->sending_->startAgain();
         }
         const EventTexts& texts = eventTexts(kind);
         co_return count == 0 ? texts.emptyAnswer : QString::number(count) + texts.countWord;
     };
-    co_await sendGuarded(this, setBusy, action);
+    co_await searchGuarded(this, setBusy, action);
 }
 
-QCoro::Task<void> EventMessageScreen::send()
+Json EventMessageScreen::body() const
 {
-    if (!api_ || busy_)
-        co_return;
-    TextAction action;
-    const AdminApi api = *api_;
     if (kind_ == EventKind::DateSheet) {
         // The date sheet goes by the criteria chosen now; no rows need to have been viewed.
-        if (const auto missing = criteriaMissing()) {
-            showSnack(this, *missing, true);
-            co_return;
-        }
         const bool excluding = exclude_->isChecked();
-        Json body{{"campusId", *criteria_.campusId},
-                  {"classId", *criteria_.classId},
-                  {"sectionId", *criteria_.sectionId},
-                  {"examHeldId", *criteria_.examHeldId},
-                  {"excludeRegNos", (excluding ? excludeText_->text().trimmed() : QString()).toStdString()}};
-        action = [api, body]() -> QCoro::Task<QString> {
-            AdminApi local = api;
-            co_return co_await local.messageMenu().sendDateSheet(body);
-        };
-    } else {
-        if (selection_.isEmpty() || !rows_ || !viewed_) {
-            showSnack(this, eventTexts(kind_).noneTicked, true);
-            co_return;
-        }
-        const Viewed viewed = *viewed_;
-        if (kind_ == EventKind::Attendance) {
-            QList<qint64> ids;
-            for (int index : selection_.order())
-                ids.append(asInt(member(rows_->at(std::size_t(index)), "attendanceId")));
-            action = [api, viewed, ids]() -> QCoro::Task<QString> {
-                AdminApi local = api;
-                co_return co_await local.messageMenu().sendAttendanceMessages(viewed.campusId, ids);
-            };
-        } else {
-            Json regNos = Json::array();
-            for (int index : selection_.order())
-                regNos.push_back(eventText(rows_->at(std::size_t(index)), "registrationNo").toStdString());
-            const bool received = kind_ == EventKind::ReceivedFee;
-            Json body{{"campusId", viewed.campusId}, {"month", hrMonth(viewed.month).toStdString()}};
-            if (!received)
-                body["includeRemarks"] = remarks_->isChecked();
-            body["regNos"] = regNos;
-            action = [api, body, received]() -> QCoro::Task<QString> {
-                AdminApi local = api;
-                if (received)
-                    co_return co_await local.messageMenu().sendReceivedFee(body);
-                co_return co_await local.messageMenu().sendIssuedFee(body);
-            };
-        }
+        return Json{{"campusId", criteria_.campusId.value_or(0)},
+                    {"classId", criteria_.classId.value_or(0)},
+                    {"sectionId", criteria_.sectionId.value_or(0)},
+                    {"examHeldId", criteria_.examHeldId.value_or(0)},
+                    {"excludeRegNos", (excluding ? excludeText_->text().trimmed() : QString()).toStdString()}};
     }
-    const QPointer<EventMessageScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    // The school writes event messages itself: the check counts today's.
-    SendOptions options;
-    options.recheck = sentMessagesCheck(this, api, QString());
-    co_await sendGuarded(this, setBusy, action, options);
+    const Viewed viewed = viewed_.value_or(Viewed{});
+    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    if (kind_ == EventKind::Attendance) {
+        Json ids = Json::array();
+        for (int index : selection_.order())
+            if (std::size_t(index) < rows.size())
+                ids.push_back(asInt(member(rows.at(std::size_t(index)), "attendanceId")));
+        return Json{{"campusId", viewed.campusId}, {"attendanceIds", ids}};
+    }
+    Json regNos = Json::array();
+    for (int index : selection_.order())
+        if (std::size_t(index) < rows.size())
+            regNos.push_back(eventText(rows.at(std::size_t(index)), "registrationNo").toStdString());
+    Json body{{"campusId", viewed.campusId}, {"month", hrMonth(viewed.month).toStdString()}};
+    if (kind_ == EventKind::IssuedFee)
+        body["includeRemarks"] = remarks_->isChecked();
+    body["regNos"] = regNos;
+    return body;
 }
 
 }  // namespace zorvane

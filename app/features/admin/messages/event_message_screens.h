@@ -25,6 +25,7 @@ namespace zorvane {
 class AppTextField;
 class CampusDrop;
 class GridTable;
+class RecordEditor;
 class MonthField;
 class SearchButton;
 class SpinnerButton;
@@ -62,9 +63,11 @@ private:
 
     std::optional<QString> criteriaMissing() const;
     void setBusy(bool on);
+    // What Send sends: the ticked rows by the criteria they were viewed for; the date sheet by
+    // the criteria chosen now.
+    Json body() const;
     void showRows();
     QCoro::Task<void> search();
-    QCoro::Task<void> send();
 
     EventKind kind_;
     std::optional<AdminApi> api_;
@@ -88,6 +91,7 @@ private:
     SearchButton* search_;
     SpinnerButton* send_;
     GridTable* table_;
+    RecordEditor* sending_;
 };
 
 class SendAttendanceScreen : public EventMessageScreen {

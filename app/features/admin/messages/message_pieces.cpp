@@ -4,7 +4,10 @@
 #include "core/models/json_values.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QDate>
@@ -13,6 +16,7 @@
 #include <QWidget>
 
 #include <coroutine>
+#include <memory>
 #include <optional>
 
 namespace zorvane {
@@ -33,52 +37,74 @@ void RowSelection::toggle(int index, bool value)
         order_.append(index);
 }
 
-QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action,
-                              SendOptions options)
+QCoro::Task<bool> searchGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action)
 {
     const QPointer<QWidget> alive(screen);
-    if (options.recheck) {
-        auto answer = std::make_shared<QString>();
-        ServerAction send = [action, answer]() -> QCoro::Task<void> {
-            const TextAction call = action;
-            *answer = co_await call();
-        };
-        GuardOptions guard;
-        guard.onFieldErrors = options.onFieldErrors;
-        guard.recheck = options.recheck;
-        const bool sent = co_await guarded(screen, std::move(setBusy), std::move(send), std::move(guard));
-        if (sent && alive)
-            showSnack(alive, answer->isEmpty() ? options.fallback : *answer);
-        co_return sent;
-    }
     setBusy(true);
     QString answer;
     std::optional<QString> failure;
-    FieldErrors errors;
     try {
         answer = co_await action();
-    } catch (const ApiException& e) {
-        failure = e.message();
-        errors = e.fieldErrors();
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
-    try {
-        if (!failure) {
-            if (alive)
-                showSnack(alive, answer.isEmpty() ? options.fallback : answer);
-        } else {
-            if (!errors.isEmpty() && options.onFieldErrors)
-                options.onFieldErrors(errors);
-            if (alive)
-                showSnack(alive, *failure, true);
-        }
-    } catch (...) {
-        setBusy(false);
-        throw;
-    }
     setBusy(false);
+    if (alive)
+        showSnack(alive, failure.value_or(answer.isEmpty() ? kMessagesSent : answer), bool(failure));
     co_return !failure;
+}
+
+RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options)
+{
+    const QPointer<QWidget> shown(page);
+    // The editor, once made: a send found among today's sent messages leaves nothing unsaved.
+    const auto made = std::make_shared<QPointer<RecordEditor>>();
+    RecordEditorOptions editor;
+    editor.body = options.body;
+    editor.check = options.check;
+    editor.showErrors = options.showErrors;
+    const auto send = options.send;
+    const auto sentAway = options.sentAway;
+    editor.send = [shown, send, sentAway](Json body) -> QCoro::Task<QString> {
+        AdminApi* shellApi = shown ? apiOf(shown) : nullptr;
+        if (!shellApi)
+            throw SaveCancelled();
+        const AdminApi api = *shellApi;
+        const auto call = send;
+        const QString answer = co_await call(api, body);
+        if (shown && sentAway)
+            sentAway(body);
+        co_return answer.isEmpty() ? kMessagesSent : answer;
+    };
+    editor.reloadAfterSave = false;
+    const bool typed = options.typedMessage;
+    editor.recheck = [shown, typed, sentAway, made](Json sent) -> QCoro::Task<void> {
+        AdminApi* shellApi = shown ? apiOf(shown) : nullptr;
+        if (!shellApi)
+            throw ApiException(kNothingReadAgain);
+        const QString message = typed ? asText(member(sent, "message")) : QString();
+        const std::function<void()> whenSent = [shown, sentAway, sent, made] {
+            if (shown && sentAway)
+                sentAway(sent);
+            if (*made)
+                (*made)->startAgain();
+        };
+        const std::function<QCoro::Task<void>()> check = sentMessagesCheck(shown.data(), *shellApi, message, whenSent);
+        co_await check();
+    };
+    auto* sender = new RecordEditor(page, nullptr, nullptr, std::move(editor));
+    *made = sender;
+    // A busy button presses through its own handler, which a running send leaves alone.
+    if (auto* spinner = qobject_cast<SpinnerButton*>(button)) {
+        const QPointer<RecordEditor> editing(sender);
+        spinner->setOnPressed([editing] {
+            if (editing)
+                editing->press();
+        });
+        sender->setSaveButton(button, false);
+    } else
+        sender->setSaveButton(button);
+    return sender;
 }
 
 std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,

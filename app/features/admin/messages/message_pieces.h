@@ -1,9 +1,10 @@
 #pragma once
 // What the message screens share: the ticked rows of a table kept in ticking order, the send
-// wrapper whose success text comes from the server's answer, and the message field.
+// as a save through a record editor, and the message field.
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
+#include "core/models/json.h"
 
 #include <QList>
 #include <QString>
@@ -12,11 +13,13 @@
 #include <functional>
 #include <set>
 
+class QPushButton;
 class QWidget;
 
 namespace zorvane {
 
 class AppTextField;
+class RecordEditor;
 
 // The ticked rows of one table as row indexes, in the order they were ticked; each once.
 // A send walks them in that order, so recipients go out as the user picked them.
@@ -42,24 +45,35 @@ inline const QString kMessagesSent = QStringLiteral("Messages sent successfully.
 // A send or search that answers the text to show on success.
 using TextAction = std::function<QCoro::Task<QString>()>;
 
-struct SendOptions {
-    // Shown when the answer is "".
-    QString fallback = kMessagesSent;
-    // Receives the server's field errors before the error snack; only when it sent some.
-    std::function<void(const FieldErrors&)> onFieldErrors{};
-    // For a send: reads what tells whether it went out (see sentMessagesCheck), after an
-    // answer that was lost; the send is held until then. None: a search, which holds nothing.
-    std::function<QCoro::Task<void>()> recheck{};
+// Runs a search and shows the text it answers (or "Messages sent successfully." when it answers
+// ""), with the busy flag set while it runs; a failure shows the error snack. No snack once
+// `screen` has gone; `setBusy(false)` runs on every path, so it must guard its own target.
+QCoro::Task<bool> searchGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action);
+
+// A send as a save of the page: what it sends, the page's own refusal, and how it goes out.
+struct MessageSendOptions {
+    // The body the page would send now; while it differs from what was last sent, the page
+    // holds unsaved work.
+    std::function<Json()> body{};
+    // The page's refusal before anything is sent (no message typed, nobody ticked).
+    std::function<FieldErrors()> check{};
+    // Shows the page's and the server's field errors under the page's fields.
+    std::function<void(const FieldErrors&)> showErrors{};
+    // Sends the body; answers the server's message ("" says "Messages sent successfully.").
+    std::function<QCoro::Task<QString>(AdminApi api, Json body)> send{};
+    // Takes what went out off the page, after an answered send or one found among today's sent
+    // messages.
+    std::function<void(const Json& sent)> sentAway{};
+    // The check after a lost answer looks for the body's "message" among today's sent messages;
+    // false: the school composes the message, and today's are counted.
+    bool typedMessage = true;
 };
 
-// Sets the busy flag, runs the action and answers whether it completed. Success shows the
-// action's text (or the fallback); failure hands the field errors on, then shows the error
-// snack. No snack once `screen` has gone; `setBusy(false)` runs on every path, so it must
-// guard its own target. A send (with a recheck) goes through guarded: a refusal after the
-// page has gone shows on the window, and after an answer that was lost the send is held
-// until the recheck has read the sent messages.
-QCoro::Task<bool> sendGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action,
-                              SendOptions options = {});
+// The record editor through which a page sends: `button` is disabled while the send runs, what
+// the page would send counts as unsaved work, a refusal after the page has gone shows on the
+// window, and after an answer that was lost the send is held until today's sent messages have
+// been read (sentMessagesCheck). Nothing is sent again by itself.
+RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options);
 
 // The recheck of a send: reads today's sent messages and says on `screen` whether `message`
 // is among them (whether the send went out); for a message the server composes (`message`

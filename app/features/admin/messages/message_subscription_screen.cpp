@@ -8,6 +8,8 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 
@@ -19,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace zorvane {
@@ -110,9 +113,55 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     headers.append(subscriptionColumns());
     table_ = new GridTable(headers, QStringLiteral("Choose the criteria and press Search."));
     bodyColumn->addWidget(table_);
-    save_ = zorvane::saveButton([this] { runDetached(save()); });
+    save_ = zorvane::saveButton({});
     page->addChild(new SectionCard(QStringLiteral("Message Subscribtion List"), body, save_));
     showRows();
+
+    const QPointer<MessageSubscriptionScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    options.check = [self]() -> FieldErrors {
+        if (self && member(self->body(), "items").empty())
+            return {{QStringLiteral("items"), QStringLiteral("Nothing to save.")}};
+        return {};
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        AdminApi* shellApi = self ? apiOf(self) : nullptr;
+        if (!shellApi)
+            throw SaveCancelled();
+        AdminApi api = *shellApi;
+        const QString answer = co_await api.messageMenu().saveSubscriptions(member(body, "items"));
+        if (self)
+            self->savedAway(body);
+        co_return answer.isEmpty() ? QStringLiteral("Data saved successfully.") : answer;
+    };
+    options.reloadAfterSave = false;
+    // After an answer that was lost the shown rows are read again: a row the school holds as
+    // sent is saved; the others keep their ticks, still to save.
+    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+        AdminApi* shellApi = self ? apiOf(self) : nullptr;
+        if (!shellApi || !self->shown_)
+            throw ApiException(kNothingReadAgain);
+        AdminApi api = *shellApi;
+        const Shown shown = *self->shown_;
+        const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
+        if (!self)
+            co_return;
+        Json booked = Json::array();
+        for (const Json& item : member(sent, "items"))
+            for (const Json& row : fresh)
+                if (subscriptionItem(row) == item) {
+                    booked.push_back(item);
+                    break;
+                }
+        self->savedAway(Json{{"items", booked}});
+        if (booked.size() == member(sent, "items").size())
+            showSnack(self, QStringLiteral("Data saved successfully."));
+        else
+            showSnack(self, QStringLiteral("The changes were not saved."), true);
+    };
+    saving_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
+    saving_->setSaveButton(save_);
 }
 
 QCheckBox* MessageSubscriptionScreen::selectAllBox(const QString& kind) const
@@ -149,7 +198,6 @@ void MessageSubscriptionScreen::setBusy(bool on)
 {
     busy_ = on;
     search_->setBusy(on);
-    save_->setEnabled(!on);
 }
 
 void MessageSubscriptionScreen::markChanged(int index)
@@ -274,72 +322,31 @@ QCoro::Task<void> MessageSubscriptionScreen::search()
             self->changed_.clear();
             self->changedSet_.clear();
             self->showRows();
+            self->saving_->startAgain();
         }
         co_return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
     };
-    co_await sendGuarded(this, setBusy, action);
+    co_await searchGuarded(this, setBusy, action);
 }
 
-QCoro::Task<void> MessageSubscriptionScreen::save()
+Json MessageSubscriptionScreen::body() const
 {
-    if (!api_ || busy_)
-        co_return;
     Json items = Json::array();
-    QList<std::pair<int, Json>> sent;
-    for (int index : changed_) {
-        if (!rows_ || std::size_t(index) >= rows_->size())
-            continue;
-        Json item = subscriptionItem(rows_->at(std::size_t(index)));
-        items.push_back(item);
-        sent.append(std::make_pair(index, std::move(item)));
-    }
-    if (items.empty()) {
-        showSnack(this, QStringLiteral("Nothing to save."), true);
-        co_return;
-    }
-    const QPointer<MessageSubscriptionScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [api, items]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().saveSubscriptions(items);
-    };
-    SendOptions options;
-    options.fallback = QStringLiteral("Data saved successfully.");
-    // After an answer that was lost the shown rows are read again: a row the school holds as
-    // sent is saved; the others keep their ticks, still to save.
-    const Shown shown = shown_.value_or(Shown{});
-    options.recheck = [self, api, shown, sent]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        const JsonRows fresh = co_await local.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
-        if (!self)
-            co_return;
-        qsizetype booked = 0;
-        for (const auto& [index, item] : sent) {
-            for (const Json& row : fresh) {
-                if (subscriptionItem(row) != item)
-                    continue;
-                ++booked;
-                self->changed_.removeAll(index);
-                self->changedSet_.remove(index);
-                break;
-            }
-        }
-        if (booked == sent.size())
-            showSnack(self, QStringLiteral("Data saved successfully."));
-        else
-            showSnack(self, QStringLiteral("The changes were not saved."), true);
-    };
-    const bool saved = co_await sendGuarded(this, setBusy, action, options);
-    if (!saved || !self)
-        co_return;
+    for (int index : changed_)
+        if (rows_ && std::size_t(index) < rows_->size())
+            items.push_back(subscriptionItem(rows_->at(std::size_t(index))));
+    return Json{{"items", items}};
+}
+
+void MessageSubscriptionScreen::savedAway(const Json& sent)
+{
     // A row changed again while the save ran still differs from what was sent: it stays
     // changed, so the next save sends it.
-    for (const auto& [index, item] : sent)
-        if (rows_ && std::size_t(index) < rows_->size() && subscriptionItem(rows_->at(std::size_t(index))) == item) {
+    const Json& items = member(sent, "items");
+    const QList<int> changed = changed_;
+    for (int index : changed)
+        if (rows_ && std::size_t(index) < rows_->size()
+            && std::find(items.begin(), items.end(), subscriptionItem(rows_->at(std::size_t(index)))) != items.end()) {
             changed_.removeAll(index);
             changedSet_.remove(index);
         }

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class GridTable;
+class RecordEditor;
 class SearchButton;
 struct TableCell;
 
@@ -60,7 +61,10 @@ private:
     void showRows();
     TableCell tickCell(int index, int kind) const;
     QCoro::Task<void> search();
-    QCoro::Task<void> save();
+    // What Save sends: the rows changed since the last load or save.
+    Json body() const;
+    // Takes the rows a save sent off the changed ones, unless changed again since.
+    void savedAway(const Json& sent);
 
     std::optional<AdminApi> api_;
     bool started_ = false;
@@ -86,6 +90,7 @@ private:
     QWidget* selectAllLine_;
     QList<QCheckBox*> selectAll_;
     GridTable* table_;
+    RecordEditor* saving_;
 };
 
 }  // namespace zorvane

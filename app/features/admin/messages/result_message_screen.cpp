@@ -6,6 +6,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
@@ -79,10 +80,25 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     save_ = new QCheckBox(QStringLiteral("Save Mesage"));
     extrasColumn->addWidget(save_);
     bodyColumn->addWidget(extras_);
-    send_ = new SpinnerButton(QStringLiteral("Send Result"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(QStringLiteral("Send Result"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Send Result"), body, send_));
     showRows();
+
+    const QPointer<SendResultScreen> self(this);
+    MessageSendOptions sending;
+    sending.body = [self] { return self ? self->body() : Json::object(); };
+    sending.check = [self]() -> FieldErrors {
+        if (!self || self->selection_.isEmpty() || !self->rows_ || !self->viewed_)
+            return {{QStringLiteral("regNos"), QStringLiteral("Please select at least one student before continue")}};
+        return {};
+    };
+    sending.send = [](AdminApi api, Json body) -> QCoro::Task<QString> {
+        co_return co_await api.messageMenu().sendResult(body);
+    };
+    // The school writes the result messages itself: the check counts today's.
+    sending.typedMessage = false;
+    sending_ = messageSender(this, send_, std::move(sending));
 }
 
 void SendResultScreen::showEvent(QShowEvent* event)
@@ -107,8 +123,23 @@ void SendResultScreen::setBusy(bool on)
 {
     busy_ = on;
     view_->setBusy(on);
-    send_->setBusy(on);
-    send_->setEnabled(!on);
+}
+
+Json SendResultScreen::body() const
+{
+    Json regNos = Json::array();
+    for (int index : selection_.order()) {
+        if (!rows_ || index >= rows_->size())
+            continue;
+        const QStringList& row = rows_->at(index);
+        regNos.push_back((row.isEmpty() ? QString() : row.first()).toStdString());
+    }
+    return Json{{"campusId", viewed_ ? viewed_->campusId : 0},
+                {"examHeldId", viewed_ ? viewed_->examHeldId : 0},
+                {"regNos", regNos},
+                {"remarks", remark_->text().trimmed().toStdString()},
+                {"showPosition", position_->isChecked()},
+                {"save", save_->isChecked()}};
 }
 
 void SendResultScreen::showRows()
@@ -188,45 +219,12 @@ QCoro::Task<void> SendResultScreen::view()
             self->viewed_ = viewed;
             self->selection_.clear();
             self->showRows();
+            // Rows just viewed hold nothing to send yet.
+            self->sending_->startAgain();
         }
         co_return count == 0 ? kNoResult : QString::number(count) + QStringLiteral(" results.");
     };
-    co_await sendGuarded(this, setBusy, action);
-}
-
-QCoro::Task<void> SendResultScreen::send()
-{
-    if (!api_ || busy_)
-        co_return;
-    if (selection_.isEmpty() || !rows_ || !viewed_) {
-        showSnack(this, QStringLiteral("Please select at least one student before continue"), true);
-        co_return;
-    }
-    Json regNos = Json::array();
-    for (int index : selection_.order()) {
-        const QStringList& row = rows_->at(index);
-        regNos.push_back((row.isEmpty() ? QString() : row.first()).toStdString());
-    }
-    const Json body{{"campusId", viewed_->campusId},
-                    {"examHeldId", viewed_->examHeldId},
-                    {"regNos", regNos},
-                    {"remarks", remark_->text().trimmed().toStdString()},
-                    {"showPosition", position_->isChecked()},
-                    {"save", save_->isChecked()}};
-    const QPointer<SendResultScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [api, body]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().sendResult(body);
-    };
-    // The school writes the result messages itself: the check counts today's.
-    SendOptions options;
-    options.recheck = sentMessagesCheck(this, api, QString());
-    co_await sendGuarded(this, setBusy, action, options);
+    co_await searchGuarded(this, setBusy, action);
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 // exam held the shown rows were viewed for, not whatever the drop-downs show by then.
 
 #include "core/endpoints/admin_api.h"
+#include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
@@ -24,6 +25,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
+class RecordEditor;
 class SearchButton;
 class SpinnerButton;
 
@@ -57,9 +59,10 @@ private:
     };
 
     void setBusy(bool on);
+    // What Send sends: the ticked students, by the campus and exam held they were viewed for.
+    Json body() const;
     void showRows();
     QCoro::Task<void> view();
-    QCoro::Task<void> send();
 
     std::optional<AdminApi> api_;
     bool started_ = false;
@@ -80,6 +83,7 @@ private:
     QWidget* extras_;
     AppTextField* remark_;
     QCheckBox* save_;
+    RecordEditor* sending_;
 };
 
 }  // namespace zorvane

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
@@ -91,8 +92,51 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     sendColumn->addWidget(messageBoxHolder(message_));
     rtl_ = new QCheckBox(QStringLiteral("Is RTL Message"));
     sendColumn->addWidget(rtl_);
-    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"), [this] { runDetached(send()); });
+    send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"));
     page->addChild(new SectionCard(QStringLiteral("Send Message"), sendBody, send_));
+
+    const QPointer<SendByStudentScreen> self(this);
+    MessageSendOptions sending;
+    sending.body = [self] {
+        if (!self)
+            return Json::object();
+        Json regNos = Json::array();
+        for (const Json& row : self->sendList_)
+            regNos.push_back(byStudentRegNo(row).toStdString());
+        return Json{{"regNos", regNos}, {"message", self->message_->text().toStdString()}, {"isRtl", self->rtl_->isChecked()}};
+    };
+    sending.check = [self]() -> FieldErrors {
+        if (!self || self->message_->text().trimmed().isEmpty())
+            return {{QStringLiteral("message"), kTypeMessageFirst}};
+        if (self->sendList_.empty())
+            return {{QStringLiteral("regNos"), QStringLiteral("Please select at least one student before continue")}};
+        return {};
+    };
+    sending.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        const QString text = fieldErrorFor(errors, QStringLiteral("message"));
+        self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    };
+    sending.send = [](AdminApi api, Json body) -> QCoro::Task<QString> {
+        QStringList regNos;
+        for (const Json& regNo : member(body, "regNos"))
+            regNos.append(asText(regNo));
+        const QString message = asText(member(body, "message"));
+        const bool isRtl = member(body, "isRtl").is_boolean() && member(body, "isRtl").get<bool>();
+        co_return co_await api.messageMenu().sendByStudent(regNos, message, isRtl);
+    };
+    // Only the students sent leave the list: one added while the send ran is still to message.
+    sending.sentAway = [self](const Json& sent) {
+        if (!self)
+            return;
+        QStringList regNos;
+        for (const Json& regNo : member(sent, "regNos"))
+            regNos.append(asText(regNo));
+        std::erase_if(self->sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
+        self->showSendList();
+    };
+    sending_ = messageSender(this, send_, std::move(sending));
 
     setMode(mode_);
     showFound();
@@ -136,8 +180,6 @@ void SendByStudentScreen::setBusy(bool on)
 {
     busy_ = on;
     search_->setBusy(on);
-    send_->setBusy(on);
-    send_->setEnabled(!on);
 }
 
 void SendByStudentScreen::showFound()
@@ -217,55 +259,7 @@ QCoro::Task<void> SendByStudentScreen::search()
         }
         co_return QString::number(asInt(member(reply, "total"))) + QStringLiteral(" students found.");
     };
-    co_await sendGuarded(this, setBusy, action);
-}
-
-QCoro::Task<void> SendByStudentScreen::send()
-{
-    if (!api_ || busy_)
-        co_return;
-    message_->setErrorText(std::nullopt);
-    const QString message = message_->text();
-    if (message.trimmed().isEmpty()) {
-        message_->setErrorText(kTypeMessageFirst);
-        co_return;
-    }
-    if (sendList_.empty()) {
-        showSnack(this, QStringLiteral("Please select at least one student before continue"), true);
-        co_return;
-    }
-    QStringList regNos;
-    for (const Json& row : sendList_)
-        regNos.append(byStudentRegNo(row));
-    const bool isRtl = rtl_->isChecked();
-    const QPointer<SendByStudentScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [api, regNos, message, isRtl]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        co_return co_await local.messageMenu().sendByStudent(regNos, message, isRtl);
-    };
-    SendOptions options;
-    options.onFieldErrors = [self](const FieldErrors& errors) {
-        if (!self)
-            return;
-        const QString text = fieldErrorFor(errors, QStringLiteral("message"));
-        self->message_->setErrorText(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
-    };
-    // Only the students sent leave the list: one added while the send ran is still to message.
-    const auto sentAway = [self, regNos] {
-        if (!self)
-            return;
-        std::erase_if(self->sendList_, [&regNos](const Json& row) { return regNos.contains(byStudentRegNo(row)); });
-        self->showSendList();
-    };
-    options.recheck = sentMessagesCheck(this, api, message, sentAway);
-    const bool sent = co_await sendGuarded(this, setBusy, action, options);
-    if (sent)
-        sentAway();
+    co_await searchGuarded(this, setBusy, action);
 }
 
 }  // namespace zorvane

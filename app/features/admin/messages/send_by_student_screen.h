@@ -21,6 +21,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
+class RecordEditor;
 class SearchButton;
 class SpinnerButton;
 
@@ -56,7 +57,6 @@ private:
     void showFound();
     void showSendList();
     QCoro::Task<void> search();
-    QCoro::Task<void> send();
 
     std::optional<AdminApi> api_;
     bool started_ = false;
@@ -81,6 +81,7 @@ private:
     AppTextField* message_;
     QCheckBox* rtl_;
     SpinnerButton* send_;
+    RecordEditor* sending_;
 };
 
 }  // namespace zorvane

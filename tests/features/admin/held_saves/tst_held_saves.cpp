@@ -33,6 +33,10 @@
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "features/admin/leave/student_leaves_screen.h"
+#include "features/admin/messages/contact_message_screens.h"
+#include "features/admin/messages/event_message_screens.h"
+#include "features/admin/messages/message_subscription_screen.h"
+#include "features/admin/messages/result_message_screen.h"
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/messages/send_complaints_screen.h"
 #include "fake_server/demo/roster.h"
@@ -284,6 +288,88 @@ void pressSendAgain(QWidget* page)
     auto* screen = qobject_cast<SendByStudentScreen*>(page);
     QVERIFY(screen && !screen->sendButton()->isEnabled());
     QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+// Picks the first entry of a drop-down once its entries have come.
+void pickFirst(PickDropdown* drop)
+{
+    QVERIFY(drop);
+    QTRY_VERIFY(drop->comboBox()->count() > 0);
+    drop->comboBox()->setCurrentIndex(0);
+    Q_EMIT drop->comboBox()->activated(0);
+}
+
+// Ticks the first row of a page's table once its rows have come.
+void tickFirst(GridTable* table)
+{
+    QTRY_VERIFY(table->rowCount() > 0);
+    auto* model = table->table()->tableView()->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+}
+
+// Types a message for the ticked contacts and sends it.
+template <typename Screen>
+void messageFirstContact(QWidget* page)
+{
+    auto* screen = qobject_cast<Screen*>(page);
+    QVERIFY(screen);
+    tickFirst(screen->table());
+    screen->messageField()->textEdit()->setFocus();
+    QTest::keyClicks(screen->messageField()->textEdit(), "The school is closed tomorrow.");
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+// Views the rows of an event page for its first class and section (the date sheet's first
+// exam), ticks the first and sends.
+void sendFirstEventRow(QWidget* page)
+{
+    auto* screen = qobject_cast<EventMessageScreen*>(page);
+    QVERIFY(screen);
+    if (screen->kind() != EventKind::ReceivedFee) {
+        QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+        pickFirst(screen->picker()->classDrop());
+        pickFirst(screen->picker()->sectionDrop());
+        if (screen->kind() == EventKind::DateSheet) {
+            pickFirst(screen->picker()->examDrop());
+            pickFirst(screen->picker()->monthDrop());
+        }
+    }
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    if (screen->kind() != EventKind::DateSheet)
+        tickFirst(screen->table());
+    else
+        QTRY_VERIFY(screen->table()->rowCount() > 0);
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+void sendFirstResult(QWidget* page)
+{
+    auto* screen = qobject_cast<SendResultScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    pickFirst(screen->picker()->classDrop());
+    pickFirst(screen->picker()->sectionDrop());
+    pickFirst(screen->picker()->examDrop());
+    pickFirst(screen->picker()->monthDrop());
+    QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
+    tickFirst(screen->table());
+    QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+}
+
+// Turns the first student's attendance messages off and saves.
+void unsubscribeFirst(QWidget* page)
+{
+    auto* screen = qobject_cast<MessageSubscriptionScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+    pickFirst(screen->picker()->classDrop());
+    QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen->table()->rowCount() > 0);
+    QTableView* view = screen->table()->table()->tableView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, MessageSubscriptionScreen::kindColumn("attendance")));
+    QTest::keyClick(view, Qt::Key_Space);
+    press(page, "Save");
 }
 
 StudentForm* shownStudentForm(QWidget* page)
@@ -725,6 +811,35 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"complaints",
          {.location = "/messages/complaints", .endpoint = "messages/complaints", .read = "messages/history",
           .send = sendAComplaint, .again = pressHeld("Sent Message")}},
+        // The school writes event and result messages itself: today's sent messages are counted.
+        {"staff message",
+         {.location = "/messages/staff", .endpoint = "messages/staff", .read = "messages/history",
+          .send = messageFirstContact<SendStaffMessageScreen>, .again = pressHeld("Sent Message"),
+          .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        {"public message",
+         {.location = "/messages/public", .endpoint = "messages/public", .read = "messages/history",
+          .send = messageFirstContact<SendPublicMessageScreen>, .again = pressHeld("Send Message"),
+          .notBooked = "This message is not among today's sent messages: it was not sent."}},
+        {"result message",
+         {.location = "/messages/result", .endpoint = "messages/result", .read = "messages/history",
+          .send = sendFirstResult, .again = pressHeld("Send Result")}},
+        {"attendance message",
+         {.location = "/messages/attendance", .endpoint = "messages/attendance", .read = "messages/history",
+          .send = sendFirstEventRow, .again = pressHeld("Sent Message")}},
+        {"issued fee message",
+         {.location = "/messages/issued-fee", .endpoint = "messages/issued-fee", .read = "messages/history",
+          .send = sendFirstEventRow, .again = pressHeld("Send")}},
+        {"received fee message",
+         {.location = "/messages/received-fee", .endpoint = "messages/received-fee", .read = "messages/history",
+          .send = sendFirstEventRow, .again = pressHeld("Sent Message")}},
+        {"date sheet message",
+         {.location = "/messages/datesheet", .endpoint = "messages/datesheet", .read = "messages/history",
+          .send = sendFirstEventRow, .again = pressHeld("Send")}},
+        // The class's subscriptions are read again: a row the school holds as sent is saved.
+        {"message subscriptions",
+         {.location = "/messages/subscription", .method = "PUT", .endpoint = "messages/subscriptions",
+          .read = "messages/subscriptions", .send = unsubscribeFirst, .again = pressHeld("Save"),
+          .notBooked = "The changes were not saved.", .booked = "Data saved successfully."}},
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},

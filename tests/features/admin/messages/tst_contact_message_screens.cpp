@@ -84,7 +84,9 @@ private slots:
 
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->messageField()->errorText(), std::optional<QString>("Please type message before continue"));
-        QVERIFY(f.snacks.isEmpty());  // only the message error, though nothing is ticked
+        // Only the message error, though nothing is ticked.
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please type message before continue"});
+        f.snacks.clear();
         typeInto(screen->messageField(), "  Staff meeting at 2 ");
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Please select at least one employee before continue"});
@@ -187,8 +189,15 @@ private slots:
         f.server->enqueueAdmin("GET", "messages/public-contacts",
                                FakeReply::json(500, Json{{"error", "Contacts are down."}}).withDelay(300));
         auto* screen = f.open(new SendPublicMessageScreen);
+        // The list's sign: the one shown (the page's saves have signs of their own, never shown).
+        const auto shownSign = [screen]() -> LoadSign* {
+            for (LoadSign* sign : screen->findChildren<LoadSign*>())
+                if (sign->isVisible())
+                    return sign;
+            return nullptr;
+        };
         LoadSign* sign = nullptr;
-        QTRY_VERIFY((sign = screen->findChild<LoadSign*>()) && sign->isVisible());
+        QTRY_VERIFY((sign = shownSign()));
         QCOMPARE(sign->state(), LoadSign::State::Loading);
         QVERIFY(!screen->table()->isVisible());
         QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
@@ -287,6 +296,8 @@ private slots:
         QTRY_COMPARE(screen->table()->rowCount(), 2);
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->messageField()->errorText(), std::optional<QString>("Please type message before continue"));
+        QTRY_COMPARE(f.snacks, QStringList{"error: Please type message before continue"});
+        f.snacks.clear();
         typeInto(screen->messageField(), "Road closed ");
         QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Please select at least one contact before continue"});

@@ -183,15 +183,17 @@ private slots:
         QCOMPARE(screen->foundTable()->rowCount(), 3);
     }
 
-    // The message is checked first, under its field; then the list, by snack.
+    // The message is checked first, under its field and by snack; then the list, by snack.
     void theChecksBeforeASend_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("withStudent");
         QTest::addColumn<QString>("fieldError");
         QTest::addColumn<QStringList>("snacks");
-        QTest::newRow("spaces, no student") << "   " << false << "Please type message before continue" << QStringList{};
-        QTest::newRow("spaces, a student") << "   " << true << "Please type message before continue" << QStringList{};
+        QTest::newRow("spaces, no student") << "   " << false << "Please type message before continue"
+                                            << QStringList{"error: Please type message before continue"};
+        QTest::newRow("spaces, a student") << "   " << true << "Please type message before continue"
+                                           << QStringList{"error: Please type message before continue"};
         QTest::newRow("no student")
             << "Hi" << false << "" << QStringList{"error: Please select at least one student before continue"};
     }
@@ -209,10 +211,7 @@ private slots:
         }
         typeMessage(message);
         pressSend();
-        if (snacks.isEmpty())
-            QTRY_COMPARE(screen->messageField()->errorText().value_or(QString()), fieldError);
-        else
-            QTRY_COMPARE(f.snacks, snacks);
+        QTRY_COMPARE(f.snacks, snacks);
         QCOMPARE(screen->messageField()->errorText().value_or(QString()), fieldError);
         f.settle();
         QVERIFY(f.sent("POST", "messages/by-student").isEmpty());
