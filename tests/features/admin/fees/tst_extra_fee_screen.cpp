@@ -256,11 +256,8 @@ private slots:
         QVERIFY(said);
         QVERIFY(!screen->findChild<QPushButton*>("save")->isVisible());
         QVERIFY(!screen->table()->isVisible());
-        QPushButton* retry = nullptr;
-        for (QPushButton* button : sign->findChildren<QPushButton*>())
-            if (button->isVisible() && button->text() == "Try again")
-                retry = button;
-        QVERIFY(retry);
+        QPushButton* retry = buttonOf(sign, "Try again");
+        QVERIFY(retry && retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(screen->rows().has_value());
         QCOMPARE(f.sent("GET", "fees/extra").size(), 3);

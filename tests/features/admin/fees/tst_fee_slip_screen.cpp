@@ -296,11 +296,8 @@ private slots:
         QVERIFY(!screen->slips().has_value());
         QVERIFY(shown->loadSign()->isVisible());
         QVERIFY(!list()->isVisible());
-        QPushButton* retry = nullptr;
-        for (QPushButton* button : shown->loadSign()->findChildren<QPushButton*>())
-            if (button->isVisible() && button->text() == "Try again")
-                retry = button;
-        QVERIFY(retry);
+        QPushButton* retry = buttonOf(shown->loadSign(), "Try again");
+        QVERIFY(retry && retry->isVisible());
         QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(screen->slips().has_value());
         QCOMPARE(shownRows(), 1);
