@@ -41,7 +41,8 @@ QLabel* groupPlainText(const QString& text)
     return label;
 }
 
-// The revision of one line. It has no busy flag: a second "Save" sends the revision again.
+// The revision of one line, saved through guarded: Save is disabled while it runs, and after an
+// answer that was lost it is held until the group's lines have been read again.
 class EditStructureDialog : public QDialog {
 public:
     EditStructureDialog(AdminApi api, Json body, const QString& groupName, const QString& typeName,
@@ -87,49 +88,85 @@ public:
         fields->addWidget(deleted_);
         column->addWidget(content);
 
-        auto* close = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
-        auto* save = filledSaveButton(QStringLiteral("Save"), this);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
-        column->addWidget(actionRow({close, save}));
+        close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
+        save_ = filledSaveButton(QStringLiteral("Save"), this);
+        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save_, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
+        column->addWidget(actionRow({close_, save_}));
+    }
+
+    // What "Reload and check" reads after a save whose answer was lost: the group's lines.
+    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
+
+    // A save of this dialog went out without a readable answer: it may have been booked.
+    bool mayHaveSaved() const { return mayHaveSaved_; }
+
+    // Closing is refused while a save runs; a held one may be left.
+    void reject() override
+    {
+        if (!busy_ || held_)
+            QDialog::reject();
     }
 
 private:
     QCoro::Task<void> save()
     {
+        if (busy_)
+            co_return;
         Alive<EditStructureDialog> self(this);
         const Revision revision{amount_->text(), date_->value(), active_->isChecked(), deleted_->isChecked()};
-        FieldErrors refused = revision.refusal();
+        const FieldErrors refused = revision.refusal();
+        showErrors({});
         if (!refused.isEmpty()) {
             // Nothing is sent; the message stands under the amount, as the server's would.
             showErrors(refused);
             co_return;
         }
-        Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
-                                  asInt(member(base_, "feeTypeId")));
-        AdminApi api = api_;
-        std::optional<QString> failure;
-        FieldErrors errors;
-        try {
-            co_await api.feeSetup().reviseStructure(body);
-        } catch (const ApiException& e) {
-            failure = e.message();
-            errors = e.fieldErrors();
-        } catch (const std::exception& e) {
-            failure = failureText(e);
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            accept();
-            co_return;
-        }
+        const Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
+                                        asInt(member(base_, "feeTypeId")));
+        const AdminApi api = api_;
+        ServerAction action = [api, body]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            const Json sent = body;
+            co_await local.feeSetup().reviseStructure(sent);
+        };
+        const QPointer<EditStructureDialog> guard(this);
+        GuardOptions options;
         // A refusal speaks under the amount when it names it; whatever else it says, or a
         // refusal that names no field, goes to the error snack.
-        const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, *failure);
-        showErrors(placed.placed);
-        if (errors.isEmpty() || !placed.unplaced.isEmpty())
-            showSnack(parentWidget() ? parentWidget() : this, errors.isEmpty() ? *failure : placed.unplaced, true);
+        options.onRefusal = [guard](const QString& message, const FieldErrors& errors) {
+            if (!guard)
+                return;
+            const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, message);
+            guard->showErrors(placed.placed);
+            if (errors.isEmpty() || !placed.unplaced.isEmpty())
+                showSnack(guard->parentWidget() ? guard->parentWidget() : guard.data(),
+                          errors.isEmpty() ? message : placed.unplaced, true);
+        };
+        options.holdIn = this;
+        options.recheck = recheck_;
+        options.onHeld = [guard](bool held) {
+            if (!guard)
+                return;
+            guard->held_ = held;
+            guard->mayHaveSaved_ = guard->mayHaveSaved_ || held;
+            guard->setBusy(guard->busy_);
+        };
+        std::function<void(bool)> busy = [guard](bool on) {
+            if (guard)
+                guard->setBusy(on);
+        };
+        QWidget* context = parentWidget() ? parentWidget() : this;
+        const bool saved = co_await guarded(context, busy, action, options);
+        if (saved && self)
+            accept();
+    }
+
+    void setBusy(bool busy)
+    {
+        busy_ = busy;
+        close_->setEnabled(!busy || held_);
+        save_->setEnabled(!busy);
     }
 
     void showErrors(const FieldErrors& errors)
@@ -144,6 +181,12 @@ private:
     DateBox* date_;
     QCheckBox* active_;
     QCheckBox* deleted_;
+    QPushButton* close_;
+    QPushButton* save_;
+    bool busy_ = false;
+    bool held_ = false;
+    bool mayHaveSaved_ = false;
+    std::function<QCoro::Task<void>()> recheck_;
 };
 
 }  // namespace
@@ -267,10 +310,18 @@ QCoro::Task<void> GroupStructureScreen::edit(Json line)
     auto* dialog = new EditStructureDialog(**api_, base, asText(member(*answer_, "feeGroupName")),
                                            asText(member(line, "typeName")), start, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRecheck([list]() -> QCoro::Task<void> {
+        co_await list->reload();
+        if (const RecordList* shown = list->grid(); shown && !shown->error().isEmpty())
+            throw ApiException(shown->error());
+    });
     closeWithOpener(dialog, this);
+    // A dialog closed while its save was held may have saved: the lines are read again.
+    auto mayHaveSaved = std::make_shared<bool>(false);
+    connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
+    if ((result == QDialog::Accepted || *mayHaveSaved) && self)
         co_await list->reload();
 }
 

@@ -27,6 +27,7 @@
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "fake_server/demo/roster.h"
@@ -603,6 +604,20 @@ void generateSlips(QWidget* page)
     press(page, "Save");
 }
 
+// The first line of a fee group's structure, revised as it stands.
+void reviseFirstLine(QWidget* page)
+{
+    auto* screen = qobject_cast<GroupStructureScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->table() && screen->table()->rowCount() > 0);
+    tables::CellTableView* view = screen->table()->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 2, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 0).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("EditStructureDialog")) && dialog->isVisible());
+    press(dialog, "Save");
+}
+
 // Two months of next year for the first student.
 void bookAdvanceFee(QWidget* page)
 {
@@ -878,6 +893,15 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"advance fee",
          {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/student-card", .send = bookAdvanceFee,
           .again = pressHeld("Save")}},
+        // The group's lines are read again.
+        {"fee group structure",
+         {.location = "/fees/structure-group?campusId=1&feeGroupId=2", .method = "PUT",
+          .endpoint = "fees/structure/group", .read = "fees/structure/group", .send = reviseFirstLine,
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("EditStructureDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},
