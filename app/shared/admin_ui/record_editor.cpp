@@ -53,6 +53,14 @@ void RecordEditor::addActionButton(QPushButton* button)
     showState();
 }
 
+void RecordEditor::setLoadButton(SpinnerButton* button)
+{
+    loadButton_ = button;
+    if (button)
+        QObject::connect(button, &QPushButton::clicked, this, [this] { runDetached(load()); });
+    showState();
+}
+
 void RecordEditor::addContent(QWidget* part)
 {
     content_.append(part);
@@ -93,6 +101,10 @@ void RecordEditor::showState()
             part->setVisible(!idle_ && loaded_ && !failure_);
     if (auto* spinner = qobject_cast<SpinnerButton*>(save_.data()))
         spinner->setBusy(busy_);
+    if (loadButton_) {
+        loadButton_->setBusy(reading_);
+        loadButton_->setEnabled(!reading_);
+    }
     for (const QPointer<QPushButton>& action : actions_)
         if (action)
             action->setEnabled(!busy_);
@@ -130,6 +142,7 @@ void RecordEditor::startAgain()
 void RecordEditor::clear()
 {
     serial_.invalidate();
+    reading_ = false;
     idle_ = true;
     loaded_ = false;
     failure_.reset();
@@ -153,6 +166,8 @@ QCoro::Task<void> RecordEditor::load()
         showState();
     }
     const auto loader = options_.load;
+    reading_ = true;
+    showState();
     std::function<void()> show;
     std::optional<QString> failure;
     try {
@@ -164,8 +179,10 @@ QCoro::Task<void> RecordEditor::load()
     }
     if (!self || !page_ || !serial_.isLatest(ticket))
         co_return;
+    reading_ = false;
     if (failure && refresh) {
         // What failed is said over the record, which stays.
+        showState();
         showSnack(page_, *failure, true);
         co_return;
     }

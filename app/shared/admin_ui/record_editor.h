@@ -30,6 +30,7 @@ namespace zorvane {
 
 class ChoiceFailure;
 class LoadSign;
+class SpinnerButton;
 class UnsavedEdits;
 
 struct RecordEditorOptions {
@@ -96,6 +97,9 @@ public:
     void setSaveButton(QPushButton* button, bool connect = true);
     // Another button of the page's record (its delete): disabled while a save or delete runs.
     void addActionButton(QPushButton* button);
+    // The button that reads the record again for the criteria now chosen (Search): it spins
+    // while a load runs, a record on screen staying until the answer comes, and a press loads.
+    void setLoadButton(SpinnerButton* button);
     // A choice list the save needs: while it has failed to load, the save button is disabled.
     void needList(ChoiceFailure* list);
     // Whether the record as loaded can take a save at all (nothing is open to save to); the
@@ -160,12 +164,15 @@ private:
     LoadSign* sign_;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
+    QPointer<SpinnerButton> loadButton_;
     QList<QPointer<QPushButton>> actions_;
     QList<QPointer<ChoiceFailure>> lists_;
     UnsavedEdits* edits_;
     RequestSerial serial_;
     bool loaded_ = false;
     bool idle_ = false;
+    // A load is under way.
+    bool reading_ = false;
     std::optional<QString> failure_;
     bool busy_ = false;
     bool canSave_ = true;

@@ -27,9 +27,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QtTest>
 
 #include <map>
@@ -316,12 +318,20 @@ class OfficeDayKeysTest : public QObject {
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Backspace);  // emptied as typed, so the form sees it
         }
+        // A main action that waits for what was emptied (a typed confirmation) is not pressed.
+        const bool canPress = action->isEnabled();
         if (lines.isEmpty()) {
             action->setFocus(Qt::TabFocusReason);
             press(Qt::Key_Space);
         } else {
             lines.first()->setFocus(Qt::TabFocusReason);
             press(Qt::Key_Return);
+        }
+        if (!canPress) {
+            if (pressed != 0)
+                failures << QStringLiteral("%1: Return pressed the disabled %2").arg(where, actionName);
+            closeAndCheck();
+            return;
         }
         if (pressed != 1)
             failures << QStringLiteral("%1: Return in %2 pressed %3 %4 times")
@@ -828,19 +838,26 @@ private slots:
     }
 
     // Dialogs a page opens from a control of its own, not from a row: Space on the first shown
-    // control of the name given.
+    // control of the name given, and where it opens a menu, Return on the entry named.
     void dialogsOpenedFromAPageSaveOnReturn_data()
     {
         QTest::addColumn<QString>("location");
-        QTest::addColumn<QString>("opener");      // the opening control's object name
+        QTest::addColumn<QString>("opener");      // the opening control's object name, accessible name or text
+        QTest::addColumn<QString>("entry");       // the entry of the menu it opens, if any
         QTest::addColumn<QString>("dialog");      // the start of the dialog's title
-        QTest::newRow("School Calendar, a day") << "/schedules" << "day-1" << "New Calendar Entry";
+        QTest::newRow("School Calendar, a day") << "/schedules" << "day-1" << "" << "New Calendar Entry";
+        QTest::newRow("Classes, New class") << "/classes" << "New" << "New class" << "New class";
+        QTest::newRow("Classes, New subject") << "/classes" << "New" << "New subject" << "New subject";
+        QTest::newRow("Students, Change section") << "/students" << "Change section" << "" << "";
+        QTest::newRow("Students, Promote class") << "/students" << "Promote class" << "" << "";
+        QTest::newRow("Students, Delete students") << "/students" << "More actions" << "Delete students..." << "";
     }
 
     void dialogsOpenedFromAPageSaveOnReturn()
     {
         QFETCH(QString, location);
         QFETCH(QString, opener);
+        QFETCH(QString, entry);
         QFETCH(QString, dialog);
         visit(location);
         chooseMissingCriteria();
@@ -849,14 +866,41 @@ private slots:
             [&] {
                 for (QAbstractButton* button : screen()->findChildren<QAbstractButton*>())
                     if (button->isVisible() && button->isEnabled()
-                        && button->objectName() == opener)
+                        && (button->objectName() == opener || button->accessibleName() == opener
+                            || button->text() == opener))
                         return (control = button) != nullptr;
                 return false;
             }(),
             "no such control shown");
         QApplication::setActiveWindow(demo->root.get());
         control->setFocus(Qt::TabFocusReason);
-        press(Qt::Key_Space);
+        if (entry.isEmpty()) {
+            press(Qt::Key_Space);
+        } else {
+            // The menu runs its own loop: its entry is chosen by keys from inside it.
+            bool chosen = false;
+            QStringList offered;
+            QTimer chooser;
+            chooser.setInterval(20);
+            connect(&chooser, &QTimer::timeout, this, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                chooser.stop();
+                for (QAction* action : menu->actions())
+                    offered << action->text();
+                for (QAction* action : menu->actions())
+                    if (action->text() == entry && action->isEnabled()) {
+                        menu->setActiveAction(action);
+                        chosen = true;
+                    }
+                QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+            });
+            chooser.start();
+            press(Qt::Key_Space);
+            QTRY_VERIFY(!chooser.isActive());
+            QVERIFY2(chosen, qPrintable("the menu offers: " + offered.join(", ")));
+        }
         QPointer<QDialog> shown;
         QTRY_VERIFY((shown = shownDialog()) != nullptr);
         QVERIFY2(shown->windowTitle().startsWith(dialog), qPrintable(shown->windowTitle()));

@@ -13,6 +13,8 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/task_result.h"
 
+#include <QCoroSignal>
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -50,6 +52,8 @@ struct Page {
     // The server's side.
     QStringList loadFailures;  // each load takes the next, while there are any
     int loads = 0;
+    // A load that does not fail waits for a click on it, when there is one.
+    QPointer<QPushButton> gate;
     Json held = stored("Fees", 20.0);
     QList<Json> sent;
     std::optional<ApiException> sendFailure;
@@ -76,6 +80,10 @@ struct Page {
             ++loads;
             if (!loadFailures.isEmpty())
                 throw ApiException(loadFailures.takeFirst());
+            if (gate) {
+                QPushButton* waitFor = gate;
+                co_await qCoro(waitFor, &QPushButton::clicked);
+            }
             const Json record = held;
             co_return [this, record] {
                 name->setText(asText(member(record, "name")));
@@ -145,6 +153,44 @@ private slots:
         p.editor->clear();
         QVERIFY(!p.content->isVisible());
         QVERIFY(!p.beside->isVisible());
+    }
+
+    // Search reads the record for the criteria now chosen: its button spins and takes no press
+    // while the read runs, the record staying on screen until the answer; a failed read keeps
+    // the record and says why.
+    void theLoadButtonSpinsWhileTheRecordIsRead()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        auto* search = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [] {});
+        p.page->layout()->addWidget(search);
+        p.editor->setLoadButton(search);
+        QVERIFY(search->isEnabled());
+        QVERIFY(!search->isBusy());
+
+        QPushButton gate;
+        p.gate = &gate;
+        p.held = stored("Transport", 20.0);
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_VERIFY(search->isBusy());
+        QVERIFY(!search->isEnabled());
+        QVERIFY(p.content->isVisible());
+        QCOMPARE(p.name->text(), QString("Fees"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        gate.click();
+        QTRY_VERIFY(search->isEnabled());
+        QVERIFY(!search->isBusy());
+        QCOMPARE(p.name->text(), QString("Transport"));
+        QCOMPARE(p.loads, 2);
+
+        p.loadFailures = {"The server is busy."};
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTRY_COMPARE(p.snacks, QStringList{"error: The server is busy."});
+        QVERIFY(search->isEnabled());
+        QVERIFY(!search->isBusy());
+        QVERIFY(p.content->isVisible());
+        QCOMPARE(p.name->text(), QString("Transport"));
     }
 
     // Another user changed the second line since the page loaded; this user renames: both go,

@@ -10,9 +10,13 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
 #include <QFrame>
@@ -24,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <tuple>
+#include <utility>
 
 namespace zorvane {
 
@@ -63,7 +68,11 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     bankBox_ = new PickDropdown(QStringLiteral("Bank Account"), kReconcileBankWidth);
     bankBox_->setObjectName(QStringLiteral("bankAccount"));
     connect(bankBox_, &PickDropdown::changed, this, [this](qint64 id) { bank_ = id; });
-    criteriaGrid->addWidget(bankBox_, FormSpan::Short);
+    // The bank accounts that could not be read: why, and "Try again", which reads them and
+    // then the postings of the first.
+    banksFailure_ = new ChoiceFailure([this] { runDetached(start()); });
+    banksFailure_->setObjectName(QStringLiteral("banksFailure"));
+    criteriaGrid->addWidget(accountsColumn({bankBox_, banksFailure_}), FormSpan::Short);
     statusBox_ = new AppDropdown(QStringLiteral("Status"));
     statusBox_->setObjectName(QStringLiteral("status"));
     statusBox_->setItems({{QStringLiteral("Reconciled"), QStringLiteral("Reconciled")},
@@ -92,11 +101,10 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     criteriaGrid->addWidget(toBox_, FormSpan::Short);
     column->addWidget(criteria);
 
-    errorLabel_ = kit::plainLabel(QString(), body);
-    errorLabel_->setObjectName(QStringLiteral("error"));
-    errorLabel_->setWordWrap(true);
-    setTextColor(errorLabel_, ColorRole::DangerFg);
-    column->addWidget(errorLabel_);
+    // The postings until they have come: the busy line, or what failed and "Try again".
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    sign->setObjectName(QStringLiteral("loadSign"));
+    column->addWidget(sign);
 
     table_ = new GridTable({QStringLiteral("S. No"), QStringLiteral("Date"), QStringLiteral("Particular"),
                             QStringLiteral("VoucherType"), QStringLiteral("voucherNo"), QStringLiteral("Cheque No"),
@@ -141,23 +149,87 @@ BankReconciliationScreen::BankReconciliationScreen(QWidget* parent) : QWidget(pa
     totalsGrid->setColumnStretch(2, 1);
     column->addWidget(totals);
 
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(search());
-    });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { sayCount_ = true; });
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     saveButton_ = filledSaveButton(QStringLiteral("Save"));
     saveButton_->setObjectName(QStringLiteral("saveButton"));
-    connect(saveButton_, &QPushButton::clicked, this, [this] { runDetached(save()); });
 
     auto* page = new SectionPage(QStringLiteral("Bank Reconciliation"));
     page->addChild(new SectionCard(QStringLiteral("Bank Reconciliation"), body, actionRow({searchButton_, saveButton_})));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);
+
+    // The statement dates picked are the typed work; a save reads the postings again first, so
+    // that dates another user recorded on other postings go back as they are.
+    const QPointer<BankReconciliationScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        const QPointer<BankReconciliationScreen> page = self;
+        if (!page)
+            throw SaveCancelled();
+        // Only a press of Search says what it found, not a reload after a save.
+        const bool sayCount = std::exchange(page->sayCount_, false);
+        const Criteria asked{page->bank_, page->from_, page->status_, page->to_};
+        std::optional<AdminApi> api = page->api_;
+        Json reply = Json::object();
+        if (asked.bank)
+            reply = co_await usableApi(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+        JsonRows rows = rowsOf(reply);
+        const Json& totals = member(reply, "totals");
+        const Json kept = totals.is_object() ? totals : Json::object();
+        co_return [page, asked, rows, kept, sayCount] {
+            if (!page)
+                return;
+            page->shown_ = asked;
+            page->rows_ = rows;
+            page->totals_ = kept;
+            // Dates picked and not saved give way to what the server holds now.
+            page->dates_.clear();
+            for (const Json& row : rows)
+                page->dates_.insert(asInt(member(row, "ledgerPostingId")), reconcileDate(member(row, "statementDate")));
+            page->showRows();
+            page->showTotals();
+            page->editor_->setCanSave(!rows.empty());
+            if (sayCount)
+                sayFound(page, std::int64_t(rows.size()));
+        };
+    };
+    options.body = [this] { return bodyOf(rows_, dates_); };
+    options.reread = [self]() -> QCoro::Task<Json> {
+        const QPointer<BankReconciliationScreen> page = self;
+        if (!page)
+            throw SaveCancelled();
+        const Criteria asked = page->shown_;
+        const JsonRows rows = co_await page->postingsOf(asked);
+        co_return bodyOf(rows);
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const Json items = member(body, "items");
+        co_await usableApi(api).accounts().saveBankReconciliation(items);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Info! Reconciliation saved successfully.");
+    ListEntries postings = entriesById("items", "ledgerPostingId");
+    postings.name = [self](const Json& item) {
+        const qint64 posting = asInt(member(item, "ledgerPostingId"));
+        if (self)
+            for (const Json& row : self->rows_)
+                if (asInt(member(row, "ledgerPostingId")) == posting)
+                    return asText(member(row, "ledgerName")) + u' ' + asText(member(row, "voucherNo"));
+        return QStringLiteral("Posting ") + QString::number(posting);
+    };
+    postings.text = [](const Json& item) { return reconcileDateText(member(item, "statementDate")); };
+    options.lists = {postings};
+    editor_ = new RecordEditor(this, table_, sign, std::move(options));
+    editor_->addContent(totals);
+    editor_->setSaveButton(saveButton_);
+    editor_->setLoadButton(searchButton_);
+    editor_->needList(banksFailure_);
+    editor_->setCanSave(false);
     showRows();
     showTotals();
-    showState();
 }
 
 void BankReconciliationScreen::showEvent(QShowEvent* event)
@@ -168,85 +240,67 @@ void BankReconciliationScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
         api_ = *shellApi;
-    runDetached(loadBanks());
+    runDetached(start());
 }
 
-QCoro::Task<void> BankReconciliationScreen::loadBanks()
+bool BankReconciliationScreen::isBusy() const { return editor_->isBusy(); }
+
+QCoro::Task<void> BankReconciliationScreen::start()
 {
     Alive<BankReconciliationScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    std::optional<AccountLookups> lookups;
-    std::optional<QString> failure;
-    try {
-        lookups = co_await usableApi(api).accounts().accountLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
+    const std::optional<AdminApi> api = api_;
+    std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
+        std::optional<AdminApi> local = api;
+        const AccountLookups lookups = co_await usableApi(local).accounts().accountLookups();
+        ChoiceFailure::Choices banks;
+        for (const auto& [id, name] : lookups.banks)
+            banks.append({id, name});
+        co_return banks;
+    };
+    const bool filled = co_await banksFailure_->fill(bankBox_, read, QStringLiteral("The bank accounts could not be loaded. "));
     if (!self)
         co_return;
-    if (failure) {
-        error_ = failure;
-        showState();
+    if (!filled) {
+        editor_->clear();
         co_return;
     }
-    PickDropdown::Items items;
-    for (const auto& [id, name] : lookups->banks)
-        items.append({id, name});
-    bankBox_->setItems(items);
-    bank_ = items.isEmpty() ? std::nullopt : std::optional<qint64>(items.first().first);
-    bankBox_->setValue(bank_);
+    if (!bank_ && !bankBox_->items().isEmpty()) {
+        bank_ = bankBox_->items().first().first;
+        bankBox_->setValue(bank_);
+    }
     if (bank_)
-        co_await search();
+        co_await editor_->load();
+    else
+        editor_->clear();
 }
 
-QCoro::Task<void> BankReconciliationScreen::search()
+QCoro::Task<JsonRows> BankReconciliationScreen::postingsOf(Criteria asked)
 {
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
-    if (!bank_)
-        co_return;
-    const auto ticket = serial_.next();
-    Alive<BankReconciliationScreen> self(this);
-    busy_ = true;
-    error_.reset();
-    showState();
     std::optional<AdminApi> api = api_;
-    const qint64 bank = *bank_;
-    const QDate from = from_;
-    const QDate to = to_;
-    const QString status = status_;
-    std::optional<Json> reply;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        reply = co_await usableApi(api).accounts().bankReconciliation(bank, from, status, to);
-        rows = rowsOf(*reply);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
+    if (!asked.bank)
+        co_return JsonRows{};
+    const Json reply = co_await usableApi(api).accounts().bankReconciliation(*asked.bank, asked.from, asked.status, asked.to);
+    co_return rowsOf(reply);
+}
+
+Json BankReconciliationScreen::bodyOf(const JsonRows& rows)
+{
+    QHash<qint64, std::optional<QDate>> dates;
+    for (const Json& row : rows)
+        dates.insert(asInt(member(row, "ledgerPostingId")), reconcileDate(member(row, "statementDate")));
+    return bodyOf(rows, dates);
+}
+
+Json BankReconciliationScreen::bodyOf(const JsonRows& rows, const QHash<qint64, std::optional<QDate>>& dates)
+{
+    Json items = Json::array();
+    for (const Json& row : rows) {
+        const qint64 posting = asInt(member(row, "ledgerPostingId"));
+        const std::optional<QDate> date = dates.value(posting);
+        items.push_back(Json{{"ledgerPostingId", posting},
+                             {"statementDate", date ? Json(ymd(*date).toStdString()) : Json(nullptr)}});
     }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        error_ = failure;
-    } else {
-        rows_ = std::move(rows);
-        const Json& totals = member(*reply, "totals");
-        totals_ = totals.is_object() ? totals : Json::object();
-        // Dates picked and not saved give way to what the server holds now.
-        dates_.clear();
-        for (const Json& row : rows_)
-            dates_.insert(asInt(member(row, "ledgerPostingId")), reconcileDate(member(row, "statementDate")));
-    }
-    busy_ = false;
-    showRows();
-    showTotals();
-    showState();
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(rows_.size()));
+    return Json{{"items", items}};
 }
 
 void BankReconciliationScreen::showRows()
@@ -286,15 +340,6 @@ void BankReconciliationScreen::showTotals()
         it.value()->setText(accountsMoney(asNum(member(totals_, it.key().toStdString()))));
 }
 
-void BankReconciliationScreen::showState()
-{
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
-    searchButton_->setBusy(busy_);
-    searchButton_->setEnabled(!busy_);
-    saveButton_->setEnabled(!rows_.empty() && !saving_);
-}
-
 void BankReconciliationScreen::pickDate(qint64 postingId)
 {
     const std::optional<QDate> current = dates_.value(postingId);
@@ -306,39 +351,6 @@ void BankReconciliationScreen::pickDate(qint64 postingId)
                                            self->dates_.insert(postingId, picked);
                                            self->showRows();
                                        });
-}
-
-QCoro::Task<void> BankReconciliationScreen::save()
-{
-    Json items = Json::array();
-    for (const Json& row : rows_) {
-        const qint64 posting = asInt(member(row, "ledgerPostingId"));
-        const std::optional<QDate> date = dates_.value(posting);
-        items.push_back(Json{{"ledgerPostingId", posting},
-                             {"statementDate", date ? Json(ymd(*date).toStdString()) : Json(nullptr)}});
-    }
-    if (items.empty() || saving_)
-        co_return;
-    Alive<BankReconciliationScreen> self(this);
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, items]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).accounts().saveBankReconciliation(items);
-    };
-    // One save at a time: a second press while it runs would send the same dates again.
-    const auto busy = [self](bool on) {
-        if (!self)
-            return;
-        self->saving_ = on;
-        self->showState();
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Info! Reconciliation saved successfully.");
-    // Held on a lost answer until the postings have been read again.
-    options.recheck = recheckThrough(this, &BankReconciliationScreen::search, &BankReconciliationScreen::error_);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await search();
 }
 
 }  // namespace zorvane

@@ -5,7 +5,6 @@
 #include "core/endpoints/accounts_api.h"
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 
 #include <QDate>
 #include <QHash>
@@ -21,9 +20,11 @@ class QPushButton;
 namespace zorvane {
 
 class AppDropdown;
+class ChoiceFailure;
 class DateBox;
 class GridTable;
 class PickDropdown;
+class RecordEditor;
 class SearchButton;
 
 class BankReconciliationScreen : public QWidget {
@@ -37,46 +38,55 @@ public:
     const JsonRows& rows() const { return rows_; }
     // The statement date of a posting as the page holds it now.
     std::optional<QDate> statementDate(qint64 postingId) const { return dates_.value(postingId); }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
     GridTable* table() const { return table_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadBanks();
-    QCoro::Task<void> search();
-    QCoro::Task<void> save();
+    // The criteria the postings were read for.
+    struct Criteria {
+        std::optional<qint64> bank;
+        QDate from;
+        QString status;
+        QDate to;
+    };
+    // Reads the bank accounts, then the postings of the first.
+    QCoro::Task<void> start();
+    // The postings of `asked` with their statement dates as the server holds them, as a save
+    // sends them.
+    static Json bodyOf(const JsonRows& rows);
+    // The postings with the statement dates in `dates`.
+    static Json bodyOf(const JsonRows& rows, const QHash<qint64, std::optional<QDate>>& dates);
+    QCoro::Task<JsonRows> postingsOf(Criteria asked);
     void pickDate(qint64 postingId);
     void showRows();
     void showTotals();
-    void showState();
 
     bool started_ = false;
     std::optional<AdminApi> api_;
-    RequestSerial serial_;
     // Search was pressed: the answer says how many records it found.
     bool sayCount_ = false;
     std::optional<qint64> bank_;
     QString status_ = QStringLiteral("Reconciled");
     QDate from_;
     QDate to_;
+    Criteria shown_;
     JsonRows rows_;
     QHash<qint64, std::optional<QDate>> dates_;
     Json totals_ = Json::object();
-    bool busy_ = false;
-    bool saving_ = false;
-    std::optional<QString> error_;
 
     PickDropdown* bankBox_;
+    ChoiceFailure* banksFailure_;
     AppDropdown* statusBox_;
     DateBox* fromBox_;
     DateBox* toBox_;
-    QLabel* errorLabel_;
     GridTable* table_;
     QHash<QString, QLabel*> totalLabels_;
     SearchButton* searchButton_;
     QPushButton* saveButton_;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -5,7 +5,9 @@
 #include "core/support/async.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -162,23 +165,39 @@ protected:
 ChartOfAccountsScreen::ChartOfAccountsScreen(QWidget* parent) : QWidget(parent)
 {
     auto* body = new QWidget;
-    column_ = new QVBoxLayout(body);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    // The chart until it has come: the busy line, or what failed and "Try again".
+    auto* sign = new LoadSign([this] { runDetached(chart_->load()); });
+    sign->setObjectName(QStringLiteral("loadSign"));
+    bodyColumn->addWidget(sign);
+    auto* content = new QWidget;
+    column_ = new QVBoxLayout(content);
     column_->setContentsMargins(0, 0, 0, 0);
-    failureLabel_ = new QLabel(body);
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    loading_ = loadingBar(body);
-    column_->addWidget(failureLabel_);
-    column_->addWidget(loading_);
+    bodyColumn->addWidget(content);
 
     auto* page = new SectionPage(QStringLiteral("Chart of Accounts"),
                                  {new SectionCard(QStringLiteral("Chart of Accounts"), body)});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);
-    showTree();
+
+    const QPointer<ChartOfAccountsScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        const QPointer<ChartOfAccountsScreen> page = self;
+        std::optional<AdminApi> api;
+        if (AdminApi* shellApi = page ? apiOf(page) : nullptr)
+            api = *shellApi;
+        JsonRows nodes = co_await usableApi(api).accounts().chartOfAccounts();
+        co_return [page, nodes] {
+            if (!page)
+                return;
+            page->nodes_ = nodes;
+            page->showTree();
+        };
+    };
+    chart_ = new RecordEditor(this, content, sign, std::move(options));
 }
 
 QString ChartOfAccountsScreen::tileKey(const Json& node)
@@ -200,37 +219,12 @@ void ChartOfAccountsScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    runDetached(load());
-}
-
-QCoro::Task<void> ChartOfAccountsScreen::load()
-{
-    Alive<ChartOfAccountsScreen> self(this);
-    std::optional<AdminApi> api;
-    if (AdminApi* shellApi = apiOf(this))
-        api = *shellApi;
-    JsonRows nodes;
-    std::optional<QString> failure;
-    try {
-        nodes = co_await usableApi(api).accounts().chartOfAccounts();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        failure_ = failure;
-    else
-        nodes_ = std::move(nodes);
-    showTree();
+    runDetached(chart_->load());
 }
 
 void ChartOfAccountsScreen::showTree()
 {
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
-    loading_->setVisible(!failure_ && !nodes_);
-    if (failure_ || !nodes_ || tree_)
+    if (!nodes_ || tree_)
         return;
     // The tree is drawn once: the page loads it only when it opens.
     model_ = new QStandardItemModel(0, ColumnCount, this);

@@ -9,17 +9,17 @@
 #include <QHash>
 #include <QString>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <optional>
 
-class QLabel;
 class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QVBoxLayout;
 
 namespace zorvane {
+
+class RecordEditor;
 
 class ChartOfAccountsScreen : public QWidget {
     Q_OBJECT
@@ -41,19 +41,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
     void showTree();
     void addNode(QStandardItem* parent, const Json& node, int depth);
     void expandAsKept(const QModelIndex& parent);
 
     bool started_ = false;
+    // Reads the chart under its loading sign; "Try again" after a failure.
+    RecordEditor* chart_;
     std::optional<JsonRows> nodes_;
-    std::optional<QString> failure_;
     // Open or closed per tile key, for as long as the page is open.
     QHash<QString, bool> expanded_;
 
-    QLabel* failureLabel_;
-    QWidget* loading_;
     QVBoxLayout* column_;
     QTreeView* tree_ = nullptr;  // "chartTree", made once the chart is in
     QStandardItemModel* model_ = nullptr;

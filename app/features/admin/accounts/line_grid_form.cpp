@@ -156,11 +156,12 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
         // Someone else may have saved the record since it was loaded: what this user left
         // alone goes back as the server holds it now, line by line.
         options.reread = [self]() -> QCoro::Task<Json> {
-            if (!self)
+            const QPointer<LineGridForm> form = self;
+            if (!form)
                 throw SaveCancelled();
-            const qint64 id = self->id_;
-            Json stored = co_await self->storedBody(id);
-            if (!self)
+            const qint64 id = form->id_;
+            Json stored = co_await form->storedBody(id);
+            if (!form)
                 throw SaveCancelled();
             co_return stored;
         };

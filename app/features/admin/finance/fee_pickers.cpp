@@ -7,6 +7,8 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 
+#include <QPointer>
+
 namespace zorvane {
 
 const QString CampusClassPicker::kAllClassesText = QStringLiteral("All Classes");
@@ -53,26 +55,22 @@ void CampusClassPicker::showEvent(QShowEvent* event)
 
 QCoro::Task<void> CampusClassPicker::load()
 {
-    Alive<CampusClassPicker> alive(this);
-    AdminApi api = api_;
-    StudentsApi students = api.students();
-    std::optional<ClassLookups> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await students.classLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        // The class list offers what it has without them, and says why.
-        classFailure_->setFailure(QStringLiteral("The classes could not be loaded. ") + *failure);
-        co_return;
-    }
-    classFailure_->clear();
-    lookups_ = std::move(loaded);
-    refresh();
+    // The class list offers what it has without them, and says why.
+    const QPointer<CampusClassPicker> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        StudentsApi students = local.students();
+        ClassLookups loaded = co_await students.classLookups();
+        co_return [self, loaded] {
+            if (!self)
+                return;
+            self->lookups_ = loaded;
+            self->refresh();
+        };
+    };
+    const QString prefix = QStringLiteral("The classes could not be loaded. ");
+    co_await classFailure_->load(read, prefix);
 }
 
 void CampusClassPicker::setValue(std::optional<qint64> campusId, std::optional<qint64> classId)

@@ -4,6 +4,7 @@
 
 #include "../../../shared/admin_ui/fake_picker.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -187,7 +188,26 @@ private slots:
                  QString(R"({"items":[{"ledgerPostingId":501,"statementDate":null},)"
                          R"({"ledgerPostingId":502,"statementDate":"2024-03-09"}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Info! Reconciliation saved successfully."});
-        QTRY_COMPARE(searches().size(), 2);
+        // Read again before the save and after it.
+        QTRY_COMPARE(searches().size(), 3);
+    }
+
+    // Another user records the first posting's statement date while this user picks one for
+    // the second: the save sends both.
+    void aSaveKeepsAnotherUsersDate()
+    {
+        open();
+        trigger(1, 0);
+        QTRY_COMPARE(picker->dateOpened, 1);
+        picker->answerDate(QDate(2024, 3, 9));
+        Json theirs = reconcileRows();
+        theirs["items"][0]["statementDate"] = "2024-03-06";
+        f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(200, theirs));
+        QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(bodyText(saves().at(0)),
+                 QString(R"({"items":[{"ledgerPostingId":501,"statementDate":"2024-03-06"},)"
+                         R"({"ledgerPostingId":502,"statementDate":"2024-03-09"}]})"));
     }
 
     void aNewSearchDropsDatesNotSaved()
@@ -212,7 +232,7 @@ private slots:
         QTest::mouseClick(screen->findChild<QPushButton*>("saveButton"), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: Period closed."});
         f.settle();
-        QCOMPARE(searches().size(), 1);
+        QCOMPARE(searches().size(), 2);  // read again before the save
         QCOMPARE(screen->statementDate(501), std::optional<QDate>());
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }
@@ -235,10 +255,12 @@ private slots:
         screen = f.open(new BankReconciliationScreen);
         QTRY_COMPARE(f.sent("GET", "accounts/lookups").size(), 1);
         f.settle();
-        auto* error = screen->findChild<QLabel*>("error");
-        QCOMPARE(error->isVisible(), lookupFails);
-        if (lookupFails)
-            QCOMPARE(error->text(), QString("Books are locked."));
+        auto* failure = screen->findChild<ChoiceFailure*>("banksFailure");
+        QCOMPARE(failure->failed(), lookupFails);
+        if (lookupFails) {
+            QCOMPARE(failure->messageLabel()->text(), QString("The bank accounts could not be loaded. Books are locked."));
+            QVERIFY(failure->retryButton()->isVisible());
+        }
         QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
         f.settle();
         QCOMPARE(searches().size(), 0);
@@ -251,8 +273,8 @@ private slots:
         open();
         f.server->onAdmin("GET", "accounts/bank-reconciliation", FakeReply::json(500, Json{{"error", "Bank feed down."}}));
         QTest::mouseClick(screen->findChild<QPushButton*>("searchButton"), Qt::LeftButton);
-        QTRY_VERIFY(screen->findChild<QLabel*>("error")->isVisible());
-        QCOMPARE(screen->findChild<QLabel*>("error")->text(), QString("Bank feed down."));
+        QTRY_COMPARE(f.snacks, QStringList{"error: Bank feed down."});
+        QTRY_VERIFY(screen->findChild<QPushButton*>("searchButton")->isEnabled());
         QCOMPARE(screen->table()->rowCount(), 2);
         QCOMPARE(total("companyDr"), QString("237.50"));
     }

@@ -3,9 +3,12 @@
 #include "accounts_fixture.h"
 
 #include "features/admin/accounts/chart_of_accounts_screen.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeView>
 
 using namespace zorvane;
@@ -203,14 +206,23 @@ private slots:
         QCOMPARE(tree()->model()->rowCount(), 0);
     }
 
-    void aFailedLoadShowsItsMessage()
+    // A failed load says why in the chart's place, with "Try again", which reads it again.
+    void aFailedLoadOffersTryAgain()
     {
-        f.server->onAdmin("GET", "accounts/chart", FakeReply::json(500, Json{{"error", "The chart is locked."}}));
+        f.server->enqueueAdmin("GET", "accounts/chart", FakeReply::json(500, Json{{"error", "The chart is locked."}}));
+        f.server->onAdmin("GET", "accounts/chart", FakeReply::json(200, fourLevels()));
         screen = f.open(new ChartOfAccountsScreen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("The chart is locked."));
+        auto* sign = screen->findChild<LoadSign*>("loadSign");
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QVERIFY(sign->errorBox()->isVisible());
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("The chart is locked."));
         QVERIFY(!screen->findChild<QWidget*>("chartHeader"));
+        QVERIFY(sign->errorBox()->retryButton()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(tree() && tree()->isVisible());
+        QVERIFY(line("HBL Current").isValid());
+        QVERIFY(!sign->isVisible());
+        QCOMPARE(f.sent("GET", "accounts/chart").size(), 2);
     }
 
     // The demo school's chart: its groups and, under them, its ledgers.

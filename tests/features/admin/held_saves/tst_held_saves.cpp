@@ -19,6 +19,7 @@
 #include "support/test_theme.h"
 
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
@@ -651,6 +652,21 @@ void saveNewVoucher(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// Clears the first posting's statement date and saves.
+void clearAStatementDate(QWidget* page)
+{
+    auto* screen = qobject_cast<BankReconciliationScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->rows().empty());
+    const qint64 posting = asInt(member(screen->rows().front(), "ledgerPostingId"));
+    QVERIFY(screen->statementDate(posting).has_value());
+    screen->table()->table()->rows().at(0).cells.at(9).actions.at(1).onTriggered();
+    QTRY_VERIFY(!screen->statementDate(posting).has_value());
+    QPushButton* save = shownButton(page, "Save");
+    QVERIFY(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -908,6 +924,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
           .again = pressHeld("Save")}},
+        // The postings are read again: the statement dates as the school holds them.
+        {"statement dates",
+         {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
+          .read = "accounts/bank-reconciliation", .send = clearAStatementDate, .again = pressHeld("Save")}},
         // A new voucher is looked for in its register.
         {"new voucher",
          {.location = "/accounts/payment/new", .endpoint = "accounts/payment", .read = "accounts/payment/register",

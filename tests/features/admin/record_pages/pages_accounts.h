@@ -36,6 +36,15 @@ inline QList<RecordPage> accountsPages()
          .list = "accounts/lookups/groups",
          .listFeedsForm = true,
          .save = "accounts/groups"},
+        // The whole tree of groups and ledgers, read once.
+        {.name = "Chart of Accounts", .location = "/accounts/chart", .title = "Chart of Accounts",
+         .list = "accounts/chart"},
+        // The postings of the first bank account come with the page; its bank accounts first.
+        {.name = "Bank Reconciliation", .location = "/accounts/bank-reconciliation", .title = "Bank Reconciliation",
+         .list = "accounts/bank-reconciliation"},
+        {.name = "Bank Reconciliation, its bank accounts", .location = "/accounts/bank-reconciliation",
+         .title = "Bank Reconciliation", .list = "accounts/lookups", .listFeedsForm = true,
+         .save = "accounts/bank-reconciliation"},
         // Paged by fifteen: the demo school's ledgers and copies of the first.
         // The groups a ledger goes in: while they fail, no ledger is filed.
         {.name = "Account Ledger, its Group list",
