@@ -12,6 +12,8 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/pdf_printer.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -231,20 +233,63 @@ ReportBody::ReportBody(AdminApi api, ReportInfo report, qint64 campusId, QWidget
     column->addWidget(reportCard(inside, reportSectionInset(), this));
     column->addSpacing(kReportBodyGap);
 
-    loading_ = new LoadingState(this);
-    column->addWidget(loading_);
-    errorLabel_ = dangerText(this);
-    errorLabel_->setContentsMargins(0, kReportErrorGap, 0, kReportErrorGap);
-    column->addWidget(errorLabel_);
+    // The output until it has come: the busy line, or what failed and "Try again".
+    sign_ = new LoadSign([this] { runDetached(search()); }, this);
+    sign_->setObjectName(QStringLiteral("loadSign"));
+    sign_->setContentsMargins(0, kReportErrorGap, 0, kReportErrorGap);
+    column->addWidget(sign_);
     output_ = new QWidget(this);
     auto* outputColumn = new QVBoxLayout(output_);
     outputColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(output_);
     column->addStretch();
 
+    // A search reads the output for the criteria as they are now; what the school refused of
+    // them shows under their fields.
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        const QPointer<ReportBody> body = self;
+        if (!body)
+            throw SaveCancelled();
+        AdminApi api = body->api_;
+        const QString key = body->report_.key;
+        const Json sent = body->filters();
+        const qint64 campus = body->campusId_;
+        const std::optional<QString> design = body->template_;
+        const bool grid = body->report_.isGrid();
+        const QString pdf = QStringLiteral("pdf");
+        std::optional<GridReportResult> result;
+        std::optional<QByteArray> bytes;
+        try {
+            ReportsApi reports(api);
+            if (grid)
+                result = co_await reports.runReport(key, sent, campus);
+            else
+                bytes = co_await reports.exportReport(key, sent, campus, design, pdf);
+        } catch (const ApiException& e) {
+            if (body) {
+                for (const QPair<QString, QString>& entry : e.firstFieldErrors())
+                    body->fieldErrors_.insert(entry.first, entry.second);
+                body->redraw();
+            }
+            throw;
+        }
+        co_return [body, result, bytes] {
+            if (body)
+                body->showOutput(result, bytes);
+        };
+    };
+    runner_ = new RecordEditor(this, output_, sign_, std::move(options));
+    runner_->clear();
+
     if (report_.hasTemplates)
         runDetached(loadTemplates());
     redraw();
+}
+
+QLabel* ReportBody::errorLine() const
+{
+    return sign_ ? sign_->errorBox()->messageLabel() : nullptr;
 }
 
 void ReportBody::setCampusId(qint64 campusId)
@@ -307,13 +352,11 @@ void ReportBody::redraw()
     word_->setVisible(rdlc && pdfBytes_.has_value());
     for (QPushButton* button : {pdf_, excel_, word_})
         button->setEnabled(!busy_);
-    loading_->setVisible(busy_);
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
 }
 
 QCoro::Task<void> ReportBody::search()
 {
+    // An export under way keeps the criteria and the output as they are.
     if (busy_)
         co_return;
     const ReportFieldErrors missing = validateReport(report_, values_);
@@ -323,9 +366,8 @@ QCoro::Task<void> ReportBody::search()
         redraw();
         co_return;
     }
-    const Alive<ReportBody> self(this);
     fieldErrors_.clear();
-    error_.reset();
+    // The output of the criteria before goes: the loading sign stands in its place.
     result_.reset();
     pdfBytes_.reset();
     delete resultCard_;
@@ -334,37 +376,14 @@ QCoro::Task<void> ReportBody::search()
     delete pdfCard_;
     pdfCard_ = nullptr;
     pdfView_ = nullptr;
-    setBusy(true);
+    redraw();
+    runner_->clear();
+    co_await runner_->load();
+}
 
-    AdminApi api = api_;
-    const QString key = report_.key;
-    const Json sent = filters();
-    const qint64 campus = campusId_;
-    const std::optional<QString> design = template_;
-    const QString pdf = QStringLiteral("pdf");
-    std::optional<GridReportResult> result;
-    std::optional<QByteArray> bytes;
-    std::optional<QString> failure;
-    FieldErrors failedFields;
-    try {
-        ReportsApi reports(api);
-        if (report_.isGrid())
-            result = co_await reports.runReport(key, sent, campus);
-        else
-            bytes = co_await reports.exportReport(key, sent, campus, design, pdf);
-    } catch (const ApiException& e) {
-        failure = e.message();
-        failedFields = e.firstFieldErrors();
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        error_ = failure;
-        for (const QPair<QString, QString>& entry : failedFields)
-            fieldErrors_.insert(entry.first, entry.second);
-    } else if (result) {
+void ReportBody::showOutput(const std::optional<GridReportResult>& result, const std::optional<QByteArray>& bytes)
+{
+    if (result) {
         result_ = result;
         grid_ = new ReportGridTable(*result, 50);
         resultCard_ = reportCard(grid_, kReportGridInset, output_);
@@ -377,7 +396,7 @@ QCoro::Task<void> ReportBody::search()
         pdfCard_->setFixedHeight(kReportPdfCardHeight);
         output_->layout()->addWidget(pdfCard_);
     }
-    setBusy(false);
+    redraw();
 }
 
 QCoro::Task<void> ReportBody::exportAs(QString format)

@@ -30,7 +30,8 @@ namespace zorvane {
 class Card;
 class FieldBox;
 class FieldComboBox;
-class LoadingState;
+class LoadSign;
+class RecordEditor;
 class PageHeader;
 class ReportGridTable;
 class SearchButton;
@@ -104,14 +105,16 @@ public:
     QPushButton* pdfButton() const { return pdf_; }
     QPushButton* excelButton() const { return excel_; }
     QPushButton* wordButton() const { return word_; }
-    QLabel* errorLine() const { return errorLabel_; }
-    LoadingState* loadingState() const { return loading_; }
+    // What failed of the last search, in the output's place.
+    QLabel* errorLine() const;
+    LoadSign* loadSign() const { return sign_; }
     ReportGridTable* gridTable() const { return grid_; }
     ReportPdfView* pdfView() const { return pdfView_; }
 
 private:
     QCoro::Task<void> loadTemplates();
     QCoro::Task<void> search();
+    void showOutput(const std::optional<GridReportResult>& result, const std::optional<QByteArray>& bytes);
     QCoro::Task<void> exportAs(QString format);
     Json filters() const;
     void setBusy(bool busy);
@@ -124,8 +127,8 @@ private:
     ReportFieldErrors fieldErrors_;
     std::optional<GridReportResult> result_;
     std::optional<QByteArray> pdfBytes_;
+    // An export runs.
     bool busy_ = false;
-    std::optional<QString> error_;
     QList<QPair<QString, QString>> templates_;
     std::optional<QString> template_;
 
@@ -136,8 +139,9 @@ private:
     QPushButton* pdf_ = nullptr;
     QPushButton* excel_ = nullptr;
     QPushButton* word_ = nullptr;
-    LoadingState* loading_ = nullptr;
-    QLabel* errorLabel_ = nullptr;
+    LoadSign* sign_ = nullptr;
+    // Reads the output under its loading sign.
+    RecordEditor* runner_ = nullptr;
     Card* resultCard_ = nullptr;
     ReportGridTable* grid_ = nullptr;
     Card* pdfCard_ = nullptr;

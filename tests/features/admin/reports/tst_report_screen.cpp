@@ -8,6 +8,7 @@
 #include "features/admin/page_builders.h"
 #include "features/admin/reports/report_results.h"
 #include "features/admin/reports/report_screen.h"
+#include "shared/admin_ui/status_lines.h"
 #include "features/admin/router.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/async_view.h"
@@ -328,6 +329,34 @@ private slots:
         QVERIFY(!body->gridTable());
         QVERIFY(!body->pdfButton()->isVisibleTo(body));
         QVERIFY(!body->isBusy());
+
+        // "Try again" runs the report again with the criteria as they are.
+        server->enqueueAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(2)));
+        QPushButton* retry = body->loadSign()->errorBox()->retryButton();
+        QVERIFY(retry->isVisible());
+        retry->click();
+        QTRY_VERIFY(body->gridTable());
+        QVERIFY(!body->errorLine()->isVisible());
+        QTRY_COMPARE(snacks, QStringList{"2 records found."});
+        QCOMPARE(server->requestsTo("POST", "/api/admin/reports/run").size(), 3);
+    }
+
+    // A search on its way shows the loading sign in the output's place, never the output of
+    // the criteria before.
+    void aSlowSearchShowsTheLoadingSign()
+    {
+        server->enqueueAdmin("POST", "reports/run", FakeReply::json(200, screenGrid(3)));
+        server->enqueueAdmin("POST", "reports/run", FakeReply::neverAnswer());
+        ReportBody* body = openBody("FeeReports/Daily Collection");
+        fillFrom(body, "01/12/2025");
+        body->searchButton()->click();
+        QTRY_VERIFY(body->gridTable());
+        body->searchButton()->click();
+        QTRY_COMPARE(server->requestsTo("POST", "/api/admin/reports/run").size(), 2);
+        QCOMPARE(body->loadSign()->state(), LoadSign::State::Loading);
+        QVERIFY(body->loadSign()->bar()->isVisible());
+        QVERIFY(!body->gridTable());
+        QVERIFY(!body->pdfButton()->isVisibleTo(body));
     }
 
     void documentSearchShowsThePdfWithTheChosenDesign()
