@@ -80,6 +80,31 @@ void loadMarksSheet(QWidget* page)
     QTest::mouseClick(search, Qt::LeftButton);
 }
 
+// The first choice of each criterion of the page, each once its choices have come, then its
+// Search (or Load).
+void searchFirstCriteria(QWidget* page)
+{
+    const auto chooseOne = [page] {
+        for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+            for (QComboBox* box : picker->findChildren<QComboBox*>())
+                if (box->isVisible() && box->isEnabled() && box->count() > 0
+                    && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
+                    box->setCurrentIndex(0);
+                    Q_EMIT box->activated(0);
+                    return false;
+                }
+        for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+            for (QComboBox* box : picker->findChildren<QComboBox*>())
+                if (box->isVisible() && box->count() == 0)
+                    return false;
+        return true;
+    };
+    QTRY_VERIFY(chooseOne());
+    auto* search = page->findChild<SearchButton*>();
+    QVERIFY(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+}
+
 // The first student's unpaid slips, looked up by registration number.
 void lookUpFirstStudent(QWidget* page)
 {
@@ -114,6 +139,8 @@ const EditingPage kEditingPages[] = {
     {"fee by student", "/fees/receive-student", "receivedAmount", lookUpFirstStudent},
     {"rating master", "/hr/rating-master", "description"},
     {"rating entry", "/hr/rating-entry", "regNo"},
+    {"date sheet", "/exams/datesheet", "From", searchFirstCriteria},
+    {"manual timetable", "/timetable/manual", "From", searchFirstCriteria},
 };
 
 }  // namespace

@@ -3,20 +3,15 @@
 // with the father's name shown, at "/attendance/edit-student": the students are listed with
 // the type recorded for them, and one type is saved for every ticked student at once.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
-#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 
-#include <QDate>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
-#include <vector>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -38,41 +33,21 @@ public:
     DateBox* dateBox() const { return date_; }
     SearchButton* searchButton() const { return search_; }
     AttendanceMarkList* list() const { return list_; }
-    QLabel* errorLabel() const { return error_; }
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    const JsonRows& types() const { return types_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadTypes();
-    QCoro::Task<void> search();
-    QCoro::Task<void> save();
-    // The table's lines for the rows as last listed, with the statuses' names.
-    std::vector<GridTable::Row> lines() const;
-    void showError(std::optional<QString> text);
-    void setSearching(bool on);
-    void setSaving(bool on);
+    void search();
 
-    bool edit_;
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    std::optional<qint64> listedClassSection_;
-    JsonRows types_;
-    std::optional<JsonRows> rows_;
-    bool searching_ = false;
-    bool saving_ = false;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     DateBox* date_;
     SearchButton* search_;
-    QLabel* error_;
     AttendanceMarkList* list_;
 };
 

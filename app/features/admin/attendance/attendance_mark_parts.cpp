@@ -2,12 +2,19 @@
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <coroutine>
 #include <set>
 
 namespace zorvane {
@@ -38,15 +45,16 @@ void TickOrder::setAll(int count, bool on)
             ticks_.append(i);
 }
 
-AttendanceMarkList::AttendanceMarkList(QStringList headers, QString beforeSearchText, QWidget* parent)
-    : QWidget(parent), beforeSearch_(std::move(beforeSearchText))
+AttendanceMarkList::AttendanceMarkList(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    table_ = new GridTable(std::move(headers), beforeSearch_, this);
-    column->addWidget(table_);
-
-    actions_ = new QWidget(this);
+    auto* lines = new QWidget;
+    auto* linesColumn = new QVBoxLayout(lines);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    table_ = new GridTable(options_.headers, QStringLiteral("No record found."), lines);
+    linesColumn->addWidget(table_);
+    actions_ = new QWidget(lines);
     auto* row = new QHBoxLayout(actions_);
     row->setContentsMargins(0, 0, 0, 0);
     typeDrop_ = new PickDropdown(QStringLiteral("Attendance"), kMarkTypeWidth, actions_);
@@ -56,49 +64,109 @@ AttendanceMarkList::AttendanceMarkList(QStringList headers, QString beforeSearch
     });
     row->addWidget(typeDrop_);
     save_ = filledSaveButton(QStringLiteral("Save"), actions_);
-    connect(save_, &QPushButton::clicked, this, &AttendanceMarkList::saveRequested);
     row->addWidget(save_, 0, Qt::AlignBottom);
     row->addStretch(1);
-    column->addWidget(actions_);
+    linesColumn->addWidget(actions_);
     actions_->hide();
+
+    const QPointer<AttendanceMarkList> self(this);
+    SearchedRecord::Options searched;
+    searched.beforeSearch = options_.beforeSearch;
+    const auto readRows = options_.readRows;
+    searched.read = [self, readRows](Json criteria) -> QCoro::Task<std::function<void()>> {
+        JsonRows rows = co_await readRows(criteria);
+        co_return [self, rows] {
+            if (!self)
+                return;
+            self->rows_ = rows;
+            self->showLines(false);
+        };
+    };
+    searched.count = [this] { return std::int64_t(rows_ ? rows_->size() : 0); };
+    const auto send = options_.send;
+    searched.send = [send](Json criteria, Json body) -> QCoro::Task<QString> {
+        JsonRows ticked;
+        for (const Json& line : rowsOf(body, "ticked"))
+            ticked.push_back(line);
+        const qint64 type = asInt(member(body, "typeId"));
+        co_await send(criteria, ticked, type);
+        co_return QString();
+    };
+    searched.editing.body = [this] { return body(); };
+    searched.editing.check = [this] {
+        if (ticks_.ticks().isEmpty())
+            return FieldErrors{{QStringLiteral("ticks"), options_.noneTicked}};
+        if (!type_)
+            return FieldErrors{{QStringLiteral("typeId"), QStringLiteral("Choose the attendance type.")}};
+        return FieldErrors{};
+    };
+    searched.editing.savedMessage = options_.saved;
+    searched_ = new SearchedRecord(lines, std::move(searched), this);
+    column->addWidget(searched_);
+    // Without the types no line can be marked: the save waits for them.
+    typesFailure_ = new ChoiceFailure({}, this);
+    typesFailure_->setObjectName(QStringLiteral("typesError"));
+    column->addWidget(typesFailure_);
+    editor()->setSaveButton(save_);
+    editor()->needList(typesFailure_);
 }
 
-void AttendanceMarkList::setTypes(const JsonRows& types)
+RecordEditor* AttendanceMarkList::editor() const { return searched_->editor(); }
+
+QLabel* AttendanceMarkList::prompt() const { return searched_->prompt(); }
+
+void AttendanceMarkList::search(Json criteria) { searched_->search(std::move(criteria)); }
+
+void AttendanceMarkList::start() { runDetached(loadTypes()); }
+
+QCoro::Task<void> AttendanceMarkList::loadTypes()
 {
-    PickDropdown::Items items;
-    for (const Json& type : types)
-        items.append({asInt(member(type, "id")), asText(member(type, "name"))});
-    typeDrop_->setItems(items);
-    typeDrop_->setValue(type_);
+    const QPointer<AttendanceMarkList> self(this);
+    const auto readTypes = options_.readTypes;
+    ChoiceFailure::Read read = [self, readTypes]() -> QCoro::Task<std::function<void()>> {
+        JsonRows types;
+        if (readTypes)
+            types = co_await readTypes();
+        co_return [self, types] {
+            if (!self)
+                return;
+            self->types_ = types;
+            PickDropdown::Items items;
+            for (const Json& type : types)
+                items.append({asInt(member(type, "id")), asText(member(type, "name"))});
+            self->typeDrop_->setItems(items);
+            self->typeDrop_->setValue(self->type_);
+            // The lines get the types' names; what the user has ticked meanwhile stays.
+            if (self->rows_)
+                self->showLines(true);
+        };
+    };
+    const QString prefix = QStringLiteral("The attendance types could not be loaded. ");
+    co_await typesFailure_->load(read, prefix);
 }
 
-void AttendanceMarkList::setLines(std::optional<std::vector<GridTable::Row>> lines)
+Json AttendanceMarkList::body() const
 {
-    ticks_.clear();
-    count_ = lines ? int(lines->size()) : 0;
-    table_->setEmptyText(lines ? QStringLiteral("No record found.") : beforeSearch_);
-    table_->setRows(lines ? std::move(*lines) : std::vector<GridTable::Row>{});
+    Json ticked = Json::array();
+    if (rows_)
+        for (int position : ticks_.ticks())
+            if (position >= 0 && std::size_t(position) < rows_->size())
+                ticked.push_back(rows_->at(std::size_t(position)));
+    return Json{{"ticked", ticked}, {"typeId", type_ ? Json(*type_) : Json()}};
+}
+
+void AttendanceMarkList::showLines(bool keepTicks)
+{
+    std::vector<GridTable::Row> lines;
+    for (const Json& row : rows_.value_or(JsonRows()))
+        lines.push_back(options_.line ? options_.line(row, types_) : GridTable::Row{});
+    if (!keepTicks || int(lines.size()) != count_)
+        ticks_.clear();
+    count_ = int(lines.size());
+    table_->setRows(std::move(lines));
     actions_->setVisible(count_ > 0);
     refreshTicks();
 }
-
-void AttendanceMarkList::retextLines(std::vector<GridTable::Row> lines)
-{
-    if (int(lines.size()) != count_) {
-        setLines(std::move(lines));
-        return;
-    }
-    table_->setRows(std::move(lines));
-    refreshTicks();
-}
-
-void AttendanceMarkList::clearTicks()
-{
-    ticks_.clear();
-    refreshTicks();
-}
-
-void AttendanceMarkList::setSaving(bool saving) { save_->setEnabled(!saving); }
 
 void AttendanceMarkList::refreshTicks()
 {

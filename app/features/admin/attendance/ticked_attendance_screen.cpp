@@ -5,6 +5,7 @@
 #include "core/models/json_values.h"
 #include "features/admin/attendance/attendance_mark_parts.h"
 #include "shared/admin_ui/form_grid.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -20,12 +21,11 @@
 
 namespace zorvane {
 
-TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidget* parent)
-    : QWidget(parent), marked_(marked), texts_(std::move(texts))
+TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* page = new SectionPage(texts_.title);
+    auto* page = new SectionPage(texts.title);
     column->addWidget(page);
 
     auto* form = new QWidget;
@@ -42,18 +42,61 @@ TickedAttendanceScreen::TickedAttendanceScreen(Marked marked, Texts texts, QWidg
     time_ = new TimeBox(QTime(now.time().hour(), now.time().minute()));
     connect(time_, &TimeBox::changed, this, [this](QTime value) { time_->setValue(value); });
     grid->addWidget(time_);
-    search_ = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(search());
-    });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
 
-    error_ = dangerText(nullptr);
-    page->addChild(error_);
-
-    list_ = new AttendanceMarkList(texts_.headers, QStringLiteral("Choose the date and press Search."));
-    connect(list_, &AttendanceMarkList::saveRequested, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(texts_.listTitle, list_));
+    const bool staff = marked == Marked::Staff;
+    AttendanceMarkList::Options options;
+    options.headers = texts.headers;
+    options.beforeSearch = QStringLiteral("Choose the date and press Search.");
+    const SharedApi shared = api_;
+    options.readTypes = [shared, staff]() -> QCoro::Task<JsonRows> {
+        AdminApi api = apiIn(shared);
+        if (staff)
+            co_return co_await api.attendance().staffAttendanceTypes();
+        co_return co_await api.attendance().studentAttendanceTypes();
+    };
+    options.readRows = [shared, staff](Json criteria) -> QCoro::Task<JsonRows> {
+        AdminApi api = apiIn(shared);
+        const qint64 campus = asInt(member(criteria, "campusId"));
+        const QDate date = QDate::fromString(asText(member(criteria, "date")), Qt::ISODate);
+        if (staff)
+            co_return co_await api.attendance().staffRows(date, campus);
+        co_return co_await api.attendance().selectedClassRows(date, campus);
+    };
+    const std::vector<const char*> keys = texts.keys;
+    options.line = [keys](const Json& row, const JsonRows&) {
+        GridTable::Row line;
+        for (const char* key : keys)
+            line.push_back(asText(member(row, key)));
+        return line;
+    };
+    // The marks go to the campus listed, for the date and time shown at Save.
+    const QPointer<TickedAttendanceScreen> self(this);
+    options.send = [shared, self, staff](Json criteria, JsonRows ticked, qint64 type) -> QCoro::Task<void> {
+        AdminApi api = apiIn(shared);
+        Json ids = Json::array();
+        for (const Json& row : ticked)
+            ids.push_back(asInt(member(row, "id")));
+        Json body = Json::object();
+        body["date"] = ymd(self ? self->date_->value() : QDate()).toStdString();
+        body["time"] = attendanceClock(self ? self->time_->value() : QTime()).toStdString();
+        if (!staff)
+            body["campusId"] = asInt(member(criteria, "campusId"));
+        body["typeId"] = type;
+        body[staff ? "staffIds" : "classSectionIds"] = ids;
+        if (staff) {
+            const QString path = QStringLiteral("attendance/staff");
+            co_await api.put(path, body);
+        } else {
+            const QString path = QStringLiteral("attendance/selected-classes");
+            co_await api.post(path, body);
+        }
+    };
+    options.noneTicked = texts.noneTicked;
+    options.saved = texts.saved;
+    list_ = new AttendanceMarkList(std::move(options));
+    page->addChild(new SectionCard(texts.listTitle, list_));
 }
 
 void TickedAttendanceScreen::showEvent(QShowEvent* event)
@@ -65,151 +108,18 @@ void TickedAttendanceScreen::showEvent(QShowEvent* event)
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
+    *api_ = *shellApi;
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, CriteriaPicker::Options{});
     pickerHolder_->addWidget(picker_);
-    runDetached(loadTypes());
+    list_->start();
 }
 
-void TickedAttendanceScreen::showError(std::optional<QString> text)
+void TickedAttendanceScreen::search()
 {
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
-}
-
-QCoro::Task<void> TickedAttendanceScreen::loadTypes()
-{
-    Alive<TickedAttendanceScreen> self(this);
-    AdminApi api = *api_;
-    const bool staff = marked_ == Marked::Staff;
-    JsonRows types;
-    std::optional<QString> failure;
-    try {
-        if (staff)
-            types = co_await api.attendance().staffAttendanceTypes();
-        else
-            types = co_await api.attendance().studentAttendanceTypes();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        showError(failure);
-    else
-        list_->setTypes(types);
-}
-
-void TickedAttendanceScreen::showRows()
-{
-    std::vector<GridTable::Row> lines;
-    for (const Json& row : *rows_) {
-        GridTable::Row line;
-        for (const char* key : texts_.keys)
-            line.push_back(asText(member(row, key)));
-        lines.push_back(std::move(line));
-    }
-    list_->setLines(std::move(lines));
-}
-
-void TickedAttendanceScreen::setSearching(bool on)
-{
-    searching_ = on;
-    search_->setBusy(on);
-}
-
-void TickedAttendanceScreen::setSaving(bool on)
-{
-    saving_ = on;
-    list_->setSaving(on);
-}
-
-QCoro::Task<void> TickedAttendanceScreen::search()
-{
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
     // Without a campus there is nothing to list, and nothing to say.
-    if (!api_ || searching_ || !criteria_.campusId)
-        co_return;
-    const qint64 campus = *criteria_.campusId;
-    const QDate date = date_->value();
-    const bool staff = marked_ == Marked::Staff;
-    const auto ticket = serial_.next();
-    setSearching(true);
-    showError(std::nullopt);
-    list_->clearTicks();
-    Alive<TickedAttendanceScreen> self(this);
-    AdminApi api = *api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        if (staff)
-            rows = co_await api.attendance().staffRows(date, campus);
-        else
-            rows = co_await api.attendance().selectedClassRows(date, campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showError(failure);
-    } else {
-        rows_ = std::move(rows);
-        listedCampus_ = campus;
-        showRows();
-    }
-    setSearching(false);
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(rows_->size()));
-}
-
-QCoro::Task<void> TickedAttendanceScreen::save()
-{
-    if (!api_ || !rows_ || !listedCampus_ || saving_)
-        co_return;
-    if (list_->ticks().isEmpty()) {
-        showSnack(this, texts_.noneTicked, true);
-        co_return;
-    }
-    if (!list_->chosenType()) {
-        showSnack(this, QStringLiteral("Choose the attendance type."), true);
-        co_return;
-    }
-    const bool staff = marked_ == Marked::Staff;
-    Json ids = Json::array();
-    for (int position : list_->ticks())
-        ids.push_back(asInt(member(rows_->at(std::size_t(position)), "id")));
-    Json body = Json::object();
-    body["date"] = ymd(date_->value()).toStdString();
-    body["time"] = attendanceClock(time_->value()).toStdString();
-    if (!staff)
-        body["campusId"] = *listedCampus_;
-    body["typeId"] = *list_->chosenType();
-    body[staff ? "staffIds" : "classSectionIds"] = ids;
-    Alive<TickedAttendanceScreen> self(this);
-    const AdminApi api = *api_;
-    const ServerAction action = [api, body, staff]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        if (staff) {
-            const QString path = QStringLiteral("attendance/staff");
-            co_await local.put(path, body);
-        } else {
-            const QString path = QStringLiteral("attendance/selected-classes");
-            co_await local.post(path, body);
-        }
-    };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = texts_.saved;
-    // Held on a lost answer until the list has been read again.
-    options.recheck = recheckThrough(this, &TickedAttendanceScreen::search, error_);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await search();
+    if (!criteria_.campusId)
+        return;
+    list_->search(Json{{"campusId", *criteria_.campusId}, {"date", ymd(date_->value()).toStdString()}});
 }
 
 }  // namespace zorvane

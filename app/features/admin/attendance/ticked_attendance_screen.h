@@ -3,20 +3,18 @@
 // the class-sections of "/attendance/selected-class" and the staff of "/attendance/edit-staff"
 // differ only in what they list and where the marks go.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
 #include <QTime>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace zorvane {
@@ -37,8 +35,6 @@ public:
     TimeBox* timeBox() const { return time_; }
     SearchButton* searchButton() const { return search_; }
     AttendanceMarkList* list() const { return list_; }
-    QLabel* errorLabel() const { return error_; }
-    const std::optional<JsonRows>& rows() const { return rows_; }
 
 protected:
     struct Texts {
@@ -53,34 +49,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadTypes();
-    QCoro::Task<void> search();
-    QCoro::Task<void> save();
-    void showRows();
-    void showError(std::optional<QString> text);
-    void setSearching(bool on);
-    void setSaving(bool on);
+    void search();
 
-    const Marked marked_;
-    const Texts texts_;
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    // The campus the shown rows were listed for: the marks go to it, whatever is chosen since.
-    std::optional<qint64> listedCampus_;
-    std::optional<JsonRows> rows_;
-    bool searching_ = false;
-    bool saving_ = false;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     DateBox* date_;
     TimeBox* time_;
     SearchButton* search_;
-    QLabel* error_;
     AttendanceMarkList* list_;
 };
 

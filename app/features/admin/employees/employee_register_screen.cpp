@@ -16,10 +16,12 @@
 #include "shared/admin_ui/link_text.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/theme.h"
@@ -252,23 +254,22 @@ DeleteEmployeeDialog::DeleteEmployeeDialog(AdminApi api, qint64 id, const QStrin
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(delete_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(actionRow({cancel_, delete_}));
+    RecordEditorOptions options;
+    // What it comes to is said on the window: the dialog may close at once.
+    options.saysOn = parent;
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
+    editor_->addActionButton(delete_);
 }
 
 void DeleteEmployeeDialog::reject()
 {
-    if (!busy_)
+    if (!editor_->isBusy())
         QDialog::reject();
-}
-
-void DeleteEmployeeDialog::setBusy(bool busy)
-{
-    busy_ = busy;
-    delete_->setEnabled(!busy);
 }
 
 QCoro::Task<void> DeleteEmployeeDialog::save()
 {
-    if (busy_)
+    if (editor_->isBusy())
         co_return;
     errors_.clear();
     dateError_->setErrors(errors_);
@@ -293,10 +294,6 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         }
     };
     const QPointer<DeleteEmployeeDialog> guard(this);
-    const auto setBusy = [guard](bool busy) {
-        if (guard)
-            guard->setBusy(busy);
-    };
     GuardOptions options;
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
@@ -305,9 +302,8 @@ QCoro::Task<void> DeleteEmployeeDialog::save()
         guard->dateError_->setErrors(errors);
     };
     options.deletes = true;
-    // What it comes to is said on the window: the dialog may close at once.
-    QWidget* over = parentWidget() ? parentWidget() : this;
-    const bool saved = co_await guarded(over, setBusy, action, options);
+    RecordEditor* editor = editor_;
+    const bool saved = co_await editor->run(std::move(action), std::move(options));
     if (guard && !saved && *mayHaveLeft) {
         accept();
         co_return;

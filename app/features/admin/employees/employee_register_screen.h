@@ -23,6 +23,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class RecordEditor;
+
 class AppTextField;
 class CampusDrop;
 class DateBox;
@@ -87,7 +89,6 @@ public Q_SLOTS:
 
 private:
     QCoro::Task<void> save();
-    void setBusy(bool busy);
 
     AdminApi api_;
     qint64 id_;
@@ -95,7 +96,8 @@ private:
     TextController* reason_;
     TextController* remarks_;
     FieldErrors errors_;
-    bool busy_ = false;
+    // Runs the leaving under its busy flag: Delete disabled and the dialog kept while it runs.
+    RecordEditor* editor_;
     DateBox* date_;
     AppTextField* reasonField_;
     AppTextField* remarksField_;

@@ -3,14 +3,12 @@
 // date of its paper, the time from and to and the total marks, loaded for the chosen criteria
 // and saved all at once. The query keys "exam" and "held" preselect the exam and its month.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -24,6 +22,7 @@ namespace zorvane {
 
 class GridTable;
 class SearchButton;
+class SearchedRecord;
 
 // One subject's line; the table's controls read and write it, so a rebuilt table keeps edits.
 struct DateSheetLine {
@@ -41,52 +40,36 @@ struct DateSheetLine {
 class DateSheetScreen : public QWidget {
     Q_OBJECT
 public:
-    // What a load was asked for; saves and deletes of its lines go for the same.
-    struct Choice {
-        qint64 examHeldId = 0;
-        qint64 classId = 0;
-        qint64 sectionId = -1;  // -1: no section or all sections
-        qint64 campusId = 0;
-    };
-
     DateSheetScreen(std::optional<qint64> examId, std::optional<qint64> examHeldId, QWidget* parent = nullptr);
 
     const Criteria& criteria() const { return criteria_; }
     CriteriaPicker* picker() const { return picker_; }
     const std::optional<std::vector<std::shared_ptr<DateSheetLine>>>& lines() const { return lines_; }
-    const std::optional<Choice>& loadedChoice() const { return loaded_; }
+    SearchedRecord* sheet() const { return sheet_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
-    QCoro::Task<void> deleteLine(std::shared_ptr<DateSheetLine> line);
+    void load();
+    void deleteLine(std::shared_ptr<DateSheetLine> line);
     void criteriaChanged();
-    void setLoading(bool loading);
-    void setSaving(bool saving);
     void showList();
+    // The lines as a save sends them: the total marks as numbers where they read as one.
+    Json body() const;
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
-    bool loading_ = false;
-    bool saving_ = false;
     std::optional<std::vector<std::shared_ptr<DateSheetLine>>> lines_;
-    std::optional<Choice> loaded_;
-    std::optional<QString> failure_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     QLabel* allSections_;
     SearchButton* loadButton_;
-    QLabel* failureLabel_;
     QPushButton* save_;
     GridTable* table_;
+    SearchedRecord* sheet_;
 };
 
 }  // namespace zorvane

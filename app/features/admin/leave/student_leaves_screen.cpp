@@ -11,6 +11,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -98,17 +99,28 @@ StudentLeavesScreen::StudentLeavesScreen(QWidget* parent) : QWidget(parent)
     }
     page->addChild(withCardGap(chips));
 
-    error_ = dangerText(nullptr);
-    error_->hide();
-    page->addChild(error_);
-
     // The decision's comment is an input drawn in its cell and its buttons icons drawn beside
-    // it, in a column of their own: hundreds of applications hold no control per row.
-    table_ = new GridTable({QStringLiteral("Student"), QStringLiteral("Leave"), QStringLiteral("Reason"),
-                            QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision"), QString()},
-                           QStringLiteral("Loading..."));
-    page->addChild(new SectionCard(QStringLiteral("Student Leave Applications"), table_));
-    showRows();
+    // it, in a column of their own: hundreds of applications hold no control per row. The list
+    // is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Student Leave Applications"), listHolder_));
+    // A comment typed and not sent is unsaved.
+    new UnsavedEdits(this, [this] {
+        for (const auto& [id, typed] : comments_) {
+            const auto stored = stored_.find(id);
+            if (typed != (stored == stored_.end() ? QString() : stored->second))
+                return true;
+        }
+        return false;
+    });
+}
+
+GridTable* StudentLeavesScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
 }
 
 QPushButton* StudentLeavesScreen::chip(const QString& filter) const
@@ -131,56 +143,69 @@ void StudentLeavesScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+    const auto make = [this] {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("Student"), QStringLiteral("Leave"), QStringLiteral("Reason"),
+                           QStringLiteral("Applied"), QStringLiteral("Status"), QStringLiteral("Decision"), QString()};
+        const SharedApi api = api_;
+        const std::shared_ptr<QString> listed = listed_;
+        const QPointer<StudentLeavesScreen> self(this);
+        options.loader = RecordList::wholeList([api, listed, self]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const QString filter = *listed;
+            const Json answer = co_await local.attendance().studentLeaves(filter);
+            const JsonRows rows = rowsOf(answer);
+            // The stored comment replaces whatever was typed and not sent.
+            if (self)
+                for (const Json& row : rows) {
+                    const qint64 id = asInt(member(row, "id"));
+                    self->stored_[id] = asText(member(row, "reviewComment"));
+                    self->comments_[id] = self->stored_[id];
+                }
+            co_return rows;
+        });
+        const QString which = filter_ == QLatin1String("All") ? QString() : filter_.toLower() + QLatin1Char(' ');
+        options.emptyText = QStringLiteral("No ") + which + QStringLiteral("leave applications.");
+        options.rowBuilder = [self](const Json& row, int index) -> std::vector<TableCell> {
+            if (!self)
+                return {};
+            TableCell student(asText(member(row, "studentName")));
+            student.note = asText(member(row, "regNo"));
+            TableCell leave(leaveRange(member(row, "fromDate"), member(row, "toDate")));
+            leave.note = asText(member(row, "days")) + QStringLiteral(" day(s)");
+            const QString statusText = asText(member(row, "status"));
+            TableCell status = TableCell::pillOf(statusText, leaveTone(statusText));
+            status.note = asText(member(row, "reviewComment"));
+            return {student, leave, asText(member(row, "reason")), leaveAppliedOn(member(row, "appliedOn")), status,
+                    self->commentCell(row, index), self->decisionCell(row)};
+        };
+        return options;
+    };
+    showOwnListFor(this, api_, listHolder_, list_, make, QStringLiteral("leaveList"));
 }
 
 void StudentLeavesScreen::pickFilter(const QString& filter)
 {
     filter_ = filter;
+    *listed_ = filter;
     for (QPushButton* chip : chips_)
         chip->setChecked(chip->objectName() == filter_);
-    rows_.reset();
-    showRows();
-    runDetached(load());
+    if (RecordList* list = list_->grid()) {
+        const QString which = filter_ == QLatin1String("All") ? QString() : filter_.toLower() + QLatin1Char(' ');
+        list->table()->setEmptyText(QStringLiteral("No ") + which + QStringLiteral("leave applications."));
+        // Also the chosen chip loads again, from the loading sign.
+        runDetached(list->startOver());
+    }
 }
 
-void StudentLeavesScreen::showRows()
+TableCell StudentLeavesScreen::commentCell(const Json& row, int index)
 {
-    if (!rows_) {
-        table_->setEmptyText(QStringLiteral("Loading..."));
-        table_->setRows({});
-        return;
-    }
-    const QString which = filter_ == QLatin1String("All") ? QString() : filter_.toLower() + QLatin1Char(' ');
-    table_->setEmptyText(QStringLiteral("No ") + which + QStringLiteral("leave applications."));
-    std::vector<GridTable::Row> rows;
-    rows.reserve(rows_->size());
-    for (int index = 0; index < int(rows_->size()); ++index) {
-        const Json& row = rows_->at(std::size_t(index));
-        TableCell student(asText(member(row, "studentName")));
-        student.note = asText(member(row, "regNo"));
-        TableCell leave(leaveRange(member(row, "fromDate"), member(row, "toDate")));
-        leave.note = asText(member(row, "days")) + QStringLiteral(" day(s)");
-        const QString statusText = asText(member(row, "status"));
-        TableCell status = TableCell::pillOf(statusText, leaveTone(statusText));
-        status.note = asText(member(row, "reviewComment"));
-        rows.push_back({student, leave, asText(member(row, "reason")), leaveAppliedOn(member(row, "appliedOn")), status,
-                        commentCell(index), decisionCell(row)});
-    }
-    table_->setRows(std::move(rows));
-}
-
-TableCell StudentLeavesScreen::commentCell(int index)
-{
-    const Json& row = rows_->at(std::size_t(index));
     const qint64 id = asInt(member(row, "id"));
     const QString typed = comment(id);
     // The field is made only while the comment is edited; the screen keeps the text.
     const QPointer<StudentLeavesScreen> self(this);
     TableCell cell = TableCell::input(typed.isEmpty() ? QStringLiteral("Comment (optional)") : typed, kLeaveCommentWidth,
-                                      [self, id, index](QWidget* parent) -> QWidget* {
+                                      [self, id, index, row](QWidget* parent) -> QWidget* {
         if (!self)
             return nullptr;
         auto* field = new QLineEdit(parent);
@@ -189,10 +214,12 @@ TableCell StudentLeavesScreen::commentCell(int index)
         field->setAccessibleName(QStringLiteral("Comment (optional)"));
         field->setValidator(new LengthValidator(kLeaveCommentMax, field));
         field->setText(self->comment(id));
-        QObject::connect(field, &QLineEdit::textEdited, self, [self, id, index](const QString& text) {
+        QObject::connect(field, &QLineEdit::textEdited, self, [self, id, index, row](const QString& text) {
             self->comments_[id] = text;
-            if (self->rows_ && index < int(self->rows_->size()) && asInt(member(self->rows_->at(std::size_t(index)), "id")) == id)
-                self->table_->setCell(index, kCommentColumn, self->commentCell(index));
+            GridTable* table = self->table();
+            const std::optional<JsonRows> shown = self->list() ? self->list()->rows() : std::nullopt;
+            if (table && shown && index < int(shown->size()) && asInt(member(shown->at(std::size_t(index)), "id")) == id)
+                table->setCell(index, kCommentColumn, self->commentCell(row, index));
         });
         return field;
     });
@@ -221,46 +248,15 @@ TableCell StudentLeavesScreen::decisionCell(const Json& row)
     });
 }
 
-QCoro::Task<void> StudentLeavesScreen::load()
-{
-    const auto ticket = serial_.next();
-    Alive<StudentLeavesScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const QString filter = filter_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        const Json answer = co_await api->attendance().studentLeaves(filter);
-        rows = rowsOf(answer);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        error_->setText(*failure);
-        error_->show();
-        co_return;
-    }
-    // The stored comment replaces whatever was typed and not sent.
-    for (const Json& row : rows)
-        comments_[asInt(member(row, "id"))] = asText(member(row, "reviewComment"));
-    rows_ = std::move(rows);
-    error_->hide();
-    showRows();
-}
-
 QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
 {
-    if (!api_ || deciding_.contains(id))
+    if (deciding_.contains(id))
         co_return;
     const QString comment = this->comment(id);
-    const AdminApi api = *api_;
+    const SharedApi api = api_;
     Alive<StudentLeavesScreen> self(this);
     const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
-        AdminApi local = api;
+        AdminApi local = apiIn(api);
         co_await local.attendance().decideLeave(id, approve, comment);
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
@@ -268,11 +264,10 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     const auto busy = busyFor(this, &StudentLeavesScreen::deciding_, id);
     GuardOptions options;
     options.done = done;
-    // Held on a lost answer until the applications have been read again.
-    options.recheck = recheckThrough(this, &StudentLeavesScreen::load, error_);
+    // Held on a lost answer until the applications have been read again (the default recheck).
     const bool decided = co_await guarded(this, busy, action, options);
     if (decided && self)
-        co_await load();
+        co_await list_->reload();
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QSet>
 #include <QString>
@@ -13,9 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace zorvane {
@@ -35,8 +36,9 @@ public:
     explicit StudentLeavesScreen(QWidget* parent = nullptr);
 
     const QString& filter() const { return filter_; }
-    GridTable* table() const { return table_; }
-    QLabel* errorLabel() const { return error_; }
+    // The list's table; nullptr until the screen is first shown.
+    GridTable* table() const;
+    RecordList* list() const { return list_->grid(); }
     QPushButton* chip(const QString& filter) const;
     // The comment typed for an application, as the screen keeps it.
     QString comment(qint64 id) const;
@@ -46,23 +48,23 @@ protected:
 
 private:
     void pickFilter(const QString& filter);
-    void showRows();
-    QCoro::Task<void> load();
     QCoro::Task<void> decide(qint64 id, bool approve);
-    TableCell commentCell(int index);
+    TableCell commentCell(const Json& row, int index);
     TableCell decisionCell(const Json& row);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     QString filter_ = QStringLiteral("Pending");
-    std::optional<JsonRows> rows_;
+    // The filter the list asks for, shared with its loads.
+    std::shared_ptr<QString> listed_ = std::make_shared<QString>(filter_);
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
+    // The comment typed for each application, and the one the school holds.
     std::map<qint64, QString> comments_;
-    RequestSerial serial_;
+    std::map<qint64, QString> stored_;
     QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
 
     QList<QPushButton*> chips_;
-    QLabel* error_;
-    GridTable* table_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 
@@ -96,19 +97,30 @@ TeacherAssignmentScreen::TeacherAssignmentScreen(Setup setup, QWidget* parent) :
     auto* criteria = new QWidget;
     pickerBox_ = new QVBoxLayout(criteria);
     pickerBox_->setContentsMargins(0, 0, 0, 0);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(setup_.pickerTitle, criteria, searchButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
-
-    table_ = new GridTable(setup_.headers, setup_.beforeSearch);
-    page->addChild(new SectionCard(setup_.listTitle, table_));
+    table_ = new GridTable(setup_.headers, setup_.none);
+    const QPointer<TeacherAssignmentScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    sheet.beforeSearch = setup_.beforeSearch;
+    sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const Choice choice{asInt(member(asked, "campusId")), asInt(member(asked, "classId")), asInt(member(asked, "sectionId"))};
+        if (!self)
+            co_return std::function<void()>{};
+        const JsonRows rows = co_await self->fetch(local, choice);
+        co_return [self, rows] {
+            if (!self)
+                return;
+            self->rows_ = rows;
+            self->showRows();
+        };
+    };
+    sheet.count = [this] { return std::int64_t(rows_ ? rows_->size() : 0); };
+    sheet_ = new SearchedRecord(table_, std::move(sheet));
+    page->addChild(new SectionCard(setup_.listTitle, sheet_));
 }
 
 void TeacherAssignmentScreen::showEvent(QShowEvent* event)
@@ -117,31 +129,22 @@ void TeacherAssignmentScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = setup_.needsSection;
     // A change of choice only redraws: the rows stay until the next search.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     pickerBox_->addWidget(picker_);
-}
-
-void TeacherAssignmentScreen::setSearching(bool searching)
-{
-    searching_ = searching;
-    searchButton_->setBusy(searching);
 }
 
 void TeacherAssignmentScreen::showRows()
 {
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
     if (!rows_)
         return;
-    table_->setEmptyText(setup_.none);
     const QPointer<TeacherAssignmentScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const Json& row : *rows_) {
@@ -158,52 +161,26 @@ void TeacherAssignmentScreen::showRows()
     table_->setRows(std::move(rows));
 }
 
-QCoro::Task<void> TeacherAssignmentScreen::search(std::optional<Choice> again)
+void TeacherAssignmentScreen::search()
 {
-    if (searching_)
-        co_return;
     const Criteria chosen = criteria_;
-    if (!again && (!chosen.classId || !chosen.campusId || (setup_.needsSection && !chosen.sectionId))) {
+    if (!chosen.classId || !chosen.campusId || (setup_.needsSection && !chosen.sectionId)) {
         showSnack(this, setup_.missingChoice, true);
-        co_return;
+        return;
     }
-    const Choice choice =
-        again ? *again : Choice{*chosen.campusId, *chosen.classId, setup_.needsSection ? *chosen.sectionId : 0};
-    const auto ticket = serial_.next();
-    Alive<TeacherAssignmentScreen> self(this);
-    setSearching(true);
-    failure_.reset();
-    showRows();
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await fetch(usableApi(api), choice);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setSearching(false);
-    if (!serial_.isLatest(ticket))
-        co_return;
-    failure_ = failure;
-    if (!failure) {
-        rows_ = std::move(rows);
-        listed_ = choice;
-    }
-    showRows();
-    // A search pressed says what it found; the list read again after an assignment does not.
-    if (!failure && !again)
-        sayFound(this, std::int64_t(rows_->size()));
+    sheet_->search(Json{{"campusId", *chosen.campusId},
+                        {"classId", *chosen.classId},
+                        {"sectionId", setup_.needsSection ? *chosen.sectionId : 0}});
 }
 
 QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
 {
-    if (!listed_ || !api_ || assigning_)
+    // One assignment at a time: another waits until it has ended, or its hold has.
+    if (sheet_->editor()->isBusy())
         co_return;
-    const Choice choice = *listed_;
-    const AdminApi api = *api_;
+    const Json listed = sheet_->listed();
+    const Choice choice{asInt(member(listed, "campusId")), asInt(member(listed, "classId")), asInt(member(listed, "sectionId"))};
+    const AdminApi api = apiIn(api_);
     Alive<TeacherAssignmentScreen> self(this);
     const qint64 current = asInt(member(row, "staffId"));
     const QString title = setup_.pickTitle;
@@ -218,27 +195,14 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
     if (!staffId || !self)
         co_return;
     const qint64 staff = *staffId;
-    ServerAction action = [this, api, choice, row, staff]() -> QCoro::Task<void> {
-        co_await assignTo(api, choice, row, staff);
+    const QPointer<TeacherAssignmentScreen> screen(this);
+    ServerAction action = [screen, api, choice, row, staff]() -> QCoro::Task<void> {
+        if (screen)
+            co_await screen->assignTo(api, choice, row, staff);
     };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->assigning_ = on;
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // Held on a lost answer until the rows have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self, choice]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search(choice);
-        },
-        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
-    const bool assigned = co_await guarded(this, busy, action, options);
     // The listed rows come back with the new teacher, whatever the picker shows now.
-    if (assigned && self)
-        co_await search(choice);
+    SearchedRecord* sheet = sheet_;
+    co_await sheet->act(std::move(action), QStringLiteral("success"));
 }
 
 // ---- Class teachers ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,7 +17,6 @@
 
 #include <optional>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -25,6 +25,7 @@ namespace zorvane {
 class GridTable;
 class PickDropdown;
 class SearchButton;
+class SearchedRecord;
 
 // The staff picker: one drop-down "Select Employee"; "Close" answers none, "Save" the chosen id
 // and is enabled only while an id is chosen (a preselected id counts, listed or not).
@@ -77,6 +78,7 @@ public:
 
     CriteriaPicker* picker() const { return picker_; }
     const std::optional<JsonRows>& rows() const { return rows_; }
+    SearchedRecord* sheet() const { return sheet_; }
 
 protected:
     TeacherAssignmentScreen(Setup setup, QWidget* parent);
@@ -88,29 +90,21 @@ protected:
     virtual QCoro::Task<void> assignTo(AdminApi api, Choice choice, Json row, qint64 staffId) = 0;
 
 private:
-    // A search of the picker's choice, or again of the listed one after an assignment.
-    QCoro::Task<void> search(std::optional<Choice> again = std::nullopt);
+    void search();
     QCoro::Task<void> assign(Json row);
-    void setSearching(bool searching);
     void showRows();
 
     Setup setup_;
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    bool searching_ = false;
-    // An assignment is on its way, or held after its answer was lost: no other is started.
-    bool assigning_ = false;
     std::optional<JsonRows> rows_;
-    std::optional<Choice> listed_;
-    std::optional<QString> failure_;
 
     QVBoxLayout* pickerBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
     GridTable* table_;
+    SearchedRecord* sheet_;
 };
 
 class ClassTeacherScreen : public TeacherAssignmentScreen {

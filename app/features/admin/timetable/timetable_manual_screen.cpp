@@ -12,6 +12,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QLabel>
@@ -31,21 +32,6 @@ constexpr double kManualTimeWidth = 110;
 const QString kManualBeforeSearch = QStringLiteral("Choose the class and press Search.");
 const QString kManualNone = QStringLiteral("No subject found for this class.");
 const QString kManualNoneSaved = QStringLiteral("No time table saved yet.");
-
-// A text input of a line that writes what is typed straight into the line.
-QWidget* manualInput(const QString& name, const QString& hint, double width, QString PeriodLine::*field,
-                     const std::shared_ptr<PeriodLine>& line, bool number = false)
-{
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(name);
-    edit->setAccessibleName(name);
-    edit->setPlaceholderText(hint);
-    if (number)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setText((*line).*field);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [line, field](const QString& text) { (*line).*field = text; });
-    return new FieldBox(width, edit);
-}
 
 QString manualCell(const Json& row, const char* key) { return asText(member(row, key)); }
 
@@ -100,31 +86,63 @@ TimetableManualScreen::TimetableManualScreen(QWidget* parent) : QWidget(parent)
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/timetable/auto"));
     });
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Class"), criteria, actionRow({designer, searchButton_})));
-
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
 
     table_ = new GridTable({QStringLiteral("P.No"), QStringLiteral("SubjectName"), QStringLiteral("From"),
                             QStringLiteral("To"), QStringLiteral("Action")},
-                           kManualBeforeSearch);
+                           kManualNone);
     table_->setObjectName(QStringLiteral("periods"));
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->hide();
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(QStringLiteral("Time Table"), table_, save_));
 
-    savedTable_ = new GridTable({QStringLiteral("P.No"), QStringLiteral("Class"), QStringLiteral("Section"),
-                                 QStringLiteral("Time"), QStringLiteral("Subject")},
-                                kManualNoneSaved);
-    savedTable_->setObjectName(QStringLiteral("savedPeriods"));
-    page->addChild(new SectionCard(QStringLiteral("Saved Time Tables"), savedTable_));
+    const QPointer<TimetableManualScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    sheet.beforeSearch = kManualBeforeSearch;
+    sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.timetable().manualTimetable(
+            asInt(member(asked, "classId")), asInt(member(asked, "sectionId")), asInt(member(asked, "campusId")));
+        co_return [self, rows] {
+            if (!self)
+                return;
+            std::vector<std::shared_ptr<PeriodLine>> lines;
+            for (const Json& row : rows)
+                lines.push_back(std::make_shared<PeriodLine>(PeriodLine::fromJson(row)));
+            self->lines_ = std::move(lines);
+            self->showLines();
+        };
+    };
+    sheet.count = [this] { return std::int64_t(lines_ ? lines_->size() : 0); };
+    // The lines go for the class-section they were listed for, whatever the picker shows now.
+    sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        JsonRows rows;
+        for (const Json& line : rowsOf(body, "rows"))
+            if (line.is_object() && line.value("pno", Json()).is_number_integer())
+                rows.push_back(line);
+        co_await local.timetable().saveManualTimetable(asInt(member(listed, "campusId")), asInt(member(listed, "classId")),
+                                                       asInt(member(listed, "sectionId")), rows);
+        co_return QString();
+    };
+    sheet.editing.body = [this] { return body(); };
+    sheet.editing.check = [this] {
+        for (const std::shared_ptr<PeriodLine>& line : lines_.value_or(std::vector<std::shared_ptr<PeriodLine>>()))
+            if (line->toSaveRow())
+                return FieldErrors{};
+        return FieldErrors{{QStringLiteral("pno"), QStringLiteral("Enter the period number (P.No) of at least one subject.")}};
+    };
+    sheet.editing.savedMessage = QStringLiteral("success");
+    sheet_ = new SearchedRecord(table_, std::move(sheet));
+    sheet_->editor()->setSaveButton(save_);
+    page->addChild(new SectionCard(QStringLiteral("Time Table"), sheet_, save_));
+    // A save or delete changes the saved periods too.
+    const auto saved = savedList_;
+    connect(sheet_, &SearchedRecord::changed, this, [saved] { runDetached(saved->reload()); });
+
+    savedHolder_ = new QWidget;
+    page->addChild(new SectionCard(QStringLiteral("Saved Time Tables"), savedHolder_));
 }
 
 void TimetableManualScreen::showEvent(QShowEvent* event)
@@ -133,53 +151,56 @@ void TimetableManualScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     // A change of choice only redraws: the lines stay until the next search.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->insertWidget(0, picker_);
-    runDetached(loadSaved());
+
+    RecordList::Options saved;
+    saved.controller = savedList_;
+    saved.headers = {QStringLiteral("P.No"), QStringLiteral("Class"), QStringLiteral("Section"), QStringLiteral("Time"),
+                     QStringLiteral("Subject")};
+    saved.emptyText = kManualNoneSaved;
+    const SharedApi api = api_;
+    saved.loader = RecordList::wholeList([api]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        co_return co_await local.timetable().savedTimetable();
+    });
+    saved.rowBuilder = [](const Json& period, int) -> std::vector<TableCell> {
+        const QString time = manualCell(period, "reminderTime") + QStringLiteral(" - ") + manualCell(period, "endTime");
+        return {manualCell(period, "pno"), manualCell(period, "className"), manualCell(period, "sectionName"), time,
+                manualCell(period, "reminderValue")};
+    };
+    RecordList* list = showOwnList(this, api_, savedHolder_, std::move(saved), QStringLiteral("savedList"));
+    list->table()->setObjectName(QStringLiteral("savedPeriods"));
 }
 
-void TimetableManualScreen::setSearching(bool searching)
+std::optional<JsonRows> TimetableManualScreen::saved() const
 {
-    searching_ = searching;
-    searchButton_->setBusy(searching);
-}
-
-void TimetableManualScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    save_->setEnabled(!saving);
-}
-
-void TimetableManualScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
+    const RecordList* list = savedList_->grid();
+    return list ? list->rows() : std::nullopt;
 }
 
 void TimetableManualScreen::showLines()
 {
     if (!lines_)
         return;
-    table_->setEmptyText(kManualNone);
     save_->setVisible(!lines_->empty());
     const QPointer<TimetableManualScreen> self(this);
     std::vector<GridTable::Row> rows;
     for (const std::shared_ptr<PeriodLine>& line : *lines_) {
         TableCell pno = TableCell::control(
-            [line] { return manualInput(QStringLiteral("P.No"), QString(), kManualPnoWidth, &PeriodLine::pno, line, true); });
+            [line] { return lineInput(QStringLiteral("P.No"), QString(), kManualPnoWidth, &PeriodLine::pno, line, true); });
         TableCell from = TableCell::control([line] {
-            return manualInput(QStringLiteral("From"), QStringLiteral("08:00 AM"), kManualTimeWidth, &PeriodLine::timeFrom, line);
+            return lineInput(QStringLiteral("From"), QStringLiteral("08:00 AM"), kManualTimeWidth, &PeriodLine::timeFrom, line);
         });
         TableCell to = TableCell::control([line] {
-            return manualInput(QStringLiteral("To"), QStringLiteral("08:40 AM"), kManualTimeWidth, &PeriodLine::timeTo, line);
+            return lineInput(QStringLiteral("To"), QStringLiteral("08:40 AM"), kManualTimeWidth, &PeriodLine::timeTo, line);
         });
         TableCell action;
         if (line->id >= 1)
@@ -187,158 +208,56 @@ void TimetableManualScreen::showLines()
                 {CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
                             .onTriggered = [self, line] {
                                 if (self)
-                                    runDetached(self->deleteLine(line));
+                                    self->deleteLine(line);
                             }}});
         rows.push_back({pno, line->subjectName, from, to, action});
     }
     table_->setRows(std::move(rows));
 }
 
-void TimetableManualScreen::showSaved()
+// Every line as typed (a period number that is no whole number of 1 or more as its text), so
+// that typed work counts; the save sends the lines with a period number.
+Json TimetableManualScreen::body() const
 {
-    std::vector<GridTable::Row> rows;
-    for (const Json& period : saved_.value_or(JsonRows())) {
-        const QString time = manualCell(period, "reminderTime") + QStringLiteral(" - ") + manualCell(period, "endTime");
-        rows.push_back({manualCell(period, "pno"), manualCell(period, "className"), manualCell(period, "sectionName"),
-                        time, manualCell(period, "reminderValue")});
-    }
-    savedTable_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> TimetableManualScreen::loadSaved()
-{
-    const auto ticket = savedSerial_.next();
-    Alive<TimetableManualScreen> self(this);
-    failure_.reset();
-    showFailure();
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).timetable().savedTimetable();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !savedSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    saved_ = std::move(rows);
-    showSaved();
-}
-
-QCoro::Task<void> TimetableManualScreen::search(std::optional<Choice> again)
-{
-    if (searching_)
-        co_return;
-    const Criteria chosen = criteria_;
-    if (!again && (!chosen.classId || !chosen.sectionId || !chosen.campusId)) {
-        showSnack(this, QStringLiteral("Choose the campus, class and section."), true);
-        co_return;
-    }
-    const Choice choice = again ? *again : Choice{*chosen.campusId, *chosen.classId, *chosen.sectionId};
-    const auto ticket = searchSerial_.next();
-    Alive<TimetableManualScreen> self(this);
-    setSearching(true);
-    failure_.reset();
-    showFailure();
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).timetable().manualTimetable(choice.classId, choice.sectionId, choice.campusId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setSearching(false);
-    if (!searchSerial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    std::vector<std::shared_ptr<PeriodLine>> lines;
-    for (const Json& row : rows)
-        lines.push_back(std::make_shared<PeriodLine>(PeriodLine::fromJson(row)));
-    lines_ = std::move(lines);
-    listed_ = choice;
-    showLines();
-    // A search pressed says what it found; the lines read again after a save do not.
-    if (!again)
-        sayFound(this, std::int64_t(lines_->size()));
-}
-
-void TimetableManualScreen::reloadBoth()
-{
-    // Side by side: each answer fills only its own list. The lines come back for the
-    // class-section they were saved for, whatever the picker shows now.
-    runDetached(search(listed_));
-    runDetached(loadSaved());
-}
-
-QCoro::Task<void> TimetableManualScreen::save()
-{
-    if (saving_ || !lines_ || !listed_)
-        co_return;
-    JsonRows rows;
-    for (const std::shared_ptr<PeriodLine>& line : *lines_)
-        if (std::optional<Json> row = line->toSaveRow())
+    Json rows = Json::array();
+    for (const std::shared_ptr<PeriodLine>& line : lines_.value_or(std::vector<std::shared_ptr<PeriodLine>>())) {
+        if (std::optional<Json> row = line->toSaveRow()) {
             rows.push_back(std::move(*row));
-    if (rows.empty()) {
-        showSnack(this, QStringLiteral("Enter the period number (P.No) of at least one subject."), true);
-        co_return;
+            continue;
+        }
+        rows.push_back(Json{{"id", line->id},
+                            {"pno", line->pno.toStdString()},
+                            {"timeFrom", line->timeFrom.toStdString()},
+                            {"timeTo", line->timeTo.toStdString()}});
     }
-    Alive<TimetableManualScreen> self(this);
-    const Choice choice = *listed_;
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, choice, rows]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().saveManualTimetable(choice.campusId, choice.classId, choice.sectionId, rows);
-    };
-    const QPointer<TimetableManualScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setSaving(on);
-    };
-    // Held on a lost answer until the saved timetable has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [guard]() -> QCoro::Task<void> {
-            if (guard)
-                co_await guard->loadSaved();
-        },
-        [guard]() -> std::optional<QString> { return guard ? guard->failure_ : std::nullopt; });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        reloadBoth();
+    return Json{{"rows", rows}};
 }
 
-QCoro::Task<void> TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> line)
+void TimetableManualScreen::search()
 {
-    Alive<TimetableManualScreen> self(this);
+    const Criteria chosen = criteria_;
+    if (!chosen.classId || !chosen.sectionId || !chosen.campusId) {
+        showSnack(this, QStringLiteral("Choose the campus, class and section."), true);
+        return;
+    }
+    sheet_->search(Json{{"campusId", *chosen.campusId}, {"classId", *chosen.classId}, {"sectionId", *chosen.sectionId}});
+}
+
+void TimetableManualScreen::deleteLine(std::shared_ptr<PeriodLine> line)
+{
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete the period of %1?").arg(line->subjectName);
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = line->id;
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).timetable().deletePeriod(id);
+        AdminApi local = apiIn(api);
+        co_await local.timetable().deletePeriod(id);
     };
-    const std::optional<QString> done = QStringLiteral("Time Table record deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (deleted && self)
-        reloadBoth();
+    runDetached(sheet_->removeAfterAsking(std::move(request), std::move(action),
+                                          QStringLiteral("Time Table record deleted successfully.")));
 }
 
 }  // namespace zorvane

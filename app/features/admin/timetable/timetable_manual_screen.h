@@ -3,20 +3,17 @@
 // the chosen class-section with the period each holds, saved all at once, and below them every
 // period saved so far. A button leads to the automatic designer.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QString>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,6 +21,7 @@ namespace zorvane {
 
 class GridTable;
 class SearchButton;
+class SearchedRecord;
 
 // One subject of the class-section; the table's inputs write into it, so a rebuilt table
 // keeps what was typed.
@@ -44,54 +42,37 @@ struct PeriodLine {
 class TimetableManualScreen : public QWidget {
     Q_OBJECT
 public:
-    // The class-section a search listed; saves and deletes of its lines go for it.
-    struct Choice {
-        qint64 campusId = 0;
-        qint64 classId = 0;
-        qint64 sectionId = 0;
-    };
-
     explicit TimetableManualScreen(QWidget* parent = nullptr);
 
     CriteriaPicker* picker() const { return picker_; }
     const std::optional<std::vector<std::shared_ptr<PeriodLine>>>& lines() const { return lines_; }
-    const std::optional<JsonRows>& saved() const { return saved_; }
+    // The periods saved so far; none before they have come.
+    std::optional<JsonRows> saved() const;
+    SearchedRecord* sheet() const { return sheet_; }
+    RecordList* savedList() const { return savedList_->grid(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadSaved();
-    // A search of the chosen class-section, or again of the listed one after a save or delete.
-    QCoro::Task<void> search(std::optional<Choice> again = std::nullopt);
-    QCoro::Task<void> save();
-    QCoro::Task<void> deleteLine(std::shared_ptr<PeriodLine> line);
-    void reloadBoth();
-    void setSearching(bool searching);
-    void setSaving(bool saving);
+    void search();
+    void deleteLine(std::shared_ptr<PeriodLine> line);
     void showLines();
-    void showSaved();
-    void showFailure();
+    Json body() const;
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial searchSerial_;
-    RequestSerial savedSerial_;
-    bool searching_ = false;
-    bool saving_ = false;
     std::optional<std::vector<std::shared_ptr<PeriodLine>>> lines_;
-    std::optional<Choice> listed_;
-    std::optional<JsonRows> saved_;
-    std::optional<QString> failure_;
+    std::shared_ptr<RecordListHandle> savedList_ = std::make_shared<RecordListHandle>();
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
     QPushButton* save_;
     GridTable* table_;
-    GridTable* savedTable_;
+    SearchedRecord* sheet_;
+    QWidget* savedHolder_;
 };
 
 }  // namespace zorvane

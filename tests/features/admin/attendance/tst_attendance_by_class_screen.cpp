@@ -6,6 +6,8 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/attendance/attendance_by_class_screen.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/status_lines.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -47,7 +49,7 @@ class AttendanceByClassScreenTest : public QObject {
         const auto before = f.sent("GET", "attendance/class").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/class").size(), before + 1);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
@@ -84,8 +86,9 @@ private slots:
         open(edit);
         QCOMPARE(screen->findChild<PageHeader*>()->title(), title);
         QCOMPARE(table()->headers(), headers);
-        QVERIFY(table()->showsEmptyText());
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the class and press Search."));
+        QCOMPARE(screen->list()->prompt()->text(), QString("Choose the class and press Search."));
+        QVERIFY(screen->list()->prompt()->isVisible());
+        QVERIFY(!table()->isVisible());
         QVERIFY(!screen->list()->saveButton()->isVisible());
         QVERIFY(!screen->list()->typeDrop()->isVisible());
     }
@@ -178,8 +181,8 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "attendance/class").at(0)),
                  R"({"classSectionId":101,"date":"2024-05-07","entries":)" + entries + "}");
         QTRY_COMPARE(f.snacks, QStringList{"Attendance successfully saved for selected students."});
-        // The reload lists the class now chosen.
-        QCOMPARE(f.sent("GET", "attendance/class").at(1).queryValue("classSectionId"), std::optional<QString>("100"));
+        // The reload lists the class-section saved for, whatever is chosen since.
+        QCOMPARE(f.sent("GET", "attendance/class").at(1).queryValue("classSectionId"), std::optional<QString>("101"));
         QTRY_VERIFY(screen->list()->ticks().isEmpty());
         QCOMPARE(screen->list()->chosenType(), std::optional<qint64>(3));
     }
@@ -225,16 +228,25 @@ private slots:
         QCOMPARE(table()->rowCount(), 4);
     }
 
-    void aFailedSearchKeepsTheRows()
+    // The rows of the search before leave at once; what failed stands in their place with
+    // "Try again", which reads the same class-section again.
+    void aFailedSearchSaysWhatFailedWithTryAgain()
     {
         open();
         chooseClass("Class 4");
         search();
         f.server->onAdmin("GET", "attendance/class", FakeReply::json(400, Json{{"error", "Class list is down."}}));
-        search();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("Class list is down."));
-        QVERIFY(screen->errorLabel()->isVisible());
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        LoadSign* sign = screen->list()->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Class list is down."));
+        QVERIFY(!table()->isVisible());
+        QVERIFY(!screen->list()->saveButton()->isEnabled());
+        f.server->onAdmin("GET", "attendance/class", FakeReply::json(200, students()));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 4);
+        QCOMPARE(f.sent("GET", "attendance/class").last().queryValue("classSectionId"), std::optional<QString>("101"));
     }
 
     // The demo school keeps what is saved for the date: the reload shows it.

@@ -6,6 +6,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/attendance/attendance_by_selected_class_screen.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -41,7 +42,7 @@ class AttendanceBySelectedClassScreenTest : public QObject {
         const auto before = f.sent("GET", "attendance/selected-classes").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/selected-classes").size(), before + 1);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
@@ -65,7 +66,9 @@ private slots:
     {
         open();
         QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Attendance By Selected Class"));
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the date and press Search."));
+        QCOMPARE(screen->list()->prompt()->text(), QString("Choose the date and press Search."));
+        QVERIFY(screen->list()->prompt()->isVisible());
+        QVERIFY(!table()->isVisible());
         QVERIFY(!screen->list()->saveButton()->isVisible());
         screen->dateBox()->setValue(QDate(2024, 5, 6));
         search();

@@ -5,6 +5,8 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/attendance/edit_staff_attendance_screen.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/status_lines.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -40,7 +42,7 @@ class EditStaffAttendanceScreenTest : public QObject {
         const auto before = f.sent("GET", "attendance/staff").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/staff").size(), before + 1);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
@@ -65,7 +67,9 @@ private slots:
         open();
         QCOMPARE(screen->findChild<PageHeader*>()->title(), QString("Edit Staff Attendance"));
         QCOMPARE(table()->headers(), (QStringList{"Code", "Name", "Designation", "Attendance"}));
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the date and press Search."));
+        QCOMPARE(screen->list()->prompt()->text(), QString("Choose the date and press Search."));
+        QVERIFY(screen->list()->prompt()->isVisible());
+        QVERIFY(!table()->isVisible());
         QVERIFY(!screen->list()->saveButton()->isVisible());
         screen->dateBox()->setValue(QDate(2024, 5, 6));
         search();
@@ -131,14 +135,17 @@ private slots:
         QTRY_VERIFY(screen->list()->ticks().isEmpty());
     }
 
-    void aFailedSearchKeepsTheRows()
+    // What failed stands in the rows' place with "Try again".
+    void aFailedSearchSaysWhatFailedWithTryAgain()
     {
         open();
         search();
         f.server->onAdmin("GET", "attendance/staff", FakeReply::json(400, Json{{"error", "Staff list is down."}}));
-        search();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("Staff list is down."));
-        QCOMPARE(table()->rowCount(), 3);
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        LoadSign* sign = screen->list()->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Staff list is down."));
+        QVERIFY(!table()->isVisible());
     }
 
     void theDemoSchoolKeepsTheAttendance()

@@ -8,7 +8,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -127,7 +129,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, exam and month."});
         f.settle();
         QVERIFY(f.sent("GET", "exams/datesheet").isEmpty());
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the criteria and press Load."));
+        QCOMPARE(screen->sheet()->prompt()->text(), QString("Choose the criteria and press Load."));
+        QVERIFY(screen->sheet()->prompt()->isVisible());
     }
 
     void theSectionGoesAsMinusOneWithoutOne_data()
@@ -249,15 +252,20 @@ private slots:
         QVERIFY(!buttonOf(screen, "Save")->isVisible());
     }
 
-    void aFailedLoadKeepsTheLines()
+    // The lines of the load before leave at once; what failed stands in their place.
+    void aFailedLoadSaysWhatFailedWithTryAgain()
     {
         open();
         loadLines("");
         f.server->enqueueAdmin("GET", "exams/datesheet", FakeReply::json(500, Json{{"error", "Sheets are down."}}));
         pressLoad();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Sheets are down."));
+        LoadSign* sign = screen->sheet()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Sheets are down."));
+        QVERIFY(!table()->isVisible());
+        // "Try again" reads the same choice again.
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 2);
     }
 

@@ -45,6 +45,9 @@
 #include "features/admin/students/student_actions.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
+#include "features/admin/academics/criteria_picker.h"
+#include "features/admin/attendance/attendance_by_class_screen.h"
+#include "features/admin/attendance/attendance_mark_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 
 #include <QAction>
@@ -652,6 +655,72 @@ void saveNewVoucher(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// Whether every drop-down of the page's criteria that is shown has a choice.
+bool criteriaChosen(QWidget* page)
+{
+    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+        for (QComboBox* box : picker->findChildren<QComboBox*>())
+            if (box->isVisible() && (box->count() == 0 || box->currentIndex() < 0 || box->currentText().isEmpty()))
+                return false;
+    return true;
+}
+
+// Picks the first choice of the first drop-down of the page's criteria that is shown with
+// choices and has none.
+void chooseFirstCriterion(QWidget* page)
+{
+    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+        for (QComboBox* box : picker->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->count() > 0
+                && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
+                box->setCurrentIndex(0);
+                Q_EMIT box->activated(0);
+                return;
+            }
+}
+
+// Chooses the first of each of the page's criteria, each once its choices have come, and
+// presses `button`; then waits for the page's Save.
+void searchFirstCriteria(QWidget* page, const QString& button)
+{
+    QTRY_VERIFY(([page] {
+        chooseFirstCriterion(page);
+        return criteriaChosen(page);
+    }()));
+    press(page, button);
+    QTRY_VERIFY(shownButton(page, "Save") && shownButton(page, "Save")->isEnabled());
+}
+
+void saveDateSheet(QWidget* page)
+{
+    searchFirstCriteria(page, "Load");
+    press(page, "Save");
+}
+
+void saveManualTimetable(QWidget* page)
+{
+    searchFirstCriteria(page, "Search");
+    auto* pno = page->findChild<FieldLineEdit*>("P.No");
+    QVERIFY(pno);
+    if (pno->text().trimmed().isEmpty())
+        QTest::keyClicks(pno, "1");
+    press(page, "Save");
+}
+
+void markFirstStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<AttendanceByClassScreen*>(page);
+    QVERIFY(screen);
+    searchFirstCriteria(page, "Search");
+    auto* model = screen->list()->table()->table()->tableView()->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QComboBox* type = screen->list()->typeDrop()->comboBox();
+    QTRY_VERIFY(type->count() > 0);
+    type->setCurrentIndex(0);
+    Q_EMIT type->activated(0);
+    press(page, "Save");
+}
+
 // Clears the first posting's statement date and saves.
 void clearAStatementDate(QWidget* page)
 {
@@ -877,6 +946,16 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"class name",
          {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
           .again = pressNameSaveAgain}},
+        // What was searched is read again: its lines show whether the save was booked.
+        {"date sheet",
+         {.location = "/exams/datesheet", .method = "PUT", .endpoint = "exams/datesheet", .read = "exams/datesheet",
+          .send = saveDateSheet, .again = pressHeld("Save")}},
+        {"manual timetable",
+         {.location = "/timetable/manual", .method = "PUT", .endpoint = "timetable/manual", .read = "timetable/manual",
+          .send = saveManualTimetable, .again = pressHeld("Save")}},
+        {"attendance by class",
+         {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
+          .send = markFirstStudent, .again = pressHeld("Save")}},
         {"student scan attendance",
          {.location = "/attendance/student", .endpoint = "attendance/scan", .read = "attendance/selected-classes",
           .send = scanCode, .again = scanCodeAgain}},

@@ -6,7 +6,9 @@
 #include "support/colour_checks.h"
 
 #include "features/admin/leave/student_leaves_screen.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include "support/test_theme.h"
 #include "theme/theme.h"
@@ -204,9 +206,11 @@ private slots:
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({})).withDelay(200));
         screen->chip(chip)->click();
         QVERIFY(screen->chip(chip)->isChecked());
-        QCOMPARE(screen->table()->rowCount(), 0);
-        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
-        QTRY_COMPARE(screen->table()->emptyLabel()->text(), empty);
+        // The rows of the filter before leave at once: the loading sign stands in their place.
+        QTRY_COMPARE(screen->list()->loadSign()->state(), LoadSign::State::Loading);
+        QVERIFY(!screen->table()->isVisible());
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(screen->table()->emptyLabel()->text(), empty);
         QCOMPARE(QString::fromUtf8(loads().last().rawQuery), "status=" + chip);
         QCOMPARE(loads().size(), 2);
     }
@@ -385,17 +389,18 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Leave rejected."});
     }
 
-    void aFailedFirstLoadKeepsLoading()
+    void aFailedFirstLoadSaysWhatFailedWithTryAgain()
     {
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(500, Json{{"error", "Leaves are down."}}));
         open();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("Leaves are down."));
-        QVERIFY(screen->errorLabel()->isVisible());
-        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
+        LoadSign* sign = screen->list()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Leaves are down."));
+        QVERIFY(!screen->table()->isVisible());
         f.server->onAdmin("GET", "student-leaves", FakeReply::json(200, listOf({})));
-        screen->chip("All")->click();
-        QTRY_COMPARE(screen->table()->emptyLabel()->text(), QString("No leave applications."));
-        QVERIFY(!screen->errorLabel()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(screen->table()->emptyLabel()->text(), QString("No pending leave applications."));
     }
 
     // The demo school keeps a decision and its comment.

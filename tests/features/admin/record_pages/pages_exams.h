@@ -16,6 +16,13 @@ inline QList<RecordPage> examsPages()
          .list = "exams/remark-config",
          .field = "remarks"},
         {.name = "Exams Held", .location = "/exams/helds", .title = "New Exam Helds", .list = "exams/held-list"},
+        // The subjects of the exam and class loaded.
+        {.name = "Date Sheet",
+         .location = "/exams/datesheet",
+         .title = "DateSheet Entry",
+         .list = "exams/datesheet",
+         .listSteps = {"criteria"},
+         .listButton = "Load"},
     };
 }
 

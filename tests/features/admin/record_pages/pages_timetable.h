@@ -18,6 +18,25 @@ inline QList<RecordPage> timetablePages()
          .title = "TimeTableAutoDesigner",
          .list = "timetable/config",
          .field = "Period Duration *"},
+        // The lines of the class-section searched; the saved periods load with the page.
+        {.name = "Manual Timetable",
+         .location = "/timetable/manual",
+         .title = "Time Table In Manual",
+         .list = "timetable/manual",
+         .listSteps = {"criteria"},
+         .listButton = "Search"},
+        {.name = "Class Teacher",
+         .location = "/timetable/class-teacher",
+         .title = "Class Teacher",
+         .list = "timetable/class-teachers",
+         .listSteps = {"criteria"},
+         .listButton = "Search"},
+        {.name = "Teaching Subject",
+         .location = "/timetable/teaching-subject",
+         .title = "Teaching Subject",
+         .list = "timetable/teaching-subjects",
+         .listSteps = {"criteria"},
+         .listButton = "Search"},
     };
 }
 

@@ -36,7 +36,8 @@ struct RecordPage {
     QByteArray list{};
     bool paged = false;
     // For a list that comes with a search (a budget's figures): what to fill in, as `fill`
-    // reads, before the button of this name is pressed; none: the list comes with the page.
+    // reads ("criteria": the first choice of each of the page's criteria left empty), before
+    // the button of this name is pressed; none: the list comes with the page.
     QStringList listSteps{};
     QString listButton{};
     // Brings the demo school to what a case needs before the page opens (more records than

@@ -21,6 +21,7 @@
 #include "features/admin/record_pages/record_page.h"
 
 #include "core/http/api_client.h"
+#include "features/admin/academics/criteria_picker.h"
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -119,6 +120,21 @@ QLineEdit* fieldOn(QWidget* page, const QString& name)
                 return text->lineEdit();
     }
     return nullptr;
+}
+
+// Picks the first choice of the first drop-down of the page's criteria that has none, in
+// reading order; false when none is left.
+bool chooseFirstCriterion(QWidget* page)
+{
+    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+        for (QComboBox* box : picker->findChildren<QComboBox*>())
+            if (box->isVisible() && box->isEnabled() && box->count() > 0
+                && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
+                box->setCurrentIndex(0);
+                Q_EMIT box->activated(0);
+                return true;
+            }
+    return false;
 }
 
 // "key=text" replaces a text field's text; "key#i" picks the i-th choice of a drop-down.
@@ -280,7 +296,16 @@ class RecordPagesTest : public QObject {
         QVERIFY(session->settle());
         QWidget* screen = session->screen();
         QVERIFY(screen);
-        fillIn(screen, page.listSteps);
+        // "criteria": the first choice of each of the page's criteria left empty, each once the
+        // choices it brings have come.
+        for (const QString& step : page.listSteps) {
+            if (step != QLatin1String("criteria")) {
+                fillIn(screen, {step});
+                continue;
+            }
+            for (int round = 0; round < 8 && chooseFirstCriterion(screen); ++round)
+                QVERIFY(session->settle());
+        }
         QPushButton* button = visibleButton(screen, page.listButton);
         QVERIFY2(button, qPrintable(page.listButton));
         QTest::mouseClick(button, Qt::LeftButton);

@@ -6,6 +6,9 @@
 
 #include "features/admin/timetable/teacher_screens.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +101,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, refusal);
         open(subjects ? static_cast<TeacherAssignmentScreen*>(new TeachingSubjectScreen) : new ClassTeacherScreen);
-        QCOMPARE(table()->emptyLabel()->text(), before);
+        QCOMPARE(screen->sheet()->prompt()->text(), before);
+        QVERIFY(screen->sheet()->prompt()->isVisible());
         if (subjects)
             choose(screen->picker()->classDrop(), "Class 1");
         pressSearch();
@@ -199,15 +203,20 @@ private slots:
         QCOMPARE(f.sent("GET", "timetable/teaching-subjects").at(1).queryValue("campusId"), std::optional<QString>("1"));
     }
 
-    void aFailedSearchKeepsTheRows()
+    // The rows of the search before leave at once; what failed stands in their place.
+    void aFailedSearchSaysWhatFailedWithTryAgain()
     {
         open(new ClassTeacherScreen);
         searchClass1(false);
         f.server->enqueueAdmin("GET", "timetable/class-teachers", FakeReply::json(500, Json{{"error", "Sections are down."}}));
         pressSearch();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Sections are down."));
+        LoadSign* sign = screen->sheet()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Sections are down."));
+        QVERIFY(!table()->isVisible());
+        // "Try again" reads the same choice again.
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 2);
     }
 

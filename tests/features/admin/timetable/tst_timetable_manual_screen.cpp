@@ -8,6 +8,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -96,7 +99,8 @@ private slots:
         QCOMPARE(columnTexts(savedTable(), 0), (QStringList{"1", "2"}));
         QCOMPARE(columnTexts(savedTable(), 3), (QStringList{"08:00 - 08:40", " - 09:20"}));
         QCOMPARE(columnTexts(savedTable(), 4), (QStringList{"Maths", "English"}));
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the class and press Search."));
+        QCOMPARE(screen->sheet()->prompt()->text(), QString("Choose the class and press Search."));
+        QVERIFY(screen->sheet()->prompt()->isVisible());
         QVERIFY(!buttonOf(screen, "Save")->isVisible());
 
         choose(screen->picker()->classDrop(), "Class 1");
@@ -110,10 +114,13 @@ private slots:
     {
         f.server->onAdmin("GET", "timetable/saved", FakeReply::json(500, Json{{"error", "Saved list is down."}}));
         open();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Saved list is down."));
-        QVERIFY(savedTable()->showsEmptyText());
+        QTRY_VERIFY(screen->savedList());
+        LoadSign* sign = screen->savedList()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Saved list is down."));
+        f.server->onAdmin("GET", "timetable/saved", FakeReply::json(200, Json{{"items", Json::array()}}));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(savedTable()->isVisible());
         QCOMPARE(savedTable()->emptyLabel()->text(), QString("No time table saved yet."));
     }
 
@@ -211,15 +218,20 @@ private slots:
         QCOMPARE(f.sent("GET", "timetable/manual").size(), 1);
     }
 
-    void aFailedSearchKeepsTheRows()
+    // The rows of the search before leave at once; what failed stands in their place.
+    void aFailedSearchSaysWhatFailedWithTryAgain()
     {
         open();
         searchClass1();
         f.server->enqueueAdmin("GET", "timetable/manual", FakeReply::json(500, Json{{"error", "Subjects are down."}}));
         pressSearch();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Subjects are down."));
+        LoadSign* sign = screen->sheet()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Subjects are down."));
+        QVERIFY(!table()->isVisible());
+        // "Try again" reads the same choice again.
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 2);
     }
 

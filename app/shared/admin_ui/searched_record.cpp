@@ -1,0 +1,144 @@
+#include "shared/admin_ui/searched_record.h"
+
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/field_box.h"
+#include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <coroutine>
+
+namespace zorvane {
+
+SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options))
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    prompt_ = new QLabel(options_.beforeSearch, this);
+    prompt_->setObjectName(QStringLiteral("prompt"));
+    prompt_->setTextFormat(Qt::PlainText);
+    prompt_->setWordWrap(true);
+    prompt_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(prompt_);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); }, this);
+    column->addWidget(sign);
+    column->addWidget(content);
+
+    const QPointer<SearchedRecord> self(this);
+    RecordEditorOptions editing = options_.editing;
+    editing.load = [self]() -> QCoro::Task<std::function<void()>> {
+        const auto read = self ? self->options_.read : nullptr;
+        const Json asked = self ? self->asked_ : Json();
+        if (!read)
+            co_return std::function<void()>{};
+        const std::function<void()> show = co_await read(asked);
+        co_return [self, asked, show] {
+            if (!self)
+                return;
+            self->listed_ = asked;
+            if (show)
+                show();
+        };
+    };
+    editing.send = [self](Json body) -> QCoro::Task<QString> {
+        const auto send = self ? self->options_.send : nullptr;
+        const Json listed = self ? self->listed_ : Json();
+        if (!send)
+            co_return QString();
+        co_return co_await send(listed, body);
+    };
+    // After an answer that was lost, what was searched is read again: the user sees whether it
+    // was saved; the hold stays while that read fails.
+    editing.recheck = [self](Json) -> QCoro::Task<void> {
+        if (self)
+            co_await self->editor_->recheck();
+    };
+    editor_ = new RecordEditor(this, content, sign, std::move(editing));
+    connect(editor_, &RecordEditor::saved, this, &SearchedRecord::changed);
+    // Nothing shows until Search.
+    editor_->clear();
+}
+
+LoadSign* SearchedRecord::sign() const { return editor_->sign(); }
+
+void SearchedRecord::search(Json criteria)
+{
+    if (editor_->isBusy())
+        return;
+    prompt_->hide();
+    asked_ = std::move(criteria);
+    // What the criteria before showed leaves at once: the sign stands in its place.
+    editor_->clear();
+    runDetached([](QPointer<SearchedRecord> self) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        RecordEditor* editor = self->editor_;
+        co_await editor->load();
+        if (self && self->editor_->isLoaded() && self->options_.count)
+            sayFound(self, self->options_.count());
+    }(QPointer<SearchedRecord>(this)));
+}
+
+QCoro::Task<void> SearchedRecord::reload()
+{
+    const QPointer<RecordEditor> editor = editor_;
+    if (editor && editor->isLoaded())
+        co_await editor->load();
+}
+
+QCoro::Task<void> SearchedRecord::removeAfterAsking(ConfirmRequest request, ServerAction action,
+                                                   std::optional<QString> done)
+{
+    if (editor_->isBusy())
+        co_return;
+    const QPointer<SearchedRecord> self(this);
+    const bool yes = co_await confirmDialog(this, std::move(request));
+    if (!yes || !self)
+        co_return;
+    RecordEditor* editor = editor_;
+    const bool gone = co_await editor->remove(std::move(action), std::move(done));
+    if (!gone || !self)
+        co_return;
+    Q_EMIT changed();
+    co_await self->reload();
+}
+
+QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString> done)
+{
+    const QPointer<SearchedRecord> self(this);
+    GuardOptions options;
+    options.done = std::move(done);
+    // Held on a lost answer until what is on screen has been read again.
+    options.recheck = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->editor_->recheck();
+    };
+    RecordEditor* editor = editor_;
+    const bool went = co_await editor->run(std::move(action), std::move(options));
+    if (!went || !self)
+        co_return went;
+    Q_EMIT changed();
+    co_await self->reload();
+    co_return true;
+}
+
+QWidget* lineInput(const QString& name, const QString& hint, double width, QString text,
+                   std::function<void(const QString&)> typed, bool number)
+{
+    auto* edit = new FieldLineEdit;
+    edit->setObjectName(name);
+    edit->setAccessibleName(name);
+    edit->setPlaceholderText(hint);
+    if (number)
+        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    edit->setText(text);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(typed));
+    return new FieldBox(width, edit);
+}
+
+}  // namespace zorvane

@@ -1,0 +1,96 @@
+#pragma once
+// What a page reads for the criteria it has chosen when Search (or Load) is pressed, and edits
+// in place: a table of lines with inputs, ticks or a delete on each line, saved at once. Until
+// the first Search a prompt stands in its place; then its loading sign (what failed with "Try
+// again") until the answer comes, and the answer says how many records it found. It saves and
+// deletes through a record editor: no busy flag, guard or load of the page's own; the save is
+// disabled while it runs, held after an answer that was lost until what was searched has been
+// read again, and followed by that read. A Search for other criteria leaves the lines of the
+// ones before at once; a save goes for the criteria whose lines are on screen.
+
+#include "core/models/json.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
+
+#include <QString>
+#include <QWidget>
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+
+namespace zorvane {
+
+struct ConfirmRequest;
+class LoadSign;
+
+class SearchedRecord : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        // Shown until the first Search.
+        QString beforeSearch{};
+        // Reads what `criteria` show; answers how to show it (applied only to the latest read
+        // while the page is there).
+        std::function<QCoro::Task<std::function<void()>>(Json criteria)> read{};
+        // How many records the answer on screen holds, said after a Search.
+        std::function<std::int64_t()> count{};
+        // Sends the body for the criteria whose lines are on screen; answers the server's message.
+        std::function<QCoro::Task<QString>(Json criteria, Json body)> send{};
+        // The record editor's body, check, messages and the rest; its load, send and recheck
+        // are this piece's.
+        RecordEditorOptions editing{};
+    };
+
+    // `content` shows what was read, inside this piece.
+    SearchedRecord(QWidget* content, Options options, QWidget* parent = nullptr);
+
+    // Search pressed for `criteria`: what they show loads afresh and says how many records it
+    // found. Nothing while a save runs or is held.
+    void search(Json criteria);
+    // Reads what is on screen again (after a change made beside the editor).
+    QCoro::Task<void> reload();
+    // Asks `request` and, on yes, deletes through the editor (disabled while a save runs),
+    // then, once it is gone, reads what is on screen again.
+    QCoro::Task<void> removeAfterAsking(ConfirmRequest request, ServerAction action, std::optional<QString> done);
+
+    // Another action on what is on screen (a line's assignment) under the editor's busy flag
+    // and hold, then what is on screen is read again; answers whether it went through.
+    QCoro::Task<bool> act(ServerAction action, std::optional<QString> done);
+
+    // The criteria whose answer is on screen.
+    const Json& listed() const { return listed_; }
+    RecordEditor* editor() const { return editor_; }
+    LoadSign* sign() const;
+    QLabel* prompt() const { return prompt_; }
+
+Q_SIGNALS:
+    // A save or delete went through.
+    void changed();
+
+private:
+    Options options_;
+    // The criteria of the read under way, and of what is on screen.
+    Json asked_;
+    Json listed_;
+    QLabel* prompt_;
+    RecordEditor* editor_;
+};
+
+// A text input of a line of a table that writes what is typed straight into the line, so that
+// a rebuilt table keeps what was typed: named `name` (for a reader too), with `hint` and
+// `width`; `number`: a keyboard for numbers.
+QWidget* lineInput(const QString& name, const QString& hint, double width, QString text,
+                   std::function<void(const QString&)> typed, bool number = false);
+template <class Line>
+QWidget* lineInput(const QString& name, const QString& hint, double width, QString Line::*field,
+                   const std::shared_ptr<Line>& line, bool number = false)
+{
+    return lineInput(name, hint, width, (*line).*field, [line, field](const QString& text) { (*line).*field = text; }, number);
+}
+
+}  // namespace zorvane
