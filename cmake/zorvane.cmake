@@ -2,10 +2,17 @@
 
 # Precompiled headers, as measured on this project (CPU time of one translation unit, -g1):
 # a test source 27.8 s with the test programs' one shared header (<QtTest> and the rest, 290 MB,
-# 42 s to make) and 34.5 s without, so the tests have one; a source of the UI kit 16.6 s with
-# the application's and 13.2 s without (loading the header costs more system time than the
-# parsing it saves), so the application has none by default.
-option(ZORVANE_PCH "Precompiled header for the application's areas" OFF)
+# 42 s to make) and 34.5 s without, so the tests have one. For the application's areas it depends
+# on the compiler: with GCC 12 a source of the UI kit took 16.6 s with the header and 13.2 s
+# without (loading it costs more system time than the parsing it saves), with clang 14 a batch of
+# sixteen screens spent 10-11 s in its front end with the header and 17-19 s without, side by side
+# on the same two cores. So the areas have one where the compiler is clang (CI's build).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(ZORVANE_PCH "Precompiled header for the application's areas" ${pch_default})
 option(ZORVANE_TEST_PCH "One precompiled header shared by the test programs" ON)
 
 # Common headers, precompiled once per target. The host links only Qt.
@@ -32,10 +39,18 @@ option(ZORVANE_UNITY "Compile the application's areas in unity batches" ON)
 set(ZORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # An area library of the application: static, position independent, linked into data/app.so.
-#   BATCH  source files per unity batch, where not ZORVANE_UNITY_BATCH
+#   BATCH        source files per unity batch, where not ZORVANE_UNITY_BATCH
+#   OBJECT       a part of an area compiled with options of its own, whose objects another
+#                area's library takes in (SOURCES ... $<TARGET_OBJECTS:part>)
+#   UNOPTIMISED  compiled without optimisation in the shared build (RelWithDebInfo); a Release
+#                build optimises it as everything else
 function(zorvane_area name)
-  cmake_parse_arguments(A "" "BATCH" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "OBJECT;UNOPTIMISED" "BATCH" "SOURCES;DEPS" ${ARGN})
+  if(A_OBJECT)
+    add_library(${name} OBJECT ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   # Unity batches: the shared headers and templates are compiled once per batch instead of
   # once per file; small batches keep the rebuild after a change to one file short.
   if(NOT A_BATCH)
@@ -50,16 +65,28 @@ function(zorvane_area name)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${A_DEPS} zorvane_app_base)
-  # One precompiled header for all areas (some 225 MB each), made by the first.
-  get_property(owner GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER)
+  # One precompiled header for all optimised areas (-O1 and -O2 alike), made by the first, and
+  # one for the unoptimised ones: a header precompiled with optimisation is refused without it.
+  set(pch_group optimised)
+  if(A_UNOPTIMISED)
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
+    set(pch_group unoptimised)
+  endif()
+  get_property(owner GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER_${pch_group})
   if(NOT ZORVANE_PCH)
   elseif(owner)
     target_precompile_headers(${name} REUSE_FROM ${owner})
   else()
     zorvane_use_pch(${name})
-    set_property(GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER ${name})
+    set_property(GLOBAL PROPERTY ZORVANE_AREA_PCH_OWNER_${pch_group} ${name})
   endif()
 endfunction()
+
+# The project's own headers in the test programs' precompiled header: those that most test files
+# include. A change to one of them rebuilds every test program, as their includes did before.
+set(ZORVANE_TEST_APP_PCH ${PROJECT_SOURCE_DIR}/app/core/http/api_client.h
+  ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/form_fields.h ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/page_parts.h
+  ${PROJECT_SOURCE_DIR}/tests/fake_server/fake_server.h)
 
 option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
 # Sixteen: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
@@ -77,10 +104,12 @@ function(zorvane_unoptimised target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# The screens and the fake school server are compiled at -O1 in the shared build: -O2 costs them
-# some 60 % more compile time (a batch of screens: 21 s of CPU at -O1, 34 s at -O2) and they do
-# little work of their own per row; the kit, the reply path and the benchmarks' bare code keep -O2.
-# A Release build (what ships) optimises everything fully, so a benchmark passed here holds there.
+# The screens that the start-up or a benchmark runs, and the fake school server, are compiled at
+# -O1 in the shared build: -O2 costs them some 60 % more compile time (a batch of screens: 21 s of
+# CPU at -O1, 34 s at -O2) and they do little work of their own per row; the kit, the reply path
+# and the benchmarks' bare code keep -O2. The other screens are not optimised there (see
+# app/CMakeLists.txt). A Release build (what ships) optimises everything fully, so a benchmark
+# passed here holds there.
 function(zorvane_lightly_optimised target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
 endfunction()
@@ -174,8 +203,11 @@ function(zorvane_test_program name)
     if(owner)
       target_precompile_headers(${name} REUSE_FROM ${owner})
     else()
+      # With the application's and the fake server's headers that most test files include: with
+      # Qt's alone, a batch of screen tests spent some 4 s of its 21 s front end in the project's
+      # headers (clang's -ftime-trace).
       target_precompile_headers(${name} PRIVATE ${ZORVANE_APP_PCH} <QtTest>
-        ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
+        ${PROJECT_SOURCE_DIR}/tests/support/test_main.h ${ZORVANE_TEST_APP_PCH})
       set_property(GLOBAL PROPERTY ZORVANE_TEST_PCH_OWNER ${name})
     endif()
   endif()

@@ -68,17 +68,26 @@ build() {
 }
 step build build
 # Beside the suite: at the lowest priority, so that they take only the cores that the suite
-# leaves idle while its tests wait, the benchmarks' build, then that of the reply path under
-# libFuzzer and the sanitizers (build-fuzz); and the Windows layer's cross build and its tests
-# under wine. Their steps below are what is left of them once the suite is done.
-beside builds nice -n 19 bash -c 'cmake --build build --target benchmarks -j "$1" && scripts/fuzz.sh --build' - "$JOBS"
+# leaves idle while its tests wait, the benchmarks' build and, side by side with it, that of the
+# reply path under libFuzzer and the sanitizers (build-fuzz: one after the other, what was left
+# of them once the suite was done ran on one core for most of its time); and the Windows layer's
+# cross build and its tests under wine. Their steps below are what is left of them once the
+# suite is done.
+beside benchmarks nice -n 19 cmake --build build --target benchmarks -j "$JOBS"
+beside fuzz_build nice -n 19 scripts/fuzz.sh --build
+collect_builds() {
+  local status=0
+  collect benchmarks || status=$?
+  collect fuzz_build || status=$?
+  return $status
+}
 beside windows scripts/test-windows.sh
 # Three tests per core: the tests mostly wait, on timers, sockets and the fake server (on two
 # cores, six at a time used 385 s of CPU in 254 s), and each is written to pass on a loaded
 # machine.
 step tests ctest --test-dir build --output-on-failure -j $((JOBS * 3))
 step windows collect windows
-step builds collect builds
+step builds collect_builds
 # Then the benchmarks, which fail when decoding, the list kit or start-up miss their ratios
 # against bare code, with the fuzz targets running for a minute beside them: each benchmark
 # judges CPU time of its own threads against a floor measured in the same run, and passes with

@@ -66,7 +66,7 @@ SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* paren
 
 LoadSign* SearchedRecord::sign() const { return editor_->sign(); }
 
-void SearchedRecord::search(Json criteria)
+void SearchedRecord::search(Json criteria, bool sayCount)
 {
     if (editor_->isBusy())
         return;
@@ -74,14 +74,14 @@ void SearchedRecord::search(Json criteria)
     asked_ = std::move(criteria);
     // What the criteria before showed leaves at once: the sign stands in its place.
     editor_->clear();
-    runDetached([](QPointer<SearchedRecord> self) -> QCoro::Task<void> {
+    runDetached([](QPointer<SearchedRecord> self, bool say) -> QCoro::Task<void> {
         if (!self)
             co_return;
         RecordEditor* editor = self->editor_;
         co_await editor->load();
-        if (self && self->editor_->isLoaded() && self->options_.count)
+        if (say && self && self->editor_->isLoaded() && self->options_.count)
             sayFound(self, self->options_.count());
-    }(QPointer<SearchedRecord>(this)));
+    }(QPointer<SearchedRecord>(this), sayCount));
 }
 
 QCoro::Task<void> SearchedRecord::reload()

@@ -50,8 +50,9 @@ public:
     SearchedRecord(QWidget* content, Options options, QWidget* parent = nullptr);
 
     // Search pressed for `criteria`: what they show loads afresh and says how many records it
-    // found. Nothing while a save runs or is held.
-    void search(Json criteria);
+    // found (`sayCount`; not for criteria changed beside a Search). Nothing while a save runs
+    // or is held.
+    void search(Json criteria, bool sayCount = true);
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();
     // Asks `request` and, on yes, deletes through the editor (disabled while a save runs),

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"

@@ -5,13 +5,13 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 
@@ -62,31 +62,65 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
         campusId_ = id;
         campus_->setValue(id);
-        runDetached(load());
+        load();
     });
     monthField_ = new MonthField(QStringLiteral("Month:"), month_, kSettingMonthWidth);
     monthField_->setObjectName(QStringLiteral("month"));
     connect(monthField_, &MonthField::changed, this, [this](QDate firstOfMonth) {
         month_ = firstOfMonth;
         monthField_->setValue(month_);
-        runDetached(load());
+        load();
     });
     grid->addWidget(campus_);
     grid->addWidget(monthField_);
-    auto* search = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(load());
-    });
+    auto* search = new SearchButton(QStringLiteral("Search"), [this] { load(true); });
     page->addChild(new SectionCard(QStringLiteral("Search Criteria"), criteria, search));
 
-    box_ = new LoadBox;
     table_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Code"), QStringLiteral("Name"),
                             QStringLiteral("Amount"), QStringLiteral("Actions")},
                            QStringLiteral("No record found."));
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(QStringLiteral("Monthly Salary Setting"), box_, save_));
-    showList();
+
+    const QPointer<SalarySettingScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    // The roster is asked for only once the packages are in.
+    sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        HrApi hr = local.hr();
+        const QString active = QStringLiteral("Yes");
+        const QString name;
+        JsonRows packages = co_await hr.packages(active, name);
+        const QString month = asText(member(asked, "month"));
+        const qint64 campus = asInt(member(asked, "campusId"));
+        const Json reply = co_await hr.salaryRoster(month, campus);
+        JsonRows roster = rowsOf(reply, "items");
+        co_return [self, packages, roster] {
+            if (self)
+                self->take(packages, roster);
+        };
+    };
+    sheet.count = [this] { return std::int64_t(roster_ ? roster_->size() : 0); };
+    // The month the entries were listed for.
+    sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
+        const QString month = asText(member(listed, "month"));
+        const JsonRows entries = rowsOf(body, "entries");
+        AdminApi local = apiIn(api);
+        HrApi hr = local.hr();
+        const Json reply = co_await hr.saveSalarySetting(month, entries);
+        co_return asText(member(reply, "message"));
+    };
+    sheet.editing.body = [this] {
+        Json entries = Json::array();
+        for (const auto& [employee, package] : choices_)
+            if (package)
+                entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
+        return Json{{"entries", entries}};
+    };
+    sheet_ = new SearchedRecord(table_, std::move(sheet));
+    sheet_->editor()->setSaveButton(save_);
+    sheet_->editor()->setCanSave(false);
+    page->addChild(new SectionCard(QStringLiteral("Monthly Salary Setting"), sheet_, save_));
 }
 
 void SalarySettingScreen::showEvent(QShowEvent* event)
@@ -96,11 +130,13 @@ void SalarySettingScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
+        *api_ = *shellApi;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
-    runDetached(load());
+    load();
 }
+
+bool SalarySettingScreen::isSaving() const { return sheet_->editor()->isBusy(); }
 
 double SalarySettingScreen::amountOf(qint64 employeeId) const
 {
@@ -123,45 +159,17 @@ void SalarySettingScreen::choose(qint64 employeeId, qint64 packageId)
     showChoice(employeeId);
 }
 
-QCoro::Task<void> SalarySettingScreen::load()
+void SalarySettingScreen::load(bool sayCount)
 {
     if (!campusId_)
-        co_return;
-    const auto ticket = serial_.next();
-    Alive<SalarySettingScreen> self(this);
-    loadError_.reset();
-    showList();
-    std::optional<AdminApi> api = api_;
-    const QDate monthAsked = month_;
-    const QString month = hrMonth(monthAsked);
-    const qint64 campus = *campusId_;
-    const QString active = QStringLiteral("Yes");
-    const QString name;
-    JsonRows packages;
-    JsonRows roster;
-    std::optional<QString> failure;
-    try {
-        HrApi hr = usableApi(api).hr();
-        packages = co_await hr.packages(active, name);
-        // The roster is asked for only once the packages are in, and only for the latest load.
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        const Json reply = co_await hr.salaryRoster(month, campus);
-        roster = rowsOf(reply, "items");
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        loadError_ = failure;
-        sayCount_ = false;
-        showList();
-        co_return;
-    }
+        return;
+    sheet_->search(Json{{"campusId", *campusId_}, {"month", hrMonth(month_).toStdString()}}, sayCount);
+}
+
+void SalarySettingScreen::take(JsonRows packages, JsonRows roster)
+{
     packages_ = std::move(packages);
     roster_ = std::move(roster);
-    rosterOf_ = std::pair(campus, monthAsked);
     choices_.clear();
     choiceAt_.clear();
     packageAmount_.clear();
@@ -185,76 +193,8 @@ QCoro::Task<void> SalarySettingScreen::load()
         }
     }
     rebuildTable();
-    showList();
-    if (std::exchange(sayCount_, false))
-        sayFound(this, std::int64_t(roster_->size()));
-}
-
-QCoro::Task<void> SalarySettingScreen::save()
-{
-    if (!canSave())
-        co_return;
-    Alive<SalarySettingScreen> self(this);
-    Json entries = Json::array();
-    for (const auto& [employee, package] : choices_)
-        if (package)
-            entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
-    // The month the entries were listed for, which canSave holds to be the one chosen.
-    const QString month = hrMonth(rosterOf_->second);
-    const std::optional<AdminApi> api = api_;
-    auto answer = std::make_shared<QString>();
-    ServerAction action = [api, month, entries, answer]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        const Json reply = co_await usableApi(local).hr().saveSalarySetting(month, entries);
-        *answer = asText(member(reply, "message"));
-    };
-    const QPointer<SalarySettingScreen> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setSaving(on);
-    };
-    GuardOptions options;
-    // Held on a lost answer until the month's roster has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [guard]() -> QCoro::Task<void> {
-            if (guard)
-                co_await guard->load();
-        },
-        [guard]() -> std::optional<QString> {
-            if (!guard || !guard->campusId_)
-                return kNothingReadAgain;
-            return guard->loadError_;
-        });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    // The server words the outcome itself, also when it says nothing.
-    showSnack(this, *answer);
-    // Only a good save reloads: after a refusal the choices stay as the user left them.
-    co_await load();
-}
-
-void SalarySettingScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    showList();
-}
-
-bool SalarySettingScreen::canSave() const
-{
-    return !saving_ && roster_ && !roster_->empty() && campusId_ && rosterOf_ == std::pair(*campusId_, month_);
-}
-
-void SalarySettingScreen::showList()
-{
-    save_->setEnabled(canSave());
-    if (loadError_)
-        box_->showError(*loadError_);
-    else if (!roster_)
-        box_->showLoading();
-    else
-        box_->showContent(table_);
+    // Nothing to send for a month without employees.
+    sheet_->editor()->setCanSave(!roster_->empty());
 }
 
 TableCell SalarySettingScreen::packageCell(qint64 employeeId, const QString& name)

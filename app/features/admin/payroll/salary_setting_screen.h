@@ -2,17 +2,16 @@
 // The monthly salary setting at "/hr/salary-setting": for one campus and month, the salary
 // package each employee is paid by, chosen row by row and sent back in one request.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,7 +22,7 @@ namespace zorvane {
 
 class CampusDrop;
 class GridTable;
-class LoadBox;
+class SearchedRecord;
 class MonthField;
 struct TableCell;
 
@@ -44,7 +43,8 @@ public:
     const JsonRows& packages() const { return packages_; }
     // Employee id to package id, one entry per employee, in roster order.
     const Choices& choices() const { return choices_; }
-    bool isSaving() const { return saving_; }
+    bool isSaving() const;
+    SearchedRecord* sheet() const { return sheet_; }
     // The amount of the package chosen for the employee; 0 without one.
     double amountOf(qint64 employeeId) const;
 
@@ -52,38 +52,28 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
+    // The roster of the campus and month chosen, said as found after a Search.
+    void load(bool sayCount = false);
+    // Takes the packages and roster read for the campus and month listed.
+    void take(JsonRows packages, JsonRows roster);
     std::optional<qint64> choiceOf(qint64 employeeId) const;
     void choose(qint64 employeeId, qint64 packageId);
-    void setSaving(bool saving);
-    // The roster on screen is the one of the campus and month chosen now, with rows to send.
-    bool canSave() const;
-    void showList();
     void rebuildTable();
     // The amount and package cells of an employee's rows, as the choice stands.
     void showChoice(qint64 employeeId);
     TableCell packageCell(qint64 employeeId, const QString& name);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many employees it found.
-    bool sayCount_ = false;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     std::optional<qint64> campusId_;
     QDate month_;
     std::optional<JsonRows> roster_;
-    // The campus and month the roster on screen was listed for.
-    std::optional<std::pair<qint64, QDate>> rosterOf_;
     JsonRows packages_;
     Choices choices_;
-    bool saving_ = false;
-    std::optional<QString> loadError_;
-
     CampusDrop* campus_;
     MonthField* monthField_;
     QPushButton* save_;
-    LoadBox* box_;
+    SearchedRecord* sheet_;
     GridTable* table_;
     // Look-ups over the lists above, so that a thousand employees cost no more than a
     // thousand look-ups: an employee's place in choices_ and rows in the roster, and each

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -47,19 +48,6 @@ std::optional<qint64> autoWhole(const QString& text)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-QWidget* autoInput(const QString& name, double width, QString OtherPeriodLine::*field,
-                   const std::shared_ptr<OtherPeriodLine>& line, bool number)
-{
-    auto* edit = new FieldLineEdit;
-    edit->setObjectName(name);
-    edit->setAccessibleName(name);
-    if (number)
-        edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setText((*line).*field);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [line, field](const QString& text) { (*line).*field = text; });
-    return new FieldBox(width, edit);
 }
 
 AppTextField* autoNumberField(const QString& label)
@@ -318,13 +306,13 @@ void TimetableAutoScreen::showOthers()
     std::vector<GridTable::Row> rows;
     for (const std::shared_ptr<OtherPeriodLine>& line : others_) {
         TableCell period = TableCell::control([line] {
-            return autoInput(QStringLiteral("Period"), kAutoPeriodNoWidth, &OtherPeriodLine::periodNo, line, true);
+            return lineInput(QStringLiteral("Period"), QString(), kAutoPeriodNoWidth, &OtherPeriodLine::periodNo, line, true);
         });
         TableCell description = TableCell::control([line] {
-            return autoInput(QStringLiteral("Describtion"), kAutoDescriptionWidth, &OtherPeriodLine::description, line, false);
+            return lineInput(QStringLiteral("Describtion"), QString(), kAutoDescriptionWidth, &OtherPeriodLine::description, line, false);
         });
         TableCell duration = TableCell::control([line] {
-            return autoInput(QStringLiteral("Duration"), kAutoOtherDurationWidth, &OtherPeriodLine::duration, line, true);
+            return lineInput(QStringLiteral("Duration"), QString(), kAutoOtherDurationWidth, &OtherPeriodLine::duration, line, true);
         });
         TableCell remove = TableCell::actionsOf(
             {CellAction{.icon = QStringLiteral("remove_circle_outline"), .tooltip = QStringLiteral("Remove"),

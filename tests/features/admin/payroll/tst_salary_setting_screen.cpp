@@ -7,7 +7,9 @@
 #include "core/endpoints/hr_api.h"
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "features/admin/finance/fee_widgets.h"
-#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 
@@ -131,9 +133,9 @@ private slots:
     {
         f.server->onAdmin("GET", "payroll/packages", FakeReply::json(500, Json{{"error", "Packages are down."}}));
         screen = f.open(new SalarySettingScreen);
-        auto* box = screen->findChild<LoadBox*>();
-        QTRY_COMPARE(box->state(), LoadBox::State::Error);
-        QCOMPARE(box->errorLabel()->text(), QString("Packages are down."));
+        LoadSign* sign = screen->sheet()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Packages are down."));
         f.settle();
         QVERIFY(f.sent("GET", settingRunPath()).isEmpty());
         QVERIFY(!saveButton()->isEnabled());
@@ -274,7 +276,7 @@ private slots:
         QVERIFY(!saveButton()->isEnabled());
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         if (fails) {
-            QTRY_COMPARE(screen->findChild<LoadBox*>()->errorLabel()->text(), QString("Payroll is closed."));
+            QTRY_COMPARE(screen->sheet()->sign()->errorBox()->messageLabel()->text(), QString("Payroll is closed."));
             QVERIFY(!saveButton()->isEnabled());
             QTest::mouseClick(saveButton(), Qt::LeftButton);
             f.settle();
@@ -342,7 +344,8 @@ private slots:
         f.settle();
         QCOMPARE(f.server->requestCount(), 1);  // the fixture's own settle
         QCOMPARE(screen->findChild<PickDropdown*>("campus")->items().size(), 0);
-        QCOMPARE(screen->findChild<LoadBox*>()->state(), LoadBox::State::Loading);
+        // Nothing to read without a campus: nothing loads.
+        QVERIFY(!screen->sheet()->sign()->isVisible());
         QVERIFY(!saveButton()->isEnabled());
     }
 };
