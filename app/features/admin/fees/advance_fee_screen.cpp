@@ -10,6 +10,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
