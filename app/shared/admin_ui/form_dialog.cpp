@@ -304,7 +304,9 @@ QCoro::Task<void> FormDialog::save()
             guard->setBusy(on);
     };
     GuardOptions options;
-    options.done = successMessage_;
+    // Without a success message the page's reload says it.
+    if (!successMessage_.isEmpty())
+        options.done = successMessage_;
     options.onFieldErrors = [guard](const FieldErrors& errors) {
         if (!guard)
             return;

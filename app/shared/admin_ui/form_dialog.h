@@ -82,7 +82,7 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
 
 // A form in a dialog (a bottom sheet on phone-width windows): the fields of the builder over
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
-// success the dialog closes with true; on failure it stays open with the error snack and the
+// success the dialog closes with true (saying the success message, unless it is empty); on failure it stays open with the error snack and the
 // field errors under their fields. While the save runs, neither Escape nor the window's close
 // dismisses it. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
 // and check" reads the record again, Cancel closes it. Opened with open().

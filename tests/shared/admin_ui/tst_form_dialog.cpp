@@ -1,4 +1,5 @@
-// A record form in a dialog whose save's answer was lost, for a new record that no fresh read of
+// A record form in a dialog: a save says its success message, or nothing when it has none (the
+// page's reload says it). Whose save's answer was lost, for a new record that no fresh read of
 // its own finds: the page looks for it among those it joins, and the dialog closes as saved when
 // it is there, else keeps what was typed; a look that fails keeps the save held.
 #include "core/http/errors.h"
@@ -25,6 +26,42 @@ private slots:
     {
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void aSaveSaysItsSuccessMessageIfAny_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("said");
+        QTest::newRow("a message") << "Saved" << QStringList{"Saved"};
+        QTest::newRow("none") << "" << QStringList{};
+    }
+    void aSaveSaysItsSuccessMessageIfAny()
+    {
+        QFETCH(QString, message);
+        QFETCH(QStringList, said);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& text, bool error) { snacks << (error ? "error: " : "") + text; });
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+        };
+        QList<Json> sent;
+        FormSave save = [&sent](Json values) -> QCoro::Task<void> {
+            sent << values;
+            co_return;
+        };
+        auto* dialog = new FormDialog(QStringLiteral("Section"), message, FormDialog::Form::Dialog, fields,
+                                      Json{{"name", "Blue"}}, save, &window);
+        const QPointer<FormDialog> shown(dialog);
+        dialog->open();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(sent, QList<Json>{(Json{{"name", "Blue"}})});
+        QCoreApplication::processEvents();
+        QCOMPARE(snacks, said);
     }
 
     void aLostNewRecordIsLookedForWhereItJoins_data()

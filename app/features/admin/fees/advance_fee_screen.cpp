@@ -10,21 +10,20 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
-#include "shared/admin_ui/outside_text.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -66,7 +65,8 @@ QLabel* mutedLabel(const QString& text)
 namespace af = advance_fee;
 
 AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
-    : QWidget(parent), year_(FieldClock::today().year()), due_(FieldClock::today())
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), listed_(std::make_shared<QString>()),
+      year_(FieldClock::today().year()), due_(FieldClock::today()), list_(std::make_shared<RecordListHandle>())
 {
     auto* form = new QWidget;
     auto* formColumn = new QVBoxLayout(form);
@@ -133,42 +133,94 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     formColumn->addWidget(chips_);
     noMonths_ = af::mutedLabel(QStringLiteral("Enter a registration number."));
     formColumn->addWidget(noMonths_);
-    monthsError_ = fieldError(errors_, QStringLiteral("months"));
-    dueError_ = fieldError(errors_, QStringLiteral("dueDate"));
+    monthsError_ = fieldError({}, QStringLiteral("months"));
+    dueError_ = fieldError({}, QStringLiteral("dueDate"));
     formColumn->addWidget(monthsError_);
     formColumn->addWidget(dueError_);
     formColumn->addSpacing(af::kGap);
-    auto* gridBox = new QWidget;
-    gridHolder_ = new QVBoxLayout(gridBox);
-    gridHolder_->setContentsMargins(0, 0, 0, 0);
-    formColumn->addWidget(gridBox);
-    SlipChoices::addBoxes(formColumn, this, &choices_);
+    extras_ = new SlipExtras;
+    formColumn->addWidget(extras_);
 
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("save"));
 
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
     prompt_ = af::mutedLabel(QStringLiteral("Enter a registration number."));
     listColumn->addWidget(prompt_);
-    const QPointer<AdvanceFeeScreen> self(this);
-    list_ = new SlipList([self](const Json& row) {
-        if (self)
-            runDetached(self->remove(row));
-    });
-    listColumn->addWidget(list_);
+    listHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(listHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->addWidget(listHolder_);
 
     auto* page = new SectionPage(QStringLiteral("Advance Fee"),
-                                 {new SectionCard(QStringLiteral("Individual Fee Entry"), form, save_),
+                                 {new SectionCard(QStringLiteral("Individual Fee Entry"), form, save),
                                   new SectionCard(QStringLiteral("Monthly Fee Entry List"), listBody)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    // The months chosen, the fees and the choices are the typed work; the student, the year and
+    // the due date go with them as they stand when Save is pressed.
+    RecordEditorOptions options;
+    options.body = [this] {
+        Json months = Json::array();
+        for (qint64 id : chosen_)  // a std::set runs in ascending order
+            months.push_back(id);
+        Json body = Json::object();
+        body["months"] = months;
+        extras_->addTo(body);
+        return body;
+    };
+    options.check = [this] { return extras_->refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    const SharedApi api = api_;
+    const QPointer<AdvanceFeeScreen> self(this);
+    options.send = [api, self](Json typed) -> QCoro::Task<QString> {
+        Json body = Json::object();
+        if (self) {
+            self->sentReg_ = self->saveRegNo();
+            body["regNo"] = self->sentReg_.toStdString();
+            body["year"] = self->year_;
+            body["months"] = member(typed, "months");
+            body["dueDate"] = ymd(self->due_).toStdString();
+            self->extras_->addTo(body);
+        }
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().advanceFee(body);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    options.reloadAfterSave = false;
+    // Held on a lost answer until the student's months have been read again.
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        const QString reg = self->sentReg_;
+        co_await self->lookup(reg, true);
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        if (self->lookupFailure_)
+            throw ApiException(*self->lookupFailure_);
+        if (self->lookedUp_ != reg)
+            throw ApiException(kNothingReadAgain);
+    };
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
+    editor_->setSaveButton(save);
+    // The new slips show under the student they were booked for.
+    connect(editor_, &RecordEditor::saved, this, [this] { runDetached(lookup(sentReg_)); });
     showStudent();
     showMonths();
     showTotal();
+}
+
+bool AdvanceFeeScreen::isBusy() const { return editor_->isBusy(); }
+
+std::optional<JsonRows> AdvanceFeeScreen::slips() const
+{
+    const RecordList* list = list_->grid();
+    return list && list->isVisibleTo(this) ? list->rows() : std::nullopt;
 }
 
 void AdvanceFeeScreen::showEvent(QShowEvent* event)
@@ -178,60 +230,74 @@ void AdvanceFeeScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
-        const QPointer<AdvanceFeeScreen> self(this);
-        grid_ = new OptionalFeeGrid(*api_, [self](const Json& entries) {
-            if (self)
-                self->fee_ = entries;
-        });
-        gridHolder_->addWidget(grid_);
+        *api_ = *shellApi;
+        extras_->start(*shellApi, editor_);
     }
 }
 
 QString AdvanceFeeScreen::saveRegNo() const { return lookedUp_.value_or(reg_->text().trimmed()); }
 
-QCoro::Task<void> AdvanceFeeScreen::lookup(QString reg)
+QCoro::Task<void> AdvanceFeeScreen::lookup(QString reg, bool keepChosen)
 {
     if (reg.isEmpty())
         co_return;
     const auto ticket = lookups_.next();
     const int year = year_;
     Alive<AdvanceFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     Json card;
     JsonRows months;
-    JsonRows slips;
     std::optional<QString> failure;
     try {
-        FeeSetupApi fees = usableApi(api).feeSetup();
+        AdminApi local = apiIn(api);
+        FeeSetupApi fees = local.feeSetup();
         card = co_await fees.studentCard(reg);
         months = co_await fees.advanceMonths(reg, year);
-        slips = co_await fees.studentSlips(reg);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
     // Only the latest lookup speaks: the chosen months must be the student's the save goes to.
     if (!self || !lookups_.isLatest(ticket))
         co_return;
+    lookupFailure_ = failure;
     if (failure) {
         student_.reset();
         lookedUp_.reset();
         months_.clear();
-        slips_.reset();
         showSnack(this, *failure, true);
     } else {
+        // Read again for a save held after a lost answer, the months chosen stay where they are
+        // still open; a booked month is gone from them.
+        std::set<qint64> kept;
+        if (keepChosen && lookedUp_ == reg)
+            for (const Json& month : months)
+                if (chosen_.count(asInt(member(month, "id"))))
+                    kept.insert(asInt(member(month, "id")));
         student_ = card;
         lookedUp_ = reg;
         months_ = months;
-        chosen_.clear();
+        chosen_ = std::move(kept);
         total_ = 0;
         totalFailureText_.reset();
         totals_.invalidate();
-        slips_ = slips;
+        // The slips of the student looked up, never of the one before.
+        *listed_ = reg;
+        const SharedApi shared = api_;
+        const auto listed = listed_;
+        showSlipList(this, api_, listHolder_, list_, [shared, listed]() -> QCoro::Task<JsonRows> {
+            const QString asked = *listed;
+            AdminApi local = apiIn(shared);
+            co_return co_await local.feeSetup().studentSlips(asked);
+        });
     }
     showStudent();
     showMonths();
     showTotal();
+    if (!failure && !chosen_.empty())
+        runDetached(computeTotal());
+    // A student just looked up holds no choice of the user's yet.
+    if (!failure && !keepChosen)
+        editor_->startAgain();
 }
 
 void AdvanceFeeScreen::toggleMonth(qint64 id, bool on)
@@ -255,11 +321,12 @@ QCoro::Task<void> AdvanceFeeScreen::computeTotal()
     const QString reg = *lookedUp_;
     const int count = int(chosen_.size());
     Alive<AdvanceFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     double amount = 0;
     std::optional<QString> failure;
     try {
-        amount = co_await usableApi(api).feeSetup().advanceAmount(reg, count);
+        AdminApi local = apiIn(api);
+        amount = co_await local.feeSetup().advanceAmount(reg, count);
     } catch (const std::exception& e) {
         failure = failureText(e);
     }
@@ -280,10 +347,9 @@ void AdvanceFeeScreen::showStudent()
         studentLine_->setText(asText(member(*student_, "name")) + QStringLiteral(" - ") +
                               asText(member(*student_, "className")) + QStringLiteral(" ") +
                               asText(member(*student_, "sectionName")));
-    prompt_->setVisible(!slips_);
-    list_->setVisible(slips_.has_value());
-    if (slips_)
-        list_->setRows(*slips_);
+    // A failed lookup leaves no slips of another student to delete.
+    prompt_->setVisible(!student_);
+    listHolder_->setVisible(student_.has_value());
 }
 
 void AdvanceFeeScreen::showMonths()
@@ -319,96 +385,15 @@ void AdvanceFeeScreen::showTotal()
     totalError_->setText(totalFailureText_ ? QStringLiteral("The total could not be fetched. ") + *totalFailureText_
                                            : QString());
     totalFailure_->setVisible(totalFailureText_.has_value());
-    setBusy(busy_);
+    editor_->setCanSave(!totalFailureText_);
 }
 
-void AdvanceFeeScreen::showErrors()
+void AdvanceFeeScreen::showErrors(const FieldErrors& errors)
 {
-    showErrorOf(reg_, errors_, QStringLiteral("regNo"));
-    monthsError_->setErrors(errors_);
-    dueError_->setErrors(errors_);
-}
-
-void AdvanceFeeScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy && !totalFailureText_);
-}
-
-QCoro::Task<void> AdvanceFeeScreen::save()
-{
-    if (busy_ || totalFailureText_)
-        co_return;
-    errors_.clear();
-    showErrors();
-    if (grid_ && grid_->refuseUnreadable())
-        co_return;
-    const QString reg = saveRegNo();
-    Json months = Json::array();
-    for (qint64 id : chosen_)  // a std::set runs in ascending order
-        months.push_back(id);
-    Json body = Json::object();
-    body["regNo"] = reg.toStdString();
-    body["year"] = year_;
-    body["months"] = months;
-    body["dueDate"] = ymd(due_).toStdString();
-    choices_.addTo(body);
-    body["fee"] = fee_;
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, body]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        const Json sent = body;
-        FeeSetupApi fees = usableApi(local).feeSetup();
-        co_await fees.advanceFee(sent);
-    };
-    const QPointer<AdvanceFeeScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Information added to database successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    Alive<AdvanceFeeScreen> self(this);
-    // Held on a lost answer until the student's months and slips have been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self, reg]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->lookup(reg);
-        },
-        [self, reg]() -> std::optional<QString> {
-            if (self && self->lookedUp_ == reg)
-                return std::nullopt;
-            return kNothingReadAgain;
-        });
-    const bool saved = co_await guarded(this, busy, action, options);
-    // The new slips show under the student they were booked for.
-    if (saved && self)
-        co_await lookup(reg);
-}
-
-QCoro::Task<void> AdvanceFeeScreen::remove(Json row)
-{
-    Alive<AdvanceFeeScreen> self(this);
-    const bool yes = co_await confirmSlipDelete(this);
-    if (!yes || !self)
-        co_return;
-    const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteSlip(id);
-    };
-    const std::optional<QString> done = QStringLiteral("Fee slip deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && self)
-        co_await lookup(saveRegNo());
+    showErrorOf(reg_, errors, QStringLiteral("regNo"));
+    monthsError_->setErrors(errors);
+    dueError_->setErrors(errors);
+    extras_->showErrors(errors);
 }
 
 }  // namespace zorvane

@@ -27,6 +27,7 @@ class DateBox;
 class FieldErrorText;
 class OptionalFeeGrid;
 class PickDropdown;
+class RecordEditor;
 
 class AdvanceFeeScreen : public QWidget {
     Q_OBJECT
@@ -38,10 +39,12 @@ public:
     const std::set<qint64>& chosen() const { return chosen_; }
     double total() const { return total_; }
     int year() const { return year_; }
-    const std::optional<JsonRows>& slips() const { return slips_; }
-    bool isBusy() const { return busy_; }
-    OptionalFeeGrid* feeGrid() const { return grid_; }
-    SlipList* slipList() const { return list_; }
+    // The student's slips on screen; none before they have come or when they failed.
+    std::optional<JsonRows> slips() const;
+    bool isBusy() const;
+    OptionalFeeGrid* feeGrid() const { return extras_->feeGrid(); }
+    // The list of the student's slips; none before a student was looked up.
+    RecordList* slipList() const { return list_->grid(); }
     // The registration number a save goes to: the one the months on screen were looked up
     // with, or the typed one while no lookup has succeeded.
     QString saveRegNo() const;
@@ -50,21 +53,26 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> lookup(QString reg);
+    // Looks the student up with the year chosen and lists the student's slips; with
+    // `keepChosen`, the same student's months chosen stay where they are still open.
+    QCoro::Task<void> lookup(QString reg, bool keepChosen = false);
     QCoro::Task<void> computeTotal();
-    QCoro::Task<void> save();
-    QCoro::Task<void> remove(Json row);
     void toggleMonth(qint64 id, bool on);
     void showMonths();
     void showStudent();
     void showTotal();
-    void showErrors();
-    void setBusy(bool busy);
+    void showErrors(const FieldErrors& errors);
 
-    std::optional<AdminApi> api_;
+    SharedApi api_;
     bool started_ = false;
     std::optional<Json> student_;
     std::optional<QString> lookedUp_;
+    // Why the last lookup failed; none when it found the student.
+    std::optional<QString> lookupFailure_;
+    // The student whose slips the list reads.
+    std::shared_ptr<QString> listed_;
+    // The student the last save went to.
+    QString sentReg_;
     int year_;
     JsonRows months_;
     std::set<qint64> chosen_;
@@ -72,13 +80,9 @@ private:
     double total_ = 0;
     // Why the total of the months chosen could not be fetched; none while it is known.
     std::optional<QString> totalFailureText_;
-    SlipChoices choices_;
-    bool busy_ = false;
-    Json fee_ = Json::array();
-    std::optional<JsonRows> slips_;
-    FieldErrors errors_;
     RequestSerial lookups_;
     RequestSerial totals_;
+    std::shared_ptr<RecordListHandle> list_;
 
     AppTextField* reg_;
     PickDropdown* yearDrop_;
@@ -92,11 +96,10 @@ private:
     QLabel* noMonths_;
     FieldErrorText* monthsError_;
     FieldErrorText* dueError_;
-    QVBoxLayout* gridHolder_;
-    OptionalFeeGrid* grid_ = nullptr;
-    QPushButton* save_;
+    SlipExtras* extras_;
     QLabel* prompt_;
-    SlipList* list_;
+    QWidget* listHolder_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -14,14 +14,13 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/theme.h"
 
-#include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,172 +34,71 @@ namespace zorvane {
 namespace {
 namespace edit_fee {
 
-constexpr int kDialogWidth = 380;
 constexpr double kFieldWidth = 220;
 constexpr int kRegLength = 15;
-constexpr int kMethodGap = 10;
 
-// The edit dialog of one fee line or one payment. A failed save keeps it open with what was
-// typed and the server's messages under the fields.
-class SlipEditDialog : public QDialog {
-public:
-    enum class Kind { Line, Receipt };
+// A fee line as its dialog edits it: the fee type and the discount to read, the amount to
+// type and the flag to tick.
+Json lineValues(const Json& line)
+{
+    return Json{{"feeType", asText(member(line, "feeType")).toStdString()},
+                {"amount", editableAmount(asNum(member(line, "amount"))).toStdString()},
+                {"discount", asText(member(line, "discount")).toStdString()},
+                {"discountInAmount", flagOf(line, "discountInAmount")}};
+}
 
-    SlipEditDialog(AdminApi api, Kind kind, const Json& row, const QList<QPair<qint64, QString>>& methods,
-                   QWidget* parent)
-        : QDialog(parent), api_(std::move(api)), kind_(kind), id_(asInt(member(row, "id")))
-    {
-        const QString title = kind == Kind::Line ? QStringLiteral("Fee Slip Detail Edit")
-                                                 : QStringLiteral("Fee Slip Receipt Edit");
-        setObjectName(QStringLiteral("SlipEditDialog"));
-        setWindowTitle(title);
-        setModal(true);
-        auto* column = new QVBoxLayout(this);
-        auto* heading = new QLabel(title, this);
-        heading->setTextFormat(Qt::PlainText);
-        setTextStyle(heading, TextRole::TitleLarge);
-        column->addWidget(heading);
-        auto* content = new QWidget;
-        content->setFixedWidth(dialogContentWidth(parent, kDialogWidth));
-        auto* fields = new QVBoxLayout(content);
-        fields->setContentsMargins(0, 0, 0, 0);
-        amount_ = new AppTextField(kind == Kind::Line ? QStringLiteral("Amount: *") : QStringLiteral("Amount *"));
-        amount_->setObjectName(QStringLiteral("amount"));
-        amount_->setKeyboardKind(KeyboardKind::Number);
-        amount_->setText(editableAmount(asNum(member(row, "amount"))));
-        if (kind == Kind::Line) {
-            discount_ = asNum(member(row, "discount"));
-            auto* feeType = new AppTextField(QStringLiteral("Fee type: *"));
-            feeType->setText(asText(member(row, "feeType")));
-            feeType->setReadOnly(true);
-            auto* discount = new AppTextField(QStringLiteral("Discount: *"));
-            discount->setText(asText(member(row, "discount")));
-            discount->setReadOnly(true);
-            inAmount_ = checkTile(QStringLiteral("Discount In Amount"));
-            inAmount_->setObjectName(QStringLiteral("discountInAmount"));
-            inAmount_->setChecked(flagOf(row, "discountInAmount"));
-            fields->addWidget(feeType);
-            fields->addWidget(amount_);
-            fields->addWidget(discount);
-            fields->addWidget(inAmount_);
-        } else {
-            fields->addWidget(amount_);
-            fields->addSpacing(kMethodGap);
-            const qint64 own = asInt(member(row, "paymentMethodId"));
-            PickDropdown::Items items;
-            bool listed = false;
-            for (const auto& method : methods) {
-                items.append({method.first, method.second});
-                listed = listed || method.first == own;
-            }
-            // A method no longer listed is still the payment's own.
-            if (own != 0 && !listed)
-                items.append({own, asText(member(row, "method"))});
-            if (own != 0)
-                method_ = own;
-            methodDrop_ = new PickDropdown(QStringLiteral("Payment Method:"), kDialogWidth);
-            methodDrop_->setObjectName(QStringLiteral("paymentMethodId"));
-            methodDrop_->setItems(items);
-            methodDrop_->setValue(method_);
-            connect(methodDrop_, &PickDropdown::changed, this, [this](qint64 id) { method_ = id; });
-            methodError_ = fieldError({}, QStringLiteral("paymentMethodId"));
-            fields->addWidget(methodDrop_);
-            fields->addWidget(methodError_);
-        }
-        column->addWidget(content);
-        close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
-        save_ = filledSaveButton(QStringLiteral("Save"), this);
-        save_->setObjectName(QStringLiteral("dialogSave"));
-        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-        column->addWidget(actionRow({close_, save_}));
+QList<FieldSpec> lineFields(const Json&)
+{
+    return {{.key = QStringLiteral("feeType"), .label = QStringLiteral("Fee type:"), .required = true, .readOnly = true},
+            {.key = QStringLiteral("amount"), .label = QStringLiteral("Amount:"), .kind = FieldKind::Number,
+             .required = true, .numeric = true},
+            {.key = QStringLiteral("discount"), .label = QStringLiteral("Discount:"), .required = true, .readOnly = true},
+            {.key = QStringLiteral("discountInAmount"), .label = QStringLiteral("Discount In Amount"),
+             .kind = FieldKind::Check}};
+}
+
+// A payment as its dialog edits it: the amount and the method (none for a method of 0).
+Json receiptValues(const Json& receipt)
+{
+    const qint64 method = asInt(member(receipt, "paymentMethodId"));
+    return Json{{"amount", editableAmount(asNum(member(receipt, "amount"))).toStdString()},
+                {"paymentMethodId", method != 0 ? Json(method) : Json()}};
+}
+
+// The payment methods offered for `receipt`: a method no longer listed is still the payment's own.
+QList<std::pair<qint64, QString>> methodsFor(const QList<QPair<qint64, QString>>& methods, const Json& receipt)
+{
+    const qint64 own = asInt(member(receipt, "paymentMethodId"));
+    QList<std::pair<qint64, QString>> offered;
+    bool listed = false;
+    for (const auto& method : methods) {
+        offered.append({method.first, method.second});
+        listed = listed || method.first == own;
     }
+    if (own != 0 && !listed)
+        offered.append({own, asText(member(receipt, "method"))});
+    return offered;
+}
 
-    void reject() override
-    {
-        if (!busy_)
-            QDialog::reject();
-    }
+// Reads the slip again and answers the dialog's values of the line or payment `id` among its
+// `rows` as the server holds it now; none when it is no longer there.
+FreshValues rowReread(AdminApi api, qint64 slip, const char* rows, qint64 id, Json (*values)(const Json&))
+{
+    return [api, slip, rows, id, values]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi local = api;
+        const Json fresh = co_await local.feeSetup().slipDetail(slip);
+        for (const Json& row : rowsOf(fresh, rows))
+            if (asInt(member(row, "id")) == id)
+                co_return values(row);
+        co_return std::nullopt;
+    };
+}
 
-    // What "Reload and check" reads after a save whose answer was lost: the slip on the page.
-    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
-
-private:
-    QCoro::Task<void> save()
-    {
-        if (busy_)
-            co_return;
-        Alive<SlipEditDialog> self(this);
-        const QString typed = amount_->text();
-        const FieldErrors refused = numberRefusal(QStringLiteral("amount"), typed, !unreadableAmount(typed));
-        const double amount = numOf(typed);
-        const qint64 id = id_;
-        const AdminApi api = api_;
-        ServerAction action;
-        if (kind_ == Kind::Line) {
-            Json body = Json::object();
-            body["amount"] = amount;
-            body["discount"] = discount_;
-            body["discountInAmount"] = inAmount_->isChecked();
-            action = [api, id, body, refused]() -> QCoro::Task<void> {
-                throwIfRefused(refused);
-                AdminApi local = api;
-                const Json sent = body;
-                FeeSetupApi fees = local.feeSetup();
-                co_await fees.editSlipLine(id, sent);
-            };
-        } else {
-            const std::optional<qint64> method = method_;
-            action = [api, id, method, amount, refused]() -> QCoro::Task<void> {
-                throwIfRefused(refused);
-                AdminApi local = api;
-                FeeSetupApi fees = local.feeSetup();
-                const std::optional<qint64> sentMethod = method;
-                co_await fees.editSlipReceipt(id, sentMethod, amount);
-            };
-        }
-        const QPointer<SlipEditDialog> guard(this);
-        GuardOptions options;
-        options.onFieldErrors = [guard](const FieldErrors& errors) {
-            if (!guard)
-                return;
-            showErrorOf(guard->amount_, errors, QStringLiteral("amount"));
-            if (guard->methodError_)
-                guard->methodError_->setErrors(errors);
-        };
-        QWidget* context = parentWidget() ? parentWidget() : this;
-        std::function<void(bool)> busy = [guard](bool on) {
-            if (guard)
-                guard->setBusy(on);
-        };
-        options.holdIn = this;
-        options.recheck = recheck_;
-        const bool saved = co_await guarded(context, busy, action, options);
-        if (saved && self)
-            self->accept();
-    }
-
-    void setBusy(bool busy)
-    {
-        busy_ = busy;
-        close_->setEnabled(!busy);
-        save_->setEnabled(!busy);
-    }
-
-    AdminApi api_;
-    Kind kind_;
-    qint64 id_;
-    double discount_ = 0;
-    std::optional<qint64> method_;
-    bool busy_ = false;
-    AppTextField* amount_;
-    QCheckBox* inAmount_ = nullptr;
-    PickDropdown* methodDrop_ = nullptr;
-    FieldErrorText* methodError_ = nullptr;
-    QPushButton* close_;
-    QPushButton* save_;
-    std::function<QCoro::Task<void>()> recheck_;
-};
+// Whether the amount of a row as the server holds it is the amount that was sent.
+bool sameAmount(const Json& fresh, const Json& sent)
+{
+    return numOf(asText(member(fresh, "amount"))) == numOf(asText(member(sent, "amount")));
+}
 
 }  // namespace edit_fee
 }  // namespace
@@ -221,6 +119,7 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     auto* form = new FormGrid(formBody);
     reg_ = new AppTextField(QStringLiteral("Student Id *"));
     reg_->setObjectName(QStringLiteral("regNo"));
+    // Typing stops there; a number set from a slip stays whole.
     reg_->setMaxLength(ef::kRegLength);
     connect(reg_, &AppTextField::submitted, this, [this] { runDetached(search(std::nullopt)); });
     form->addWidget(new FieldBox(ef::kFieldWidth, reg_));
@@ -394,7 +293,6 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     } catch (const std::exception& e) {
         if (!self || !slipLoads_.isLatest(ticket))
             co_return;
-        slipFailure_ = failureText(e);
         // The slip on screen stays, and so the month shown is its month again.
         selected_ = shownId_;
         refresh();
@@ -403,7 +301,6 @@ QCoro::Task<void> EditFeeScreen::loadSlip()
     }
     if (!self || !slipLoads_.isLatest(ticket))
         co_return;
-    slipFailure_.reset();
     slip_ = slip;
     shownId_ = id;
     refresh();
@@ -456,77 +353,115 @@ void EditFeeScreen::refresh()
     receipts_->setRows(std::move(receipts));
 }
 
-std::function<QCoro::Task<void>()> EditFeeScreen::slipRecheck()
+QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save,
+                                             FreshValues reread, std::function<bool(const Json&, const Json&)> holds)
 {
-    return recheckThrough(this, &EditFeeScreen::loadSlip, &EditFeeScreen::slipFailure_);
+    Alive<EditFeeScreen> self(this);
+    // Held after a lost answer, the dialog reads the row again: holding what was sent, it was
+    // saved and the dialog closes as saved; otherwise what was typed stays.
+    const std::function<void(FormDialog*)> prepare = [reread, holds](FormDialog* dialog) {
+        dialog->setObjectName(QStringLiteral("SlipEditDialog"));
+        dialog->saveButton()->setObjectName(QStringLiteral("dialogSave"));
+        dialog->setRecheck([reread, holds](Json sent) -> QCoro::Task<bool> {
+            const auto read = reread;
+            const std::optional<Json> fresh = co_await read();
+            co_return fresh && holds(*fresh, sent);
+        });
+    };
+    const bool saved = co_await showFormDialog(this, std::move(title), std::move(values), std::move(fields), std::move(save),
+                                               QString(), std::move(reread), QStringLiteral("Close"), prepare);
+    if (saved && self)
+        co_await loadSlip();
 }
 
 QCoro::Task<void> EditFeeScreen::editLine(Json line)
 {
-    if (!api_)
+    if (!api_ || !shownId_)
         co_return;
-    Alive<EditFeeScreen> self(this);
-    auto* dialog = new ef::SlipEditDialog(*api_, ef::SlipEditDialog::Kind::Line, line, methods_, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRecheck(slipRecheck());
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
-        co_await loadSlip();
+    const AdminApi api = *api_;
+    const qint64 slip = *shownId_;
+    const qint64 id = asInt(member(line, "id"));
+    // The discount goes back as the line now has it: the dialog only reads it.
+    FormSave save = [api, id](Json values) -> QCoro::Task<void> {
+        AdminApi local = api;
+        Json body = Json::object();
+        body["amount"] = numOf(asText(member(values, "amount")));
+        body["discount"] = asNum(member(values, "discount"));
+        body["discountInAmount"] = member(values, "discountInAmount").is_boolean() && values["discountInAmount"].get<bool>();
+        co_await local.feeSetup().editSlipLine(id, body);
+    };
+    FreshValues reread = ef::rowReread(api, slip, "lines", id, ef::lineValues);
+    const auto holds = [](const Json& fresh, const Json& sent) {
+        return ef::sameAmount(fresh, sent) && member(fresh, "discountInAmount") == member(sent, "discountInAmount");
+    };
+    co_await editOnSlip(QStringLiteral("Fee Slip Detail Edit"), ef::lineValues(line), ef::lineFields, std::move(save),
+                        std::move(reread), holds);
 }
 
 QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
 {
-    if (!api_)
+    if (!api_ || !shownId_)
         co_return;
-    Alive<EditFeeScreen> self(this);
-    auto* dialog = new ef::SlipEditDialog(*api_, ef::SlipEditDialog::Kind::Receipt, receipt, methods_, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRecheck(slipRecheck());
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
-        co_await loadSlip();
+    const AdminApi api = *api_;
+    const qint64 slip = *shownId_;
+    const qint64 id = asInt(member(receipt, "id"));
+    const QList<std::pair<qint64, QString>> methods = ef::methodsFor(methods_, receipt);
+    FieldsBuilder fields = [methods](const Json&) -> QList<FieldSpec> {
+        return {{.key = QStringLiteral("amount"), .label = QStringLiteral("Amount"), .kind = FieldKind::Number,
+                 .required = true, .numeric = true},
+                {.key = QStringLiteral("paymentMethodId"), .label = QStringLiteral("Payment Method:"),
+                 .kind = FieldKind::Choice, .options = methods}};
+    };
+    FormSave save = [api, id](Json values) -> QCoro::Task<void> {
+        AdminApi local = api;
+        const Json& chosen = member(values, "paymentMethodId");
+        const std::optional<qint64> method = chosen.is_number() ? std::optional<qint64>(asInt(chosen)) : std::nullopt;
+        const double amount = numOf(asText(member(values, "amount")));
+        co_await local.feeSetup().editSlipReceipt(id, method, amount);
+    };
+    FreshValues reread = ef::rowReread(api, slip, "receipts", id, ef::receiptValues);
+    const auto holds = [](const Json& fresh, const Json& sent) {
+        return ef::sameAmount(fresh, sent) && member(fresh, "paymentMethodId") == member(sent, "paymentMethodId");
+    };
+    co_await editOnSlip(QStringLiteral("Fee Slip Receipt Edit"), ef::receiptValues(receipt), std::move(fields),
+                        std::move(save), std::move(reread), holds);
+}
+
+QCoro::Task<void> EditFeeScreen::deleteOnSlip(QString message, ServerAction action)
+{
+    ConfirmRequest request;
+    request.title = QStringLiteral("Are you sure to delete this record?");
+    request.message = std::move(message);
+    request.confirmLabel = QStringLiteral("Delete");
+    request.destructive = true;
+    const QPointer<EditFeeScreen> self(this);
+    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadSlip();
+    };
+    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Deleted"));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
 {
-    Alive<EditFeeScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(line, "feeType"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(line, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         co_await usableApi(local).feeSetup().deleteSlipLine(id);
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (deleted && self)
-        co_await loadSlip();
+    co_await deleteOnSlip(asText(member(line, "feeType")), std::move(action));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
 {
-    Alive<EditFeeScreen> self(this);
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = QStringLiteral("Payment of ") + amountText(asNum(member(receipt, "amount")));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
     const qint64 id = asInt(member(receipt, "id"));
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         co_await usableApi(local).feeSetup().deleteSlipReceipt(id);
     };
-    const std::optional<QString> done = QStringLiteral("Deleted");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (deleted && self)
-        co_await loadSlip();
+    co_await deleteOnSlip(QStringLiteral("Payment of ") + amountText(asNum(member(receipt, "amount"))), std::move(action));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteSlip()
@@ -536,20 +471,19 @@ QCoro::Task<void> EditFeeScreen::deleteSlip()
     if (!shownId_)
         co_return;
     const qint64 id = *shownId_;
-    Alive<EditFeeScreen> self(this);
-    const bool yes = co_await confirmSlipDelete(this);
-    if (!yes || !self)
-        co_return;
     const std::optional<AdminApi> api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> local = api;
         co_await usableApi(local).feeSetup().deleteSlip(id);
     };
-    const std::optional<QString> done = QStringLiteral("Fee Slip has been deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
     // The student's months are read anew and the last one is chosen.
-    if (deleted && self)
-        co_await search(std::nullopt);
+    const QPointer<EditFeeScreen> self(this);
+    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->search(std::nullopt);
+    };
+    co_await confirmDelete(this, slipDeleteQuestion(), std::move(action), std::move(reload),
+                           QStringLiteral("Fee Slip has been deleted."));
 }
 
 }  // namespace zorvane

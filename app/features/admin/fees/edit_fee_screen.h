@@ -7,6 +7,8 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/save.h"
 
 #include <QList>
 #include <QPair>
@@ -48,10 +50,14 @@ private:
     QCoro::Task<void> prefill(qint64 slipId);
     QCoro::Task<void> search(std::optional<qint64> choose);
     QCoro::Task<void> loadSlip();
-    // Reads the slip again after a save whose answer was lost (see guarded).
-    std::function<QCoro::Task<void>()> slipRecheck();
+    // Edits a line or a payment of the slip shown in its dialog, and reads the slip again after.
+    // `holds` says whether a row read again holds the values sent (a save whose answer was lost).
+    QCoro::Task<void> editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save, FreshValues reread,
+                                 std::function<bool(const Json& fresh, const Json& sent)> holds);
     QCoro::Task<void> editLine(Json line);
     QCoro::Task<void> editReceipt(Json receipt);
+    // Deletes a line or a payment of the slip shown after asking, and reads the slip again.
+    QCoro::Task<void> deleteOnSlip(QString message, ServerAction action);
     QCoro::Task<void> deleteLine(Json line);
     QCoro::Task<void> deleteReceipt(Json receipt);
     QCoro::Task<void> deleteSlip();
@@ -65,7 +71,6 @@ private:
     JsonRows months_;
     std::optional<qint64> selected_;
     std::optional<Json> slip_;
-    std::optional<QString> slipFailure_;  // of the last load of the slip
     // The id of the slip on screen, which every action on its card goes to.
     std::optional<qint64> shownId_;
     QList<QPair<qint64, QString>> methods_;

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -47,7 +48,9 @@ const QString kNotANumber = QStringLiteral("Enter a number");
 
 namespace xf = extra_fee;
 
-ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
+ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), asked_(std::make_shared<Listed>()),
+      list_(std::make_shared<RecordListHandle>())
 {
     const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
@@ -78,7 +81,7 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     defaultAmount_->setKeyboardKind(KeyboardKind::Number);
     defaultAmount_->setText(QStringLiteral("0"));
     form->addWidget(new FieldBox(xf::kDefaultWidth, defaultAmount_));
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     search_->setObjectName(QStringLiteral("search"));
 
     auto* listBody = new QWidget;
@@ -89,15 +92,12 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     prompt_->setWordWrap(true);
     prompt_->setForegroundRole(QPalette::PlaceholderText);
     listColumn->addWidget(prompt_);
-    // A search that failed: why, and a way to ask again. The rows of an earlier search are gone,
-    // so nothing is charged to slips of other criteria.
-    listFailure_ = new ChoiceFailure([this] { runDetached(search()); });
-    listFailure_->setObjectName(QStringLiteral("listFailure"));
-    listColumn->addWidget(listFailure_);
-    table_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
-                            QStringLiteral("Class"), QStringLiteral("Amount")},
-                           QStringLiteral("No record found."));
-    listColumn->addWidget(table_);
+    // The slips come with Search, through the record list: its loading sign until they have
+    // come, and a failure with "Try again" in their place.
+    listHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(listHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->addWidget(listHolder_);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
 
@@ -120,23 +120,37 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent) : QWidget(parent)
     };
     options.check = [this] { return refusal(); };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    options.send = [self](Json body) -> QCoro::Task<QString> {
-        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+    const SharedApi api = api_;
+    options.send = [api](Json body) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
         const qint64 feeType = asInt(member(body, "feeTypeId"));
         const JsonRows rows = rowsOf(body, "rows");
-        co_return co_await usableApi(api).feeSetup().applyExtraFee(feeType, rows);
+        co_return co_await local.feeSetup().applyExtraFee(feeType, rows);
     };
     options.reloadAfterSave = false;
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (self)
-            co_await self->readListAgain();
+    // After a save whose answer was lost the slips searched are read again: amounts and ticks
+    // stay with their slips.
+    const auto list = list_;
+    options.recheck = [list](Json) -> QCoro::Task<void> {
+        const RecordList* shown = list->grid();
+        if (!shown)
+            throw ApiException(kNothingReadAgain);
+        co_await list->reload();
+        if (shown = list->grid(); shown && !shown->error().isEmpty())
+            throw ApiException(shown->error());
     };
     editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
     editor_->setSaveButton(save_);
     showRows();
 }
 
-bool ExtraFeeScreen::isBusy() const { return searching_ || editor_->isBusy(); }
+bool ExtraFeeScreen::isBusy() const { return editor_->isBusy(); }
+
+GridTable* ExtraFeeScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
+}
 
 void ExtraFeeScreen::showEvent(QShowEvent* event)
 {
@@ -145,11 +159,11 @@ void ExtraFeeScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+        *api_ = *shellApi;
         const QPointer<ExtraFeeScreen> self(this);
         // A choice is only kept: nothing loads before Search.
         picker_ = new CampusClassPicker(
-            *api_, campusesOf(this), campus_, class_,
+            *shellApi, campusesOf(this), campus_, class_,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (!self)
                     return;
@@ -164,62 +178,73 @@ void ExtraFeeScreen::showEvent(QShowEvent* event)
 
 QCoro::Task<void> ExtraFeeScreen::loadTypes()
 {
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     // Failed, the drop-down stays empty, and a save asks for a fee type first.
     const std::function<QCoro::Task<ChoiceFailure::Choices>()> read = [api]() -> QCoro::Task<ChoiceFailure::Choices> {
-        std::optional<AdminApi> local = api;
-        const JsonRows rows = co_await usableApi(local).feeSetup().feeTypes();
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.feeSetup().feeTypes();
         co_return choicesOf(rows, "typeName");
     };
     const QString prefix = QStringLiteral("The fee types could not be loaded. ");
     co_await typesFailure_->fill(typeDrop_, read, prefix);
 }
 
-void ExtraFeeScreen::setBusy(bool busy)
-{
-    searching_ = busy;
-    search_->setBusy(busy);
-    save_->setEnabled(!busy);
-}
-
-QCoro::Task<void> ExtraFeeScreen::search()
+void ExtraFeeScreen::search()
 {
     if (isBusy())
-        co_return;
+        return;
     if (!campus_ || !class_) {
         showSnack(this, QStringLiteral("Select the campus and the class."), true);
-        co_return;
+        return;
     }
-    setBusy(true);
-    const Listed asked{*campus_, *class_, hrMonth(month_)};
-    Alive<ExtraFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    try {
-        const Json reply = co_await usableApi(api).feeSetup().extraFeeList(asked.campus, asked.classId, asked.month);
-        rows = rowsOf(reply, "items");
-    } catch (const std::exception& e) {
-        if (self) {
-            clearRows();
-            listFailure_->setFailure(failureText(e));
-            showRows();
-            setBusy(false);
-            editor_->startAgain();
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    listFailure_->clear();
-    clearRows();
-    listed_ = asked;
+    *asked_ = Listed{*campus_, *class_, hrMonth(month_)};
+    ++searches_;
     // Each row starts at the amount of the criteria as it stands now.
     const QString trimmed = defaultAmount_->text().trimmed();
-    listRows(std::move(rows), trimmed.isEmpty() ? QStringLiteral("0") : trimmed);
-    setBusy(false);
-    // A list just read holds no typing of the user's yet.
+    start_ = trimmed.isEmpty() ? QStringLiteral("0") : trimmed;
+    // The rows of the search before go at once: nothing is charged to slips of other criteria.
+    clearRows();
+    showRows();
     editor_->startAgain();
-    sayFound(this, std::int64_t(rows_->size()));
+    prompt_->hide();
+    const SharedApi api = api_;
+    const auto asked = asked_;
+    const QPointer<ExtraFeeScreen> self(this);
+    showOwnListFor(this, api_, listHolder_, list_, [self, api, asked] {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Father's Name"),
+                           QStringLiteral("Class"), QStringLiteral("Amount")};
+        options.firstLoadSearched = true;
+        options.loader = RecordList::wholeList([self, api, asked]() -> QCoro::Task<JsonRows> {
+            const Listed criteria = *asked;
+            const int search = self ? self->searches_ : 0;
+            AdminApi local = apiIn(api);
+            const Json reply = co_await local.feeSetup().extraFeeList(criteria.campus, criteria.classId, criteria.month);
+            JsonRows rows = rowsOf(reply, "items");
+            // The lines of the rows go in place before the list builds their cells; an answer
+            // of a Search pressed since is the list's to drop.
+            if (self && self->searches_ == search)
+                self->listed(rows, search);
+            co_return rows;
+        });
+        options.rowBuilder = [self](const Json&, int index) {
+            return self ? self->rowCells(index) : std::vector<TableCell>{};
+        };
+        return options;
+    }, QStringLiteral("extraFeeList"));
+}
+
+void ExtraFeeScreen::listed(JsonRows rows, int search)
+{
+    if (search != shownSearch_) {
+        clearRows();
+        shownSearch_ = search;
+        listRows(std::move(rows), start_);
+        // A list just read holds no typing of the user's yet.
+        editor_->startAgain();
+        return;
+    }
+    listRows(std::move(rows), QStringLiteral("0"));
 }
 
 void ExtraFeeScreen::listRows(JsonRows rows, const QString& start)
@@ -233,7 +258,8 @@ void ExtraFeeScreen::listRows(JsonRows rows, const QString& start)
         for (int index : selected_)
             ticked.append(asInt(member(rows_->at(std::size_t(index)), "id")));
     }
-    table_->setRows({});  // its cells reach the lines that are replaced
+    if (GridTable* shown = table())
+        shown->setRows({});  // its cells reach the lines that are replaced
     lines_.clear();
     QHash<qint64, int> positions;
     for (int i = 0; i < int(rows.size()); ++i) {
@@ -251,25 +277,13 @@ void ExtraFeeScreen::listRows(JsonRows rows, const QString& start)
     showRows();
 }
 
-QCoro::Task<void> ExtraFeeScreen::readListAgain()
-{
-    if (!listed_)
-        throw ApiException(kNothingReadAgain);
-    const Listed asked = *listed_;
-    Alive<ExtraFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const Json reply = co_await usableApi(api).feeSetup().extraFeeList(asked.campus, asked.classId, asked.month);
-    if (!self)
-        co_return;
-    listRows(rowsOf(reply, "items"), QStringLiteral("0"));
-}
-
 void ExtraFeeScreen::clearRows()
 {
+    if (GridTable* shown = table())
+        shown->setRows({});  // its cells would reach lines that are gone
     lines_.clear();
     rows_.reset();
     selected_.clear();
-    listed_.reset();
 }
 
 TableCell ExtraFeeScreen::amountCell(int index)
@@ -301,25 +315,15 @@ TableCell ExtraFeeScreen::amountCell(int index)
 
 void ExtraFeeScreen::showRows()
 {
-    prompt_->setVisible(!rows_ && !listFailure_->failed());
-    table_->setVisible(rows_.has_value());
     save_->setVisible(rows_ && !rows_->empty());
-    if (!rows_) {
-        table_->setRows({});  // its cells would reach lines that are gone
+    GridTable* shown = table();
+    if (!rows_ || !shown)
         return;
-    }
-    std::vector<GridTable::Row> cells;
-    cells.reserve(rows_->size());
-    for (int i = 0; i < int(rows_->size()); ++i) {
-        const Json& row = rows_->at(std::size_t(i));
-        cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                         asText(member(row, "fName")), asText(member(row, "className")), amountCell(i)});
-    }
     // The selection first: a table that gains its check boxes is built again, and the rows
-    // are then built once, with them.
+    // are then built once, with them, by the list.
     const std::set<int> ticked(selected_.begin(), selected_.end());
     const QPointer<ExtraFeeScreen> self(this);
-    table_->setSelection(
+    shown->setSelection(
         ticked,
         [self](int index, bool on) {
             if (self)
@@ -329,7 +333,15 @@ void ExtraFeeScreen::showRows()
             if (self)
                 self->tickAll(on);
         });
-    table_->setRows(std::move(cells));
+}
+
+std::vector<TableCell> ExtraFeeScreen::rowCells(int index)
+{
+    if (!rows_ || index >= int(rows_->size()) || index >= lines_.size())
+        return {};
+    const Json& row = rows_->at(std::size_t(index));
+    return {asText(member(row, "registrationNo")), asText(member(row, "studentName")), asText(member(row, "fName")),
+            asText(member(row, "className")), amountCell(index)};
 }
 
 void ExtraFeeScreen::amountEdited(int index, const QString& text)
@@ -349,7 +361,8 @@ void ExtraFeeScreen::showLine(int index)
     Line& line = lines_[index];
     if (line.field)
         line.field->setErrorText(line.error);
-    table_->setCell(index, kAmountColumn, amountCell(index));
+    if (GridTable* shown = table())
+        shown->setCell(index, kAmountColumn, amountCell(index));
 }
 
 void ExtraFeeScreen::tick(int index, bool on)
@@ -357,7 +370,8 @@ void ExtraFeeScreen::tick(int index, bool on)
     selected_.removeAll(index);
     if (on)
         selected_.append(index);
-    table_->setRowSelected(index, on);
+    if (GridTable* shown = table())
+        shown->setRowSelected(index, on);
 }
 
 void ExtraFeeScreen::tickAll(bool on)
@@ -366,7 +380,8 @@ void ExtraFeeScreen::tickAll(bool on)
     if (on && rows_)
         for (int i = 0; i < int(rows_->size()); ++i)
             selected_.append(i);
-    table_->setSelectedRows(std::set<int>(selected_.begin(), selected_.end()));
+    if (GridTable* shown = table())
+        shown->setSelectedRows(std::set<int>(selected_.begin(), selected_.end()));
 }
 
 Json ExtraFeeScreen::body() const

@@ -6,6 +6,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QList>
@@ -13,7 +14,9 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -41,7 +44,8 @@ public:
     const QList<int>& selected() const { return selected_; }
     bool isBusy() const;
     CampusClassPicker* picker() const { return picker_; }
-    GridTable* table() const { return table_; }
+    // The table of the slips searched; none before the first Search.
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,18 +65,19 @@ private:
     };
 
     QCoro::Task<void> loadTypes();
-    QCoro::Task<void> search();
-    // Reads the slips listed again, for a save whose answer was lost: amounts and ticks stay
-    // with their slips.
-    QCoro::Task<void> readListAgain();
+    void search();
+    // The slips of the criteria searched have come: a new search's start at its amount; the
+    // same search read again keeps the amounts and ticks with their slips.
+    void listed(JsonRows rows, int search);
     void listRows(JsonRows rows, const QString& start);
     Json body() const;
     FieldErrors refusal();
     void showErrors(const FieldErrors& errors);
     void tick(int index, bool on);
     void tickAll(bool on);
-    void setBusy(bool busy);
+    // The save and the selection of the rows listed; the list builds their cells.
     void showRows();
+    std::vector<TableCell> rowCells(int index);
     // Drops the rows of the last search with their amounts and ticks.
     void clearRows();
     // The amount cell of a row as its line stands, and the row shown again with it.
@@ -81,7 +86,7 @@ private:
     void showLine(int index);
     static constexpr int kAmountColumn = 4;
 
-    std::optional<AdminApi> api_;
+    SharedApi api_;
     bool started_ = false;
     QDate month_;
     std::optional<qint64> campus_;
@@ -90,8 +95,14 @@ private:
     std::optional<JsonRows> rows_;
     QList<Line> lines_;
     QList<int> selected_;
-    std::optional<Listed> listed_;
-    bool searching_ = false;
+    // What the list reads: the criteria of the last Search.
+    std::shared_ptr<Listed> asked_;
+    // Searches pressed, and the one whose slips are on screen.
+    int searches_ = 0;
+    int shownSearch_ = 0;
+    // The amount each slip of the last Search starts at.
+    QString start_;
+    std::shared_ptr<RecordListHandle> list_;
 
     MonthField* monthField_;
     QVBoxLayout* pickerHolder_;
@@ -101,8 +112,7 @@ private:
     AppTextField* defaultAmount_;
     SearchButton* search_;
     QLabel* prompt_;
-    ChoiceFailure* listFailure_;
-    GridTable* table_;
+    QWidget* listHolder_;
     QPushButton* save_;
     RecordEditor* editor_;
 };

@@ -15,6 +15,8 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -55,14 +57,19 @@ QLabel* mutedText(const QString& text)
 }  // namespace fee_slip
 }  // namespace
 
-QCoro::Task<bool> confirmSlipDelete(QWidget* context)
+ConfirmRequest slipDeleteQuestion()
 {
     ConfirmRequest request;
     request.title = QStringLiteral("Are you sure to delete this record?");
     request.message = QStringLiteral("The fee slip is deleted with its fee lines, its payments and its ledger entries.");
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    co_return co_await confirmDialog(context, request);
+    return request;
+}
+
+QCoro::Task<bool> confirmSlipDelete(QWidget* context)
+{
+    co_return co_await confirmDialog(context, slipDeleteQuestion());
 }
 
 // ---- OptionalFeeGrid ----------------------------------------------------------------------------
@@ -96,7 +103,6 @@ QCoro::Task<void> OptionalFeeGrid::load()
     }
     if (!self)
         co_return;
-    missing_ = failure.has_value();
     if (failure) {
         failure_->setFailure(QStringLiteral("The optional fees could not be loaded. ") + *failure);
         table_->hide();
@@ -167,35 +173,49 @@ void OptionalFeeGrid::emitChange()
         onChanged_(entries());
 }
 
-bool OptionalFeeGrid::refuseUnreadable()
+FieldErrors OptionalFeeGrid::refusal() const
 {
-    bool refused = missing_;
-    for (Fee& fee : fees_) {
-        const bool bad = fee.selected && unreadableAmount(fee.amount->text());
-        fee.error = bad ? std::optional<QString>(fee_slip::kNotANumber) : std::nullopt;
-        if (fee.field)
-            fee.field->setErrorText(fee.error);
-        refused = refused || bad;
-    }
+    FieldErrors refused;
+    for (int i = 0; i < fees_.size(); ++i)
+        if (fees_[i].selected && unreadableAmount(fees_[i].amount->text()))
+            refused.append({QStringLiteral("fee[%1].amount").arg(i), fee_slip::kNotANumber});
     return refused;
 }
 
-// ---- SlipList --------------------------------------------------------------------------------------
-
-void SlipChoices::addBoxes(QVBoxLayout* column, QObject* context, SlipChoices* choices)
+void OptionalFeeGrid::showErrors(const FieldErrors& errors)
 {
+    for (int i = 0; i < fees_.size(); ++i) {
+        const QString message = fieldErrorFor(errors, QStringLiteral("fee[%1].amount").arg(i));
+        fees_[i].error = message.isEmpty() ? std::nullopt : std::optional<QString>(message);
+        if (fees_[i].field)
+            fees_[i].field->setErrorText(fees_[i].error);
+    }
+}
+
+// ---- The generation's choices ---------------------------------------------------------------------
+
+SlipExtras::SlipExtras(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* gridBox = new QWidget;
+    gridHolder_ = new QVBoxLayout(gridBox);
+    gridHolder_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(gridBox);
+    feeError_ = fieldError({}, QStringLiteral("fee"));
+    column->addWidget(feeError_);
     const struct {
         const char* label;
         const char* name;
-        bool SlipChoices::*flag;
-    } boxes[] = {{"Send message", "sendMessage", &SlipChoices::sendMessage},
-                 {"Add SMS Charge", "addSmsCharges", &SlipChoices::smsCharges},
-                 {"Add TransPort Charge", "addTransport", &SlipChoices::transport}};
+        bool SlipExtras::*flag;
+    } boxes[] = {{"Send message", "sendMessage", &SlipExtras::sendMessage_},
+                 {"Add SMS Charge", "addSmsCharges", &SlipExtras::smsCharges_},
+                 {"Add TransPort Charge", "addTransport", &SlipExtras::transport_}};
     for (const auto& box : boxes) {
         QCheckBox* tile = checkTile(QString::fromLatin1(box.label));
         tile->setObjectName(QString::fromLatin1(box.name));
         auto flag = box.flag;
-        QObject::connect(tile, &QCheckBox::toggled, context, [choices, flag](bool on) { choices->*flag = on; });
+        connect(tile, &QCheckBox::toggled, this, [this, flag](bool on) { this->*flag = on; });
         column->addWidget(tile);
     }
     auto* overwrite = new QRadioButton(QStringLiteral("Over Write Existing Record"));
@@ -203,65 +223,104 @@ void SlipChoices::addBoxes(QVBoxLayout* column, QObject* context, SlipChoices* c
     overwrite->setChecked(true);
     auto* keep = new QRadioButton(QStringLiteral("Don't Change"));
     keep->setObjectName(QStringLiteral("keep"));
-    auto* group = new QButtonGroup(context);
+    auto* group = new QButtonGroup(this);
     group->addButton(overwrite);
     group->addButton(keep);
-    QObject::connect(overwrite, &QRadioButton::toggled, context, [choices](bool on) { choices->overwrite = on; });
+    connect(overwrite, &QRadioButton::toggled, this, [this](bool on) { overwrite_ = on; });
     column->addWidget(overwrite);
     column->addWidget(keep);
 }
 
-void SlipChoices::addTo(Json& body) const
+void SlipExtras::start(AdminApi api, RecordEditor* editor)
 {
-    body["overWrite"] = overwrite;
-    body["addTransport"] = transport;
-    body["addSmsCharges"] = smsCharges;
-    body["sendMessage"] = sendMessage;
+    if (grid_)
+        return;
+    const QPointer<SlipExtras> self(this);
+    grid_ = new OptionalFeeGrid(std::move(api), [self](const Json& entries) {
+        if (self)
+            self->fee_ = entries;
+    });
+    gridHolder_->addWidget(grid_);
+    editor->needList(grid_->failure());
 }
 
-SlipList::SlipList(std::function<void(const Json&)> onDelete, QString emptyText, QWidget* parent)
-    : QWidget(parent), onDelete_(std::move(onDelete))
+void SlipExtras::addTo(Json& body) const
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    table_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Month"),
-                            QStringLiteral("Amount"), QStringLiteral("Actions")},
-                           std::move(emptyText));
-    column->addWidget(table_);
+    body["overWrite"] = overwrite_;
+    body["addTransport"] = transport_;
+    body["addSmsCharges"] = smsCharges_;
+    body["sendMessage"] = sendMessage_;
+    body["fee"] = fee_;
 }
 
-QString SlipList::editLocation(const Json& row)
+FieldErrors SlipExtras::refusal() const { return grid_ ? grid_->refusal() : FieldErrors{}; }
+
+void SlipExtras::showErrors(const FieldErrors& errors)
+{
+    feeError_->setErrors(errors);
+    if (grid_)
+        grid_->showErrors(errors);
+}
+
+// ---- The slip list ---------------------------------------------------------------------------------
+
+QString slipEditLocation(const Json& row)
 {
     return locationWith(QStringLiteral("/fees/edit"), {{QStringLiteral("slip"), asText(member(row, "id"))}});
 }
 
-void SlipList::setRows(const JsonRows& rows)
+namespace {
+
+RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_ptr<RecordListHandle> list,
+                                    std::function<QCoro::Task<JsonRows>()> rows)
 {
-    const QPointer<SlipList> self(this);
-    std::vector<GridTable::Row> cells;
-    for (const Json& row : rows) {
+    RecordList::Options options;
+    options.headers = {QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("Month"),
+                       QStringLiteral("Amount"), QStringLiteral("Actions")};
+    options.loader = RecordList::wholeList(std::move(rows));
+    const QPointer<QWidget> self(page);
+    options.rowBuilder = [self, api, list](const Json& row, int) -> std::vector<TableCell> {
         const std::optional<QDate> month = writtenDay(member(row, "forMonth"));
-        const QString location = editLocation(row);
+        const QString location = slipEditLocation(row);
+        const qint64 id = asInt(member(row, "id"));
         TableCell actions = TableCell::editDelete(
             self,
             [self, location] {
                 if (Router* router = Router::of(self))
                     router->go(location);
             },
-            [self, row] {
-                if (self->onDelete_)
-                    self->onDelete_(row);
+            [self, api, list, id] {
+                if (!self)
+                    return;
+                ServerAction action = [api, id]() -> QCoro::Task<void> {
+                    AdminApi local = apiIn(api);
+                    co_await local.feeSetup().deleteSlip(id);
+                };
+                std::function<QCoro::Task<void>()> reload = [list] { return list->reload(); };
+                runDetached(confirmDelete(self, slipDeleteQuestion(), std::move(action), std::move(reload),
+                                          QStringLiteral("Fee slip deleted.")));
             });
-        cells.push_back({asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                         month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))),
-                         actions});
-    }
-    table_->setRows(std::move(cells));
+        return {asText(member(row, "registrationNo")), asText(member(row, "studentName")),
+                month ? monthLong(*month) : QString(), amountText(asNum(member(row, "amount"))), actions};
+    };
+    return options;
+}
+
+}  // namespace
+
+void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
+                  std::function<QCoro::Task<JsonRows>()> rows)
+{
+    const QPointer<QWidget> self(page);
+    showOwnListFor(page, api, holder, list, [self, api, list, rows] { return slipListOptions(self, api, list, rows); },
+                   QStringLiteral("slipList"));
 }
 
 // ---- FeeSlipScreen ---------------------------------------------------------------------------------
 
-FeeSlipScreen::FeeSlipScreen(QWidget* parent) : QWidget(parent)
+FeeSlipScreen::FeeSlipScreen(QWidget* parent)
+    : QWidget(parent), api_(std::make_shared<std::optional<AdminApi>>()), listed_(std::make_shared<Listed>()),
+      list_(std::make_shared<RecordListHandle>())
 {
     const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
@@ -295,39 +354,26 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent) : QWidget(parent)
     flow->addWidget(fineBox_);
     formColumn->addWidget(criteria);
     for (const char* key : {"month", "dueDate", "lastFineDate", "classId"}) {
-        FieldErrorText* error = fieldError(errors_, QString::fromLatin1(key));
+        FieldErrorText* error = fieldError({}, QString::fromLatin1(key));
         criteriaErrors_.append(error);
         formColumn->addWidget(error);
     }
     formColumn->addSpacing(fee_slip::kRowGap);
-    auto* gridBox = new QWidget;
-    gridHolder_ = new QVBoxLayout(gridBox);
-    gridHolder_->setContentsMargins(0, 0, 0, 0);
-    formColumn->addWidget(gridBox);
-    feeError_ = fieldError(errors_, QStringLiteral("fee"));
-    formColumn->addWidget(feeError_);
-    SlipChoices::addBoxes(formColumn, this, &choices_);
+    extras_ = new SlipExtras;
+    formColumn->addWidget(extras_);
 
-    save_ = filledSaveButton(QStringLiteral("Save"));
-    save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    auto* save = filledSaveButton(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("save"));
 
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
     listColumn->setContentsMargins(0, 0, 0, 0);
     prompt_ = fee_slip::mutedText(QStringLiteral("Choose the month, campus and class."));
     listColumn->addWidget(prompt_);
-    // Slips that could not be listed: why, and a way to ask again. The slips of the choice
-    // before are not left standing for this one.
-    listFailure_ = new ChoiceFailure([this] { runDetached(loadList()); });
-    listFailure_->setObjectName(QStringLiteral("listFailure"));
-    listColumn->addWidget(listFailure_);
-    const QPointer<FeeSlipScreen> self(this);
-    list_ = new SlipList([self](const Json& row) {
-        if (self)
-            runDetached(self->remove(row));
-    });
-    listColumn->addWidget(list_);
+    listHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(listHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->addWidget(listHolder_);
 
     notice_ = new NoticeBanner(
         QStringLiteral("Fee slip generation is already running. Please wait for the current task to complete."),
@@ -336,13 +382,55 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent) : QWidget(parent)
     notice_->setVisible(false);
 
     auto* page = new SectionPage(QStringLiteral("Monthly Fee Entry"),
-                                 {notice_, new SectionCard(QStringLiteral("Monthly Fee Slip"), form, save_),
+                                 {notice_, new SectionCard(QStringLiteral("Monthly Fee Slip"), form, save),
                                   new SectionCard(QStringLiteral("Monthly Fee Entry List"), listBody)});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
+
+    // The fees and choices are the typed work; the criteria go with them as they stand when
+    // Save is pressed. The list and the running notice stay as they are after a generation:
+    // the server may still be generating.
+    RecordEditorOptions options;
+    options.body = [this] {
+        Json body = Json::object();
+        extras_->addTo(body);
+        return body;
+    };
+    options.check = [this] { return extras_->refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    const SharedApi api = api_;
+    const QPointer<FeeSlipScreen> self(this);
+    options.send = [api, self](Json) -> QCoro::Task<QString> {
+        const Json body = self ? self->generationBody() : Json::object();
+        AdminApi local = apiIn(api);
+        co_return co_await local.feeSetup().generateFeeSlips(body);
+    };
+    options.reloadAfterSave = false;
+    // After an unknown outcome the running notice and the month's slips are read again: they
+    // show whether the slips were generated.
+    const auto list = list_;
+    options.recheck = [self, api, list](Json) -> QCoro::Task<void> {
+        AdminApi local = apiIn(api);
+        const bool running = co_await local.feeSetup().feeRunActive();
+        if (!self)
+            co_return;
+        self->notice_->setVisible(running);
+        co_await list->reload();
+        if (const RecordList* shown = list->grid(); shown && !shown->error().isEmpty())
+            throw ApiException(shown->error());
+    };
+    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
+    editor_->setSaveButton(save);
     showDates();
-    showList();
+}
+
+bool FeeSlipScreen::isBusy() const { return editor_->isBusy(); }
+
+std::optional<JsonRows> FeeSlipScreen::slips() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->rows() : std::nullopt;
 }
 
 void FeeSlipScreen::showEvent(QShowEvent* event)
@@ -352,21 +440,17 @@ void FeeSlipScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this)) {
-        api_ = *shellApi;
+        *api_ = *shellApi;
         const QPointer<FeeSlipScreen> self(this);
         picker_ = new CampusClassPicker(
-            *api_, campusesOf(this), campus_, class_,
+            *shellApi, campusesOf(this), campus_, class_,
             [self](std::optional<qint64> campusId, std::optional<qint64> classId) {
                 if (self)
                     self->pickCampusClass(campusId, classId);
             },
             true, true);
         pickerHolder_->addWidget(picker_);
-        grid_ = new OptionalFeeGrid(*api_, [self](const Json& entries) {
-            if (self)
-                self->fee_ = entries;
-        });
-        gridHolder_->addWidget(grid_);
+        extras_->start(*shellApi, editor_);
     }
     runDetached(loadStatus());
 }
@@ -379,8 +463,7 @@ Json FeeSlipScreen::generationBody() const
     body["classId"] = class_ && *class_ != CampusClassPicker::kAllClasses ? *class_ : 0;
     body["dueDate"] = ymd(due_).toStdString();
     body["lastFineDate"] = ymd(fine_).toStdString();
-    choices_.addTo(body);
-    body["fee"] = fee_;
+    extras_->addTo(body);
     return body;
 }
 
@@ -390,7 +473,7 @@ void FeeSlipScreen::pickMonth(QDate month)
     due_ = QDate(month_.year(), month_.month(), 10);
     fine_ = QDate(month_.year(), month_.month(), 20);
     showDates();
-    runDetached(loadList());
+    showList();
 }
 
 void FeeSlipScreen::pickDue(QDate due)
@@ -405,7 +488,7 @@ void FeeSlipScreen::pickCampusClass(std::optional<qint64> campusId, std::optiona
 {
     campus_ = campusId;
     class_ = classId;
-    runDetached(loadList());
+    showList();
 }
 
 void FeeSlipScreen::showDates()
@@ -418,10 +501,11 @@ void FeeSlipScreen::showDates()
 QCoro::Task<void> FeeSlipScreen::loadStatus()
 {
     Alive<FeeSlipScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     bool running = false;
     try {
-        running = co_await usableApi(api).feeSetup().feeRunActive();
+        AdminApi local = apiIn(api);
+        running = co_await local.feeSetup().feeRunActive();
     } catch (const std::exception&) {
         co_return;  // no notice
     }
@@ -429,120 +513,29 @@ QCoro::Task<void> FeeSlipScreen::loadStatus()
         notice_->setVisible(running);
 }
 
-QCoro::Task<void> FeeSlipScreen::loadList()
-{
-    if (!campus_ || !class_)
-        co_return;
-    const auto ticket = loads_.next();
-    const qint64 campus = *campus_;
-    const qint64 classId = *class_;
-    const QString month = hrMonth(month_);
-    Alive<FeeSlipScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows slips;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await usableApi(api).feeSetup().monthlySlips(campus, classId, month);
-        slips = rowsOf(reply, "items");
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    // Only the latest choice speaks: slips of an earlier choice would be edited or deleted as
-    // if they were of this one, and an older failure says nothing about what is chosen now.
-    if (!self || !loads_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        slips_.reset();
-        listFailure_->setFailure(*failure);
-    } else {
-        slips_ = std::move(slips);
-        listFailure_->clear();
-    }
-    showList();
-}
-
 void FeeSlipScreen::showList()
 {
-    prompt_->setVisible(!slips_ && !listFailure_->failed());
-    list_->setVisible(slips_.has_value());
-    list_->setRows(slips_.value_or(JsonRows{}));
+    if (!campus_ || !class_)
+        return;
+    // The slips of the choice before are not left standing for this one: the loading sign
+    // stands in their place, and a failure with "Try again" after it.
+    *listed_ = Listed{*campus_, *class_, hrMonth(month_)};
+    prompt_->hide();
+    const SharedApi api = api_;
+    const auto listed = listed_;
+    showSlipList(this, api_, listHolder_, list_, [api, listed]() -> QCoro::Task<JsonRows> {
+        const Listed asked = *listed;
+        AdminApi local = apiIn(api);
+        const Json reply = co_await local.feeSetup().monthlySlips(asked.campus, asked.classId, asked.month);
+        co_return rowsOf(reply, "items");
+    });
 }
 
-void FeeSlipScreen::showErrors()
+void FeeSlipScreen::showErrors(const FieldErrors& errors)
 {
     for (FieldErrorText* error : criteriaErrors_)
-        error->setErrors(errors_);
-    feeError_->setErrors(errors_);
-}
-
-void FeeSlipScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    save_->setEnabled(!busy);
-}
-
-QCoro::Task<void> FeeSlipScreen::save()
-{
-    if (busy_)
-        co_return;
-    errors_.clear();
-    showErrors();
-    if (grid_ && grid_->refuseUnreadable())
-        co_return;
-    const Json body = generationBody();
-    const std::optional<AdminApi> api = api_;
-    const QPointer<FeeSlipScreen> guard(this);
-    ServerAction action = [api, body, guard]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        const Json sent = body;
-        FeeSetupApi fees = usableApi(local).feeSetup();
-        const QString message = co_await fees.generateFeeSlips(sent);
-        if (guard)
-            showSnack(guard, message, false);
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    // After an unknown outcome the running notice and the month's slips are read again: they
-    // show whether the slips were generated.
-    options.recheck = [guard]() -> QCoro::Task<void> {
-        if (!guard)
-            co_return;
-        co_await guard->loadStatus();
-        if (!guard)
-            co_return;
-        co_await guard->loadList();
-        if (guard && guard->listFailure_->failed())
-            throw ApiException(guard->listFailure_->messageLabel()->text());
-    };
-    // The list and the running notice stay as they are: the server may still be generating.
-    co_await guarded(this, busy, action, options);
-}
-
-QCoro::Task<void> FeeSlipScreen::remove(Json row)
-{
-    Alive<FeeSlipScreen> self(this);
-    const bool yes = co_await confirmSlipDelete(this);
-    if (!yes || !self)
-        co_return;
-    const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteSlip(id);
-    };
-    const std::optional<QString> done = QStringLiteral("Fee slip deleted.");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && self)
-        co_await loadList();
+        error->setErrors(errors);
+    extras_->showErrors(errors);
 }
 
 }  // namespace zorvane

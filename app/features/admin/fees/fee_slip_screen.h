@@ -1,14 +1,16 @@
 #pragma once
 // The screen at "/fees/slips": the server generates a month's fee slips for a campus (all
 // classes or one) and the month's slips are listed with links to edit or delete each. Also
-// the pieces the advance fee and fee editing screens reuse: the optional fee grid, the slip
-// list and the question asked before a slip is deleted.
+// the pieces the advance fee and fee editing screens reuse: the optional fee grid with the
+// generation's choices, the slip list and the question asked before a slip is deleted.
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QList>
@@ -35,10 +37,12 @@ class DateBox;
 class FieldErrorText;
 class GridTable;
 class MonthField;
+class RecordEditor;
 class TextController;
 
-// Asks whether to delete a fee slip with its lines, payments and ledger entries; true when
-// the user confirms. Deletes nothing.
+// The question asked before a fee slip is deleted with its lines, payments and ledger entries.
+ConfirmRequest slipDeleteQuestion();
+// Asks slipDeleteQuestion; true when the user confirms. Deletes nothing.
 QCoro::Task<bool> confirmSlipDelete(QWidget* context);
 
 // The optional fee types, each with a select box and an amount. Reports every entry
@@ -53,10 +57,13 @@ public:
 
     // Every entry as reported.
     Json entries() const;
-    // Marks the ticked fees whose amount does not read as a number with "Enter a number";
-    // true when there was one, and while the fees could not be loaded: slips made then would
-    // leave them out.
-    bool refuseUnreadable();
+    // The ticked fees whose amount does not read as a number, each as "fee[i].amount" with
+    // "Enter a number"; none when the entries can be sent.
+    FieldErrors refusal() const;
+    // Shows the errors of "fee[i].amount" under the amounts.
+    void showErrors(const FieldErrors& errors);
+    // Says whether the fees could be loaded: a save waits while they could not, since slips
+    // made then would leave them out.
     ChoiceFailure* failure() const { return failure_; }
     GridTable* table() const { return table_; }
 
@@ -78,43 +85,49 @@ private:
     AdminApi api_;
     OnChanged onChanged_;
     QList<Fee> fees_;
-    // The fees could not be loaded (a retry may be under way).
-    bool missing_ = false;
     ChoiceFailure* failure_;
     GridTable* table_;
 };
 
-// The fee slips of a list: registration number, name, month and amount, with "Edit" (opens
-// the slip in fee editing, replacing the location) and "Delete" (calls `onDelete`).
-class SlipList : public QWidget {
+// "/fees/edit?slip=" and the slip's id.
+QString slipEditLocation(const Json& row);
+
+// Shows the fee slips `rows` reads in `holder` as the record list `list` (the first time made,
+// after that started over for what `rows` now reads): registration number, name, month and
+// amount, with "Edit" (opens the slip in fee editing, replacing the location) and "Delete"
+// (asks slipDeleteQuestion, deletes the slip and reads the list again).
+void showSlipList(QWidget* page, const SharedApi& api, QWidget* holder, const std::shared_ptr<RecordListHandle>& list,
+                  std::function<QCoro::Task<JsonRows>()> rows);
+
+// What a slip generation carries besides its criteria, laid out under them: the optional fee
+// grid (once the page has the shell's API), the error of "fee", the three tick boxes and
+// "Over Write Existing Record" against "Don't Change". Its choices and fees are the typed work
+// of the generation form.
+class SlipExtras : public QWidget {
     Q_OBJECT
 public:
-    SlipList(std::function<void(const Json& row)> onDelete, QString emptyText = QStringLiteral("No record found."),
-             QWidget* parent = nullptr);
+    explicit SlipExtras(QWidget* parent = nullptr);
 
-    void setRows(const JsonRows& rows);
-    GridTable* table() const { return table_; }
-
-    // "/fees/edit?slip=" and the slip's id.
-    static QString editLocation(const Json& row);
+    // Puts the optional fee grid in, reading its fees through `api`; the save of `editor`
+    // waits while they could not be loaded.
+    void start(AdminApi api, RecordEditor* editor);
+    // "overWrite", "addTransport", "addSmsCharges", "sendMessage" and "fee", in the order the
+    // server reads them; "fee" holds every optional fee once the grid was touched, else none.
+    void addTo(Json& body) const;
+    // The page's own refusal: fees ticked with an amount that reads as no number.
+    FieldErrors refusal() const;
+    void showErrors(const FieldErrors& errors);
+    OptionalFeeGrid* feeGrid() const { return grid_; }
 
 private:
-    std::function<void(const Json&)> onDelete_;
-    GridTable* table_;
-};
-
-// The choices a slip generation carries besides its fees: the three tick boxes and
-// "Over Write Existing Record" against "Don't Change".
-struct SlipChoices {
-    bool sendMessage = false;
-    bool smsCharges = false;
-    bool transport = false;
-    bool overwrite = true;
-
-    // The boxes and the two radios, added to `column` and kept in `*choices` as they change.
-    static void addBoxes(QVBoxLayout* column, QObject* context, SlipChoices* choices);
-    // "overWrite", "addTransport", "addSmsCharges", "sendMessage", in the order the server reads them.
-    void addTo(Json& body) const;
+    bool sendMessage_ = false;
+    bool smsCharges_ = false;
+    bool transport_ = false;
+    bool overwrite_ = true;
+    Json fee_ = Json::array();
+    QVBoxLayout* gridHolder_;
+    OptionalFeeGrid* grid_ = nullptr;
+    FieldErrorText* feeError_;
 };
 
 class FeeSlipScreen : public QWidget {
@@ -125,11 +138,13 @@ public:
     QDate month() const { return month_; }
     QDate dueDate() const { return due_; }
     QDate fineDate() const { return fine_; }
-    const std::optional<JsonRows>& slips() const { return slips_; }
-    bool isBusy() const { return busy_; }
+    // The month's slips on screen; none before they have come or when they failed.
+    std::optional<JsonRows> slips() const;
+    bool isBusy() const;
     CampusClassPicker* picker() const { return picker_; }
-    OptionalFeeGrid* feeGrid() const { return grid_; }
-    SlipList* slipList() const { return list_; }
+    OptionalFeeGrid* feeGrid() const { return extras_->feeGrid(); }
+    // The list of the month's slips; none before a campus and class are chosen.
+    RecordList* slipList() const { return list_->grid(); }
 
     // The generation request's body as it would go now.
     Json generationBody() const;
@@ -142,27 +157,25 @@ private:
     void pickDue(QDate due);
     void pickCampusClass(std::optional<qint64> campusId, std::optional<qint64> classId);
     QCoro::Task<void> loadStatus();
-    QCoro::Task<void> loadList();
-    QCoro::Task<void> save();
-    QCoro::Task<void> remove(Json row);
-    void showDates();
-    void showErrors();
     void showList();
-    void setBusy(bool busy);
+    void showDates();
+    void showErrors(const FieldErrors& errors);
 
-    std::optional<AdminApi> api_;
+    SharedApi api_;
     bool started_ = false;
     QDate month_;
     QDate due_;
     QDate fine_;
     std::optional<qint64> campus_;
     std::optional<qint64> class_;
-    SlipChoices choices_;
-    bool busy_ = false;
-    Json fee_ = Json::array();
-    FieldErrors errors_;
-    std::optional<JsonRows> slips_;
-    RequestSerial loads_;
+    // The criteria the list reads its slips by.
+    struct Listed {
+        qint64 campus = 0;
+        qint64 classId = 0;
+        QString month;
+    };
+    std::shared_ptr<Listed> listed_;
+    std::shared_ptr<RecordListHandle> list_;
 
     QWidget* notice_;
     MonthField* monthField_;
@@ -171,13 +184,10 @@ private:
     DateBox* dueBox_;
     DateBox* fineBox_;
     QList<FieldErrorText*> criteriaErrors_;
-    QVBoxLayout* gridHolder_;
-    OptionalFeeGrid* grid_ = nullptr;
-    FieldErrorText* feeError_;
-    QPushButton* save_;
+    SlipExtras* extras_;
     QLabel* prompt_;
-    ChoiceFailure* listFailure_;
-    SlipList* list_;
+    QWidget* listHolder_;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -40,7 +41,8 @@ QLabel* groupPlainText(const QString& text)
     return label;
 }
 
-// The revision of one line. It has no busy flag: a second "Save" sends the revision again.
+// The revision of one line, saved through guarded: Save is disabled while it runs, and after an
+// answer that was lost it is held until the group's lines have been read again.
 class EditStructureDialog : public QDialog {
 public:
     EditStructureDialog(AdminApi api, Json body, const QString& groupName, const QString& typeName,
@@ -86,49 +88,85 @@ public:
         fields->addWidget(deleted_);
         column->addWidget(content);
 
-        auto* close = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
-        auto* save = filledSaveButton(QStringLiteral("Save"), this);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
-        column->addWidget(actionRow({close, save}));
+        close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
+        save_ = filledSaveButton(QStringLiteral("Save"), this);
+        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+        connect(save_, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
+        column->addWidget(actionRow({close_, save_}));
+    }
+
+    // What "Reload and check" reads after a save whose answer was lost: the group's lines.
+    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
+
+    // A save of this dialog went out without a readable answer: it may have been booked.
+    bool mayHaveSaved() const { return mayHaveSaved_; }
+
+    // Closing is refused while a save runs; a held one may be left.
+    void reject() override
+    {
+        if (!busy_ || held_)
+            QDialog::reject();
     }
 
 private:
     QCoro::Task<void> save()
     {
+        if (busy_)
+            co_return;
         Alive<EditStructureDialog> self(this);
         const Revision revision{amount_->text(), date_->value(), active_->isChecked(), deleted_->isChecked()};
-        FieldErrors refused = revision.refusal();
+        const FieldErrors refused = revision.refusal();
+        showErrors({});
         if (!refused.isEmpty()) {
             // Nothing is sent; the message stands under the amount, as the server's would.
             showErrors(refused);
             co_return;
         }
-        Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
-                                  asInt(member(base_, "feeTypeId")));
-        AdminApi api = api_;
-        std::optional<QString> failure;
-        FieldErrors errors;
-        try {
-            co_await api.feeSetup().reviseStructure(body);
-        } catch (const ApiException& e) {
-            failure = e.message();
-            errors = e.fieldErrors();
-        } catch (const std::exception& e) {
-            failure = failureText(e);
-        }
-        if (!self)
-            co_return;
-        if (!failure) {
-            accept();
-            co_return;
-        }
+        const Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
+                                        asInt(member(base_, "feeTypeId")));
+        const AdminApi api = api_;
+        ServerAction action = [api, body]() -> QCoro::Task<void> {
+            AdminApi local = api;
+            const Json sent = body;
+            co_await local.feeSetup().reviseStructure(sent);
+        };
+        const QPointer<EditStructureDialog> guard(this);
+        GuardOptions options;
         // A refusal speaks under the amount when it names it; whatever else it says, or a
         // refusal that names no field, goes to the error snack.
-        const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, *failure);
-        showErrors(placed.placed);
-        if (errors.isEmpty() || !placed.unplaced.isEmpty())
-            showSnack(parentWidget() ? parentWidget() : this, errors.isEmpty() ? *failure : placed.unplaced, true);
+        options.onRefusal = [guard](const QString& message, const FieldErrors& errors) {
+            if (!guard)
+                return;
+            const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, message);
+            guard->showErrors(placed.placed);
+            if (errors.isEmpty() || !placed.unplaced.isEmpty())
+                showSnack(guard->parentWidget() ? guard->parentWidget() : guard.data(),
+                          errors.isEmpty() ? message : placed.unplaced, true);
+        };
+        options.holdIn = this;
+        options.recheck = recheck_;
+        options.onHeld = [guard](bool held) {
+            if (!guard)
+                return;
+            guard->held_ = held;
+            guard->mayHaveSaved_ = guard->mayHaveSaved_ || held;
+            guard->setBusy(guard->busy_);
+        };
+        std::function<void(bool)> busy = [guard](bool on) {
+            if (guard)
+                guard->setBusy(on);
+        };
+        QWidget* context = parentWidget() ? parentWidget() : this;
+        const bool saved = co_await guarded(context, busy, action, options);
+        if (saved && self)
+            accept();
+    }
+
+    void setBusy(bool busy)
+    {
+        busy_ = busy;
+        close_->setEnabled(!busy || held_);
+        save_->setEnabled(!busy);
     }
 
     void showErrors(const FieldErrors& errors)
@@ -143,6 +181,12 @@ private:
     DateBox* date_;
     QCheckBox* active_;
     QCheckBox* deleted_;
+    QPushButton* close_;
+    QPushButton* save_;
+    bool busy_ = false;
+    bool held_ = false;
+    bool mayHaveSaved_ = false;
+    std::function<QCoro::Task<void>()> recheck_;
 };
 
 }  // namespace
@@ -182,7 +226,8 @@ Json Revision::body(qint64 campusId, qint64 feeGroupId, qint64 feeTypeId) const
 // ---- GroupStructureScreen ------------------------------------------------------------------------
 
 GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, QWidget* parent)
-    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId)
+    : QWidget(parent), campusId_(campusId), feeGroupId_(feeGroupId), api_(std::make_shared<std::optional<AdminApi>>()),
+      list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -196,16 +241,17 @@ GroupStructureScreen::GroupStructureScreen(qint64 campusId, qint64 feeGroupId, Q
 
     auto* types = actionButton(QStringLiteral("Add/Edit Fee Type"), QStringLiteral("add"), ButtonKind::Text);
     connect(types, &QPushButton::clicked, this, [this] { go(QStringLiteral("/fees/types")); });
-    auto* body = new QWidget;
-    auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(0, 0, 0, 0);
-    loading_ = loadingBar(body);
-    table_ = new GridTable({QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")},
-                           QStringLiteral("No record found."), body);
-    bodyColumn->addWidget(loading_);
-    bodyColumn->addWidget(table_);
-    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), body, types));
-    showAnswer();
+    // The lines come once the screen is shown inside the shell.
+    listHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(listHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    page->addChild(new SectionCard(QStringLiteral("Fee Structure"), listHolder_, types));
+}
+
+GridTable* GroupStructureScreen::table() const
+{
+    const RecordList* list = list_->grid();
+    return list ? list->table() : nullptr;
 }
 
 void GroupStructureScreen::showEvent(QShowEvent* event)
@@ -214,9 +260,34 @@ void GroupStructureScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Description"), QStringLiteral("Amount"), QStringLiteral("Action")};
+    const SharedApi api = api_;
+    const qint64 campus = campusId_;
+    const qint64 group = feeGroupId_;
+    const QPointer<GroupStructureScreen> self(this);
+    // The group's name comes with its lines.
+    options.loader = RecordList::wholeList([api, campus, group, self]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const Json answer = co_await local.feeSetup().groupStructure(campus, group);
+        JsonRows lines = rowsOf(answer, "lines");  // a reply without a readable list fails here, not in the view
+        if (self) {
+            self->answer_ = answer;
+            self->group_->setText(QStringLiteral("Fee Group: ") + asText(member(answer, "feeGroupName")));
+        }
+        co_return lines;
+    });
+    options.rowBuilder = [self](const Json& line, int) -> std::vector<TableCell> {
+        TableCell action = TableCell::actionsOf(
+            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
+                        .onTriggered = [self, line] {
+                            if (self)
+                                runDetached(self->edit(line));
+                        }}});
+        return {asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action};
+    };
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("structureList"));
 }
 
 void GroupStructureScreen::go(const QString& location)
@@ -225,70 +296,33 @@ void GroupStructureScreen::go(const QString& location)
         router->go(location);
 }
 
-void GroupStructureScreen::showAnswer()
-{
-    loading_->setVisible(!answer_);
-    table_->setVisible(answer_.has_value());
-    if (!answer_)
-        return;
-    group_->setText(QStringLiteral("Fee Group: ") + asText(member(*answer_, "feeGroupName")));
-    const QPointer<GroupStructureScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (const Json& line : rowsOf(*answer_, "lines")) {
-        TableCell action = TableCell::actionsOf(
-            {CellAction{.icon = QStringLiteral("edit_outlined"), .tooltip = QStringLiteral("Edit"),
-                        .onTriggered = [self, line] {
-                            if (self)
-                                runDetached(self->edit(line));
-                        }}});
-        rows.push_back({asText(member(line, "typeName")), amountText(asNum(member(line, "amount"))), action});
-    }
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> GroupStructureScreen::load()
-{
-    const auto ticket = serial_.next();
-    Alive<GroupStructureScreen> self(this);
-    const qint64 campus = campusId_;
-    const qint64 group = feeGroupId_;
-    std::optional<AdminApi> api = api_;
-    Json answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await usableApi(api).feeSetup().groupStructure(campus, group);
-        (void)rowsOf(answer, "lines");  // a reply without a readable list fails here, not in the view
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showSnack(this, *failure, true);
-        co_return;
-    }
-    answer_ = std::move(answer);
-    showAnswer();
-}
-
 QCoro::Task<void> GroupStructureScreen::edit(Json line)
 {
-    if (!api_ || !answer_)
+    if (!*api_ || !answer_)
         co_return;
     Alive<GroupStructureScreen> self(this);
+    const auto list = list_;
     Json base = Json::object();
     base["campusId"] = campusId_;
     base["feeGroupId"] = feeGroupId_;
     base["feeTypeId"] = asInt(member(line, "feeTypeId"));
     const Revision start = Revision::of(line, FieldClock::today());
-    auto* dialog = new EditStructureDialog(*api_, base, asText(member(*answer_, "feeGroupName")),
+    auto* dialog = new EditStructureDialog(**api_, base, asText(member(*answer_, "feeGroupName")),
                                            asText(member(line, "typeName")), start, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRecheck([list]() -> QCoro::Task<void> {
+        co_await list->reload();
+        if (const RecordList* shown = list->grid(); shown && !shown->error().isEmpty())
+            throw ApiException(shown->error());
+    });
     closeWithOpener(dialog, this);
+    // A dialog closed while its save was held may have saved: the lines are read again.
+    auto mayHaveSaved = std::make_shared<bool>(false);
+    connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
     dialog->open();
     const int result = co_await dialogResult(dialog);
-    if (result == QDialog::Accepted && self)
-        co_await load();
+    if ((result == QDialog::Accepted || *mayHaveSaved) && self)
+        co_await list->reload();
 }
 
 }  // namespace zorvane

@@ -6,11 +6,13 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -39,29 +41,28 @@ class GroupStructureScreen : public QWidget {
 public:
     GroupStructureScreen(qint64 campusId, qint64 feeGroupId, QWidget* parent = nullptr);
 
+    // The last answer read; none before it has come.
     const std::optional<Json>& answer() const { return answer_; }
     QLabel* groupLabel() const { return group_; }
-    GridTable* table() const { return table_; }
+    // The table of the lines; none before the screen is first shown.
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
     QCoro::Task<void> edit(Json line);
     void go(const QString& location);
-    void showAnswer();
 
     qint64 campusId_;
     qint64 feeGroupId_;
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
+    SharedApi api_;
+    std::shared_ptr<RecordListHandle> list_;
     std::optional<Json> answer_;
 
     QLabel* group_;
-    QWidget* loading_;
-    GridTable* table_;
+    QWidget* listHolder_;
 };
 
 }  // namespace zorvane

@@ -4,7 +4,9 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -64,7 +66,7 @@ class EditFeeScreenTest : public QObject {
     AppTextField* reg() const { return screen->findChild<AppTextField*>("regNo"); }
     GridTable* lines() const { return screen->findChild<GridTable*>("lines"); }
     GridTable* receipts() const { return screen->findChild<GridTable*>("receipts"); }
-    QDialog* dialog() const { return f.window->findChild<QDialog*>("SlipEditDialog"); }
+    FormDialog* dialog() const { return f.window->findChild<FormDialog*>("SlipEditDialog"); }
     AppTextField* dialogAmount() const { return dialog()->findChild<AppTextField*>("amount"); }
 
     void search(const QString& number)
@@ -175,7 +177,7 @@ private slots:
         retypeAmount(typed);
         if (typed.isEmpty())
             QTest::keyClick(dialogAmount()->lineEdit(), Qt::Key_Backspace);
-        auto* inAmount = dialog()->findChild<QCheckBox*>("discountInAmount");
+        QCheckBox* inAmount = dialog()->fields()->checkBox("discountInAmount");
         inAmount->setFocus();
         QTest::keyClick(inAmount, Qt::Key_Space);
         const int loads = f.sent("GET", "fees/slips/22").size();
@@ -190,7 +192,8 @@ private slots:
         }
         QTRY_COMPARE(f.sent("PUT", "fees/lines/221").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "fees/lines/221").at(0)), body);
-        QTRY_COMPARE(f.sent("GET", "fees/slips/22").size(), loads + 1);
+        // Read again before the save and after it.
+        QTRY_COMPARE(f.sent("GET", "fees/slips/22").size(), loads + 2);
         QTRY_VERIFY(!dialog());
     }
 
@@ -232,7 +235,7 @@ private slots:
         f.settle();
         pressAction(receipts(), row, 3, 0);
         QTRY_VERIFY(dialog());
-        auto* drop = dialog()->findChild<PickDropdown*>("paymentMethodId");
+        PickDropdown* drop = dialog()->fields()->choiceBox("paymentMethodId");
         QStringList texts;
         for (const auto& item : drop->items())
             texts << item.second;
@@ -241,6 +244,27 @@ private slots:
         pressDialogSave();
         QTRY_COMPARE(f.sent("PUT", path).size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", path).at(0)), body);
+    }
+
+    // Another user changes the payment's method while this user's dialog is open; this user
+    // changes the amount: the save reads the slip again and sends the other user's method.
+    void aPaymentEditKeepsAnotherUsersMethod()
+    {
+        open(22);
+        f.server->onAdmin("PUT", "fees/receipts/226", FakeReply::empty(200));
+        QTRY_COMPARE(receipts()->rowCount(), 2);
+        f.settle();
+        pressAction(receipts(), 1, 3, 0);
+        QTRY_VERIFY(dialog());
+        Json changed = slipOf(22);
+        changed["receipts"][1]["paymentMethodId"] = 1;
+        changed["receipts"][1]["method"] = "Cash";
+        f.server->onAdmin("GET", "fees/slips/22", FakeReply::json(200, changed));
+        retypeAmount("75");
+        pressDialogSave();
+        QTRY_COMPARE(f.sent("PUT", "fees/receipts/226").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "fees/receipts/226").at(0)), QString(R"({"amount":75.0,"paymentMethodId":1})"));
+        QTRY_VERIFY(!dialog());
     }
 
     void deletingTheSlipReadsTheMonthsAgain()

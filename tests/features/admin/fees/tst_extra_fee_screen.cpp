@@ -4,6 +4,7 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/finance/fee_pickers.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QAbstractItemModel>
@@ -236,7 +237,7 @@ private slots:
     }
 
     // A search that fails after one that listed slips leaves none of them to charge: the
-    // failure is said, the save is gone, and "Try again" searches once more.
+    // failure stands in their place, the save is gone, and "Try again" searches once more.
     void aFailedSearchDropsTheEarlierRows()
     {
         open();
@@ -246,15 +247,21 @@ private slots:
         f.server->enqueueAdmin("GET", "fees/extra", FakeReply::json(500, Json{{"error", "Slips are down."}}));
         pressSearch();
         QTRY_VERIFY(!screen->rows().has_value());
-        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
-        QVERIFY(failure->isVisible());
-        QCOMPARE(failure->messageLabel()->text(), QString("Slips are down."));
+        auto* sign = screen->findChild<RecordList*>("extraFeeList")->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QVERIFY(sign->isVisible());
+        bool said = false;
+        for (QLabel* label : sign->findChildren<QLabel*>())
+            said = said || (label->isVisible() && label->text() == "Slips are down.");
+        QVERIFY(said);
         QVERIFY(!screen->findChild<QPushButton*>("save")->isVisible());
         QVERIFY(!screen->table()->isVisible());
-        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QPushButton* retry = buttonOf(sign, "Try again");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
         QTRY_VERIFY(screen->rows().has_value());
         QCOMPARE(f.sent("GET", "fees/extra").size(), 3);
-        QVERIFY(!failure->isVisible());
+        QVERIFY(!sign->isVisible());
         // The ticks of the search before went with its rows.
         pressSave();
         f.settle();

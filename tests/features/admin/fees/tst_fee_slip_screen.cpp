@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -61,6 +62,8 @@ class FeeSlipScreenTest : public QObject {
     }
 
     GridTable* list() const { return screen->slipList()->table(); }
+    // The rows of the month's list; -1 before the list is there.
+    int shownRows() const { return screen->slipList() ? list()->rowCount() : -1; }
     GridTable* fees() const { return screen->feeGrid()->table(); }
     QCheckBox* feeBox(int row) const
     {
@@ -162,7 +165,7 @@ private slots:
         QTRY_VERIFY(screen->findChild<QPushButton*>("save")->isEnabled());
         QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), 2);
         QCOMPARE(int(f.sent("GET", "fees/slips/generate/status").size()), statusReads + 1);
-        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_COMPARE(shownRows(), 2);
         f.settle();
         QCOMPARE(f.sent("POST", "fees/slips/generate").size(), 1);
     }
@@ -230,7 +233,7 @@ private slots:
     void listShowsTheMonthsSlips()
     {
         open();
-        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_COMPARE(shownRows(), 2);
         QCOMPARE(columnTexts(list(), 0), (QStringList{"R-1", "R-2"}));
         QCOMPARE(columnTexts(list(), 2), (QStringList{"March, 2024", ""}));
         QCOMPARE(actionTips(list(), 0, 4), (QStringList{"Edit", "Delete"}));
@@ -249,7 +252,7 @@ private slots:
             return FakeReply::json(200, Json{{"items", items}, {"total", "230"}});
         });
         screen = f.open(new FeeSlipScreen);
-        QTRY_COMPARE(list()->rowCount(), 230);
+        QTRY_COMPARE(shownRows(), 230);
         const auto asked = f.sent("GET", "fees/slips/monthly");
         QCOMPARE(asked.size(), 2);
         QVERIFY(asked.at(0).rawQuery.endsWith("&page=1&pageSize=200"));
@@ -273,38 +276,41 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
         QTRY_VERIFY(screen->picker()->lookups().has_value());
         choose(screen->picker()->classDrop(), "Class 4");
-        QTRY_COMPARE(list()->rowCount(), 1);
+        QTRY_COMPARE(shownRows(), 1);
         f.settle(600);
         QCOMPARE(columnTexts(list(), 0), QStringList{"R-4"});
     }
 
     // A list that fails after one that loaded does not leave the earlier class's slips to be
-    // edited or deleted: the failure is said, and "Try again" asks for the chosen class again.
+    // edited or deleted: the failure stands in their place, and "Try again" asks for the chosen
+    // class again.
     void aFailedListDropsTheEarlierSlips()
     {
         open();
-        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_COMPARE(shownRows(), 2);
         QTRY_VERIFY(screen->picker()->lookups().has_value());
         f.server->enqueueAdmin("GET", "fees/slips/monthly", FakeReply::json(500, Json{{"error", "Slips are down."}}));
         choose(screen->picker()->classDrop(), "Class 4");
-        QTRY_VERIFY(!screen->slips().has_value());
-        auto* failure = screen->findChild<ChoiceFailure*>("listFailure");
-        QVERIFY(failure->isVisible());
-        QCOMPARE(failure->messageLabel()->text(), QString("Slips are down."));
-        QVERIFY(!screen->slipList()->isVisible());
-        QCOMPARE(list()->rowCount(), 0);
-        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(list()->rowCount(), 1);
+        RecordList* shown = screen->slipList();
+        QTRY_COMPARE(shown->loadSign()->state(), LoadSign::State::Failed);
+        QVERIFY(!screen->slips().has_value());
+        QVERIFY(shown->loadSign()->isVisible());
+        QVERIFY(!list()->isVisible());
+        QPushButton* retry = buttonOf(shown->loadSign(), "Try again");
+        QVERIFY(retry && retry->isVisible());
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_VERIFY(screen->slips().has_value());
+        QCOMPARE(shownRows(), 1);
         QVERIFY(f.sent("GET", "fees/slips/monthly").last().rawQuery.contains("classId=4"));
         QCOMPARE(columnTexts(list(), 0), QStringList{"R-4"});
-        QVERIFY(screen->slipList()->isVisible());
-        QVERIFY(!failure->isVisible());
+        QVERIFY(list()->isVisible());
+        QVERIFY(!shown->loadSign()->isVisible());
     }
 
     void editReplacesTheLocation()
     {
         open();
-        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_COMPARE(shownRows(), 2);
         pressAction(list(), 1, 4, 0);
         QCOMPARE(f.router->location().toString(), QString("/fees/edit?slip=8"));
     }
@@ -313,7 +319,7 @@ private slots:
     {
         open();
         f.server->onAdmin("DELETE", "fees/slips/7", FakeReply::empty(200));
-        QTRY_COMPARE(list()->rowCount(), 2);
+        QTRY_COMPARE(shownRows(), 2);
         pressAction(list(), 0, 4, 1);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));

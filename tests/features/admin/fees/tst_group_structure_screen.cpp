@@ -1,6 +1,6 @@
 // The fee structure of a fee group: what it asks for, the lines, and the revision dialog:
 // what it starts from, the body it sends, an amount that is not a number, refusals with and
-// without field errors, and a second press of "Save".
+// without field errors, and a second press of "Save" while the first is out.
 #include "fee_setup_fixture.h"
 
 #include "features/admin/fees/group_structure_screen.h"
@@ -238,17 +238,18 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/structure/group").size(), 1);
     }
 
-    void saveTwiceSendsTwoRevisions()
+    // Save is disabled while the revision is out: a second press sends nothing.
+    void aSecondPressWhileSavingSendsNothing()
     {
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(200));
         open();
         QDialog* d = openDialog(0);
         QPushButton* save = buttonOf(d, "Save");
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(save->isEnabled());
+        QVERIFY(!save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_COMPARE(revisions().size(), 2);
         QTRY_VERIFY(!dialog());
+        QCOMPARE(revisions().size(), 1);
     }
 };
 

@@ -24,8 +24,11 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
+#include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/fees/group_structure_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "fake_server/demo/roster.h"
@@ -596,6 +599,51 @@ void chargeExtraFee(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// The month's slips of the campus chosen for the user, once they are listed.
+void generateSlips(QWidget* page)
+{
+    auto* screen = qobject_cast<FeeSlipScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->slips().has_value());
+    press(page, "Save");
+}
+
+// The first line of a fee group's structure, revised as it stands.
+void reviseFirstLine(QWidget* page)
+{
+    auto* screen = qobject_cast<GroupStructureScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->table() && screen->table()->rowCount() > 0);
+    tables::CellTableView* view = screen->table()->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 2, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 0).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("EditStructureDialog")) && dialog->isVisible());
+    press(dialog, "Save");
+}
+
+// Two months of next year for the first student.
+void bookAdvanceFee(QWidget* page)
+{
+    auto* screen = qobject_cast<AdvanceFeeScreen*>(page);
+    QVERIFY(screen);
+    auto* reg = page->findChild<AppTextField*>("regNo");
+    auto* year = page->findChild<PickDropdown*>("year");
+    QVERIFY(reg && year);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    year->comboBox()->setCurrentIndex(1);
+    Q_EMIT year->comboBox()->activated(1);
+    QTRY_VERIFY(screen->months().size() >= 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString name = "month-" + QString::number(asInt(member(screen->months().at(std::size_t(i)), "id")));
+        QPushButton* chip = page->findChild<QPushButton*>(name);
+        QVERIFY(chip);
+        QTest::mouseClick(chip, Qt::LeftButton);
+    }
+    QTRY_VERIFY(screen->total() > 0);
+    press(page, "Save");
+}
+
 void saveNewVoucher(QWidget* page)
 {
     auto* number = page->findChild<AppTextField*>("voucherNo");
@@ -941,6 +989,23 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},
+        // The running notice and the month's slips are read again.
+        {"fee slip generation",
+         {.location = "/fees/slips", .endpoint = "fees/slips/generate", .read = "fees/slips/monthly",
+          .send = generateSlips, .again = pressHeld("Save")}},
+        // The student is looked up again: a booked month is no longer offered.
+        {"advance fee",
+         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/student-card", .send = bookAdvanceFee,
+          .again = pressHeld("Save")}},
+        // The group's lines are read again.
+        {"fee group structure",
+         {.location = "/fees/structure-group?campusId=1&feeGroupId=2", .method = "PUT",
+          .endpoint = "fees/structure/group", .read = "fees/structure/group", .send = reviseFirstLine,
+          .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("EditStructureDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},

@@ -93,8 +93,21 @@ inline QList<RecordPage> feesPages()
          .field = "fare"},
         // The links of the campus chosen for the user; the form is drop-downs alone.
         {.name = "Class Fee", .location = "/fees/class", .title = "Class Fee", .list = "fees/class-groups"},
+        // The month's slips of the campus chosen for the user.
+        {.name = "Monthly Fee Entry", .location = "/fees/slips", .title = "Monthly Fee Entry", .list = "fees/slips/monthly"},
+        // One fee group's lines; each is revised in a dialog.
+        {.name = "Fee Structure by group",
+         .location = "/fees/structure-group?campusId=1&feeGroupId=2",
+         .title = "Fee Structure",
+         .list = "fees/structure/group"},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
+        // The slips of the campus chosen for the user, with Search.
+        {.name = "Discount or Fine, slips",
+         .location = "/fees/extra",
+         .title = "Discount or Fine",
+         .list = "fees/extra",
+         .listButton = "Search"},
     };
 }
 
