@@ -858,6 +858,7 @@ private slots:
         QTest::newRow("Students, Change section") << "/students" << "Change section" << "" << "";
         QTest::newRow("Students, Promote class") << "/students" << "Promote class" << "" << "";
         QTest::newRow("Students, Delete students") << "/students" << "More actions" << "Delete students..." << "";
+        QTest::newRow("Rating Entry, Set active rating") << "/hr/rating-entry" << "Set active rating" << "" << "";
     }
 
     void dialogsOpenedFromAPageSaveOnReturn()
