@@ -5,6 +5,7 @@
 
 #include "core/models/json_values.h"
 
+#include <QDate>
 #include <QList>
 #include <QtTest>
 
@@ -15,6 +16,64 @@ inline QList<RecordPage> payrollPages()
     return {
         // A bonus or deduction typed for an employee's month.
         {.name = "Bonus/Deduction", .location = "/hr/bonus", .title = "Bonus/Deduction", .field = "amount"},
+        {.name = "Monthly Salary Register",
+         .location = "/hr/salary-register",
+         .title = "Monthly Salary Register",
+         .list = "payroll/register"},
+        // The month's payments, more than a page of them once the accountant has paid the first
+        // employee in parts.
+        {.name = "Salary Payment Register",
+         .location = "/hr/payments",
+         .title = "Salary Payment Register",
+         .list = "payroll/payments",
+         .paged = true,
+         .prepare = [](AdminApi api) -> QCoro::Task<void> {
+             const Json employees = co_await api.getMap("lookups/employees", QueryMap{{"campusId", "1"}});
+             const qint64 employee = asInt(member(rowsOf(employees).at(0), "id"));
+             const QDate today = QDate::currentDate();
+             for (int part = 1; part <= 16; ++part)
+                 co_await api.post("payroll/payments",
+                                   Json{{"employeeId", employee},
+                                        {"month", today.toString("yyyy-MM").toStdString()},
+                                        {"voucherNo", "PV-" + std::to_string(part)},
+                                        {"amount", 100.0},
+                                        {"ledgerId", 1},
+                                        {"chequeNo", ""},
+                                        {"chequeDate", nullptr},
+                                        {"paymentType", "normal"},
+                                        {"narration", ""}});
+         }},
+        // A payment to the first employee of the first campus, its amount as the school proposes.
+        {.name = "Salary Payments",
+         .location = "/hr/payment",
+         .title = "Salary Payments",
+         .field = "voucherNo",
+         .save = "payroll/payments"},
+        {.name = "Salary Package Register",
+         .location = "/hr/packages",
+         .title = "Salary Package Register",
+         .list = "payroll/packages"},
+        // One user changes the package's first amount while the other renames it.
+        {.name = "Salary Package Edit",
+         .location = "/hr/packages/1/edit",
+         .title = "Salary Package Edit",
+         .field = "name",
+         .saveMethod = "PUT",
+         .save = "payroll/packages/1",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json package = co_await api.getMap("payroll/packages/1");
+             Json heads = member(package, "payHeads");
+             heads[0]["amount"] = 98765.0;
+             package["payHeads"] = heads;
+             co_await api.put("payroll/packages/1", package);
+         },
+         .editField = "name",
+         .bothKept = [](const Json& sent) {
+             const Json heads = member(sent, "payHeads");
+             QVERIFY(heads.is_array() && !heads.empty());
+             QCOMPARE(asNum(member(heads[0], "amount")), 98765.0);
+         }},
         {.name = "Pay Heads",
          .location = "/hr/payheads",
          .title = "Pay Head",
