@@ -11,6 +11,27 @@
 
 namespace zorvane::testing {
 
+// Pays the first employee of the first campus `parts` times in this month, a voucher each, as the
+// accountant would through the API.
+inline std::function<QCoro::Task<void>(AdminApi api)> payFirstEmployee(int parts)
+{
+    return [parts](AdminApi api) -> QCoro::Task<void> {
+        const Json employees = co_await api.getMap("lookups/employees", QueryMap{{"campusId", "1"}});
+        const qint64 employee = asInt(member(rowsOf(employees).at(0), "id"));
+        const std::string month = QDate::currentDate().toString("yyyy-MM").toStdString();
+        for (int part = 1; part <= parts; ++part)
+            co_await api.post("payroll/payments", Json{{"employeeId", employee},
+                                                       {"month", month},
+                                                       {"voucherNo", "PV-" + std::to_string(part)},
+                                                       {"amount", 100.0},
+                                                       {"ledgerId", 2},
+                                                       {"chequeNo", ""},
+                                                       {"chequeDate", nullptr},
+                                                       {"paymentType", "normal"},
+                                                       {"narration", ""}});
+    };
+}
+
 inline QList<RecordPage> payrollPages()
 {
     return {
@@ -27,28 +48,27 @@ inline QList<RecordPage> payrollPages()
          .title = "Salary Payment Register",
          .list = "payroll/payments",
          .paged = true,
-         .prepare = [](AdminApi api) -> QCoro::Task<void> {
-             const Json employees = co_await api.getMap("lookups/employees", QueryMap{{"campusId", "1"}});
-             const qint64 employee = asInt(member(rowsOf(employees).at(0), "id"));
-             const QDate today = QDate::currentDate();
-             for (int part = 1; part <= 16; ++part)
-                 co_await api.post("payroll/payments",
-                                   Json{{"employeeId", employee},
-                                        {"month", today.toString("yyyy-MM").toStdString()},
-                                        {"voucherNo", "PV-" + std::to_string(part)},
-                                        {"amount", 100.0},
-                                        {"ledgerId", 1},
-                                        {"chequeNo", ""},
-                                        {"chequeDate", nullptr},
-                                        {"paymentType", "normal"},
-                                        {"narration", ""}});
-         }},
+         .prepare = payFirstEmployee(16)},
         // A payment to the first employee of the first campus, its amount as the school proposes.
         {.name = "Salary Payments",
          .location = "/hr/payment",
          .title = "Salary Payments",
          .field = "voucherNo",
          .save = "payroll/payments"},
+        // The office notes a payment it made while the accountant corrects its voucher number.
+        {.name = "Salary Payment Edit",
+         .location = "/hr/payments/1/edit",
+         .title = "Salary Payment Edit",
+         .prepare = payFirstEmployee(1),
+         .save = "payroll/payments",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json payment = co_await api.getMap("payroll/payments/1");
+             payment["voucherNo"] = "PV-1 corrected";
+             co_await api.put("payroll/payments/1", payment);
+         },
+         .editField = "narration",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); }},
         {.name = "Salary Package Register",
          .location = "/hr/packages",
          .title = "Salary Package Register",

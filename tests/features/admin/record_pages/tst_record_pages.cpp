@@ -353,6 +353,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        prepare(page);
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         if (page.openEdit)
