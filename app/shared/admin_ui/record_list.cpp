@@ -292,19 +292,18 @@ void RecordList::showState(bool withRows)
         loadSign_->setLoading();
     loadSign_->parentWidget()->setVisible(!loaded);
     table_->setVisible(loaded);
-    if (loaded && withRows) {
-        if (paging_->rowsVersion() != shownVersion_) {
-            // New rows come unticked; a failed load leaves the rows and their ticks.
-            shownVersion_ = paging_->rowsVersion();
-            const bool hadTicks = !ticked_.isEmpty();
-            ticked_.clear();
-            if (options_.ticks)
-                table_->setSelectedRows({});
-            if (options_.headersOf)
-                table_->setHeaders(options_.headersOf(paging_->rows()));
-            if (hadTicks)
-                Q_EMIT ticksChanged();
-        }
+    // Only new rows are drawn again: a failed load leaves the rows as they are on screen, with
+    // their ticks and any cell the page has changed since (a tick of its own, a typed amount).
+    if (loaded && withRows && paging_->rowsVersion() != shownVersion_) {
+        shownVersion_ = paging_->rowsVersion();
+        const bool hadTicks = !ticked_.isEmpty();
+        ticked_.clear();
+        if (options_.ticks)
+            table_->setSelectedRows({});
+        if (options_.headersOf)
+            table_->setHeaders(options_.headersOf(paging_->rows()));
+        if (hadTicks)
+            Q_EMIT ticksChanged();
         std::vector<GridTable::Row> cells;
         cells.reserve(paging_->rows().size());
         int index = 0;

@@ -161,8 +161,9 @@ private slots:
         QCOMPARE(list->tickedRows(), order);
     }
 
-    // A reload that fails leaves the rows on screen and what was ticked on them; new rows come
-    // unticked, so that nothing ticked on old rows is acted on in new ones.
+    // A reload that fails leaves the rows on screen as they are, with what was ticked on them
+    // and a cell the page changed; new rows come unticked, so that nothing ticked on old rows
+    // is acted on in new ones.
     void newRowsComeUntickedAFailedLoadKeepsTheTicks()
     {
         auto school = std::make_shared<Names>();
@@ -172,10 +173,13 @@ private slots:
         pressTick(*list, 1);
         QCOMPARE(namesOf(list->ticked()), QStringList{"Sara"});
 
+        list->table()->setCell(0, 0, TableCell(QStringLiteral("Ali (changed)")));
+
         school->failing = true;
         QCoro::waitFor(list->load());
         QVERIFY(list->errorLabel()->text().contains("The names could not be read."));
         QCOMPARE(list->table()->rowCount(), 3);
+        QCOMPARE(list->table()->table()->rows().at(0).cells.at(0).text, QString("Ali (changed)"));
         QCOMPARE(namesOf(list->ticked()), QStringList{"Sara"});
 
         school->failing = false;
