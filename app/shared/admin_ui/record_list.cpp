@@ -6,6 +6,7 @@
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
@@ -106,6 +107,7 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     progressRow->setContentsMargins(kProgressMargin, kProgressMargin, kProgressMargin, kProgressMargin);
     progressRow->addWidget(loadSign_);
     column->addWidget(progressHolder);
+    searchButton_ = options_.searchButton;
     waiting_ = options_.waitText.has_value();
     table_ = new GridTable(options_.headers, waiting_ ? *options_.waitText : options_.emptyText, this);
     column->addWidget(table_);
@@ -134,6 +136,8 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         const bool finished = !paging_->loading();
         if (finished)
             error_ = paging_->error().value_or(QString());
+        if (searchButton_)
+            searchButton_->setBusy(!finished);
         const bool fresh = finished && paging_->rowsVersion() != shownVersion_;
         showState(finished);
         // A search says how many records it found, so that a reader does not meet silence.

@@ -32,6 +32,7 @@ class ChoiceFailure;
 class GridTable;
 class LoadSign;
 class PagerBar;
+class SpinnerButton;
 
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;
@@ -88,6 +89,8 @@ public:
         std::function<QString(std::int64_t count)> foundText{};
         // For rows whose columns the server names: the headers of each answer's rows.
         std::function<QStringList(const JsonRows& rows)> headersOf{};
+        // The page's own Search button: it spins, and takes no second press, while a load runs.
+        SpinnerButton* searchButton = nullptr;
     };
 
     // A loader over an endpoint that answers all its records in one list, for a list
@@ -164,6 +167,7 @@ private:
     // The rows version on screen: a later one brings new rows, which come unticked.
     int shownVersion_ = -1;
     QList<int> ticked_;
+    QPointer<SpinnerButton> searchButton_;
     ChoiceFailure* failure_;
     LoadSign* loadSign_;
     GridTable* table_;

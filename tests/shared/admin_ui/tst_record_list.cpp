@@ -8,6 +8,7 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -194,7 +195,8 @@ private slots:
     }
 
     // A list that waits for the page's criteria reads nothing and says what to choose; asked,
-    // it shows its loading sign, then its rows or, when none, its empty text.
+    // it shows its loading sign, its page's Search spinning, then its rows or, when none, its
+    // empty text.
     void aWaitingListLoadsOnlyWhenAsked_data()
     {
         QTest::addColumn<QStringList>("names");
@@ -215,6 +217,8 @@ private slots:
         connect(SnackHost::of(&window), &SnackHost::shown, &window,
                 [&snacks](const QString& message, bool) { snacks << message; });
         RecordList::Options options = namesList(school);
+        auto* search = new SearchButton(QStringLiteral("Search"), [] {}, &window);
+        options.searchButton = search;
         options.waitText = QStringLiteral("Choose the class and press Search.");
         options.emptyText = QStringLiteral("No student in this class.");
         options.foundText = [](std::int64_t count) {
@@ -228,12 +232,16 @@ private slots:
         QVERIFY(!list->loadSign()->isVisible());
         QCOMPARE(school->reads, 0);
 
+        QVERIFY(!search->isBusy());
         runDetached(list->startOver());
         QVERIFY(!list->waiting());
         QVERIFY(list->loadSign()->isVisible());
         QVERIFY(!list->table()->isVisible());
+        // The page's Search spins while the list loads, and takes no second press.
+        QVERIFY(search->isBusy() && !search->isEnabled());
         Q_EMIT gate.opened();
         QTRY_VERIFY(list->table()->isVisible());
+        QVERIFY(!search->isBusy());
         QCOMPARE(school->reads, 1);
         QCOMPARE(list->table()->rowCount(), int(names.size()));
         if (names.isEmpty())

@@ -215,6 +215,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         return count == 0 ? said.emptyAnswer : QString::number(count) + said.countWord;
     };
     options.loader = loader();
+    options.searchButton = search_;
     options.rowBuilder = [kind](const Json& row, int) { return eventCells(kind, row); };
     list_ = new RecordList(std::move(options));
     list_->setObjectName(QStringLiteral("eventList"));

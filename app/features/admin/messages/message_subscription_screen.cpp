@@ -115,6 +115,7 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     RecordList::Options listOptions;
     listOptions.headers = headers;
     listOptions.searchable = false;
+    listOptions.searchButton = search_;
     listOptions.paged = false;
     // Until Search is pressed the list says what to choose.
     listOptions.waitText = QStringLiteral("Choose the criteria and press Search.");

@@ -102,6 +102,7 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     options.waitText = kResultHint;
     options.emptyText = kNoResult;
     options.ticks = true;
+    options.searchButton = view_;
     options.foundText = [](std::int64_t count) {
         return count == 0 ? kNoResult : QString::number(count) + QStringLiteral(" results.");
     };

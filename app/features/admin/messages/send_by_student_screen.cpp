@@ -80,6 +80,7 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     RecordList::Options options;
     options.headers = {QStringLiteral("Action"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Mobile")};
     options.searchable = false;
+    options.searchButton = search_;
     options.paged = false;
     // Before a search and after one that found nobody, the list says how to find students.
     options.waitText = QStringLiteral("Search to find students.");
