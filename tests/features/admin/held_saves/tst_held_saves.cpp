@@ -608,7 +608,7 @@ void generateSlips(QWidget* page)
     press(page, "Save");
 }
 
-// The first line of a fee group's structure, revised as it stands.
+// The first line of a fee group's structure, revised to a new amount.
 void reviseFirstLine(QWidget* page)
 {
     auto* screen = qobject_cast<GroupStructureScreen*>(page);
@@ -619,6 +619,27 @@ void reviseFirstLine(QWidget* page)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 0).center());
     QDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("EditStructureDialog")) && dialog->isVisible());
+    auto* amount = dialog->findChild<AppTextField*>("amount");
+    QVERIFY(amount);
+    amount->lineEdit()->selectAll();
+    QTest::keyClicks(amount->lineEdit(), "7000");
+    press(dialog, "Save");
+}
+
+// The first payment of the demo school's slip 149, raised in its dialog.
+void editFirstPayment(QWidget* page)
+{
+    GridTable* receipts = nullptr;
+    QTRY_VERIFY((receipts = page->findChild<GridTable*>("receipts")) && receipts->isVisible() && receipts->rowCount() > 0);
+    tables::CellTableView* view = receipts->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 3, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("SlipEditDialog")) && dialog->isVisible());
+    auto* amount = dialog->findChild<AppTextField*>("amount");
+    QVERIFY(amount);
+    amount->lineEdit()->selectAll();
+    QTest::keyClicks(amount->lineEdit(), "2500");
     press(dialog, "Save");
 }
 
@@ -1003,6 +1024,14 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .endpoint = "fees/structure/group", .read = "fees/structure/group", .send = reviseFirstLine,
           .again = [](QWidget* page) {
               QDialog* dialog = page->window()->findChild<QDialog*>("EditStructureDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
+        // The slip is read again: the payment as the school holds it.
+        {"fee payment edit",
+         {.location = "/fees/edit?slip=149", .method = "PUT", .endpoint = "fees/receipts/149", .read = "fees/slips/149",
+          .send = editFirstPayment, .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("SlipEditDialog");
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
