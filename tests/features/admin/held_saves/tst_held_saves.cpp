@@ -643,6 +643,17 @@ void editFirstPayment(QWidget* page)
     press(dialog, "Save");
 }
 
+// The Administrator's first privilege cleared.
+void clearFirstPrivilege(QWidget* page)
+{
+    QWidget* sections = nullptr;
+    QTRY_VERIFY((sections = page->findChild<QWidget*>("privilegeSections")) && sections->isVisible());
+    QCheckBox* first = nullptr;
+    QTRY_VERIFY((first = sections->findChild<QCheckBox*>()) && first->isVisible());
+    first->click();
+    press(page, "Save");
+}
+
 // Two months of next year for the first student.
 void bookAdvanceFee(QWidget* page)
 {
@@ -1035,6 +1046,11 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        // The role's privileges are read again.
+        {"privileges",
+         {.location = "/users/authentications", .method = "PUT", .endpoint = "privileges/r-admin", .read = "privileges",
+          .send = clearFirstPrivilege, .again = pressHeld("Save"), .notBooked = "The privileges were not changed.",
+          .booked = "Prvilidges saved successfully."}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},
