@@ -13,6 +13,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -458,6 +459,10 @@ QCoro::Task<void> UploadDataScreen::load()
             self->sessionId_ = self->lookups_.currentSessionId ? std::optional<qint64>(*self->lookups_.currentSessionId)
                                                                : std::nullopt;
             self->showChoices();
+            // The campus and session chosen for the user are where each card starts from, not
+            // edits of the user's.
+            for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
+                self->card(kind).editor->edits()->settle();
         };
     };
     const QString prefix;

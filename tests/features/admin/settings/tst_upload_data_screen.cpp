@@ -7,6 +7,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>
@@ -144,6 +145,17 @@ private slots:
             QVERIFY2(check.right() < choice.left(), label);
             QVERIFY2(choice.right() < f.window->width(), label);
         }
+    }
+
+    // The campus and session chosen for the user on opening are no edits: the page is left
+    // without a question until a sheet is chosen.
+    void openingLeavesNothingUnsaved()
+    {
+        open();
+        QCOMPARE(drop("studentCampus")->value(), std::optional<qint64>(1));
+        QVERIFY(!UnsavedEdits::in(screen));
+        pickFile("employee", "staff.xlsx");
+        QVERIFY(UnsavedEdits::in(screen));
     }
 
     // The lists fail: what failed shows with "Try again", which reads them again; meanwhile no
