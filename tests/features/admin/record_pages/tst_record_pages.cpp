@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -158,6 +159,14 @@ void fillIn(QWidget* page, const QStringList& steps)
             continue;
         }
         QLineEdit* edit = fieldOn(page, key);
+        // A field of more lines, by its name.
+        auto* named = page->window()->findChild<QWidget*>(key);
+        if (QPlainTextEdit* lines = !edit && named ? named->findChild<QPlainTextEdit*>() : nullptr) {
+            lines->selectAll();
+            QTest::keyClick(lines, Qt::Key_Backspace);
+            QTest::keyClicks(lines, step.section('=', 1));
+            continue;
+        }
         QVERIFY2(edit, qPrintable(step));
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
