@@ -313,7 +313,8 @@ private slots:
         f.server->enqueueAdmin("GET", "exams/held-list", FakeReply::json(500, Json{{"error", "List is down."}}).withDelay(300));
         screen = f.open(new NewExamHeldsScreen);
         LoadSign* sign = nullptr;
-        QTRY_VERIFY((sign = screen->findChild<LoadSign*>()) && sign->isVisible());
+        QTRY_VERIFY((sign = screen->findChild<RecordList*>() ? screen->findChild<RecordList*>()->findChild<LoadSign*>() : nullptr)
+                    && sign->isVisible());
         QCOMPARE(sign->state(), LoadSign::State::Loading);
         QVERIFY(!table()->isVisible());
         QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
