@@ -77,19 +77,15 @@ LoadSign* SearchedRecord::sign() const { return editor_->sign(); }
 
 void SearchedRecord::search(Json criteria, bool sayCount)
 {
-    if (editor_->isBusy() || asking_)
+    if (editor_->isBusy())
         return;
     runDetached([](QPointer<SearchedRecord> self, Json asked, bool say) -> QCoro::Task<void> {
         if (!self)
             co_return;
-        if (self->editor_->edits()->pending()) {
+        if (say && self->editor_->edits()->pending()) {
             // Other criteria, or the same ones read afresh, would drop what was typed.
-            self->asking_ = true;
             const bool discard = co_await confirmDialog(self, discardChangesRequest());
-            if (!self)
-                co_return;
-            self->asking_ = false;
-            if (!discard || self->editor_->isBusy())
+            if (!self || !discard || self->editor_->isBusy())
                 co_return;
         }
         self->prompt_->hide();

@@ -55,7 +55,8 @@ public:
 
     // Search pressed for `criteria`: what they show loads afresh and says how many records it
     // found (`sayCount`; not for criteria changed beside a Search). Nothing while a save runs
-    // or is held. Typed work not saved is thrown away only after "Discard changes?".
+    // or is held. A Search pressed throws typed work away only after "Discard changes?"; a
+    // change of criteria beside a Search (`sayCount` false) reads at once, as the page chose.
     void search(Json criteria, bool sayCount = true);
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();
@@ -82,8 +83,6 @@ private:
     // The criteria of the read under way, and of what is on screen.
     Json asked_;
     Json listed_;
-    // "Discard changes?" is open for a Search.
-    bool asking_ = false;
     QLabel* prompt_;
     RecordEditor* editor_;
 };

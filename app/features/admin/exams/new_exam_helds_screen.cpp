@@ -177,8 +177,18 @@ public:
     void reject() override
     {
         // A save under way reports its outcome first; one held after a lost answer may be left.
-        if (!editor_->isBusy() || held_)
+        if (editor_->isBusy() && !held_)
+            return;
+        // "Back", Escape and the window's close ask before typed changes are dropped.
+        if (editor_->isBusy() || !editor_->edits()->pending()) {
             QDialog::reject();
+            return;
+        }
+        runDetached([](QPointer<HeldsEditDialog> self) -> QCoro::Task<void> {
+            const bool discard = co_await confirmDialog(self, discardChangesRequest());
+            if (self && discard)
+                self->QDialog::reject();
+        }(QPointer<HeldsEditDialog>(this)));
     }
 
 private:
@@ -343,6 +353,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     pickerBox_->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(pickerHolder);
     examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsExamWidth);
+    examDrop_->setObjectName(QStringLiteral("examId"));
     connect(examDrop_, &PickDropdown::changed, this, [this](qint64 id) { chosenExam_ = id; });
     flow->addWidget(examDrop_);
     auto* newExamButton = actionButton(QStringLiteral("New Exam"), QStringLiteral("add"), ButtonKind::Outlined);
@@ -358,11 +369,12 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     formColumn->addWidget(actionRow({create_}));
     page->addChild(new SectionCard(QStringLiteral("Add New Exam"), form));
 
-    // A new exam held is made through the record editor: the choices and rules typed count as
-    // unsaved until they are filed, and they stay after a create, ready for another one.
+    // A new exam held is made through the record editor: the rules typed count as unsaved
+    // until they are filed (the exam and month are chosen as a search's criteria are), and
+    // they stay after a create, ready for another one.
     const QPointer<NewExamHeldsScreen> self(this);
     RecordEditorOptions creating;
-    creating.body = [this] { return heldValues(chosenExam_.value_or(0), month_, ExamRulesFields::read(rules_)); };
+    creating.body = [this] { return ExamRulesFields::read(rules_).toJson(); };
     creating.typed = [this] { return heldRuleTexts(rules_); };
     creating.check = [this] {
         if (!criteria_.campusId)
@@ -372,14 +384,14 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
         return ExamRulesFields::refusal(rules_);
     };
     creating.showErrors = [this](const FieldErrors& errors) { rulesFields_->setErrors(errors); };
-    creating.send = [self](Json values) -> QCoro::Task<QString> {
-        if (!self || !self->criteria_.campusId)
+    creating.send = [self](Json rules) -> QCoro::Task<QString> {
+        if (!self || !self->criteria_.campusId || !self->chosenExam_)
             throw SaveCancelled();
         const qint64 campus = *self->criteria_.campusId;
+        const qint64 exam = *self->chosenExam_;
+        const QDate month = self->month_;
         AdminApi local = apiIn(self->sharedApi_);
-        const std::optional<QDate> month = writtenDay(member(values, "month"));
-        co_await local.exams().createHeld(campus, asInt(member(values, "examId")), month.value_or(QDate::currentDate()),
-                                          ExamRulesForm::fromJson(values));
+        co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
         co_return QString();
     };
     creating.savedMessage = QStringLiteral("Record uploaded successfully.");

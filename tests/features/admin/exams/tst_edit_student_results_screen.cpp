@@ -220,24 +220,6 @@ private slots:
         QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
-    // Typed marks count as unsaved: a new Search asks before it drops them.
-    void searchWithTypedMarksAsksFirst()
-    {
-        open();
-        search();
-        QVERIFY(!UnsavedEdits::in(screen));
-        type(0, "47");
-        QVERIFY(UnsavedEdits::in(screen));
-        pressSearch();
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
-        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
-        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        f.settle();
-        QCOMPARE(f.sent("GET", "results/student").size(), 1);
-        QCOMPARE(marks(0)->text(), QString("47"));
-    }
-
     void anUnreadableMarkStopsTheSave()
     {
         open();

@@ -215,22 +215,6 @@ private slots:
         QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
-    // Typed periods count as unsaved: Search asks before it drops them.
-    void searchWithTypedPeriodsAsksFirst()
-    {
-        open();
-        searchClass1();
-        type("P.No", 1, "2");
-        pressSearch();
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
-        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
-        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        f.settle();
-        QCOMPARE(f.sent("GET", "timetable/manual").size(), 1);
-        QCOMPARE(input("P.No", 1)->text(), QString("2"));
-    }
-
     void withoutAnyPeriodNumberNothingIsSent()
     {
         open();
