@@ -1,6 +1,7 @@
 #pragma once
 // The exams pages in the table of record pages: one row per page (see record_page.h).
 
+#include "fake_server/demo/roster.h"
 #include "features/admin/record_pages/record_page.h"
 
 #include <QList>
@@ -41,6 +42,26 @@ inline QList<RecordPage> examsPages()
                  QCOMPARE(sent.at("rules").at("aPlus"), Json(95.0));
                  QCOMPARE(sent.at("rules").at("atLeastPercentage"), Json(45.0));
              }},
+        // The sheets searched for the criteria chosen; a student's result by the first demo
+        // student's number.
+        {.name = "Bulk Result Entry",
+         .location = "/results/bulk",
+         .title = "Add/Edit Result",
+         .list = "results/marks",
+         .listSteps = {"criteria"},
+         .listButton = "search"},
+        {.name = "Exam Remarks",
+         .location = "/results/remarks",
+         .title = "Add Exam Remarks",
+         .list = "results/remarks",
+         .listSteps = {"criteria"},
+         .listButton = "Search"},
+        {.name = "Edit Student Result",
+         .location = "/results/student",
+         .title = "Edit Student Result",
+         .list = "results/student",
+         .listSteps = {"criteria", "regNo=" + QString::fromUtf8(demo::studentList().first().registrationNo)},
+         .listButton = "Search"},
         // The subjects of the exam and class loaded.
         {.name = "Date Sheet",
          .location = "/exams/datesheet",
