@@ -14,6 +14,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -160,13 +161,10 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
+    // The preset remarks the choice cells offer: what failed with "Try again".
+    presetsFailure_ = new ChoiceFailure;
+    presetsFailure_->setObjectName(QStringLiteral("presetsError"));
+    page->addChild(presetsFailure_);
 
     QStringList headers{QStringLiteral("Reg. No"), QStringLiteral("Name")};
     for (const RemarkField& field : remarkFields())
@@ -260,33 +258,23 @@ std::optional<AddExamRemarksScreen::Sheet> AddExamRemarksScreen::sheet() const
 
 QCoro::Task<void> AddExamRemarksScreen::loadPresets()
 {
-    Alive<AddExamRemarksScreen> self(this);
+    const QPointer<AddExamRemarksScreen> self(this);
     const SharedApi api = api_;
-    JsonRows items;
-    std::optional<QString> failure;
-    try {
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
-        items = co_await local.exams().remarkPresets();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    presets_ = remarkPresetTexts(items);
-    // The choice cells offer the presets: drawn again once, when they arrive.
-    if (rows_ && !rows_->empty())
-        showSheet();
-}
-
-void AddExamRemarksScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
+        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
+        co_return [self, texts] {
+            if (!self)
+                return;
+            self->presets_ = texts;
+            // The choice cells offer the presets: drawn again once, when they arrive.
+            if (self->rows_ && !self->rows_->empty())
+                self->showSheet();
+        };
+    };
+    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
+    ChoiceFailure* line = presetsFailure_;
+    co_await line->load(read, prefix);
 }
 
 void AddExamRemarksScreen::showSheet()
@@ -326,8 +314,6 @@ void AddExamRemarksScreen::search()
         showSnack(this, QStringLiteral("Choose the campus, class, section, exam and month."), true);
         return;
     }
-    failure_.reset();
-    showFailure();
     searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"classSectionId", *chosen.classSectionId}});
 }
 

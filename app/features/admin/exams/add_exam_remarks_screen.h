@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class GridTable;
 class SearchButton;
 class SearchedRecord;
@@ -64,7 +65,6 @@ protected:
 private:
     QCoro::Task<void> loadPresets();
     void search();
-    void showFailure();
     void showSheet();
     // Every cell as the sheet shows it ("<admission id>/<key>", so that two users who change
     // different cells keep both), and under "edited" the cells edited, in the order of the
@@ -79,12 +79,11 @@ private:
     std::optional<JsonRows> rows_;
     // Shared with the cells, which write into it without rebuilding the table.
     std::shared_ptr<RemarkEdits> edits_ = std::make_shared<RemarkEdits>();
-    std::optional<QString> failure_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
+    ChoiceFailure* presetsFailure_;
     QPushButton* save_;
     GridTable* table_;
     SearchedRecord* searched_;

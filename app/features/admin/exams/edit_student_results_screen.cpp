@@ -16,6 +16,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -158,13 +159,10 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
+    // The preset remarks the choice cells offer: what failed with "Try again".
+    presetsFailure_ = new ChoiceFailure;
+    presetsFailure_->setObjectName(QStringLiteral("presetsError"));
+    page->addChild(presetsFailure_);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -258,32 +256,22 @@ std::optional<Json> EditStudentResultsScreen::result() const
 
 QCoro::Task<void> EditStudentResultsScreen::loadPresets()
 {
-    Alive<EditStudentResultsScreen> self(this);
+    const QPointer<EditStudentResultsScreen> self(this);
     const SharedApi api = api_;
-    JsonRows items;
-    std::optional<QString> failure;
-    try {
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
-        items = co_await local.exams().remarkPresets();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    presets_ = remarkPresetTexts(items);
-    if (result_)
-        showRemarkFields();
-}
-
-void EditStudentResultsScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
+        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
+        co_return [self, texts] {
+            if (!self)
+                return;
+            self->presets_ = texts;
+            if (self->result_)
+                self->showRemarkFields();
+        };
+    };
+    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
+    ChoiceFailure* line = presetsFailure_;
+    co_await line->load(read, prefix);
 }
 
 void EditStudentResultsScreen::showResult()
@@ -349,8 +337,6 @@ void EditStudentResultsScreen::search()
         showSnack(this, QStringLiteral("Choose the campus, exam, month and enter the registration no."), true);
         return;
     }
-    failure_.reset();
-    showFailure();
     searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"regNo", regNo.toStdString()}, {"campusId", *chosen.campusId}});
 }
 

@@ -23,6 +23,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class AppTextField;
 class GridTable;
 class SearchButton;
@@ -56,7 +57,6 @@ protected:
 private:
     QCoro::Task<void> loadPresets();
     void search();
-    void showFailure();
     void showResult();
     void showMarks();
     void showRemarkFields();
@@ -75,13 +75,12 @@ private:
     std::vector<std::shared_ptr<MarksLine>> marks_;
     std::map<std::string, QString> remarks_;
     bool addRemarks_ = false;
-    std::optional<QString> failure_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     AppTextField* regNo_;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
+    ChoiceFailure* presetsFailure_;
     SectionCard* resultCard_;
     QPushButton* save_;
     GridTable* table_;

@@ -12,6 +12,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -260,19 +261,22 @@ private slots:
         QVERIFY(bodyText(f.sent("PUT", "results/remarks").at(0)).contains(R"({"admissionId":1,"remarks":"Works harder"})"));
     }
 
+    // Without the presets a cell offers only its current value; "Try again" reads them, and
+    // the cells then offer them.
     void failedPresetsShowTheirMessage()
     {
-        f.server->onAdmin("GET", "lookups/remark-presets", FakeReply::json(500, Json{{"error", "Presets are down."}}));
+        f.server->enqueueAdmin("GET", "lookups/remark-presets", FakeReply::json(500, Json{{"error", "Presets are down."}}));
         screen = f.open(new AddExamRemarksScreen);
         awaitPicker(screen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Presets are down."));
+        auto* failure = screen->findChild<ChoiceFailure*>("presetsError");
+        QTRY_VERIFY(failure->failed());
+        QCOMPARE(failure->messageLabel()->text(), QString("The remark presets could not be loaded. Presets are down."));
         loadSheet();
-        // The search cleared the message; a cell offers only its current value.
-        QVERIFY(!failure->isVisible());
         QCOMPARE(options(0, "Confidance"), QStringList{"Outstanding"});
         QCOMPARE(options(1, "Confidance"), QStringList{});
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!failure->isVisible());
+        QTRY_COMPARE(options(1, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
     }
 
     // Sixty students: every cell is a live control, and a keystroke writes into the edits

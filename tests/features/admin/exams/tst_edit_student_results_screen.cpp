@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(table()->rowCount(), 0);
         QVERIFY(table()->showsEmptyText());
         QCOMPARE(table()->emptyLabel()->text(), QString("No result entered for this exam."));
-        QVERIFY(!screen->findChild<QLabel*>("loadFailure")->isVisible());
+        QVERIFY(!screen->findChild<ChoiceFailure*>("presetsError")->failed());
         QVERIFY(addRemarks()->isChecked());
         auto* remarks = qobject_cast<AppTextField*>(remarkField("Remarks"));
         QVERIFY(remarks);
