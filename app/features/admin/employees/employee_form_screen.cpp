@@ -6,7 +6,6 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/file_dialogs.h"
@@ -19,6 +18,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/text_controller.h"
@@ -640,9 +640,9 @@ void EmployeeFormScreen::grow(bool qualifications, int index)
 
 void EmployeeFormScreen::showLoading()
 {
-    auto* box = new LoadBox;
-    box->showLoading();
-    content_ = box;
+    auto* sign = new LoadSign({});
+    sign->setLoading();
+    content_ = sign;
     root_->addWidget(content_);
 }
 

@@ -41,7 +41,8 @@ struct RecordPage {
     QStringList listSteps{};
     QString listButton{};
     // Brings the demo school to what a case needs before the page opens (more records than
-    // one page holds, for `paged`), as another user would through the API.
+    // one page holds, for `paged`; the record two users edit), as another user would through
+    // the API.
     std::function<QCoro::Task<void>(AdminApi api)> prepare{};
     // The list is a choice list of the form that saves to `save`: while it has failed, Save
     // sends nothing.

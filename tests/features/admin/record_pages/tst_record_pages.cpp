@@ -353,6 +353,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        prepare(page);
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         if (page.openEdit)
@@ -476,7 +477,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
-        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QLineEdit* field = nullptr;
         QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
@@ -512,12 +513,18 @@ private slots:
         };
 
         // The form as it opens, empty: refused on the spot or by the school.
-        QPushButton* save = pressSave();
+        QPointer<QPushButton> save = pressSave();
         QVERIFY(save);
-        QTRY_VERIFY(save->isEnabled());
+        QTRY_VERIFY(!save || save->isEnabled());
         QVERIFY(session->settle());
         QWidget* focus = QApplication::focusWidget();
-        if (focus != save) {
+        if (!screen) {
+            // Nothing refused: the school took the form as it opened, and the page moved on (a
+            // saved edit goes back to its register); it is opened again to be refused.
+            QVERIFY(!sentUnder(page.saveMethod, page.save).isEmpty());
+            screen = openOverDashboard(page.location);
+            QVERIFY(screen);
+        } else if (focus != save) {
             QVERIFY2(focus && !focus->accessibleDescription().isEmpty() && showsText(screen, focus->accessibleDescription()),
                      qPrintable(readHere()));
         } else {
