@@ -3,6 +3,8 @@
 // that needs the missing list is sent meanwhile.
 #include "features/admin/fees/fee_setup_fixture.h"
 
+#include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/edit_student_results_screen.h"
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
@@ -57,6 +59,10 @@ QList<Page> pages()
          [] { return new TransportFeeScreen; }},
         {"Class Fee fee groups", "fees/groups", "feeGroupsError", "The fee groups could not be loaded. ",
          [] { return new ClassFeeScreen; }},
+        {"Exam Remarks presets", "lookups/remark-presets", "presetsError", "The remark presets could not be loaded. ",
+         [] { return new AddExamRemarksScreen; }},
+        {"Edit Student Result presets", "lookups/remark-presets", "presetsError",
+         "The remark presets could not be loaded. ", [] { return new EditStudentResultsScreen; }},
     };
 }
 
