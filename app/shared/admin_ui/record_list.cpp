@@ -53,6 +53,26 @@ QCoro::Task<void> RecordListHandle::reload()
     co_await grid->load();
 }
 
+QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
+                           std::optional<QString> done)
+{
+    if (!list || list->isActing(id))
+        co_return false;
+    const std::shared_ptr<QSet<qint64>> acting = list->acting_;
+    const std::function<void(bool)> busy = [acting, id](bool on) {
+        if (on)
+            acting->insert(id);
+        else
+            acting->remove(id);
+    };
+    GuardOptions options;
+    options.done = done;
+    const bool went = co_await guarded(context, busy, action, options);
+    if (went)
+        co_await list->reload();
+    co_return went;
+}
+
 QCoro::Task<void> RecordListHandle::search()
 {
     const QPointer<RecordList> grid = grid_;

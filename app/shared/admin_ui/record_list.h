@@ -6,9 +6,11 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -42,11 +44,23 @@ public:
     // records it found.
     QCoro::Task<void> search();
     RecordList* grid() const { return grid_; }
+    // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
+    bool isActing(qint64 id) const { return acting_->contains(id); }
 
 private:
     friend class RecordList;
+    friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
+                                      std::optional<QString>);
     QPointer<RecordList> grid_;
+    std::shared_ptr<QSet<qint64>> acting_ = std::make_shared<QSet<qint64>>();
 };
+
+// A row's own action on the record `id` of `list` (a decision, a session made current), through
+// guarded over `context`: one at a time per record, while it runs or is held after an answer
+// that was lost (the list is read again by "Reload and check"); once through, the list is read
+// again. Answers whether it went through; nothing when the record's action already runs.
+QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
+                           std::optional<QString> done);
 
 // One server-paged list of records: an optional search field (Enter searches from page 1),
 // the last load error, a progress bar during the first load (what failed and "Try again" when
