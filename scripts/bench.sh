@@ -33,22 +33,14 @@ build=build
 cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
 cmake --build "$build" --target benchmarks -j "$JOBS"
 status=0
+"$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other
 # work on the machine slows both sides alike.
 runtime=$(mktemp -d)
-screens_log=$(mktemp)
-trap 'rm -rf "$runtime" "$screens_log"' EXIT
+trap 'rm -rf "$runtime"' EXIT
 chmod 700 "$runtime"
-offscreen() { QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$@"; }
-# Two at a time, as each runs on one core: the screens' benchmark, some 60 % of the benchmarks'
-# CPU time, beside the others one after the other (its output follows theirs). Since every
-# benchmark judges CPU time against a floor measured in the same run, the other does not move it.
-offscreen "$build/bench/bench_screens" >"$screens_log" 2>&1 &
-screens=$!
-"$build/bench/bench_reply" "$@" || status=1
-offscreen "$build/bench/bench_ui" || status=1
-offscreen "$build/bench/bench_print" || status=1
-offscreen "$build/bench/bench_transport" || status=1
-wait "$screens" || status=1
-cat "$screens_log"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_ui" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_screens" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_print" || status=1
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" "$build/bench/bench_transport" || status=1
 exit "$status"

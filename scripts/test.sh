@@ -89,12 +89,9 @@ step tests ctest --test-dir build --output-on-failure -j $((JOBS * 3))
 step windows collect windows
 step builds collect_builds
 # Then the benchmarks, which fail when decoding, the list kit or start-up miss their ratios
-# against bare code, with the fuzz targets running for a minute and a half beside them: each
-# benchmark judges CPU time of its own threads against a floor measured in the same run, and
-# passes with every core busy (scripts/bench.sh). The benchmarks run two at a time, so the fuzz
-# targets share the cores with them at the same priority: on two cores they get some two thirds
-# of one while both benchmarks run, some 60 s of CPU in all, as much as a minute on the core
-# that the benchmarks one at a time left them.
-beside fuzz scripts/fuzz.sh 90
+# against bare code, with the fuzz targets running for a minute beside them: each benchmark
+# judges CPU time of its own threads against a floor measured in the same run, and passes with
+# every core busy (scripts/bench.sh).
+beside fuzz nice -n 19 scripts/fuzz.sh 60
 step bench scripts/bench.sh
 step fuzz collect fuzz
