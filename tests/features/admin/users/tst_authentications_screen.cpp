@@ -48,12 +48,20 @@ class AuthenticationsScreenTest : public QObject {
         screen = f.open(new AuthenticationsScreen);
         QTRY_VERIFY(screen->hasRows());
     }
-    QCheckBox* box(const QString& text)
+    // The tick of that name shown now.
+    QCheckBox* shownBox(const QString& text)
     {
         for (QCheckBox* b : screen->findChildren<QCheckBox*>())
             if (b->accessibleName() == text && b->isVisible())
                 return b;
         return nullptr;
+    }
+    // The tick of that name as the user sees it, once shown (rows are laid out after they come).
+    QCheckBox* box(const QString& text)
+    {
+        QCheckBox* found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = shownBox(text)) != nullptr; });
+        return found;
     }
     QStringList headings()
     {
@@ -164,7 +172,7 @@ private slots:
         QVERIFY(screen->changes().isEmpty());
         QTRY_VERIFY(screen->hasRows());
         QTRY_VERIFY(box("Run reports"));
-        QVERIFY(!box("Collect fees"));
+        QVERIFY(!shownBox("Collect fees"));
         QVERIFY(!saveButton()->isEnabled());
     }
 
@@ -185,9 +193,10 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
         QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
         QTRY_COMPARE(screen->changes(), (IdFlags{{3, true}}));
-        QVERIFY(saveButton()->isEnabled());
-        QVERIFY(box("Collect fees")->isChecked());
-        QVERIFY(!box("Loose")->isChecked());  // what the server now has
+        QTRY_VERIFY(saveButton()->isEnabled());
+        // The rows as the reload shows them.
+        QTRY_VERIFY(box("Collect fees") && box("Collect fees")->isChecked());
+        QTRY_VERIFY(box("Loose") && !box("Loose")->isChecked());  // what the server now has
         QVERIFY(UnsavedEdits::in(screen));
         QVERIFY(screen->findChild<AppDropdown*>("role")->isEnabled());
         for (const RecordedRequest& r : f.sent("GET", "privileges"))
@@ -237,7 +246,7 @@ private slots:
         QTRY_VERIFY(box("Run reports"));
         f.settle(400);
         QVERIFY(box("Run reports"));
-        QVERIFY(!box("View students"));
+        QVERIFY(!shownBox("View students"));
         QVERIFY(!screen->loadError());
         QCOMPARE(screen->roleId(), std::optional<QString>("b"));
         box("Run reports")->click();
