@@ -69,6 +69,8 @@ private slots:
         scriptCriteria(f);
         dates = FakePicker::install();
         f.server->onAdmin("GET", "homework/evaluate", FakeReply::json(200, evaluateRows()));
+        // Read again before an update: the class's homework in the subject.
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, evaluateRows()));
         f.server->onAdmin("PUT", "homework/5", FakeReply::empty(200));
         f.server->onAdmin("PUT", "homework/6", FakeReply::empty(200));
         f.server->onAdmin("DELETE", "homework/6", FakeReply::empty(200));

@@ -58,6 +58,9 @@ struct RecordPage {
     QStringList fill{};
     // The key the school names `field` by in a refusal, where that is not `field` itself.
     QString errorKey{};
+    // The page edits one record: its form opens filled in, and a save that goes through
+    // leaves the page (there is no empty form to save).
+    bool opensFilled = false;
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
     // first row's Edit); otherUser saves a change of another field as a second user would,

@@ -10,7 +10,8 @@
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/student_pictures_block.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/picture_view.h"
@@ -433,7 +434,8 @@ private slots:
         screen = new StudentFormScreen(7, {}, std::nullopt);
         (new QVBoxLayout(host.get()))->addWidget(screen);
         host->show();
-        QTRY_VERIFY(screen->view() && screen->view()->state() == AsyncView::State::Failed);
+        QTRY_VERIFY(screen->sign() && screen->sign()->state() == LoadSign::State::Failed);
+        QVERIFY(screen->sign()->isVisible());
         QVERIFY(!screen->form());
     }
 
@@ -1020,31 +1022,48 @@ private slots:
 
     // ---- Leaving ---------------------------------------------------------------------------
 
-    void leavingAsksOnlyAfterTextOrChoiceEdits()
+    // Any edit of the record asks before it is let go, a box ticked as much as a text typed;
+    // an edit taken back leaves nothing to ask about.
+    void leavingAsksAfterAnyEditOfTheRecord()
     {
         StudentForm* form = open(7);
         QSignalSpy closed(screen, &StudentFormScreen::closed);
-        box(form, "allowTransport")->setChecked(false);
+        const auto shownPrompt = [this]() -> ConfirmPrompt* {
+            for (ConfirmPrompt* prompt : host->window()->findChildren<ConfirmPrompt*>())
+                if (prompt->isVisible())
+                    return prompt;
+            return nullptr;
+        };
+        QCheckBox* transport = box(form, "allowTransport");
+        transport->setChecked(!transport->isChecked());
+        QVERIFY(UnsavedEdits::in(screen));
+        transport->setChecked(!transport->isChecked());
+        QVERIFY(!UnsavedEdits::in(screen));
         QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(closed.size(), 1);
 
-        QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
-        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
-        QCOMPARE(prompt->messageLabel()->text(), QString("What you entered on this form has not been saved."));
-        QCOMPARE(prompt->confirmButton()->text(), QString("Discard"));
-        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTest::qWait(0);
-        QCOMPARE(closed.size(), 1);
-        QVERIFY(form->isChanged());
+        for (const bool typed : {true, false}) {
+            if (typed)
+                QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+            else
+                box(form, "exempt")->setChecked(!box(form, "exempt")->isChecked());
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            ConfirmPrompt* prompt = nullptr;
+            QTRY_VERIFY((prompt = shownPrompt()));
+            QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+            QCOMPARE(prompt->messageLabel()->text(), QString("What you entered on this form has not been saved."));
+            QCOMPARE(prompt->confirmButton()->text(), QString("Discard"));
+            QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!shownPrompt());
+            QCOMPARE(closed.size(), typed ? 1 : 2);
+            QVERIFY(UnsavedEdits::in(screen));
 
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
-        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(closed.size(), 2);
-        QVERIFY(!form->isChanged());
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY((prompt = shownPrompt()));
+            QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(closed.size(), typed ? 2 : 3);
+            QVERIFY(!UnsavedEdits::in(screen));
+        }
     }
 
     void anAdmittedApplicationIsRemovedAfterTheSave()
