@@ -147,6 +147,17 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     options.savedMessage = QString();
     options.reloadAfterSave = false;
     options.texts = homeworkConflictTexts();
+    // After an answer that was lost the homework is read again: when the school holds what was
+    // sent the dialog ends as saved; otherwise what was typed stays for the user to save.
+    options.recheck = [client, classSectionId, subjectId, id, self](Json sent) -> QCoro::Task<void> {
+        const Json held = co_await currentHomework(client, classSectionId, subjectId, id, Json());
+        if (!self)
+            co_return;
+        if (held == sent)
+            self->accept();
+        else
+            showSnack(self, QStringLiteral("The homework was not changed."), true);
+    };
     // The outcome of a save whose dialog has closed shows on the page behind it.
     options.saysOn = parent;
     auto* sign = new LoadSign({}, this);
