@@ -53,6 +53,8 @@ constexpr int kFreeGroup = -2;
 constexpr int kMobileRows = 6;  // the mobile rows the form shows
 
 const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
+const QString kFeeTypesFailed = QStringLiteral("The fee types could not be loaded. ");
+const QString kDriversFailed = QStringLiteral("The drivers could not be loaded. ");
 
 struct LimitRow {
     const char* key;
@@ -645,37 +647,17 @@ QWidget* StudentForm::academicTab()
     });
     grid->addWidget(discountBox_, FormSpan::Normal);
     if (s_.formLookupsFailed) {
-        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
-        failure->setObjectName(QStringLiteral("feeTypesError"));
-        failure->setFailure(QStringLiteral("The fee types could not be loaded. ") + s_.formLookupsFailure);
-        grid->addWidget(failure, FormSpan::Full);
+        feeTypesFailure_ = new ChoiceFailure([this] { runDetached(reloadLookups()); });
+        feeTypesFailure_->setObjectName(QStringLiteral("feeTypesError"));
+        // Said once placed: a widget given a parent is hidden until shown again.
+        grid->addWidget(feeTypesFailure_, FormSpan::Full);
+        feeTypesFailure_->setFailure(kFeeTypesFailed + s_.formLookupsFailure);
     }
 
     discountRows_ = new QWidget;
     auto* rows = new QVBoxLayout(discountRows_);
     rows->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
-        const auto [discount, inAmount] = initialDiscount(feeTypeId);
-        auto* row = new QHBoxLayout;
-        auto* name = kit::plainLabel(feeName, discountRows_);
-        row->addWidget(name, 3);
-        auto* amount = new AppTextField(QStringLiteral("Discount"));
-        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->setInputName(feeName + QStringLiteral(" discount"));
-        amount->setKeyboardKind(KeyboardKind::Number);
-        amount->setText(discount);
-        amount->setCheck(&Validators::number);
-        row->addWidget(amount, 2);
-        row->addSpacing(kButtonGap);
-        auto* box = new QCheckBox(QStringLiteral("In Amount"));
-        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
-        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
-        box->setChecked(inAmount);
-        row->addWidget(box, 2);
-        rows->addLayout(row);
-        discountFields_.insert(feeTypeId, amount);
-        inAmount_.insert(feeTypeId, box);
-    }
+    fillDiscountRows();
     whole(discountRows_, grid);
     discountLine_ = whole(errorLine(QStringLiteral("discounts")), grid);
 
@@ -699,10 +681,10 @@ QWidget* StudentForm::academicTab()
     });
     tgrid->addWidget(driver_);
     if (s_.formLookupsFailed) {
-        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
-        failure->setObjectName(QStringLiteral("driversError"));
-        failure->setFailure(QStringLiteral("The drivers could not be loaded. ") + s_.formLookupsFailure);
-        whole(failure, tgrid);
+        driversFailure_ = new ChoiceFailure([this] { runDetached(reloadLookups()); });
+        driversFailure_->setObjectName(QStringLiteral("driversError"));
+        whole(driversFailure_, tgrid);
+        driversFailure_->setFailure(kDriversFailed + s_.formLookupsFailure);
     }
     whole(errorLine(QStringLiteral("transport.driverId")), tgrid);
     tgrid->addWidget(text(QStringLiteral("transport.tripNumber"), QStringLiteral("Trip")));
@@ -754,6 +736,87 @@ QWidget* StudentForm::academicTab()
     connect(prevDate, &AppDateField::changed, this, [this](QDate d) { prevAdmission_ = d; });
     grid->addWidget(prevDate);
     return page;
+}
+
+void StudentForm::fillDiscountRows()
+{
+    qDeleteAll(discountRows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    discountFields_.clear();
+    inAmount_.clear();
+    for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
+        const auto [discount, inAmount] = initialDiscount(feeTypeId);
+        auto* rowWidget = new QWidget(discountRows_);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* name = kit::plainLabel(feeName, rowWidget);
+        row->addWidget(name, 3);
+        auto* amount = new AppTextField(QStringLiteral("Discount"));
+        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
+        amount->setInputName(feeName + QStringLiteral(" discount"));
+        amount->setKeyboardKind(KeyboardKind::Number);
+        amount->setText(discount);
+        amount->setCheck(&Validators::number);
+        row->addWidget(amount, 2);
+        row->addSpacing(kButtonGap);
+        auto* box = new QCheckBox(QStringLiteral("In Amount"));
+        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
+        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
+        box->setChecked(inAmount);
+        row->addWidget(box, 2);
+        discountRows_->layout()->addWidget(rowWidget);
+        discountFields_.insert(feeTypeId, amount);
+        inAmount_.insert(feeTypeId, box);
+    }
+}
+
+// The fee types and drivers come in one answer: "Try again" under either reads it again and,
+// once it comes, both lists stand where they belong while what was typed stays.
+QCoro::Task<void> StudentForm::reloadLookups()
+{
+    if (!feeTypesFailure_)
+        co_return;
+    const QPointer<StudentForm> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [api, self]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        const StudentFormLookups lookups = co_await students.studentFormLookups();
+        co_return [self, lookups] {
+            if (self)
+                self->useLookups(lookups);
+        };
+    };
+    const QString prefix = kFeeTypesFailed;
+    const QPointer<ChoiceFailure> drivers = driversFailure_;
+    if (drivers)
+        drivers->setLoading();
+    const bool shown = co_await feeTypesFailure_->load(read, prefix);
+    if (!self || !drivers)
+        co_return;
+    if (shown)
+        drivers->clear();
+    else
+        drivers->setFailure(kDriversFailed + feeTypesFailure_->reason());
+}
+
+void StudentForm::useLookups(const StudentFormLookups& lookups)
+{
+    s_.formLookups = lookups;
+    s_.formLookupsFailed = false;
+    s_.formLookupsFailure.clear();
+    fillDiscountRows();
+    refreshAcademic();
+    Q_EMIT lookupsLoaded();
+}
+
+Json StudentForm::untouched(const Json& loaded) const
+{
+    if (!editing_)
+        return loaded;
+    // Only the discounts follow the fee types.
+    Json now = loaded;
+    now["discounts"] = member(bodyOf(*s_.student), "discounts");
+    return now;
 }
 
 void StudentForm::refreshAcademic()
@@ -1125,18 +1188,6 @@ QCoro::Task<void> StudentFormScreen::leave()
     close();
 }
 
-// The fee types and drivers come with the whole form: it loads again, once what was typed
-// may go.
-QCoro::Task<void> StudentFormScreen::retryLookups()
-{
-    Alive<StudentFormScreen> self(this);
-    const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
-    const bool discard = co_await mayDiscardEdits(this, pages);
-    if (!discard || !self || !editor_)
-        co_return;
-    co_await editor_->load();
-}
-
 void StudentFormScreen::showForm(const Loaded& loaded)
 {
     if (form_) {
@@ -1167,9 +1218,13 @@ void StudentFormScreen::showForm(const Loaded& loaded)
         if (self)
             runDetached(self->leave());
     });
-    connect(form, &StudentForm::lookupsRetryRequested, this, [self] {
-        if (self)
-            runDetached(self->retryLookups());
+    // Fee types that came after the record are no edit of it.
+    connect(form, &StudentForm::lookupsLoaded, this, [self] {
+        if (!self || !self->form_)
+            return;
+        *self->feeTypes_ = self->form_->formLookups().feeTypes;
+        const QPointer<StudentForm> shown = self->form_;
+        self->editor_->rebase([shown](const Json& loaded) { return shown ? shown->untouched(loaded) : loaded; });
     });
     editor_->setSaveButton(form->saveButton(), false);
     form->setSaving(editor_->isBusy());

@@ -32,6 +32,7 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class LoadSign;
 class RecordEditor;
 class SpinnerButton;
@@ -104,14 +105,18 @@ public:
     void save();
     // The server's field errors under their fields; the first one's tab comes forward.
     void showServerErrors(const FieldErrors& errors);
+    const StudentFormLookups& formLookups() const { return s_.formLookups; }
+    // The body as loaded (`loaded`), as the form would send it untouched now that its fee
+    // types have come.
+    Json untouched(const Json& loaded) const;
 
 Q_SIGNALS:
     // Every check passed: the record may be sent.
     void saveRequested();
     // "Cancel".
     void leaveRequested();
-    // "Try again" under the fee types or drivers that could not be loaded.
-    void lookupsRetryRequested();
+    // The fee types and drivers came once tried again.
+    void lookupsLoaded();
 
 private:
     struct TextOptions {
@@ -130,6 +135,10 @@ private:
     QString trimmed(const QString& key) const;
     void showServerErrors();
     void refreshAcademic();
+    // The discount rows, one per fee type, as the student's record holds them.
+    void fillDiscountRows();
+    QCoro::Task<void> reloadLookups();
+    void useLookups(const StudentFormLookups& lookups);
     std::optional<ClassSectionOption> chosenSection() const;
 
     // Builds a tab's fields the first time it is needed.
@@ -181,6 +190,9 @@ private:
     QWidget* transportBox_ = nullptr;
     QWidget* freeReasonCell_ = nullptr;
     QWidget* discountLine_ = nullptr;
+    // Say that the fee types and drivers could not be loaded, with "Try again".
+    ChoiceFailure* feeTypesFailure_ = nullptr;
+    ChoiceFailure* driversFailure_ = nullptr;
     StudentPicturesBlock* photoBlock_ = nullptr;
     StudentPicturesBlock* parentBlock_ = nullptr;
 };
@@ -224,7 +236,6 @@ private:
     void showForm(const Loaded& loaded);
     // Says how a filed save went and ends the form (the admitted application removed first).
     void finishSave(const SaveWork& work);
-    QCoro::Task<void> retryLookups();
 
     std::optional<qint64> id_;
     QList<QPair<QString, QString>> prefill_;

@@ -748,6 +748,44 @@ private slots:
         QCOMPARE(body["sessionId"], Json(1));
     }
 
+    // The fee types come on "Try again" while the form is open: their discount rows stand with
+    // the stored discounts, what was typed stays, and their arrival counts as no edit.
+    void feeTypesTriedAgainJoinTheOpenForm_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("notes typed") << true;
+    }
+    void feeTypesTriedAgainJoinTheOpenForm()
+    {
+        QFETCH(bool, typed);
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(500, Json{{"error", "Down."}}));
+        StudentForm* form = open(7);
+        form->tabs()->setCurrentIndex(1);
+        auto* line = form->findChild<ChoiceFailure*>("feeTypesError");
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->messageLabel()->text(), QString("The fee types could not be loaded. Down."));
+        if (typed)
+            QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+        const QString typedNotes = form->field("remarks")->text();
+
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, formLookups()));
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!line->isVisible());
+        QCOMPARE(screen->form(), form);
+        QVERIFY(box(form, "discountFee")->isVisible());
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(form->field("remarks")->text(), typedNotes);
+        QCOMPARE(UnsavedEdits::in(screen), typed);
+        QCOMPARE(server->requestsTo("GET", "/api/admin/students/7").size(), 1);
+
+        // Saved as it stands: the stored discounts go back as they came.
+        save(form);
+        const Json body = sentBody("PUT", kStudent7);
+        QCOMPARE(body["discounts"][0], storedStudent()["discounts"][0]);
+    }
+
     // Another user saved the student after the form opened: what this user left alone goes back
     // as they saved it; where both changed the address the user chooses.
     void aSaveKeepsAnotherUsersChanges_data()
