@@ -330,6 +330,81 @@ private slots:
                                                                      : QString())));
         window.Close();
     }
+
+    // A fee received by keys: Save pressed with Space, the receipt over the window closed by
+    // Escape. The keyboard is back on Save, where the user was, once the window is active again.
+    void theKeyboardIsBackOnSaveAfterTheFeeReceipt()
+    {
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signIn(window);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString entry : {QStringLiteral("Fee"), QStringLiteral("Receive Fee by Student")}) {
+            QWidget* item = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entry, "menu-")) != nullptr, 20000);
+            QTest::mouseClick(item, Qt::LeftButton);
+        }
+        // The one-line editor inside the page's field of that name.
+        auto lineIn = [&window](const char* field) {
+            return shown<QLineEdit>(&window, [field](QLineEdit* edit) {
+                       for (QWidget* at = edit; at; at = at->parentWidget())
+                           if (at->objectName() == QLatin1String(field))
+                               return true;
+                       return false;
+                   }).value(0);
+        };
+        QLineEdit* reg = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reg = lineIn("registrationNo")) != nullptr, 20000);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        reg->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(reg, "GVS-2041");
+        QTest::keyClick(reg, Qt::Key_Return);
+        QLineEdit* amount = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((amount = lineIn("receivedAmount")) != nullptr && amount->isEnabled(), 20000);
+        // The student's slips are shown: the amount is spread over them.
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<QWidget>(&window, [](QWidget* w) {
+                                      return w->accessibleName().startsWith(QLatin1String("Select "));
+                                  }).isEmpty(),
+                                 20000);
+        amount->setFocus(Qt::TabFocusReason);
+        amount->selectAll();
+        QTest::keyClicks(amount, "500");
+        QPushButton* save = shown<QPushButton>(&window, [](QPushButton* b) {
+                                return b->objectName() == QLatin1String("save") && b->isEnabled();
+                            }).value(0);
+        QVERIFY(save);
+        save->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), save);
+
+        QString dialogSeen;
+        QTimer closer;
+        closer.setInterval(20);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* dialog = dialogAround(focus);
+            if (!dialog || !dialog->isVisible())
+                return;
+            closer.stop();
+            dialogSeen = QString::fromLatin1(dialog->metaObject()->className());
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        closer.start();
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogSeen.isEmpty(), 20000);
+        QVERIFY2(dialogSeen.endsWith(QLatin1String("FeeReceiptDialog")), qPrintable(dialogSeen));
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !dialogAround(QApplication::focusWidget()));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY2(QApplication::focusWidget() == save,
+                     qPrintable(QStringLiteral("after the receipt the keyboard is on %1 \"%2\"")
+                                    .arg(QApplication::focusWidget()
+                                             ? QApplication::focusWidget()->metaObject()->className()
+                                             : "nothing",
+                                         QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName()
+                                                                     : QString())));
+        window.Close();
+    }
 };
 
 QTEST_MAIN(HostRealAppTest)

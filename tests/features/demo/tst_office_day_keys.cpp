@@ -812,6 +812,11 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::newRow("Exams Held") << "/exams/helds" << "" << "ExamHeld Edit";
         QTest::newRow("Group Structure") << "/fees/structure-group?campusId=1&feeGroupId=1" << "" << "Edit Fee Structures";
+        // A salary's id spells its employee and month: the first employee's of this month.
+        const QDate today = QDate::currentDate();
+        QTest::newRow("Salary, a line")
+            << QStringLiteral("/hr/salary-register/%1").arg(1000000 + today.year() * 100 + today.month()) << ""
+            << "Salary Amount Edit";
     }
 
     void editDialogsOfListsShownLaterSaveOnReturn()
@@ -828,6 +833,8 @@ private slots:
             press(Qt::Key_Space);
         }
         QVERIFY(demo->settle());
+        // The list as the user sees it: shown, with its rows.
+        QVERIFY2(firstTable(), "no list shown");
         DialogSweep sweep;
         tryEditDialog(location, sweep);
         report(sweep);
@@ -851,6 +858,7 @@ private slots:
         QTest::newRow("Students, Change section") << "/students" << "Change section" << "" << "";
         QTest::newRow("Students, Promote class") << "/students" << "Promote class" << "" << "";
         QTest::newRow("Students, Delete students") << "/students" << "More actions" << "Delete students..." << "";
+        QTest::newRow("Rating Entry, Set active rating") << "/hr/rating-entry" << "Set active rating" << "" << "";
     }
 
     void dialogsOpenedFromAPageSaveOnReturn()

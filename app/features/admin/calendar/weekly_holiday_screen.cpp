@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -69,17 +70,12 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     sessionRow->hide();
     page->addChild(sessionRow);
 
-    error_ = dangerText(nullptr);
-    error_->hide();
-    page->addChild(error_);
-
     auto* back = actionButton(QStringLiteral("Back"), QString(), ButtonKind::Text);
     connect(back, &QPushButton::clicked, this, [this] {
         if (Router* router = Router::of(this))
             router->go(QStringLiteral("/schedules"));
     });
     create_ = actionButton(QStringLiteral("Create"), QStringLiteral("save"), ButtonKind::Filled);
-    connect(create_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     auto* trailing = new QWidget;
     auto* trailingRow = new QHBoxLayout(trailing);
     trailingRow->setContentsMargins(0, 0, 0, 0);
@@ -93,6 +89,14 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
     pickerHolder_ = new QVBoxLayout(pickerBox);
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addWidget(pickerBox);
+    // Until the campus's session has come: the busy line, or what failed and "Try again".
+    sign_ = new LoadSign([this] { runDetached(editor_->load()); });
+    sign_->setObjectName(QStringLiteral("sessionSign"));
+    bodyColumn->addWidget(sign_);
+    auto* formPart = new QWidget;
+    auto* formColumn = new QVBoxLayout(formPart);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(formPart);
 
     auto* chips = new QWidget;
     auto* flow = new FlowLayout(chips, kHolidayChipGap, kHolidayChipGap);
@@ -106,7 +110,7 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         connect(chip, &QPushButton::toggled, this, [this, day](bool on) { toggleDay(day, on); });
         flow->addWidget(chip);
     }
-    bodyColumn->addWidget(chips);
+    formColumn->addWidget(chips);
 
     auto* group = new QButtonGroup(this);
     for (const HolidayApplyFrom& choice : kHolidayApplyFrom) {
@@ -120,7 +124,7 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
                 choose(value);
         });
         radios_.append(radio);
-        bodyColumn->addWidget(radio);
+        formColumn->addWidget(radio);
     }
     fromDate_ = new DateBox(QStringLiteral("Apply From"), kHolidayDateWidth);
     fromDate_->setValue(applyDate_);
@@ -129,8 +133,67 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         applyDate_ = value;
         fromDate_->setValue(value);
     });
-    bodyColumn->addWidget(fromDate_, 0, Qt::AlignLeft);
+    formColumn->addWidget(fromDate_, 0, Qt::AlignLeft);
     page->addChild(new SectionCard(QStringLiteral("Weekly Holydays"), body, trailing));
+
+    const QPointer<WeeklyHolidayScreen> self(this);
+    RecordEditorOptions options;
+    // The campus's session as the server names it; the days are not read, only sent.
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const qint64 campus = self ? self->criteria_.campusId.value_or(0) : 0;
+        const Json info = co_await usableApi(api).attendance().holidayInfo(campus);
+        const QString session = asText(member(info, "session"));
+        co_return [self, session] {
+            if (!self)
+                return;
+            self->session_->setText(session);
+            self->session_->parentWidget()->setVisible(!session.isEmpty());
+        };
+    };
+    options.body = [this] { return holidayBody(); };
+    options.check = [this] {
+        if (days_.isEmpty())
+            return FieldErrors{{QStringLiteral("weeklyHolidays"), QStringLiteral("Select at least one weekly holiday.")}};
+        return FieldErrors{};
+    };
+    options.send = [self](Json body) -> QCoro::Task<QString> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_await usableApi(api).attendance().setHolidays(body);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("success");
+    // After a lost answer the campus's holiday information is read again (its session counts
+    // the holidays).
+    options.recheck = [self](Json) -> QCoro::Task<void> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        co_await self->editor_->recheck();
+    };
+    editor_ = new RecordEditor(this, formPart, sign_, std::move(options));
+    editor_->setSaveButton(create_, false);
+    connect(create_, &QPushButton::clicked, this, [this] {
+        if (!criteria_.campusId)
+            showSnack(this, QStringLiteral("Campus Not Selected"), true);
+        else
+            editor_->press();
+    });
+    // Nothing shows until a campus is chosen.
+    editor_->clear();
+}
+
+Json WeeklyHolidayScreen::holidayBody() const
+{
+    Json body = Json::object();
+    body["campusId"] = criteria_.campusId ? Json(*criteria_.campusId) : Json(nullptr);
+    Json days = Json::array();
+    for (const QString& day : days_)
+        days.push_back(day.toStdString());
+    body["weeklyHolidays"] = days;
+    body["applyFrom"] = applyFrom_.toStdString();
+    if (applyFrom_ == QLatin1String("ApplyFromDate"))
+        body["applyFromDate"] = ymd(applyDate_).toStdString();
+    return body;
 }
 
 void WeeklyHolidayScreen::showEvent(QShowEvent* event)
@@ -170,96 +233,15 @@ void WeeklyHolidayScreen::choose(const QString& applyFrom)
     fromDate_->setVisible(applyFrom_ == QLatin1String("ApplyFromDate"));
 }
 
-void WeeklyHolidayScreen::showError(const std::optional<QString>& text)
-{
-    error_->setText(text.value_or(QString()));
-    error_->setVisible(text.has_value());
-}
-
 void WeeklyHolidayScreen::askInfo()
 {
     if (!api_ || !criteria_.campusId || criteria_.campusId == askedCampus_)
         return;
     askedCampus_ = criteria_.campusId;
-    showError(std::nullopt);
-    runDetached(fetchInfo(*criteria_.campusId));
-}
-
-QCoro::Task<void> WeeklyHolidayScreen::fetchInfo(qint64 campus)
-{
-    const auto ticket = serial_.next();
-    Alive<WeeklyHolidayScreen> self(this);
-    AdminApi api = *api_;
-    Json info;
-    std::optional<QString> failure;
-    try {
-        info = co_await api.attendance().holidayInfo(campus);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showError(failure);
-        co_return;
-    }
-    const QString session = asText(member(info, "session"));
-    session_->setText(session);
-    session_->parentWidget()->setVisible(!session.isEmpty());
-}
-
-void WeeklyHolidayScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    create_->setEnabled(!busy);
-}
-
-QCoro::Task<void> WeeklyHolidayScreen::save()
-{
-    if (busy_)
-        co_return;
-    if (!api_ || !criteria_.campusId) {
-        showSnack(this, QStringLiteral("Campus Not Selected"), true);
-        co_return;
-    }
-    if (days_.isEmpty()) {
-        showSnack(this, QStringLiteral("Select at least one weekly holiday."), true);
-        co_return;
-    }
-    Json body = Json::object();
-    body["campusId"] = *criteria_.campusId;
-    Json days = Json::array();
-    for (const QString& day : days_)
-        days.push_back(day.toStdString());
-    body["weeklyHolidays"] = days;
-    body["applyFrom"] = applyFrom_.toStdString();
-    if (applyFrom_ == QLatin1String("ApplyFromDate"))
-        body["applyFromDate"] = ymd(applyDate_).toStdString();
-    const AdminApi api = *api_;
-    const ServerAction action = [api, body]() -> QCoro::Task<void> {
-        AdminApi local = api;
-        co_await local.attendance().setHolidays(body);
-    };
-    const QPointer<WeeklyHolidayScreen> guard(this);
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // After a lost answer the campus's holiday information is read again (its session counts
-    // the holidays).
-    const qint64 campus = *criteria_.campusId;
-    options.recheck = recheckThrough(
-        this,
-        [guard, campus]() -> QCoro::Task<void> {
-            if (!guard)
-                co_return;
-            guard->showError(std::nullopt);
-            co_await guard->fetchInfo(campus);
-        },
-        error_);
-    co_await guarded(this, busy, action, options);
+    // Another campus's session is not shown while this one's is read.
+    editor_->clear();
+    session_->parentWidget()->hide();
+    runDetached(editor_->load());
 }
 
 }  // namespace zorvane

@@ -23,6 +23,8 @@ class QVBoxLayout;
 namespace zorvane {
 
 class DateBox;
+class LoadSign;
+class RecordEditor;
 
 class WeeklyHolidayScreen : public QWidget {
     Q_OBJECT
@@ -33,7 +35,8 @@ public:
     // The chosen days in the order they were chosen.
     const QStringList& chosenDays() const { return days_; }
     QLabel* sessionLabel() const { return session_; }
-    QLabel* errorLabel() const { return error_; }
+    // Stands in the form's place until the campus's session has come: loading, or what failed.
+    LoadSign* sessionSign() const { return sign_; }
     QPushButton* createButton() const { return create_; }
     DateBox* fromDateBox() const { return fromDate_; }
 
@@ -44,23 +47,19 @@ private:
     void toggleDay(const QString& day, bool on);
     void choose(const QString& applyFrom);
     void askInfo();
-    QCoro::Task<void> fetchInfo(qint64 campus);
-    QCoro::Task<void> save();
-    void showError(const std::optional<QString>& text);
-    void setBusy(bool busy);
+    Json holidayBody() const;
 
     bool started_ = false;
-    bool busy_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
     QStringList days_{QStringLiteral("Sunday")};
     QString applyFrom_ = QStringLiteral("ApplySession");
     QDate applyDate_;
     std::optional<qint64> askedCampus_;
-    RequestSerial serial_;
 
     QLabel* session_;
-    QLabel* error_;
+    LoadSign* sign_;
+    RecordEditor* editor_;
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     QPushButton* create_;

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -373,114 +374,84 @@ StudentSessionTab::StudentSessionTab(AdminApi api, qint64 studentId, Kind kind, 
     setObjectName(kind_ == Kind::Fees ? QStringLiteral("feesTab") : QStringLiteral("examTab"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    spinner_ = progressLine(this);
-    spinner_->setAccessibleName(QStringLiteral("Loading"));
-    column->addWidget(spinner_);
 
-    body_ = new QWidget(this);
-    auto* inner = new QVBoxLayout(body_);
+    // The sessions, once the class lookups have come.
+    picker_ = new PickDropdown(QStringLiteral("Session"), kDetailSessionWidth, this);
+    picker_->hide();
+    column->addWidget(picker_, 0, Qt::AlignLeft);
+    // Until the records of the session have come: the busy line, or what failed and "Try again".
+    sign_ = new LoadSign([this] { runDetached(editor_->load()); }, this);
+    column->addWidget(sign_);
+    auto* records = new QWidget(this);
+    auto* inner = new QVBoxLayout(records);
     inner->setContentsMargins(0, 0, 0, 0);
-    picker_ = new PickDropdown(QStringLiteral("Session"), kDetailSessionWidth, body_);
-    inner->addWidget(picker_, 0, Qt::AlignLeft);
-    progress_ = progressLine(body_);
-    progress_->setAccessibleName(QStringLiteral("Loading records"));
-    progress_->hide();
-    inner->addWidget(progress_);
     table_ = new AdaptiveDataTable;
-    panel_ = new Panel(table_, detailInset(), {}, body_);
+    panel_ = new Panel(table_, detailInset(), {}, records);
     panel_->hide();
     inner->addWidget(panel_);
-    body_->hide();
-    column->addWidget(body_);
-    // Under the records, where it also tells why the sessions could not be loaded.
-    status_ = detailLabel(QString(), this);
+    status_ = detailLabel(QStringLiteral("No records for this session."), records);
     status_->setObjectName(QStringLiteral("status"));
+    setTextColor(status_, ColorRole::Muted);
     status_->hide();
-    column->addWidget(status_);
+    inner->addWidget(status_);
+    column->addWidget(records);
+
+    const QPointer<StudentSessionTab> self(this);
+    RecordEditorOptions options;
+    // The first read brings the sessions and the current one; each read, the chosen session's
+    // records of the tab's kind.
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            co_return std::function<void()>{};
+        AdminApi api = self->api_;
+        const qint64 id = self->studentId_;
+        const Kind kind = self->kind_;
+        std::optional<ClassLookups> lookups = self->lookups_;
+        std::optional<qint64> session = self->sessionId_;
+        if (!lookups) {
+            lookups = co_await api.students().classLookups();
+            session = lookups->currentSessionId;
+        }
+        JsonRows rows;
+        if (kind == Kind::Fees)
+            rows = co_await api.students().studentFees(id, session);
+        else
+            rows = co_await api.students().studentResults(id, session);
+        co_return [self, lookups, session, rows] {
+            if (!self)
+                return;
+            if (!self->lookups_) {
+                self->lookups_ = lookups;
+                self->picker_->setItems(sessionItems(*lookups));
+                self->picker_->show();
+            }
+            self->sessionId_ = session;
+            self->picker_->setValue(session);
+            self->showRecords(rows);
+        };
+    };
+    editor_ = new RecordEditor(this, records, sign_, std::move(options));
 
     connect(picker_, &PickDropdown::changed, this, [this](qint64 id) {
         sessionId_ = id;
         picker_->setValue(id);
-        runDetached(loadRecords());
+        // The records of the session before leave at once.
+        editor_->clear();
+        runDetached(editor_->load());
     });
-    runDetached(loadLookups());
+    runDetached(editor_->load());
 }
 
-void StudentSessionTab::showStatus(const QString& text, ColorRole color)
-{
-    status_->setText(text);
-    setTextColor(status_, color);
-    status_->show();
-}
+QWidget* StudentSessionTab::spinner() const { return sign_; }
 
-QCoro::Task<void> StudentSessionTab::loadLookups()
-{
-    QPointer<StudentSessionTab> self(this);
-    AdminApi api = api_;
-    std::optional<ClassLookups> lookups;
-    std::optional<QString> failure;
-    try {
-        lookups = co_await api.students().classLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    self->spinner_->hide();
-    if (failure) {
-        self->showStatus(*failure, ColorRole::Error);
-        co_return;
-    }
-    self->picker_->setItems(sessionItems(*lookups));
-    self->sessionId_ = lookups->currentSessionId;
-    self->picker_->setValue(self->sessionId_);
-    self->body_->show();
-    co_await self->loadRecords();
-}
-
-QCoro::Task<void> StudentSessionTab::loadRecords()
-{
-    const auto ticket = serial_.next();
-    QPointer<StudentSessionTab> self(this);
-    AdminApi api = api_;
-    const qint64 id = studentId_;
-    const std::optional<qint64> session = sessionId_;
-    loading_ = true;
-    progress_->show();
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        if (kind_ == Kind::Fees)
-            rows = co_await api.students().studentFees(id, session);
-        else
-            rows = co_await api.students().studentResults(id, session);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self || !self->serial_.isLatest(ticket))
-        co_return;  // a later choice has the say
-    self->loading_ = false;
-    self->progress_->hide();
-    if (failure) {
-        self->panel_->hide();
-        self->showStatus(*failure, ColorRole::Error);
-        co_return;
-    }
-    self->showRecords(rows);
-}
+bool StudentSessionTab::isLoading() const { return sign_->state() == LoadSign::State::Loading && !sign_->isHidden(); }
 
 void StudentSessionTab::showRecords(const JsonRows& rows)
 {
-    if (rows.empty()) {
-        panel_->hide();
-        showStatus(QStringLiteral("No records for this session."), ColorRole::Muted);
+    status_->setVisible(rows.empty());
+    panel_->setVisible(!rows.empty());
+    if (rows.empty())
         return;
-    }
-    status_->hide();
     std::vector<AdaptiveColumn> columns;
     std::vector<AdaptiveRow> shown;
     if (kind_ == Kind::Fees) {
@@ -506,7 +477,6 @@ void StudentSessionTab::showRecords(const JsonRows& rows)
         }
     }
     table_->setContent(std::move(columns), std::move(shown));
-    panel_->show();
 }
 
 // ---- StudentProfile ----------------------------------------------------------------------------------------

@@ -29,7 +29,9 @@ namespace zorvane {
 
 class AdaptiveDataTable;
 class AsyncView;
+class LoadSign;
 class PickDropdown;
+class RecordEditor;
 
 // A value as the detail view shows it: "-" when it is missing, blank or exactly "0", else
 // its text unchanged.
@@ -75,31 +77,27 @@ public:
 
     Kind kind() const { return kind_; }
     std::optional<qint64> sessionId() const { return sessionId_; }
-    QWidget* spinner() const { return spinner_; }
+    // The busy line while the records are read, or what failed with "Try again".
+    QWidget* spinner() const;
+    LoadSign* sign() const { return sign_; }
     PickDropdown* sessionPicker() const { return picker_; }  // hidden until the lookups came
-    QProgressBar* progress() const { return progress_; }
-    // The failure, the empty text or nothing.
+    // "No records for this session." when the session has none.
     QLabel* statusLabel() const { return status_; }
     AdaptiveDataTable* records() const { return table_; }
-    bool isLoading() const { return loading_; }
+    bool isLoading() const;
 
 private:
-    QCoro::Task<void> loadLookups();
-    QCoro::Task<void> loadRecords();
     void showRecords(const JsonRows& rows);
-    void showStatus(const QString& text, ColorRole color);
 
     AdminApi api_;
     qint64 studentId_;
     Kind kind_;
+    std::optional<ClassLookups> lookups_;
     std::optional<qint64> sessionId_;
-    RequestSerial serial_;
-    bool loading_ = false;
 
-    QWidget* spinner_;
-    QWidget* body_;
     PickDropdown* picker_;
-    QProgressBar* progress_;
+    LoadSign* sign_;
+    RecordEditor* editor_;
     QLabel* status_;
     QWidget* panel_;
     AdaptiveDataTable* table_;

@@ -8,6 +8,8 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -24,10 +26,13 @@ class WeeklyHolidayScreenTest : public QObject {
     WeeklyHolidayScreen* screen = nullptr;
     std::shared_ptr<testing::FakePicker> picker;
 
-    void open()
+    // Opens the page; with `loaded`, waits for the form its campus's session brings.
+    void open(bool loaded = true)
     {
         screen = f.open(new WeeklyHolidayScreen);
         QTRY_VERIFY(screen->picker());
+        if (loaded)
+            QTRY_VERIFY(f.find<QAbstractButton>("Sunday")->isVisible());
     }
     void press(const QString& name) { f.find<QAbstractButton>(name)->click(); }
     QList<RecordedRequest> posts() { return f.sent("POST", "schedules/holiday"); }
@@ -146,7 +151,7 @@ private slots:
             f.stop();
             f.start({});
         }
-        open();
+        open(campuses);
         if (campuses) {
             QTRY_COMPARE(infos().size(), 1);
             press("Sunday");
@@ -185,7 +190,7 @@ private slots:
             return FakeReply::json(200, Json{{"session", first ? "Main session" : "City session"}})
                 .withDelay(first ? 300 : 0);
         });
-        open();
+        open(false);
         QTRY_COMPARE(infos().size(), 1);
         choose(screen->picker()->campusDrop(), "City");
         QTRY_COMPARE(screen->sessionLabel()->text(), QString("City session"));
@@ -193,16 +198,29 @@ private slots:
         QCOMPARE(screen->sessionLabel()->text(), QString("City session"));
     }
 
+    // A campus whose session cannot be read says what failed with "Try again" in the form's
+    // place, and Create sends nothing until it has been read.
     void aFailedInfoShowsItsMessage()
     {
         f.server->onAdmin("GET", "schedules/holiday", FakeReply::json(500, Json{{"error", "No session."}}));
-        open();
-        QTRY_COMPARE(screen->errorLabel()->text(), QString("No session."));
-        QVERIFY(screen->errorLabel()->isVisible());
+        open(false);
+        QTRY_COMPARE(screen->sessionSign()->state(), LoadSign::State::Failed);
+        QVERIFY(screen->sessionSign()->errorBox()->messageLabel()->text().contains("No session."));
+        QVERIFY(!f.find<QAbstractButton>("Sunday")->isVisible());
+        QVERIFY(!screen->createButton()->isEnabled());
         f.server->onAdmin("GET", "schedules/holiday", FakeReply::json(200, Json{{"session", "2025"}}));
-        choose(screen->picker()->campusDrop(), "City");
+        screen->sessionSign()->errorBox()->retryButton()->click();
         QTRY_COMPARE(screen->sessionLabel()->text(), QString("2025"));
-        QVERIFY(!screen->errorLabel()->isVisible());
+        QVERIFY(screen->sessionSign()->isHidden());
+        QVERIFY(f.find<QAbstractButton>("Sunday")->isVisible());
+        QTRY_VERIFY(screen->createButton()->isEnabled());
+        // Another campus whose session fails says so in its turn.
+        f.server->onAdmin("GET", "schedules/holiday", FakeReply::json(500, Json{{"error", "No session."}}));
+        choose(screen->picker()->campusDrop(), "City");
+        QTRY_COMPARE(screen->sessionSign()->state(), LoadSign::State::Failed);
+        screen->createButton()->click();
+        f.settle();
+        QVERIFY(posts().isEmpty());
     }
 
     void aFailedSendKeepsTheForm()

@@ -223,6 +223,8 @@ void setFridayOff(QWidget* page)
 {
     auto* friday = page->findChild<QPushButton*>("Friday");
     QVERIFY(friday);
+    // The days are offered once the campus's session has come.
+    QTRY_VERIFY(friday->isVisible());
     QTest::mouseClick(friday, Qt::LeftButton);
     QTest::mouseClick(shownButton(page, "Create"), Qt::LeftButton);
 }

@@ -536,25 +536,33 @@ private slots:
         }
     }
 
-    void failedLookupsShowTheirFailureInsteadOfSpinning()
+    // What failed shows in the records' place with "Try again", which reads again: the class
+    // lookups (no records asked without them), then the records themselves.
+    void failuresShowWithTryAgain_data()
     {
-        server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
-        StudentProfile* shown = loaded(open());
-        StudentSessionTab* tab = sessionTab(shown, 1);
-        QTRY_VERIFY(tab->statusLabel()->isVisible());
-        QCOMPARE(tab->statusLabel()->text(), QString("Lookups are down."));
-        QCOMPARE(tab->statusLabel()->property("textColor").toString(), QString("error"));
-        QVERIFY(tab->spinner()->isHidden());
-        QVERIFY(server->requestsTo("GET", "/api/admin/students/5/fees").isEmpty());
+        QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("lookups") << QByteArray("lookups/classes") << "Lookups are down.";
+        QTest::newRow("records") << QByteArray("students/5/fees") << "Fees are down.";
     }
-
-    void failedRecordsShowTheirFailure()
+    void failuresShowWithTryAgain()
     {
-        server->onAdmin("GET", "students/5/fees", FakeReply::json(500, Json{{"error", "Fees are down."}}));
+        QFETCH(QByteArray, failing);
+        QFETCH(QString, message);
+        server->enqueueAdmin("GET", failing, FakeReply::json(500, Json{{"error", message.toStdString()}}));
         StudentProfile* shown = loaded(open());
         StudentSessionTab* tab = sessionTab(shown, 1);
-        QTRY_COMPARE(tab->statusLabel()->text(), QString("Fees are down."));
-        QCOMPARE(tab->statusLabel()->property("textColor").toString(), QString("error"));
+        QTRY_COMPARE(tab->sign()->state(), LoadSign::State::Failed);
+        QCOMPARE(tab->sign()->errorBox()->messageLabel()->text(), message);
+        QVERIFY(tab->records()->rows().empty());
+        if (failing == "lookups/classes")
+            QVERIFY(server->requestsTo("GET", "/api/admin/students/5/fees").isEmpty());
+        QVERIFY(!tab->statusLabel()->isVisible());
+        QTest::mouseClick(tab->sign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(tab->statusLabel()->isVisible());
+        QCOMPARE(tab->statusLabel()->text(), QString("No records for this session."));
+        QVERIFY(tab->sign()->isHidden());
+        QCOMPARE(tab->sessionPicker()->comboBox()->currentText(), QString("2024-2025"));
     }
 
     void timelineListsTheHistory()
