@@ -134,12 +134,7 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
             showErrorOf(self->description_, errors, QStringLiteral("description"));
     };
     options.send = [client, id, classSectionId, subjectId](Json values) -> QCoro::Task<QString> {
-        Json body = Json::object();
-        body["classSectionId"] = classSectionId;
-        body["subjectId"] = subjectId;
-        body["date"] = member(values, "date");
-        body["dueDate"] = member(values, "dueDate");
-        body["description"] = member(values, "description");
+        const Json body = homeworkBody(classSectionId, subjectId, values);
         AdminApi copy = client;
         co_await copy.academics().editHomework(id, body);
         co_return QString();
@@ -169,11 +164,7 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
 
 Json EditHomeworkDialog::values() const
 {
-    Json values = Json::object();
-    values["date"] = ymd(date_).toStdString();
-    values["dueDate"] = ymd(due_).toStdString();
-    values["description"] = description_->text().trimmed().toStdString();
-    return values;
+    return homeworkValues(date_, due_, description_->text());
 }
 
 void EditHomeworkDialog::reject()

@@ -183,11 +183,7 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
 
 Json HomeworkPageScreen::values() const
 {
-    Json values = Json::object();
-    values["date"] = ymd(date_).toStdString();
-    values["dueDate"] = ymd(due_).toStdString();
-    values["description"] = description_->text().trimmed().toStdString();
-    return values;
+    return homeworkValues(date_, due_, description_->text());
 }
 
 void HomeworkPageScreen::startEditor()
@@ -224,12 +220,7 @@ void HomeworkPageScreen::startEditor()
     options.send = [self](Json values) -> QCoro::Task<QString> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        Json body = Json::object();
-        body["classSectionId"] = work->classSectionId;
-        body["subjectId"] = work->subjectId;
-        body["date"] = member(values, "date");
-        body["dueDate"] = member(values, "dueDate");
-        body["description"] = member(values, "description");
+        const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
         qint64 id = 0;
         if (work->editing) {
             id = *work->editing;

@@ -7,16 +7,30 @@
 
 namespace zorvane {
 
+Json homeworkValues(const QDate& date, const QDate& due, const QString& description)
+{
+    Json values = Json::object();
+    values["date"] = ymd(date).toStdString();
+    values["dueDate"] = ymd(due).toStdString();
+    values["description"] = description.trimmed().toStdString();
+    return values;
+}
+
 Json homeworkValues(const Json& row)
 {
-    const auto day = [&row](const char* key) {
-        return ymd(writtenDay(member(row, key)).value_or(QDate::currentDate())).toStdString();
-    };
-    Json values = Json::object();
-    values["date"] = day("date");
-    values["dueDate"] = day("dueDate");
-    values["description"] = asText(member(row, "description")).toStdString();
-    return values;
+    const auto day = [&row](const char* key) { return writtenDay(member(row, key)).value_or(QDate::currentDate()); };
+    return homeworkValues(day("date"), day("dueDate"), asText(member(row, "description")));
+}
+
+Json homeworkBody(qint64 classSectionId, qint64 subjectId, const Json& values)
+{
+    Json body = Json::object();
+    body["classSectionId"] = classSectionId;
+    body["subjectId"] = subjectId;
+    body["date"] = member(values, "date");
+    body["dueDate"] = member(values, "dueDate");
+    body["description"] = member(values, "description");
+    return body;
 }
 
 ConflictTexts homeworkConflictTexts()

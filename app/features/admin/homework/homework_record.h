@@ -8,13 +8,19 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/save_merge.h"
 
+#include <QDate>
+#include <QString>
 #include <qcoro/qcorotask.h>
 
 namespace zorvane {
 
-// The form's values of a homework as a row of a list gives it: "date", "dueDate" (as
-// "yyyy-MM-dd"; today when missing) and "description".
+// The form's values of a homework: "date", "dueDate" (as "yyyy-MM-dd") and the trimmed
+// "description".
+Json homeworkValues(const QDate& date, const QDate& due, const QString& description);
+// The same as a row of a list gives them (a missing day is today).
 Json homeworkValues(const Json& row);
+// The request body of a save of those values for a class-section's subject.
+Json homeworkBody(qint64 classSectionId, qint64 subjectId, const Json& values);
 
 // "Homework Date", "Submission Date", "Description".
 ConflictTexts homeworkConflictTexts();

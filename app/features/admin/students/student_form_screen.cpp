@@ -52,7 +52,6 @@ constexpr int kYearDigits = 4;
 constexpr int kFreeGroup = -2;
 constexpr int kMobileRows = 6;  // the mobile rows the form shows
 
-const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
 const QString kFeeTypesFailed = QStringLiteral("The fee types could not be loaded. ");
 const QString kDriversFailed = QStringLiteral("The drivers could not be loaded. ");
 
