@@ -339,7 +339,7 @@ private slots:
         signIn(window);
         if (QTest::currentTestFailed())
             return;
-        for (const QString entry : {QStringLiteral("Fee"), QStringLiteral("Receive Fee by Student")}) {
+        for (const QString& entry : {QStringLiteral("Fee"), QStringLiteral("Receive Fee by Student")}) {
             QWidget* item = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((item = shownNamed(&window, entry, "menu-")) != nullptr, 20000);
             QTest::mouseClick(item, Qt::LeftButton);

@@ -14,7 +14,6 @@
 #include "features/admin/reports/report_screen.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
@@ -42,9 +41,6 @@ inline bool demoScreenBusy(const QWidget* screen)
             return true;
     for (const ReportBody* body : screen->findChildren<ReportBody*>())
         if (body->isBusy())
-            return true;
-    for (const LoadBox* box : screen->findChildren<LoadBox*>())
-        if (shown(box) && box->state() == LoadBox::State::Loading)
             return true;
     for (const QProgressBar* bar : screen->findChildren<QProgressBar*>())
         if (shown(bar) && bar->maximum() == 0)

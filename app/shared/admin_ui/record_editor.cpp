@@ -26,6 +26,8 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
         // failed to load).
         if (idle_ || !loaded_ || failure_)
             return loadedBody_;
+        if (options_.unsaved)
+            return options_.unsaved();
         Json form = options_.body ? options_.body() : Json::object();
         return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
     });

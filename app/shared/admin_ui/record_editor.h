@@ -43,6 +43,10 @@ struct RecordEditorOptions {
     // Typed work beside the body that counts as unsaved (text that reads as no number); none:
     // the body alone.
     std::function<Json()> typed{};
+    // What of the form counts as unsaved, in place of the body and `typed`, for a page that
+    // fills some of its body by itself (an amount the server proposes): what it fills in is no
+    // edit of the user's. None: the body and `typed`.
+    std::function<Json()> unsaved{};
     // The record as the server holds it now, as the page would send it untouched; none for a
     // record not yet filed (nothing to read again or merge).
     std::function<QCoro::Task<Json>()> reread{};

@@ -6,11 +6,14 @@
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/outside_text.h"
+#include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +54,26 @@ QCoro::Task<void> RecordListHandle::reload()
     if (!grid)
         co_return;
     co_await grid->load();
+}
+
+QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
+                           std::optional<QString> done)
+{
+    if (!list || list->isActing(id))
+        co_return false;
+    const std::shared_ptr<QSet<qint64>> acting = list->acting_;
+    const std::function<void(bool)> busy = [acting, id](bool on) {
+        if (on)
+            acting->insert(id);
+        else
+            acting->remove(id);
+    };
+    GuardOptions options;
+    options.done = done;
+    const bool went = co_await guarded(context, busy, action, options);
+    if (went)
+        co_await list->reload();
+    co_return went;
 }
 
 QCoro::Task<void> RecordListHandle::search()
@@ -104,8 +127,13 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     progressRow->setContentsMargins(kProgressMargin, kProgressMargin, kProgressMargin, kProgressMargin);
     progressRow->addWidget(loadSign_);
     column->addWidget(progressHolder);
-    table_ = new GridTable(options_.headers, options_.emptyText, this);
+    searchButton_ = options_.searchButton;
+    waiting_ = options_.waitText.has_value();
+    table_ = new GridTable(options_.headers, waiting_ ? *options_.waitText : options_.emptyText, this);
     column->addWidget(table_);
+    if (options_.ticks)
+        table_->setSelection(std::set<int>{}, [this](int index, bool on) { setTicked(index, on); },
+                             [this](bool on) { setAllTicked(on); });
     // A press steps on from the page last asked for, so Next pressed twice while the
     // first page is on its way asks for the page after it, never the same one again.
     pager_ = new PagerBar(
@@ -128,18 +156,71 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         const bool finished = !paging_->loading();
         if (finished)
             error_ = paging_->error().value_or(QString());
+        if (searchButton_)
+            searchButton_->setBusy(!finished);
+        const bool fresh = finished && paging_->rowsVersion() != shownVersion_;
         showState(finished);
         // A search says how many records it found, so that a reader does not meet silence.
         if (finished && tellCount_) {
             tellCount_ = false;
             if (error_.isEmpty())
-                sayFound(this, paging_->total());
+                tellFound();
         }
+        if (fresh && hasRows())
+            Q_EMIT rowsShown();
     });
     showState(true);
+    if (waiting_)
+        return;
     tellCount_ = options_.firstLoadSearched;
     // The first load, at the list's page size.
     runDetached(paging_->setPageSize(options_.pageSize));
+}
+
+void RecordList::tellFound()
+{
+    if (!options_.foundText) {
+        sayFound(this, paging_->total());
+        return;
+    }
+    const QString text = options_.foundText(paging_->total());
+    if (!text.isEmpty())
+        showSnack(this, text);
+}
+
+JsonRows RecordList::ticked() const
+{
+    JsonRows rows;
+    if (!hasRows())
+        return rows;
+    const auto& shown = paging_->rows();
+    for (int index : ticked_)
+        if (index >= 0 && std::size_t(index) < shown.size())
+            rows.push_back(shown[std::size_t(index)]);
+    return rows;
+}
+
+void RecordList::setTicked(int index, bool on)
+{
+    if (!options_.ticks || !hasRows() || index < 0 || index >= int(paging_->rows().size()))
+        return;
+    ticked_.removeAll(index);
+    if (on)
+        ticked_.append(index);
+    table_->setRowSelected(index, on);
+    Q_EMIT ticksChanged();
+}
+
+void RecordList::setAllTicked(bool on)
+{
+    if (!options_.ticks)
+        return;
+    ticked_.clear();
+    const int count = hasRows() ? int(paging_->rows().size()) : 0;
+    for (int i = 0; on && i < count; ++i)
+        ticked_.append(i);
+    table_->setSelectedRows({ticked_.cbegin(), ticked_.cend()});
+    Q_EMIT ticksChanged();
 }
 
 RecordList::~RecordList()
@@ -197,11 +278,27 @@ QCoro::Task<void> RecordList::startOver()
     startedOverAt_ = paging_->rowsVersion();
     tellCount_ = true;
     error_.clear();
+    if (!ticked_.isEmpty()) {
+        ticked_.clear();
+        Q_EMIT ticksChanged();
+    }
+    if (std::exchange(waiting_, false)) {
+        table_->setEmptyText(options_.emptyText);
+        return paging_->setPageSize(options_.pageSize);
+    }
     return paging_->setPage(1);
 }
 
 void RecordList::showState(bool withRows)
 {
+    if (waiting_) {
+        // Nothing asked for yet: the text that says what to choose, in place of the rows.
+        failure_->clear();
+        loadSign_->parentWidget()->hide();
+        table_->show();
+        pager_->hide();
+        return;
+    }
     const bool loaded = hasRows();
     // Until rows have arrived, a failure stands in their place with "Try again"; after that it
     // shows above the rows it leaves in place.
@@ -219,7 +316,18 @@ void RecordList::showState(bool withRows)
         loadSign_->setLoading();
     loadSign_->parentWidget()->setVisible(!loaded);
     table_->setVisible(loaded);
-    if (loaded && withRows) {
+    // Only new rows are drawn again: a failed load leaves the rows as they are on screen, with
+    // their ticks and any cell the page has changed since (a tick of its own, a typed amount).
+    if (loaded && withRows && paging_->rowsVersion() != shownVersion_) {
+        shownVersion_ = paging_->rowsVersion();
+        const bool hadTicks = !ticked_.isEmpty();
+        ticked_.clear();
+        if (options_.ticks)
+            table_->setSelectedRows({});
+        if (options_.headersOf)
+            table_->setHeaders(options_.headersOf(paging_->rows()));
+        if (hadTicks)
+            Q_EMIT ticksChanged();
         std::vector<GridTable::Row> cells;
         cells.reserve(paging_->rows().size());
         int index = 0;

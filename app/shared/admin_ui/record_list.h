@@ -6,9 +6,12 @@
 #include "core/models/json.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/paged_table_controller.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -31,6 +34,7 @@ class ChoiceFailure;
 class GridTable;
 class LoadSign;
 class PagerBar;
+class SpinnerButton;
 
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;
@@ -42,16 +46,29 @@ public:
     // records it found.
     QCoro::Task<void> search();
     RecordList* grid() const { return grid_; }
+    // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
+    bool isActing(qint64 id) const { return acting_->contains(id); }
 
 private:
     friend class RecordList;
+    friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
+                                      std::optional<QString>);
     QPointer<RecordList> grid_;
+    std::shared_ptr<QSet<qint64>> acting_ = std::make_shared<QSet<qint64>>();
 };
+
+// A row's own action on the record `id` of `list` (a decision, a session made current), through
+// guarded over `context`: one at a time per record, while it runs or is held after an answer
+// that was lost (the list is read again by "Reload and check"); once through, the list is read
+// again. Answers whether it went through; nothing when the record's action already runs.
+QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
+                           std::optional<QString> done);
 
 // One server-paged list of records: an optional search field (Enter searches from page 1),
 // the last load error, a progress bar during the first load (what failed and "Try again" when
 // it fails), the table of the page and a pager. It pages through a PagedTableController, so only the answer to the latest load is
 // shown, and a page that now lies past the end gives way to the last page that exists.
+// Optionally each row has a tick box, for a page that acts on the rows the user picks.
 class RecordList : public QWidget {
     Q_OBJECT
 public:
@@ -75,6 +92,19 @@ public:
         bool paged = true;
         // The first load answers a Search pressed on the page: it says how many records it found.
         bool firstLoadSearched = false;
+        // A tick box on every row, and one in the header for all rows of the page; ticked()
+        // names the ticked rows in the order they were ticked. New rows come unticked.
+        bool ticks = false;
+        // A list that waits for the page's criteria: no load until startOver, and this text
+        // in place of the rows until then.
+        std::optional<QString> waitText{};
+        // What a search says it found, by the number of records; nothing when it answers "".
+        // Without it: "3 records found.".
+        std::function<QString(std::int64_t count)> foundText{};
+        // For rows whose columns the server names: the headers of each answer's rows.
+        std::function<QStringList(const JsonRows& rows)> headersOf{};
+        // The page's own Search button: it spins, and takes no second press, while a load runs.
+        SpinnerButton* searchButton = nullptr;
     };
 
     // A loader over an endpoint that answers all its records in one list, for a list
@@ -101,6 +131,15 @@ public:
     const QString& error() const { return error_; }
     // The loader the list pages with.
     const Loader& loader() const { return options_.loader; }
+    // Whether the list still waits for its first startOver.
+    bool waiting() const { return waiting_; }
+
+    // The ticked rows of the page on screen, in the order they were ticked, and their indexes.
+    JsonRows ticked() const;
+    const QList<int>& tickedRows() const { return ticked_; }
+    // Ticks or unticks one row; every row of the page at once.
+    void setTicked(int index, bool on);
+    void setAllTicked(bool on);
 
     QLineEdit* searchField() const { return searchField_; }
     // The failure of a load after rows have arrived, and its "Try again".
@@ -112,9 +151,16 @@ public:
     GridTable* table() const { return table_; }
     PagerBar* pager() const { return pager_; }
 
+Q_SIGNALS:
+    // The answer to a load put new rows on screen.
+    void rowsShown();
+    // A row was ticked or unticked (new rows untick all).
+    void ticksChanged();
+
 private:
     friend class RecordListHandle;
     void showState(bool withRows);
+    void tellFound();
     void goTo(int page);
 
     // Whether rows of the question in force are on screen.
@@ -130,6 +176,12 @@ private:
     QLineEdit* searchField_ = nullptr;
     // A search was asked for: its answer says how many records it found.
     bool tellCount_ = false;
+    // No load has been asked for yet (Options::waitText).
+    bool waiting_ = false;
+    // The rows version on screen: a later one brings new rows, which come unticked.
+    int shownVersion_ = -1;
+    QList<int> ticked_;
+    QPointer<SpinnerButton> searchButton_;
     ChoiceFailure* failure_;
     LoadSign* loadSign_;
     GridTable* table_;

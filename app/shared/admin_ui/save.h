@@ -110,23 +110,6 @@ QPushButton* heldSaveButton(const QWidget* area);
 // with none of them has nothing to read again: that fails with kNothingReadAgain, so that a
 // held save is never released by a read that did not happen.
 QCoro::Task<void> reloadShownData(QWidget* page);
-// A busy flag kept per record, for a page whose rows each run an action of their own (a
-// decision, a session made current): the record's id is in the page's set while its action
-// runs or is held.
-template <class Page>
-std::function<void(bool)> busyFor(Page* page, QSet<qint64> Page::*running, qint64 id)
-{
-    const QPointer<Page> self(page);
-    return [self, running, id](bool on) {
-        if (!self)
-            return;
-        if (on)
-            (self->*running).insert(id);
-        else
-            (self->*running).remove(id);
-    };
-}
-
 inline const QString kNothingReadAgain =
     QStringLiteral("Nothing on this page could be read again. Open the page again and check before saving again.");
 

@@ -95,6 +95,8 @@ FakeReply queue(Outbox& outbox, const QList<std::pair<QString, QString>>& recipi
     for (const auto& [name, mobile] : recipients)
         outbox.history->add(Json{{"date", now},
                                  {"name", name.toStdString()},
+                                 // The sent messages page reads the name under this key too.
+                                 {"studentName", name.toStdString()},
                                  {"mobile", mobile.toStdString()},
                                  {"kind", kind.toStdString()},
                                  {"message", text.toStdString()},
@@ -127,6 +129,7 @@ void installMessages(DemoSchool& school)
     outbox->history = std::make_shared<RecordStore>(
         QList<Json>{{{"date", QDateTime::currentDateTime().addDays(-1).toString(Qt::ISODate).toStdString()},
                      {"name", "Ayesha Khan"},
+                     {"studentName", "Ayesha Khan"},
                      {"mobile", "0300-5550101"},
                      {"kind", "Attendance"},
                      {"message", "Ayesha Khan was absent today."},

@@ -65,6 +65,8 @@ QList<Page> pages()
          [] { return new ExtraFeeScreen; }},
         {"Pay Slips employees", "lookups/employees", "employeesError", "The employees could not be loaded. ",
          [] { return new PaySlipScreen(std::nullopt, std::nullopt, std::nullopt); }},
+        {"Bonus and Deduction employees", "lookups/employees", "employeesError", "The employees could not be loaded. ",
+         [] { return new BonusDeductionScreen; }},
         {"Bonus and Deduction pay heads", "payroll/payheads", "payHeadsError", "The pay heads could not be loaded. ",
          [] { return new BonusDeductionScreen; }},
         {"Edit Fee payment methods", "fees/payment-methods", "paymentMethodsError",

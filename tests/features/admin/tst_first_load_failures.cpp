@@ -9,6 +9,10 @@
 #include "features/admin/employees/rating_entry_screen.h"
 #include "features/admin/fees/fee_groups_screen.h"
 #include "features/admin/fees/payment_methods_screen.h"
+#include "features/admin/payroll/salary_package_screens.h"
+#include "features/admin/salaries/salary_payment_register_screen.h"
+#include "features/admin/salaries/salary_payment_screen.h"
+#include "features/admin/salaries/salary_register_screen.h"
 #include "features/admin/settings/approve_app_screen.h"
 #include "features/admin/settings/campuses_screen.h"
 #include "features/admin/settings/sessions_screen.h"
@@ -56,6 +60,11 @@ QList<Page> pages()
         {"Books Record lookups", "lookups/library-form", [] { return new BooksRecordScreen; }},
         {"Books Issued", "library/issues", [] { return new BooksIssuedScreen; }},
         {"Books Issued to Staff", "library/staff-issues", [] { return new BooksIssuedToStaffScreen; }},
+        {"Salary Payments ledgers", "payroll/ledgers", [] { return new SalaryPaymentScreen(std::nullopt); }},
+        {"Salary Package Creation", "payroll/packages/0", [] { return new SalaryPackageFormScreen; }},
+        {"Salary Package Register", "payroll/packages", [] { return new SalaryPackageRegisterScreen; }},
+        {"Monthly Salary Register", "payroll/register", [] { return new SalaryRegisterScreen; }},
+        {"Salary Payment Register", "payroll/payments", [] { return new SalaryPaymentRegisterScreen; }},
         {"Sessions", "sessions", [] { return new SessionsScreen; }},
         {"Campuses", "campuses", [] { return new CampusesScreen; }},
         {"Approve Application", "school/applications", [] { return new ApproveAppScreen; }},

@@ -14,7 +14,6 @@
 #include "features/admin/reports/reports_screen.h"
 #include "features/admin/route_table.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

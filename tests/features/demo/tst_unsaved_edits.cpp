@@ -121,6 +121,8 @@ const EditingPage kEditingPages[] = {
     {"employee form", "/hr/employee/new", "name"},
     {"employee edit", "/hr/employees/1/edit", "name"},
     {"salary package", "/hr/packages/new", "name"},
+    {"salary package edit", "/hr/packages/1/edit", "narration"},
+    {"bonus or deduction", "/hr/bonus", "amount"},
     {"budget", "/budget/new", "budgetName"},
     {"voucher", "/accounts/payment/new", "voucherNo"},
     {"account ledger", "/accounts/ledgers", "ledgerName"},

@@ -278,6 +278,28 @@ private slots:
         QVERIFY(p.save->isEnabled());
     }
 
+    // A page that fills part of its body by itself (an amount the server proposes) names what
+    // counts as unsaved: its own fill asks nothing on leaving, what the user typed does.
+    void whatThePageFillsIsNoUnsavedEdit()
+    {
+        BarePage p;
+        auto* proposed = new QLineEdit;
+        p.column->addWidget(proposed);
+        RecordEditorOptions options;
+        options.body = [&p, proposed] {
+            return Json{{"name", p.name->text().toStdString()}, {"amount", proposed->text().toStdString()}};
+        };
+        options.unsaved = [&p] { return Json{{"name", p.name->text().toStdString()}}; };
+        options.send = [](Json) -> QCoro::Task<QString> { co_return QString(); };
+        auto* editor = new RecordEditor(p.page, nullptr, nullptr, std::move(options));
+        editor->setSaveButton(p.save);
+        p.window.show();
+        proposed->setText("15000");
+        QVERIFY(!UnsavedEdits::in(p.page));
+        QTest::keyClicks(p.name, "March");
+        QVERIFY(UnsavedEdits::in(p.page));
+    }
+
     // A record that cannot take a save (nothing open to save to): Save stays disabled through a
     // load, a save pressed anyway sends nothing, and it comes back once the page allows it.
     void aRecordThatCannotTakeASaveSendsNothing()

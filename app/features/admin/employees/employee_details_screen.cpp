@@ -5,13 +5,15 @@
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "theme/accessible_parts.h"
 #include "theme/icons.h"
@@ -99,6 +101,9 @@ class CardsRow : public QWidget {
 public:
     QWidget* tabsCard = nullptr;
 
+    // As narrow as the page allows: the tabs card narrows itself to the row's width.
+    QSize minimumSizeHint() const override { return {0, QWidget::minimumSizeHint().height()}; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -115,12 +120,48 @@ namespace edp = employee_details_parts;
 
 EmployeeDetailsScreen::EmployeeDetailsScreen(qint64 id, QWidget* parent) : QWidget(parent), id_(id)
 {
-    box_ = new LoadBox;
-    auto* page = new SectionPage(QStringLiteral("Employee Details"), {box_});
+    // The cards of the record shown.
+    holder_ = new QWidget;
+    auto* cards = new QVBoxLayout(holder_);
+    cards->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    auto* page = new SectionPage(QStringLiteral("Employee Details"), {sign, holder_});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
-    box_->showLoading();
+
+    const QPointer<EmployeeDetailsScreen> self(this);
+    RecordEditorOptions options;
+    // The record, then its photo when it has one.
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            throw ApiException(kGenericFailure);
+        const qint64 id = self->id_;
+        AdminApi api = apiIn(self->api_);
+        HrApi hr = api.hr();
+        const Json record = co_await hr.employee(id);
+        QByteArray photo;
+        if (member(record, "hasPhoto") == Json(true)) {
+            if (!self)
+                throw ApiException(kGenericFailure);  // closed: the photo is not asked for
+            photo = (co_await hr.employeePhoto(id)).value_or(QByteArray());
+        }
+        if (!self)
+            throw ApiException(kGenericFailure);
+        // Lists the cards cannot read make a failed load, not half a page.
+        rowsOf(record, "qualifications");
+        rowsOf(record, "experiences");
+        co_return [self, record, photo] {
+            if (!self)
+                return;
+            self->record_ = record;
+            self->photo_ = photo;
+            for (QWidget* before : self->holder_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                before->deleteLater();
+            self->holder_->layout()->addWidget(self->content());
+        };
+    };
+    editor_ = new RecordEditor(this, holder_, sign, std::move(options));
 }
 
 void EmployeeDetailsScreen::showEvent(QShowEvent* event)
@@ -132,8 +173,8 @@ void EmployeeDetailsScreen::showEvent(QShowEvent* event)
     if (!api)
         return;
     started_ = true;
-    api_ = *api;
-    runDetached(load());
+    *api_ = *api;
+    runDetached(editor_->load());
 }
 
 void EmployeeDetailsScreen::go(const QString& location)
@@ -142,40 +183,7 @@ void EmployeeDetailsScreen::go(const QString& location)
         router->go(location);
 }
 
-QCoro::Task<void> EmployeeDetailsScreen::load()
-{
-    Alive<EmployeeDetailsScreen> self(this);
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
-    const qint64 id = id_;
-    std::optional<Json> record;
-    std::optional<QByteArray> photo;
-    std::optional<QString> failure;
-    try {
-        record = co_await hr.employee(id);
-        if (!self)
-            co_return;  // closed: the photo is not asked for
-        if (member(*record, "hasPhoto") == Json(true))
-            photo = co_await hr.employeePhoto(id);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        box_->showError(*failure);
-        co_return;
-    }
-    record_ = std::move(record);
-    photo_ = photo.value_or(QByteArray());
-    try {
-        box_->showContent(content());
-    } catch (const std::exception& e) {
-        box_->showError(failureText(e));
-    }
-}
+LoadSign* EmployeeDetailsScreen::loadSign() const { return editor_->sign(); }
 
 QWidget* EmployeeDetailsScreen::content()
 {

@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -20,7 +21,8 @@
 
 namespace zorvane {
 
-class LoadBox;
+class LoadSign;
+class RecordEditor;
 
 class EmployeeDetailsScreen : public QWidget {
     Q_OBJECT
@@ -29,7 +31,8 @@ public:
 
     qint64 employeeId() const { return id_; }
     const std::optional<Json>& record() const { return record_; }
-    LoadBox* loadBox() const { return box_; }
+    // Stands in the cards' place until the record has come; what failed, with "Try again".
+    LoadSign* loadSign() const;
     QWidget* profileCard() const { return profile_; }
     PictureView* photoView() const { return photoView_; }
     QTabWidget* tabs() const { return tabs_; }
@@ -41,18 +44,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
     QWidget* content();
     QWidget* profileTab();
     QWidget* otherTab();
     void go(const QString& location);
 
     qint64 id_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<Json> record_;
     QByteArray photo_;
-    LoadBox* box_;
+    QWidget* holder_;
+    RecordEditor* editor_;
     QPointer<QWidget> profile_;
     QPointer<PictureView> photoView_;
     QPointer<QTabWidget> tabs_;

@@ -6,7 +6,6 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/file_dialogs.h"

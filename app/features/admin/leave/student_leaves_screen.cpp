@@ -250,24 +250,18 @@ TableCell StudentLeavesScreen::decisionCell(const Json& row)
 
 QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
 {
-    if (deciding_.contains(id))
+    if (list_->isActing(id))
         co_return;
     const QString comment = this->comment(id);
     const SharedApi api = api_;
-    Alive<StudentLeavesScreen> self(this);
     const ServerAction action = [api, id, approve, comment]() -> QCoro::Task<void> {
         AdminApi local = apiIn(api);
         co_await local.attendance().decideLeave(id, approve, comment);
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
                          + QLatin1Char('.');
-    const auto busy = busyFor(this, &StudentLeavesScreen::deciding_, id);
-    GuardOptions options;
-    options.done = done;
-    // Held on a lost answer until the applications have been read again (the default recheck).
-    const bool decided = co_await guarded(this, busy, action, options);
-    if (decided && self)
-        co_await list_->reload();
+    // Held on a lost answer until the applications have been read again.
+    co_await actOnRow(this, list_, id, action, done);
 }
 
 }  // namespace zorvane

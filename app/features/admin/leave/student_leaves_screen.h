@@ -61,7 +61,6 @@ private:
     // The comment typed for each application, and the one the school holds.
     std::map<qint64, QString> comments_;
     std::map<qint64, QString> stored_;
-    QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
 
     QList<QPushButton*> chips_;
     QWidget* listHolder_;

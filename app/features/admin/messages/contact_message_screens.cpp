@@ -31,12 +31,13 @@ constexpr int kContactHeaderGap = 8;
 
 QString contactText(const Json& row, const char* key) { return asText(member(row, key)); }
 
-// The ids of the ticked rows by the row id rule, in ticking order.
-QList<qint64> contactIdsOf(const JsonRows& rows, const RowSelection& selection)
+// The ids of the ticked rows of `list`, in ticking order.
+QList<qint64> tickedIds(const std::shared_ptr<RecordListHandle>& list)
 {
     QList<qint64> ids;
-    for (int index : selection.order())
-        ids.append(asInt(member(rows.at(std::size_t(index)), "id")));
+    if (RecordList* shown = list->grid())
+        for (const Json& row : shown->ticked())
+            ids.append(asInt(member(row, "id")));
     return ids;
 }
 
@@ -101,30 +102,35 @@ SendStaffMessageScreen::SendStaffMessageScreen(QWidget* parent) : QWidget(parent
     bodyColumn->setSpacing(0);
     campus_ = new CampusDrop(std::nullopt, CampusDrop::kWidth);
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
-        campusId_ = id;
-        runDetached(load());
+        *asked_ = id;
+        if (started_)
+            showList();
     });
     bodyColumn->addWidget(campus_, 0, Qt::AlignLeft);
     bodyColumn->addSpacing(kContactGap);
-    table_ = new GridTable({QStringLiteral("Code"), QStringLiteral("Title"), QStringLiteral("Name"),
-                            QStringLiteral("Father Name"), QStringLiteral("Mobile")},
-                           QStringLiteral("Loading..."));
-    bodyColumn->addWidget(table_);
+    // The list needs the shell's API for its first load: it joins once the screen is shown.
+    listHolder_ = new QWidget;
+    (new QVBoxLayout(listHolder_))->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(listHolder_);
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
     bodyColumn->addWidget(messageBoxHolder(message_));
     send_ = new SpinnerButton(QStringLiteral("Sent Message"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Staff List"), body, send_));
-    showRows();
 
-    const QPointer<SendStaffMessageScreen> self(this);
+    const std::shared_ptr<RecordListHandle> list = list_;
     sending_ = messageSender(this, send_, contactSend(
-        [self] { return self && self->rows_ ? contactIdsOf(*self->rows_, self->selection_) : QList<qint64>{}; },
+        [list] { return tickedIds(list); },
         message_, QStringLiteral("employeeIds"), QStringLiteral("Please select at least one employee before continue"),
         [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
             co_return co_await api.messageMenu().sendStaff(ids, message);
         }));
+}
+
+GridTable* SendStaffMessageScreen::table() const
+{
+    return list() ? list()->table() : nullptr;
 }
 
 void SendStaffMessageScreen::showEvent(QShowEvent* event)
@@ -133,64 +139,37 @@ void SendStaffMessageScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!apiOf(this))
         return;
-    api_ = *shellApi;
-    campusId_ = firstCampus(this);
-    campus_->setValue(campusId_);
-    runDetached(load());
+    *asked_ = firstCampus(this);
+    campus_->setValue(*asked_);
+    if (*asked_)
+        showList();
 }
 
-void SendStaffMessageScreen::showRows()
+void SendStaffMessageScreen::showList()
 {
-    table_->setEmptyText(rows_ ? QStringLiteral("No staff found.") : QStringLiteral("Loading..."));
-    std::vector<GridTable::Row> lines;
-    for (const Json& row : rows_.value_or(JsonRows{}))
-        lines.push_back({contactText(row, "employeeCode"), contactText(row, "title"), contactText(row, "employeeName"),
-                         contactText(row, "fatherName"), contactText(row, "mobileNumber")});
-    table_->setRows(std::move(lines));
-    const QPointer<SendStaffMessageScreen> self(this);
-    table_->setSelection(
-        selection_.asSet(),
-        [self](int index, bool on) {
-            if (!self)
-                return;
-            self->selection_.toggle(index, on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        },
-        [self](bool on) {
-            if (!self)
-                return;
-            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->table_->setSelectedRows(self->selection_.asSet());
+    const SharedApi api = api_;
+    const auto asked = asked_;
+    showOwnListFor(this, api_, listHolder_, list_, [api, asked] {
+        RecordList::Options options;
+        options.headers = {QStringLiteral("Code"), QStringLiteral("Title"), QStringLiteral("Name"),
+                           QStringLiteral("Father Name"), QStringLiteral("Mobile")};
+        options.emptyText = QStringLiteral("No staff found.");
+        options.ticks = true;
+        // Choosing a campus is no search: nothing is said about what it found.
+        options.foundText = [](std::int64_t) { return QString(); };
+        options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            const qint64 campusId = asked->value_or(0);
+            co_return co_await local.messageMenu().messageStaffRows(campusId);
         });
-}
-
-QCoro::Task<void> SendStaffMessageScreen::load()
-{
-    if (!api_ || !campusId_)
-        co_return;
-    const qint64 campusId = *campusId_;
-    const auto ticket = serial_.next();
-    const QPointer<SendStaffMessageScreen> self(this);
-    AdminApi api = *api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await api.messageMenu().messageStaffRows(campusId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        showSnack(this, *failure, true);
-        co_return;
-    }
-    rows_ = std::move(rows);
-    selection_.clear();
-    showRows();
+        options.rowBuilder = [](const Json& row, int) -> std::vector<TableCell> {
+            return {contactText(row, "employeeCode"), contactText(row, "title"), contactText(row, "employeeName"),
+                    contactText(row, "fatherName"), contactText(row, "mobileNumber")};
+        };
+        return options;
+    }, QStringLiteral("staffList"));
 }
 
 // ---- Public contacts -----------------------------------------------------------------------------
@@ -221,10 +200,7 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
         grid->addWidget(new FieldBox(cell.width, field));
         fields_.append({cell.key, field});
     }
-    search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] {
-        sayCount_ = true;
-        runDetached(search());
-    });
+    search_ = new SpinnerButton(QStringLiteral("Search"), QStringLiteral("search"), [this] { search(); });
     setButtonKind(search_, ButtonKind::Outlined);
     add_ = new SpinnerButton(QStringLiteral("Add"), QStringLiteral("add"), [this] { runDetached(add()); });
     setButtonKind(add_, ButtonKind::Filled);
@@ -241,26 +217,20 @@ SendPublicMessageScreen::SendPublicMessageScreen(QWidget* parent) : QWidget(pare
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    table_ = new GridTable({QStringLiteral("Name"), QStringLiteral("Mobile"), QStringLiteral("Address"), QStringLiteral("Group"),
-                            QStringLiteral("Remarks"), QStringLiteral("action")},
-                           QStringLiteral("No contact found."));
-    // Until the first list has come the loading sign stands in its place, or what failed with
-    // "Try again": never "No contact found." for a list on its way.
-    listSign_ = new LoadSign([this] { runDetached(search()); });
-    listSign_->hide();
-    bodyColumn->addWidget(listSign_);
-    bodyColumn->addWidget(table_);
+    // The list needs the shell's API for its first load: it joins once the screen is shown.
+    listHolder_ = new QWidget;
+    (new QVBoxLayout(listHolder_))->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addWidget(listHolder_);
     bodyColumn->addSpacing(kContactGap);
     message_ = messageBox();
     bodyColumn->addWidget(messageBoxHolder(message_));
     send_ = new SpinnerButton(QStringLiteral("Send Message"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Sent public Message List"), body, send_));
-    showRows();
 
-    const QPointer<SendPublicMessageScreen> self(this);
+    const std::shared_ptr<RecordListHandle> list = list_;
     sending_ = messageSender(this, send_, contactSend(
-        [self] { return self && self->rows_ ? contactIdsOf(*self->rows_, self->selection_) : QList<qint64>{}; },
+        [list] { return tickedIds(list); },
         message_, QStringLiteral("contactIds"), QStringLiteral("Please select at least one contact before continue"),
         [](AdminApi api, QList<qint64> ids, QString message) -> QCoro::Task<QString> {
             co_return co_await api.messageMenu().sendPublic(ids, message);
@@ -277,36 +247,35 @@ AppTextField* SendPublicMessageScreen::field(const QString& key) const
     return nullptr;
 }
 
+GridTable* SendPublicMessageScreen::table() const
+{
+    return list() ? list()->table() : nullptr;
+}
+
 void SendPublicMessageScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (started_)
         return;
     started_ = true;
-    AdminApi* shellApi = apiOf(this);
-    if (!shellApi)
+    if (!apiOf(this))
         return;
-    api_ = *shellApi;
-    runDetached(search());
-}
-
-void SendPublicMessageScreen::setBusy(bool on)
-{
-    busy_ = on;
-    add_->setEnabled(!on);
-}
-
-void SendPublicMessageScreen::showErrors(const FieldErrors& errors)
-{
-    for (const ContactField& entry : fields_)
-        entry.field->setErrorText(contactFieldError(errors, QLatin1String(entry.key)));
-}
-
-void SendPublicMessageScreen::showRows()
-{
-    std::vector<GridTable::Row> lines;
+    *asked_ = typed();
+    const SharedApi api = api_;
+    const std::shared_ptr<Asked> asked = asked_;
     const QPointer<SendPublicMessageScreen> self(this);
-    for (const Json& row : rows_.value_or(JsonRows{})) {
+    RecordList::Options options;
+    options.controller = list_;
+    options.headers = {QStringLiteral("Name"),  QStringLiteral("Mobile"),  QStringLiteral("Address"),
+                       QStringLiteral("Group"), QStringLiteral("Remarks"), QStringLiteral("action")};
+    options.emptyText = QStringLiteral("No contact found.");
+    options.ticks = true;
+    options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const Asked search = *asked;
+        co_return co_await local.messageMenu().publicContacts(search.group, search.mobileNo, search.name);
+    });
+    options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
         const qint64 id = asInt(member(row, "id"));
         CellAction removeAction{.icon = QStringLiteral("delete"),
                                 .tooltip = QStringLiteral("Remove"),
@@ -316,74 +285,33 @@ void SendPublicMessageScreen::showRows()
                                             runDetached(self->remove(id));
                                     },
                                 .color = ColorRole::Error};
-        lines.push_back({contactText(row, "name"), contactText(row, "mobileNo"), contactText(row, "address"),
-                         contactText(row, "groupType"), contactText(row, "remarks"), TableCell::actionsOf({removeAction})});
-    }
-    table_->setRows(std::move(lines));
-    table_->setSelection(
-        selection_.asSet(),
-        [self](int index, bool on) {
-            if (!self)
-                return;
-            self->selection_.toggle(index, on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        },
-        [self](bool on) {
-            if (!self)
-                return;
-            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        });
+        return {contactText(row, "name"),      contactText(row, "mobileNo"), contactText(row, "address"),
+                contactText(row, "groupType"), contactText(row, "remarks"),  TableCell::actionsOf({removeAction})};
+    };
+    showOwnList(this, api_, listHolder_, std::move(options), QStringLiteral("contactList"));
 }
 
-QCoro::Task<void> SendPublicMessageScreen::search()
+SendPublicMessageScreen::Asked SendPublicMessageScreen::typed() const
+{
+    return Asked{field(QStringLiteral("name"))->text().trimmed(), field(QStringLiteral("mobileNo"))->text().trimmed(),
+                 field(QStringLiteral("group"))->text().trimmed()};
+}
+
+void SendPublicMessageScreen::showErrors(const FieldErrors& errors)
+{
+    for (const ContactField& entry : fields_)
+        entry.field->setErrorText(contactFieldError(errors, QLatin1String(entry.key)));
+}
+
+void SendPublicMessageScreen::search()
 {
     // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
-    if (!api_)
-        co_return;
-    const QString mobileNo = field(QStringLiteral("mobileNo"))->text().trimmed();
-    const QString name = field(QStringLiteral("name"))->text().trimmed();
-    const QString group = field(QStringLiteral("group"))->text().trimmed();
-    const auto ticket = serial_.next();
-    Alive<SendPublicMessageScreen> self(this);
-    if (!rows_) {
-        listSign_->setLoading();
-        listSign_->setVisible(true);
-        table_->hide();
-    }
-    AdminApi api = *api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await api.messageMenu().publicContacts(group, mobileNo, name);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure) {
-        // Over a list already shown the failure is a snack; the list stays.
-        if (rows_)
-            showSnack(this, *failure, true);
-        else
-            listSign_->setFailed(*failure);
-        co_return;
-    }
-    rows_ = std::move(rows);
-    selection_.clear();
-    listSign_->setDone();
-    listSign_->hide();
-    table_->show();
-    showRows();
-    if (sayCount)
-        sayFound(this, std::int64_t(rows_->size()));
+    *asked_ = typed();
+    runDetached(list_->search());
 }
 
 QCoro::Task<void> SendPublicMessageScreen::add()
 {
-    if (!api_ || busy_)
-        co_return;
     showErrors({});
     Json body = Json::object();
     for (const ContactField& entry : fields_)
@@ -391,11 +319,11 @@ QCoro::Task<void> SendPublicMessageScreen::add()
     const QPointer<SendPublicMessageScreen> self(this);
     const auto setBusy = [self](bool on) {
         if (self)
-            self->setBusy(on);
+            self->add_->setBusy(on);
     };
-    const AdminApi api = *api_;
+    const SharedApi api = api_;
     const ServerAction action = [api, body]() -> QCoro::Task<void> {
-        AdminApi local = api;
+        AdminApi local = apiIn(api);
         co_await local.messageMenu().addPublicContact(body);
     };
     GuardOptions options{.done = QStringLiteral("Contact added."), .onFieldErrors = [self](const FieldErrors& errors) {
@@ -407,23 +335,26 @@ QCoro::Task<void> SendPublicMessageScreen::add()
         co_return;
     for (const ContactField& entry : fields_)
         entry.field->setText(QString());
-    co_await search();
+    // Every contact is listed again, the new one among them.
+    *asked_ = typed();
+    co_await list_->reload();
 }
 
 QCoro::Task<void> SendPublicMessageScreen::remove(qint64 id)
 {
-    if (!api_)
-        co_return;
     const QPointer<SendPublicMessageScreen> self(this);
-    const AdminApi api = *api_;
+    const SharedApi api = api_;
     const ServerAction action = [api, id]() -> QCoro::Task<void> {
-        AdminApi local = api;
+        AdminApi local = apiIn(api);
         co_await local.messageMenu().removePublicContact(id);
     };
     const std::optional<QString> done = QStringLiteral("Contact removed.");
     const bool removed = co_await runDelete(this, action, done);
-    if (removed && self)
-        co_await search();
+    if (!removed || !self)
+        co_return;
+    // Listed again by the filter as typed now.
+    *asked_ = typed();
+    co_await list_->reload();
 }
 
 }  // namespace zorvane

@@ -7,15 +7,15 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace zorvane {
-
-class LoadSign;
 
 class AppTextField;
 class CampusDrop;
@@ -28,12 +28,12 @@ class SendStaffMessageScreen : public QWidget {
 public:
     explicit SendStaffMessageScreen(QWidget* parent = nullptr);
 
-    std::optional<qint64> campusId() const { return campusId_; }
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    const RowSelection& selection() const { return selection_; }
+    std::optional<qint64> campusId() const { return *asked_; }
 
     CampusDrop* campusDrop() const { return campus_; }
-    GridTable* table() const { return table_; }
+    // The staff list, with its tick boxes; none before the page is first shown.
+    RecordList* list() const { return list_->grid(); }
+    GridTable* table() const;
     AppTextField* messageField() const { return message_; }
     SpinnerButton* sendButton() const { return send_; }
 
@@ -41,19 +41,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void showRows();
-    // No busy flag and no success snack: a campus change may overlap a send.
-    QCoro::Task<void> load();
+    void showList();
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
-    std::optional<qint64> campusId_;
-    std::optional<JsonRows> rows_;
-    RowSelection selection_;
-    RequestSerial serial_;
+    // The campus chosen; the list reads it for each load.
+    std::shared_ptr<std::optional<qint64>> asked_ = std::make_shared<std::optional<qint64>>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
 
     CampusDrop* campus_;
-    GridTable* table_;
+    QWidget* listHolder_;
     AppTextField* message_;
     SpinnerButton* send_;
     RecordEditor* sending_;
@@ -64,12 +61,11 @@ class SendPublicMessageScreen : public QWidget {
 public:
     explicit SendPublicMessageScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    const RowSelection& selection() const { return selection_; }
-
     // "name", "mobileNo", "address", "group" or "remark": the field of that key.
     AppTextField* field(const QString& key) const;
-    GridTable* table() const { return table_; }
+    // The contacts found, with their tick boxes; none before the page is first shown.
+    RecordList* list() const { return list_->grid(); }
+    GridTable* table() const;
     AppTextField* messageField() const { return message_; }
     SpinnerButton* searchButton() const { return search_; }
     SpinnerButton* addButton() const { return add_; }
@@ -84,26 +80,27 @@ private:
         AppTextField* field;
     };
 
-    void setBusy(bool on);
-    void showRows();
+    // What Search asks the list for: the name, mobile number and group searched.
+    struct Asked {
+        QString name;
+        QString mobileNo;
+        QString group;
+    };
+
     void showErrors(const FieldErrors& errors);
-    // No busy flag and no success snack, like the removal: neither waits for a send.
-    QCoro::Task<void> search();
+    // The search fields as they are now.
+    Asked typed() const;
+    void search();
     QCoro::Task<void> add();
     QCoro::Task<void> remove(qint64 id);
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
-    bool busy_ = false;
-    std::optional<JsonRows> rows_;
-    RowSelection selection_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
+    std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
 
     QList<ContactField> fields_;
-    LoadSign* listSign_;
-    GridTable* table_;
+    QWidget* listHolder_;
     AppTextField* message_;
     SpinnerButton* search_;
     SpinnerButton* add_;

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
@@ -123,6 +124,29 @@ QString eventTimeOf(const Json& value)
     return clockText(two(written->time.hour()) + u':' + two(written->time.minute()));
 }
 
+// The cells of one row of a kind's list.
+std::vector<TableCell> eventCells(EventKind kind, const Json& row)
+{
+    switch (kind) {
+    case EventKind::Attendance:
+        return {eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
+                eventText(row, "attendanceType"), dmyTime(member(row, "attendanceDate")), eventText(row, "mobile")};
+    case EventKind::IssuedFee:
+        return {eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
+                eventText(row, "campusName"), eventText(row, "className"), eventText(row, "sectionName"),
+                dateText(member(row, "forMonth")), amountText(asNum(member(row, "total"))),
+                dateText(member(row, "dueDate"))};
+    case EventKind::ReceivedFee:
+        return {eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "className"),
+                eventText(row, "mobileNo"), eventMonthShort(member(row, "forMonth")),
+                amountText(asNum(member(row, "received"))), dateText(member(row, "entryDate")),
+                eventTimeOf(member(row, "entryDate"))};
+    case EventKind::DateSheet: break;
+    }
+    return {eventText(row, "subjectName"), dateText(member(row, "examDate")), eventText(row, "timeFrom"),
+            eventText(row, "toTime")};
+}
+
 }  // namespace
 
 EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
@@ -158,7 +182,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         });
         grid->addWidget(month_, FormSpan::Normal);
     }
-    search_ = new SearchButton(texts.searchLabel, [this] { runDetached(search()); });
+    search_ = new SearchButton(texts.searchLabel, [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
 
     auto* header = new QWidget;
@@ -178,8 +202,24 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    table_ = new GridTable(texts.headers, texts.hint);
-    bodyColumn->addWidget(table_);
+    RecordList::Options options;
+    options.headers = texts.headers;
+    options.searchable = false;
+    options.paged = false;
+    // Until Search is pressed the list says what to choose.
+    options.waitText = texts.hint;
+    options.emptyText = texts.emptyAnswer;
+    options.ticks = kind != EventKind::DateSheet;
+    options.foundText = [kind](std::int64_t count) {
+        const EventTexts& said = eventTexts(kind);
+        return count == 0 ? said.emptyAnswer : QString::number(count) + said.countWord;
+    };
+    options.loader = loader();
+    options.searchButton = search_;
+    options.rowBuilder = [kind](const Json& row, int) { return eventCells(kind, row); };
+    list_ = new RecordList(std::move(options));
+    list_->setObjectName(QStringLiteral("eventList"));
+    bodyColumn->addWidget(list_);
     if (kind == EventKind::DateSheet) {
         bodyColumn->addSpacing(kEventGap);
         exclude_ = new QCheckBox(QStringLiteral("Don't Send to these students (put registration no. comma(,) seprated)"));
@@ -191,7 +231,6 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
         connect(exclude_, &QCheckBox::toggled, excludeText_, &QWidget::setVisible);
     }
     page->addChild(new SectionCard(texts.listTitle, body, header));
-    showRows();
 
     const QPointer<EventMessageScreen> self(this);
     MessageSendOptions sending;
@@ -204,7 +243,7 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
                 return {{QStringLiteral("criteria"), *missing}};
             return {};
         }
-        if (self->selection_.isEmpty() || !self->rows_ || !self->viewed_)
+        if (self->list_->tickedRows().isEmpty() || !self->viewed_)
             return {{QStringLiteral("regNos"), eventTexts(self->kind_).noneTicked}};
         return {};
     };
@@ -225,6 +264,35 @@ EventMessageScreen::EventMessageScreen(EventKind kind, QWidget* parent)
     // The school writes event messages itself: the check counts today's.
     sending.typedMessage = false;
     sending_ = messageSender(this, send_, std::move(sending));
+    // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
+    connect(list_, &RecordList::rowsShown, this, [this] {
+        viewed_ = *asked_;
+        sending_->startAgain();
+    });
+}
+
+GridTable* EventMessageScreen::table() const { return list_->table(); }
+
+RecordList::Loader EventMessageScreen::loader() const
+{
+    const SharedApi api = api_;
+    const std::shared_ptr<Viewed> asked = asked_;
+    const EventKind kind = kind_;
+    return RecordList::wholeList([api, asked, kind]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        MessageMenuApi messages = local.messageMenu();
+        const Viewed viewing = *asked;
+        const qint64 campus = viewing.criteria.campusId.value_or(0);
+        const qint64 classId = viewing.criteria.classId.value_or(0);
+        const qint64 section = viewing.criteria.sectionId.value_or(0);
+        if (kind == EventKind::ReceivedFee)
+            co_return co_await messages.receivedFeeRows(campus, hrMonth(viewing.month));
+        if (kind == EventKind::Attendance)
+            co_return co_await messages.attendanceRows(campus, classId, section);
+        if (kind == EventKind::IssuedFee)
+            co_return co_await messages.issuedFeeRows(campus, classId, hrMonth(viewing.month), section);
+        co_return co_await messages.dateSheetRows(campus, classId, viewing.criteria.examHeldId.value_or(0), section);
+    });
 }
 
 void EventMessageScreen::showEvent(QShowEvent* event)
@@ -236,7 +304,7 @@ void EventMessageScreen::showEvent(QShowEvent* event)
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
+    *api_ = *shellApi;
     if (kind_ == EventKind::ReceivedFee) {
         campusId_ = firstCampus(this);
         campus_->setValue(campusId_);
@@ -248,7 +316,7 @@ void EventMessageScreen::showEvent(QShowEvent* event)
     options.showExam = kind_ == EventKind::DateSheet;
     // The date sheet sends by the criteria chosen: choosing them is not work to lose.
     const QPointer<EventMessageScreen> self(this);
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [self] {
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [self] {
         if (self && self->kind_ == EventKind::DateSheet)
             self->sending_->startAgain();
     }, options);
@@ -268,112 +336,21 @@ std::optional<QString> EventMessageScreen::criteriaMissing() const
     return std::nullopt;
 }
 
-void EventMessageScreen::setBusy(bool on)
+void EventMessageScreen::search()
 {
-    busy_ = on;
-    search_->setBusy(on);
-}
-
-void EventMessageScreen::showRows()
-{
-    const EventTexts& texts = eventTexts(kind_);
-    table_->setEmptyText(rows_ ? texts.emptyAnswer : texts.hint);
-    std::vector<GridTable::Row> lines;
-    for (const Json& row : rows_.value_or(JsonRows{})) {
-        switch (kind_) {
-        case EventKind::Attendance:
-            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
-                             eventText(row, "attendanceType"), dmyTime(member(row, "attendanceDate")),
-                             eventText(row, "mobile")});
-            break;
-        case EventKind::IssuedFee:
-            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "fName"),
-                             eventText(row, "campusName"), eventText(row, "className"), eventText(row, "sectionName"),
-                             dateText(member(row, "forMonth")), amountText(asNum(member(row, "total"))),
-                             dateText(member(row, "dueDate"))});
-            break;
-        case EventKind::ReceivedFee:
-            lines.push_back({eventText(row, "registrationNo"), eventText(row, "studentName"), eventText(row, "className"),
-                             eventText(row, "mobileNo"), eventMonthShort(member(row, "forMonth")),
-                             amountText(asNum(member(row, "received"))), dateText(member(row, "entryDate")),
-                             eventTimeOf(member(row, "entryDate"))});
-            break;
-        case EventKind::DateSheet:
-            lines.push_back({eventText(row, "subjectName"), dateText(member(row, "examDate")),
-                             eventText(row, "timeFrom"), eventText(row, "toTime")});
-            break;
-        }
-    }
-    table_->setRows(std::move(lines));
-    if (kind_ == EventKind::DateSheet)
+    if (!*api_)
         return;
-    const QPointer<EventMessageScreen> self(this);
-    table_->setSelection(
-        selection_.asSet(),
-        [self](int index, bool on) {
-            if (!self)
-                return;
-            self->selection_.toggle(index, on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        },
-        [self](bool on) {
-            if (!self)
-                return;
-            self->selection_.all(int(self->rows_.value_or(JsonRows{}).size()), on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        });
-}
-
-QCoro::Task<void> EventMessageScreen::search()
-{
-    if (!api_)
-        co_return;
     if (const auto missing = criteriaMissing()) {
         showSnack(this, *missing, true);
-        co_return;
+        return;
     }
-    Criteria criteria = criteria_;
+    Viewed asked{criteria_, monthValue_};
     if (kind_ == EventKind::ReceivedFee) {
-        criteria = Criteria{};
-        criteria.campusId = campusId_;
+        asked.criteria = Criteria{};
+        asked.criteria.campusId = campusId_;
     }
-    const QDate month = monthValue_;
-    const EventKind kind = kind_;
-    const auto ticket = serial_.next();
-    const QPointer<EventMessageScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [self, api, criteria, month, kind, ticket]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        MessageMenuApi messages = local.messageMenu();
-        const qint64 campus = *criteria.campusId;
-        const qint64 classId = criteria.classId.value_or(0);
-        const qint64 section = criteria.sectionId.value_or(0);
-        JsonRows rows;
-        if (kind == EventKind::ReceivedFee)
-            rows = co_await messages.receivedFeeRows(campus, hrMonth(month));
-        else if (kind == EventKind::Attendance)
-            rows = co_await messages.attendanceRows(campus, classId, section);
-        else if (kind == EventKind::IssuedFee)
-            rows = co_await messages.issuedFeeRows(campus, classId, hrMonth(month), section);
-        else
-            rows = co_await messages.dateSheetRows(campus, classId, *criteria.examHeldId, section);
-        const std::size_t count = rows.size();
-        if (self && self->serial_.isLatest(ticket)) {
-            self->rows_ = std::move(rows);
-            self->viewed_ = Viewed{campus, month};
-            self->selection_.clear();
-            self->showRows();
-            // Rows just viewed hold nothing to send yet.
-            self->sending_->startAgain();
-        }
-        const EventTexts& texts = eventTexts(kind);
-        co_return count == 0 ? texts.emptyAnswer : QString::number(count) + texts.countWord;
-    };
-    co_await searchGuarded(this, setBusy, action);
+    *asked_ = asked;
+    runDetached(list_->startOver());
 }
 
 Json EventMessageScreen::body() const
@@ -388,19 +365,18 @@ Json EventMessageScreen::body() const
                     {"excludeRegNos", (excluding ? excludeText_->text().trimmed() : QString()).toStdString()}};
     }
     const Viewed viewed = viewed_.value_or(Viewed{});
-    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
+    const qint64 campusId = viewed.criteria.campusId.value_or(0);
+    const JsonRows ticked = list_->ticked();
     if (kind_ == EventKind::Attendance) {
         Json ids = Json::array();
-        for (int index : selection_.order())
-            if (std::size_t(index) < rows.size())
-                ids.push_back(asInt(member(rows.at(std::size_t(index)), "attendanceId")));
-        return Json{{"campusId", viewed.campusId}, {"attendanceIds", ids}};
+        for (const Json& row : ticked)
+            ids.push_back(asInt(member(row, "attendanceId")));
+        return Json{{"campusId", campusId}, {"attendanceIds", ids}};
     }
     Json regNos = Json::array();
-    for (int index : selection_.order())
-        if (std::size_t(index) < rows.size())
-            regNos.push_back(eventText(rows.at(std::size_t(index)), "registrationNo").toStdString());
-    Json body{{"campusId", viewed.campusId}, {"month", hrMonth(viewed.month).toStdString()}};
+    for (const Json& row : ticked)
+        regNos.push_back(eventText(row, "registrationNo").toStdString());
+    Json body{{"campusId", campusId}, {"month", hrMonth(viewed.month).toStdString()}};
     if (kind_ == EventKind::IssuedFee)
         body["includeRemarks"] = remarks_->isChecked();
     body["regNos"] = regNos;

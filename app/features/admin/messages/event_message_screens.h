@@ -10,11 +10,13 @@
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -38,8 +40,8 @@ public:
     explicit EventMessageScreen(EventKind kind, QWidget* parent = nullptr);
 
     EventKind kind() const { return kind_; }
-    const std::optional<JsonRows>& rows() const { return rows_; }
-    const RowSelection& selection() const { return selection_; }
+    // The rows viewed, with tick boxes on all but the date sheet's.
+    RecordList* list() const { return list_; }
 
     CriteriaPicker* picker() const { return picker_; }           // all but received fee
     CampusDrop* campusDrop() const { return campus_; }           // received fee only
@@ -49,7 +51,7 @@ public:
     AppTextField* excludeField() const { return excludeText_; }  // date sheet only
     SearchButton* searchButton() const { return search_; }
     SpinnerButton* sendButton() const { return send_; }
-    GridTable* table() const { return table_; }
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,29 +59,26 @@ protected:
 private:
     // What a load was made for; the send of its rows uses it.
     struct Viewed {
-        qint64 campusId = 0;
+        Criteria criteria;
         QDate month;
     };
 
     std::optional<QString> criteriaMissing() const;
-    void setBusy(bool on);
     // What Send sends: the ticked rows by the criteria they were viewed for; the date sheet by
     // the criteria chosen now.
     Json body() const;
-    void showRows();
-    QCoro::Task<void> search();
+    RecordList::Loader loader() const;
+    void search();
 
     EventKind kind_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
-    bool busy_ = false;
     Criteria criteria_;
     std::optional<qint64> campusId_;  // received fee: its own campus drop-down
     QDate monthValue_;
-    std::optional<JsonRows> rows_;
+    // What the list is asked for; what the rows on screen were viewed for.
+    std::shared_ptr<Viewed> asked_ = std::make_shared<Viewed>();
     std::optional<Viewed> viewed_;
-    RowSelection selection_;
-    RequestSerial serial_;
 
     QVBoxLayout* pickerHolder_ = nullptr;
     CriteriaPicker* picker_ = nullptr;
@@ -90,7 +89,7 @@ private:
     AppTextField* excludeText_ = nullptr;
     SearchButton* search_;
     SpinnerButton* send_;
-    GridTable* table_;
+    RecordList* list_;
     RecordEditor* sending_;
 };
 

@@ -21,39 +21,6 @@
 
 namespace zorvane {
 
-void RowSelection::all(int count, bool value)
-{
-    order_.clear();
-    if (!value)
-        return;
-    for (int i = 0; i < count; ++i)
-        order_.append(i);
-}
-
-void RowSelection::toggle(int index, bool value)
-{
-    order_.removeAll(index);
-    if (value)
-        order_.append(index);
-}
-
-QCoro::Task<bool> searchGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action)
-{
-    const QPointer<QWidget> alive(screen);
-    setBusy(true);
-    QString answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await action();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    setBusy(false);
-    if (alive)
-        showSnack(alive, failure.value_or(answer.isEmpty() ? kMessagesSent : answer), bool(failure));
-    co_return !failure;
-}
-
 RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options)
 {
     const QPointer<QWidget> shown(page);

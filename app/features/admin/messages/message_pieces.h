@@ -1,6 +1,6 @@
 #pragma once
-// What the message screens share: the ticked rows of a table kept in ticking order, the send
-// as a save through a record editor, and the message field.
+// What the message screens share: the send as a save through a record editor, and the
+// message field.
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
@@ -11,7 +11,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-#include <set>
 
 class QPushButton;
 class QWidget;
@@ -21,34 +20,7 @@ namespace zorvane {
 class AppTextField;
 class RecordEditor;
 
-// The ticked rows of one table as row indexes, in the order they were ticked; each once.
-// A send walks them in that order, so recipients go out as the user picked them.
-class RowSelection {
-public:
-    // Empties the set; with `value` adds 0 .. count - 1 in table order.
-    void all(int count, bool value);
-    // Adds the index at the end (once) or takes it out.
-    void toggle(int index, bool value);
-    void clear() { order_.clear(); }
-
-    const QList<int>& order() const { return order_; }
-    bool isEmpty() const { return order_.isEmpty(); }
-    // What the table's check boxes show.
-    std::set<int> asSet() const { return {order_.cbegin(), order_.cend()}; }
-
-private:
-    QList<int> order_;
-};
-
 inline const QString kMessagesSent = QStringLiteral("Messages sent successfully.");
-
-// A send or search that answers the text to show on success.
-using TextAction = std::function<QCoro::Task<QString>()>;
-
-// Runs a search and shows the text it answers (or "Messages sent successfully." when it answers
-// ""), with the busy flag set while it runs; a failure shows the error snack. No snack once
-// `screen` has gone; `setBusy(false)` runs on every path, so it must guard its own target.
-QCoro::Task<bool> searchGuarded(QWidget* screen, std::function<void(bool)> setBusy, TextAction action);
 
 // A send as a save of the page: what it sends, the page's own refusal, and how it goes out.
 struct MessageSendOptions {

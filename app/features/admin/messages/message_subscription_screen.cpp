@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
@@ -86,7 +87,7 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     pickerHolder_ = new QVBoxLayout(pickerBox);
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(pickerBox, FormSpan::Full);
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, search_));
 
     auto* body = new QWidget;
@@ -111,11 +112,38 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     bodyColumn->addSpacing(kSubscriptionLineGap);
     QStringList headers{QStringLiteral("RegistrationNo"), QStringLiteral("StudentName"), QStringLiteral("FName")};
     headers.append(subscriptionColumns());
-    table_ = new GridTable(headers, QStringLiteral("Choose the criteria and press Search."));
-    bodyColumn->addWidget(table_);
+    RecordList::Options listOptions;
+    listOptions.headers = headers;
+    listOptions.searchable = false;
+    listOptions.searchButton = search_;
+    listOptions.paged = false;
+    // Until Search is pressed the list says what to choose.
+    listOptions.waitText = QStringLiteral("Choose the criteria and press Search.");
+    listOptions.emptyText = QStringLiteral("No data found to display");
+    listOptions.foundText = [](std::int64_t count) {
+        return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
+    };
+    const SharedApi api = api_;
+    const std::shared_ptr<Shown> asked = asked_;
+    listOptions.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const Shown reading = *asked;
+        co_return co_await local.messageMenu().subscriptions(reading.campusId, reading.classId, reading.sectionId);
+    });
+    listOptions.rowBuilder = [this](const Json& row, int index) {
+        std::vector<TableCell> line{asText(member(row, "registrationNo")), asText(member(row, "studentName")),
+                                    asText(member(row, "fName"))};
+        for (int k = 0; k < kinds().size(); ++k)
+            line.push_back(tickCell(index, k, row));
+        return line;
+    };
+    list_ = new RecordList(std::move(listOptions));
+    list_->setObjectName(QStringLiteral("subscriptionList"));
+    bodyColumn->addWidget(list_);
     save_ = zorvane::saveButton({});
     page->addChild(new SectionCard(QStringLiteral("Message Subscribtion List"), body, save_));
-    showRows();
+    selectAllLine_->hide();
+    save_->hide();
 
     const QPointer<MessageSubscriptionScreen> self(this);
     RecordEditorOptions options;
@@ -162,7 +190,10 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     };
     saving_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     saving_->setSaveButton(save_);
+    connect(list_, &RecordList::rowsShown, this, &MessageSubscriptionScreen::takeRows);
 }
+
+GridTable* MessageSubscriptionScreen::table() const { return list_->table(); }
 
 QCheckBox* MessageSubscriptionScreen::selectAllBox(const QString& kind) const
 {
@@ -185,19 +216,13 @@ void MessageSubscriptionScreen::showEvent(QShowEvent* event)
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.allSections = true;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
-}
-
-void MessageSubscriptionScreen::setBusy(bool on)
-{
-    busy_ = on;
-    search_->setBusy(on);
 }
 
 void MessageSubscriptionScreen::markChanged(int index)
@@ -226,7 +251,7 @@ void MessageSubscriptionScreen::setKind(int index, const QString& kind, bool on)
     row[kind.toStdString()] = on;
     markChanged(index);
     // Only the tick and the "Select All:" line change.
-    table_->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k));
+    list_->table()->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k, row));
     showSelectAll();
 }
 
@@ -240,17 +265,16 @@ void MessageSubscriptionScreen::setAll(const QString& kind, bool on)
     for (std::size_t i = 0; i < rows_->size(); ++i) {
         (*rows_)[i][kind.toStdString()] = on;
         markChanged(int(i));
-        ticks.push_back(tickCell(int(i), k));
+        ticks.push_back(tickCell(int(i), k, (*rows_)[i]));
     }
     ticked_[k] = on ? int(rows_->size()) : 0;
     // One column of ticks changes; the rest of each row stays as it is.
-    table_->setColumnCells(kSubscriptionFirstKindColumn + k, std::move(ticks));
+    list_->table()->setColumnCells(kSubscriptionFirstKindColumn + k, std::move(ticks));
     showSelectAll();
 }
 
-TableCell MessageSubscriptionScreen::tickCell(int index, int k) const
+TableCell MessageSubscriptionScreen::tickCell(int index, int k, const Json& row) const
 {
-    const Json& row = rows_->at(std::size_t(index));
     const QString kind = kinds().at(k);
     const QString name = subscriptionColumns().at(k) + u' ' + asText(member(row, "registrationNo"));
     const QPointer<MessageSubscriptionScreen> self(const_cast<MessageSubscriptionScreen*>(this));
@@ -270,63 +294,31 @@ void MessageSubscriptionScreen::showSelectAll()
     }
 }
 
-void MessageSubscriptionScreen::showRows()
+void MessageSubscriptionScreen::takeRows()
 {
+    rows_ = list_->rows();
+    shown_ = *asked_;
+    changed_.clear();
+    changedSet_.clear();
     const bool any = rows_ && !rows_->empty();
     selectAllLine_->setVisible(any);
     save_->setVisible(any);
-    table_->setEmptyText(rows_ ? QStringLiteral("No data found to display")
-                               : QStringLiteral("Choose the criteria and press Search."));
-    std::vector<GridTable::Row> lines;
-    const JsonRows& rows = rows_ ? *rows_ : JsonRows{};
-    lines.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Json& row = rows[i];
-        GridTable::Row line{asText(member(row, "registrationNo")), asText(member(row, "studentName")),
-                            asText(member(row, "fName"))};
-        for (int k = 0; k < kinds().size(); ++k)
-            line.push_back(tickCell(int(i), k));
-        lines.push_back(std::move(line));
-    }
-    table_->setRows(std::move(lines));
     countTicks();
     showSelectAll();
+    saving_->startAgain();
 }
 
-QCoro::Task<void> MessageSubscriptionScreen::search()
+void MessageSubscriptionScreen::search()
 {
-    if (!api_)
-        co_return;
+    if (!*api_)
+        return;
     if (!criteria_.campusId) {
         showSnack(this, QStringLiteral("Please select a campus."), true);
-        co_return;
+        return;
     }
-    const qint64 campusId = *criteria_.campusId;
-    const qint64 classId = criteria_.classId.value_or(0);
     // "All Sections" is a negative id; the server reads 0 as every section.
-    const qint64 sectionId = std::max<qint64>(0, criteria_.sectionId.value_or(0));
-    const auto ticket = serial_.next();
-    const QPointer<MessageSubscriptionScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [self, api, campusId, classId, sectionId, ticket]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        JsonRows rows = co_await local.messageMenu().subscriptions(campusId, classId, sectionId);
-        const std::size_t count = rows.size();
-        if (self && self->serial_.isLatest(ticket)) {
-            self->rows_ = std::move(rows);
-            self->shown_ = Shown{campusId, classId, sectionId};
-            self->changed_.clear();
-            self->changedSet_.clear();
-            self->showRows();
-            self->saving_->startAgain();
-        }
-        co_return count == 0 ? QStringLiteral("No data found to display") : QString::number(count) + QStringLiteral(" students.");
-    };
-    co_await searchGuarded(this, setBusy, action);
+    *asked_ = Shown{*criteria_.campusId, criteria_.classId.value_or(0), std::max<qint64>(0, criteria_.sectionId.value_or(0))};
+    runDetached(list_->startOver());
 }
 
 Json MessageSubscriptionScreen::body() const

@@ -7,12 +7,14 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QList>
 #include <QSet>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -46,29 +48,30 @@ public:
     QCheckBox* selectAllBox(const QString& kind) const;
     // The table column of a kind's ticks.
     static int kindColumn(const QString& kind);
-    GridTable* table() const { return table_; }
+    // The students of the class searched, each kind a tick.
+    RecordList* list() const { return list_; }
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setBusy(bool on);
     void markChanged(int index);
     void countTicks();
     void setKind(int index, const QString& kind, bool on);
     void setAll(const QString& kind, bool on);
     void showSelectAll();
-    void showRows();
-    TableCell tickCell(int index, int kind) const;
-    QCoro::Task<void> search();
+    // New rows from the list: they hold no change yet.
+    void takeRows();
+    TableCell tickCell(int index, int kind, const Json& row) const;
+    void search();
     // What Save sends: the rows changed since the last load or save.
     Json body() const;
     // Takes the rows a save sent off the changed ones, unless changed again since.
     void savedAway(const Json& sent);
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
-    bool busy_ = false;
     Criteria criteria_;
     // The campus, class and section of the rows shown.
     struct Shown {
@@ -76,12 +79,14 @@ private:
         qint64 classId = 0;
         qint64 sectionId = 0;
     };
+    // What the list is asked for; what the rows on screen were read for.
+    std::shared_ptr<Shown> asked_ = std::make_shared<Shown>();
     std::optional<Shown> shown_;
+    // The rows on screen with the user's ticks.
     std::optional<JsonRows> rows_;
     QList<int> changed_;
     QSet<int> changedSet_;  // the same rows, to look up
     QList<int> ticked_;     // per kind, how many rows have it on
-    RequestSerial serial_;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
@@ -89,7 +94,7 @@ private:
     QPushButton* save_;
     QWidget* selectAllLine_;
     QList<QCheckBox*> selectAll_;
-    GridTable* table_;
+    RecordList* list_;
     RecordEditor* saving_;
 };
 

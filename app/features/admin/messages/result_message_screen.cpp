@@ -41,6 +41,34 @@ const Json& resultList(const Json& reply, const char* key)
     return value;
 }
 
+// The result table as list rows: each row's cells under "cells" (a short row filled to every
+// column), with the table's columns under "columns".
+JsonRows resultRows(const Json& reply)
+{
+    Json columns = Json::array();
+    for (const Json& title : resultList(reply, "columns"))
+        columns.push_back(asText(title).toStdString());
+    JsonRows rows;
+    for (const Json& row : resultList(reply, "rows")) {
+        if (!row.is_array())
+            throw TypeError("result table: a row is not a list");
+        Json cells = Json::array();
+        for (const Json& cell : row)
+            cells.push_back(asText(cell).toStdString());
+        while (cells.size() < columns.size())
+            cells.push_back("");
+        rows.push_back(Json{{"cells", cells}, {"columns", columns}});
+    }
+    return rows;
+}
+
+// The registration number of a result row: its first cell.
+QString resultRegNo(const Json& row)
+{
+    const Json& cells = member(row, "cells");
+    return cells.is_array() && !cells.empty() ? asText(cells.front()) : QString();
+}
+
 }  // namespace
 
 SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
@@ -60,15 +88,48 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     grid->addWidget(pickerBox, FormSpan::Full);
     position_ = new QCheckBox(QStringLiteral("Include and Send Position"));
     grid->addWidget(position_, FormSpan::Normal);
-    view_ = new SearchButton(QStringLiteral("View"), [this] { runDetached(view()); });
+    view_ = new SearchButton(QStringLiteral("View"), [this] { view(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, view_));
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
     bodyColumn->setSpacing(0);
-    table_ = new GridTable({}, kResultHint);
-    bodyColumn->addWidget(table_);
+    RecordList::Options options;
+    options.searchable = false;
+    options.paged = false;
+    // Until View is pressed the list says what to choose.
+    options.waitText = kResultHint;
+    options.emptyText = kNoResult;
+    options.ticks = true;
+    options.searchButton = view_;
+    options.foundText = [](std::int64_t count) {
+        return count == 0 ? kNoResult : QString::number(count) + QStringLiteral(" results.");
+    };
+    options.headersOf = [](const JsonRows& rows) {
+        QStringList headers;
+        if (!rows.empty())
+            for (const Json& title : member(rows.front(), "columns"))
+                headers.append(asText(title));
+        return headers;
+    };
+    options.rowBuilder = [](const Json& row, int) {
+        std::vector<TableCell> cells;
+        for (const Json& cell : member(row, "cells"))
+            cells.push_back(asText(cell));
+        return cells;
+    };
+    const SharedApi api = api_;
+    const std::shared_ptr<Viewed> asked = asked_;
+    options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
+        AdminApi local = apiIn(api);
+        const Viewed viewing = *asked;
+        co_return resultRows(co_await local.messageMenu().resultTable(viewing.campusId, viewing.classId, viewing.examHeldId,
+                                                                      viewing.sectionId, viewing.position));
+    });
+    list_ = new RecordList(std::move(options));
+    list_->setObjectName(QStringLiteral("resultList"));
+    bodyColumn->addWidget(list_);
     extras_ = new QWidget;
     auto* extrasColumn = new QVBoxLayout(extras_);
     extrasColumn->setContentsMargins(0, 0, 0, 0);
@@ -83,13 +144,14 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     send_ = new SpinnerButton(QStringLiteral("Send Result"), QStringLiteral("send_outlined"));
     setButtonKind(send_, ButtonKind::Filled);
     page->addChild(new SectionCard(QStringLiteral("Send Result"), body, send_));
-    showRows();
+    send_->hide();
+    extras_->hide();
 
     const QPointer<SendResultScreen> self(this);
     MessageSendOptions sending;
     sending.body = [self] { return self ? self->body() : Json::object(); };
     sending.check = [self]() -> FieldErrors {
-        if (!self || self->selection_.isEmpty() || !self->rows_ || !self->viewed_)
+        if (!self || self->list_->tickedRows().isEmpty() || !self->viewed_)
             return {{QStringLiteral("regNos"), QStringLiteral("Please select at least one student before continue")}};
         return {};
     };
@@ -99,7 +161,17 @@ SendResultScreen::SendResultScreen(QWidget* parent) : QWidget(parent)
     // The school writes the result messages itself: the check counts today's.
     sending.typedMessage = false;
     sending_ = messageSender(this, send_, std::move(sending));
+    // Rows just viewed hold nothing to send yet; a send names what they were viewed for.
+    connect(list_, &RecordList::rowsShown, this, [this] {
+        viewed_ = *asked_;
+        const bool any = list_->rows() && !list_->rows()->empty();
+        send_->setVisible(any);
+        extras_->setVisible(any);
+        sending_->startAgain();
+    });
 }
+
+GridTable* SendResultScreen::table() const { return list_->table(); }
 
 void SendResultScreen::showEvent(QShowEvent* event)
 {
@@ -110,30 +182,20 @@ void SendResultScreen::showEvent(QShowEvent* event)
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showExam = true;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
-}
-
-void SendResultScreen::setBusy(bool on)
-{
-    busy_ = on;
-    view_->setBusy(on);
 }
 
 Json SendResultScreen::body() const
 {
     Json regNos = Json::array();
-    for (int index : selection_.order()) {
-        if (!rows_ || index >= rows_->size())
-            continue;
-        const QStringList& row = rows_->at(index);
-        regNos.push_back((row.isEmpty() ? QString() : row.first()).toStdString());
-    }
+    for (const Json& row : list_->ticked())
+        regNos.push_back(resultRegNo(row).toStdString());
     return Json{{"campusId", viewed_ ? viewed_->campusId : 0},
                 {"examHeldId", viewed_ ? viewed_->examHeldId : 0},
                 {"regNos", regNos},
@@ -142,89 +204,19 @@ Json SendResultScreen::body() const
                 {"save", save_->isChecked()}};
 }
 
-void SendResultScreen::showRows()
+void SendResultScreen::view()
 {
-    const bool any = rows_ && !rows_->isEmpty();
-    send_->setVisible(any);
-    extras_->setVisible(any);
-    table_->setEmptyText(rows_ ? kNoResult : kResultHint);
-    table_->setHeaders(columns_);
-    std::vector<GridTable::Row> lines;
-    for (const QStringList& row : rows_.value_or(QList<QStringList>{})) {
-        GridTable::Row cells;
-        for (const QString& cell : row)
-            cells.push_back(cell);
-        // A short row still fills every column.
-        for (qsizetype i = row.size(); i < columns_.size(); ++i)
-            cells.push_back(QString());
-        lines.push_back(std::move(cells));
-    }
-    table_->setRows(std::move(lines));
-    const QPointer<SendResultScreen> self(this);
-    table_->setSelection(
-        selection_.asSet(),
-        [self](int index, bool on) {
-            if (!self)
-                return;
-            self->selection_.toggle(index, on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        },
-        [self](bool on) {
-            if (!self)
-                return;
-            self->selection_.all(int(self->rows_.value_or(QList<QStringList>{}).size()), on);
-            self->table_->setSelectedRows(self->selection_.asSet());
-        });
-}
-
-QCoro::Task<void> SendResultScreen::view()
-{
-    if (!api_)
-        co_return;
+    if (!*api_)
+        return;
     if (!criteria_.campusId || !criteria_.classId || !criteria_.sectionId || !criteria_.examHeldId) {
         showSnack(this, QStringLiteral("Please select campus, class, section and exam before continue"), true);
-        co_return;
+        return;
     }
-    const Viewed viewed{*criteria_.campusId, *criteria_.examHeldId};
-    const qint64 classId = *criteria_.classId;
-    const qint64 sectionId = *criteria_.sectionId;
-    const bool position = position_->isChecked();
-    const auto ticket = serial_.next();
-    const QPointer<SendResultScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [self, api, viewed, classId, sectionId, position, ticket]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        const Json reply =
-            co_await local.messageMenu().resultTable(viewed.campusId, classId, viewed.examHeldId, sectionId, position);
-        QStringList columns;
-        for (const Json& title : resultList(reply, "columns"))
-            columns.append(asText(title));
-        QList<QStringList> rows;
-        for (const Json& row : resultList(reply, "rows")) {
-            if (!row.is_array())
-                throw TypeError("result table: a row is not a list");
-            QStringList cells;
-            for (const Json& cell : row)
-                cells.append(asText(cell));
-            rows.append(cells);
-        }
-        const qsizetype count = rows.size();
-        if (self && self->serial_.isLatest(ticket)) {
-            self->columns_ = std::move(columns);
-            self->rows_ = std::move(rows);
-            self->viewed_ = viewed;
-            self->selection_.clear();
-            self->showRows();
-            // Rows just viewed hold nothing to send yet.
-            self->sending_->startAgain();
-        }
-        co_return count == 0 ? kNoResult : QString::number(count) + QStringLiteral(" results.");
-    };
-    co_await searchGuarded(this, setBusy, action);
+    *asked_ = Viewed{*criteria_.campusId, *criteria_.classId, *criteria_.sectionId, *criteria_.examHeldId,
+                     position_->isChecked()};
+    send_->hide();
+    extras_->hide();
+    runDetached(list_->startOver());
 }
 
 }  // namespace zorvane

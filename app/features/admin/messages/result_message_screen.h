@@ -10,12 +10,14 @@
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/messages/message_pieces.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -34,9 +36,8 @@ class SendResultScreen : public QWidget {
 public:
     explicit SendResultScreen(QWidget* parent = nullptr);
 
-    const QStringList& columns() const { return columns_; }
-    const std::optional<QList<QStringList>>& rows() const { return rows_; }
-    const RowSelection& selection() const { return selection_; }
+    // The results viewed, with their tick boxes; their columns come with them.
+    RecordList* list() const { return list_; }
 
     CriteriaPicker* picker() const { return picker_; }
     QCheckBox* positionBox() const { return position_; }
@@ -46,7 +47,7 @@ public:
     QWidget* sendExtras() const { return extras_; }
     SearchButton* viewButton() const { return view_; }
     SpinnerButton* sendButton() const { return send_; }
-    GridTable* table() const { return table_; }
+    GridTable* table() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,31 +56,29 @@ private:
     // What the shown rows were viewed for; the send of their ticks uses it.
     struct Viewed {
         qint64 campusId = 0;
+        qint64 classId = 0;
+        qint64 sectionId = 0;
         qint64 examHeldId = 0;
+        bool position = false;
     };
 
-    void setBusy(bool on);
     // What Send sends: the ticked students, by the campus and exam held they were viewed for.
     Json body() const;
-    void showRows();
-    QCoro::Task<void> view();
+    void view();
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
-    bool busy_ = false;
     Criteria criteria_;
-    QStringList columns_;
-    std::optional<QList<QStringList>> rows_;
+    // What the list is asked for; what the rows on screen were viewed for.
+    std::shared_ptr<Viewed> asked_ = std::make_shared<Viewed>();
     std::optional<Viewed> viewed_;
-    RowSelection selection_;
-    RequestSerial serial_;
 
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     QCheckBox* position_;
     SearchButton* view_;
     SpinnerButton* send_;
-    GridTable* table_;
+    RecordList* list_;
     QWidget* extras_;
     AppTextField* remark_;
     QCheckBox* save_;

@@ -6,6 +6,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
@@ -73,12 +74,41 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     pickerHolder_ = new QVBoxLayout(pickerBox_);
     pickerHolder_->setContentsMargins(0, 0, 0, 0);
     searchColumn->addWidget(pickerBox_);
-    search_ = new SearchButton(QStringLiteral("Search"), [this] { runDetached(search()); });
+    search_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Search and Select Student"), searchBody, search_));
 
-    foundTable_ = new GridTable({QStringLiteral("Action"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Mobile")},
-                                QStringLiteral("Search to find students."));
-    page->addChild(new SectionCard(QStringLiteral("Students"), foundTable_));
+    RecordList::Options options;
+    options.headers = {QStringLiteral("Action"), QStringLiteral("Reg No"), QStringLiteral("Name"), QStringLiteral("Mobile")};
+    options.searchable = false;
+    options.searchButton = search_;
+    options.paged = false;
+    // Before a search and after one that found nobody, the list says how to find students.
+    options.waitText = QStringLiteral("Search to find students.");
+    options.emptyText = *options.waitText;
+    options.foundText = [](std::int64_t count) { return QString::number(count) + QStringLiteral(" students found."); };
+    const SharedApi api = api_;
+    const std::shared_ptr<Asked> asked = asked_;
+    options.loader = [api, asked](QString, int, int) -> QCoro::Task<Json> {
+        AdminApi local = apiIn(api);
+        const Asked search = *asked;
+        co_return co_await local.messageMenu().messageStudents(search.campusId, search.classId, search.mobile, search.regNo);
+    };
+    const QPointer<SendByStudentScreen> screen(this);
+    options.rowBuilder = [screen](const Json& row, int) -> std::vector<TableCell> {
+        CellAction addAction{.icon = QStringLiteral("add_circle_outline"),
+                             .tooltip = QStringLiteral("Add"),
+                             .onTriggered =
+                                 [screen, row] {
+                                     if (screen)
+                                         screen->add(row);
+                                 },
+                             .color = ColorRole::Primary};
+        return {TableCell::actionsOf({addAction}), byStudentRegNo(row), asText(member(row, "studentName")),
+                asText(member(row, "mobileno"))};
+    };
+    found_ = new RecordList(std::move(options));
+    found_->setObjectName(QStringLiteral("foundList"));
+    page->addChild(new SectionCard(QStringLiteral("Students"), found_));
 
     auto* sendBody = new QWidget;
     auto* sendColumn = new QVBoxLayout(sendBody);
@@ -139,9 +169,10 @@ SendByStudentScreen::SendByStudentScreen(QWidget* parent) : QWidget(parent)
     sending_ = messageSender(this, send_, std::move(sending));
 
     setMode(mode_);
-    showFound();
     showSendList();
 }
+
+GridTable* SendByStudentScreen::foundTable() const { return found_->table(); }
 
 QRadioButton* SendByStudentScreen::modeButton(const QString& mode) const
 {
@@ -161,10 +192,10 @@ void SendByStudentScreen::showEvent(QShowEvent* event)
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
-    api_ = *shellApi;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     pickerHolder_->addWidget(picker_);
 }
 
@@ -174,30 +205,6 @@ void SendByStudentScreen::setMode(const QString& mode)
     mobile_->setVisible(mode == QLatin1String("mobile"));
     regNo_->setVisible(mode == QLatin1String("regno"));
     pickerBox_->setVisible(mode == QLatin1String("class"));
-}
-
-void SendByStudentScreen::setBusy(bool on)
-{
-    busy_ = on;
-    search_->setBusy(on);
-}
-
-void SendByStudentScreen::showFound()
-{
-    std::vector<GridTable::Row> rows;
-    for (std::size_t i = 0; i < found_.size(); ++i) {
-        const Json& row = found_[i];
-        CellAction addAction{.icon = QStringLiteral("add_circle_outline"),
-                             .tooltip = QStringLiteral("Add"),
-                             .onTriggered = [this, i] {
-                                 if (i < found_.size())
-                                     add(found_[i]);
-                             },
-                             .color = ColorRole::Primary};
-        rows.push_back({TableCell::actionsOf({addAction}), byStudentRegNo(row), asText(member(row, "studentName")),
-                        asText(member(row, "mobileno"))});
-    }
-    foundTable_->setRows(std::move(rows));
 }
 
 void SendByStudentScreen::showSendList()
@@ -235,31 +242,14 @@ void SendByStudentScreen::removeAt(int index)
     showSendList();
 }
 
-QCoro::Task<void> SendByStudentScreen::search()
+void SendByStudentScreen::search()
 {
-    if (!api_)
-        co_return;
-    const qint64 campusId = criteria_.campusId.value_or(0);
-    const qint64 classId = mode_ == QLatin1String("class") ? criteria_.classId.value_or(0) : 0;
-    const QString regNo = mode_ == QLatin1String("regno") ? regNo_->text().trimmed() : QString();
-    const QString mobile = mode_ == QLatin1String("mobile") ? mobile_->text().trimmed() : QString();
-    const auto ticket = serial_.next();
-    const QPointer<SendByStudentScreen> self(this);
-    const auto setBusy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
-    const AdminApi api = *api_;
-    const TextAction action = [self, api, campusId, classId, mobile, regNo, ticket]() -> QCoro::Task<QString> {
-        AdminApi local = api;
-        const Json reply = co_await local.messageMenu().messageStudents(campusId, classId, mobile, regNo);
-        if (self && self->serial_.isLatest(ticket)) {
-            self->found_ = rowsOf(reply);
-            self->showFound();
-        }
-        co_return QString::number(asInt(member(reply, "total"))) + QStringLiteral(" students found.");
-    };
-    co_await searchGuarded(this, setBusy, action);
+    if (!*api_)
+        return;
+    *asked_ = Asked{criteria_.campusId.value_or(0), mode_ == QLatin1String("class") ? criteria_.classId.value_or(0) : 0,
+                    mode_ == QLatin1String("mobile") ? mobile_->text().trimmed() : QString(),
+                    mode_ == QLatin1String("regno") ? regNo_->text().trimmed() : QString()};
+    runDetached(found_->startOver());
 }
 
 }  // namespace zorvane

@@ -7,10 +7,12 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -32,7 +34,6 @@ public:
 
     // "mobile", "regno" or "class".
     const QString& mode() const { return mode_; }
-    const JsonRows& found() const { return found_; }
     const JsonRows& sendList() const { return sendList_; }
 
     QRadioButton* modeButton(const QString& mode) const;
@@ -43,29 +44,35 @@ public:
     QCheckBox* rtlBox() const { return rtl_; }
     SearchButton* searchButton() const { return search_; }
     SpinnerButton* sendButton() const { return send_; }
-    GridTable* foundTable() const { return foundTable_; }
+    // The students found, each with its Add.
+    RecordList* foundList() const { return found_; }
+    GridTable* foundTable() const;
     GridTable* sendTable() const { return sendTable_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // What Search asks for: by class, registration number or mobile number.
+    struct Asked {
+        qint64 campusId = 0;
+        qint64 classId = 0;
+        QString mobile;
+        QString regNo;
+    };
+
     void setMode(const QString& mode);
-    void setBusy(bool on);
     void add(const Json& row);
     void removeAt(int index);
-    void showFound();
     void showSendList();
-    QCoro::Task<void> search();
+    void search();
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     QString mode_ = QStringLiteral("class");
-    bool busy_ = false;
     Criteria criteria_;
-    JsonRows found_;
+    std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();
     JsonRows sendList_;
-    RequestSerial serial_;
 
     QRadioButton* byMobile_;
     QRadioButton* byRegNo_;
@@ -76,7 +83,7 @@ private:
     QVBoxLayout* pickerHolder_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* search_;
-    GridTable* foundTable_;
+    RecordList* found_;
     GridTable* sendTable_;
     AppTextField* message_;
     QCheckBox* rtl_;

@@ -7,7 +7,6 @@
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
@@ -18,6 +17,9 @@
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -56,9 +58,7 @@ QString packageAmountKey(int index)
 // ---- Register -------------------------------------------------------------------------------------
 
 SalaryPackageRegisterScreen::SalaryPackageRegisterScreen(QWidget* parent)
-    : QWidget(parent), name_(new TextController({}, this)),
-      list_(payrollList({QStringLiteral("Package"), QStringLiteral("Active"), QStringLiteral("Amount"),
-                         QStringLiteral("Actions")}))
+    : QWidget(parent), name_(new TextController({}, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,11 +77,16 @@ SalaryPackageRegisterScreen::SalaryPackageRegisterScreen(QWidget* parent)
     grid->addWidget(nameBox);
     grid->addWidget(activeBox);
     auto* search = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(load());
+        *asked_ = Asked{active_, name_->text().trimmed()};
+        if (RecordList* shown = list_->grid())
+            runDetached(shown->startOver());
     });
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
     page->addChild(new SectionCard(QStringLiteral("Salary Package Search"), criteria, search));
-    page->addChild(new SectionCard(QStringLiteral("Salary Package List"), list_.box));
+    page->addChild(new SectionCard(QStringLiteral("Salary Package List"), listHolder_));
 }
 
 QString SalaryPackageRegisterScreen::editLocation(qint64 id)
@@ -96,58 +101,52 @@ void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
-}
-
-void SalaryPackageRegisterScreen::showList()
-{
-    showPayrollList(list_, rows_.has_value(), loadError_);
-    if (!rows_)
-        return;
+        *api_ = *shellApi;
     const QPointer<SalaryPackageRegisterScreen> self(this);
-    std::vector<GridTable::Row> rows;
-    for (const Json& row : *rows_) {
-        const QString location = editLocation(asInt(member(row, "id")));
-        TableCell action = TableCell::editDelete(
-            self,
-            [self, location] {
-                if (Router* router = Router::of(self))
-                    router->go(location);
-            },
-            [self, row] { runDetached(self->remove(row)); });
-        const bool active = flagOf(row, "isActive");
-        rows.push_back({asText(member(row, "name")), TableCell::control([active] { return tick(active); }),
-                        amountText(asNum(member(row, "amount"))), action});
-    }
-    list_.table->setRows(std::move(rows));
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.paged = false;
+    options.headers = {QStringLiteral("Package"), QStringLiteral("Active"), QStringLiteral("Amount"),
+                       QStringLiteral("Actions")};
+    const SharedApi api = api_;
+    const std::shared_ptr<Asked> asked = asked_;
+    options.loader = RecordList::wholeList([api, asked]() -> QCoro::Task<JsonRows> {
+        const Asked now = *asked;
+        AdminApi local = apiIn(api);
+        co_return co_await local.hr().packages(now.active, now.name);
+    });
+    options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
+        return self ? self->rowOf(row) : std::vector<TableCell>{};
+    };
+    auto* shown = new RecordList(std::move(options));
+    shown->setObjectName(QStringLiteral("packages"));
+    listHolder_->layout()->addWidget(shown);
 }
 
-QCoro::Task<void> SalaryPackageRegisterScreen::load()
+std::optional<JsonRows> SalaryPackageRegisterScreen::rows() const
 {
-    const auto ticket = serial_.next();
-    Alive<SalaryPackageRegisterScreen> self(this);
-    loadError_.reset();
-    showList();
-    std::optional<AdminApi> api = api_;
-    const QString active = active_;
-    const QString name = name_->text().trimmed();
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).hr().packages(active, name);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (failure)
-        loadError_ = failure;
-    else
-        rows_ = std::move(rows);
-    showList();
-    if (std::exchange(sayCount_, false) && !failure)
-        sayFound(this, std::int64_t(rows_->size()));
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
+}
+
+std::vector<TableCell> SalaryPackageRegisterScreen::rowOf(const Json& row)
+{
+    const QPointer<SalaryPackageRegisterScreen> self(this);
+    const QString location = editLocation(asInt(member(row, "id")));
+    TableCell action = TableCell::editDelete(
+        self,
+        [self, location] {
+            if (Router* router = Router::of(self))
+                router->go(location);
+        },
+        [self, row] {
+            if (self)
+                runDetached(self->remove(row));
+        });
+    const bool active = flagOf(row, "isActive");
+    return {asText(member(row, "name")), TableCell::control([active] { return tick(active); }),
+            amountText(asNum(member(row, "amount"))), action};
 }
 
 QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
@@ -159,15 +158,15 @@ QCoro::Task<void> SalaryPackageRegisterScreen::remove(Json row)
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
     const qint64 id = asInt(member(row, "id"));
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().deletePackage(id);
+        AdminApi local = apiIn(api);
+        co_await local.hr().deletePackage(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);
     if (deleted && self)
-        co_await load();
+        co_await list_->reload();
 }
 
 // ---- Lines ------------------------------------------------------------------------------------------
@@ -234,45 +233,6 @@ Json packageBodyOf(const Json& answer)
     return body;
 }
 
-// A package body with each pay head's amount as a field of its own ("payHead.<id>"), so that
-// two users who change different amounts do not stand in each other's way.
-Json flatPackage(const Json& body)
-{
-    Json flat = Json::object();
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        if (it.key() != "payHeads") {
-            flat[it.key()] = it.value();
-            continue;
-        }
-        if (it.value().is_array())
-            for (const Json& line : it.value())
-                flat["payHead." + std::to_string(asInt(member(line, "payHeadId")))] = member(line, "amount");
-    }
-    return flat;
-}
-
-// `mine` with the merged values of `flat` put back, in its own order.
-Json unflatPackage(const Json& mine, const Json& flat)
-{
-    Json body = Json::object();
-    for (auto it = mine.begin(); it != mine.end(); ++it) {
-        if (it.key() != "payHeads") {
-            body[it.key()] = flat.contains(it.key()) ? flat.at(it.key()) : it.value();
-            continue;
-        }
-        Json lines = Json::array();
-        for (const Json& line : it.value()) {
-            const std::string key = "payHead." + std::to_string(asInt(member(line, "payHeadId")));
-            Json merged = line;
-            if (flat.contains(key))
-                merged["amount"] = flat.at(key);
-            lines.push_back(merged);
-        }
-        body[it.key()] = lines;
-    }
-    return body;
-}
-
 }  // namespace
 
 // ---- Form -------------------------------------------------------------------------------------------
@@ -280,15 +240,6 @@ Json unflatPackage(const Json& mine, const Json& flat)
 SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidget* parent)
     : QWidget(parent), id_(id), name_(new TextController({}, this)), narration_(new TextController({}, this))
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::array();
-        form.push_back(name_->text().toStdString());
-        form.push_back(narration_->text().toStdString());
-        form.push_back(active_);
-        for (const TextController* amount : amounts_)
-            form.push_back(amount->text().toStdString());
-        return form;
-    });
     const bool editing = id_.has_value();
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -309,7 +260,6 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     grid->addWidget(new FieldBox(kPackageActiveWidth, activeBox_));
     grid->addWidget(narrationBox);
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     page->addChild(new SectionCard(editing ? QStringLiteral("Salary Package Edit") : QStringLiteral("Salary Package creation"),
                                    form, save_));
 
@@ -333,9 +283,99 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     lines->addWidget(linesError_);
     lines->addWidget(table_);
     lines->addLayout(totalRow);
-    box_ = new LoadBox;
-    page->addChild(new SectionCard(QStringLiteral("Pay head List"), box_));
-    showLines();
+    auto* linesCard = new QWidget;
+    auto* linesColumn = new QVBoxLayout(linesCard);
+    linesColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    linesColumn->addWidget(sign);
+    linesColumn->addWidget(content_);
+    page->addChild(new SectionCard(QStringLiteral("Pay head List"), linesCard));
+
+    const QPointer<SalaryPackageFormScreen> self(this);
+    const SharedApi api = api_;
+    RecordEditorOptions options;
+    // A new package asks for package 0: the server's template with every pay head.
+    options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const Json answer = co_await local.hr().package(id.value_or(0));
+        const JsonRows lines = rowsOf(answer, "payHeads");
+        for (const Json& line : lines)
+            if (!payHeadSign(member(line, "type")))
+                throw ApiException("The school server sent an unexpected answer.");
+        co_return [self, answer, lines] {
+            if (!self)
+                return;
+            self->name_->setText(asText(member(answer, "name")));
+            self->narration_->setText(asText(member(answer, "narration")));
+            self->active_ = member(answer, "isActive") != Json(false);
+            self->activeBox_->setChecked(self->active_);
+            qDeleteAll(self->amounts_);
+            self->amounts_.clear();
+            for (const Json& line : lines) {
+                auto* amount = new TextController(packageAmountText(member(line, "amount")), self);
+                connect(amount, &TextController::textChanged, self, [screen = self.data()] { screen->showTotal(); });
+                self->amounts_.append(amount);
+            }
+            self->lines_ = lines;
+            self->rebuildTable();
+        };
+    };
+    options.body = [this] { return body(); };
+    options.check = [this] { return typedLines().refusal(); };
+    options.showErrors = [this](const FieldErrors& errors) {
+        errors_ = errors;
+        showErrors();
+    };
+    options.send = [api, id](Json sent) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_await local.hr().savePackage(sent, id);
+        co_return QString();
+    };
+    if (id) {
+        // Someone else may have saved the package since it was loaded: what this user left
+        // alone goes back as the server holds it now, pay head by pay head.
+        options.reread = [api, id]() -> QCoro::Task<Json> {
+            AdminApi local = apiIn(api);
+            const Json fresh = co_await local.hr().package(*id);
+            co_return packageBodyOf(fresh);
+        };
+    }
+    options.savedMessage = editing ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");
+    options.reloadAfterSave = false;
+    options.texts.label = [](const std::string& key) {
+        static const QHash<QString, QString> labels{
+            {"name", "Package Name"}, {"isActive", "Active"}, {"narration", "Narration"}, {"payHeads", "Pay head List"}};
+        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
+    };
+    ListEntries heads = entriesById("payHeads", "payHeadId");
+    // A pay head is named in the question as the form lists it.
+    heads.name = [self](const Json& entry) {
+        const qint64 headId = asInt(member(entry, "payHeadId"));
+        if (self && self->lines_)
+            for (const Json& line : *self->lines_)
+                if (asInt(member(line, "payHeadId")) == headId)
+                    return asText(member(line, "name"));
+        return QString::number(headId);
+    };
+    heads.text = [](const Json& entry) { return amountText(asNum(member(entry, "amount"))); };
+    options.lists = {heads};
+    editor_ = new RecordEditor(this, content_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        if (id_) {
+            if (Router* router = Router::of(this))
+                router->go(QStringLiteral("/hr/packages"));
+            return;
+        }
+        // Ready for the next package: the same lines, every amount back at 0.
+        name_->setText(QString());
+        narration_->setText(QString());
+        active_ = true;
+        activeBox_->setChecked(true);
+        for (TextController* amount : amounts_)
+            amount->setText(QStringLiteral("0"));
+        editor_->startAgain();
+    });
 }
 
 void SalaryPackageFormScreen::showEvent(QShowEvent* event)
@@ -345,53 +385,11 @@ void SalaryPackageFormScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    runDetached(load());
+        *api_ = *shellApi;
+    runDetached(editor_->load());
 }
 
-QCoro::Task<void> SalaryPackageFormScreen::load()
-{
-    Alive<SalaryPackageFormScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    // A new package asks for package 0: the server's template with every pay head.
-    const qint64 id = id_.value_or(0);
-    Json answer;
-    JsonRows lines;
-    std::optional<QString> failure;
-    try {
-        answer = co_await usableApi(api).hr().package(id);
-        lines = rowsOf(answer, "payHeads");
-        for (const Json& line : lines) {
-            if (!payHeadSign(member(line, "type")))
-                throw ApiException("The school server sent an unexpected answer.");
-        }
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        loadError_ = failure;
-        showLines();
-        co_return;
-    }
-    name_->setText(asText(member(answer, "name")));
-    narration_->setText(asText(member(answer, "narration")));
-    active_ = member(answer, "isActive") != Json(false);
-    activeBox_->setChecked(active_);
-    qDeleteAll(amounts_);
-    amounts_.clear();
-    for (const Json& line : lines) {
-        auto* amount = new TextController(packageAmountText(member(line, "amount")), this);
-        connect(amount, &TextController::textChanged, this, [this] { showTotal(); });
-        amounts_.append(amount);
-    }
-    lines_ = std::move(lines);
-    loadedBody_ = packageBodyOf(answer);
-    rebuildTable();
-    showLines();
-    edits_->settle();
-}
+bool SalaryPackageFormScreen::isSaving() const { return editor_->isBusy(); }
 
 PackageLines SalaryPackageFormScreen::typedLines() const
 {
@@ -403,90 +401,19 @@ PackageLines SalaryPackageFormScreen::typedLines() const
     return typed;
 }
 
-std::optional<double> SalaryPackageFormScreen::total() const
+Json SalaryPackageFormScreen::body() const
 {
-    return typedLines().total();
-}
-
-QCoro::Task<void> SalaryPackageFormScreen::save()
-{
-    if (saving_ || !lines_)
-        co_return;
-    Alive<SalaryPackageFormScreen> self(this);
-    errors_.clear();
-    showErrors();
-    const PackageLines typed = typedLines();
-    const FieldErrors refused = typed.refusal();
     Json body = Json::object();
     body["name"] = name_->text().trimmed().toStdString();
     body["isActive"] = active_;
     body["narration"] = narration_->text().trimmed().toStdString();
-    body["payHeads"] = typed.body();
-    const std::optional<qint64> id = id_;
-    const std::optional<AdminApi> api = api_;
-    const Json loaded = loadedBody_;
-    ConflictTexts texts;
-    QHash<QString, QString> labels{{"name", "Package Name"}, {"isActive", "Active"}, {"narration", "Narration"}};
-    for (const Json& line : typed.lines)
-        labels.insert(QStringLiteral("payHead.%1").arg(asInt(member(line, "payHeadId"))), asText(member(line, "name")));
-    texts.label = [labels](const std::string& key) {
-        return labels.value(QString::fromStdString(key), QString::fromStdString(key));
-    };
-    const QPointer<SalaryPackageFormScreen> guard(this);
-    ServerAction action = [api, id, body, refused, loaded, texts, guard]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        std::optional<AdminApi> local = api;
-        Json sent = body;
-        if (id) {
-            // Someone else may have saved the package since it was loaded: what this user left
-            // alone goes back as the server holds it now.
-            const Json fresh = co_await usableApi(local).hr().package(*id);
-            QWidget* context = guard.data();
-            if (!context)
-                throw SaveCancelled();
-            const Json base = flatPackage(loaded);
-            const Json mine = flatPackage(body);
-            const Json theirs = flatPackage(packageBodyOf(fresh));
-            const Json merged = co_await mergedForSave(context, base, mine, theirs, texts);
-            sent = unflatPackage(body, merged);
-        }
-        co_await usableApi(local).hr().savePackage(sent, id);
-    };
-    GuardOptions options;
-    options.done = id_ ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setSaving(on);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    if (id_) {
-        edits_->settle();  // saved: the way back to the register asks nothing
-        if (Router* router = Router::of(this))
-            router->go(QStringLiteral("/hr/packages"));
-        co_return;
-    }
-    // Ready for the next package: the same lines, every amount back at 0.
-    name_->setText(QString());
-    narration_->setText(QString());
-    active_ = true;
-    activeBox_->setChecked(true);
-    for (TextController* amount : amounts_)
-        amount->setText(QStringLiteral("0"));
-    edits_->settle();
+    body["payHeads"] = typedLines().body();
+    return body;
 }
 
-void SalaryPackageFormScreen::setSaving(bool saving)
+std::optional<double> SalaryPackageFormScreen::total() const
 {
-    saving_ = saving;
-    showLines();
+    return typedLines().total();
 }
 
 void SalaryPackageFormScreen::showErrors()
@@ -498,17 +425,6 @@ void SalaryPackageFormScreen::showErrors()
     for (int i = 0; i < amountFields_.size(); ++i)
         if (amountFields_[i])
             showErrorOf(amountFields_[i], errors_, packageAmountKey(i));
-}
-
-void SalaryPackageFormScreen::showLines()
-{
-    save_->setEnabled(!saving_ && lines_.has_value());
-    if (loadError_)
-        box_->showError(*loadError_);
-    else if (!lines_)
-        box_->showLoading();
-    else
-        box_->showContent(content_);
 }
 
 void SalaryPackageFormScreen::rebuildTable()

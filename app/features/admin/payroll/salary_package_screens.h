@@ -8,13 +8,16 @@
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "features/admin/payroll/payroll_parts.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -24,17 +27,18 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
-class LoadBox;
+class RecordEditor;
 class TextController;
-class UnsavedEdits;
 
 class SalaryPackageRegisterScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SalaryPackageRegisterScreen(QWidget* parent = nullptr);
 
-    const std::optional<JsonRows>& rows() const { return rows_; }
+    // The rows on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
     const QString& activeFilter() const { return active_; }
+    RecordList* list() const { return list_->grid(); }
 
     // Where "Edit" leads for a package.
     static QString editLocation(qint64 id);
@@ -43,20 +47,21 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
     QCoro::Task<void> remove(Json row);
-    void showList();
+    std::vector<TableCell> rowOf(const Json& row);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many packages it found.
-    bool sayCount_ = false;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     TextController* name_;
     QString active_ = QStringLiteral("All");
-    std::optional<JsonRows> rows_;
-    std::optional<QString> loadError_;
-    PayrollList list_;
+    // What the list asks for: the filter and the trimmed name of the last Search.
+    struct Asked {
+        QString active = QStringLiteral("All");
+        QString name;
+    };
+    std::shared_ptr<Asked> asked_ = std::make_shared<Asked>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
+    QWidget* listHolder_;
 };
 
 // The amounts typed against the pay-head lines of a package.
@@ -89,47 +94,40 @@ public:
     std::optional<qint64> id() const { return id_; }
     const std::optional<JsonRows>& lines() const { return lines_; }
     bool isActive() const { return active_; }
-    bool isSaving() const { return saving_; }
+    bool isSaving() const;
     std::optional<double> total() const;
+    RecordEditor* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
-    QCoro::Task<void> save();
     PackageLines typedLines() const;
-    void setSaving(bool saving);
+    Json body() const;
     void showErrors();
-    void showLines();
     void rebuildTable();
     void showTotal();
 
     bool started_ = false;
     std::optional<qint64> id_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     TextController* name_;
     TextController* narration_;
     bool active_ = true;
-    bool saving_ = false;
     FieldErrors errors_;
     std::optional<JsonRows> lines_;
-    // The package as a save would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
     QList<TextController*> amounts_;
-    std::optional<QString> loadError_;
 
     AppTextField* nameField_;
     QCheckBox* activeBox_;
     QPushButton* save_;
-    LoadBox* box_;
     QWidget* content_;
     QLabel* linesError_;
     GridTable* table_;
     AppTextField* totalField_;
     // The amount fields of the last table build, by line.
     QList<QPointer<AppTextField>> amountFields_;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_;
 };
 
 }  // namespace zorvane

@@ -1,20 +1,16 @@
 #include "features/admin/salaries/month_register.h"
 
 #include "core/endpoints/hr_api.h"
-#include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/campus_drop.h"
-#include "features/admin/staff/load_box.h"
-#include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/paged_table_controller.h"
 #include "shared/admin_ui/scaffolding.h"
-#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -26,7 +22,6 @@ namespace zorvane {
 namespace {
 namespace month_register {
 
-constexpr int kPageSize = 15;
 constexpr double kMonthWidth = 200;
 
 }  // namespace month_register
@@ -34,10 +29,11 @@ constexpr double kMonthWidth = 200;
 
 MonthRegister::MonthRegister(const QString& title, const QString& criteriaTitle, const QStringList& columns,
                              QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), columns_(columns)
 {
     const QDate today = FieldClock::today();
     month_ = QDate(today.year(), today.month(), 1);
+    listed_->month = month_;
 
     auto* criteria = new QWidget;
     auto* form = new FormGrid(criteria);
@@ -56,24 +52,20 @@ MonthRegister::MonthRegister(const QString& title, const QString& criteriaTitle,
     auto* search = new SearchButton(QStringLiteral("Search"), [this] { this->search(); });
     search->setObjectName(QStringLiteral("search"));
 
-    box_ = new LoadBox;
-    content_ = new QWidget;
-    auto* column = new QVBoxLayout(content_);
-    column->setContentsMargins(0, 0, 0, 0);
-    table_ = new GridTable(columns, QStringLiteral("No record found."));
-    column->addWidget(table_);
-    pager_ = new PagerBar([this](int page) {
-        page_ = page;
-        if (campusId_)
-            runDetached(load(*campusId_, month_, page_));
-    });
-    column->addWidget(pager_);
+    // The list is made once the screen stands in the shell, since it loads at once.
+    listHolder_ = new QWidget;
+    auto* listColumn = new QVBoxLayout(listHolder_);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    // A user without a campus is asked nothing: the loading sign stays.
+    noCampus_ = new LoadSign({});
+    noCampus_->hide();
+    listColumn->addWidget(noCampus_);
 
-    auto* page = new SectionPage(title, {new SectionCard(criteriaTitle, criteria, search), new SectionCard(title, box_)});
+    auto* page = new SectionPage(title, {new SectionCard(criteriaTitle, criteria, search),
+                                         new SectionCard(title, listHolder_)});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
-    showData();
 }
 
 void MonthRegister::showEvent(QShowEvent* event)
@@ -83,83 +75,90 @@ void MonthRegister::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* api = apiOf(this))
-        api_ = *api;
+        *api_ = *api;
     campusId_ = firstCampus(this);
     campus_->setValue(campusId_);
-    if (campusId_)
-        runDetached(load(*campusId_, month_, page_));
+    if (!campusId_) {
+        noCampus_->setLoading();
+        noCampus_->setVisible(true);
+        return;
+    }
+    listed_->campusId = *campusId_;
+
+    const QPointer<MonthRegister> self(this);
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.headers = columns_;
+    const SharedApi api = api_;
+    const std::shared_ptr<Listed> listed = listed_;
+    options.loader = [self, api, listed](QString, int page, int) -> QCoro::Task<Json> {
+        const Listed asked = *listed;
+        AdminApi local = apiIn(api);
+        if (!self)
+            throw SaveCancelled();
+        Json reply = co_await self->fetch(local, asked.campusId, hrMonth(asked.month), page);
+        co_return reply;
+    };
+    options.rowBuilder = [self, listed](const Json& row, int index) -> std::vector<TableCell> {
+        if (!self)
+            return {};
+        const RecordList* shown = self->list();
+        const int offset = shown ? (shown->page() - 1) * RecordList::kPageSize : 0;
+        return self->rowOf(row, serial(index, offset), *listed);
+    };
+    auto* shown = new RecordList(std::move(options));
+    shown->setObjectName(QStringLiteral("register"));
+    listHolder_->layout()->addWidget(shown);
 }
 
 void MonthRegister::search()
 {
-    page_ = 1;
-    sayCount_ = true;
-    if (campusId_)
-        runDetached(load(*campusId_, month_, page_));
+    RecordList* shown = list();
+    if (!campusId_ || !shown)
+        return;
+    listed_->campusId = *campusId_;
+    listed_->month = month_;
+    runDetached(shown->startOver());
 }
 
-QCoro::Task<void> MonthRegister::reloadChosen()
+std::optional<JsonRows> MonthRegister::rows() const
 {
-    if (campusId_)
-        co_await load(*campusId_, month_, page_);
+    const RecordList* shown = list();
+    return shown ? shown->rows() : std::nullopt;
 }
 
-QCoro::Task<void> MonthRegister::load(qint64 campusId, QDate month, int page)
+GridTable* MonthRegister::table() const
 {
-    const auto ticket = serial_.next();
-    error_.reset();
-    showData();
-    const QString monthKey = hrMonth(month);
+    const RecordList* shown = list();
+    return shown ? shown->table() : nullptr;
+}
+
+PagerBar* MonthRegister::pager() const
+{
+    const RecordList* shown = list();
+    return shown ? shown->pager() : nullptr;
+}
+
+QCoro::Task<void> MonthRegister::removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done)
+{
+    const SharedApi api = api_;
+    ServerAction action = [api, id, remove]() -> QCoro::Task<void> {
+        AdminApi local = apiIn(api);
+        co_await remove(local, id);
+    };
     Alive<MonthRegister> self(this);
-    std::optional<AdminApi> api = api_;
-    Json reply;
-    std::size_t rowCount = 0;
-    try {
-        const AdminApi usable = usableApi(api);
-        reply = co_await fetch(usable, campusId, monthKey, page);
-        // Rows that cannot be read are a failed load, not an empty month.
-        rowCount = rowsOf(reply, "items").size();
-    } catch (const std::exception& e) {
-        if (self && serial_.isLatest(ticket)) {
-            error_ = failureText(e);
-            sayCount_ = false;
-            showData();
-        }
+    ConfirmRequest request;
+    request.title = title;
+    request.message = message;
+    request.confirmLabel = QStringLiteral("Delete");
+    request.destructive = true;
+    const std::optional<QString> said = done;
+    const bool gone = co_await deleteAfterAsking(this, std::move(request), std::move(action), said);
+    if (!gone || !self)
         co_return;
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    if (const auto lastPage = lastPageInstead(page, month_register::kPageSize, asInt(member(reply, "total")), rowCount)) {
-        page_ = *lastPage;
-        co_await load(campusId, month, *lastPage);
-        co_return;
-    }
-    data_ = std::move(reply);
-    listed_ = Listed{campusId, month, page};
-    showData();
-    if (std::exchange(sayCount_, false))
-        sayFound(this, asInt(member(*data_, "total")));
-}
-
-void MonthRegister::showData()
-{
-    if (error_) {
-        box_->showError(*error_);
-        return;
-    }
-    if (!data_ || !listed_) {
-        box_->showLoading();
-        return;
-    }
-    const JsonRows items = rowsOf(*data_, "items");  // read once already when it came
-    std::vector<GridTable::Row> rows;
-    const int offset = (page_ - 1) * month_register::kPageSize;
-    for (int i = 0; i < int(items.size()); ++i)
-        rows.push_back(rowOf(items[std::size_t(i)], serial(i, offset), *listed_));
-    table_->setRows(std::move(rows));
-    pager_->setState(int(asInt(member(*data_, "page"))), int(asInt(member(*data_, "pageSize"))),
-                     asInt(member(*data_, "total")));
-    box_->showContent(content_);
+    // The reload lists the choices the deleted row was listed with, not a month chosen since.
+    co_await list_->reload();
 }
 
 void MonthRegister::go(const QString& location)

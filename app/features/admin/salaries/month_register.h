@@ -1,42 +1,50 @@
 #pragma once
-// A register of one campus's records of one month, fifteen a page: the campus and month
-// criteria (a choice loads nothing before "Search"), the list with its pager, and only the
-// latest load on screen. The salary and payment registers differ only in what they ask for,
-// the columns of a row and what a row's actions do.
+// A register of one campus's records of one month, fifteen a page, on the record list: the
+// campus and month criteria (a choice loads nothing before "Search"), the list with its loading
+// sign, what failed with "Try again" and its pager. The salary and payment registers differ only
+// in what they ask for, the columns of a row and what a row's actions do.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
-#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
 
 #include <QDate>
 #include <QStringList>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zorvane {
 
 class CampusDrop;
-class LoadBox;
+class GridTable;
+class LoadSign;
 class MonthField;
 class PagerBar;
 
 class MonthRegister : public QWidget {
     Q_OBJECT
 public:
-    const std::optional<Json>& data() const { return data_; }
-    LoadBox* listBox() const { return box_; }
-    GridTable* table() const { return table_; }
-    PagerBar* pager() const { return pager_; }
+    // The list; nullptr while no campus is chosen (nothing is asked then).
+    RecordList* list() const { return list_->grid(); }
+    // The rows on screen; none before the first answer.
+    std::optional<JsonRows> rows() const;
+    GridTable* table() const;
+    PagerBar* pager() const;
+    // Stands in the list's place while the user has no campus.
+    LoadSign* noCampusSign() const { return noCampus_; }
 
 protected:
-    // The choices of the load whose answer is on screen: the rows belong to them.
+    // The choices of a Search: the rows on screen belong to them.
     struct Listed {
-        qint64 campusId;
+        qint64 campusId = 0;
         QDate month;
-        int page;
     };
 
     MonthRegister(const QString& title, const QString& criteriaTitle, const QStringList& columns,
@@ -47,36 +55,32 @@ protected:
     // One page of the register for a campus and a month ("yyyy-MM").
     virtual QCoro::Task<Json> fetch(AdminApi api, qint64 campusId, QString monthKey, int page) = 0;
     // The table row of one record; `number` is its serial number text.
-    virtual GridTable::Row rowOf(const Json& row, const QString& number, const Listed& listed) = 0;
+    virtual std::vector<TableCell> rowOf(const Json& row, const QString& number, const Listed& listed) = 0;
 
-    QCoro::Task<void> load(qint64 campusId, QDate month, int page);
-    // Loads again with the choices as they stand now.
-    QCoro::Task<void> reloadChosen();
+    // Removes the record `id` through the school's API.
+    using Remove = std::function<QCoro::Task<void>(AdminApi api, qint64 id)>;
+    // Asks "<title>" with `message` ("Delete", destructive) and removes the record `id`; once it
+    // is gone, the page shown loads again.
+    QCoro::Task<void> removeAfterAsking(QString title, QString message, qint64 id, Remove remove, QString done);
     void go(const QString& location);
-    const std::optional<AdminApi>& api() const { return api_; }
+    SharedApi api() const { return api_; }
 
 private:
     void search();
-    void showData();
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<qint64> campusId_;
     QDate month_;
-    int page_ = 1;
-    std::optional<Json> data_;
-    std::optional<Listed> listed_;
-    std::optional<QString> error_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
+    // What the list asks for: the choices of the last Search.
+    std::shared_ptr<Listed> listed_ = std::make_shared<Listed>();
+    std::shared_ptr<RecordListHandle> list_ = std::make_shared<RecordListHandle>();
+    QStringList columns_;
 
     CampusDrop* campus_;
     MonthField* monthField_;
-    LoadBox* box_;
-    QWidget* content_ = nullptr;
-    GridTable* table_ = nullptr;
-    PagerBar* pager_ = nullptr;
+    QWidget* listHolder_;
+    LoadSign* noCampus_;
 };
 
 }  // namespace zorvane

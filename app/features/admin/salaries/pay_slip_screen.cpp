@@ -13,6 +13,9 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/theme.h"
@@ -140,18 +143,42 @@ PaySlipScreen::PaySlipScreen(std::optional<qint64> employeeId, std::optional<QSt
     connect(copy_, &QPushButton::clicked, this, [this] { copy(); });
     show_ = actionButton(QStringLiteral("Show"), QStringLiteral("search"), ButtonKind::Filled);
     show_->setObjectName(QStringLiteral("show"));
-    connect(show_, &QPushButton::clicked, this, [this] { runDetached(loadSlip()); });
+    connect(show_, &QPushButton::clicked, this, [this] { showAsked(); });
 
+    // The slip loads under the kit's loading sign, and a failure says so with "Try again" in
+    // its place.
     auto* slipArea = new QWidget;
     slipHolder_ = new QVBoxLayout(slipArea);
     slipHolder_->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    sign->setObjectName(QStringLiteral("slipSign"));
 
     auto* page = new SectionPage(QStringLiteral("Pay Slip"),
                                  {new SectionCard(QStringLiteral("Pay Slip"), criteria, actionRow({copy_, show_})),
-                                  slipArea});
+                                  sign, slipArea});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+
+    const QPointer<PaySlipScreen> self(this);
+    RecordEditorOptions options;
+    // The slip of the employee and month of the last Show.
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self || !self->asked_)
+            throw ApiException(kGenericFailure);
+        const auto [employeeId, month] = *self->asked_;
+        AdminApi api = apiIn(self->api_);
+        const Json reply = co_await api.hr().paySlip(employeeId, hrMonth(month));
+        co_return [self, reply] {
+            if (!self)
+                return;
+            self->slip_ = reply;
+            self->showSlip();
+            self->showState();
+        };
+    };
+    editor_ = new RecordEditor(this, slipArea, sign, std::move(options));
+    editor_->clear();
     showState();
 }
 
@@ -166,8 +193,8 @@ void PaySlipScreen::showEvent(QShowEvent* event)
     AdminApi* api = apiOf(this);
     if (!api)
         return;
-    api_ = *api;
-    selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
+    *api_ = *api;
+    selector_ = new EmployeeSelector(*api, campusId_, employeeId_);
     connect(selector_, &EmployeeSelector::changed, this,
             [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                 campusId_ = campusId;
@@ -176,40 +203,25 @@ void PaySlipScreen::showEvent(QShowEvent* event)
             });
     selectorHolder_->addWidget(selector_);
     if (employeeId_)
-        runDetached(loadSlip());
+        showAsked();
 }
 
-QCoro::Task<void> PaySlipScreen::loadSlip()
+void PaySlipScreen::showAsked()
 {
-    if (busy_)
-        co_return;
     if (!employeeId_) {
+        // Nothing is asked; a slip on screen stays.
         error_ = QStringLiteral("Choose an employee.");
         showState();
-        co_return;
+        return;
     }
-    busy_ = true;
     error_.reset();
     slip_.reset();
     showSlip();
+    asked_ = std::pair(*employeeId_, month_);
+    // The slip before goes at once: the loading sign stands in its place.
+    editor_->clear();
     showState();
-    const qint64 employeeId = *employeeId_;
-    const QString month = hrMonth(month_);
-    Alive<PaySlipScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    try {
-        Json reply = co_await usableApi(api).hr().paySlip(employeeId, month);
-        if (!self)
-            co_return;
-        slip_ = std::move(reply);
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        error_ = failureText(e);
-    }
-    busy_ = false;
-    showSlip();
-    showState();
+    runDetached(editor_->load());
 }
 
 void PaySlipScreen::copy()
@@ -225,7 +237,6 @@ void PaySlipScreen::showState()
     errorLabel_->setText(error_.value_or(QString()));
     errorLabel_->setVisible(error_.has_value());
     copy_->setVisible(slip_.has_value());
-    show_->setEnabled(!busy_);
 }
 
 void PaySlipScreen::showSlip()

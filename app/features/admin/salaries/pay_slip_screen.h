@@ -4,6 +4,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QString>
@@ -20,6 +21,7 @@ namespace zorvane {
 
 class EmployeeSelector;
 class MonthField;
+class RecordEditor;
 
 // The clipboard form of a slip: the heading, the employee, the lines, the net salary, the
 // absence deduction when there is one, what was paid and the balance; each line ends in "\n".
@@ -38,24 +40,29 @@ public:
     const std::optional<Json>& slip() const { return slip_; }
     QDate month() const { return month_; }
     EmployeeSelector* selector() const { return selector_; }
+    RecordEditor* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadSlip();
+    // Show pressed: the slip of the employee and month chosen now.
+    void showAsked();
     void copy();
     void showSlip();
     void showState();
 
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<qint64> campusId_;
     std::optional<qint64> employeeId_;
     QDate month_;
     std::optional<Json> slip_;
+    // Only the employee check's message: a failed load says so in the slip's place.
     std::optional<QString> error_;
-    bool busy_ = false;
+    // The employee and month of the last Show.
+    std::optional<std::pair<qint64, QDate>> asked_;
+    RecordEditor* editor_;
 
     MonthField* monthField_;
     QVBoxLayout* selectorHolder_;

@@ -15,6 +15,9 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -81,27 +84,86 @@ SalaryEditScreen::SalaryEditScreen(qint64 id, QWidget* parent) : QWidget(parent)
     form->addWidget(new FieldBox(se::kFieldWidth, code_));
     monthDrop_ = new PickDropdown(QStringLiteral("For Month *"), se::kFieldWidth);
     monthDrop_->setObjectName(QStringLiteral("forMonth"));
-    connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) { runDetached(openSalary(id, false)); });
+    connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) { open(Asked{.salaryId = id}); });
     form->addWidget(monthDrop_);
     infoColumn->addWidget(formBody);
-    errorLabel_ = se::plainText(QString());
-    errorLabel_->setObjectName(QStringLiteral("error"));
-    setTextColor(errorLabel_, ColorRole::DangerFg);
-    infoColumn->addWidget(errorLabel_);
     auto* search = actionButton(QStringLiteral("Search"), QStringLiteral("search"), ButtonKind::Filled);
     search->setObjectName(QStringLiteral("search"));
-    connect(search, &QPushButton::clicked, this, [this] { runDetached(searchCode()); });
+    connect(search, &QPushButton::clicked, this, [this] {
+        // Only the employee card stays until the lookup has answered.
+        open(Asked{.code = code_->text().trimmed()});
+    });
 
     auto* belowBox = new QWidget;
     below_ = new QVBoxLayout(belowBox);
     below_->setContentsMargins(0, 0, 0, 0);
+    // The salary loads under the kit's loading sign; what failed shows with "Try again".
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
 
     auto* page = new SectionPage(QStringLiteral("Edit Employee Monthly Salary"),
-                                 {new SectionCard(QStringLiteral("Employee Info"), infoBody, search), belowBox});
+                                 {new SectionCard(QStringLiteral("Employee Info"), infoBody, search), sign, belowBox});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
+
+    const QPointer<SalaryEditScreen> self(this);
+    RecordEditorOptions options;
+    options.load = [self]() -> QCoro::Task<std::function<void()>> {
+        if (!self)
+            throw ApiException(kGenericFailure);
+        const Asked asked = self->asked_;
+        const SharedApi api = self->api_;
+        try {
+            co_return co_await SalaryEditScreen::read(api, asked, self);
+        } catch (...) {
+            // A month refused leaves the one on screen chosen.
+            if (self)
+                self->monthDrop_->setValue(self->currentId_);
+            throw;
+        }
+    };
+    editor_ = new RecordEditor(this, belowBox, sign, std::move(options));
     showState();
+}
+
+QCoro::Task<std::function<void()>> SalaryEditScreen::read(SharedApi api, Asked asked, QPointer<SalaryEditScreen> self)
+{
+    AdminApi local = apiIn(api);
+    std::optional<Json> lookup;
+    std::optional<Json> salary;
+    std::optional<qint64> salaryId = asked.salaryId;
+    if (asked.code) {
+        // A code search opens the last of the employee's months.
+        Json found = co_await local.hr().salariesByCode(*asked.code);
+        lookupEmployee(found);
+        const JsonRows months = rowsOf(found, "months");
+        salaryId = months.empty() ? std::nullopt : std::optional<qint64>(asInt(member(months.back(), "id")));
+        lookup = std::move(found);
+    }
+    if (salaryId) {
+        Json held = co_await local.hr().salary(*salaryId);
+        if (asked.lookupCode) {
+            // The code as the salary holds it, looked up as it is.
+            const QString code = asText(member(held, "code"));
+            if (self)
+                self->code_->setText(code);
+            Json found = co_await local.hr().salariesByCode(code);
+            lookupEmployee(found);
+            lookup = std::move(found);
+        }
+        salary = std::move(held);
+    }
+    co_return [self, lookup, salary, salaryId] {
+        if (!self)
+            return;
+        if (lookup) {
+            self->employee_ = member(*lookup, "employee");
+            self->months_ = rowsOf(*lookup, "months");
+        }
+        self->currentId_ = salary ? salaryId : std::nullopt;
+        self->salary_ = salary;
+        self->showState();
+    };
 }
 
 void SalaryEditScreen::showEvent(QShowEvent* event)
@@ -111,88 +173,37 @@ void SalaryEditScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* api = apiOf(this))
-        api_ = *api;
-    runDetached(openSalary(id_, true));
+        *api_ = *api;
+    open(Asked{.salaryId = id_, .lookupCode = true});
 }
 
-void SalaryEditScreen::setLookup(const Json& reply)
+void SalaryEditScreen::lookupEmployee(const Json& reply)
 {
-    const Json& employee = member(reply, "employee");
-    if (!employee.is_object())
+    if (!member(reply, "employee").is_object())
         throw std::runtime_error("the lookup has no employee");
-    employee_ = employee;
-    months_ = rowsOf(reply, "months");
+    rowsOf(reply, "months");
 }
 
-QCoro::Task<void> SalaryEditScreen::openSalary(qint64 id, bool lookupCode)
+void SalaryEditScreen::open(Asked asked)
 {
-    const auto ticket = serial_.next();
-    Alive<SalaryEditScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    try {
-        Json salary = co_await usableApi(api).hr().salary(id);
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        if (lookupCode) {
-            code_->setText(asText(member(salary, "code")));
-            const QString code = code_->text();
-            Json lookup = co_await usableApi(api).hr().salariesByCode(code);
-            if (!self || !serial_.isLatest(ticket))
-                co_return;
-            setLookup(lookup);
-            showState();
-        }
-        currentId_ = id;
-        salary_ = std::move(salary);
-        error_.reset();
-    } catch (const std::exception& e) {
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        error_ = failureText(e);
-    }
-    showState();
-}
-
-QCoro::Task<void> SalaryEditScreen::searchCode()
-{
-    const auto ticket = serial_.next();
-    error_.reset();
-    employee_.reset();
-    months_.clear();
-    salary_.reset();
-    currentId_.reset();
-    showState();
-    const QString code = code_->text().trimmed();
-    Alive<SalaryEditScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    std::optional<qint64> last;
-    try {
-        Json lookup = co_await usableApi(api).hr().salariesByCode(code);
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        setLookup(lookup);
-        if (!months_.empty())
-            last = asInt(member(months_.back(), "id"));
-    } catch (const std::exception& e) {
-        if (!self || !serial_.isLatest(ticket))
-            co_return;
-        error_ = failureText(e);
-    }
-    showState();
-    if (last)
-        co_await openSalary(*last, false);
+    asked_ = std::move(asked);
+    // A search starts afresh: the cards of the employee before go at once. A month chosen or a
+    // reload keeps the salary on screen until the answer comes, and a failure is said over it.
+    if (asked_.code)
+        editor_->clear();
+    runDetached(editor_->load());
 }
 
 QCoro::Task<void> SalaryEditScreen::reload()
 {
-    if (currentId_)
-        co_await openSalary(*currentId_, false);
+    if (!currentId_)
+        co_return;
+    asked_ = Asked{.salaryId = currentId_};
+    co_await editor_->load();
 }
 
 void SalaryEditScreen::showState()
 {
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value());
     PickDropdown::Items items;
     for (const Json& month : months_)
         items.append({asInt(member(month, "id")), asText(member(month, "text"))});
@@ -312,10 +323,10 @@ void SalaryEditScreen::showState()
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)
 {
-    if (!api_ || !currentId_)
+    if (!api_->has_value() || !currentId_)
         co_return;
     Alive<SalaryEditScreen> self(this);
-    const AdminApi api = *api_;
+    const AdminApi api = **api_;
     const qint64 salaryId = *currentId_;
     const qint64 lineId = asInt(member(line, "id"));
     FormSave save = [api, lineId](Json values) -> QCoro::Task<void> {
@@ -357,10 +368,10 @@ QCoro::Task<void> SalaryEditScreen::deleteLine(Json line)
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(line, "id"));
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().deleteSalaryLine(id);
+        AdminApi local = apiIn(api);
+        co_await local.hr().deleteSalaryLine(id);
     };
     const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);
@@ -377,10 +388,10 @@ QCoro::Task<void> SalaryEditScreen::deletePayment(Json payment)
     request.destructive = true;
     Alive<SalaryEditScreen> self(this);
     const qint64 id = asInt(member(payment, "id"));
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().deleteSalaryPayment(id);
+        AdminApi local = apiIn(api);
+        co_await local.hr().deleteSalaryPayment(id);
     };
     const std::optional<QString> done = QStringLiteral("Payment deleted.");
     const bool deleted = co_await deleteAfterAsking(this, request, action, done);

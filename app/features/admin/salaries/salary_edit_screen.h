@@ -6,10 +6,14 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
+
+#include <QPointer>
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -20,6 +24,7 @@ namespace zorvane {
 class AppTextField;
 class GridTable;
 class PickDropdown;
+class RecordEditor;
 
 class SalaryEditScreen : public QWidget {
     Q_OBJECT
@@ -31,6 +36,7 @@ public:
     const std::optional<Json>& employee() const { return employee_; }
     AppTextField* codeField() const { return code_; }
     PickDropdown* monthDrop() const { return monthDrop_; }
+    RecordEditor* editor() const { return editor_; }
     // The tables of the salary on screen; nullptr while none is loaded.
     GridTable* linesTable() const { return lines_; }
     GridTable* paymentsTable() const { return payments_; }
@@ -39,29 +45,36 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> openSalary(qint64 id, bool lookupCode);
-    QCoro::Task<void> searchCode();
+    // What the page reads: the salary of an id (its employee's code looked up, when asked), or
+    // an employee's months by code and the last of them.
+    struct Asked {
+        std::optional<QString> code{};
+        std::optional<qint64> salaryId{};
+        bool lookupCode = false;
+    };
+    static QCoro::Task<std::function<void()>> read(SharedApi api, Asked asked, QPointer<SalaryEditScreen> self);
+    // A code lookup without an employee, or with months that are no rows, is a failed read.
+    static void lookupEmployee(const Json& reply);
+    void open(Asked asked);
     QCoro::Task<void> reload();
     QCoro::Task<void> editLine(Json line);
     QCoro::Task<void> deleteLine(Json line);
     QCoro::Task<void> deletePayment(Json payment);
-    void setLookup(const Json& reply);
     void showState();
     void go(const QString& location);
 
     qint64 id_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
+    Asked asked_;
     std::optional<Json> employee_;
     JsonRows months_;
     std::optional<qint64> currentId_;
     std::optional<Json> salary_;
-    std::optional<QString> error_;
-    RequestSerial serial_;
+    RecordEditor* editor_;
 
     AppTextField* code_;
     PickDropdown* monthDrop_;
-    QLabel* errorLabel_;
     QVBoxLayout* below_;
     QList<QWidget*> cards_;
     GridTable* lines_ = nullptr;

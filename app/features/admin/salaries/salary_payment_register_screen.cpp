@@ -33,7 +33,7 @@ QCoro::Task<Json> SalaryPaymentRegisterScreen::fetch(AdminApi api, qint64 campus
     co_return reply;
 }
 
-GridTable::Row SalaryPaymentRegisterScreen::rowOf(const Json& row, const QString& number, const Listed&)
+std::vector<TableCell> SalaryPaymentRegisterScreen::rowOf(const Json& row, const QString& number, const Listed&)
 {
     const QPointer<SalaryPaymentRegisterScreen> self(this);
     const bool advance = member(row, "advance") == Json(true);
@@ -45,36 +45,23 @@ GridTable::Row SalaryPaymentRegisterScreen::rowOf(const Json& row, const QString
                                     + QStringLiteral("/edit"));
                    }},
         CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                   .onTriggered = [self, row] {
-                       if (self)
-                           runDetached(self->remove(row));
-                   },
+                   .onTriggered =
+                       [self, row] {
+                           if (!self)
+                               return;
+                           const Remove remove = [](AdminApi api, qint64 id) -> QCoro::Task<void> {
+                               co_await api.hr().deleteSalaryPayment(id);
+                           };
+                           runDetached(self->removeAfterAsking(
+                               QStringLiteral("Are you sure to delete this record."),
+                               asText(member(row, "name")) + QStringLiteral(" - voucher ") + asText(member(row, "voucherNo")),
+                               asInt(member(row, "id")), remove, QStringLiteral("Payment deleted.")));
+                       },
                    .color = ColorRole::DangerFg},
     };
     return {number, asText(member(row, "code")), asText(member(row, "name")), dmyTime(member(row, "date")),
             advance ? QStringLiteral("Advance Payment") : QStringLiteral("Regular payment"),
             amountText(asNum(member(row, "amount"))), TableCell::actionsOf(std::move(actions))};
-}
-
-QCoro::Task<void> SalaryPaymentRegisterScreen::remove(Json row)
-{
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record.");
-    request.message = asText(member(row, "name")) + QStringLiteral(" - voucher ") + asText(member(row, "voucherNo"));
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    Alive<SalaryPaymentRegisterScreen> self(this);
-    const qint64 id = asInt(member(row, "id"));
-    std::optional<AdminApi> api = this->api();
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().deleteSalaryPayment(id);
-    };
-    const std::optional<QString> done = QStringLiteral("Payment deleted.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (!deleted || !self)
-        co_return;
-    co_await reloadChosen();
 }
 
 }  // namespace zorvane

@@ -7,24 +7,24 @@
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/employee_selector.h"
-#include "features/admin/staff/load_box.h"
 #include "features/admin/staff/staff_inputs.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
-#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
-#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -88,6 +88,18 @@ Json storedBody(const Json& p, const JsonRows& ledgers)
     return body;
 }
 
+// Whether a page of the month's payments holds the payment `sent` (its voucher number and its
+// amount in whole cents).
+bool holdsPayment(const JsonRows& rows, const Json& sent)
+{
+    const QString voucher = asText(member(sent, "voucherNo"));
+    const std::int64_t cents = centsOf(asNum(member(sent, "amount")));
+    for (const Json& row : rows)
+        if (asText(member(row, "voucherNo")).trimmed() == voucher && centsOf(asNum(member(row, "amount"))) == cents)
+            return true;
+    return false;
+}
+
 AppTextField* textOf(FieldBox* box) { return static_cast<AppTextField*>(box->child()); }
 
 }  // namespace salary_payment
@@ -104,24 +116,101 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
       chequeNo_(new TextController(QString(), this)),
       notes_(new TextController(QString(), this))
 {
-    box_ = new LoadBox;
-    box_->showLoading();
+    formHolder_ = new QWidget;
+    auto* holderColumn = new QVBoxLayout(formHolder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(box_);
+    layout->addWidget(sign);
+    layout->addWidget(formHolder_);
+
+    const QPointer<SalaryPaymentScreen> self(this);
+    const SharedApi api = api_;
+    RecordEditorOptions options;
+    // The ledgers, and for an edit the stored payment; the payable amount is not asked by the
+    // first load (an edit keeps its stored amount until the employee or the month changes).
+    options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const JsonRows ledgers = co_await local.hr().cashBankLedgers();
+        std::optional<Json> payment;
+        if (id) {
+            Json stored = co_await local.hr().salaryPayment(*id);
+            payment = std::move(stored);
+        }
+        co_return [self, ledgers, payment] {
+            if (!self)
+                return;
+            self->ledgers_ = ledgers;
+            self->ledgerId_ =
+                ledgers.empty() ? std::nullopt : std::optional<qint64>(asInt(member(ledgers.front(), "id")));
+            if (payment) {
+                const Json& p = *payment;
+                self->campusId_ = asInt(member(p, "campusId"));
+                self->employeeId_ = asInt(member(p, "employeeId"));
+                const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
+                self->month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
+                self->voucher_->setText(asText(member(p, "voucherNo")));
+                self->chequeNo_->setText(asText(member(p, "chequeNo")));
+                self->notes_->setText(asText(member(p, "narration")));
+                self->amount_->setText(sp::typedAmount(member(p, "amount")));
+                self->proposedAmount_ = self->amount_->text();
+                self->ledgerId_ = asInt(member(p, "ledgerId"));
+                const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
+                self->chequeDate_ = chequeDate ? *chequeDate : QDate();
+                self->paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance")
+                                                                                  : QStringLiteral("normal");
+                // The stored amount is this employee's and month's until either is changed.
+                self->payableFor_ = std::pair(*self->employeeId_, self->month_);
+            }
+            self->buildPage();
+        };
+    };
+    options.body = [this] { return body(); };
     // What the page fills in by itself is no edit: on a new payment the selector picks an
     // employee and the server proposes the amount; on a stored one the employee and month
     // are the record's own.
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::array({voucher_->text().toStdString(),
-                                 amount_->text() == proposedAmount_ ? std::string() : amount_->text().toStdString(),
-                                 ledgerId_.value_or(0), chequeNo_->text().toStdString(), ymd(chequeDate_).toStdString(),
-                                 paymentType_.toStdString(), notes_->text().toStdString()});
+    options.unsaved = [this] { return typedWork(); };
+    // A typed amount that does not read as a number would be saved as 0.
+    options.check = [this] {
+        return unreadableAmount(amount_->text()) ? numberRefusal(QStringLiteral("amount"), amount_->text(), false)
+                                                 : FieldErrors{};
+    };
+    options.showErrors = [this](const FieldErrors& errors) {
+        fieldErrors_ = errors;
+        showState();
+    };
+    options.send = [api, id](Json sent) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_await local.hr().saveSalaryPayment(sent, id);
+        co_return QString();
+    };
+    options.savedMessage = id ? QStringLiteral("Salary payment updated.") : QStringLiteral("Salary payment saved.");
+    options.notSavedMessage = QStringLiteral("The salary payment was not saved.");
+    options.reloadAfterSave = false;
+    if (id) {
+        // Someone else may have changed the payment since it was loaded: what this user left
+        // alone goes back as the server holds it now.
+        options.reread = [self, api, id]() -> QCoro::Task<Json> {
+            AdminApi local = apiIn(api);
+            const Json fresh = co_await local.hr().salaryPayment(*id);
+            co_return sp::storedBody(fresh, self ? self->ledgers_ : JsonRows{});
+        };
+    } else {
+        options.recheck = [self](Json sent) -> QCoro::Task<void> {
+            if (!self)
+                throw ApiException(kNothingReadAgain);
+            co_await self->recheckNew(std::move(sent));
+        };
+    }
+    editor_ = new RecordEditor(this, formHolder_, sign, std::move(options));
+    connect(editor_, &RecordEditor::saved, this, [this] {
         if (id_) {
-            form.push_back(employeeId_.value_or(0));
-            form.push_back(ymd(month_).toStdString());
+            if (Router* router = Router::of(this))
+                router->go(QStringLiteral("/hr/payments"));
+            return;
         }
-        return form;
+        runDetached(startNext());
     });
 }
 
@@ -132,66 +221,15 @@ void SalaryPaymentScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* api = apiOf(this))
-        api_ = *api;
-    runDetached(init());
+        *api_ = *api;
+    runDetached(editor_->load());
 }
+
+bool SalaryPaymentScreen::isReady() const { return editor_->sign()->state() != LoadSign::State::Loading; }
 
 bool SalaryPaymentScreen::isCash() const
 {
     return sp::isCashLedger(ledgers_, ledgerId_);
-}
-
-QCoro::Task<void> SalaryPaymentScreen::init()
-{
-    Alive<SalaryPaymentScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    const std::optional<qint64> id = id_;
-    JsonRows ledgers;
-    std::optional<Json> payment;
-    try {
-        ledgers = co_await usableApi(api).hr().cashBankLedgers();
-        if (id) {
-            Json stored = co_await usableApi(api).hr().salaryPayment(*id);
-            payment = std::move(stored);
-        }
-    } catch (const std::exception& e) {
-        if (!self)
-            co_return;
-        ready_ = true;
-        loadFailed_ = id_.has_value();
-        buildPage();
-        // A payment that did not load cannot be saved: nothing typed over it is pending.
-        if (!loadFailed_)
-            edits_->settle();
-        showSnack(this, failureText(e), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    ledgers_ = std::move(ledgers);
-    ledgerId_ = ledgers_.empty() ? std::nullopt : std::optional<qint64>(asInt(member(ledgers_.front(), "id")));
-    if (payment) {
-        const Json& p = *payment;
-        campusId_ = asInt(member(p, "campusId"));
-        employeeId_ = asInt(member(p, "employeeId"));
-        const std::optional<QDate> forMonth = writtenDay(member(p, "forMonth"));
-        month_ = forMonth ? QDate(forMonth->year(), forMonth->month(), 1) : sp::thisMonth();
-        voucher_->setText(asText(member(p, "voucherNo")));
-        chequeNo_->setText(asText(member(p, "chequeNo")));
-        notes_->setText(asText(member(p, "narration")));
-        amount_->setText(sp::typedAmount(member(p, "amount")));
-        proposedAmount_ = amount_->text();
-        ledgerId_ = asInt(member(p, "ledgerId"));
-        const std::optional<QDate> chequeDate = writtenDay(member(p, "chequeDate"));
-        chequeDate_ = chequeDate ? *chequeDate : QDate();
-        paymentType_ = member(p, "paymentType") == Json("advance") ? QStringLiteral("advance") : QStringLiteral("normal");
-        // The stored amount is this employee's and month's until either is changed.
-        payableFor_ = std::pair(*employeeId_, month_);
-    }
-    ready_ = true;
-    buildPage();
-    edits_->settle();
-    loadedBody_ = body();
 }
 
 void SalaryPaymentScreen::buildPage()
@@ -200,8 +238,8 @@ void SalaryPaymentScreen::buildPage()
     auto* formBody = new QWidget;
     auto* form = new FormGrid(formBody);
 
-    if (api_) {
-        selector_ = new EmployeeSelector(*api_, campusId_, employeeId_);
+    if (api_->has_value()) {
+        selector_ = new EmployeeSelector(**api_, campusId_, employeeId_);
         connect(selector_, &EmployeeSelector::changed, this,
                 [this](std::optional<qint64> campusId, std::optional<qint64> employeeId) {
                     campusId_ = campusId;
@@ -283,6 +321,11 @@ void SalaryPaymentScreen::buildPage()
     formErrors_->setWordWrap(true);
     setTextColor(formErrors_, ColorRole::Error);
     form->addWidget(formErrors_, FormSpan::Full);
+    // The amount the school proposes is on its way.
+    payableBusy_ = progressLine(nullptr);
+    payableBusy_->setObjectName(QStringLiteral("payableBusy"));
+    payableBusy_->setAccessibleName(QStringLiteral("Loading the payable amount"));
+    form->addWidget(payableBusy_, FormSpan::Full);
     payableBox_ = new QLabel;
     payableBox_->setObjectName(QStringLiteral("payable"));
     payableBox_->setTextFormat(Qt::PlainText);
@@ -304,22 +347,25 @@ void SalaryPaymentScreen::buildPage()
     connect(fresh, &QPushButton::clicked, this, [this] { reset(); });
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    editor_->setSaveButton(save_);
 
     const QString title = edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Salary Payments");
     auto* page = new SectionPage(
         title, {new SectionCard(edit ? QStringLiteral("Salary Payment Edit") : QStringLiteral("Add New Payment"),
                                 formBody, actionRow({fresh, save_}))});
     page->setProperty("generation", generation_);
-    box_->showContent(page);
+    // The form of the generation before goes with its fields.
+    for (QWidget* before : formHolder_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before->deleteLater();
+    formHolder_->layout()->addWidget(page);
     showState();
 }
 
 void SalaryPaymentScreen::showState()
 {
-    if (!ready_ || !save_)
+    if (!save_)
         return;
-    save_->setEnabled(canSave());
+    editor_->setCanSave(canSave());
     const QString amountError = fieldErrorFor(fieldErrors_, QStringLiteral("amount"));
     const QString voucherError = fieldErrorFor(fieldErrors_, QStringLiteral("voucherNo"));
     if (amountField_)
@@ -344,18 +390,13 @@ void SalaryPaymentScreen::showState()
     }
     if (payableAgain_)
         payableAgain_->setVisible(payableFailed_ && !payablePending_);
+    if (payableBusy_)
+        payableBusy_->setVisible(payablePending_);
 }
 
 bool SalaryPaymentScreen::canSave() const
 {
-    return ready_ && !busy_ && !payableMessage_ && !loadFailed_ && !payablePending_ && employeeId_ &&
-           payableFor_ == std::pair(*employeeId_, month_);
-}
-
-void SalaryPaymentScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    showState();
+    return !payableMessage_ && !payablePending_ && employeeId_ && payableFor_ == std::pair(*employeeId_, month_);
 }
 
 QCoro::Task<void> SalaryPaymentScreen::loadPayable()
@@ -383,9 +424,10 @@ QCoro::Task<void> SalaryPaymentScreen::loadPayable()
     const QString month = hrMonth(choice.second);
     const std::optional<qint64> exclude = id_;
     Alive<SalaryPaymentScreen> self(this);
-    std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     try {
-        Json reply = co_await usableApi(api).hr().payable(employeeId, month, exclude);
+        AdminApi local = apiIn(api);
+        Json reply = co_await local.hr().payable(employeeId, month, exclude);
         if (!self || !payableSerial_.isLatest(ticket))
             co_return;
         payablePending_ = false;
@@ -426,81 +468,69 @@ Json SalaryPaymentScreen::body() const
     return body;
 }
 
-QCoro::Task<void> SalaryPaymentScreen::save()
+Json SalaryPaymentScreen::typedWork() const
 {
-    if (!canSave())
-        co_return;
-    fieldErrors_.clear();
-    // A typed amount that does not read as a number would be saved as 0.
-    if (unreadableAmount(amount_->text())) {
-        fieldErrors_ = numberRefusal(QStringLiteral("amount"), amount_->text(), false);
-        showState();
-        co_return;
+    Json form = Json::array({voucher_->text().toStdString(),
+                             amount_->text() == proposedAmount_ ? std::string() : amount_->text().toStdString(),
+                             ledgerId_.value_or(0), chequeNo_->text().toStdString(), ymd(chequeDate_).toStdString(),
+                             paymentType_.toStdString(), notes_->text().toStdString()});
+    if (id_) {
+        form.push_back(employeeId_.value_or(0));
+        form.push_back(ymd(month_).toStdString());
     }
-    showState();
-    const Json sent = body();
-    const std::optional<qint64> id = id_;
-    const std::optional<AdminApi> api = api_;
-    const QPointer<SalaryPaymentScreen> guard(this);
-    const Json loaded = loadedBody_;
-    const JsonRows ledgers = ledgers_;
-    ServerAction action = [api, sent, id, loaded, ledgers, guard]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        Json merged = sent;
-        if (id) {
-            // Someone else may have changed the payment since it was loaded: what this user
-            // left alone goes back as the server holds it now.
-            const Json fresh = co_await usableApi(local).hr().salaryPayment(*id);
-            QWidget* context = guard.data();
-            if (!context)
-                throw SaveCancelled();
-            merged = co_await mergedForSave(context, loaded, sent, sp::storedBody(fresh, ledgers));
-        }
-        co_await usableApi(local).hr().saveSalaryPayment(merged, id);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    GuardOptions options;
-    options.done = id ? QStringLiteral("Salary payment updated.") : QStringLiteral("Salary payment saved.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (guard) {
-            guard->fieldErrors_ = errors;
-            guard->showState();
-        }
-    };
-    // After an unknown outcome the month's payable is read again: a booked payment shows in
-    // it. The typed amount stays.
-    options.recheck = [guard]() -> QCoro::Task<void> {
-        if (!guard)
-            co_return;
-        const QString typed = guard->amount_->text();
-        co_await guard->loadPayable();
-        if (!guard)
-            co_return;
-        if (guard->payableFailed_)
-            throw ApiException(guard->payableMessage_.value_or(kGenericFailure));
-        if (!guard->payableMessage_)
-            guard->amount_->setText(typed);
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !guard)
-        co_return;
-    if (id) {
-        edits_->settle();  // saved: the way back to the payments asks nothing
-        if (Router* router = Router::of(this))
-            router->go(QStringLiteral("/hr/payments"));
-        co_return;
-    }
+    return form;
+}
+
+QCoro::Task<void> SalaryPaymentScreen::startNext()
+{
+    Alive<SalaryPaymentScreen> self(this);
     voucher_->setText(QString());
     amount_->setText(QString());
     chequeNo_->setText(QString());
     notes_->setText(QString());
+    editor_->startAgain();
     // The amount the server proposes for the next payment is no edit either.
     co_await loadPayable();
-    if (guard)
-        edits_->settle();
+}
+
+QCoro::Task<void> SalaryPaymentScreen::recheckNew(Json sent)
+{
+    Alive<SalaryPaymentScreen> self(this);
+    const SharedApi api = api_;
+    const std::optional<qint64> campus = campusId_;
+    if (!campus)
+        throw ApiException(kNothingReadAgain);
+    const QString month = asText(member(sent, "month"));
+    // Every page of the month's payments, until the one sent shows.
+    bool booked = false;
+    for (int page = 1;; ++page) {
+        AdminApi local = apiIn(api);
+        const Json reply = co_await local.hr().salaryPayments(*campus, month, page);
+        const JsonRows rows = rowsOf(reply, "items");
+        if (sp::holdsPayment(rows, sent)) {
+            booked = true;
+            break;
+        }
+        const std::int64_t total = asInt(member(reply, "total"));
+        if (rows.empty() || std::int64_t(page) * RecordList::kPageSize >= total)
+            break;
+    }
+    if (!self)
+        co_return;
+    if (booked) {
+        showSnack(this, QStringLiteral("Salary payment saved."));
+        co_await startNext();
+        co_return;
+    }
+    // Not booked: the typed payment stays for the user to save, against the payable as the
+    // school holds it now.
+    const QString typed = amount_->text();
+    co_await loadPayable();
+    if (!self)
+        co_return;
+    if (!payableMessage_)
+        amount_->setText(typed);
+    showSnack(this, QStringLiteral("The salary payment was not saved."), true);
 }
 
 void SalaryPaymentScreen::reset()

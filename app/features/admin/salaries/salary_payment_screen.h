@@ -7,6 +7,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QPointer>
@@ -17,15 +18,15 @@
 #include <utility>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace zorvane {
 
 class AppTextField;
 class EmployeeSelector;
-class LoadBox;
+class RecordEditor;
 class TextController;
-class UnsavedEdits;
 
 class SalaryPaymentScreen : public QWidget {
     Q_OBJECT
@@ -33,30 +34,36 @@ public:
     // No id: a new payment; an id: that payment is edited.
     explicit SalaryPaymentScreen(std::optional<qint64> id, QWidget* parent = nullptr);
 
-    bool isReady() const { return ready_; }
+    // The first load has ended (the form, or what failed with "Try again").
+    bool isReady() const;
     std::optional<qint64> employeeId() const { return employeeId_; }
     EmployeeSelector* selector() const { return selector_; }
     QPushButton* saveButton() const { return save_; }
+    RecordEditor* editor() const { return editor_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> init();
     QCoro::Task<void> loadPayable();
-    QCoro::Task<void> save();
+    // After a save whose answer was lost: the month's payments are read again, and a payment
+    // with the voucher and amount sent is taken as booked.
+    QCoro::Task<void> recheckNew(Json sent);
     void reset();
     void buildPage();
     void showState();
-    void setBusy(bool busy);
     // Save waits for the payable answer of the employee and month chosen now.
     bool canSave() const;
     bool isCash() const;
     // The body sent for the form as it stands.
     Json body() const;
+    // What of the form is the user's own work (see RecordEditorOptions::unsaved).
+    Json typedWork() const;
+    // A new payment went through: its fields empty for the next one, whose amount is asked.
+    QCoro::Task<void> startNext();
 
     std::optional<qint64> id_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<qint64> campusId_;
     std::optional<qint64> employeeId_;
@@ -75,10 +82,6 @@ private:
     std::optional<QString> payableMessage_;
     // The message is a failure to fetch the payable amount, not the server's refusal.
     bool payableFailed_ = false;
-    bool busy_ = false;
-    bool ready_ = false;
-    // An edit whose payment did not load: saving would put an empty form over it.
-    bool loadFailed_ = false;
     int generation_ = 0;
     RequestSerial payableSerial_;
     // A payable check runs; the employee and month whose answer came last (an edit starts
@@ -86,18 +89,17 @@ private:
     bool payablePending_ = false;
     std::optional<std::pair<qint64, QDate>> payableFor_;
 
-    LoadBox* box_;
+    QWidget* formHolder_;
+    RecordEditor* editor_;
     EmployeeSelector* selector_ = nullptr;
     QPointer<AppTextField> voucherField_;
     QPointer<AppTextField> amountField_;
     QPointer<AppTextField> chequeNoField_;
     QPointer<QLabel> formErrors_;
     QPointer<QLabel> payableBox_;
+    QPointer<QProgressBar> payableBusy_;
     QPointer<QPushButton> payableAgain_;
     QPointer<QPushButton> save_;
-    UnsavedEdits* edits_;
-    // The payment as a save would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
 };
 
 }  // namespace zorvane

@@ -34,7 +34,7 @@ QCoro::Task<Json> SalaryRegisterScreen::fetch(AdminApi api, qint64 campusId, QSt
     co_return reply;
 }
 
-GridTable::Row SalaryRegisterScreen::rowOf(const Json& row, const QString& number, const Listed& listed)
+std::vector<TableCell> SalaryRegisterScreen::rowOf(const Json& row, const QString& number, const Listed& listed)
 {
     const QPointer<SalaryRegisterScreen> self(this);
     const bool paid = member(row, "isPaid") == Json(true);
@@ -54,37 +54,24 @@ GridTable::Row SalaryRegisterScreen::rowOf(const Json& row, const QString& numbe
                                 {QStringLiteral("campus"), QString::number(listed.campusId)}}));
                    }},
         CellAction{.icon = QStringLiteral("delete_outline"), .tooltip = QStringLiteral("Delete"),
-                   .onTriggered = [self, row, listed] {
-                       if (self)
-                           runDetached(self->remove(row, listed));
-                   },
+                   .onTriggered =
+                       [self, row, listed] {
+                           if (!self)
+                               return;
+                           const Remove remove = [](AdminApi api, qint64 id) -> QCoro::Task<void> {
+                               co_await api.hr().deleteSalary(id);
+                           };
+                           runDetached(self->removeAfterAsking(
+                               QStringLiteral("Are you sure to delete this record?"),
+                               asText(member(row, "name")) + QStringLiteral(" - ") + monthLong(listed.month),
+                               asInt(member(row, "id")), remove,
+                               QStringLiteral("Selected record has been deleted successfully.")));
+                       },
                    .color = ColorRole::DangerFg},
     };
     return {number, asText(member(row, "code")), asText(member(row, "name")), asText(member(row, "package")),
             amountText(asNum(member(row, "amount"))), TableCell::control([paid] { return tick(paid); }),
             TableCell::actionsOf(std::move(actions))};
-}
-
-QCoro::Task<void> SalaryRegisterScreen::remove(Json row, Listed listed)
-{
-    ConfirmRequest request;
-    request.title = QStringLiteral("Are you sure to delete this record?");
-    request.message = asText(member(row, "name")) + QStringLiteral(" - ") + monthLong(listed.month);
-    request.confirmLabel = QStringLiteral("Delete");
-    request.destructive = true;
-    Alive<SalaryRegisterScreen> self(this);
-    const qint64 id = asInt(member(row, "id"));
-    std::optional<AdminApi> api = this->api();
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).hr().deleteSalary(id);
-    };
-    const std::optional<QString> done = QStringLiteral("Selected record has been deleted successfully.");
-    const bool deleted = co_await deleteAfterAsking(this, request, action, done);
-    if (!deleted || !self)
-        co_return;
-    // The reload lists the rows the deleted one was listed with, not a month chosen since.
-    co_await load(listed.campusId, listed.month, listed.page);
 }
 
 }  // namespace zorvane

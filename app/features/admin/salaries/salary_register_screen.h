@@ -13,10 +13,7 @@ public:
 
 protected:
     QCoro::Task<Json> fetch(AdminApi api, qint64 campusId, QString monthKey, int page) override;
-    GridTable::Row rowOf(const Json& row, const QString& number, const Listed& listed) override;
-
-private:
-    QCoro::Task<void> remove(Json row, Listed listed);
+    std::vector<TableCell> rowOf(const Json& row, const QString& number, const Listed& listed) override;
 };
 
 }  // namespace zorvane

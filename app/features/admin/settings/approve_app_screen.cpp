@@ -145,7 +145,7 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
 {
     const qint64 id = asInt(member(row, "id"));
     // Decisions are not asked about first, so a second press must not send the same one again.
-    if (!*api_ || deciding_.contains(id))
+    if (!*api_ || list_->isActing(id))
         co_return;
     // The comment stays for the decisions after this one.
     const QString comment = comment_->text().trimmed();
@@ -156,14 +156,8 @@ QCoro::Task<void> ApproveAppScreen::decide(Json row, bool approve)
     };
     const std::optional<QString> done =
         approve ? QStringLiteral("Application is Approved.") : QStringLiteral("Application is not accepted.");
-    const auto busy = busyFor(this, &ApproveAppScreen::deciding_, id);
-    GuardOptions options;
-    options.done = done;
-    // After an answer that was lost the applications are read again (the default).
-    const auto list = list_;
-    const bool decided = co_await guarded(this, busy, action, options);
-    if (decided)
-        co_await list->reload();
+    // After an answer that was lost the applications are read again.
+    co_await actOnRow(this, list_, id, action, done);
 }
 
 }  // namespace zorvane

@@ -48,7 +48,6 @@ private:
     SharedApi api_;
     std::shared_ptr<RecordListHandle> list_;
     bool started_ = false;
-    QSet<qint64> deciding_;  // applications whose decision is on its way, or held after its answer was lost
 
     TextController* comment_;
     QWidget* listHolder_;

@@ -133,7 +133,7 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
 {
     const qint64 id = asInt(member(row, "id"));
     // The same change is not asked for again while it is on its way, or held after its answer was lost.
-    if (member(row, "isCurrent") == Json(true) || changing_.contains(id))
+    if (member(row, "isCurrent") == Json(true) || list_->isActing(id))
         co_return;
     Alive<SessionsScreen> self(this);
     const ConfirmRequest request{QStringLiteral("Are You Sure To Change The Current Financial Year!"), QString(),
@@ -146,14 +146,8 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
         AdminApi local = apiIn(api);
         co_await local.settings().setCurrentSession(id);
     };
-    const auto busy = busyFor(this, &SessionsScreen::changing_, id);
-    // After an answer that was lost, the list of sessions is read again (the default).
-    GuardOptions options;
-    options.done = kSessionSaved;
-    const auto list = list_;
-    const bool changed = co_await guarded(this, busy, action, options);
-    if (changed)
-        co_await list->reload();
+    // After an answer that was lost, the list of sessions is read again.
+    co_await actOnRow(this, list_, id, action, kSessionSaved);
 }
 
 }  // namespace zorvane

@@ -44,7 +44,6 @@ private:
     // Shared with the requests under way, which may outlive the screen.
     SharedApi api_;
     std::shared_ptr<RecordListHandle> list_;
-    QSet<qint64> changing_;  // sessions whose change to current is on its way, or held
     RecordForm* form_;
     QWidget* listHolder_;
 };

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/status_lines.h"
 
 #include <QBoxLayout>
+#include <QPointer>
 
 namespace zorvane {
 
@@ -30,10 +31,8 @@ EmployeeSelector::EmployeeSelector(AdminApi api, std::optional<qint64> campusId,
     grid->setMinCellWidth(FormGrid::kDefaultMinCellWidth);
     grid->addWidget(campus_);
     grid->addWidget(employee_);
-    failure_ = new ChoiceFailure([this] {
-        if (lastLoad_)
-            load(*lastLoad_);
-    });
+    // Its "Try again" reads the employees of the last campus asked once more.
+    failure_ = new ChoiceFailure;
     failure_->setObjectName(QStringLiteral("employeesError"));
     grid->addWidget(failure_, FormSpan::Full);
     employee_->setValue(employeeId);
@@ -58,7 +57,10 @@ void EmployeeSelector::start()
         load(*campusId_);
         return;
     }
-    // After the first frame rather than while the screen is being built.
+    // After the first frame rather than while the screen is being built; the employees of the
+    // first campus are on their way meanwhile.
+    if (firstCampus(this))
+        failure_->setLoading();
     runAfterFirstPaint(this, [this] {
         if (const std::optional<qint64> first = firstCampus(this))
             Q_EMIT changed(*first, employeeId_);
@@ -78,39 +80,35 @@ void EmployeeSelector::setChoice(std::optional<qint64> campusId, std::optional<q
 void EmployeeSelector::load(qint64 campusId)
 {
     lastLoad_ = campusId;
-    runDetached(loadEmployees(campusId, serial_.next()));
+    // The employees of the campus before are none of this one's: none is offered until its
+    // own have come (or failed to).
+    employees_.clear();
+    employee_->setItems(employees_);
+    runDetached(loadEmployees(campusId));
 }
 
-QCoro::Task<void> EmployeeSelector::loadEmployees(qint64 campusId, std::uint64_t ticket)
+QCoro::Task<void> EmployeeSelector::loadEmployees(qint64 campusId)
 {
-    Alive<EmployeeSelector> self(this);
-    AdminApi api = api_;
-    PickDropdown::Items items;
-    std::optional<QString> failure;
-    try {
-        HrApi hr = api.hr();
-        auto request = hr.employeePick(campusId);
-        const JsonRows rows = co_await std::move(request);
+    const QPointer<EmployeeSelector> self(this);
+    const AdminApi api = api_;
+    // Only the latest campus asked has the say; a failure says why under the list.
+    const ChoiceFailure::Read read = [self, api, campusId]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        const JsonRows rows = co_await local.hr().employeePick(campusId);
+        PickDropdown::Items items;
         for (const Json& row : rows)
             items.append(employeeChoice(row));
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    const bool failed = failure.has_value();
-    // A reply for a campus asked before the last one is dropped, failures included: they
-    // must not empty the list of the later campus.
-    if (!self || !self->serial_.isLatest(ticket))
-        co_return;
-    if (failure)
-        self->failure_->setFailure(QStringLiteral("The employees could not be loaded. ") + *failure);
-    else
-        self->failure_->clear();
-    self->employees_ = failed ? PickDropdown::Items() : items;
-    self->employee_->setItems(self->employees_);
-    if (!failed && !self->employeeId_ && !items.isEmpty())
-        Q_EMIT self->changed(campusId, items.first().first);
+        co_return [self, campusId, items] {
+            if (!self)
+                return;
+            self->employees_ = items;
+            self->employee_->setItems(items);
+            if (!self->employeeId_ && !items.isEmpty())
+                Q_EMIT self->changed(campusId, items.first().first);
+        };
+    };
+    const QString prefix = QStringLiteral("The employees could not be loaded. ");
+    co_await failure_->load(read, prefix);
 }
 
 }  // namespace zorvane

@@ -55,7 +55,7 @@ protected:
 private:
     void start();
     void load(qint64 campusId);
-    QCoro::Task<void> loadEmployees(qint64 campusId, std::uint64_t ticket);
+    QCoro::Task<void> loadEmployees(qint64 campusId);
 
     AdminApi api_;
     std::optional<qint64> campusId_;
@@ -66,7 +66,6 @@ private:
     ChoiceFailure* failure_;
     PickDropdown::Items employees_;
     std::optional<qint64> lastLoad_;
-    RequestSerial serial_;
     bool started_ = false;
 };
 

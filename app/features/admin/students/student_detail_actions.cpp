@@ -30,8 +30,7 @@ namespace zorvane {
 namespace {
 
 constexpr int kExpelContentWidth = 420;
-constexpr int kLinkContentWidth = 380;
-constexpr int kLinkNoteGap = 12;
+constexpr double kLinkContentWidth = 380;
 
 // The fields of the expel form in the order they stand, with their body keys.
 struct ExpelFieldLine {
@@ -272,45 +271,6 @@ void ExpelDialog::showErrors(const FieldErrors& errors)
 
 // ---- LinkParentDialog ---------------------------------------------------------------------------
 
-LinkParentDialog::LinkParentDialog(const QString& cnic, QWidget* parent) : QDialog(parent)
-{
-    const QString title = QStringLiteral("Link to parent");
-    setWindowTitle(title);
-    setModal(true);
-    auto* column = new QVBoxLayout(this);
-    column->addWidget(expelHeading(title, this));
-    auto* note = new QLabel(QStringLiteral("Students with the same father CNIC are shown as one family. Enter the "
-                                           "CNIC of the family to join."),
-                            this);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setFixedWidth(kLinkContentWidth);
-    column->addWidget(note);
-    column->addSpacing(kLinkNoteGap);
-    field_ = new AppTextField(QStringLiteral("Father CNIC"), 1, this);
-    field_->setText(cnic);
-    column->addWidget(field_);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    cancel_ = expelButton(QStringLiteral("Cancel"), ButtonKind::Text, this);
-    link_ = expelButton(QStringLiteral("Link"), ButtonKind::Filled, this);
-    buttons->addWidget(cancel_);
-    buttons->addWidget(link_);
-    column->addLayout(buttons);
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(link_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(field_, &AppTextField::submitted, this, &QDialog::accept);
-}
-
-void LinkParentDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    field_->input()->setFocus();
-}
-
-QString LinkParentDialog::answer() const { return field_->text().trimmed(); }
-
 // ---- The flows ---------------------------------------------------------------------------------------
 
 QCoro::Task<bool> expelStudentWithDialog(QWidget* context, AdminApi api, StudentDetail student, bool editing)
@@ -325,26 +285,33 @@ QCoro::Task<bool> expelStudentWithDialog(QWidget* context, AdminApi api, Student
 
 QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 studentId, QString cnic)
 {
-    QPointer<QWidget> opener(context);
-    auto* dialog = new LinkParentDialog(cnic, context->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    closeWithOpener(dialog, context);
-    // Read as the dialog closes: it is deleted soon after.
-    std::optional<QString> answer;
-    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, &answer] { answer = dialog->answer(); });
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (!opener || result != QDialog::Accepted || !answer)
-        co_return false;
-    const QString text = *answer;
-    ServerAction action = [api, studentId, text]() -> QCoro::Task<void> {
-        AdminApi call = api;
-        co_await call.students().linkParent(studentId, text);
+    const FieldsBuilder fields = [](const Json&) {
+        return QList<FieldSpec>{
+            {.key = QStringLiteral("note"),
+             .label = QStringLiteral("Students with the same father CNIC are shown as one family. Enter the CNIC of "
+                                     "the family to join."),
+             .kind = FieldKind::Note, .width = kLinkContentWidth},
+            {.key = QStringLiteral("cnic"), .label = QStringLiteral("Father CNIC"), .width = kLinkContentWidth}};
     };
-    GuardOptions options;
-    options.done = QStringLiteral("Linked to parent");
-    // A lost answer holds the link until the page has read the student again.
-    co_return co_await guarded(opener, [](bool) {}, std::move(action), std::move(options));
+    // The text trimmed; empty is an answer too.
+    const FormSave save = [api, studentId](Json values) -> QCoro::Task<void> {
+        AdminApi call = api;
+        co_await call.students().linkParent(studentId, asText(member(values, "cnic")).trimmed());
+    };
+    const std::function<void(FormDialog*)> prepare = [api, studentId](FormDialog* dialog) {
+        dialog->setObjectName(QStringLiteral("LinkParentDialog"));
+        dialog->saveButton()->setText(QStringLiteral("Link"));
+        // After an answer that was lost the student is read again: linked when it carries the
+        // CNIC sent.
+        dialog->setRecheck([api, studentId](Json sent) -> QCoro::Task<bool> {
+            AdminApi call = api;
+            const StudentDetail student = co_await call.students().student(studentId);
+            co_return student.cnic == asText(member(sent, "cnic")).trimmed();
+        });
+    };
+    co_return co_await showFormDialog(context, QStringLiteral("Link to parent"), Json{{"cnic", cnic.toStdString()}},
+                                      fields, save, QStringLiteral("Linked to parent"), {}, QStringLiteral("Cancel"),
+                                      prepare);
 }
 
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student)

@@ -88,29 +88,10 @@ private:
     QPushButton* save_;
 };
 
-// "Link to parent": the father CNIC of the family to join, prefilled with the student's.
-// "Link" answers Accepted with the text trimmed (empty is an answer too).
-class LinkParentDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit LinkParentDialog(const QString& cnic, QWidget* parent = nullptr);
-
-    QString answer() const;
-    AppTextField* cnicField() const { return field_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* linkButton() const { return link_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    AppTextField* field_;
-    QPushButton* cancel_;
-    QPushButton* link_;
-};
-
 // Each answers true when the student changed on the server; messages show over `context`.
 QCoro::Task<bool> expelStudentWithDialog(QWidget* context, AdminApi api, StudentDetail student, bool editing);
+// "Link to parent": the father CNIC of the family to join, prefilled with the student's, in a
+// record form dialog ("Link" saves the text trimmed).
 QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 studentId, QString cnic);
 // Asks first; sends nothing unless confirmed.
 QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student);

@@ -6,9 +6,9 @@
 #include "features/admin/employees/employee_details_screen.h"
 #include "features/admin/employees/employee_form_screen.h"
 #include "features/admin/employees/employee_register_screen.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 
 #include <QLabel>
@@ -47,7 +47,7 @@ class EmployeeDetailsScreenTest : public QObject {
     void open(qint64 id = 3)
     {
         screen = f.open(new EmployeeDetailsScreen(id));
-        QTRY_VERIFY(screen->loadBox()->state() != LoadBox::State::Loading);
+        QTRY_VERIFY(screen->loadSign()->state() != LoadSign::State::Loading);
     }
     // The values of the lines of a tab with this label, in order.
     QStringList valuesOf(int tab, const QString& label)
@@ -113,16 +113,16 @@ private slots:
         f.server->onAdmin("GET", "staff/3/photo", FakeReply::empty(status));
         open();
         QCOMPARE(f.sent("GET", "staff/3/photo").size(), 1);
-        QCOMPARE(screen->loadBox()->state(), shown ? LoadBox::State::Content : LoadBox::State::Error);
+        QCOMPARE(screen->loadSign()->state(), shown ? LoadSign::State::Done : LoadSign::State::Failed);
         if (!shown)
-            QVERIFY(!screen->loadBox()->errorLabel()->text().isEmpty());
+            QVERIFY(!screen->loadSign()->errorBox()->messageLabel()->text().isEmpty());
     }
 
     void aWideWindowPutsTheCardsSideBySide()
     {
         f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
         screen = f.open(new EmployeeDetailsScreen(3), 1280);
-        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Done);
         QWidget* tabsCard = screen->tabs()->parentWidget();
         QTRY_COMPARE(tabsCard->y(), screen->profileCard()->y());
         QVERIFY(tabsCard->x() > screen->profileCard()->x() + screen->profileCard()->width());
@@ -132,7 +132,7 @@ private slots:
     {
         f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
         screen = f.open(new EmployeeDetailsScreen(3), 500);
-        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Done);
         QTRY_VERIFY(screen->tabs()->width() <= 500);
         QVERIFY(screen->editButton()->isVisibleTo(screen));
     }
@@ -141,7 +141,12 @@ private slots:
     {
         f.server->onAdmin("GET", "staff/3", FakeReply::json(404, Json{{"error", "No such employee."}}));
         open();
-        QCOMPARE(screen->loadBox()->errorLabel()->text(), QString("No such employee."));
+        QCOMPARE(screen->loadSign()->errorBox()->messageLabel()->text(), QString("No such employee."));
+        // "Try again" reads the record once more.
+        f.server->onAdmin("GET", "staff/3", FakeReply::json(200, recordOf(false)));
+        QTest::mouseClick(screen->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Done);
+        QVERIFY(screen->profileCard()->isVisible());
     }
 
     // The demo school: a leaving turns the row into "View" only and the details red.
@@ -161,7 +166,7 @@ private slots:
         QTRY_COMPARE(actionTips(reg->table(), 0, 11), QStringList{"View"});
 
         screen = f.open(new EmployeeDetailsScreen(1));
-        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Done);
         QVERIFY(screen->profileCard()->property("left").toBool());
         QCOMPARE(valuesOf(0, "Reason"), QStringList{"Retired"});
         // The first employee has a stored photo.
@@ -182,7 +187,7 @@ private slots:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"Employee updated."});
         screen = f.open(new EmployeeDetailsScreen(2));
-        QTRY_COMPARE(screen->loadBox()->state(), LoadBox::State::Content);
+        QTRY_COMPARE(screen->loadSign()->state(), LoadSign::State::Done);
         QCOMPARE(valuesOf(0, "Mobile Number"), QStringList{"0300-1234567"});
     }
 };

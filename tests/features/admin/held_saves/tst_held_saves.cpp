@@ -249,6 +249,15 @@ void addBonusLine(QWidget* page)
     press(page, "Save");
 }
 
+// A payment of what the school proposes to the employee chosen first, once Save is offered.
+void paySalary(QWidget* page)
+{
+    QPushButton* save = nullptr;
+    QTRY_VERIFY((save = shownButton(page, "Save")) && save->isEnabled());
+    typeInto(page, "voucherNo", "PV-77");
+    press(page, "Save");
+}
+
 void saveProposedTimetable(QWidget* page)
 {
     auto* screen = qobject_cast<TimetableAutoScreen*>(page);
@@ -921,6 +930,12 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"bonus or deduction",
          {.location = "/hr/bonus", .endpoint = "payroll/bonus", .read = "payroll/bonus", .send = addBonusLine,
           .again = pressHeld("Save")}},
+        // The month's payments are read again: a payment with the voucher and amount sent was
+        // booked, and the form goes on to the next one.
+        {"salary payment",
+         {.location = "/hr/payment", .endpoint = "payroll/payments", .read = "payroll/payments", .send = paySalary,
+          .again = pressHeld("Save"), .notBooked = "The salary payment was not saved.",
+          .booked = "Salary payment saved."}},
         {"timetable setting",
          {.location = "/timetable/auto", .method = "PUT", .endpoint = "timetable/config", .read = "timetable/config",
           .send = saveTimetableSetting, .again = pressHeld("Save Configuration"), .booked = "success"}},

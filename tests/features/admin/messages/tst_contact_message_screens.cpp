@@ -8,6 +8,10 @@
 #include "features/admin/staff/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -100,7 +104,7 @@ private slots:
         QCOMPARE(bodyText(f.sent("POST", "messages/staff").at(0)),
                  QString(R"({"employeeIds":[7,6,5],"message":"  Staff meeting at 2 "})"));
         QTRY_COMPARE(f.snacks.last(), QString("Messages sent successfully."));
-        QCOMPARE(screen->selection().order(), (QList<int>{2, 1, 0}));
+        QCOMPARE(screen->list()->tickedRows(), (QList<int>{2, 1, 0}));
         QCOMPARE(screen->messageField()->text(), QString("  Staff meeting at 2 "));
     }
 
@@ -111,13 +115,12 @@ private slots:
         f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, staffRows("E-5")));
         auto* screen = f.open(new SendStaffMessageScreen);
         f.settle();
-        QCOMPARE(screen->table()->emptyLabel()->text(), QString("Loading..."));
-        QVERIFY(screen->table()->showsEmptyText());
+        QVERIFY(!screen->list());
         QVERIFY(f.sent("GET", "messages/staff").isEmpty());
     }
 
-    // Another campus: the old rows and ticks stay until its answer replaces them; an empty
-    // answer then says so.
+    // Another campus: the rows and ticks of the campus before give way to the loading sign
+    // until its answer comes; an empty answer then says so.
     void staffCampusChange()
     {
         auto* screen = f.open(new SendStaffMessageScreen);
@@ -126,22 +129,33 @@ private slots:
         f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, Json{{"items", Json::array()}}).withDelay(150));
         choose(screen->campusDrop(), "City");
         QCOMPARE(screen->campusId(), std::optional<qint64>(2));
-        QCOMPARE(screen->table()->rowCount(), 3);
-        QCOMPARE(screen->selection().order(), QList<int>{1});
-        QTRY_COMPARE(screen->table()->rowCount(), 0);
+        QVERIFY(screen->list()->loadSign()->isVisible());
+        QVERIFY(!screen->table()->isVisible());
+        QVERIFY(screen->list()->ticked().empty());
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(screen->table()->rowCount(), 0);
         QCOMPARE(queryOf(f.sent("GET", "messages/staff").last()), QStringList{"campusId=2"});
-        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(screen->list()->tickedRows().isEmpty());
         QCOMPARE(screen->table()->emptyLabel()->text(), QString("No staff found."));
+        QVERIFY(f.snacks.isEmpty());
     }
 
-    void staffLoadFailureKeepsRows()
+    // The staff of another campus fail to load: what failed shows with "Try again" in place of
+    // the rows of the campus before, which are not the chosen campus's staff.
+    void staffLoadFailureOffersTryAgain()
     {
         auto* screen = f.open(new SendStaffMessageScreen);
         QTRY_COMPARE(screen->table()->rowCount(), 3);
         f.server->onAdmin("GET", "messages/staff", FakeReply::json(500, Json{{"error", "Staff list is down."}}));
         choose(screen->campusDrop(), "City");
-        QTRY_COMPARE(f.snacks, QStringList{"error: Staff list is down."});
-        QCOMPARE(screen->table()->rowCount(), 3);
+        QTRY_COMPARE(screen->list()->loadSign()->state(), LoadSign::State::Failed);
+        QCOMPARE(screen->list()->loadSign()->errorBox()->messageLabel()->text(), QString("Staff list is down."));
+        QVERIFY(!screen->table()->isVisible());
+        f.server->onAdmin("GET", "messages/staff", FakeReply::json(200, staffRows("C-1")));
+        QTest::mouseClick(screen->list()->loadSign()->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->table()->isVisible());
+        QCOMPARE(cellText(screen->table(), 0, 0), QString("C-1"));
+        QCOMPARE(queryOf(f.sent("GET", "messages/staff").last()), QStringList{"campusId=2"});
     }
 
     // A refusal naming "message" puts its text under the message field before the snack.
@@ -177,13 +191,14 @@ private slots:
         QTRY_COMPARE(f.sent("GET", "messages/public-contacts").size(), 2);
         QCOMPARE(queryOf(f.sent("GET", "messages/public-contacts").at(1)),
                  (QStringList{"mobileNo=0321", "name=City", "groupType=Vendors"}));
-        QTRY_VERIFY(screen->selection().isEmpty());
+        QTRY_VERIFY(screen->list()->tickedRows().isEmpty());
         // Search says what it found; the list read on opening said nothing.
         QTRY_COMPARE(f.snacks, QStringList{foundText(screen->table()->rowCount())});
     }
 
     // The first list on its way shows the loading sign, a failed one its message with "Try
-    // again", never "No contact found."; a later failed search keeps the list with a snack.
+    // again", never "No contact found."; a later failed search keeps the list, with what failed
+    // and "Try again" above it.
     void publicListLoadsThroughTheLoadingSign()
     {
         f.server->enqueueAdmin("GET", "messages/public-contacts",
@@ -210,7 +225,8 @@ private slots:
 
         f.server->enqueueAdmin("GET", "messages/public-contacts", FakeReply::json(500, Json{{"error", "Contacts are down."}}));
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.snacks, QStringList{"error: Contacts are down."});
+        QTRY_COMPARE(screen->list()->errorLabel()->text(), QString("Contacts are down."));
+        QVERIFY(screen->list()->retryButton()->isVisible());
         QCOMPARE(screen->table()->rowCount(), 2);
         QVERIFY(!sign->isVisible());
     }

@@ -86,7 +86,7 @@ class EventMessageScreensTest : public QObject {
         const auto before = f.sentWith("GET").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_VERIFY(f.sentWith("GET").size() > before);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->list()->rows().has_value());
     }
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
     void chooseCampus(const QString& name)
@@ -198,7 +198,7 @@ private slots:
         QTRY_COMPARE(f.sent("POST", path.toUtf8()).size(), 1);
         QCOMPARE(bodyText(f.sent("POST", path.toUtf8()).at(0)), body);
         QTRY_COMPARE(f.snacks.last(), QString("Queued."));
-        QCOMPARE(screen->selection().order(), (QList<int>{1, 0}));  // a send keeps the ticks
+        QCOMPARE(screen->list()->tickedRows(), (QList<int>{1, 0}));  // a send keeps the ticks
     }
 
     void theAllBoxTicksInTableOrder()
@@ -223,7 +223,7 @@ private slots:
         view();
         tick(screen->table(), 0);
         view();
-        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(screen->list()->tickedRows().isEmpty());
         pressSend();
         QTRY_COMPARE(f.snacks.last(), QString("error: Please select at least one student before continue"));
         QVERIFY(f.sentWith("POST").isEmpty());
@@ -323,7 +323,7 @@ private slots:
         QTRY_COMPARE(f.snacks.last(), QString("error: No credit left."));
         QTRY_VERIFY(screen->sendButton()->isEnabled());
         QCOMPARE(screen->table()->rowCount(), 3);
-        QCOMPARE(screen->selection().order(), QList<int>{2});
+        QCOMPARE(screen->list()->tickedRows(), QList<int>{2});
     }
 
     // The date sheet goes without rows, with the criteria chosen now; the exclusion text only

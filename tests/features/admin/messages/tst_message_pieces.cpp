@@ -1,6 +1,5 @@
-// The shared pieces of the message pages: the ticking order a send follows, what a send through
-// its record editor shows for answers with and without text and for refusals with field errors,
-// and what a search says.
+// The shared pieces of the message pages: what a send through its record editor shows for
+// answers with and without text and for refusals with field errors.
 #include "../fees/fee_setup_fixture.h"
 
 #include "core/http/errors.h"
@@ -21,37 +20,6 @@ private slots:
     void initTestCase() { fastSnacks(); }
     void init() { f.start(); }
     void cleanup() { f.stop(); }
-
-    // Steps: "t2" ticks row 2, "u2" unticks it, "a3" ticks all of 3 rows, "n3" unticks all.
-    void theTickingOrder_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<int>>("order");
-        QTest::newRow("as ticked") << QStringList{"t2", "t0", "t1"} << QList<int>{2, 0, 1};
-        QTest::newRow("ticked again goes last") << QStringList{"t2", "t0", "u2", "t2"} << QList<int>{0, 2};
-        QTest::newRow("ticked twice is once") << QStringList{"t1", "t1"} << QList<int>{1};
-        QTest::newRow("all is table order") << QStringList{"t2", "a3"} << QList<int>{0, 1, 2};
-        QTest::newRow("then a tick goes last") << QStringList{"a3", "u0", "t0"} << QList<int>{1, 2, 0};
-        QTest::newRow("all off empties") << QStringList{"t1", "n3"} << QList<int>{};
-        QTest::newRow("all of none is empty") << QStringList{"t1", "a0"} << QList<int>{};
-    }
-    void theTickingOrder()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<int>, order);
-        RowSelection selection;
-        for (const QString& step : steps) {
-            const int n = step.mid(1).toInt();
-            switch (step.at(0).toLatin1()) {
-            case 't': selection.toggle(n, true); break;
-            case 'u': selection.toggle(n, false); break;
-            case 'a': selection.all(n, true); break;
-            default: selection.all(n, false); break;
-            }
-        }
-        QCOMPARE(selection.order(), order);
-        QCOMPARE(selection.asSet(), (std::set<int>(order.cbegin(), order.cend())));
-    }
 
     // A send through its record editor: the server's text, or "Messages sent successfully." for
     // none; what went out is handed to sentAway, once.
@@ -131,36 +99,6 @@ private slots:
             QCOMPARE(*handed, errors);
         QVERIFY(snacksThen.isEmpty());
         QTRY_VERIFY(button->isEnabled());
-    }
-
-    // A search says the text it answers; a failure says what failed, the generic text for
-    // anything but the server's word; the busy flag is set while it runs.
-    void aSearchSaysWhatItFound_data()
-    {
-        QTest::addColumn<int>("failure");  // 0 none, 1 the server's, 2 another
-        QTest::addColumn<QString>("snack");
-        QTest::newRow("found") << 0 << "12 students found.";
-        QTest::newRow("refused") << 1 << "error: Refused.";
-        QTest::newRow("anything else") << 2 << "error: Something went wrong. Please try again.";
-    }
-    void aSearchSaysWhatItFound()
-    {
-        QFETCH(int, failure);
-        QFETCH(QString, snack);
-        auto* screen = f.open(new QWidget);
-        QList<bool> busy;
-        const TextAction action = [failure]() -> QCoro::Task<QString> {
-            if (failure == 1)
-                throw ApiException(QStringLiteral("Refused."));
-            if (failure == 2)
-                throw std::runtime_error("socket");
-            co_return QStringLiteral("12 students found.");
-        };
-        const auto result = testing::runTask(searchGuarded(screen, [&busy](bool on) { busy << on; }, action));
-        QVERIFY(result.ok());
-        QCOMPARE(*result.value, failure == 0);
-        QCOMPARE(busy, (QList<bool>{true, false}));
-        QTRY_COMPARE(f.snacks, QStringList{snack});
     }
 };
 

@@ -59,7 +59,7 @@ class MessageSubscriptionScreenTest : public QObject {
         const auto before = f.sent("GET", "messages/subscriptions").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "messages/subscriptions").size(), before + 1);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->list()->rows().has_value());
     }
     void save() { QTest::mouseClick(screen->saveButton(), Qt::LeftButton); }
     // The tick of a kind in a row, as the table shows it.

@@ -7,8 +7,11 @@
 #include "features/admin/messages/result_message_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -55,7 +58,7 @@ class ResultMessageScreenTest : public QObject {
         const auto before = f.sent("GET", "messages/result-table").size();
         QTest::mouseClick(screen->viewButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "messages/result-table").size(), before + 1);
-        QTRY_VERIFY(!screen->viewButton()->isBusy());
+        QTRY_VERIFY(screen->list()->rows().has_value() || screen->list()->loadSign()->state() == LoadSign::State::Failed);
     }
     void pressSend() { QTest::mouseClick(screen->sendButton(), Qt::LeftButton); }
 
@@ -108,7 +111,7 @@ private slots:
         QCOMPARE(bodyText(f.sent("POST", "messages/result").at(0)),
                  QString(R"({"campusId":1,"examHeldId":70,"regNos":["7","R-1"],"remarks":"Well done","showPosition":true,"save":true})"));
         QTRY_COMPARE(f.snacks.last(), QString("Messages sent successfully."));
-        QCOMPARE(screen->selection().order(), (QList<int>{2, 0}));
+        QCOMPARE(screen->list()->tickedRows(), (QList<int>{2, 0}));
         QCOMPARE(screen->table()->rowCount(), 3);
     }
 
@@ -125,7 +128,7 @@ private slots:
         QTRY_COMPARE(f.snacks.last(), QString("error: Please select at least one student before continue"));
         tickAll(screen->table());
         view();  // a view empties the ticks, even when the same rows come back
-        QVERIFY(screen->selection().isEmpty());
+        QVERIFY(screen->list()->tickedRows().isEmpty());
         pressSend();
         QTRY_COMPARE(f.snacks.last(), QString("error: Please select at least one student before continue"));
         f.settle();
@@ -144,8 +147,8 @@ private slots:
         QVERIFY(!screen->sendExtras()->isVisible());
     }
 
-    // A reply without the table's shape fails the view with the generic text; the table
-    // shown before stays.
+    // A reply without the table's shape fails the view with the generic text and "Try again"
+    // in place of the rows, and nothing is left to send.
     void aMisshapenReplyFails_data()
     {
         QTest::addColumn<QByteArray>("reply");
@@ -163,10 +166,13 @@ private slots:
         tick(screen->table(), 1);
         f.server->onAdmin("GET", "messages/result-table", FakeReply::json(200, reply));
         view();
-        QTRY_COMPARE(f.snacks.last(), QString("error: Something went wrong. Please try again."));
-        QCOMPARE(screen->table()->rowCount(), 3);
-        QCOMPARE(screen->selection().order(), QList<int>{1});
-        QVERIFY(screen->sendButton()->isEnabled());
+        LoadSign* sign = screen->list()->loadSign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Something went wrong. Please try again."));
+        QVERIFY(sign->errorBox()->retryButton()->isVisible());
+        QVERIFY(!screen->table()->isVisible());
+        QVERIFY(screen->list()->ticked().empty());
+        QVERIFY(!screen->sendButton()->isVisible());
     }
 
     void aRefusedSendSaysWhy()
@@ -179,7 +185,7 @@ private slots:
         pressSend();
         QTRY_COMPARE(f.snacks.last(), QString("error: Results are not locked."));
         QTRY_VERIFY(screen->sendButton()->isEnabled());
-        QCOMPARE(screen->selection().order(), QList<int>{0});
+        QCOMPARE(screen->list()->tickedRows(), QList<int>{0});
     }
 };
 

@@ -55,7 +55,7 @@ class SendByStudentScreenTest : public QObject {
         const auto before = f.sent("GET", "messages/students").size();
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "messages/students").size(), before + 1);
-        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        QTRY_VERIFY(screen->foundList()->rows().has_value());
     }
     void add(int row) { pressAction(screen->foundTable(), row, 0, 0); }
     void typeMessage(const QString& text)

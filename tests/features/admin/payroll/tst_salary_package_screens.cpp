@@ -6,15 +6,16 @@
 #include "payroll_fixture.h"
 
 #include "features/admin/payroll/salary_package_screens.h"
-#include "shared/admin_ui/save_merge.h"
-
-#include <QRadioButton>
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QRadioButton>
 
 using namespace zorvane;
 using namespace zorvane::payroll_test;
@@ -347,9 +348,10 @@ private slots:
     {
         f.server->onAdmin("GET", "payroll/packages/9", FakeReply::json(404, Json{{"error", "No such package."}}));
         auto* form = f.open(new SalaryPackageFormScreen(9));
-        auto* box = form->findChild<LoadBox*>();
-        QTRY_COMPARE(box->state(), LoadBox::State::Error);
-        QCOMPARE(box->errorLabel()->text(), QString("No such package."));
+        LoadSign* sign = form->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No such package."));
+        QVERIFY(sign->errorBox()->retryButton()->isVisible());
         QVERIFY(!buttonOf(form, "Save")->isEnabled());
     }
 
@@ -374,9 +376,9 @@ private slots:
         f.server->onAdmin("GET", "payroll/packages/9",
                           FakeReply::json(200, Json{{"id", 9}, {"name", "Senior"}, {"payHeads", lines}}));
         auto* form = f.open(new SalaryPackageFormScreen(9));
-        auto* box = form->findChild<LoadBox*>();
-        QTRY_COMPARE(box->state(), LoadBox::State::Error);
-        QCOMPARE(box->errorLabel()->text(), QString("The school server sent an unexpected answer."));
+        LoadSign* sign = form->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("The school server sent an unexpected answer."));
         QVERIFY(!buttonOf(form, "Save")->isEnabled());
     }
 };

@@ -25,7 +25,6 @@ inline QList<RecordPage> employeesPages()
          .field = "name",
          .saveMethod = "PUT",
          .save = "staff/1",
-         .opensFilled = true,
          .openEdit = [](QWidget*) {},
          .otherUser = [](AdminApi api) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("staff/1"));

@@ -5,16 +5,95 @@
 
 #include "core/models/json_values.h"
 
+#include <QDate>
 #include <QList>
 #include <QtTest>
 
 namespace zorvane::testing {
+
+// Pays the first employee of the first campus `parts` times in this month, a voucher each, as the
+// accountant would through the API.
+inline std::function<QCoro::Task<void>(AdminApi api)> payFirstEmployee(int parts)
+{
+    return [parts](AdminApi api) -> QCoro::Task<void> {
+        const Json employees = co_await api.getMap("lookups/employees", QueryMap{{"campusId", "1"}});
+        const qint64 employee = asInt(member(rowsOf(employees).at(0), "id"));
+        const std::string month = QDate::currentDate().toString("yyyy-MM").toStdString();
+        for (int part = 1; part <= parts; ++part)
+            co_await api.post("payroll/payments", Json{{"employeeId", employee},
+                                                       {"month", month},
+                                                       {"voucherNo", "PV-" + std::to_string(part)},
+                                                       {"amount", 100.0},
+                                                       {"ledgerId", 2},
+                                                       {"chequeNo", ""},
+                                                       {"chequeDate", nullptr},
+                                                       {"paymentType", "normal"},
+                                                       {"narration", ""}});
+    };
+}
 
 inline QList<RecordPage> payrollPages()
 {
     return {
         // A bonus or deduction typed for an employee's month.
         {.name = "Bonus/Deduction", .location = "/hr/bonus", .title = "Bonus/Deduction", .field = "amount"},
+        {.name = "Monthly Salary Register",
+         .location = "/hr/salary-register",
+         .title = "Monthly Salary Register",
+         .list = "payroll/register"},
+        // The month's payments, more than a page of them once the accountant has paid the first
+        // employee in parts.
+        {.name = "Salary Payment Register",
+         .location = "/hr/payments",
+         .title = "Salary Payment Register",
+         .list = "payroll/payments",
+         .paged = true,
+         .prepare = payFirstEmployee(16)},
+        // A payment to the first employee of the first campus, its amount as the school proposes.
+        {.name = "Salary Payments",
+         .location = "/hr/payment",
+         .title = "Salary Payments",
+         .field = "voucherNo",
+         .save = "payroll/payments"},
+        // The office notes a payment it made while the accountant corrects its voucher number.
+        {.name = "Salary Payment Edit",
+         .location = "/hr/payments/1/edit",
+         .title = "Salary Payment Edit",
+         .prepare = payFirstEmployee(1),
+         .save = "payroll/payments",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json payment = co_await api.getMap("payroll/payments/1");
+             payment["voucherNo"] = "PV-1 corrected";
+             co_await api.put("payroll/payments/1", payment);
+         },
+         .editField = "narration",
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); }},
+        {.name = "Salary Package Register",
+         .location = "/hr/packages",
+         .title = "Salary Package Register",
+         .list = "payroll/packages"},
+        // One user changes the package's first amount while the other renames it.
+        {.name = "Salary Package Edit",
+         .location = "/hr/packages/1/edit",
+         .title = "Salary Package Edit",
+         .field = "name",
+         .saveMethod = "PUT",
+         .save = "payroll/packages/1",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json package = co_await api.getMap("payroll/packages/1");
+             Json heads = member(package, "payHeads");
+             heads[0]["amount"] = 98765.0;
+             package["payHeads"] = heads;
+             co_await api.put("payroll/packages/1", package);
+         },
+         .editField = "name",
+         .bothKept = [](const Json& sent) {
+             const Json heads = member(sent, "payHeads");
+             QVERIFY(heads.is_array() && !heads.empty());
+             QCOMPARE(asNum(member(heads[0], "amount")), 98765.0);
+         }},
         {.name = "Pay Heads",
          .location = "/hr/payheads",
          .title = "Pay Head",

@@ -26,7 +26,6 @@ inline QList<RecordPage> studentsPages()
          .saveMethod = "PUT",
          .save = "students/1",
          .saveLabel = "Save changes",
-         .opensFilled = true,
          .openEdit = [](QWidget*) {},
          .otherUser = [](AdminApi api) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("students/1"));

@@ -41,7 +41,8 @@ struct RecordPage {
     QStringList listSteps{};
     QString listButton{};
     // Brings the demo school to what a case needs before the page opens (more records than
-    // one page holds, for `paged`), as another user would through the API.
+    // one page holds, for `paged`; the record two users edit), as another user would through
+    // the API.
     std::function<QCoro::Task<void>(AdminApi api)> prepare{};
     // The list is a choice list of the form that saves to `save`: while it has failed, Save
     // sends nothing.
@@ -58,9 +59,6 @@ struct RecordPage {
     QStringList fill{};
     // The key the school names `field` by in a refusal, where that is not `field` itself.
     QString errorKey{};
-    // The page edits one record: its form opens filled in, and a save that goes through
-    // leaves the page (there is no empty form to save).
-    bool opensFilled = false;
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
     // first row's Edit); otherUser saves a change of another field as a second user would,

@@ -372,6 +372,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        prepare(page);
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         if (page.openEdit)
@@ -488,7 +489,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
-        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QWidget* field = nullptr;
         QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
@@ -523,23 +524,24 @@ private slots:
                          : QStringLiteral("nothing");
         };
 
-        // The form as it opens, empty: refused on the spot or by the school. (A record's own
-        // page opens filled in, and a save that goes through leaves it.)
-        QPushButton* save = nullptr;
-        if (!page.opensFilled) {
-            save = pressSave();
-            QVERIFY(save);
-            QTRY_VERIFY(save->isEnabled());
-            QVERIFY(session->settle());
-            QWidget* focus = QApplication::focusWidget();
-            if (focus != save) {
-                QVERIFY2(focus && !focus->accessibleDescription().isEmpty()
-                             && showsText(screen, focus->accessibleDescription()),
-                         qPrintable(readHere()));
-            } else {
-                // Nothing refused: the school took the empty form.
-                QVERIFY2(!sentUnder(page.saveMethod, page.save).isEmpty(), qPrintable(readHere()));
-            }
+        // The form as it opens, empty: refused on the spot or by the school.
+        QPointer<QPushButton> save = pressSave();
+        QVERIFY(save);
+        QTRY_VERIFY(!save || save->isEnabled());
+        QVERIFY(session->settle());
+        QWidget* focus = QApplication::focusWidget();
+        if (!screen) {
+            // Nothing refused: the school took the form as it opened, and the page moved on (a
+            // saved edit goes back to its register); it is opened again to be refused.
+            QVERIFY(!sentUnder(page.saveMethod, page.save).isEmpty());
+            screen = openOverDashboard(page.location);
+            QVERIFY(screen);
+        } else if (focus != save) {
+            QVERIFY2(focus && !focus->accessibleDescription().isEmpty() && showsText(screen, focus->accessibleDescription()),
+                     qPrintable(readHere()));
+        } else {
+            // Nothing refused: the school took the empty form.
+            QVERIFY2(!sentUnder(page.saveMethod, page.save).isEmpty(), qPrintable(readHere()));
         }
 
         // Filled in, and refused by the school with a message for the field.

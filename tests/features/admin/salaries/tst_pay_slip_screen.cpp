@@ -4,6 +4,9 @@
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/staff/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/fake_clipboard.h"
 
 #include <QLabel>
@@ -163,10 +166,19 @@ private slots:
 
         f.server->onAdmin("GET", "payroll/payslip", FakeReply::json(404, Json{{"error", "No salary for this month."}}));
         auto* linked = f.open(new PaySlipScreen(11, QString("2024-03"), 1));
-        QTRY_COMPARE(f.find<QLabel>("error")->text(), QString("No salary for this month."));
+        // What failed shows in the slip's place, with "Try again", which asks once more.
+        LoadSign* sign = linked->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No salary for this month."));
         QVERIFY(!linked->slip().has_value());
         QVERIFY(!f.find<QPushButton>("copy")->isVisible());
         QVERIFY(f.find<QPushButton>("show")->isEnabled());
+        f.server->onAdmin("GET", "payroll/payslip", FakeReply::json(200, slipWith(0, Json::array())));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(linked->slip().has_value());
+        QCOMPARE(f.sent("GET", "payroll/payslip").size(), 2);
+        QCOMPARE(f.sent("GET", "payroll/payslip").last().queryValue("month"), QString("2024-03"));
+        QVERIFY(f.find<QPushButton>("copy")->isVisible());
     }
 };
 

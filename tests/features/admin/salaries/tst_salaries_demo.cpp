@@ -51,13 +51,13 @@ private slots:
         QVERIFY(!form->saveButton()->isEnabled());
 
         auto* payments = f.open(new SalaryPaymentRegisterScreen);
-        QTRY_VERIFY(payments->data().has_value());
+        QTRY_VERIFY(payments->rows().has_value());
         QCOMPARE(payments->table()->rowCount(), 1);
         QCOMPARE(cellText(payments->table(), 0, 4), QString("Regular payment"));
         const QString name = cellText(payments->table(), 0, 2);
 
         auto* salaries = f.open(new SalaryRegisterScreen);
-        QTRY_VERIFY(salaries->data().has_value());
+        QTRY_VERIFY(salaries->rows().has_value());
         const int row = int(columnTexts(salaries->table(), 2).indexOf(name));
         QVERIFY(row >= 0);
         std::unique_ptr<QWidget> paid(salaries->table()->table()->rows().at(std::size_t(row)).cells.at(5).widget());

@@ -5,6 +5,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -116,7 +119,7 @@ private slots:
         open();
         f.server->onAdmin("GET", "payroll/salaries/54", FakeReply::json(403, Json{{"error", "Month is locked."}}));
         choose(screen->monthDrop(), "February, 2024");
-        QTRY_COMPARE(f.find<QLabel>("error")->text(), QString("Month is locked."));
+        QTRY_VERIFY(f.snacks.contains("error: Month is locked."));
         QCOMPARE(screen->currentSalaryId(), std::optional<qint64>(55));
         QCOMPARE(screen->monthDrop()->shownValue(), std::optional<qint64>(55));
         QCOMPARE(screen->monthDrop()->comboBox()->currentText(), QString("March, 2024"));
@@ -201,9 +204,17 @@ private slots:
         f.start();
         f.server->onAdmin("GET", "payroll/salaries/55", FakeReply::json(404, Json{{"error", "No such salary."}}));
         screen = f.open(new SalaryEditScreen(55));
-        QTRY_COMPARE(f.find<QLabel>("error")->text(), QString("No such salary."));
+        // What failed stands in the salary's place, with "Try again", which reads it again.
+        LoadSign* sign = screen->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No such salary."));
         QVERIFY(!screen->linesTable());
         QVERIFY(f.sent("GET", "payroll/salaries/by-code").isEmpty());
+        f.server->onAdmin("GET", "payroll/salaries/55", FakeReply::json(200, salary("EMP 1 ", "2024-03-01")));
+        f.server->onAdmin("GET", "payroll/salaries/by-code", FakeReply::json(200, lookup()));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->linesTable() && screen->linesTable()->isVisible());
+        QCOMPARE(f.sent("GET", "payroll/salaries/by-code").size(), 1);
     }
 };
 

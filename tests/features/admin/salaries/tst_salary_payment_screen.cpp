@@ -1,10 +1,15 @@
 // The salary payment form: the body it sends for each kind of ledger and for an edit, the
-// payable answers that block saving, the edit whose payment did not load, and typed amounts.
+// payable answers that block saving, the edit whose payment did not load, typed amounts, and
+// a save whose answer was lost, told booked or not by the month's payments read again.
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/salaries/salary_payment_screen.h"
 #include "features/admin/staff/employee_selector.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -56,6 +61,9 @@ class SalaryPaymentScreenTest : public QObject {
         f.server->onAdmin("POST", "payroll/payments", FakeReply::json(200, Json{{"id", 1}}));
         f.server->onAdmin("PUT", "payroll/payments/44", FakeReply::json(200, Json{{"id", 44}}));
         f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(200, storedPayment()));
+        // The month's payments, read again after a save whose answer was lost: none booked.
+        f.server->onAdmin("GET", "payroll/payments",
+                          FakeReply::json(200, Json{{"items", Json::array()}, {"page", 1}, {"pageSize", 15}, {"total", 0}}));
     }
     static FakeReply payableOk() { return FakeReply::json(200, Json{{"ok", true}, {"amount", 15000}, {"message", ""}}); }
 
@@ -74,6 +82,23 @@ class SalaryPaymentScreenTest : public QObject {
             QTest::keyClicks(line, text);
     }
     void pressSave() { QTest::mouseClick(f.find<QPushButton>("save"), Qt::LeftButton); }
+    // A part-payment of 12000 under "V-1" whose answer is lost: held, with "Reload and check".
+    QPushButton* holdAPartPayment()
+    {
+        f.start();
+        serve(ledgers({{3, "Cash"}}), payableOk());
+        f.server->enqueueAdmin("POST", "payroll/payments", FakeReply::drop());
+        open(std::nullopt);
+        QPushButton* reload = nullptr;
+        [&] {
+            QTRY_COMPARE(field("amount")->text(), QString("15000"));
+            retype("voucherNo", "V-1");
+            retype("amount", "12000");
+            pressSave();
+            QTRY_VERIFY((reload = heldSaveButton(screen)));
+        }();
+        return reload;
+    }
     QList<RecordedRequest> payables() const { return f.sent("GET", "payroll/payable"); }
 
 private slots:
@@ -186,20 +211,41 @@ private slots:
     // and Save is offered.
     void aHeldPaymentThatWasNotBookedCanBeSaved()
     {
-        f.start();
-        serve(ledgers({{3, "Cash"}}), payableOk());
-        f.server->enqueueAdmin("POST", "payroll/payments", FakeReply::drop());
-        open(std::nullopt);
-        QTRY_COMPARE(field("amount")->text(), QString("15000"));
-        retype("voucherNo", "V-1");
-        retype("amount", "12000");
-        pressSave();
-        QPushButton* reload = nullptr;
-        QTRY_VERIFY((reload = heldSaveButton(screen)));
+        QPushButton* reload = holdAPartPayment();
+        QVERIFY(reload);
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(f.find<QPushButton>("save")->isEnabled());
         QCOMPARE(field("amount")->text(), QString("12000"));
         QCOMPARE(field("voucherNo")->text(), QString("V-1"));
+        QCOMPARE(f.sent("POST", "payroll/payments").size(), 1);
+        QTRY_VERIFY(f.snacks.contains("error: The salary payment was not saved."));
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "payroll/payments").at(0).rawQuery),
+                 QString("month=%1&campusId=1&search&page=1&pageSize=15").arg(thisMonthKey()));
+    }
+
+    // Held, then read again: the month's payments hold the part-payment sent (its voucher on
+    // the second page); it is taken as saved, and its fields are not offered for a second one.
+    void aHeldPartPaymentThatWasBookedIsNotOfferedAgain()
+    {
+        QPushButton* reload = holdAPartPayment();
+        QVERIFY(reload);
+        f.server->onAdmin("GET", "payroll/payments", [](const RecordedRequest& r) {
+            const bool second = r.queryValue("page") == QString("2");
+            Json items = Json::array();
+            for (int i = 0; i < (second ? 2 : 15); ++i)
+                items.push_back(Json{{"id", i + 1}, {"voucherNo", "V-" + std::to_string(100 + i)}, {"amount", 12000}});
+            if (second)
+                items.push_back(Json{{"id", 40}, {"voucherNo", "V-1"}, {"amount", "12000.00"}});
+            return FakeReply::json(200, Json{{"items", items}, {"page", second ? 2 : 1}, {"pageSize", 15}, {"total", 18}});
+        });
+        f.server->onAdmin("GET", "payroll/payable", FakeReply::json(200, Json{{"ok", true}, {"amount", 3000}}));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(!heldSaveButton(screen));
+        QTRY_VERIFY(f.snacks.contains("Salary payment saved."));
+        QCOMPARE(f.sent("GET", "payroll/payments").size(), 2);
+        QCOMPARE(field("voucherNo")->text(), QString());
+        QTRY_COMPARE(field("amount")->text(), QString("3000"));
+        QVERIFY(!UnsavedEdits::in(screen));
         QCOMPARE(f.sent("POST", "payroll/payments").size(), 1);
     }
 
@@ -395,11 +441,16 @@ private slots:
         serve(ledgers({{2, "HBL"}}), payableOk());
         f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(500, Json{{"error", "Not available."}}));
         open(44);
-        QTRY_VERIFY(f.snacks.contains("error: Not available."));
-        f.settle();
-        QVERIFY(!screen->saveButton()->isEnabled());
-        pressSave();
-        f.settle();
+        // What failed stands in the form's place, with "Try again"; there is nothing to save.
+        LoadSign* sign = screen->editor()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Not available."));
+        QVERIFY(!screen->saveButton());
+        f.server->onAdmin("GET", "payroll/payments/44", FakeReply::json(200, storedPayment()));
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.window->findChild<AppTextField*>("voucherNo"));
+        QTRY_COMPARE(field("voucherNo")->text(), QString("V-7"));
+        QTRY_VERIFY(screen->saveButton()->isEnabled());
         QVERIFY(f.sent("PUT", "payroll/payments/44").isEmpty());
     }
 

@@ -4,7 +4,9 @@
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/salaries/salary_payment_register_screen.h"
 #include "features/admin/salaries/salary_register_screen.h"
-#include "features/admin/staff/load_box.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/save.h"
 
@@ -77,7 +79,7 @@ private slots:
                           FakeReply::json(200, page(Json::array({salaryRow(7, "1234.5", true), salaryRow(8, nullptr, "true")}),
                                                     1, 40)));
         auto* screen = f.open(new SalaryRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         QCOMPARE(QString::fromUtf8(f.sent("GET", "payroll/register").at(0).rawQuery),
                  QString("month=%1&campusId=1&search&page=1&pageSize=15").arg(thisMonth().toString("yyyy-MM")));
         GridTable* table = screen->table();
@@ -102,7 +104,7 @@ private slots:
         f.start();
         f.server->onAdmin("GET", "payroll/register", FakeReply::json(200, page(Json::array())));
         auto* screen = f.open(new SalaryRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         QVERIFY(screen->table()->showsEmptyText());
         choose(f.find<PickDropdown>("campus"), "City");
         pickMonth(QDate(2024, 2, 1));
@@ -121,7 +123,9 @@ private slots:
         pressSearch();
         f.settle();
         QVERIFY(f.sent("GET", "payroll/register").isEmpty());
-        QCOMPARE(screen->listBox()->state(), LoadBox::State::Loading);
+        QVERIFY(!screen->list());
+        QVERIFY(screen->noCampusSign()->isVisible());
+        QCOMPARE(screen->noCampusSign()->state(), LoadSign::State::Loading);
     }
 
     void aFailedLoadShowsItsMessage()
@@ -130,8 +134,9 @@ private slots:
         f.server->onAdmin("GET", "payroll/register",
                           FakeReply::json(500, Json{{"error", "The register is closed."}}));
         auto* screen = f.open(new SalaryRegisterScreen);
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
-        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("The register is closed."));
+        QTRY_VERIFY(screen->list() && screen->list()->loadSign()->state() == LoadSign::State::Failed);
+        QCOMPARE(screen->list()->loadSign()->errorBox()->messageLabel()->text(), QString("The register is closed."));
+        QVERIFY(screen->list()->loadSign()->errorBox()->retryButton()->isVisible());
     }
 
     // Rows that cannot be read are a failed load, not an empty month; Search asks again.
@@ -154,12 +159,14 @@ private slots:
         MonthRegister* screen = payments ? static_cast<MonthRegister*>(new SalaryPaymentRegisterScreen)
                                          : static_cast<MonthRegister*>(new SalaryRegisterScreen);
         f.open(screen);
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Error);
-        QCOMPARE(screen->listBox()->errorLabel()->text(), QString("Something went wrong. Please try again."));
+        QTRY_VERIFY(screen->list() && screen->list()->loadSign()->state() == LoadSign::State::Failed);
+        QCOMPARE(screen->list()->loadSign()->errorBox()->messageLabel()->text(),
+                 QString("Something went wrong. Please try again."));
+        QVERIFY(!screen->table()->isVisible());
         f.server->onAdmin("GET", path, FakeReply::json(200, page(Json::array({salaryRow(7, 100, false)}), 1, 1)));
         pressSearch();
-        QTRY_COMPARE(screen->listBox()->state(), LoadBox::State::Content);
-        QCOMPARE(screen->table()->rowCount(), 1);
+        QTRY_COMPARE(screen->list()->loadSign()->state(), LoadSign::State::Done);
+        QTRY_COMPARE(screen->table()->rowCount(), 1);
     }
 
     // 16 payments, page 2 holds the 16th; once it is deleted page 2 no longer exists and the
@@ -180,7 +187,7 @@ private slots:
             return FakeReply::empty(200);
         });
         auto* screen = f.open(new SalaryPaymentRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(screen->table()->rowCount(), 1);
         pressAction(screen->table(), 0, 6, 1);
@@ -205,7 +212,7 @@ private slots:
                           FakeReply::json(200, page(Json::array({salaryRow(7, 100, false)}), 1, 1)));
         f.server->onAdmin("DELETE", "payroll/salaries/7", FakeReply::empty(200));
         auto* screen = f.open(new SalaryRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         const QDate listed = thisMonth();
         pickMonth(listed.addMonths(-3));
         choose(f.find<PickDropdown>("campus"), "City");
@@ -232,7 +239,7 @@ private slots:
         f.server->onAdmin("GET", "payroll/register",
                           FakeReply::json(200, page(Json::array({salaryRow(7, 100, false)}), 1, 1)));
         auto* screen = f.open(new SalaryRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         pressAction(screen->table(), 0, 6, 2);
         QTest::mouseClick(prompt()->cancelButton(), Qt::LeftButton);
         f.settle();
@@ -252,7 +259,7 @@ private slots:
         f.server->onAdmin("GET", "payroll/payments", FakeReply::json(200, page(rows)));
         f.server->onAdmin("DELETE", "payroll/payments/6", FakeReply::empty(200));
         auto* screen = f.open(new SalaryPaymentRegisterScreen);
-        QTRY_VERIFY(screen->data().has_value());
+        QTRY_VERIFY(screen->rows().has_value());
         QCOMPARE(QString::fromUtf8(f.sent("GET", "payroll/payments").at(0).rawQuery),
                  QString("month=%1&campusId=1&search&page=1&pageSize=15").arg(thisMonth().toString("yyyy-MM")));
         GridTable* table = screen->table();

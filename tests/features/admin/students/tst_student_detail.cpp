@@ -15,7 +15,10 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -187,6 +190,15 @@ class StudentDetailTest : public QObject {
         T* found = nullptr;
         [&] { QTRY_VERIFY((found = host->window()->findChild<T*>())); }();
         return found;
+    }
+
+    // Replaces a field's text as a user does: all of it selected, then typed over.
+    static void retype(AppTextField* field, const QString& text)
+    {
+        QVERIFY(field);
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
     }
 
     StudentSessionTab* sessionTab(StudentProfile* shown, int chip)
@@ -850,11 +862,15 @@ private slots:
         server->onAdmin("PUT", "students/5/parent", FakeReply::json(200, Json::object()));
         StudentProfile* shown = loaded(open());
         QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
-        auto* link = dialog<LinkParentDialog>();
-        QCOMPARE(link->cnicField()->text(), QString("35202-1111111-1"));
-        link->cnicField()->setText(typed);
+        auto* link = dialog<FormDialog>();
+        QCOMPARE(link->objectName(), QString("LinkParentDialog"));
+        QCOMPARE(link->saveButton()->text(), QString("Link"));
+        AppTextField* cnic = link->fields()->textField("cnic");
+        QVERIFY(cnic);
+        QCOMPARE(cnic->text(), QString("35202-1111111-1"));
+        retype(cnic, typed);
         const int before = studentLoads();
-        QTest::mouseClick(link->linkButton(), Qt::LeftButton);
+        QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").size(), 1);
         QCOMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").first().json(),
                  (Json{{"cnic", sent.toStdString()}}));
@@ -862,15 +878,38 @@ private slots:
         QTRY_COMPARE(studentLoads(), before + 1);
     }
 
-    void failedLinkShowsTheErrorAndKeepsThePage()
+    // A refused link keeps the dialog and what was typed in it, for another try.
+    void failedLinkShowsTheErrorAndKeepsWhatWasTyped()
     {
         server->onAdmin("PUT", "students/5/parent", FakeReply::json(400, Json{{"error", "No such family."}}));
         auto* screen = open();
         StudentProfile* shown = loaded(screen);
         QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
-        QTest::mouseClick(dialog<LinkParentDialog>()->linkButton(), Qt::LeftButton);
+        auto* link = dialog<FormDialog>();
+        retype(link->fields()->textField("cnic"), "42101-7");
+        QTest::mouseClick(link->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(snackText(), QString("No such family."));
+        QVERIFY(link->isVisible());
+        QCOMPARE(link->fields()->textField("cnic")->text(), QString("42101-7"));
+        QTRY_VERIFY(link->saveButton()->isEnabled());
         QCOMPARE(screen->profile(), shown);
+    }
+
+    // A link whose answer was lost is held in its dialog until the student has been read again:
+    // carrying the CNIC sent, it was linked and the dialog closes; nothing is sent twice.
+    void aLostLinkIsHeldUntilTheStudentIsReadAgain()
+    {
+        server->enqueueAdmin("PUT", "students/5/parent", FakeReply::text(200, "<html>Sign in to the network</html>", "text/html"));
+        StudentProfile* shown = loaded(open());
+        QTest::mouseClick(buttonNamed(shown, "Link parent"), Qt::LeftButton);
+        auto* link = dialog<FormDialog>();
+        QTest::mouseClick(link->saveButton(), Qt::LeftButton);
+        QPushButton* again = nullptr;
+        QTRY_VERIFY((again = heldSaveButton(link)));
+        QVERIFY(!link->saveButton()->isEnabled());
+        QTest::mouseClick(again, Qt::LeftButton);
+        QTRY_VERIFY(!host->window()->findChild<FormDialog*>() || !link->isVisible());
+        QCOMPARE(server->requestsTo("PUT", "/api/admin/students/5/parent").size(), 1);
     }
 
     // ---- Delete -----------------------------------------------------------------------------------

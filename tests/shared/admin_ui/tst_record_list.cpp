@@ -1,0 +1,292 @@
+// The record list as a page that picks rows meets it: rows ticked by keys and by the header's
+// "Select all", named in the order they were ticked; new rows come unticked while a failed load
+// keeps the rows and their ticks; a list that waits for its criteria shows what to choose and
+// loads nothing until asked; a search says what it found in the page's words.
+#include "core/http/errors.h"
+#include "core/models/json_values.h"
+#include "core/support/async.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/table_header.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <qcoro/qcorosignal.h>
+
+#include <coroutine>
+#include <memory>
+
+using namespace zorvane;
+
+namespace {
+
+// Opened by the test when the school may answer.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+// The school's side of the list: the names it answers, whether it fails, how often it was read;
+// with a gate, each answer waits for it to open.
+struct Names {
+    QStringList names{"Ali", "Sara", "Omar"};
+    bool failing = false;
+    int reads = 0;
+    Gate* gate = nullptr;
+};
+
+RecordList::Options namesList(const std::shared_ptr<Names>& school)
+{
+    RecordList::Options options;
+    options.headers = {"Name"};
+    options.searchable = false;
+    options.paged = false;
+    options.ticks = true;
+    options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
+    options.loader = RecordList::wholeList([school]() -> QCoro::Task<JsonRows> {
+        ++school->reads;
+        if (school->gate)
+            co_await qCoro(school->gate, &Gate::opened);
+        if (school->failing)
+            throw ApiException(QStringLiteral("The names could not be read."));
+        JsonRows rows;
+        for (const QString& name : school->names)
+            rows.push_back(Json{{"name", name.toStdString()}});
+        co_return rows;
+    });
+    return options;
+}
+
+QStringList namesOf(const JsonRows& rows)
+{
+    QStringList names;
+    for (const Json& row : rows)
+        names << asText(member(row, "name"));
+    return names;
+}
+
+// The list in a window wide enough for the table's header, shown.
+RecordList* shownList(QWidget& window, RecordList::Options options)
+{
+    window.resize(900, 600);
+    auto* list = new RecordList(std::move(options));
+    (new QVBoxLayout(&window))->addWidget(list);
+    window.show();
+    return list;
+}
+
+// Ticks or unticks row `row` as a keyboard user does: the row made current, then Space.
+void pressTick(RecordList& list, int row)
+{
+    QTableView* view = list.table()->table()->tableView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, 0));
+    QTest::keyClick(view, Qt::Key_Space);
+}
+
+}  // namespace
+
+class RecordListTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        using namespace std::chrono_literals;
+        SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    void ticksNameTheRowsInTheOrderTheyWereTicked()
+    {
+        auto school = std::make_shared<Names>();
+        QWidget window;
+        RecordList* list = shownList(window, namesList(school));
+        QTRY_COMPARE(list->table()->rowCount(), 3);
+        QSignalSpy changes(list, &RecordList::ticksChanged);
+
+        pressTick(*list, 2);
+        pressTick(*list, 0);
+        QCOMPARE(list->tickedRows(), (QList<int>{2, 0}));
+        QCOMPARE(namesOf(list->ticked()), (QStringList{"Omar", "Ali"}));
+        pressTick(*list, 2);
+        QCOMPARE(namesOf(list->ticked()), QStringList{"Ali"});
+        QCOMPARE(changes.size(), 3);
+
+        // "Select all" in the header ticks every row of the page in table order, and clears them.
+        SelectAllBox* all = list->table()->table()->tableView()->header()->selectAllBox();
+        QVERIFY(all && all->isVisible());
+        QTest::mouseClick(all, Qt::LeftButton);
+        QCOMPARE(namesOf(list->ticked()), (QStringList{"Ali", "Sara", "Omar"}));
+        QCOMPARE(all->checkState(), Qt::Checked);
+        QTest::mouseClick(all, Qt::LeftButton);
+        QVERIFY(list->ticked().empty());
+        QCOMPARE(all->checkState(), Qt::Unchecked);
+    }
+
+    // Steps: "t2" ticks row 2 of three by keys, "u2" unticks it, "a" ticks all, "n" unticks all.
+    void theTickingOrder_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("as ticked") << QStringList{"t2", "t0", "t1"} << QList<int>{2, 0, 1};
+        QTest::newRow("ticked again goes last") << QStringList{"t2", "t0", "u2", "t2"} << QList<int>{0, 2};
+        QTest::newRow("all is table order") << QStringList{"t2", "a"} << QList<int>{0, 1, 2};
+        QTest::newRow("then a tick goes last") << QStringList{"a", "u0", "t0"} << QList<int>{1, 2, 0};
+        QTest::newRow("all off empties") << QStringList{"t1", "n"} << QList<int>{};
+    }
+    void theTickingOrder()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<int>, order);
+        auto school = std::make_shared<Names>();
+        QWidget window;
+        RecordList* list = shownList(window, namesList(school));
+        QTRY_COMPARE(list->table()->rowCount(), 3);
+        for (const QString& step : steps) {
+            const bool ticked = list->tickedRows().contains(step.mid(1).toInt());
+            switch (step.at(0).toLatin1()) {
+            case 't': QVERIFY(!ticked); pressTick(*list, step.mid(1).toInt()); break;
+            case 'u': QVERIFY(ticked); pressTick(*list, step.mid(1).toInt()); break;
+            case 'a': list->setAllTicked(true); break;
+            default: list->setAllTicked(false); break;
+            }
+        }
+        QCOMPARE(list->tickedRows(), order);
+    }
+
+    // A reload that fails leaves the rows on screen as they are, with what was ticked on them
+    // and a cell the page changed; new rows come unticked, so that nothing ticked on old rows
+    // is acted on in new ones.
+    void newRowsComeUntickedAFailedLoadKeepsTheTicks()
+    {
+        auto school = std::make_shared<Names>();
+        QWidget window;
+        RecordList* list = shownList(window, namesList(school));
+        QTRY_COMPARE(list->table()->rowCount(), 3);
+        pressTick(*list, 1);
+        QCOMPARE(namesOf(list->ticked()), QStringList{"Sara"});
+
+        list->table()->setCell(0, 0, TableCell(QStringLiteral("Ali (changed)")));
+
+        school->failing = true;
+        QCoro::waitFor(list->load());
+        QVERIFY(list->errorLabel()->text().contains("The names could not be read."));
+        QCOMPARE(list->table()->rowCount(), 3);
+        QCOMPARE(list->table()->table()->rows().at(0).cells.at(0).text, QString("Ali (changed)"));
+        QCOMPARE(namesOf(list->ticked()), QStringList{"Sara"});
+
+        school->failing = false;
+        school->names = {"Zara", "Ali"};
+        QSignalSpy shown(list, &RecordList::rowsShown);
+        QCoro::waitFor(list->load());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(list->table()->rowCount(), 2);
+        QVERIFY(list->ticked().empty());
+        QVERIFY(list->tickedRows().isEmpty());
+        QCOMPARE(list->table()->table()->tableView()->header()->selectAllBox()->checkState(), Qt::Unchecked);
+    }
+
+    // A list that waits for the page's criteria reads nothing and says what to choose; asked,
+    // it shows its loading sign, its page's Search spinning, then its rows or, when none, its
+    // empty text.
+    void aWaitingListLoadsOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("some found") << QStringList{"Ali", "Sara"} << "2 students.";
+        QTest::newRow("none found") << QStringList{} << "No student in this class.";
+    }
+    void aWaitingListLoadsOnlyWhenAsked()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, said);
+        auto school = std::make_shared<Names>();
+        school->names = names;
+        Gate gate;
+        school->gate = &gate;
+        QWidget window;
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool) { snacks << message; });
+        RecordList::Options options = namesList(school);
+        auto* search = new SearchButton(QStringLiteral("Search"), [] {}, &window);
+        options.searchButton = search;
+        options.waitText = QStringLiteral("Choose the class and press Search.");
+        options.emptyText = QStringLiteral("No student in this class.");
+        options.foundText = [](std::int64_t count) {
+            return count == 0 ? QStringLiteral("No student in this class.") : QStringLiteral("%1 students.").arg(count);
+        };
+        RecordList* list = shownList(window, options);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(list->waiting());
+        QVERIFY(list->table()->isVisible() && list->table()->showsEmptyText());
+        QCOMPARE(list->table()->emptyLabel()->text(), QString("Choose the class and press Search."));
+        QVERIFY(!list->loadSign()->isVisible());
+        QCOMPARE(school->reads, 0);
+
+        QVERIFY(!search->isBusy());
+        runDetached(list->startOver());
+        QVERIFY(!list->waiting());
+        QVERIFY(list->loadSign()->isVisible());
+        QVERIFY(!list->table()->isVisible());
+        // The page's Search spins while the list loads, and takes no second press.
+        QVERIFY(search->isBusy() && !search->isEnabled());
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(list->table()->isVisible());
+        QVERIFY(!search->isBusy());
+        QCOMPARE(school->reads, 1);
+        QCOMPARE(list->table()->rowCount(), int(names.size()));
+        if (names.isEmpty())
+            QCOMPARE(list->table()->emptyLabel()->text(), QString("No student in this class."));
+        QTRY_COMPARE(snacks, QStringList{said});
+    }
+
+    // Found text that answers "" keeps a list's loads quiet.
+    void anEmptyFoundTextSaysNothing()
+    {
+        auto school = std::make_shared<Names>();
+        QWidget window;
+        QStringList snacks;
+        connect(SnackHost::of(&window), &SnackHost::shown, &window,
+                [&snacks](const QString& message, bool) { snacks << message; });
+        RecordList::Options options = namesList(school);
+        options.waitText = QString();
+        options.foundText = [](std::int64_t) { return QString(); };
+        RecordList* list = shownList(window, options);
+        QCoro::waitFor(list->startOver());
+        QCOMPARE(list->table()->rowCount(), 3);
+        QCOMPARE(school->reads, 1);
+        QVERIFY(snacks.isEmpty());
+    }
+
+    // Rows whose columns the server names take their headers from each answer.
+    void headersComeWithTheRows()
+    {
+        auto columns = std::make_shared<QStringList>(QStringList{"Reg. No", "English"});
+        RecordList::Options options;
+        options.searchable = false;
+        options.paged = false;
+        options.headersOf = [columns](const JsonRows&) { return *columns; };
+        options.rowBuilder = [](const Json& row, int) {
+            return std::vector<TableCell>{asText(member(row, "a")), asText(member(row, "b"))};
+        };
+        options.loader = RecordList::wholeList([]() -> QCoro::Task<JsonRows> { co_return JsonRows{Json{{"a", "1"}, {"b", "80"}}}; });
+        RecordList list(options);
+        QTRY_COMPARE(list.table()->rowCount(), 1);
+        QCOMPARE(list.table()->headers(), (QStringList{"Reg. No", "English"}));
+        *columns = {"Reg. No", "Science"};
+        QCoro::waitFor(list.load());
+        QCOMPARE(list.table()->headers(), (QStringList{"Reg. No", "Science"}));
+    }
+};
+
+QTEST_MAIN(RecordListTest)
+#include "tst_record_list.moc"
