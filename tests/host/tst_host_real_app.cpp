@@ -62,6 +62,28 @@ QWidget* dialogAround(QWidget* widget)
     return nullptr;
 }
 
+// Once a dialog or question has the keyboard, presses Escape in it (from inside its own event
+// loop, for a dialog that runs one) and keeps its class name in `seen`.
+struct EscapeOnceShown {
+    QString seen;
+    QTimer timer;
+
+    EscapeOnceShown()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* dialog = dialogAround(focus);
+            if (!dialog || !dialog->isVisible())
+                return;
+            timer.stop();
+            seen = QString::fromLatin1(dialog->metaObject()->className());
+            QTest::keyClick(focus, Qt::Key_Escape);
+        });
+        timer.start();
+    }
+};
+
 }  // namespace
 
 class HostRealAppTest : public QObject {
@@ -298,22 +320,9 @@ private slots:
         target->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), target);
 
-        // Once the dialog has the keyboard, Escape closes it; a dialog run by its own event
-        // loop is closed from inside that loop.
-        QString dialogSeen;
-        QTimer closer;
-        closer.setInterval(20);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget* dialog = dialogAround(focus);
-            if (!dialog || !dialog->isVisible())
-                return;
-            closer.stop();
-            dialogSeen = QString::fromLatin1(dialog->metaObject()->className());
-            QTest::keyClick(focus, Qt::Key_Escape);
-        });
-        closer.start();
+        EscapeOnceShown closer;
         QTest::keyClick(target, Qt::Key(key));
+        const QString& dialogSeen = closer.seen;
         QTRY_VERIFY_WITH_TIMEOUT(!dialogSeen.isEmpty(), 20000);
         QTRY_VERIFY(!QApplication::activeModalWidget() && !dialogAround(QApplication::focusWidget()));
         // The window system gives the window back its activation (this platform has no
@@ -377,20 +386,9 @@ private slots:
         save->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), save);
 
-        QString dialogSeen;
-        QTimer closer;
-        closer.setInterval(20);
-        connect(&closer, &QTimer::timeout, this, [&] {
-            QWidget* focus = QApplication::focusWidget();
-            QWidget* dialog = dialogAround(focus);
-            if (!dialog || !dialog->isVisible())
-                return;
-            closer.stop();
-            dialogSeen = QString::fromLatin1(dialog->metaObject()->className());
-            QTest::keyClick(focus, Qt::Key_Escape);
-        });
-        closer.start();
+        EscapeOnceShown closer;
         QTest::keyClick(save, Qt::Key_Space);
+        const QString& dialogSeen = closer.seen;
         QTRY_VERIFY_WITH_TIMEOUT(!dialogSeen.isEmpty(), 20000);
         QVERIFY2(dialogSeen.endsWith(QLatin1String("FeeReceiptDialog")), qPrintable(dialogSeen));
         QTRY_VERIFY(!QApplication::activeModalWidget() && !dialogAround(QApplication::focusWidget()));

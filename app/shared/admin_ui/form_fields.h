@@ -175,6 +175,11 @@ public:
     // A read-only input that reacts to a click, Space or Enter as a whole (date and time boxes).
     void setPressable(bool pressable);
 
+    // QLineEdit's own limit cuts text set from code too (a registration number handed over
+    // from a slip would be searched cut): typing is limited through AppTextField::setMaxLength,
+    // a length validator, and never here.
+    void setMaxLength(int) = delete;
+
 Q_SIGNALS:
     void pressed();
 

@@ -45,6 +45,10 @@ void pickEntry(QComboBox* combo, int row)
 
 }  // namespace
 
+// Whether QLineEdit's own length limit can be set on an input of this type.
+template <class Edit>
+constexpr bool takesLineLimit = requires(Edit& edit) { edit.setMaxLength(15); };
+
 class FormFieldsTest : public QObject {
     Q_OBJECT
 
@@ -205,6 +209,10 @@ private slots:
     }
     void oneLineMaxLength()
     {
+        // A screen that reaches the input cannot set QLineEdit's own limit, which cuts text set
+        // from code.
+        static_assert(takesLineLimit<QLineEdit>);
+        static_assert(!takesLineLimit<FieldLineEdit>);
         QFETCH(QString, validator);
         QFETCH(QString, typed);
         QFETCH(QString, shown);

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -75,7 +76,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     auto* flow = new FlowLayout(top, af::kRowGap, af::kRowGap);
     reg_ = new AppTextField(QStringLiteral("Reg No"));
     reg_->setObjectName(QStringLiteral("regNo"));
-    connect(reg_, &AppTextField::submitted, this, [this] { runDetached(lookup(reg_->text().trimmed())); });
+    connect(reg_, &AppTextField::submitted, this, [this] { lookup(reg_->text().trimmed()); });
     flow->addWidget(new FieldBox(af::kRegWidth, reg_));
     yearDrop_ = new PickDropdown(QStringLiteral("Select year *"), af::kYearWidth);
     yearDrop_->setObjectName(QStringLiteral("year"));
@@ -86,7 +87,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     yearDrop_->setValue(year_);
     connect(yearDrop_, &PickDropdown::changed, this, [this](qint64 year) {
         year_ = int(year);
-        runDetached(lookup(reg_->text().trimmed()));
+        lookup(reg_->text().trimmed());
     });
     flow->addWidget(yearDrop_);
     dueBox_ = new DateBox(QStringLiteral("Due Date:"), af::kDueWidth);
@@ -127,12 +128,18 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     QLabel* monthsTitle = af::plainLabel(QStringLiteral("Select Month *"));
     kit::setText(monthsTitle, TextRole::BodyMedium, ColorRole::OnSurface, 600);
     formColumn->addWidget(monthsTitle);
+    // The student's open months: the searched record's prompt until a lookup, its loading sign
+    // and what failed with "Try again" in their place.
+    auto* monthsArea = new QWidget;
+    auto* monthsColumn = new QVBoxLayout(monthsArea);
+    monthsColumn->setContentsMargins(0, 0, 0, 0);
     chips_ = new QWidget;
     chipsColumn_ = new QVBoxLayout(chips_);
     chipsColumn_->setContentsMargins(0, 0, 0, 0);
-    formColumn->addWidget(chips_);
+    monthsColumn->addWidget(chips_);
     noMonths_ = af::mutedLabel(QStringLiteral("Enter a registration number."));
-    formColumn->addWidget(noMonths_);
+    monthsColumn->addWidget(noMonths_);
+    const int sheetAt = formColumn->count();
     monthsError_ = fieldError({}, QStringLiteral("months"));
     dueError_ = fieldError({}, QStringLiteral("dueDate"));
     formColumn->addWidget(monthsError_);
@@ -193,29 +200,41 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
-    // Held on a lost answer until the student's months have been read again.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        const QString reg = self->sentReg_;
-        co_await self->lookup(reg, true);
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        if (self->lookupFailure_)
-            throw ApiException(*self->lookupFailure_);
-        if (self->lookedUp_ != reg)
-            throw ApiException(kNothingReadAgain);
+    SearchedRecord::Options sheet;
+    sheet.beforeSearch = QStringLiteral("Enter a registration number.");
+    sheet.read = [api, self](Json criteria) -> QCoro::Task<std::function<void()>> {
+        const QString reg = asText(member(criteria, "regNo"));
+        const int year = int(asInt(member(criteria, "year")));
+        AdminApi local = apiIn(api);
+        FeeSetupApi fees = local.feeSetup();
+        const Json card = co_await fees.studentCard(reg);
+        const JsonRows months = co_await fees.advanceMonths(reg, year);
+        co_return [self, reg, card, months] {
+            if (self)
+                self->take(reg, card, months);
+        };
     };
-    editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
-    editor_->setSaveButton(save);
-    // The new slips show under the student they were booked for.
-    connect(editor_, &RecordEditor::saved, this, [this] { runDetached(lookup(sentReg_)); });
+    sheet.send = [options](Json, Json body) -> QCoro::Task<QString> {
+        const auto send = options.send;
+        co_return co_await send(body);
+    };
+    sheet.editing = std::move(options);
+    sheet_ = new SearchedRecord(monthsArea, std::move(sheet));
+    sheet_->setObjectName(QStringLiteral("monthsSheet"));
+    formColumn->insertWidget(sheetAt, sheet_);
+    sheet_->editor()->setSaveButton(save);
+    // The new slips show under the student they were booked for; the months booked are no
+    // longer chosen.
+    connect(sheet_, &SearchedRecord::changed, this, [this] {
+        chosen_.clear();
+        runDetached(sheet_->reload());
+    });
     showStudent();
     showMonths();
     showTotal();
 }
 
-bool AdvanceFeeScreen::isBusy() const { return editor_->isBusy(); }
+bool AdvanceFeeScreen::isBusy() const { return sheet_->editor()->isBusy(); }
 
 std::optional<JsonRows> AdvanceFeeScreen::slips() const
 {
@@ -231,73 +250,72 @@ void AdvanceFeeScreen::showEvent(QShowEvent* event)
     started_ = true;
     if (AdminApi* shellApi = apiOf(this)) {
         *api_ = *shellApi;
-        extras_->start(*shellApi, editor_);
+        extras_->start(*shellApi, sheet_->editor());
     }
 }
 
 QString AdvanceFeeScreen::saveRegNo() const { return lookedUp_.value_or(reg_->text().trimmed()); }
 
-QCoro::Task<void> AdvanceFeeScreen::lookup(QString reg, bool keepChosen)
+void AdvanceFeeScreen::lookup(const QString& reg)
 {
-    if (reg.isEmpty())
-        co_return;
-    const auto ticket = lookups_.next();
-    const int year = year_;
-    Alive<AdvanceFeeScreen> self(this);
-    const SharedApi api = api_;
-    Json card;
-    JsonRows months;
-    std::optional<QString> failure;
-    try {
-        AdminApi local = apiIn(api);
-        FeeSetupApi fees = local.feeSetup();
-        card = co_await fees.studentCard(reg);
-        months = co_await fees.advanceMonths(reg, year);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    // Only the latest lookup speaks: the chosen months must be the student's the save goes to.
-    if (!self || !lookups_.isLatest(ticket))
-        co_return;
-    lookupFailure_ = failure;
-    if (failure) {
-        student_.reset();
-        lookedUp_.reset();
-        months_.clear();
-        showSnack(this, *failure, true);
-    } else {
-        // Read again for a save held after a lost answer, the months chosen stay where they are
-        // still open; a booked month is gone from them.
-        std::set<qint64> kept;
-        if (keepChosen && lookedUp_ == reg)
-            for (const Json& month : months)
-                if (chosen_.count(asInt(member(month, "id"))))
-                    kept.insert(asInt(member(month, "id")));
-        student_ = card;
-        lookedUp_ = reg;
-        months_ = months;
-        chosen_ = std::move(kept);
-        total_ = 0;
-        totalFailureText_.reset();
-        totals_.invalidate();
-        // The slips of the student looked up, never of the one before.
-        *listed_ = reg;
-        const SharedApi shared = api_;
-        const auto listed = listed_;
-        showSlipList(this, api_, listHolder_, list_, [shared, listed]() -> QCoro::Task<JsonRows> {
-            const QString asked = *listed;
-            AdminApi local = apiIn(shared);
-            co_return co_await local.feeSetup().studentSlips(asked);
-        });
-    }
+    if (reg.isEmpty() || sheet_->editor()->isBusy())
+        return;
+    // The months chosen belong to the student and year before: none stays for this lookup.
+    student_.reset();
+    months_.clear();
+    chosen_.clear();
+    total_ = 0;
+    totalFailureText_.reset();
+    totals_.invalidate();
     showStudent();
     showMonths();
     showTotal();
-    if (!failure && !chosen_.empty())
-        runDetached(computeTotal());
-    // A student just looked up holds no choice of the user's yet.
-    if (!failure && !keepChosen)
-        editor_->startAgain();
+    sheet_->search(Json{{"regNo", reg.toStdString()}, {"year", year_}}, false);
+}
+
+void AdvanceFeeScreen::take(const QString& reg, const Json& card, const JsonRows& months)
+{
+    // Read again for the same student (after a save whose answer was lost), the months chosen
+    // stay where they are still open; a booked month is gone from them.
+    std::set<qint64> kept;
+    if (lookedUp_ == reg)
+        for (const Json& month : months)
+            if (chosen_.count(asInt(member(month, "id"))))
+                kept.insert(asInt(member(month, "id")));
+    student_ = card;
+    lookedUp_ = reg;
+    months_ = months;
+    chosen_.clear();
+    total_ = 0;
+    totalFailureText_.reset();
+    totals_.invalidate();
+    // The slips of the student looked up, never of the one before.
+    *listed_ = reg;
+    const SharedApi shared = api_;
+    const auto listed = listed_;
+    showSlipList(this, api_, listHolder_, list_, [shared, listed]() -> QCoro::Task<JsonRows> {
+        const QString asked = *listed;
+        AdminApi local = apiIn(shared);
+        co_return co_await local.feeSetup().studentSlips(asked);
+    });
+    showStudent();
+    showMonths();
+    showTotal();
+    if (kept.empty())
+        return;
+    // Laid over once the editor has taken the months as read, so that they count as chosen
+    // and not yet saved.
+    const QPointer<AdvanceFeeScreen> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, kept] {
+            if (!self)
+                return;
+            self->chosen_ = kept;
+            self->showMonths();
+            runDetached(self->computeTotal());
+        },
+        Qt::QueuedConnection);
 }
 
 void AdvanceFeeScreen::toggleMonth(qint64 id, bool on)
@@ -385,7 +403,7 @@ void AdvanceFeeScreen::showTotal()
     totalError_->setText(totalFailureText_ ? QStringLiteral("The total could not be fetched. ") + *totalFailureText_
                                            : QString());
     totalFailure_->setVisible(totalFailureText_.has_value());
-    editor_->setCanSave(!totalFailureText_);
+    sheet_->editor()->setCanSave(!totalFailureText_);
 }
 
 void AdvanceFeeScreen::showErrors(const FieldErrors& errors)

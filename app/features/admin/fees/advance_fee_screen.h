@@ -28,6 +28,7 @@ class FieldErrorText;
 class OptionalFeeGrid;
 class PickDropdown;
 class RecordEditor;
+class SearchedRecord;
 
 class AdvanceFeeScreen : public QWidget {
     Q_OBJECT
@@ -53,9 +54,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Looks the student up with the year chosen and lists the student's slips; with
-    // `keepChosen`, the same student's months chosen stay where they are still open.
-    QCoro::Task<void> lookup(QString reg, bool keepChosen = false);
+    // Looks the student up with the year chosen (the searched record's read); the months stand
+    // in its place until then.
+    void lookup(const QString& reg);
+    // Shows the student `reg` names, the open months, and lists the student's slips; the same
+    // student's months chosen stay where they are still open.
+    void take(const QString& reg, const Json& card, const JsonRows& months);
     QCoro::Task<void> computeTotal();
     void toggleMonth(qint64 id, bool on);
     void showMonths();
@@ -67,8 +71,6 @@ private:
     bool started_ = false;
     std::optional<Json> student_;
     std::optional<QString> lookedUp_;
-    // Why the last lookup failed; none when it found the student.
-    std::optional<QString> lookupFailure_;
     // The student whose slips the list reads.
     std::shared_ptr<QString> listed_;
     // The student the last save went to.
@@ -80,7 +82,6 @@ private:
     double total_ = 0;
     // Why the total of the months chosen could not be fetched; none while it is known.
     std::optional<QString> totalFailureText_;
-    RequestSerial lookups_;
     RequestSerial totals_;
     std::shared_ptr<RecordListHandle> list_;
 
@@ -99,7 +100,7 @@ private:
     SlipExtras* extras_;
     QLabel* prompt_;
     QWidget* listHolder_;
-    RecordEditor* editor_;
+    SearchedRecord* sheet_;
 };
 
 }  // namespace zorvane

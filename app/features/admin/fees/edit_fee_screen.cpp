@@ -16,6 +16,7 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -121,19 +122,15 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
     reg_->setObjectName(QStringLiteral("regNo"));
     // Typing stops there; a number set from a slip stays whole.
     reg_->setMaxLength(ef::kRegLength);
-    connect(reg_, &AppTextField::submitted, this, [this] { runDetached(search(std::nullopt)); });
+    connect(reg_, &AppTextField::submitted, this, [this] { search(); });
     form->addWidget(new FieldBox(ef::kFieldWidth, reg_));
     monthDrop_ = new PickDropdown(QStringLiteral("For Month: *"), ef::kFieldWidth);
     monthDrop_->setObjectName(QStringLiteral("forMonth"));
-    connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) {
-        selected_ = id;
-        monthDrop_->setValue(id);
-        runDetached(loadSlip());
-    });
+    connect(monthDrop_, &PickDropdown::changed, this, [this](qint64 id) { chooseMonth(id); });
     form->addWidget(monthDrop_);
     search_ = actionButton(QStringLiteral("Search"), QStringLiteral("search"), ButtonKind::Filled);
     search_->setObjectName(QStringLiteral("search"));
-    connect(search_, &QPushButton::clicked, this, [this] { runDetached(search(std::nullopt)); });
+    connect(search_, &QPushButton::clicked, this, [this] { search(); });
 
     cardBox_ = new StudentCardBox;
 
@@ -148,19 +145,36 @@ EditFeeScreen::EditFeeScreen(std::optional<qint64> slipId, QWidget* parent) : QW
                                QStringLiteral("Action")},
                               QStringLiteral("No record found."));
     receipts_->setObjectName(QStringLiteral("receipts"));
-    // Without the payment methods a payment can only keep its own: the page says so.
-    auto* history = new QWidget;
-    auto* historyColumn = new QVBoxLayout(history);
-    historyColumn->setContentsMargins(0, 0, 0, 0);
+    // Without the payment methods a payment can only keep its own: the page says so under the
+    // search, before any slip is shown.
+    auto* searchBody = new QWidget;
+    auto* searchColumn = new QVBoxLayout(searchBody);
+    searchColumn->setContentsMargins(0, 0, 0, 0);
+    searchColumn->addWidget(formBody);
     methodsFailure_ = new ChoiceFailure;
     methodsFailure_->setObjectName(QStringLiteral("paymentMethodsError"));
-    historyColumn->addWidget(methodsFailure_);
-    historyColumn->addWidget(receipts_);
+    searchColumn->addWidget(methodsFailure_);
+
+    // The student's card and the slip's two tables show what was read; the loading sign and a
+    // failure with "Try again" stand in their place.
+    auto* shown = new QWidget;
+    auto* shownColumn = new QVBoxLayout(shown);
+    shownColumn->setContentsMargins(0, 0, 0, 0);
+    shownColumn->addWidget(withCardGap(cardBox_));
+    shownColumn->addWidget(new SectionCard(QStringLiteral("Student Fee List"), lines_, deleteSlip_));
+    shownColumn->addWidget(new SectionCard(QStringLiteral("Payment history"), receipts_));
+
+    const QPointer<EditFeeScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    sheet.read = [self, api](Json criteria) { return read(self, api, std::move(criteria)); };
+    sheet.count = [this] { return std::int64_t(months_.size()); };
+    sheet_ = new SearchedRecord(shown, std::move(sheet));
+    sheet_->setObjectName(QStringLiteral("slipSheet"));
+    sheet_->editor()->addActionButton(deleteSlip_);
 
     auto* page = new SectionPage(QStringLiteral("Edit Fee"),
-                                 {new SectionCard(QStringLiteral("Student Fee"), formBody, search_), withCardGap(cardBox_),
-                                  new SectionCard(QStringLiteral("Student Fee List"), lines_, deleteSlip_),
-                                  new SectionCard(QStringLiteral("Payment history"), history)});
+                                 {new SectionCard(QStringLiteral("Student Fee"), searchBody, search_), sheet_});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(page);
@@ -174,20 +188,20 @@ void EditFeeScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     if (AdminApi* api = apiOf(this))
-        api_ = *api;
+        *api_ = *api;
     runDetached(loadMethods());
     if (slipId_)
-        runDetached(prefill(*slipId_));
+        sheet_->search(Json{{"fromSlip", *slipId_}}, false);
 }
 
 QCoro::Task<void> EditFeeScreen::loadMethods()
 {
     const QPointer<EditFeeScreen> self(this);
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     // Failed, the payment dialog offers the payment's own method only.
     const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        std::optional<AdminApi> local = api;
-        const JsonRows rows = co_await usableApi(local).feeSetup().paymentMethods();
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.feeSetup().paymentMethods();
         co_return [self, rows] {
             if (!self)
                 return;
@@ -200,116 +214,77 @@ QCoro::Task<void> EditFeeScreen::loadMethods()
     co_await methodsFailure_->load(read, prefix);
 }
 
-QCoro::Task<void> EditFeeScreen::prefill(qint64 slipId)
-{
-    Alive<EditFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json slip;
-    try {
-        slip = co_await usableApi(api).feeSetup().slipDetail(slipId);
-    } catch (const std::exception& e) {
-        if (self)
-            showSnack(this, failureText(e), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    reg_->setText(asText(member(slip, "registrationNo")));
-    co_await search(slipId);
-}
-
-QCoro::Task<void> EditFeeScreen::search(std::optional<qint64> choose)
+void EditFeeScreen::search()
 {
     const QString reg = reg_->text().trimmed();
     if (reg.isEmpty()) {
         showSnack(this, QStringLiteral("Enter the student id."), true);
-        co_return;
+        return;
     }
-    const auto ticket = searches_.next();
-    setBusy(true);
-    Alive<EditFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json card;
-    JsonRows months;
-    std::optional<QString> failure;
-    try {
-        card = co_await usableApi(api).feeSetup().studentCard(reg);
-        months = rowsOf(card, "months");  // unreadable months fail the search
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    // A later search has the say: the slip on screen is the one edits and deletes go to.
-    if (!self || !searches_.isLatest(ticket))
-        co_return;
-    slipLoads_.invalidate();
-    slip_.reset();
-    shownId_.reset();
-    if (failure) {
-        student_.reset();
-        months_.clear();
-        selected_.reset();
-        refresh();
-        setBusy(false);
-        showSnack(this, *failure, true);
-        co_return;
-    }
-    student_ = card;
-    months_ = std::move(months);
-    if (choose)
-        selected_ = choose;
-    else if (!months_.empty())
-        selected_ = asInt(member(months_.back(), "id"));
-    else
-        selected_.reset();
+    if (sheet_->editor()->isBusy())
+        return;
+    // The months of the student before leave with the slip.
+    months_.clear();
+    selected_.reset();
     refresh();
-    co_await loadSlip();
-    if (self && searches_.isLatest(ticket)) {
-        setBusy(false);
-        // Search says how many fee slips the student has; a reload after a change does not.
-        if (!choose)
-            sayFound(this, std::int64_t(months_.size()));
-    }
+    sheet_->search(Json{{"regNo", reg.toStdString()}});
 }
 
-QCoro::Task<void> EditFeeScreen::loadSlip()
+void EditFeeScreen::chooseMonth(qint64 slipId)
 {
-    if (!selected_) {
-        slipLoads_.invalidate();
-        slip_.reset();
-        shownId_.reset();
+    if (!student_ || sheet_->editor()->isBusy()) {
         refresh();
-        co_return;
+        return;
     }
-    const qint64 id = *selected_;
-    const auto ticket = slipLoads_.next();
-    Alive<EditFeeScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    Json slip;
-    try {
-        slip = co_await usableApi(api).feeSetup().slipDetail(id);
-        // Lines or receipts that cannot be read fail the load here, not while drawing.
-        rowsOf(slip, "lines");
-        rowsOf(slip, "receipts");
-    } catch (const std::exception& e) {
-        if (!self || !slipLoads_.isLatest(ticket))
-            co_return;
-        // The slip on screen stays, and so the month shown is its month again.
-        selected_ = shownId_;
-        refresh();
-        showSnack(this, failureText(e), true);
-        co_return;
-    }
-    if (!self || !slipLoads_.isLatest(ticket))
-        co_return;
-    slip_ = slip;
-    shownId_ = id;
-    refresh();
+    selected_ = slipId;
+    monthDrop_->setValue(slipId);
+    // The student stays as read: only the month's slip is asked for.
+    Json criteria{{"regNo", shownReg_.toStdString()}, {"slip", slipId}, {"card", *student_}};
+    sheet_->search(std::move(criteria), false);
 }
 
-void EditFeeScreen::setBusy(bool busy)
+QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> self, SharedApi api, Json criteria)
 {
-    busy_ = busy;
-    search_->setEnabled(!busy);
+    AdminApi local = apiIn(api);
+    FeeSetupApi fees = local.feeSetup();
+    std::optional<qint64> chosen;
+    std::optional<Json> slip;
+    QString reg = asText(member(criteria, "regNo"));
+    // Opened from a slip: the slip names the student, and is the month chosen.
+    const bool fromSlip = member(criteria, "fromSlip").is_number();
+    if (fromSlip) {
+        chosen = asInt(member(criteria, "fromSlip"));
+        slip = co_await fees.slipDetail(*chosen);
+        reg = asText(member(*slip, "registrationNo"));
+    }
+    Json card = member(criteria, "card");
+    if (!card.is_object())
+        card = co_await fees.studentCard(reg);
+    JsonRows months = rowsOf(card, "months");  // unreadable months fail the read
+    if (member(criteria, "slip").is_number())
+        chosen = asInt(member(criteria, "slip"));
+    else if (!chosen && !months.empty())
+        chosen = asInt(member(months.back(), "id"));
+    if (chosen && !slip)
+        slip = co_await fees.slipDetail(*chosen);
+    if (slip) {
+        // Lines or receipts that cannot be read fail the read here, not while drawing.
+        rowsOf(*slip, "lines");
+        rowsOf(*slip, "receipts");
+    }
+    co_return [self, fromSlip, reg, card, months, chosen, slip] {
+        if (!self)
+            return;
+        if (fromSlip)
+            self->reg_->setText(reg);
+        self->shownReg_ = reg;
+        self->student_ = card;
+        self->months_ = months;
+        self->selected_ = chosen;
+        self->slip_ = slip;
+        self->shownId_ = slip ? chosen : std::nullopt;
+        self->refresh();
+    };
 }
 
 void EditFeeScreen::refresh()
@@ -371,14 +346,14 @@ QCoro::Task<void> EditFeeScreen::editOnSlip(QString title, Json values, FieldsBu
     const bool saved = co_await showFormDialog(this, std::move(title), std::move(values), std::move(fields), std::move(save),
                                                QString(), std::move(reread), QStringLiteral("Close"), prepare);
     if (saved && self)
-        co_await loadSlip();
+        co_await sheet_->reload();
 }
 
 QCoro::Task<void> EditFeeScreen::editLine(Json line)
 {
-    if (!api_ || !shownId_)
+    if (!*api_ || !shownId_ || sheet_->editor()->isBusy())
         co_return;
-    const AdminApi api = *api_;
+    const AdminApi api = **api_;
     const qint64 slip = *shownId_;
     const qint64 id = asInt(member(line, "id"));
     // The discount goes back as the line now has it: the dialog only reads it.
@@ -400,9 +375,9 @@ QCoro::Task<void> EditFeeScreen::editLine(Json line)
 
 QCoro::Task<void> EditFeeScreen::editReceipt(Json receipt)
 {
-    if (!api_ || !shownId_)
+    if (!*api_ || !shownId_ || sheet_->editor()->isBusy())
         co_return;
-    const AdminApi api = *api_;
+    const AdminApi api = **api_;
     const qint64 slip = *shownId_;
     const qint64 id = asInt(member(receipt, "id"));
     const QList<std::pair<qint64, QString>> methods = ef::methodsFor(methods_, receipt);
@@ -434,21 +409,16 @@ QCoro::Task<void> EditFeeScreen::deleteOnSlip(QString message, ServerAction acti
     request.message = std::move(message);
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const QPointer<EditFeeScreen> self(this);
-    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->loadSlip();
-    };
-    co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Deleted"));
+    co_await sheet_->removeAfterAsking(std::move(request), std::move(action), QStringLiteral("Deleted"));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
 {
     const qint64 id = asInt(member(line, "id"));
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteSlipLine(id);
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().deleteSlipLine(id);
     };
     co_await deleteOnSlip(asText(member(line, "feeType")), std::move(action));
 }
@@ -456,34 +426,35 @@ QCoro::Task<void> EditFeeScreen::deleteLine(Json line)
 QCoro::Task<void> EditFeeScreen::deleteReceipt(Json receipt)
 {
     const qint64 id = asInt(member(receipt, "id"));
-    const std::optional<AdminApi> api = api_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteSlipReceipt(id);
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().deleteSlipReceipt(id);
     };
     co_await deleteOnSlip(QStringLiteral("Payment of ") + amountText(asNum(member(receipt, "amount"))), std::move(action));
 }
 
 QCoro::Task<void> EditFeeScreen::deleteSlip()
 {
-    // The slip on the card, not the month chosen: another month's slip may still be loading
-    // or may have failed to load.
-    if (!shownId_)
+    // The slip on the card, not the month chosen.
+    if (!shownId_ || sheet_->editor()->isBusy())
         co_return;
     const qint64 id = *shownId_;
-    const std::optional<AdminApi> api = api_;
+    const QString reg = shownReg_;
+    const SharedApi api = api_;
     ServerAction action = [api, id]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).feeSetup().deleteSlip(id);
+        AdminApi local = apiIn(api);
+        co_await local.feeSetup().deleteSlip(id);
     };
-    // The student's months are read anew and the last one is chosen.
     const QPointer<EditFeeScreen> self(this);
-    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->search(std::nullopt);
-    };
-    co_await confirmDelete(this, slipDeleteQuestion(), std::move(action), std::move(reload),
-                           QStringLiteral("Fee Slip has been deleted."));
+    const bool yes = co_await confirmDialog(this, slipDeleteQuestion());
+    if (!yes || !self)
+        co_return;
+    RecordEditor* editor = sheet_->editor();
+    const bool gone = co_await editor->remove(std::move(action), QStringLiteral("Fee Slip has been deleted."));
+    // The student's months are read anew and the last one is chosen.
+    if (gone && self)
+        self->sheet_->search(Json{{"regNo", reg.toStdString()}}, false);
 }
 
 }  // namespace zorvane

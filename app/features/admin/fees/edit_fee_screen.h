@@ -2,12 +2,14 @@
 // The screen at "/fees/edit": one student's fee slip of a chosen month with its fee lines and
 // payments. A line's amount and discount flag, a payment's amount and method, and the deletion
 // of a line, a payment or the whole slip go to the server at once; the slip is read again
-// afterwards.
+// afterwards. The student and the slip are a searched record: its loading sign, what failed with
+// "Try again"; the deletes run through its editor.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/form_dialog.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 
 #include <QList>
@@ -26,6 +28,7 @@ class AppTextField;
 class ChoiceFailure;
 class GridTable;
 class PickDropdown;
+class SearchedRecord;
 class StudentCardBox;
 
 // A stored amount as the edit dialogs show it: at least one digit after the point ("150.0").
@@ -40,16 +43,19 @@ public:
     const std::optional<Json>& student() const { return student_; }
     const std::optional<Json>& slip() const { return slip_; }
     std::optional<qint64> selectedSlip() const { return selected_; }
-    bool isBusy() const { return busy_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadMethods();
-    QCoro::Task<void> prefill(qint64 slipId);
-    QCoro::Task<void> search(std::optional<qint64> choose);
-    QCoro::Task<void> loadSlip();
+    // Search pressed: the student of the registration number typed, and the last month's slip.
+    void search();
+    // Another month of the student on screen: only its slip is read.
+    void chooseMonth(qint64 slipId);
+    // What `criteria` show: {"fromSlip"} (the slip the page was opened with, which names the
+    // student), or {"regNo", "slip" (none: the last month), "card" (the student on screen)}.
+    static QCoro::Task<std::function<void()>> read(QPointer<EditFeeScreen> self, SharedApi api, Json criteria);
     // Edits a line or a payment of the slip shown in its dialog, and reads the slip again after.
     // `holds` says whether a row read again holds the values sent (a save whose answer was lost).
     QCoro::Task<void> editOnSlip(QString title, Json values, FieldsBuilder fields, FormSave save, FreshValues reread,
@@ -61,13 +67,14 @@ private:
     QCoro::Task<void> deleteLine(Json line);
     QCoro::Task<void> deleteReceipt(Json receipt);
     QCoro::Task<void> deleteSlip();
-    void setBusy(bool busy);
     void refresh();
 
     std::optional<qint64> slipId_;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
     std::optional<Json> student_;
+    // The registration number of the student on screen, as the server named it.
+    QString shownReg_;
     JsonRows months_;
     std::optional<qint64> selected_;
     std::optional<Json> slip_;
@@ -75,9 +82,7 @@ private:
     std::optional<qint64> shownId_;
     QList<QPair<qint64, QString>> methods_;
     ChoiceFailure* methodsFailure_;
-    bool busy_ = false;
-    RequestSerial searches_;
-    RequestSerial slipLoads_;
+    SearchedRecord* sheet_;
 
     AppTextField* reg_;
     PickDropdown* monthDrop_;

@@ -91,35 +91,40 @@ OptionalFeeGrid::OptionalFeeGrid(AdminApi api, OnChanged onChanged, QWidget* par
 
 QCoro::Task<void> OptionalFeeGrid::load()
 {
-    Alive<OptionalFeeGrid> self(this);
-    AdminApi api = api_;
-    FeeSetupApi fees = api.feeSetup();
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await fees.optionalFees();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
+    const QPointer<OptionalFeeGrid> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        const JsonRows rows = co_await local.feeSetup().optionalFees();
+        co_return [self, rows] {
+            if (!self)
+                return;
+            for (Fee& fee : self->fees_)
+                fee.amount->deleteLater();
+            self->fees_.clear();
+            for (const Json& row : rows) {
+                Fee fee;
+                fee.id = asInt(member(row, "id"));
+                fee.name = asText(member(row, "typeName"));
+                fee.amount = new TextController(QStringLiteral("0"), self);
+                self->fees_.append(fee);
+            }
+            self->table_->show();
+            self->rebuild();
+        };
+    };
+    // Shown while the line says what failed, or while there are fees to choose.
+    const auto showLine = [self] {
+        if (self)
+            self->setVisible(self->failure_->failed() || !self->fees_.isEmpty());
+    };
+    const QString prefix = QStringLiteral("The optional fees could not be loaded. ");
+    const bool shown = co_await failure_->load(read, prefix);
     if (!self)
         co_return;
-    if (failure) {
-        failure_->setFailure(QStringLiteral("The optional fees could not be loaded. ") + *failure);
+    if (!shown && failure_->failed())
         table_->hide();
-        setVisible(true);
-        co_return;
-    }
-    failure_->clear();
-    table_->show();
-    for (const Json& row : rows) {
-        Fee fee;
-        fee.id = asInt(member(row, "id"));
-        fee.name = asText(member(row, "typeName"));
-        fee.amount = new TextController(QStringLiteral("0"), this);
-        fees_.append(fee);
-    }
-    rebuild();
-    setVisible(!fees_.isEmpty());
+    showLine();
 }
 
 void OptionalFeeGrid::rebuild()

@@ -29,8 +29,6 @@ namespace zorvane {
 namespace {
 
 constexpr int kGroupDialogWidth = 380;
-constexpr int kGroupCaptionGap = 8;
-constexpr int kGroupDateGap = 10;
 constexpr int kGroupNameWeight = 600;
 
 QLabel* groupPlainText(const QString& text)
@@ -41,153 +39,25 @@ QLabel* groupPlainText(const QString& text)
     return label;
 }
 
-// The revision of one line, saved through guarded: Save is disabled while it runs, and after an
-// answer that was lost it is held until the group's lines have been read again.
-class EditStructureDialog : public QDialog {
-public:
-    EditStructureDialog(AdminApi api, Json body, const QString& groupName, const QString& typeName,
-                        const Revision& start, QWidget* parent)
-        : QDialog(parent), api_(std::move(api)), base_(std::move(body))
-    {
-        setObjectName(QStringLiteral("EditStructureDialog"));
-        setWindowTitle(QStringLiteral("Edit Fee Structures"));
-        setModal(true);
-        auto* column = new QVBoxLayout(this);
-        auto* title = groupPlainText(QStringLiteral("Edit Fee Structures"));
-        setTextStyle(title, TextRole::TitleLarge);
-        column->addWidget(title);
+// The revision dialog's values of a line.
+Json revisionValues(const Revision& revision)
+{
+    return Json{{"amount", revision.amount.toStdString()},
+                {"effectiveFrom", ymd(revision.effectiveFrom).toStdString()},
+                {"isActive", revision.isActive},
+                {"isDeleted", revision.isDeleted}};
+}
 
-        auto* content = new QWidget;
-        const int width = dialogContentWidth(parent, kGroupDialogWidth);
-        content->setFixedWidth(width);
-        auto* fields = new QVBoxLayout(content);
-        fields->setContentsMargins(0, 0, 0, 0);
-        fields->setSpacing(0);
-        fields->addWidget(groupPlainText(QStringLiteral("Fee Group: ") + groupName));
-        fields->addWidget(groupPlainText(QStringLiteral("Fee Type: ") + typeName));
-        fields->addSpacing(kGroupCaptionGap);
-        amount_ = new AppTextField(QStringLiteral("Amount: *"));
-        amount_->setObjectName(QStringLiteral("amount"));
-        amount_->setKeyboardKind(KeyboardKind::Number);
-        amount_->setText(start.amount);
-        fields->addWidget(amount_);
-        fields->addSpacing(kGroupDateGap);
-        date_ = new DateBox(QStringLiteral("Effective From:"), width);
-        date_->setObjectName(QStringLiteral("effectiveFrom"));
-        date_->setValue(start.effectiveFrom);
-        connect(date_, &DateBox::changed, this, [this](QDate picked) {
-            if (picked.isValid())
-                date_->setValue(picked);
-        });
-        fields->addWidget(date_);
-        active_ = checkTile(QStringLiteral("Is Active"));
-        active_->setChecked(start.isActive);
-        deleted_ = checkTile(QStringLiteral("Is Deleted"));
-        deleted_->setChecked(start.isDeleted);
-        fields->addWidget(active_);
-        fields->addWidget(deleted_);
-        column->addWidget(content);
-
-        close_ = actionButton(QStringLiteral("Close"), QString(), ButtonKind::Text, this);
-        save_ = filledSaveButton(QStringLiteral("Save"), this);
-        connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(this->save()); });
-        column->addWidget(actionRow({close_, save_}));
-    }
-
-    // What "Reload and check" reads after a save whose answer was lost: the group's lines.
-    void setRecheck(std::function<QCoro::Task<void>()> recheck) { recheck_ = std::move(recheck); }
-
-    // A save of this dialog went out without a readable answer: it may have been booked.
-    bool mayHaveSaved() const { return mayHaveSaved_; }
-
-    // Closing is refused while a save runs; a held one may be left.
-    void reject() override
-    {
-        if (!busy_ || held_)
-            QDialog::reject();
-    }
-
-private:
-    QCoro::Task<void> save()
-    {
-        if (busy_)
-            co_return;
-        Alive<EditStructureDialog> self(this);
-        const Revision revision{amount_->text(), date_->value(), active_->isChecked(), deleted_->isChecked()};
-        const FieldErrors refused = revision.refusal();
-        showErrors({});
-        if (!refused.isEmpty()) {
-            // Nothing is sent; the message stands under the amount, as the server's would.
-            showErrors(refused);
-            co_return;
-        }
-        const Json body = revision.body(asInt(member(base_, "campusId")), asInt(member(base_, "feeGroupId")),
-                                        asInt(member(base_, "feeTypeId")));
-        const AdminApi api = api_;
-        ServerAction action = [api, body]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            const Json sent = body;
-            co_await local.feeSetup().reviseStructure(sent);
-        };
-        const QPointer<EditStructureDialog> guard(this);
-        GuardOptions options;
-        // A refusal speaks under the amount when it names it; whatever else it says, or a
-        // refusal that names no field, goes to the error snack.
-        options.onRefusal = [guard](const QString& message, const FieldErrors& errors) {
-            if (!guard)
-                return;
-            const PlacedFieldErrors placed = placeFieldErrors(errors, {QStringLiteral("amount")}, message);
-            guard->showErrors(placed.placed);
-            if (errors.isEmpty() || !placed.unplaced.isEmpty())
-                showSnack(guard->parentWidget() ? guard->parentWidget() : guard.data(),
-                          errors.isEmpty() ? message : placed.unplaced, true);
-        };
-        options.holdIn = this;
-        options.recheck = recheck_;
-        options.onHeld = [guard](bool held) {
-            if (!guard)
-                return;
-            guard->held_ = held;
-            guard->mayHaveSaved_ = guard->mayHaveSaved_ || held;
-            guard->setBusy(guard->busy_);
-        };
-        std::function<void(bool)> busy = [guard](bool on) {
-            if (guard)
-                guard->setBusy(on);
-        };
-        QWidget* context = parentWidget() ? parentWidget() : this;
-        const bool saved = co_await guarded(context, busy, action, options);
-        if (saved && self)
-            accept();
-    }
-
-    void setBusy(bool busy)
-    {
-        busy_ = busy;
-        close_->setEnabled(!busy || held_);
-        save_->setEnabled(!busy);
-    }
-
-    void showErrors(const FieldErrors& errors)
-    {
-        const QString message = fieldErrorFor(errors, QStringLiteral("amount"));
-        amount_->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
-    }
-
-    AdminApi api_;
-    Json base_;
-    AppTextField* amount_;
-    DateBox* date_;
-    QCheckBox* active_;
-    QCheckBox* deleted_;
-    QPushButton* close_;
-    QPushButton* save_;
-    bool busy_ = false;
-    bool held_ = false;
-    bool mayHaveSaved_ = false;
-    std::function<QCoro::Task<void>()> recheck_;
-};
+// The revision the dialog's values make.
+Revision revisionOf(const Json& values)
+{
+    Revision revision;
+    revision.amount = asText(member(values, "amount"));
+    revision.effectiveFrom = writtenDay(member(values, "effectiveFrom")).value_or(FieldClock::today());
+    revision.isActive = member(values, "isActive") == Json(true);
+    revision.isDeleted = member(values, "isDeleted") == Json(true);
+    return revision;
+}
 
 }  // namespace
 
@@ -302,26 +172,49 @@ QCoro::Task<void> GroupStructureScreen::edit(Json line)
         co_return;
     Alive<GroupStructureScreen> self(this);
     const auto list = list_;
-    Json base = Json::object();
-    base["campusId"] = campusId_;
-    base["feeGroupId"] = feeGroupId_;
-    base["feeTypeId"] = asInt(member(line, "feeTypeId"));
-    const Revision start = Revision::of(line, FieldClock::today());
-    auto* dialog = new EditStructureDialog(**api_, base, asText(member(*answer_, "feeGroupName")),
-                                           asText(member(line, "typeName")), start, window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRecheck([list]() -> QCoro::Task<void> {
-        co_await list->reload();
-        if (const RecordList* shown = list->grid(); shown && !shown->error().isEmpty())
-            throw ApiException(shown->error());
-    });
-    closeWithOpener(dialog, this);
-    // A dialog closed while its save was held may have saved: the lines are read again.
-    auto mayHaveSaved = std::make_shared<bool>(false);
-    connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if ((result == QDialog::Accepted || *mayHaveSaved) && self)
+    const AdminApi api = **api_;
+    const qint64 campus = campusId_;
+    const qint64 group = feeGroupId_;
+    const qint64 type = asInt(member(line, "feeTypeId"));
+    const QString groupName = asText(member(*answer_, "feeGroupName"));
+    const QString typeName = asText(member(line, "typeName"));
+    FieldsBuilder fields = [groupName, typeName](const Json&) -> QList<FieldSpec> {
+        return {{.key = QStringLiteral("feeGroup"), .label = QStringLiteral("Fee Group: ") + groupName, .kind = FieldKind::Note},
+                {.key = QStringLiteral("feeType"), .label = QStringLiteral("Fee Type: ") + typeName, .kind = FieldKind::Note},
+                {.key = QStringLiteral("amount"), .label = QStringLiteral("Amount:"), .kind = FieldKind::Number,
+                 .width = kGroupDialogWidth, .required = true},
+                {.key = QStringLiteral("effectiveFrom"), .label = QStringLiteral("Effective From:"), .kind = FieldKind::Date,
+                 .width = kGroupDialogWidth},
+                {.key = QStringLiteral("isActive"), .label = QStringLiteral("Is Active"), .kind = FieldKind::Check},
+                {.key = QStringLiteral("isDeleted"), .label = QStringLiteral("Is Deleted"), .kind = FieldKind::Check}};
+    };
+    // An empty amount goes as null, for the school to refuse; typed text that is no number is
+    // refused on the spot.
+    FormSave save = [api, campus, group, type](Json values) -> QCoro::Task<void> {
+        AdminApi local = api;
+        const Json body = revisionOf(values).body(campus, group, type);
+        co_await local.feeSetup().reviseStructure(body);
+    };
+    // The line as the school holds it now: what this user left alone goes back as it stands
+    // there, and a save whose answer was lost is found booked or not.
+    FreshValues reread = [api, campus, group, type]() -> QCoro::Task<std::optional<Json>> {
+        AdminApi local = api;
+        const Json fresh = co_await local.feeSetup().groupStructure(campus, group);
+        for (const Json& row : rowsOf(fresh, "lines"))
+            if (asInt(member(row, "feeTypeId")) == type)
+                co_return revisionValues(Revision::of(row, FieldClock::today()));
+        co_return std::nullopt;
+    };
+    const std::function<void(FormDialog*)> prepare = [](FormDialog* dialog) {
+        dialog->setObjectName(QStringLiteral("EditStructureDialog"));
+        dialog->setCheck([](const Json& values) { return revisionOf(values).refusal(); });
+    };
+    const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Fee Structures"),
+                                               revisionValues(Revision::of(line, FieldClock::today())), std::move(fields),
+                                               std::move(save), QString(), std::move(reread), QStringLiteral("Close"),
+                                               prepare);
+    // Saved, or closed while its save was held (it may have been booked): the lines are read again.
+    if (saved && self)
         co_await list->reload();
 }
 

@@ -14,6 +14,7 @@
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -95,7 +96,7 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     form->addWidget(date, FormSpan::Normal);
     reg_ = new AppTextField(QStringLiteral("Registration No"));
     reg_->setObjectName(QStringLiteral("registrationNo"));
-    connect(reg_, &AppTextField::submitted, this, [this] { runDetached(lookup(reg_->text().trimmed())); });
+    connect(reg_, &AppTextField::submitted, this, [this] { lookup(reg_->text().trimmed()); });
     form->addWidget(new FieldBox(220, reg_));
 
     cardBox_ = new StudentCardBox;
@@ -134,16 +135,16 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
     // Amounts that do not read as numbers are refused where they were typed, before the save.
     connect(save_, &QPushButton::clicked, this, [this] {
         if (!refuseUnreadable())
-            editor_->press();
+            sheet_->editor()->press();
     });
 
-    auto* page = new SectionPage(
-        QStringLiteral("Recieve Fee By Individual Student"),
-        {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), withCardGap(cardBox_),
-         new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_)});
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(page);
+    // The student's card and slips show what was looked up; the loading sign and a failure with
+    // "Try again" stand in their place.
+    auto* shown = new QWidget;
+    auto* shownColumn = new QVBoxLayout(shown);
+    shownColumn->setContentsMargins(0, 0, 0, 0);
+    shownColumn->addWidget(withCardGap(cardBox_));
+    shownColumn->addWidget(new SectionCard(QStringLiteral("Student Fee details"), detailBody, save_));
 
     // The slips ticked and their late fees are the typed work of the student looked up.
     RecordEditorOptions options;
@@ -162,8 +163,27 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
                 return FieldErrors{};
         return FieldErrors{{QStringLiteral("lines"), QStringLiteral("No record selected")}};
     };
+    options.savedMessage = QStringLiteral("Information added to database successfully.");
+    // After the save its receipt shows, then what is left unpaid is read again. After an
+    // answer that was lost the student's slips are read again: what is still owed shows
+    // whether it was booked.
+    options.reloadAfterSave = false;
+
     const QPointer<ReceiveByStudentScreen> self(this);
-    options.send = [self](Json lines) -> QCoro::Task<QString> {
+    SearchedRecord::Options sheet;
+    sheet.read = [self](Json criteria) -> QCoro::Task<std::function<void()>> {
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const QString reg = asText(member(criteria, "regNo"));
+        FeeSetupApi fees = usableApi(api).feeSetup();
+        const Json card = co_await fees.studentCard(reg);
+        const Json receivable = co_await fees.receivables(reg);
+        const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
+        co_return [self, reg, card, unpaid] {
+            if (self)
+                self->take(reg, card, unpaid);
+        };
+    };
+    sheet.send = [self](Json, Json lines) -> QCoro::Task<QString> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
         Json body = Json::object();
         body["registrationNo"] = member(lines, "registrationNo");
@@ -176,35 +196,22 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         co_await fees.receiveStudent(body);
         co_return QString();
     };
-    options.savedMessage = QStringLiteral("Information added to database successfully.");
-    options.reloadAfterSave = false;
-    // Held on a lost answer until the student's slips have been read again: what is still
-    // owed shows whether it was booked.
-    options.recheck = [self](Json sent) -> QCoro::Task<void> {
-        const QString reg = asText(member(sent, "registrationNo"));
-        const std::function<QCoro::Task<void>()> read = recheckThrough(
-            self.data(),
-            [self, reg]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->lookup(reg);
-            },
-            [self, reg]() -> std::optional<QString> {
-                if (!self)
-                    return kNothingReadAgain;
-                if (self->regError_)
-                    return self->regError_;
-                return self->cardRegNo_ == reg ? std::nullopt : std::optional<QString>(kNothingReadAgain);
-            });
-        co_await read();
-    };
-    editor_ = new RecordEditor(this, detailBody, new LoadSign({}, detailBody), std::move(options));
-    editor_->setSaveButton(save_, false);
-    connect(editor_, &RecordEditor::saved, this, [this] { runDetached(booked()); });
+    sheet.editing = std::move(options);
+    sheet_ = new SearchedRecord(shown, std::move(sheet));
+    sheet_->setObjectName(QStringLiteral("studentSheet"));
+    sheet_->editor()->setSaveButton(save_, false);
+    connect(sheet_, &SearchedRecord::changed, this, [this] { runDetached(booked()); });
+
+    auto* page = new SectionPage(QStringLiteral("Recieve Fee By Individual Student"),
+                                 {new SectionCard(QStringLiteral("Recieve Fee By Individual Student"), formBody), sheet_});
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
     rebuildTable();
     refresh();
 }
 
-bool ReceiveByStudentScreen::isBusy() const { return editor_->isBusy(); }
+bool ReceiveByStudentScreen::isBusy() const { return sheet_->editor()->isBusy(); }
 
 void ReceiveByStudentScreen::showEvent(QShowEvent* event)
 {
@@ -231,61 +238,45 @@ double ReceiveByStudentScreen::totalReceived() const
     return fromCents(total);
 }
 
-QCoro::Task<void> ReceiveByStudentScreen::lookup(QString reg)
+void ReceiveByStudentScreen::lookup(const QString& reg)
 {
     regError_.reset();
     refresh();
-    if (reg.isEmpty() || !api_)
-        co_return;
-    const auto ticket = lookups_.next();
-
-    AdminApi api = *api_;
-    FeeSetupApi fees = api.feeSetup();
-    Alive<ReceiveByStudentScreen> alive(this);
-    Json card;
-    JsonRows unpaid;
-    std::optional<QString> failure;
-    try {
-        card = co_await fees.studentCard(reg);
-        const Json receivable = co_await fees.receivables(reg);
-        unpaid = rowsOf(receivable, "items");  // unreadable slips fail the lookup
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    // A later lookup has the say: the slips on screen are the ones the save books.
-    if (!alive || !lookups_.isLatest(ticket))
-        co_return;
-
+    if (reg.isEmpty() || !api_ || sheet_->editor()->isBusy())
+        return;
+    // The student before leaves at once: nothing of theirs can be booked for this one.
     for (Slip& slip : slips_)
         delete slip.lateFee;
     slips_.clear();
-    if (failure) {
-        card_.reset();
-        cardRegNo_.clear();
-        regError_ = failure;
-    } else {
-        card_ = card;
-        cardRegNo_ = reg;
-        for (const Json& item : unpaid) {
-            Slip slip;
-            slip.id = asInt(member(item, "id"));
-            if (const auto month = writtenDay(member(item, "forMonth")))
-                slip.month = *month;
-            slip.balance = asNum(member(item, "balance"));
-            slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
-            slips_.append(slip);
-        }
-        if (slips_.isEmpty())
-            regError_ = QStringLiteral("This student has no unpaid fee.");
+    card_.reset();
+    cardRegNo_.clear();
+    rebuildTable();
+    sheet_->search(Json{{"regNo", reg.toStdString()}}, false);
+}
+
+void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const JsonRows& unpaid)
+{
+    for (Slip& slip : slips_)
+        delete slip.lateFee;
+    slips_.clear();
+    card_ = card;
+    cardRegNo_ = reg;
+    regError_.reset();
+    for (const Json& item : unpaid) {
+        Slip slip;
+        slip.id = asInt(member(item, "id"));
+        if (const auto month = writtenDay(member(item, "forMonth")))
+            slip.month = *month;
+        slip.balance = asNum(member(item, "balance"));
+        slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
+        slips_.append(slip);
     }
+    if (slips_.isEmpty())
+        regError_ = QStringLiteral("This student has no unpaid fee.");
     amount_->setText(QStringLiteral("0"));
     amountError_.reset();
     rebuildTable();
     refresh();
-    // The slips as they came are where the typed work starts.
-    editor_->startAgain();
 }
 
 void ReceiveByStudentScreen::distribute()
@@ -353,12 +344,11 @@ QCoro::Task<void> ReceiveByStudentScreen::booked()
 {
     Alive<ReceiveByStudentScreen> alive(this);
     const ReceiptLines receipt = receipt_;
-    const QString reg = cardRegNo_;
     co_await showFeeReceipt(this, receipt);
     if (!alive)
         co_return;
     // What is left unpaid of the student the payment went to.
-    co_await lookup(reg);
+    co_await sheet_->reload();
 }
 
 void ReceiveByStudentScreen::rebuildTable()

@@ -1,7 +1,8 @@
 #pragma once
 // The screen at "/fees/receive-student": one student's unpaid fee slips, paid by spreading an
 // amount over them in the server's order or by ticking whole slips; after the save a receipt
-// shows and the slips that are left load again.
+// shows and the slips that are left load again. The student and the slips are a searched record:
+// its loading sign, what failed with "Try again"; the save goes through its editor.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
@@ -25,7 +26,7 @@ namespace zorvane {
 
 class AppTextField;
 class GridTable;
-class RecordEditor;
+class SearchedRecord;
 class StudentCardBox;
 class TextController;
 
@@ -75,7 +76,9 @@ private:
         QPointer<QLabel> balance;
     };
 
-    QCoro::Task<void> lookup(QString reg);
+    void lookup(const QString& reg);
+    // Shows the student `reg` names, with the unpaid slips.
+    void take(const QString& reg, const Json& card, const JsonRows& unpaid);
     void distribute();
     void toggle(int index, bool ticked);
     // Marks the amounts that do not read as numbers; answers whether any was refused.
@@ -99,7 +102,6 @@ private:
     ReceiptLines receipt_;
     std::optional<QString> regError_;
     std::optional<QString> amountError_;
-    RequestSerial lookups_;
 
     AppTextField* reg_;
     StudentCardBox* cardBox_;
@@ -109,7 +111,7 @@ private:
     AppTextField* amount_;
     QLabel* balanceBox_;
     QPushButton* save_;
-    RecordEditor* editor_;
+    SearchedRecord* sheet_;
 };
 
 }  // namespace zorvane

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -102,9 +103,10 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
     auto* page = new SectionPage(QStringLiteral("Upload Data"));
     column->addWidget(page);
 
-    error_ = dangerText(nullptr);
-    error_->setObjectName(QStringLiteral("loadError"));
-    page->addChild(error_);
+    // The campuses, classes and exams the cards choose from: what failed, with "Try again".
+    listsFailure_ = new ChoiceFailure;
+    listsFailure_->setObjectName(QStringLiteral("loadError"));
+    page->addChild(listsFailure_);
 
     // Students
     auto* students = new QWidget;
@@ -202,8 +204,17 @@ UploadDataScreen::UploadDataScreen(QWidget* parent) : QWidget(parent)
         examHeldId_ = id;
         showCard(Kind::Result);
     });
+    // The months of the exam chosen: what failed to load them stands under the drop-down.
+    auto* monthCell = new QWidget;
+    auto* monthColumn = new QVBoxLayout(monthCell);
+    monthColumn->setContentsMargins(0, 0, 0, 0);
+    monthColumn->setSpacing(0);
+    monthColumn->addWidget(month_);
+    monthsFailure_ = new ChoiceFailure;
+    monthsFailure_->setObjectName(QStringLiteral("monthsError"));
+    monthColumn->addWidget(monthsFailure_);
     for (QWidget* w : {static_cast<QWidget*>(resultCampus_), static_cast<QWidget*>(resultClass_),
-                       static_cast<QWidget*>(exam_), static_cast<QWidget*>(month_)})
+                       static_cast<QWidget*>(exam_), monthCell})
         resultGrid->addWidget(w);
     resultGrid->addWidget(fileBox(Kind::Result));
     resultGrid->addWidget(
@@ -261,6 +272,9 @@ void UploadDataScreen::makeEditor(Kind kind)
     c.editor = new RecordEditor(this, nullptr, nullptr, std::move(options));
     c.editor->sign()->hide();
     c.editor->setSaveButton(c.upload);
+    c.editor->needList(listsFailure_);
+    if (kind == Kind::Result)
+        c.editor->needList(monthsFailure_);
 }
 
 bool UploadDataScreen::isRunning(Kind kind) const
@@ -419,70 +433,72 @@ void UploadDataScreen::showCard(Kind kind)
 
 QCoro::Task<void> UploadDataScreen::load()
 {
-    Alive<UploadDataScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows campusRows;
-    ClassLookups lookups;
-    Json examReply;
-    JsonRows examRows;
-    std::optional<QString> failure;
-    try {
+    const QPointer<UploadDataScreen> self(this);
+    const std::optional<AdminApi> api = api_;
+    // Failed, the drop-downs stay empty, so no upload can become ready.
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
         if (!api)
             throw ClientError("the screen is not inside a shell");
-        campusRows = co_await api->settings().settingsCampuses();
-        lookups = co_await api->students().classLookups();
+        AdminApi local = *api;
+        const JsonRows campusRows = co_await local.settings().settingsCampuses();
+        ClassLookups lookups = co_await local.students().classLookups();
         const QString examsPath = QStringLiteral("exams");
-        examReply = co_await api->getMap(examsPath);
-        examRows = rowsOf(examReply, "exams");
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        // The drop-downs stay empty, so no upload can become ready.
-        error_->setText(*failure);
-        error_->show();
-        co_return;
-    }
-    campuses_ = uploadOptions(campusRows);
-    lookups_ = std::move(lookups);
-    exams_ = uploadOptions(examRows);
-    const std::optional<qint64> firstCampus =
-        campuses_.isEmpty() ? std::nullopt : std::optional<qint64>(campuses_.first().first);
-    studentCampusId_ = firstCampus;
-    employeeCampusId_ = firstCampus;
-    resultCampusId_ = firstCampus;
-    sessionId_ = lookups_.currentSessionId ? std::optional<qint64>(*lookups_.currentSessionId) : std::nullopt;
-    showChoices();
+        const Json examReply = co_await local.getMap(examsPath);
+        const JsonRows examRows = rowsOf(examReply, "exams");
+        co_return [self, campusRows, lookups, examRows] {
+            if (!self)
+                return;
+            self->campuses_ = uploadOptions(campusRows);
+            self->lookups_ = lookups;
+            self->exams_ = uploadOptions(examRows);
+            const std::optional<qint64> firstCampus =
+                self->campuses_.isEmpty() ? std::nullopt : std::optional<qint64>(self->campuses_.first().first);
+            self->studentCampusId_ = firstCampus;
+            self->employeeCampusId_ = firstCampus;
+            self->resultCampusId_ = firstCampus;
+            self->sessionId_ = self->lookups_.currentSessionId ? std::optional<qint64>(*self->lookups_.currentSessionId)
+                                                               : std::nullopt;
+            self->showChoices();
+            // The campus and session chosen for the user are where each card starts from, not
+            // edits of the user's.
+            for (Kind kind : {Kind::Student, Kind::Employee, Kind::Result})
+                self->card(kind).editor->edits()->settle();
+        };
+    };
+    const QString prefix;
+    co_await listsFailure_->load(read, prefix);
 }
 
 QCoro::Task<void> UploadDataScreen::loadMonths()
 {
-    const auto ticket = monthSerial_.next();
     // The months shown belong to the exam and campus before: none is offered until the new
     // ones come, so the marks cannot go into a month of the other exam.
     months_.clear();
     showChoices();
-    if (!examId_ || !resultCampusId_ || !api_)
+    if (!examId_ || !resultCampusId_ || !api_) {
+        monthsFailure_->dropLoad();
         co_return;
-    Alive<UploadDataScreen> self(this);
+    }
+    const QPointer<UploadDataScreen> self(this);
     const AdminApi api = *api_;
-    PickDropdown::Items months;
-    try {
+    const qint64 exam = *examId_;
+    const qint64 campus = *resultCampusId_;
+    const ChoiceFailure::Read read = [self, api, exam, campus]() -> QCoro::Task<std::function<void()>> {
         AdminApi own = api;
         const std::optional<QueryMap> query =
-            QueryMap{{"examId", QString::number(*examId_)}, {"campusId", QString::number(*resultCampusId_)}};
+            QueryMap{{"examId", QString::number(exam)}, {"campusId", QString::number(campus)}};
         const QString path = QStringLiteral("exams/held-months");
         const Json reply = co_await own.getMap(path, query);
-        months = uploadOptions(rowsOf(reply, reply.contains("items") ? "items" : "months"));
-    } catch (const std::exception&) {
-        months.clear();  // the month list simply stays empty
-    }
-    if (!self || !monthSerial_.isLatest(ticket))
-        co_return;
-    months_ = std::move(months);
-    showChoices();
+        PickDropdown::Items months = uploadOptions(rowsOf(reply, reply.contains("items") ? "items" : "months"));
+        co_return [self, months] {
+            if (!self)
+                return;
+            self->months_ = months;
+            self->showChoices();
+        };
+    };
+    const QString prefix = QStringLiteral("The months could not be loaded. ");
+    co_await monthsFailure_->load(read, prefix);
 }
 
 QCoro::Task<void> UploadDataScreen::pickFile(Kind kind)

@@ -25,6 +25,8 @@ namespace zorvane {
 
 class RecordEditor;
 
+class ChoiceFailure;
+
 class UploadDataScreen : public QWidget {
     Q_OBJECT
 public:
@@ -73,7 +75,6 @@ private:
 
     std::optional<AdminApi> api_;
     bool started_ = false;
-    RequestSerial monthSerial_;
     PickDropdown::Items campuses_;
     ClassLookups lookups_;
     PickDropdown::Items exams_;
@@ -92,7 +93,8 @@ private:
     std::optional<qint64> examHeldId_;
     std::array<Card, 3> cards_;
 
-    QLabel* error_;
+    ChoiceFailure* listsFailure_;
+    ChoiceFailure* monthsFailure_;
     PickDropdown* studentCampus_;
     PickDropdown* session_;
     QCheckBox* selectClassBox_;

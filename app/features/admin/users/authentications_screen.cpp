@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
@@ -77,6 +78,46 @@ std::optional<bool> privilegeFlag(const IdFlags& flags, qint64 id)
     return std::nullopt;
 }
 
+// The flags as the editor holds them: one entry per privilege, in row order.
+Json flagsBody(const IdFlags& flags)
+{
+    Json entries = Json::array();
+    for (const auto& [id, allow] : flags)
+        entries.push_back(Json{{"id", id}, {"allow", allow}});
+    return Json{{"flags", entries}};
+}
+
+IdFlags flagsIn(const Json& body)
+{
+    IdFlags flags;
+    for (const Json& entry : member(body, "flags"))
+        privilegePut(flags, asInt(member(entry, "id")), member(entry, "allow") == Json(true));
+    return flags;
+}
+
+// The flags of a role's privilege rows as the school sent them (a later row with the same id
+// overwrites the flag and keeps the first place).
+IdFlags flagsOfRows(const JsonRows& rows)
+{
+    IdFlags flags;
+    for (const Json& row : rows)
+        privilegePut(flags, asInt(member(row, "id")), member(row, "allow") == Json(true));
+    return flags;
+}
+
+// The entries of `wanted` whose flag differs from `held` (an id `held` lacks differs), in the
+// order of `wanted`.
+IdFlags flagsDiffering(const IdFlags& wanted, const IdFlags& held)
+{
+    IdFlags changed;
+    for (const auto& [id, allow] : wanted) {
+        const std::optional<bool> there = privilegeFlag(held, id);
+        if (!there || *there != allow)
+            changed.append({id, allow});
+    }
+    return changed;
+}
+
 }  // namespace
 
 AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
@@ -85,9 +126,6 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* page = new SectionPage(QStringLiteral("Authentications"));
     outer->addWidget(page);
-    errorLabel_ = dangerText(nullptr);
-    errorLabel_->setObjectName(QStringLiteral("authenticationsError"));
-    page->addChild(errorLabel_);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -96,15 +134,11 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     roleBox_ = new AppDropdown(QStringLiteral("Role"));
     roleBox_->setObjectName(QStringLiteral("role"));
     column->addWidget(new FieldBox(kPrivilegeRoleWidth, roleBox_), 0, Qt::AlignLeft);
-    connect(roleBox_, &AppDropdown::changed, this, [this](const QVariant& value) {
-        // Unsaved changes belong to the role on screen and go with it.
-        roleId_ = value.toString();
-        runDetached(load());
-    });
+    connect(roleBox_, &AppDropdown::changed, this, [this](const QVariant& value) { chooseRole(value.toString()); });
     column->addSpacing(Metrics::fieldBottomGap);
     // "Try again" asks again for what failed: the roles, or the chosen role's privileges.
-    progress_ = new LoadSign([this] { runDetached(roleId_ ? load() : loadRoles()); });
-    column->addWidget(progress_);
+    auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
+    column->addWidget(sign);
     noRoles_ = new QLabel(QStringLiteral("No role found."));
     noRoles_->setObjectName(QStringLiteral("noRoles"));
     noRoles_->setTextFormat(Qt::PlainText);
@@ -119,21 +153,46 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
 
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->setObjectName(QStringLiteral("privilegesSave"));
-    connect(save_, &QPushButton::clicked, this, [this] {
-        if (!busy_ && !changes().isEmpty())
-            runDetached(save());
-    });
     page->addChild(new SectionCard(QStringLiteral("Authentications"), body, save_));
-    refresh();
-}
 
-std::optional<AdminApi> AuthenticationsScreen::api()
-{
-    if (!api_) {
-        if (AdminApi* shellApi = apiOf(this))
-            api_ = *shellApi;
-    }
-    return api_;
+    const QPointer<AuthenticationsScreen> self(this);
+    const SharedApi api = api_;
+    // The flags as the school held them when the save read them again: only what differs from
+    // them is sent.
+    auto held = std::make_shared<IdFlags>();
+    RecordEditorOptions options;
+    options.load = [this] { return load(); };
+    options.body = [this] { return flagsBody(current_); };
+    options.reread = [self, api, held]() -> QCoro::Task<Json> {
+        const std::optional<QString> role = self ? self->roleId_ : std::nullopt;
+        if (!role)
+            throw SaveCancelled();
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.users().privileges(*role);
+        *held = flagsOfRows(rows);
+        co_return flagsBody(*held);
+    };
+    options.send = [self, api, held](Json body) -> QCoro::Task<QString> {
+        const std::optional<QString> role = self ? self->roleId_ : std::nullopt;
+        if (!role)
+            throw SaveCancelled();
+        const IdFlags wanted = flagsIn(body);
+        if (self)
+            self->sending_ = self->current_;
+        const IdFlags changed = flagsDiffering(wanted, *held);
+        AdminApi local = apiIn(api);
+        co_await local.users().savePrivileges(*role, changed);
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("Prvilidges saved successfully.");
+    options.notSavedMessage = QStringLiteral("The privileges were not changed.");
+    // Another user's flag of one privilege stays beside this user's flag of another.
+    options.lists = {entriesById("flags", "id")};
+    editor_ = new RecordEditor(this, sections_, sign, std::move(options));
+    editor_->setSaveButton(save_);
+    // A role is chosen for the save it goes to: not while one runs or is held.
+    connect(editor_, &RecordEditor::busyChanged, this, [this](bool busy) { roleBox_->setEnabled(!busy); });
+    refresh();
 }
 
 void AuthenticationsScreen::showEvent(QShowEvent* event)
@@ -142,18 +201,36 @@ void AuthenticationsScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    runDetached(loadRoles());
+    if (AdminApi* shellApi = apiOf(this))
+        *api_ = *shellApi;
+    runDetached(editor_->load());
 }
 
-IdFlags AuthenticationsScreen::changes() const
+std::optional<QString> AuthenticationsScreen::loadError() const
 {
-    IdFlags changed;
-    for (const auto& [id, allow] : current_) {
-        const std::optional<bool> loaded = privilegeFlag(loaded_, id);
-        if (!loaded || *loaded != allow)
-            changed.append({id, allow});
+    LoadSign* sign = editor_->sign();
+    if (sign->state() != LoadSign::State::Failed)
+        return std::nullopt;
+    return sign->errorBox()->messageLabel()->text();
+}
+
+IdFlags AuthenticationsScreen::changes() const { return flagsDiffering(current_, loaded_); }
+
+void AuthenticationsScreen::chooseRole(const QString& roleId)
+{
+    if (editor_->isBusy()) {
+        roleBox_->setValue(roleId_ ? std::optional<QVariant>(*roleId_) : std::nullopt);
+        return;
     }
-    return changed;
+    // Unsaved changes belong to the role on screen and go with it.
+    roleId_ = roleId;
+    rows_.reset();
+    loaded_.clear();
+    current_.clear();
+    editor_->clear();
+    showRows();
+    refresh();
+    runDetached(editor_->load());
 }
 
 void AuthenticationsScreen::setFlag(qint64 id, bool allow)
@@ -164,21 +241,10 @@ void AuthenticationsScreen::setFlag(qint64 id, bool allow)
 
 void AuthenticationsScreen::refresh()
 {
-    // Without privileges on screen, a failure stands in their place with "Try again"; with
-    // them, above the cards.
-    errorLabel_->setText(error_.value_or(QString()));
-    errorLabel_->setVisible(error_.has_value() && rows_.has_value());
     // A school without roles has no privileges to load: that is said in their place.
     const bool noRoles = roles_ && roles_->empty();
     noRoles_->setVisible(noRoles);
-    if (rows_ || noRoles)
-        progress_->setDone();
-    else if (error_)
-        progress_->setFailed(*error_);
-    else
-        progress_->setLoading();
-    sections_->setVisible(rows_.has_value());
-    save_->setEnabled(!busy_ && !changes().isEmpty());
+    editor_->setCanSave(rows_.has_value() && !changes().isEmpty());
 }
 
 void AuthenticationsScreen::showRows()
@@ -224,142 +290,61 @@ void AuthenticationsScreen::showRows()
     }
 }
 
-QCoro::Task<void> AuthenticationsScreen::loadRoles()
+QCoro::Task<std::function<void()>> AuthenticationsScreen::load()
 {
-    Alive<AuthenticationsScreen> self(this);
-    std::optional<AdminApi> api = this->api();
-    JsonRows rows;
-    try {
-        if (!api)
-            throw ApiException(kGenericFailure);
-        rows = co_await api->users().privilegeRoles();
-    } catch (const std::exception& failure) {
-        if (self) {
-            error_ = failureText(failure);
-            refresh();
+    const QPointer<AuthenticationsScreen> self(this);
+    AdminApi local = apiIn(api_);
+    // The roles are read once: a failure of the privileges after them asks only for those again.
+    if (!roles_) {
+        const JsonRows roles = co_await local.users().privilegeRoles();
+        if (self && !self->roles_) {
+            self->roles_ = roles;
+            AppDropdown::Items items;
+            for (const Json& row : roles)
+                items.append({QVariant(asText(member(row, "id"))), asText(member(row, "name"))});
+            self->roleBox_->setItems(items);
         }
-        co_return;
     }
     if (!self)
-        co_return;
-    roles_ = rows;
-    error_.reset();
-    AppDropdown::Items items;
-    for (const Json& row : rows)
-        items.append({QVariant(asText(member(row, "id"))), asText(member(row, "name"))});
-    roleBox_->setItems(items);
-    roleId_ = rows.empty() ? std::nullopt : std::optional<QString>(asText(member(rows.front(), "id")));
-    roleBox_->setValue(roleId_ ? std::optional<QVariant>(*roleId_) : std::nullopt);
-    refresh();
-    co_await load();
-}
-
-QCoro::Task<void> AuthenticationsScreen::load(IdFlags keep)
-{
-    if (!roleId_)
-        co_return;
-    Alive<AuthenticationsScreen> self(this);
-    // Nothing of the role shown before stays: no rows, no changes, Save off until the rows come.
-    rows_.reset();
-    loaded_.clear();
-    current_.clear();
-    ++flagLoads_;
-    // The failure of an earlier load gives way to this one's outcome.
-    error_.reset();
-    showRows();
-    refresh();
-    const QString roleId = *roleId_;
-    const auto ticket = loads_.next();
-    std::optional<AdminApi> api = this->api();
-    JsonRows rows;
-    try {
-        if (!api)
-            throw ApiException(kGenericFailure);
-        rows = co_await api->users().privileges(roleId);
-    } catch (const std::exception& failure) {
-        // Only the role still chosen reports its failure.
-        if (self && loads_.isLatest(ticket) && roleId_ == roleId) {
-            error_ = failureText(failure);
-            refresh();
-        }
-        co_return;
-    }
-    // A reply for a role no longer chosen would show, and save, its flags under another role.
-    if (!self || !loads_.isLatest(ticket) || roleId_ != roleId)
-        co_return;
-    rows_ = rows;
-    for (const Json& row : rows)
-        privilegePut(loaded_, asInt(member(row, "id")), member(row, "allow") == Json(true));
-    current_ = loaded_;
-    for (const auto& [id, allow] : keep)
-        if (privilegeFlag(loaded_, id))
-            privilegePut(current_, id, allow);
-    error_.reset();
-    showRows();
-    refresh();
-}
-
-QCoro::Task<void> AuthenticationsScreen::save()
-{
-    if (!roleId_)
-        co_return;
-    Alive<AuthenticationsScreen> self(this);
-    const QString roleId = *roleId_;
-    const IdFlags changed = changes();
-    const IdFlags sentFlags = current_;
-    const std::uint64_t flagLoads = flagLoads_;
-    const std::optional<AdminApi> api = this->api();
-    const ServerAction action = [api, roleId, changed]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        if (!local)
-            throw ApiException(kGenericFailure);
-        co_await local->users().savePrivileges(roleId, changed);
-    };
-    const QPointer<AuthenticationsScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Prvilidges saved successfully.");
-    const std::function<void(bool)> busy = [guard](bool on) {
-        if (!guard)
+        co_return std::function<void()>{};
+    std::optional<QString> role = roleId_;
+    if (!role && !roles_->empty())
+        role = asText(member(roles_->front(), "id"));
+    std::optional<JsonRows> rows;
+    if (role)
+        rows = co_await local.users().privileges(*role);
+    co_return [self, role, rows] {
+        if (!self)
             return;
-        guard->busy_ = on;
-        guard->refresh();
+        // What was ticked while a save of this role ran was not sent: it outlives the reload.
+        IdFlags late;
+        if (self->sending_ && self->roleId_ == role)
+            late = flagsDiffering(self->current_, *self->sending_);
+        self->sending_.reset();
+        self->roleId_ = role;
+        self->roleBox_->setValue(role ? std::optional<QVariant>(*role) : std::nullopt);
+        self->rows_ = rows;
+        self->loaded_ = rows ? flagsOfRows(*rows) : IdFlags{};
+        self->current_ = self->loaded_;
+        self->showRows();
+        self->refresh();
+        if (late.isEmpty())
+            return;
+        // Laid over once the editor has taken the loaded flags as the record, so that they
+        // count as unsaved.
+        QMetaObject::invokeMethod(
+            self,
+            [self, late] {
+                if (!self)
+                    return;
+                for (const auto& [id, allow] : late)
+                    if (privilegeFlag(self->loaded_, id))
+                        privilegePut(self->current_, id, allow);
+                self->showRows();
+                self->refresh();
+            },
+            Qt::QueuedConnection);
     };
-    // After an answer that was lost the role's privileges are read again, the ticks not yet
-    // stored kept over them: a booked save leaves nothing unsaved.
-    options.recheck = recheckThrough(
-        this,
-        [guard, roleId, changed]() -> QCoro::Task<void> {
-            if (!guard || guard->roleId_ != roleId)
-                co_return;
-            co_await guard->load(guard->changes());
-            if (!guard || guard->error_ || !guard->rows_)
-                co_return;
-            const bool held = std::all_of(changed.begin(), changed.end(), [&guard](const auto& flag) {
-                return privilegeFlag(guard->loaded_, flag.first) == std::optional<bool>(flag.second);
-            });
-            if (held)
-                showSnack(guard, QStringLiteral("Prvilidges saved successfully."));
-            else
-                showSnack(guard, QStringLiteral("The privileges were not changed."), true);
-        },
-        [guard]() -> std::optional<QString> { return guard ? guard->error_ : std::nullopt; });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    // Another role on screen keeps its rows and its unsaved ticks; its own load brought its flags.
-    if (roleId_ != roleId)
-        co_return;
-    // What the user ticked while the save ran was not sent: it outlives the reload. Were the
-    // flags loaded anew meanwhile (the role left and came back), every tick since then counts.
-    IdFlags late;
-    if (flagLoads_ == flagLoads) {
-        for (const auto& [id, allow] : current_)
-            if (privilegeFlag(sentFlags, id) != std::optional<bool>(allow))
-                late.append({id, allow});
-    } else {
-        late = changes();
-    }
-    co_await load(late);
 }
 
 }  // namespace zorvane

@@ -1,15 +1,20 @@
 #pragma once
 // The privileges of each role at "/users/authentications": the role's privileges grouped by
-// the server's controllers, an allow box each, and Save for what the user changed.
+// the server's controllers, an allow box each, and Save for what the user changed. The roles
+// and the chosen role's privileges load through a record editor (its loading sign, what failed
+// with "Try again"); Save reads the role's privileges again first and sends only the flags
+// that differ from what the school holds then, held after an answer that was lost.
 
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/settings_api.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -21,6 +26,7 @@ namespace zorvane {
 
 class LoadSign;
 class AppDropdown;
+class RecordEditor;
 
 class AuthenticationsScreen : public QWidget {
     Q_OBJECT
@@ -29,7 +35,8 @@ public:
 
     std::optional<QString> roleId() const { return roleId_; }
     bool hasRows() const { return rows_.has_value(); }
-    std::optional<QString> loadError() const { return error_; }
+    // What failed to load, while it stands in the privileges' place.
+    std::optional<QString> loadError() const;
     // Every privilege whose flag differs from the loaded one, in the order of the rows.
     IdFlags changes() const;
 
@@ -37,31 +44,26 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> loadRoles();
-    // Loads the chosen role's flags; `keep` are ticks of the user's laid over the loaded flags.
-    QCoro::Task<void> load(IdFlags keep = {});
-    QCoro::Task<void> save();
+    // The roles (once) and the chosen role's privileges.
+    QCoro::Task<std::function<void()>> load();
+    void chooseRole(const QString& roleId);
     void setFlag(qint64 id, bool allow);
     void refresh();
     void showRows();
-    std::optional<AdminApi> api();
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     std::optional<JsonRows> roles_;  // none until the roles have come
     std::optional<QString> roleId_;
     std::optional<JsonRows> rows_;
     IdFlags loaded_;
     IdFlags current_;
-    RequestSerial loads_;
-    std::uint64_t flagLoads_ = 0;  // how often the flags were emptied for a load
-    bool busy_ = false;
-    std::optional<QString> error_;
+    // The flags of the save under way, as they were sent: ticks made since outlive its reload.
+    std::optional<IdFlags> sending_;
 
-    QLabel* errorLabel_;
+    RecordEditor* editor_;
     AppDropdown* roleBox_;
     QPushButton* save_;
-    LoadSign* progress_;
     QLabel* noRoles_;
     QWidget* sections_;
     QVBoxLayout* sectionsColumn_;

@@ -60,76 +60,6 @@ void profileShowError(AppTextField* field, const FieldErrors& errors, const QStr
     field->setErrorText(message.isEmpty() ? std::nullopt : std::optional<QString>(message));
 }
 
-// The dialog that takes the one-time code; it closes with accept() once the server took it.
-class ProfileCodeDialog : public QDialog {
-public:
-    ProfileCodeDialog(QWidget* parent, AdminApi api, QString type, bool twoFa)
-        : QDialog(parent), api_(std::move(api)), type_(std::move(type)), twoFa_(twoFa)
-    {
-        setWindowTitle(QStringLiteral("TWO-FACTOR AUTHENTICATION"));
-        setSurface(this, Surface::Dialog);
-        auto* column = new QVBoxLayout(this);
-        auto* title = profileLine(QStringLiteral("TWO-FACTOR AUTHENTICATION"));
-        setTextStyle(title, TextRole::TitleMedium);
-        column->addWidget(title);
-        code_ = new AppTextField(QStringLiteral("Enter code you just received on your phone."));
-        code_->setObjectName(QStringLiteral("code"));
-        code_->setKeyboardKind(KeyboardKind::Number);
-        code_->setPlaceholderText(QStringLiteral("Enter Token"));
-        column->addWidget(code_);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        auto* close = new QPushButton(QStringLiteral("Close"));
-        setButtonKind(close, ButtonKind::Text);
-        save_ = new QPushButton(QStringLiteral("Save"));
-        setButtonKind(save_, ButtonKind::Filled);
-        buttons->addWidget(close);
-        buttons->addWidget(save_);
-        column->addLayout(buttons);
-        connect(close, &QPushButton::clicked, this, &QDialog::reject);
-        connect(save_, &QPushButton::clicked, this, [this] { runDetached(send()); });
-    }
-
-private:
-    QCoro::Task<void> send()
-    {
-        const QPointer<ProfileCodeDialog> self(this);
-        const AdminApi api = api_;
-        const QString type = type_;
-        const QString token = code_->text().trimmed();
-        const bool twoFa = twoFa_;
-        auto reply = std::make_shared<QString>();
-        const ServerAction action = [api, type, token, twoFa, reply]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            *reply = co_await local.users().verifyCode(type, token, twoFa);
-        };
-        QPushButton* save = save_;
-        const auto busy = [save = QPointer<QPushButton>(save)](bool on) {
-            if (save)
-                save->setEnabled(!on);
-        };
-        GuardOptions options;
-        options.holdIn = this;
-        // Held on a lost answer until the profile has been read again.
-        options.recheck = [api]() -> QCoro::Task<void> {
-            AdminApi local = api;
-            co_await local.users().myProfile();
-        };
-        // The snack shows in the window.
-        const bool ok = co_await guarded(parentWidget(), busy, action, options);
-        if (!ok || !self)
-            co_return;  // refused: the dialog stays for another try
-        showSnack(parentWidget(), *reply);
-        accept();
-    }
-
-    AdminApi api_;
-    QString type_;
-    bool twoFa_;
-    AppTextField* code_;
-    QPushButton* save_;
-};
-
 }  // namespace
 
 namespace {
@@ -399,14 +329,38 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
     if (!sent || !self)
         co_return;
     showSnack(this, *reply);
-    QPointer<ProfileCodeDialog> dialog = new ProfileCodeDialog(window(), api, type, twoFa);
-    closeWithOpener(dialog, this);
-    dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    if (self && result == QDialog::Accepted)
-        co_await profileEditor_->load();
+    // The code goes through a record dialog: Save disabled while it runs, a refusal keeps the
+    // dialog for another try, and after an answer that was lost the profile is read again to
+    // tell whether the code was taken.
+    const FieldsBuilder fields = [](const Json&) {
+        return QList<FieldSpec>{{.key = QStringLiteral("code"),
+                                 .label = QStringLiteral("Enter code you just received on your phone."),
+                                 .kind = FieldKind::Number,
+                                 .placeholder = QStringLiteral("Enter Token")}};
+    };
+    auto answer = std::make_shared<QString>();
+    const FormSave save = [api, type, twoFa, answer](Json values) -> QCoro::Task<void> {
+        AdminApi local = api;
+        const QString token = asText(member(values, "code")).trimmed();
+        *answer = co_await local.users().verifyCode(type, token, twoFa);
+    };
+    const std::function<void(FormDialog*)> prepare = [api, type, twoFa](FormDialog* dialog) {
+        dialog->setObjectName(QStringLiteral("ProfileCodeDialog"));
+        dialog->setRecheck([api, type, twoFa](Json) -> QCoro::Task<bool> {
+            AdminApi local = api;
+            const Json profile = co_await local.users().myProfile();
+            if (type == QLatin1String("Phone"))
+                co_return member(profile, "phoneConfirmed") == Json(true);
+            co_return member(profile, "twoFactorEnabled") == Json(twoFa);
+        });
+    };
+    const bool taken = co_await showFormDialog(this, QStringLiteral("TWO-FACTOR AUTHENTICATION"), Json::object(), fields,
+                                               save, QString(), {}, QStringLiteral("Close"), prepare);
+    if (!taken || !self)
+        co_return;
+    if (!answer->isEmpty())
+        showSnack(this, *answer);
+    co_await profileEditor_->load();
 }
 
 }  // namespace zorvane

@@ -4,6 +4,8 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -216,6 +218,29 @@ private slots:
         f.settle(800);
         QCOMPARE(screen->saveRegNo(), QString("R-2"));
         QVERIFY(screen->findChild<QLabel*>("student")->text().startsWith("Sara Khan"));
+    }
+
+    // A student the school does not know: what failed stands in the place of the months, with
+    // "Try again"; the months chosen for the student before are gone and Save sends nothing.
+    void aFailedLookupSaysWhatFailed()
+    {
+        open();
+        lookUp("R-1");
+        tickMonth(1);
+        type("R-9");
+        QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        auto* sign = screen->findChild<SearchedRecord*>("monthsSheet")->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No such student."));
+        QVERIFY(screen->chosen().empty());
+        QVERIFY(!screen->student());
+        pressSave();
+        f.settle();
+        QVERIFY(f.sent("POST", "fees/advance").isEmpty());
+        const int asked = f.sent("GET", "fees/student-card").size();
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "fees/student-card").size(), asked + 1);
+        QCOMPARE(f.sent("GET", "fees/student-card").last().queryValue("regNo"), std::optional<QString>("R-9"));
     }
 
     void anUnreadableFeeAmountIsRefused()

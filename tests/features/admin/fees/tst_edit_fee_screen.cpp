@@ -7,6 +7,8 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -285,38 +287,64 @@ private slots:
         QVERIFY(f.snacks.contains("Fee Slip has been deleted."));
     }
 
-    // March is on screen while January fails to load or is still loading: "Delete" on the card
-    // deletes March, and a failed load shows March chosen again.
-    void theCardsActionsGoToTheSlipShown_data()
+    // Another month: only its slip is read, the student staying as read. On its way the loading
+    // sign stands in the place of March's card and tables, so no action goes to March; a failed
+    // read says what failed with "Try again", which reads January again; Delete then goes to
+    // January.
+    void anotherMonthLeavesTheSlipShownAtOnce_data()
     {
         QTest::addColumn<bool>("fails");
         QTest::newRow("January failed") << true;
         QTest::newRow("January still loading") << false;
     }
-    void theCardsActionsGoToTheSlipShown()
+    void anotherMonthLeavesTheSlipShownAtOnce()
     {
         QFETCH(bool, fails);
         open(23);
         QTRY_VERIFY(screen->slip().has_value());
+        const int cards = f.sent("GET", "fees/student-card").size();
         f.server->onAdmin("GET", "fees/slips/21",
                           fails ? FakeReply::json(500, Json{{"error", "Slip unavailable."}})
                                 : FakeReply::json(200, slipOf(21)).withDelay(300));
         f.server->onAdmin("DELETE", "fees/slips/23", FakeReply::empty(200));
         f.server->onAdmin("DELETE", "fees/slips/21", FakeReply::empty(200));
         auto* month = screen->findChild<PickDropdown*>("forMonth");
+        auto* sheet = screen->findChild<SearchedRecord*>("slipSheet");
         choose(month, "January 2024");
+        QTRY_VERIFY(!lines()->isVisible());
+        QVERIFY(!screen->findChild<QPushButton*>("deleteSlip")->isVisible());
+        QCOMPARE(month->shownValue(), std::optional<qint64>(21));
         if (fails) {
-            QTRY_VERIFY(f.snacks.contains("error: Slip unavailable."));
-            QCOMPARE(month->shownValue(), std::optional<qint64>(23));
-            QCOMPARE(screen->selectedSlip(), std::optional<qint64>(23));
-            QCOMPARE(screen->findChild<StudentCardBox*>()->noteLabel()->text(), QString("March, 2024"));
+            QTRY_COMPARE(sheet->sign()->state(), LoadSign::State::Failed);
+            QCOMPARE(sheet->sign()->errorBox()->messageLabel()->text(), QString("Slip unavailable."));
+            f.server->onAdmin("GET", "fees/slips/21", FakeReply::json(200, slipOf(21)));
+            QTest::mouseClick(sheet->sign()->errorBox()->retryButton(), Qt::LeftButton);
+        } else {
+            QCOMPARE(sheet->sign()->state(), LoadSign::State::Loading);
         }
+        QTRY_COMPARE(screen->findChild<StudentCardBox*>()->noteLabel()->text(), QString("January, 2024"));
+        QCOMPARE(f.sent("GET", "fees/student-card").size(), cards);
+        QTRY_VERIFY(screen->findChild<QPushButton*>("deleteSlip")->isVisible());
         QTest::mouseClick(screen->findChild<QPushButton*>("deleteSlip"), Qt::LeftButton);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sent("DELETE", "fees/slips/23").size(), 1);
-        QVERIFY(f.sent("DELETE", "fees/slips/21").isEmpty());
+        QTRY_COMPARE(f.sent("DELETE", "fees/slips/21").size(), 1);
+        QVERIFY(f.sent("DELETE", "fees/slips/23").isEmpty());
+    }
+
+    // A student the school does not know: what failed, with "Try again", in the place of the
+    // card and the tables, and no month to choose.
+    void anUnknownStudentSaysWhatFailed()
+    {
+        open(22);
+        QTRY_VERIFY(screen->slip().has_value());
+        search("R-404");
+        auto* sheet = screen->findChild<SearchedRecord*>("slipSheet");
+        QTRY_COMPARE(sheet->sign()->state(), LoadSign::State::Failed);
+        QCOMPARE(sheet->sign()->errorBox()->messageLabel()->text(), QString("No such student."));
+        QVERIFY(screen->findChild<PickDropdown*>("forMonth")->items().isEmpty());
+        QVERIFY(!lines()->isVisible());
     }
 
     // The demo school keeps line and slip deletes; last month's slip of its first student was

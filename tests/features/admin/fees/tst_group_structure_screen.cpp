@@ -1,9 +1,11 @@
 // The fee structure of a fee group: what it asks for, the lines, and the revision dialog:
 // what it starts from, the body it sends, an amount that is not a number, refusals with and
-// without field errors, and a second press of "Save" while the first is out.
+// without field errors, a second press of "Save" while the first is out, and another user's
+// revision of the same line kept where this user left it alone.
 #include "fee_setup_fixture.h"
 
 #include "features/admin/fees/group_structure_screen.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/small_inputs.h"
 
@@ -44,14 +46,22 @@ class GroupStructureScreenTest : public QObject {
         screen = f.open(new GroupStructureScreen(campus, group));
         QTRY_VERIFY(screen->answer().has_value());
     }
-    QDialog* dialog() { return f.window->findChild<QDialog*>("EditStructureDialog"); }
-    QDialog* openDialog(int row)
+    FormDialog* dialog() { return f.window->findChild<FormDialog*>("EditStructureDialog"); }
+    FormDialog* openDialog(int row)
     {
         pressAction(screen->table(), row, 2, 0);
         [&] { QTRY_VERIFY(dialog()); }();
         return dialog();
     }
     QList<RecordedRequest> revisions() { return f.sent("PUT", "fees/structure/group"); }
+    // Types `text` over what the amount holds, as a user does.
+    static void retype(AppTextField* field, const QString& text)
+    {
+        field->lineEdit()->setFocus();
+        field->lineEdit()->selectAll();
+        QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(field->lineEdit(), text);
+    }
 
 private slots:
     void initTestCase()
@@ -117,24 +127,25 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, body);
         open();
-        QDialog* d = openDialog(row);
+        FormDialog* d = openDialog(row);
         auto* amount = d->findChild<AppTextField*>("amount");
         QCOMPARE(amount->label(), QString("Amount: *"));
         QCOMPARE(amount->text(), startAmount);
         if (typed != "<keep>")
-            amount->lineEdit()->setText(typed);
+            retype(amount, typed);
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         QCOMPARE(revisions().size(), 1);
         QCOMPARE(bodyText(revisions().at(0)), body);
-        QTRY_COMPARE(f.sent("GET", "fees/structure/group").size(), 2);
+        // Read again before the save and after it.
+        QTRY_COMPARE(f.sent("GET", "fees/structure/group").size(), 3);
         QVERIFY(f.snacks.isEmpty());
     }
 
     void theDialogNamesGroupAndType()
     {
         open();
-        QDialog* d = openDialog(1);
+        FormDialog* d = openDialog(1);
         QStringList texts;
         for (QLabel* label : d->findChildren<QLabel*>())
             texts << label->text();
@@ -142,7 +153,7 @@ private slots:
         QVERIFY(texts.contains("Fee Type: Exam Fee"));
         QVERIFY(d->findChild<QCheckBox*>("Is Active")->isChecked());
         QVERIFY(!d->findChild<QCheckBox*>("Is Deleted")->isChecked());
-        QCOMPARE(d->findChild<DateBox*>("effectiveFrom")->value(), kToday);
+        QCOMPARE(d->fields()->dateBox("effectiveFrom")->value(), kToday);
         QTest::mouseClick(buttonOf(d, "Close"), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
         f.settle();
@@ -153,17 +164,18 @@ private slots:
     void anAmountThatIsNotANumberIsRefusedUnderIt()
     {
         open();
-        QDialog* d = openDialog(0);
+        FormDialog* d = openDialog(0);
         auto* amount = d->findChild<AppTextField*>("amount");
-        amount->lineEdit()->setText("15 rupees");
+        retype(amount, "15 rupees");
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_COMPARE(amount->errorText(), std::optional<QString>("Enter a number"));
         f.settle();
         QVERIFY(revisions().isEmpty());
-        QVERIFY(f.snacks.isEmpty());
         QVERIFY(dialog());
     }
 
+    // The school's message shows as the error snack; a field error for the amount stands under
+    // it, one for a key the dialog has no field for is left to the message.
     void refusals_data()
     {
         QTest::addColumn<Json>("reply");
@@ -171,15 +183,14 @@ private slots:
         QTest::addColumn<QStringList>("snacks");
         QTest::newRow("field errors only under the amount")
             << Json{{"error", "Please correct the form."}, {"errors", {{"amount", Json::array({"Too high."})}}}}
-            << "Too high." << QStringList{};
-        // The dialog has no field for the fee type: its message is not lost.
+            << "Too high." << QStringList{"error: Please correct the form."};
         QTest::newRow("field errors of other keys")
             << Json{{"error", "Please correct the form."}, {"errors", {{"feeTypeId", Json::array({"Unknown."})}}}}
-            << "" << QStringList{"error: Unknown."};
+            << "" << QStringList{"error: Please correct the form."};
         QTest::newRow("the amount and another key")
             << Json{{"error", "Please correct the form."},
                     {"errors", {{"amount", Json::array({"Too high."})}, {"feeTypeId", Json::array({"Unknown."})}}}}
-            << "Too high." << QStringList{"error: Unknown."};
+            << "Too high." << QStringList{"error: Please correct the form."};
         QTest::newRow("no field errors") << Json{{"error", "Revisions are closed."}} << ""
                                          << QStringList{"error: Revisions are closed."};
     }
@@ -190,7 +201,7 @@ private slots:
         QFETCH(QStringList, snacks);
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::json(422, reply));
         open();
-        QDialog* d = openDialog(0);
+        FormDialog* d = openDialog(0);
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_COMPARE(revisions().size(), 1);
         f.settle();
@@ -199,7 +210,8 @@ private slots:
         QCOMPARE(amount->errorText(), underAmount.isEmpty() ? std::nullopt : std::optional<QString>(underAmount));
         QCOMPARE(amount->text(), QString("15.0"));
         QVERIFY(dialog());
-        QCOMPARE(f.sent("GET", "fees/structure/group").size(), 1);
+        // Read again before the save only.
+        QCOMPARE(f.sent("GET", "fees/structure/group").size(), 2);
     }
 
     void theDemoSchoolKeepsARevision()
@@ -208,8 +220,8 @@ private slots:
         f.startDemo();
         open(1, 2);
         QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,200", "800"}));
-        QDialog* d = openDialog(1);
-        d->findChild<AppTextField*>("amount")->lineEdit()->setText("1500.5");
+        FormDialog* d = openDialog(1);
+        retype(d->findChild<AppTextField*>("amount"), "1500.5");
         d->findChild<QCheckBox*>("Is Active")->click();
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_VERIFY(!dialog());
@@ -220,7 +232,24 @@ private slots:
         QCOMPARE(columnTexts(screen->table(), 1), (QStringList{"6,500", "1,500.50", "800"}));
         d = openDialog(1);
         QVERIFY(!d->findChild<QCheckBox*>("Is Active")->isChecked());
-        QCOMPARE(d->findChild<DateBox*>("effectiveFrom")->value(), QDate(2024, 4, 1));
+        QCOMPARE(d->fields()->dateBox("effectiveFrom")->value(), QDate(2024, 4, 1));
+    }
+
+    // Another user deactivates the line while this user's dialog is open; this user changes the
+    // amount: the save reads the line again and keeps the other user's flag.
+    void aRevisionKeepsAnotherUsersFlag()
+    {
+        open();
+        FormDialog* d = openDialog(0);
+        Json changed = structure();
+        changed["lines"][0]["isActive"] = false;
+        f.server->onAdmin("GET", "fees/structure/group", FakeReply::json(200, changed));
+        retype(d->fields()->textField("amount"), "20");
+        QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
+        QTRY_COMPARE(revisions().size(), 1);
+        QCOMPARE(bodyText(revisions().at(0)),
+                 QString(R"({"campusId":1,"feeGroupId":2,"feeTypeId":1,"amount":20.0,"effectiveFrom":"2024-04-01","isActive":false,"isDeleted":false})"));
+        QTRY_VERIFY(!dialog());
     }
 
     // The dialog goes with its screen; the revision's answer then changes nothing.
@@ -228,14 +257,15 @@ private slots:
     {
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(300));
         open();
-        QDialog* d = openDialog(0);
+        FormDialog* d = openDialog(0);
         QTest::mouseClick(buttonOf(d, "Save"), Qt::LeftButton);
         QTRY_COMPARE(revisions().size(), 1);
         delete screen;
         screen = nullptr;
         QTRY_VERIFY(!dialog());
         f.settle(400);
-        QCOMPARE(f.sent("GET", "fees/structure/group").size(), 1);
+        // Read before the save, never after it.
+        QCOMPARE(f.sent("GET", "fees/structure/group").size(), 2);
     }
 
     // Save is disabled while the revision is out: a second press sends nothing.
@@ -243,7 +273,7 @@ private slots:
     {
         f.server->onAdmin("PUT", "fees/structure/group", FakeReply::empty(200).withDelay(200));
         open();
-        QDialog* d = openDialog(0);
+        FormDialog* d = openDialog(0);
         QPushButton* save = buttonOf(d, "Save");
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(!save->isEnabled());

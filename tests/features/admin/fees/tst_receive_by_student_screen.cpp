@@ -10,6 +10,8 @@
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/numbers.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_clipboard.h"
 #include "support/task_result.h"
@@ -29,6 +31,7 @@ Q_DECLARE_METATYPE(QList<double>)
 namespace {
 
 const QByteArray kReceivablesPath = "/api/admin/fees/receivables";
+const QByteArray kCardPath = "/api/admin/fees/student-card";
 const QByteArray kSavePath = "/api/admin/fees/receive/student";
 
 Json slip(int id, const char* month, Json balance, Json lateFee)
@@ -252,14 +255,23 @@ private slots:
         QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), 1);
     }
 
+    // What failed stands in the place of the student and the slips, with "Try again", which
+    // looks the same number up again.
     void lookupFailureClearsTheStudent()
     {
         open();
         lookUp("S-1");
         lookUp("S-9");
-        QCOMPARE(reg()->errorText(), std::optional<QString>("No student has that registration number."));
+        auto* sign = screen->findChild<SearchedRecord*>("studentSheet")->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No student has that registration number."));
         QVERIFY(!screen->card());
         QVERIFY(screen->slips().isEmpty());
+        QVERIFY(!saveButton()->isVisible());
+        const auto asked = server->requestsTo("GET", kCardPath).size();
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("GET", kCardPath).size(), asked + 1);
+        QCOMPARE(server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>("S-9"));
     }
 
     // ---- Saving ------------------------------------------------------------------------

@@ -619,7 +619,7 @@ void generateSlips(QWidget* page)
     press(page, "Save");
 }
 
-// The first line of a fee group's structure, revised as it stands.
+// The first line of a fee group's structure, revised to a new amount.
 void reviseFirstLine(QWidget* page)
 {
     auto* screen = qobject_cast<GroupStructureScreen*>(page);
@@ -630,7 +630,39 @@ void reviseFirstLine(QWidget* page)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 0).center());
     QDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("EditStructureDialog")) && dialog->isVisible());
+    auto* amount = dialog->findChild<AppTextField*>("amount");
+    QVERIFY(amount);
+    amount->lineEdit()->selectAll();
+    QTest::keyClicks(amount->lineEdit(), "7000");
     press(dialog, "Save");
+}
+
+// The first payment of the demo school's slip 149, raised in its dialog.
+void editFirstPayment(QWidget* page)
+{
+    GridTable* receipts = nullptr;
+    QTRY_VERIFY((receipts = page->findChild<GridTable*>("receipts")) && receipts->isVisible() && receipts->rowCount() > 0);
+    tables::CellTableView* view = receipts->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 3, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("SlipEditDialog")) && dialog->isVisible());
+    auto* amount = dialog->findChild<AppTextField*>("amount");
+    QVERIFY(amount);
+    amount->lineEdit()->selectAll();
+    QTest::keyClicks(amount->lineEdit(), "2500");
+    press(dialog, "Save");
+}
+
+// The Administrator's first privilege cleared.
+void clearFirstPrivilege(QWidget* page)
+{
+    QWidget* sections = nullptr;
+    QTRY_VERIFY((sections = page->findChild<QWidget*>("privilegeSections")) && sections->isVisible());
+    QCheckBox* first = nullptr;
+    QTRY_VERIFY((first = sections->findChild<QCheckBox*>()) && first->isVisible());
+    first->click();
+    press(page, "Save");
 }
 
 // Two months of next year for the first student.
@@ -1046,6 +1078,19 @@ QList<std::pair<QString, HeldSave>> heldSaves()
               QVERIFY(dialog);
               pressHeld("Save")(dialog);
           }}},
+        // The slip is read again: the payment as the school holds it.
+        {"fee payment edit",
+         {.location = "/fees/edit?slip=149", .method = "PUT", .endpoint = "fees/receipts/149", .read = "fees/slips/149",
+          .send = editFirstPayment, .again = [](QWidget* page) {
+              QDialog* dialog = page->window()->findChild<QDialog*>("SlipEditDialog");
+              QVERIFY(dialog);
+              pressHeld("Save")(dialog);
+          }}},
+        // The role's privileges are read again.
+        {"privileges",
+         {.location = "/users/authentications", .method = "PUT", .endpoint = "privileges/r-admin", .read = "privileges",
+          .send = clearFirstPrivilege, .again = pressHeld("Save"), .notBooked = "The privileges were not changed.",
+          .booked = "Prvilidges saved successfully."}},
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},

@@ -13,7 +13,14 @@ namespace zorvane::testing {
 inline QList<RecordPage> feesPages()
 {
     return {
-        {.name = "Notices", .location = "/notices", .title = "Notices", .list = "notices", .field = "title"},
+        {.name = "Notices",
+         .location = "/notices",
+         .title = "Notices",
+         .list = "notices",
+         .field = "title",
+         .save = "notices",
+         .saveLabel = "Send",
+         .fill = {"message=School closes at noon on Friday"}},
         {.name = "Fee Types",
          .location = "/fees/types",
          .title = "Fee Types",
@@ -100,6 +107,8 @@ inline QList<RecordPage> feesPages()
          .location = "/fees/structure-group?campusId=1&feeGroupId=2",
          .title = "Fee Structure",
          .list = "fees/structure/group"},
+        // Opened from a slip of the demo school: the slip names the student, whose card is read.
+        {.name = "Edit Fee", .location = "/fees/edit?slip=149", .title = "Edit Fee", .list = "fees/student-card"},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
         // The slips of the campus chosen for the user, with Search.

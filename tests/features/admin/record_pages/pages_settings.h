@@ -46,6 +46,8 @@ inline QList<RecordPage> settingsPages()
          },
          .editField = "companyName",
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); }},
+        // The campuses, classes and exams its cards choose from.
+        {.name = "Upload Data", .location = "/settings/upload-data", .title = "Upload Data", .list = "lookups/classes"},
         {.name = "Sessions", .location = "/settings/sessions", .title = "Add Academic Session", .list = "sessions"},
         {.name = "Approve Application",
          .location = "/settings/approve-app",

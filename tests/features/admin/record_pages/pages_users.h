@@ -20,6 +20,8 @@ inline QList<RecordPage> usersPages()
          .fill = {"studentPassword=secret1"}},
         {.name = "Roles", .location = "/users/roles", .title = "Roles", .list = "roles", .field = "roleName", .save = "roles"},
         {.name = "Profile", .location = "/profile", .title = "Profile", .field = "phone"},
+        // The first role's privileges, once the roles have come.
+        {.name = "Authentications", .location = "/users/authentications", .title = "Authentications", .list = "privileges"},
     };
 }
 

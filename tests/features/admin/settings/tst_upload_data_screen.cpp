@@ -6,6 +6,8 @@
 #include "features/admin/settings/upload_data_screen.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QCheckBox>
@@ -145,15 +147,35 @@ private slots:
         }
     }
 
+    // The campus and session chosen for the user on opening are no edits: the page is left
+    // without a question until a sheet is chosen.
+    void openingLeavesNothingUnsaved()
+    {
+        open();
+        QCOMPARE(drop("studentCampus")->value(), std::optional<qint64>(1));
+        QVERIFY(!UnsavedEdits::in(screen));
+        pickFile("employee", "staff.xlsx");
+        QVERIFY(UnsavedEdits::in(screen));
+    }
+
+    // The lists fail: what failed shows with "Try again", which reads them again; meanwhile no
+    // card can upload.
     void failedLoadLeavesEveryCardUnready()
     {
-        f.server->onAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
+        f.server->enqueueAdmin("GET", "lookups/classes", FakeReply::json(500, Json{{"error", "Lookups are down."}}));
         screen = f.open(new UploadDataScreen);
-        QTRY_COMPARE(label("loadError")->text(), QString("Lookups are down."));
+        auto* failure = f.find<ChoiceFailure>("loadError");
+        QTRY_VERIFY(failure->failed());
+        QCOMPARE(failure->messageLabel()->text(), QString("Lookups are down."));
         QCOMPARE(f.sent("GET", "exams").size(), 0);
         pickFile("employee", "staff.xlsx");
         QVERIFY(!screen->isReady(Kind::Employee));
         QVERIFY(!button("employeeUpload")->isEnabled());
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!failure->isVisible());
+        QCOMPARE(f.sent("GET", "lookups/classes").size(), 2);
+        QTRY_VERIFY(screen->isReady(Kind::Employee));
+        QVERIFY(button("employeeUpload")->isEnabled());
     }
 
     void studentFieldsFollowTheTwoBoxes_data()
@@ -259,15 +281,23 @@ private slots:
         QCOMPARE(drop("month")->value(), std::nullopt);
         QTRY_COMPARE(drop("month")->items().size(), 2);
         QCOMPARE(f.sent("GET", "exams/held-months").at(1).rawQuery, QByteArray("examId=4&campusId=2"));
-        // A failure empties the list without a word.
+        // A failure empties the list and says so under it, with "Try again".
         f.server->onAdmin("GET", "exams/held-months", FakeReply::json(500, Json{{"error", "No months."}}));
         choose(drop("month"), "May 2025");
         choose(drop("exam"), "Mid Term");
         QCOMPARE(drop("month")->value(), std::nullopt);
         QTRY_COMPARE(f.sent("GET", "exams/held-months").size(), 3);
         QTRY_VERIFY(drop("month")->items().isEmpty());
-        QVERIFY(f.snacks.isEmpty());
-        QVERIFY(label("loadError")->text().isEmpty());
+        auto* failure = f.find<ChoiceFailure>("monthsError");
+        QTRY_VERIFY(failure->failed());
+        QCOMPARE(failure->messageLabel()->text(), QString("The months could not be loaded. No months."));
+        QVERIFY(!f.find<ChoiceFailure>("loadError")->isVisible());
+        f.server->onAdmin("GET", "exams/held-months",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 61}, {"name", "June 2025"}}})}}));
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(drop("month")->items().size(), 1);
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(f.sent("GET", "exams/held-months").last().rawQuery, QByteArray("examId=3&campusId=2"));
     }
 
     // While the months of another exam or campus load, the months of the one before are not on

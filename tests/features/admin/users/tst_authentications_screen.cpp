@@ -1,12 +1,13 @@
 // The privileges page against the fake server: the first role on opening, sections by
-// controller, only changed flags saved in row order, and a slow reply for a role no longer
-// chosen dropped.
+// controller, only changed flags saved in row order (read again first: another user's flag
+// stays theirs), and a slow reply for a role no longer chosen dropped.
 #include "../fees/fee_setup_fixture.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include "features/admin/users/authentications_screen.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -118,8 +119,8 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "privileges/a").at(0)),
                  QString(R"({"changes":[{"id":1,"allow":false},{"id":2,"allow":true},{"id":4,"allow":true}]})"));
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
-        // Reloaded: the server's flags again, nothing to save.
-        QTRY_COMPARE(f.sent("GET", "privileges").size(), 2);
+        // Read again before the save and after it: the server's flags again, nothing to save.
+        QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
         QTRY_VERIFY(screen->hasRows() && box("View students"));
         QVERIFY(box("View students")->isChecked());
         QVERIFY(!saveButton()->isEnabled());
@@ -147,7 +148,8 @@ private slots:
         QVERIFY(f.snacks.last().startsWith("error: "));
         QTRY_VERIFY(saveButton()->isEnabled());
         QVERIFY(box("Collect fees")->isChecked());
-        QCOMPARE(f.sent("GET", "privileges").size(), 1);
+        // Read again before the save only.
+        QCOMPARE(f.sent("GET", "privileges").size(), 2);
     }
 
     void anotherRoleDropsUnsavedChanges()
@@ -166,51 +168,47 @@ private slots:
         QVERIFY(!saveButton()->isEnabled());
     }
 
-    // What the user ticks while a save runs is not that save's: the reload after it neither
-    // loads another role than the one saved nor wipes the ticks of the role shown.
-    void ticksMadeWhileASaveRunsStay_data()
-    {
-        QTest::addColumn<bool>("otherRole");
-        QTest::newRow("another role shown") << true;
-        QTest::newRow("the saved role shown") << false;
-    }
+    // What the user ticks while a save runs is not that save's: the reload after it keeps the
+    // tick, still unsaved. The save goes to the role on screen: no other role is chosen meanwhile.
     void ticksMadeWhileASaveRunsStay()
     {
-        QFETCH(bool, otherRole);
         f.server->onAdmin("PUT", "privileges/a", FakeReply::json(200, Json::object()).withDelay(300));
         open();
         QTRY_VERIFY(box("Loose"));
         box("Loose")->click();
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
-        IdFlags expected;
-        if (otherRole) {
-            chooseRole("Clerk");
-            QTRY_VERIFY(box("Run reports"));
-            box("Run reports")->click();
-            expected = {{20, false}};
-        } else {
-            box("Collect fees")->click();
-            expected = {{3, true}};
-        }
+        QVERIFY(!screen->findChild<AppDropdown*>("role")->isEnabled());
+        chooseRole("Clerk");
+        QCOMPARE(screen->roleId(), std::optional<QString>("a"));
+        box("Collect fees")->click();
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
-        f.settle();
-        QTRY_VERIFY(screen->hasRows());
-        QCOMPARE(screen->roleId(), std::optional<QString>(otherRole ? "b" : "a"));
-        QCOMPARE(screen->changes(), expected);
+        QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
+        QTRY_COMPARE(screen->changes(), (IdFlags{{3, true}}));
         QVERIFY(saveButton()->isEnabled());
-        if (otherRole) {
-            QVERIFY(!box("Run reports")->isChecked());
-            // Only Admin's own load ran for Admin; nothing was reloaded over Clerk.
-            int forAdmin = 0;
-            for (const RecordedRequest& r : f.sent("GET", "privileges"))
-                forAdmin += r.queryValue("roleId") == QString("a") ? 1 : 0;
-            QCOMPARE(forAdmin, 1);
-        } else {
-            QCOMPARE(f.sent("GET", "privileges").size(), 2);
-            QVERIFY(box("Collect fees")->isChecked());
-            QVERIFY(!box("Loose")->isChecked());  // what the server now has
-        }
+        QVERIFY(box("Collect fees")->isChecked());
+        QVERIFY(!box("Loose")->isChecked());  // what the server now has
+        QVERIFY(UnsavedEdits::in(screen));
+        QVERIFY(screen->findChild<AppDropdown*>("role")->isEnabled());
+        for (const RecordedRequest& r : f.sent("GET", "privileges"))
+            QCOMPARE(r.queryValue("roleId"), QString("a"));
+    }
+
+    // Another user allows "Collect fees" while this user clears "View students": the save reads
+    // the role's flags again and sends only this user's change.
+    void anotherUsersFlagStaysTheirs()
+    {
+        f.server->onAdmin("PUT", "privileges/a", FakeReply::json(200, Json::object()));
+        open();
+        QTRY_VERIFY(box("View students"));
+        Json changed = privilegesOfA();
+        changed["items"][1]["allow"] = true;
+        f.server->onAdmin("GET", "privileges", FakeReply::json(200, changed));
+        box("View students")->click();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "privileges/a").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "privileges/a").at(0)), QString(R"({"changes":[{"id":1,"allow":false}]})"));
+        QTRY_VERIFY(box("Collect fees") && box("Collect fees")->isChecked());
     }
 
     // A slow answer (or failure) for the role chosen before must not show, nor be saved, under
