@@ -209,7 +209,13 @@ QCoro::Task<void> RecordEditor::load()
         showState();
         co_return;
     }
+    // Typed work on the record read again stays typed, and unsaved.
+    const bool keep = refresh && options_.keepTyped && loaded_ && !failure_ && !idle_ && edits_->pending();
+    const Json typed = keep && options_.body ? options_.body() : Json();
+    const Json before = loadedBody_;
     showLoaded(show);
+    if (keep)
+        options_.keepTyped(typed, before);
 }
 
 void RecordEditor::showLoaded(const std::function<void()>& show)
@@ -314,6 +320,11 @@ QCoro::Task<bool> RecordEditor::save()
             body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
         }
         const QString message = co_await options.send(body);
+        // What was typed is filed now, even when the read after the save fails.
+        if (guard && options.reloadAfterSave) {
+            guard->loadedBody_ = options.body ? options.body() : Json::object();
+            guard->edits_->settle();
+        }
         if (!asking)
             co_return;
         // Said where the page's messages show: a dialog may close at once.

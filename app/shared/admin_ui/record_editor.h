@@ -87,6 +87,11 @@ struct RecordEditorOptions {
     // How the question names the fields and the entries of lists that merge entry by entry.
     ConflictTexts texts{};
     EntryLists lists{};
+    // A read of the record on screen while typed work is unsaved (the read after a line's
+    // delete) puts the typed work back over what it read: called once the read is shown, with
+    // the body as typed and as it was loaded before; what it puts back still counts as unsaved.
+    // None: the read replaces what was typed.
+    std::function<void(const Json& typed, const Json& loadedBefore)> keepTyped{};
     // After an answer that was lost, reads what the save touched; none: `reread`, and the record
     // is shown again when the server holds what was sent (otherwise the typed work stays); with
     // neither, every list and loaded view of the page is read again (reloadShownData).

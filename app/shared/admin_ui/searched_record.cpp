@@ -5,6 +5,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -52,6 +53,14 @@ SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* paren
             co_return QString();
         co_return co_await send(listed, body);
     };
+    if (options_.reread)
+        editing.reread = [self]() -> QCoro::Task<Json> {
+            const auto reread = self ? self->options_.reread : nullptr;
+            const Json listed = self ? self->listed_ : Json();
+            if (!reread)
+                throw SaveCancelled();
+            co_return co_await reread(listed);
+        };
     // After an answer that was lost, what was searched is read again: the user sees whether it
     // was saved; the hold stays while that read fails.
     editing.recheck = [self](Json) -> QCoro::Task<void> {
@@ -70,18 +79,24 @@ void SearchedRecord::search(Json criteria, bool sayCount)
 {
     if (editor_->isBusy())
         return;
-    prompt_->hide();
-    asked_ = std::move(criteria);
-    // What the criteria before showed leaves at once: the sign stands in its place.
-    editor_->clear();
-    runDetached([](QPointer<SearchedRecord> self, bool say) -> QCoro::Task<void> {
+    runDetached([](QPointer<SearchedRecord> self, Json asked, bool say) -> QCoro::Task<void> {
         if (!self)
             co_return;
+        if (say && self->editor_->edits()->pending()) {
+            // Other criteria, or the same ones read afresh, would drop what was typed.
+            const bool discard = co_await confirmDialog(self, discardChangesRequest());
+            if (!self || !discard || self->editor_->isBusy())
+                co_return;
+        }
+        self->prompt_->hide();
+        self->asked_ = std::move(asked);
+        // What the criteria before showed leaves at once: the sign stands in its place.
+        self->editor_->clear();
         RecordEditor* editor = self->editor_;
         co_await editor->load();
         if (say && self && self->editor_->isLoaded() && self->options_.count)
             sayFound(self, self->options_.count());
-    }(QPointer<SearchedRecord>(this), sayCount));
+    }(QPointer<SearchedRecord>(this), std::move(criteria), sayCount));
 }
 
 QCoro::Task<void> SearchedRecord::reload()

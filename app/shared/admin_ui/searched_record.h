@@ -41,8 +41,12 @@ public:
         std::function<std::int64_t()> count{};
         // Sends the body for the criteria whose lines are on screen; answers the server's message.
         std::function<QCoro::Task<QString>(Json criteria, Json body)> send{};
-        // The record editor's body, check, messages and the rest; its load, send and recheck
-        // are this piece's.
+        // What the criteria whose lines are on screen hold on the server now, as the page would
+        // send it untouched: read again before a save, so that what this user left alone (a
+        // line another user changed meanwhile) goes back as it stands; none: no read.
+        std::function<QCoro::Task<Json>(Json criteria)> reread{};
+        // The record editor's body, check, messages and the rest; its load, send, reread and
+        // recheck are this piece's.
         RecordEditorOptions editing{};
     };
 
@@ -51,7 +55,8 @@ public:
 
     // Search pressed for `criteria`: what they show loads afresh and says how many records it
     // found (`sayCount`; not for criteria changed beside a Search). Nothing while a save runs
-    // or is held.
+    // or is held. A Search pressed throws typed work away only after "Discard changes?"; a
+    // change of criteria beside a Search (`sayCount` false) reads at once, as the page chose.
     void search(Json criteria, bool sayCount = true);
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();

@@ -3,6 +3,8 @@
 // that needs the missing list is sent meanwhile.
 #include "features/admin/fees/fee_setup_fixture.h"
 
+#include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/edit_student_results_screen.h"
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/edit_fee_screen.h"
@@ -77,7 +79,11 @@ QList<Page> pages()
          [] { return new TransportFeeScreen; }},
         {"Class Fee fee groups", "fees/groups", "feeGroupsError", "The fee groups could not be loaded. ",
          [] { return new ClassFeeScreen; }},
-        // The fee types and the drivers come in one answer, read again with the whole form.
+        {"Exam Remarks presets", "lookups/remark-presets", "presetsError", "The remark presets could not be loaded. ",
+         [] { return new AddExamRemarksScreen; }},
+        {"Edit Student Result presets", "lookups/remark-presets", "presetsError",
+         "The remark presets could not be loaded. ", [] { return new EditStudentResultsScreen; }},
+        // The fee types and the drivers come in one answer; Try again under either reads it again.
         {"Add Student fee types", "lookups/student-form", "feeTypesError", "The fee types could not be loaded. ",
          [] { return new StudentFormScreen(std::nullopt, {}, std::nullopt); }, 1, academicTab, true},
         {"Add Student drivers", "lookups/student-form", "driversError", "The drivers could not be loaded. ",

@@ -105,6 +105,29 @@ void searchFirstCriteria(QWidget* page)
     QTest::mouseClick(search, Qt::LeftButton);
 }
 
+// The first demo student's result in the first exam held: campus, exam and month, the
+// registration number, then Return.
+void lookUpFirstResult(QWidget* page)
+{
+    const auto chooseOne = [page] {
+        for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+            for (QComboBox* box : picker->findChildren<QComboBox*>())
+                if (box->isVisible() && (box->count() == 0 || box->currentIndex() < 0 || box->currentText().isEmpty())) {
+                    if (box->isEnabled() && box->count() > 0) {
+                        box->setCurrentIndex(0);
+                        Q_EMIT box->activated(0);
+                    }
+                    return false;
+                }
+        return true;
+    };
+    QTRY_VERIFY(chooseOne());
+    auto* reg = page->findChild<AppTextField*>("regNo");
+    QVERIFY(reg);
+    QTest::keyClicks(reg->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(reg->lineEdit(), Qt::Key_Return);
+}
+
 // The first student's unpaid slips, looked up by registration number.
 void lookUpFirstStudent(QWidget* page)
 {
@@ -143,6 +166,9 @@ const EditingPage kEditingPages[] = {
     {"rating entry", "/hr/rating-entry", "regNo"},
     {"date sheet", "/exams/datesheet", "From", searchFirstCriteria},
     {"manual timetable", "/timetable/manual", "From", searchFirstCriteria},
+    {"exam remarks", "/results/remarks", "Remarks", searchFirstCriteria},
+    {"student result", "/results/student", "Marks", lookUpFirstResult},
+    {"exams held", "/exams/helds", "aPlus"},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What a page reads for the criteria it chose and Search, as its user meets it: the prompt
 // before the first Search, the loading sign while the answer is on its way and what failed
 // with "Try again" in the place of the lines, only the latest Search's answer shown, a save
-// that goes for the criteria on screen and, after an answer that was lost, is held until
-// they have been read again, and a delete asked first and followed by a read.
+// that goes for the criteria on screen, reads them again first and keeps what another user
+// changed meanwhile, after an answer that was lost is held until they have been read again,
+// a Search that would drop typed work asked first, and a delete asked first and followed by a
+// read that keeps what was typed.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -52,6 +54,9 @@ struct Page {
     QStringList reads;  // the class of each read, in order
     QStringList readFailures;  // each read takes the next, while there are any
     Gate* gateOfA = nullptr;  // holds back the reads of class "A" while set
+    QString note;  // a value of the record that another user may change
+    QString noteShown;  // as the page read it
+    QStringList rereads;  // the class of each read before a save
     QList<Json> sent;  // {"class", "body"} of each save
     std::optional<ApiException> sendFailure;
     int deletes = 0;
@@ -74,10 +79,15 @@ struct Page {
                 co_await qCoro(gateOfA, &Gate::opened);
             if (!readFailures.isEmpty())
                 throw ApiException(readFailures.takeFirst());
-            co_return [this, cls] {
+            co_return [this, cls, note = note] {
                 shown->setText(QStringLiteral("Lines of ") + cls);
+                noteShown = note;
                 typed->clear();
             };
+        };
+        options.reread = [this](Json criteria) -> QCoro::Task<Json> {
+            rereads << asText(member(criteria, "class"));
+            co_return Json{{"typed", ""}, {"note", note.toStdString()}};
         };
         options.count = [] { return std::int64_t(2); };
         options.send = [this](Json criteria, Json body) -> QCoro::Task<QString> {
@@ -86,7 +96,12 @@ struct Page {
                 throw *sendFailure;
             co_return QString();
         };
-        options.editing.body = [this] { return Json{{"typed", typed->text().toStdString()}}; };
+        options.editing.body = [this] {
+            return Json{{"typed", typed->text().toStdString()}, {"note", noteShown.toStdString()}};
+        };
+        options.editing.keepTyped = [this](const Json& typedBody, const Json&) {
+            typed->setText(asText(member(typedBody, "typed")));
+        };
         options.editing.savedMessage = QStringLiteral("Saved.");
         record = new SearchedRecord(content, std::move(options));
         record->editor()->setSaveButton(save);
@@ -178,10 +193,51 @@ private slots:
         QVERIFY(UnsavedEdits::in(&p.window));
         QTest::mouseClick(p.save, Qt::LeftButton);
         QTRY_COMPARE(p.sent.size(), 1);
-        QCOMPARE(p.sent.first(), (Json{{"class", "B"}, {"body", Json{{"typed", "7"}}}}));
+        QCOMPARE(p.sent.first(), (Json{{"class", "B"}, {"body", Json{{"typed", "7"}, {"note", ""}}}}));
         // Read again after the save: nothing is left unsaved.
         QTRY_COMPARE(p.reads.size(), 3);
         QTRY_VERIFY(p.snacks.contains("Saved."));
+        QVERIFY(!UnsavedEdits::in(&p.window));
+    }
+
+    // Before a save what is on screen is read again, for its criteria: what another user
+    // changed meanwhile goes back as they left it, and nothing is asked.
+    void aSaveKeepsWhatAnotherUserChanged()
+    {
+        Page p;
+        p.search("A");
+        QTRY_VERIFY(p.showsLinesOf("A"));
+        p.note = QStringLiteral("Moved to Friday");
+        QTest::keyClicks(p.typed, "7");
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 1);
+        QCOMPARE(p.rereads, QStringList{"A"});
+        QCOMPARE(p.sent.first(), (Json{{"class", "A"}, {"body", Json{{"typed", "7"}, {"note", "Moved to Friday"}}}}));
+    }
+
+    // A Search that would drop typed work asks first: "Cancel" keeps it and reads nothing,
+    // "Discard" searches.
+    void aSearchOverTypedWorkAsksFirst()
+    {
+        Page p;
+        p.search("A");
+        QTRY_VERIFY(p.showsLinesOf("A"));
+        QTest::keyClicks(p.typed, "7");
+        p.search("B");
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = openPrompt(&p.window)));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!openPrompt(&p.window));
+        QCOMPARE(p.reads, QStringList{"A"});
+        QVERIFY(p.showsLinesOf("A"));
+        QCOMPARE(p.typed->text(), QString("7"));
+
+        p.search("B");
+        QTRY_VERIFY((prompt = openPrompt(&p.window)));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(p.showsLinesOf("B"));
+        QCOMPARE(p.reads, (QStringList{"A", "B"}));
         QVERIFY(!UnsavedEdits::in(&p.window));
     }
 
@@ -242,6 +298,8 @@ private slots:
         QTRY_VERIFY(!openPrompt(&p.window));
         QCOMPARE(p.deletes, 0);
 
+        // What was typed stays over the read after the delete, and is still unsaved.
+        QTest::keyClicks(p.typed, "7");
         remove();
         QTRY_VERIFY((prompt = openPrompt(&p.window)));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
@@ -249,6 +307,9 @@ private slots:
         QCOMPARE(p.deletes, 1);
         QCOMPARE(changed, 1);
         QTRY_VERIFY(p.snacks.contains("Deleted."));
+        QTRY_VERIFY(p.record->editor()->isLoaded() && !p.record->editor()->isBusy());
+        QCOMPARE(p.typed->text(), QString("7"));
+        QVERIFY(UnsavedEdits::in(&p.window));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "features/admin/exams/result_fields.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/field_box.h"
@@ -9,8 +10,11 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -54,6 +58,53 @@ QWidget* remarksTextCell(const RemarkField& field, const QString& current, std::
     QObject::connect(edit, &QLineEdit::textEdited, edit, std::move(record));
     const bool wide = QString::fromLatin1(field.key) == QStringLiteral("remarks");
     return new FieldBox(wide ? kRemarksTextWidth : kRemarksAttendanceWidth, edit);
+}
+
+std::string cellKey(qint64 admissionId, const QString& key) { return (QString::number(admissionId) + '/' + key).toStdString(); }
+
+Json sheetBody(const JsonRows& rows, const RemarkEdits& edits)
+{
+    Json body = Json::object();
+    Json edited = Json::array();
+    for (const Json& entry : edits.entries()) {
+        const qint64 admissionId = asInt(member(entry, "admissionId"));
+        for (const auto& [key, text] : entry.items())
+            if (key != "admissionId")
+                edited.push_back(cellKey(admissionId, QString::fromStdString(key)));
+    }
+    body["edited"] = std::move(edited);
+    for (const Json& row : rows) {
+        const qint64 admissionId = asInt(member(row, "admissionId"));
+        for (const RemarkField& field : remarkFields())
+            body[cellKey(admissionId, QString::fromLatin1(field.key))] = remarksCurrent(edits, row, field.key).toStdString();
+    }
+    return body;
+}
+
+// The entries a save sends: one per edited student, in the order of the edits, with the
+// edited keys and the texts the body holds for them.
+JsonRows sentEntries(const Json& body)
+{
+    JsonRows entries;
+    for (const Json& edited : member(body, "edited").is_array() ? body["edited"] : Json::array()) {
+        const QString cell = asText(edited);
+        const qint64 admissionId = cell.section('/', 0, 0).toLongLong();
+        const std::string key = cell.section('/', 1).toStdString();
+        auto student = std::find_if(entries.begin(), entries.end(),
+                                    [admissionId](const Json& entry) { return asInt(member(entry, "admissionId")) == admissionId; });
+        if (student == entries.end()) {
+            entries.push_back(Json{{"admissionId", admissionId}});
+            student = std::prev(entries.end());
+        }
+        (*student)[key] = asText(member(body, cell.toStdString())).toStdString();
+    }
+    return entries;
+}
+
+QCoro::Task<JsonRows> readRemarks(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    co_return co_await local.exams().remarksSheet(asInt(member(asked, "examHeldId")), asInt(member(asked, "classSectionId")));
 }
 
 }  // namespace
@@ -107,28 +158,74 @@ AddExamRemarksScreen::AddExamRemarksScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(search());
-    });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
+    // The preset remarks the choice cells offer: what failed with "Try again".
+    presetsFailure_ = new ChoiceFailure;
+    presetsFailure_->setObjectName(QStringLiteral("presetsError"));
+    page->addChild(presetsFailure_);
 
     QStringList headers{QStringLiteral("Reg. No"), QStringLiteral("Name")};
     for (const RemarkField& field : remarkFields())
         headers << field.label;
-    table_ = new GridTable(headers, kRemarksBeforeSearch);
+    table_ = new GridTable(headers, kRemarksNone);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->hide();
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    page->addChild(new SectionCard(QStringLiteral("Student Remarks List"), table_, save_));
+
+    const QPointer<AddExamRemarksScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    sheet.beforeSearch = kRemarksBeforeSearch;
+    sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        JsonRows rows = co_await readRemarks(api, asked);
+        co_return [self, rows = std::move(rows)] {
+            if (!self)
+                return;
+            self->edits_->clear();
+            self->rows_ = rows;
+            self->showSheet();
+        };
+    };
+    sheet.count = [this] { return std::int64_t(rows_ ? rows_->size() : 0); };
+    // Another user may have changed other cells since the sheet was read: those go back as
+    // they stand now, cell by cell.
+    sheet.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const JsonRows rows = co_await readRemarks(api, listed);
+        co_return sheetBody(rows, RemarkEdits());
+    };
+    // The edited cells go for the sheet on screen, whatever the picker shows now.
+    sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_await local.exams().saveRemarks(asInt(member(listed, "examHeldId")), asInt(member(listed, "classSectionId")),
+                                           sentEntries(body));
+        co_return QString();
+    };
+    sheet.editing.body = [this] { return body(); };
+    sheet.editing.check = [this] {
+        return edits_->isEmpty() ? FieldErrors{{QStringLiteral("entries"), QStringLiteral("Nothing was changed.")}}
+                                 : FieldErrors{};
+    };
+    sheet.editing.keepTyped = [this](const Json& typed, const Json&) { keepTyped(typed); };
+    // The question names a cell by its student and remark.
+    sheet.editing.texts.label = [self](const std::string& key) {
+        const QString cell = QString::fromStdString(key);
+        const qint64 admissionId = cell.section('/', 0, 0).toLongLong();
+        const QString field = cell.section('/', 1);
+        QString label = field;
+        for (const RemarkField& remark : remarkFields())
+            if (field == QString::fromLatin1(remark.key))
+                label = remark.label;
+        if (self && self->rows_)
+            for (const Json& row : *self->rows_)
+                if (asInt(member(row, "admissionId")) == admissionId)
+                    return asText(member(row, "name")) + QStringLiteral(": ") + label;
+        return label;
+    };
+    sheet.editing.savedMessage = QStringLiteral("Remarks for Students saved successfully.");
+    searched_ = new SearchedRecord(table_, std::move(sheet));
+    searched_->editor()->setSaveButton(save_);
+    page->addChild(new SectionCard(QStringLiteral("Student Remarks List"), searched_, save_));
 }
 
 void AddExamRemarksScreen::showEvent(QShowEvent* event)
@@ -137,68 +234,53 @@ void AddExamRemarksScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showExam = true;
     // A change of the criteria only redraws: the rows stay until the next search.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
     runDetached(loadPresets());
 }
 
+std::optional<AddExamRemarksScreen::Sheet> AddExamRemarksScreen::sheet() const
+{
+    const Json& listed = searched_->listed();
+    if (!rows_ || !listed.is_object())
+        return std::nullopt;
+    return Sheet{asInt(member(listed, "examHeldId")), asInt(member(listed, "classSectionId"))};
+}
+
 QCoro::Task<void> AddExamRemarksScreen::loadPresets()
 {
-    Alive<AddExamRemarksScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows items;
-    std::optional<QString> failure;
-    try {
-        items = co_await usableApi(api).exams().remarkPresets();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    presets_ = remarkPresetTexts(items);
-    // The choice cells offer the presets: drawn again once, when they arrive.
-    if (rows_ && !rows_->empty())
-        showSheet();
-}
-
-void AddExamRemarksScreen::setLoading(bool loading)
-{
-    loading_ = loading;
-    searchButton_->setBusy(loading);
-}
-
-void AddExamRemarksScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    save_->setEnabled(!saving);
-}
-
-void AddExamRemarksScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
+    const QPointer<AddExamRemarksScreen> self(this);
+    const SharedApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
+        co_return [self, texts] {
+            if (!self)
+                return;
+            self->presets_ = texts;
+            // The choice cells offer the presets: drawn again once, when they arrive.
+            if (self->rows_ && !self->rows_->empty())
+                self->showSheet();
+        };
+    };
+    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
+    ChoiceFailure* line = presetsFailure_;
+    co_await line->load(read, prefix);
 }
 
 void AddExamRemarksScreen::showSheet()
 {
-    showFailure();
     if (!rows_)
         return;
-    table_->setEmptyText(kRemarksNone);
     save_->setVisible(!rows_->empty());
     const std::shared_ptr<RemarkEdits> edits = edits_;
     const QStringList presets = presets_;
@@ -225,70 +307,25 @@ void AddExamRemarksScreen::showSheet()
     table_->setRows(std::move(cells));
 }
 
-QCoro::Task<void> AddExamRemarksScreen::search()
+void AddExamRemarksScreen::search()
 {
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     if (!chosen.examHeldId || !chosen.classSectionId) {
         showSnack(this, QStringLiteral("Choose the campus, class, section, exam and month."), true);
-        co_return;
+        return;
     }
-    const Sheet asked{*chosen.examHeldId, *chosen.classSectionId};
-    const auto ticket = serial_.next();
-    Alive<AddExamRemarksScreen> self(this);
-    setLoading(true);
-    failure_.reset();
-    edits_->clear();
-    showFailure();
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        rows = co_await usableApi(api).exams().remarksSheet(asked.examHeldId, asked.classSectionId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    setLoading(false);
-    failure_ = failure;
-    if (!failure) {
-        rows_ = std::move(rows);
-        sheet_ = asked;
-    }
-    showSheet();
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(rows_->size()));
+    searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"classSectionId", *chosen.classSectionId}});
 }
 
-QCoro::Task<void> AddExamRemarksScreen::save()
+Json AddExamRemarksScreen::body() const { return sheetBody(rows_.value_or(JsonRows()), *edits_); }
+
+void AddExamRemarksScreen::keepTyped(const Json& typed)
 {
-    if (saving_)
-        co_return;
-    if (!rows_ || !sheet_ || edits_->isEmpty()) {
-        showSnack(this, QStringLiteral("Nothing was changed."), true);
-        co_return;
+    for (const Json& edited : member(typed, "edited").is_array() ? typed["edited"] : Json::array()) {
+        const QString cell = asText(edited);
+        edits_->set(cell.section('/', 0, 0).toLongLong(), cell.section('/', 1), asText(member(typed, cell.toStdString())));
     }
-    Alive<AddExamRemarksScreen> self(this);
-    const Sheet sheet = *sheet_;
-    const JsonRows entries = edits_->entries();
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, sheet, entries]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().saveRemarks(sheet.examHeldId, sheet.classSectionId, entries);
-    };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Remarks for Students saved successfully.");
-    // Held on a lost answer until the sheet has been read again.
-    options.recheck = recheckThrough(this, &AddExamRemarksScreen::search, &AddExamRemarksScreen::failure_);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await search();
+    showSheet();
 }
 
 }  // namespace zorvane

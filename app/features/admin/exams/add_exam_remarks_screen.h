@@ -3,14 +3,13 @@
 // held with the eleven remark fields of the result card. Only the cells changed since the
 // sheet loaded are saved.
 
-#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -23,8 +22,10 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class GridTable;
 class SearchButton;
+class SearchedRecord;
 
 // The edits of the sheet: per student, per remark key, both in the order of the first edit.
 class RemarkEdits {
@@ -54,41 +55,38 @@ public:
     const std::optional<JsonRows>& rows() const { return rows_; }
     const QStringList& presets() const { return presets_; }
     const RemarkEdits& edits() const { return *edits_; }
-    const std::optional<Sheet>& sheet() const { return sheet_; }
+    // The sheet on screen; none before one has come.
+    std::optional<Sheet> sheet() const;
+    SearchedRecord* searched() const { return searched_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadPresets();
-    QCoro::Task<void> search();
-    QCoro::Task<void> save();
-    void setLoading(bool loading);
-    void setSaving(bool saving);
-    void showFailure();
+    void search();
     void showSheet();
+    // Every cell as the sheet shows it ("<admission id>/<key>", so that two users who change
+    // different cells keep both), and under "edited" the cells edited, in the order of the
+    // edits: those are what a save sends.
+    Json body() const;
+    void keepTyped(const Json& typed);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
-    bool loading_ = false;
-    bool saving_ = false;
     QStringList presets_;
     std::optional<JsonRows> rows_;
-    std::optional<Sheet> sheet_;
     // Shared with the cells, which write into it without rebuilding the table.
     std::shared_ptr<RemarkEdits> edits_ = std::make_shared<RemarkEdits>();
-    std::optional<QString> failure_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
+    ChoiceFailure* presetsFailure_;
     QPushButton* save_;
     GridTable* table_;
+    SearchedRecord* searched_;
 };
 
 }  // namespace zorvane

@@ -1,5 +1,4 @@
 #include "features/admin/exams/bulk_result_entry_screen.h"
-#include "shared/admin_ui/unsaved_edits.h"
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
@@ -11,7 +10,9 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
 
 #include <QLabel>
@@ -30,6 +31,9 @@ constexpr double kBulkMarksWidth = 120;
 const QString kBulkBeforeSearch = QStringLiteral("Choose the criteria and press search.");
 const QString kBulkNone = QStringLiteral("No student found.");
 const QString kBulkNotANumber = QStringLiteral("Enter a valid Number.");
+const QString kBulkNothing = QStringLiteral("No record modified.");
+
+using MarkRows = std::vector<std::shared_ptr<MarkRow>>;
 
 // The marks field of a row with the row's message under it.
 QWidget* bulkMarksCell(const std::shared_ptr<MarkRow>& row, const std::optional<QString>& error)
@@ -56,6 +60,39 @@ QWidget* bulkMarksCell(const std::shared_ptr<MarkRow>& row, const std::optional<
     return cell;
 }
 
+// The entries a save files.
+JsonRows filedEntries(const Json& body)
+{
+    JsonRows filed;
+    for (const Json& entry : rowsOf(body, "entries"))
+        if (filesMark(entry))
+            filed.push_back(entry);
+    return filed;
+}
+
+Json sheetBody(const MarkRows& rows)
+{
+    Json entries = Json::array();
+    for (const std::shared_ptr<MarkRow>& row : rows)
+        entries.push_back(markEntry("admissionId", row->admissionId, row->marks));
+    return Json{{"entries", entries}};
+}
+
+QCoro::Task<Json> readSheet(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    co_return co_await local.exams().marksSheet(asInt(member(asked, "examHeldId")), asInt(member(asked, "classSectionId")),
+                                                asInt(member(asked, "subjectId")));
+}
+
+MarkRows markRows(const Json& reply)
+{
+    MarkRows rows;
+    for (const Json& row : rowsOf(reply))
+        rows.push_back(std::make_shared<MarkRow>(MarkRow::fromJson(row)));
+    return rows;
+}
+
 }  // namespace
 
 MarkRow MarkRow::fromJson(const Json& row)
@@ -80,50 +117,56 @@ BulkResultEntryScreen::BulkResultEntryScreen(QWidget* parent) : QWidget(parent)
     auto* criteria = new QWidget;
     criteriaBox_ = new QVBoxLayout(criteria);
     criteriaBox_->setContentsMargins(0, 0, 0, 0);
-    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { runDetached(searchAsked()); });
+    searchButton_ = new SearchButton(QStringLiteral("search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), criteria, searchButton_));
-
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
 
     table_ = new GridTable({QStringLiteral("Reg. No"), QStringLiteral("Name"), QStringLiteral("FName"),
                             QStringLiteral("Obt. Marks"), QStringLiteral("Action")},
-                           kBulkBeforeSearch);
+                           kBulkNone);
     save_ = filledSaveButton(QStringLiteral("Save"));
     save_->hide();
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
-    resultsCard_ = new SectionCard(QStringLiteral("Results"), table_, save_);
+
+    const QPointer<BulkResultEntryScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sheet;
+    sheet.beforeSearch = kBulkBeforeSearch;
+    sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        const Json reply = co_await readSheet(api, asked);
+        MarkRows rows = markRows(reply);
+        const double maxMarks = asNum(member(reply, "maxMarks"));
+        co_return [self, rows = std::move(rows), maxMarks] {
+            if (!self)
+                return;
+            self->rows_ = rows;
+            self->maxMarks_ = maxMarks;
+            self->fieldErrors_.clear();
+            self->showSheet();
+        };
+    };
+    sheet.count = [this] { return std::int64_t(rows_ ? rows_->size() : 0); };
+    // Marks another user filed meanwhile for students this user left alone go back as they
+    // stand now, student by student.
+    sheet.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const Json reply = co_await readSheet(api, listed);
+        co_return sheetBody(markRows(reply));
+    };
+    // The marks go for the sheet on screen, whatever the picker shows now.
+    sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_await local.exams().saveMarks(asInt(member(listed, "examHeldId")), asInt(member(listed, "classSectionId")),
+                                         asInt(member(listed, "subjectId")), filedEntries(body));
+        co_return QString();
+    };
+    sheet.editing.body = [this] { return body(); };
+    sheet.editing.check = [this] { return check(); };
+    sheet.editing.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    sheet.editing.keepTyped = [this](const Json& typed, const Json& before) { keepTyped(typed, before); };
+    sheet.editing.lists = {entriesById("entries", "admissionId")};
+    sheet.editing.savedMessage = QStringLiteral("Result record saved successfully.");
+    searched_ = new SearchedRecord(table_, std::move(sheet));
+    searched_->editor()->setSaveButton(save_);
+    resultsCard_ = new SectionCard(QStringLiteral("Results"), searched_, save_);
     page->addChild(resultsCard_);
-    // Typed marks count as unsaved: every way out of the page asks first.
-    new UnsavedEdits(this, [this] { return hasTypedMarks(); });
-}
-
-bool BulkResultEntryScreen::hasTypedMarks() const
-{
-    if (!rows_)
-        return false;
-    for (const std::shared_ptr<MarkRow>& row : *rows_) {
-        if (row->marks != loadedMarks_.value(row->admissionId))
-            return true;
-    }
-    return false;
-}
-
-QCoro::Task<void> BulkResultEntryScreen::searchAsked()
-{
-    // Another subject or exam, or the same sheet again, would drop what was typed.
-    Alive<BulkResultEntryScreen> self(this);
-    const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
-    const bool discard = co_await mayDiscardEdits(this, pages);
-    if (!discard || !self)
-        co_return;
-    sayCount_ = true;
-    co_await search();
 }
 
 void BulkResultEntryScreen::showEvent(QShowEvent* event)
@@ -132,40 +175,46 @@ void BulkResultEntryScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showClass = true;
     options.showSection = true;
     options.showSubject = true;
     options.showExam = true;
     // A change of the criteria only redraws: the sheet stays until the next search.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
 }
 
-void BulkResultEntryScreen::setLoading(bool loading)
+std::optional<BulkResultEntryScreen::Sheet> BulkResultEntryScreen::sheet() const
 {
-    loading_ = loading;
-    searchButton_->setBusy(loading);
+    const Json& listed = searched_->listed();
+    if (!rows_ || !listed.is_object())
+        return std::nullopt;
+    return Sheet{asInt(member(listed, "examHeldId")), asInt(member(listed, "classSectionId")),
+                 asInt(member(listed, "subjectId"))};
 }
 
-void BulkResultEntryScreen::setSaving(bool saving)
+void BulkResultEntryScreen::search()
 {
-    saving_ = saving;
-    save_->setEnabled(!saving);
+    const Criteria chosen = criteria_;
+    if (!chosen.examHeldId || !chosen.classSectionId || !chosen.subjectId) {
+        showSnack(this, QStringLiteral("Choose the campus, class, section, exam, month and subject."), true);
+        return;
+    }
+    searched_->search(Json{{"examHeldId", *chosen.examHeldId},
+                           {"classSectionId", *chosen.classSectionId},
+                           {"subjectId", *chosen.subjectId}});
 }
 
 void BulkResultEntryScreen::showSheet()
 {
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
     if (!rows_)
         return;
     resultsCard_->titleLabel()->setText(QStringLiteral("Results (maximum marks %1)").arg(markText(maxMarks_)));
-    table_->setEmptyText(kBulkNone);
     save_->setVisible(!rows_->empty());
     const QPointer<BulkResultEntryScreen> self(this);
     std::vector<GridTable::Row> cells;
@@ -181,83 +230,27 @@ void BulkResultEntryScreen::showSheet()
                                                       .tooltip = QStringLiteral("Delete"),
                                                       .onTriggered = [self, row] {
                                                           if (self)
-                                                              runDetached(self->deleteRow(row));
+                                                              self->deleteRow(row);
                                                       }}});
         cells.push_back({row->registrationNo, row->name, row->fatherName, marks, action});
     }
     table_->setRows(std::move(cells));
 }
 
-QCoro::Task<void> BulkResultEntryScreen::search(bool keepTyped)
-{
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
-    const Criteria chosen = criteria_;
-    if (!chosen.examHeldId || !chosen.classSectionId || !chosen.subjectId) {
-        showSnack(this, QStringLiteral("Choose the campus, class, section, exam, month and subject."), true);
-        co_return;
-    }
-    const Sheet asked{*chosen.examHeldId, *chosen.classSectionId, *chosen.subjectId};
-    const auto ticket = serial_.next();
-    Alive<BulkResultEntryScreen> self(this);
-    setLoading(true);
-    failure_.reset();
-    fieldErrors_.clear();
-    showSheet();
-    std::optional<AdminApi> api = api_;
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await usableApi(api).exams().marksSheet(asked.examHeldId, asked.classSectionId, asked.subjectId);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    setLoading(false);
-    failure_ = failure;
-    if (!failure) {
-        maxMarks_ = asNum(member(reply, "maxMarks"));
-        QMap<qint64, QString> typed;
-        if (keepTyped && rows_ && sheet_ == asked) {
-            for (const std::shared_ptr<MarkRow>& row : *rows_) {
-                if (row->marks != loadedMarks_.value(row->admissionId))
-                    typed.insert(row->admissionId, row->marks);
-            }
-        }
-        std::vector<std::shared_ptr<MarkRow>> rows;
-        loadedMarks_.clear();
-        for (const Json& row : rowsOf(reply)) {
-            auto line = std::make_shared<MarkRow>(MarkRow::fromJson(row));
-            loadedMarks_.insert(line->admissionId, line->marks);
-            if (typed.contains(line->admissionId))
-                line->marks = typed.value(line->admissionId);
-            rows.push_back(std::move(line));
-        }
-        rows_ = std::move(rows);
-        sheet_ = asked;
-    }
-    showSheet();
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(rows_->size()));
-}
+Json BulkResultEntryScreen::body() const { return sheetBody(rows_.value_or(MarkRows())); }
 
-QCoro::Task<void> BulkResultEntryScreen::save()
+FieldErrors BulkResultEntryScreen::check() const
 {
-    if (saving_ || !rows_ || !sheet_)
-        co_return;
-    fieldErrors_.clear();
-    std::optional<QString> first;
-    JsonRows entries;
-    for (const std::shared_ptr<MarkRow>& row : *rows_) {
+    FieldErrors errors;
+    bool anything = false;
+    for (const std::shared_ptr<MarkRow>& row : rows_.value_or(MarkRows())) {
         const TypedMark mark = TypedMark::read(row->marks);
         std::optional<QString> error;
         switch (mark.kind) {
         case TypedMark::Kind::Empty:
-            // The stored result of the student stays as it is.
             break;
         case TypedMark::Kind::Absent:
-            entries.push_back(Json{{"admissionId", row->admissionId}, {"absent", true}});
+            anything = true;
             break;
         case TypedMark::Kind::Unreadable:
             // A typo such as "4O" would otherwise lose the mark while the save reports success.
@@ -269,82 +262,73 @@ QCoro::Task<void> BulkResultEntryScreen::save()
             else if (mark.value > maxMarks_)
                 error = QStringLiteral("Marks cannot be more than %1.").arg(markText(maxMarks_));
             else
-                entries.push_back(Json{{"admissionId", row->admissionId}, {"marks", mark.value}});
+                anything = true;
             break;
         }
-        if (error) {
-            fieldErrors_.insert(row->admissionId, *error);
-            if (!first)
-                first = error;
-        }
+        if (error)
+            errors.append({QString::number(row->admissionId), *error});
     }
-    if (first) {
-        showSheet();
-        showSnack(this, *first, true);
-        co_return;
-    }
-    showSheet();
-    if (entries.empty()) {
-        showSnack(this, QStringLiteral("No record modified."), true);
-        co_return;
-    }
-    Alive<BulkResultEntryScreen> self(this);
-    const Sheet sheet = *sheet_;
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, sheet, entries]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().saveMarks(sheet.examHeldId, sheet.classSectionId, sheet.subjectId, entries);
-    };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Result record saved successfully.");
-    // Held on a lost answer until the sheet has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->search(true);
-        },
-        [self]() -> std::optional<QString> { return self ? self->failure_ : std::nullopt; });
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    // What was typed is saved now, even when the read after the save fails.
-    if (rows_ && sheet_ == sheet) {
-        for (const std::shared_ptr<MarkRow>& row : *rows_)
-            loadedMarks_.insert(row->admissionId, row->marks);
-    }
-    co_await search();
+    if (errors.isEmpty() && !anything)
+        errors.append({QStringLiteral("entries"), kBulkNothing});
+    return errors;
 }
 
-QCoro::Task<void> BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
+void BulkResultEntryScreen::showErrors(const FieldErrors& errors)
 {
-    if (!sheet_)
-        co_return;
-    Alive<BulkResultEntryScreen> self(this);
+    QMap<qint64, QString> shown;
+    for (const auto& [key, message] : errors) {
+        bool whole = false;
+        const qint64 admissionId = key.toLongLong(&whole);
+        if (whole && !shown.contains(admissionId))
+            shown.insert(admissionId, message);
+    }
+    if (shown == fieldErrors_)
+        return;
+    fieldErrors_ = std::move(shown);
+    showSheet();
+}
+
+void BulkResultEntryScreen::keepTyped(const Json& typed, const Json& loadedBefore)
+{
+    if (!rows_)
+        return;
+    QMap<qint64, Json> before;
+    for (const Json& entry : rowsOf(loadedBefore, "entries"))
+        before.insert(asInt(member(entry, "admissionId")), entry);
+    bool changed = false;
+    for (const Json& entry : rowsOf(typed, "entries")) {
+        const qint64 admissionId = asInt(member(entry, "admissionId"));
+        if (before.value(admissionId) == entry)
+            continue;
+        for (const std::shared_ptr<MarkRow>& row : *rows_)
+            if (row->admissionId == admissionId) {
+                row->marks = markEntryText(entry);
+                changed = true;
+            }
+    }
+    if (changed)
+        showSheet();
+}
+
+void BulkResultEntryScreen::deleteRow(std::shared_ptr<MarkRow> row)
+{
+    const std::optional<Sheet> shown = sheet();
+    if (!shown)
+        return;
     ConfirmRequest request;
     request.title = QStringLiteral("Delete");
     request.message = QStringLiteral("Delete the result of %1?").arg(row->name);
     request.confirmLabel = QStringLiteral("Delete");
     request.destructive = true;
-    const bool yes = co_await confirmDialog(this, request);
-    if (!yes || !self || !sheet_)
-        co_return;
-    const Sheet sheet = *sheet_;
+    const Sheet on = *shown;
     const qint64 admissionId = row->admissionId;
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, sheet, admissionId]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().deleteMark(sheet.examHeldId, sheet.classSectionId, sheet.subjectId,
-                                                     admissionId);
+    const SharedApi api = api_;
+    ServerAction action = [api, on, admissionId]() -> QCoro::Task<void> {
+        AdminApi local = apiIn(api);
+        co_await local.exams().deleteMark(on.examHeldId, on.classSectionId, on.subjectId, admissionId);
     };
-    const std::optional<QString> done = QStringLiteral("Result records deleted successfully.");
-    const bool deleted = co_await runDelete(this, action, done);
-    if (deleted && self)
-        co_await search(true);
+    runDetached(searched_->removeAfterAsking(std::move(request), std::move(action),
+                                             QStringLiteral("Result records deleted successfully.")));
 }
 
 }  // namespace zorvane

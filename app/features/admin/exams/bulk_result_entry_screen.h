@@ -3,20 +3,17 @@
 // one subject of one exam held, with each student's obtained marks or "A" for absent, saved
 // all at once; a student's stored result can be removed.
 
-#include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QMap>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,6 +21,7 @@ namespace zorvane {
 
 class GridTable;
 class SearchButton;
+class SearchedRecord;
 class SectionCard;
 
 // One student's line of the sheet; its marks field writes straight into it.
@@ -53,51 +51,43 @@ public:
 
     CriteriaPicker* picker() const { return picker_; }
     const std::optional<std::vector<std::shared_ptr<MarkRow>>>& rows() const { return rows_; }
-    const std::optional<Sheet>& sheet() const { return sheet_; }
+    // The sheet on screen; none before the first one has come.
+    std::optional<Sheet> sheet() const;
     double maxMarks() const { return maxMarks_; }
     // Messages under the marks fields, by admission id.
     const QMap<qint64, QString>& fieldErrors() const { return fieldErrors_; }
+    SearchedRecord* searched() const { return searched_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Search from the button: typed marks not saved ask "Discard changes?" first.
-    QCoro::Task<void> searchAsked();
-    // Loads the chosen sheet; `keepTyped` carries the marks typed and not saved into it by
-    // student (the reload after a delete).
-    QCoro::Task<void> search(bool keepTyped = false);
-    QCoro::Task<void> save();
-    // Whether a mark of the sheet differs from the one it was loaded with.
-    bool hasTypedMarks() const;
-    QCoro::Task<void> deleteRow(std::shared_ptr<MarkRow> row);
-    void setLoading(bool loading);
-    void setSaving(bool saving);
+    void search();
+    void deleteRow(std::shared_ptr<MarkRow> row);
     void showSheet();
+    // Every student's mark as the sheet would file it; a row left empty as its id alone.
+    Json body() const;
+    // The page's own refusal: a mark that is no number, negative or above the maximum under
+    // its row, or nothing to file.
+    FieldErrors check() const;
+    void showErrors(const FieldErrors& errors);
+    // Puts typed marks back over a sheet read again.
+    void keepTyped(const Json& typed, const Json& loadedBefore);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
-    bool loading_ = false;
-    bool saving_ = false;
     std::optional<std::vector<std::shared_ptr<MarkRow>>> rows_;
     double maxMarks_ = 0;
-    std::optional<Sheet> sheet_;
-    std::optional<QString> failure_;
     QMap<qint64, QString> fieldErrors_;
-    // The marks of the sheet as loaded, by student.
-    QMap<qint64, QString> loadedMarks_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
     SectionCard* resultsCard_;
     QPushButton* save_;
     GridTable* table_;
+    SearchedRecord* searched_;
 };
 
 }  // namespace zorvane

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -34,6 +35,41 @@ constexpr double kSheetMarksWidth = 80;
 
 const QString kSheetBeforeLoad = QStringLiteral("Choose the criteria and press Load.");
 const QString kSheetNone = QStringLiteral("No subject found for this class.");
+
+using SheetLines = std::vector<std::shared_ptr<DateSheetLine>>;
+
+// The lines as a save sends them: the total marks as numbers where they read as one.
+Json sheetBody(const SheetLines& lines)
+{
+    Json entries = Json::array();
+    for (const std::shared_ptr<DateSheetLine>& line : lines) {
+        const QString typed = line->totalMarks.trimmed();
+        const std::optional<double> total = finiteFromText(typed.toStdString());
+        Json entry = Json::object();
+        entry["subjectId"] = line->subjectId;
+        entry["date"] = ymd(line->date).toStdString();
+        entry["timeFrom"] = line->timeFrom.trimmed().toStdString();
+        entry["toTime"] = line->toTime.trimmed().toStdString();
+        entry["totalMarks"] = total ? Json(*total) : Json(typed.toStdString());
+        entries.push_back(std::move(entry));
+    }
+    return Json{{"entries", entries}};
+}
+
+SheetLines sheetLines(const JsonRows& rows)
+{
+    SheetLines lines;
+    for (const Json& row : rows)
+        lines.push_back(std::make_shared<DateSheetLine>(DateSheetLine::fromJson(row)));
+    return lines;
+}
+
+QCoro::Task<JsonRows> sheetGrid(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    co_return co_await local.exams().datesheetGrid(asInt(member(asked, "examHeldId")), asInt(member(asked, "classId")),
+                                                   asInt(member(asked, "sectionId")), asInt(member(asked, "campusId")));
+}
 
 }  // namespace
 
@@ -87,19 +123,21 @@ DateSheetScreen::DateSheetScreen(std::optional<qint64> examId, std::optional<qin
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kSheetBeforeLoad;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
-        AdminApi local = apiIn(api);
-        const JsonRows rows = co_await local.exams().datesheetGrid(asInt(member(asked, "examHeldId")), asInt(member(asked, "classId")),
-                                                                   asInt(member(asked, "sectionId")), asInt(member(asked, "campusId")));
+        const JsonRows rows = co_await sheetGrid(api, asked);
         co_return [self, rows] {
             if (!self)
                 return;
-            std::vector<std::shared_ptr<DateSheetLine>> lines;
-            for (const Json& row : rows)
-                lines.push_back(std::make_shared<DateSheetLine>(DateSheetLine::fromJson(row)));
-            self->lines_ = std::move(lines);
+            self->lines_ = sheetLines(rows);
             self->showList();
         };
     };
+    // Another user may have changed the paper of another subject since the lines were read:
+    // that line goes back as it stands now, line by line.
+    sheet.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const JsonRows rows = co_await sheetGrid(api, listed);
+        co_return sheetBody(sheetLines(rows));
+    };
+    sheet.editing.lists = {entriesById("entries", "subjectId")};
     sheet.count = [this] { return std::int64_t(lines_ ? lines_->size() : 0); };
     sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
         AdminApi local = apiIn(api);
@@ -183,22 +221,7 @@ void DateSheetScreen::showList()
     table_->setRows(std::move(rows));
 }
 
-Json DateSheetScreen::body() const
-{
-    Json entries = Json::array();
-    for (const std::shared_ptr<DateSheetLine>& line : lines_.value_or(std::vector<std::shared_ptr<DateSheetLine>>())) {
-        const QString typed = line->totalMarks.trimmed();
-        const std::optional<double> total = finiteFromText(typed.toStdString());
-        Json entry = Json::object();
-        entry["subjectId"] = line->subjectId;
-        entry["date"] = ymd(line->date).toStdString();
-        entry["timeFrom"] = line->timeFrom.trimmed().toStdString();
-        entry["toTime"] = line->toTime.trimmed().toStdString();
-        entry["totalMarks"] = total ? Json(*total) : Json(typed.toStdString());
-        entries.push_back(std::move(entry));
-    }
-    return Json{{"entries", entries}};
-}
+Json DateSheetScreen::body() const { return sheetBody(lines_.value_or(SheetLines())); }
 
 void DateSheetScreen::load()
 {

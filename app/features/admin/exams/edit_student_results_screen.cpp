@@ -2,6 +2,7 @@
 
 #include "core/endpoints/exams_api.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "features/admin/exams/result_fields.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "shared/admin_ui/field_box.h"
@@ -11,11 +12,15 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -56,6 +61,79 @@ QWidget* studentMarksCell(const std::shared_ptr<EditStudentResultsScreen::MarksL
     return cell;
 }
 
+
+QCoro::Task<Json> readResult(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    Json reply = co_await local.exams().studentResults(asInt(member(asked, "examHeldId")), asText(member(asked, "regNo")),
+                                                      asInt(member(asked, "campusId")));
+    // No "results" (absent or null) is a student without results: the card still opens, so
+    // the remarks can be kept. A "results" that is not a list of objects is a failure.
+    (void)rowsOf(reply, "results");
+    co_return reply;
+}
+
+std::string remarkKey(const std::string& key) { return "remarks." + key; }
+
+// A result as the page holds it: a marks line per subject and the remark texts.
+struct StudentResultForm {
+    std::vector<std::shared_ptr<EditStudentResultsScreen::MarksLine>> marks;
+    std::map<std::string, QString> remarks;
+    bool addRemarks = false;
+
+    static StudentResultForm of(const Json& reply)
+    {
+        StudentResultForm form;
+        for (const Json& row : rowsOf(reply, "results")) {
+            auto line = std::make_shared<EditStudentResultsScreen::MarksLine>();
+            line->resultId = asInt(member(row, "id"));
+            line->text = markFieldText(row);
+            form.marks.push_back(std::move(line));
+        }
+        const Json& remark = member(reply, "remark");
+        for (const RemarkField& field : remarkFields())
+            form.remarks[field.key] = remark.is_object() ? asText(member(remark, field.key)) : QString();
+        form.addRemarks = remark.is_object();
+        return form;
+    }
+
+    Json body(qint64 admissionId) const
+    {
+        Json body = Json::object();
+        body["admissionId"] = admissionId;
+        Json entries = Json::array();
+        for (const auto& line : marks)
+            entries.push_back(markEntry("resultId", line->resultId, line->text));
+        body["marks"] = std::move(entries);
+        body["addRemarks"] = addRemarks;
+        for (const RemarkField& field : remarkFields()) {
+            const auto text = remarks.find(field.key);
+            body[remarkKey(field.key)] = (text == remarks.end() ? QString() : text->second).toStdString();
+        }
+        return body;
+    }
+};
+
+// What a save sends for a body: the marks filed and, while ticked, all eleven remarks.
+Json studentResultRequest(const Json& body, qint64 examHeldId)
+{
+    Json request = Json::object();
+    request["admissionId"] = asInt(member(body, "admissionId"));
+    request["examHeldId"] = examHeldId;
+    Json marks = Json::array();
+    for (const Json& entry : rowsOf(body, "marks"))
+        if (filesMark(entry))
+            marks.push_back(entry);
+    request["marks"] = std::move(marks);
+    if (flagOf(body, "addRemarks")) {
+        Json remarks = Json::object();
+        for (const RemarkField& field : remarkFields())
+            remarks[field.key] = asText(member(body, remarkKey(field.key))).toStdString();
+        request["remarks"] = std::move(remarks);
+    }
+    return request;
+}
+
 }  // namespace
 
 EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(parent)
@@ -75,20 +153,16 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     regNo_->setObjectName(QStringLiteral("regNo"));
     regNo_->setInputName(QStringLiteral("Student's Reg. No."));
     regNo_->setPlaceholderText(QStringLiteral("student registration no"));
+    // Return in the number searches, as the button does.
+    connect(regNo_, &AppTextField::submitted, this, [this] { search(); });
     grid->addWidget(regNo_);
-    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] {
-        sayCount_ = true;
-        runDetached(search());
-    });
+    searchButton_ = new SearchButton(QStringLiteral("Search"), [this] { search(); });
     page->addChild(new SectionCard(QStringLiteral("Select Criteria"), form, searchButton_));
 
-    failureLabel_ = new QLabel;
-    failureLabel_->setObjectName(QStringLiteral("loadFailure"));
-    failureLabel_->setTextFormat(Qt::PlainText);
-    failureLabel_->setWordWrap(true);
-    setTextColor(failureLabel_, ColorRole::DangerFg);
-    failureLabel_->hide();
-    page->addChild(failureLabel_);
+    // The preset remarks the choice cells offer: what failed with "Try again".
+    presetsFailure_ = new ChoiceFailure;
+    presetsFailure_->setObjectName(QStringLiteral("presetsError"));
+    page->addChild(presetsFailure_);
 
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
@@ -108,10 +182,53 @@ EditStudentResultsScreen::EditStudentResultsScreen(QWidget* parent) : QWidget(pa
     remarksArea_->hide();
     bodyColumn->addWidget(remarksArea_);
     save_ = filledSaveButton(QStringLiteral("Save"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     resultCard_ = new SectionCard(QString(), body, save_);
-    resultCard_->hide();
-    page->addChild(resultCard_);
+
+    const QPointer<EditStudentResultsScreen> self(this);
+    const SharedApi api = api_;
+    SearchedRecord::Options sought;
+    sought.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
+        Json reply = co_await readResult(api, asked);
+        co_return [self, reply = std::move(reply)] {
+            if (!self)
+                return;
+            StudentResultForm form = StudentResultForm::of(reply);
+            self->marks_ = std::move(form.marks);
+            self->remarks_ = std::move(form.remarks);
+            self->addRemarks_ = form.addRemarks;
+            self->result_ = reply;
+            self->showResult();
+        };
+    };
+    sought.count = [this] { return std::int64_t(marks_.size()); };
+    // Another user may have corrected another subject or remark since the result was read:
+    // that goes back as it stands now, subject by subject and remark by remark.
+    sought.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const Json reply = co_await readResult(api, listed);
+        co_return StudentResultForm::of(reply).body(asInt(member(reply, "admissionId")));
+    };
+    // The result goes for the exam held it was read for, whatever the picker shows now.
+    sought.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
+        AdminApi local = apiIn(api);
+        co_await local.exams().saveStudentResults(studentResultRequest(body, asInt(member(listed, "examHeldId"))));
+        co_return QString();
+    };
+    sought.editing.body = [this] { return this->body(); };
+    sought.editing.check = [this] { return check(); };
+    sought.editing.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    sought.editing.keepTyped = [this](const Json& typed, const Json& before) { keepTyped(typed, before); };
+    sought.editing.lists = {entriesById("marks", "resultId")};
+    sought.editing.texts.label = [](const std::string& key) {
+        for (const RemarkField& field : remarkFields())
+            if (key == remarkKey(field.key))
+                return field.label;
+        return key == "addRemarks" ? QStringLiteral("Add Exam Remarks") : QStringLiteral("Marks");
+    };
+    sought.editing.savedMessage = QStringLiteral("Result records modified successfully.");
+    searched_ = new SearchedRecord(resultCard_, std::move(sought));
+    searched_->prompt()->hide();
+    searched_->editor()->setSaveButton(save_);
+    page->addChild(searched_);
 }
 
 void EditStudentResultsScreen::showEvent(QShowEvent* event)
@@ -120,63 +237,45 @@ void EditStudentResultsScreen::showEvent(QShowEvent* event)
     if (started_)
         return;
     started_ = true;
-    if (AdminApi* shellApi = apiOf(this))
-        api_ = *shellApi;
-    if (!api_)
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi)
         return;
+    *api_ = *shellApi;
     CriteriaPicker::Options options;
     options.showExam = true;
     // A change of the criteria only redraws: the loaded result stays.
-    picker_ = new CriteriaPicker(*api_, campusesOf(this), criteria_, [] {}, options);
+    picker_ = new CriteriaPicker(*shellApi, campusesOf(this), criteria_, [] {}, options);
     criteriaBox_->addWidget(picker_);
     runDetached(loadPresets());
 }
 
+std::optional<Json> EditStudentResultsScreen::result() const
+{
+    return searched_->editor()->isLoaded() ? result_ : std::nullopt;
+}
+
 QCoro::Task<void> EditStudentResultsScreen::loadPresets()
 {
-    Alive<EditStudentResultsScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows items;
-    std::optional<QString> failure;
-    try {
-        items = co_await usableApi(api).exams().remarkPresets();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        failure_ = failure;
-        showFailure();
-        co_return;
-    }
-    presets_ = remarkPresetTexts(items);
-    if (result_)
-        showRemarkFields();
-}
-
-void EditStudentResultsScreen::setLoading(bool loading)
-{
-    loading_ = loading;
-    searchButton_->setBusy(loading);
-}
-
-void EditStudentResultsScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    save_->setEnabled(!saving);
-}
-
-void EditStudentResultsScreen::showFailure()
-{
-    failureLabel_->setText(failure_.value_or(QString()));
-    failureLabel_->setVisible(failure_.has_value());
+    const QPointer<EditStudentResultsScreen> self(this);
+    const SharedApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
+        co_return [self, texts] {
+            if (!self)
+                return;
+            self->presets_ = texts;
+            if (self->result_)
+                self->showRemarkFields();
+        };
+    };
+    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
+    ChoiceFailure* line = presetsFailure_;
+    co_await line->load(read, prefix);
 }
 
 void EditStudentResultsScreen::showResult()
 {
-    showFailure();
-    resultCard_->setVisible(result_.has_value());
     if (!result_)
         return;
     resultCard_->titleLabel()->setText(asText(member(*result_, "registrationNo")) + QStringLiteral(" - ")
@@ -230,119 +329,75 @@ void EditStudentResultsScreen::showRemarkFields()
     }
 }
 
-QCoro::Task<void> EditStudentResultsScreen::search()
+void EditStudentResultsScreen::search()
 {
-    // Only a press of Search says what it found, not a reload after a save.
-    const bool sayCount = std::exchange(sayCount_, false);
     const Criteria chosen = criteria_;
     const QString regNo = regNo_->text().trimmed();
     if (!chosen.examHeldId || !chosen.campusId || regNo.isEmpty()) {
         showSnack(this, QStringLiteral("Choose the campus, exam, month and enter the registration no."), true);
-        co_return;
+        return;
     }
-    const qint64 examHeldId = *chosen.examHeldId;
-    const qint64 campusId = *chosen.campusId;
-    const auto ticket = serial_.next();
-    Alive<EditStudentResultsScreen> self(this);
-    setLoading(true);
-    failure_.reset();
-    result_.reset();
-    showResult();
-    std::optional<AdminApi> api = api_;
-    Json reply;
-    JsonRows results;
-    std::optional<QString> failure;
-    try {
-        reply = co_await usableApi(api).exams().studentResults(examHeldId, regNo, campusId);
-        // No "results" (absent or null) is a student without results: the card still opens,
-        // so the remarks can be kept. A "results" that is not a list of objects is a failure.
-        results = rowsOf(reply, "results");
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    setLoading(false);
-    failure_ = failure;
-    if (!failure) {
-        marks_.clear();
-        for (const Json& row : results) {
-            auto line = std::make_shared<MarksLine>();
-            line->resultId = asInt(member(row, "id"));
-            line->text = markFieldText(row);
-            marks_.push_back(std::move(line));
-        }
-        const Json& remark = member(reply, "remark");
-        remarks_.clear();
-        for (const RemarkField& field : remarkFields())
-            remarks_[field.key] = remark.is_object() ? asText(member(remark, field.key)) : QString();
-        addRemarks_ = remark.is_object();
-        result_ = std::move(reply);
-        resultHeldId_ = examHeldId;
-    }
-    showResult();
-    if (sayCount && !failure)
-        sayFound(this, std::int64_t(marks_.size()));
+    searched_->search(Json{{"examHeldId", *chosen.examHeldId}, {"regNo", regNo.toStdString()}, {"campusId", *chosen.campusId}});
 }
 
-QCoro::Task<void> EditStudentResultsScreen::save()
+Json EditStudentResultsScreen::body() const
 {
-    if (saving_ || !result_)
-        co_return;
-    JsonRows marks;
-    bool refused = false;
+    if (!result_)
+        return Json::object();
+    StudentResultForm form;
+    form.marks = marks_;
+    form.remarks = remarks_;
+    form.addRemarks = addRemarks_;
+    return form.body(asInt(member(*result_, "admissionId")));
+}
+
+FieldErrors EditStudentResultsScreen::check() const
+{
+    FieldErrors errors;
+    for (const std::shared_ptr<MarksLine>& line : marks_)
+        if (TypedMark::read(line->text).kind == TypedMark::Kind::Unreadable)
+            errors.append({QString::number(line->resultId), kStudentNotANumber});
+    return errors;
+}
+
+void EditStudentResultsScreen::showErrors(const FieldErrors& errors)
+{
+    bool changed = false;
     for (const std::shared_ptr<MarksLine>& line : marks_) {
-        line->error.reset();
-        if (refused)
+        std::optional<QString> error;
+        for (const auto& [key, message] : errors)
+            if (key == QString::number(line->resultId)) {
+                error = message;
+                break;
+            }
+        changed = changed || error != line->error;
+        line->error = error;
+    }
+    if (changed && result_)
+        showMarks();
+}
+
+void EditStudentResultsScreen::keepTyped(const Json& typed, const Json& loadedBefore)
+{
+    QMap<qint64, Json> before;
+    for (const Json& entry : rowsOf(loadedBefore, "marks"))
+        before.insert(asInt(member(entry, "resultId")), entry);
+    for (const Json& entry : rowsOf(typed, "marks")) {
+        const qint64 resultId = asInt(member(entry, "resultId"));
+        if (before.value(resultId) == entry)
             continue;
-        const TypedMark mark = TypedMark::read(line->text);
-        switch (mark.kind) {
-        case TypedMark::Kind::Empty:
-            break;
-        case TypedMark::Kind::Absent:
-            marks.push_back(Json{{"resultId", line->resultId}, {"absent", true}});
-            break;
-        case TypedMark::Kind::Number:
-            marks.push_back(Json{{"resultId", line->resultId}, {"marks", mark.value}});
-            break;
-        case TypedMark::Kind::Unreadable:
-            line->error = kStudentNotANumber;
-            refused = true;
-            break;
-        }
+        for (const std::shared_ptr<MarksLine>& line : marks_)
+            if (line->resultId == resultId)
+                line->text = markEntryText(entry);
     }
-    showMarks();
-    if (refused) {
-        showSnack(this, kStudentNotANumber, true);
-        co_return;
+    for (const RemarkField& field : remarkFields()) {
+        const std::string key = remarkKey(field.key);
+        if (member(typed, key) != member(loadedBefore, key))
+            remarks_[field.key] = asText(member(typed, key));
     }
-    Json body = Json::object();
-    body["admissionId"] = asInt(member(*result_, "admissionId"));
-    body["examHeldId"] = resultHeldId_;
-    body["marks"] = marks;
-    if (addRemarks_) {
-        Json remarks = Json::object();
-        for (const RemarkField& field : remarkFields())
-            remarks[field.key] = remarks_[field.key].toStdString();
-        body["remarks"] = std::move(remarks);
-    }
-    Alive<EditStudentResultsScreen> self(this);
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, body]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().saveStudentResults(body);
-    };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("Result records modified successfully.");
-    // Held on a lost answer until the sheet has been read again.
-    options.recheck = recheckThrough(this, &EditStudentResultsScreen::search, &EditStudentResultsScreen::failure_);
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (saved && self)
-        co_await search();
+    if (member(typed, "addRemarks") != member(loadedBefore, "addRemarks"))
+        addRemarks_ = flagOf(typed, "addRemarks");
+    showResult();
 }
 
 }  // namespace zorvane

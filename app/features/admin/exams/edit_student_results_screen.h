@@ -3,14 +3,13 @@
 // student is looked up by registration number; each subject's marks (or "A" for absent) and,
 // when ticked, the eleven exam remarks are saved together.
 
-#include "core/endpoints/admin_api.h"
+#include "core/http/errors.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QStringList>
 #include <QWidget>
-#include <qcoro/qcorotask.h>
 
 #include <map>
 #include <memory>
@@ -24,9 +23,11 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class AppTextField;
 class GridTable;
 class SearchButton;
+class SearchedRecord;
 class SectionCard;
 
 class EditStudentResultsScreen : public QWidget {
@@ -42,52 +43,50 @@ public:
     explicit EditStudentResultsScreen(QWidget* parent = nullptr);
 
     CriteriaPicker* picker() const { return picker_; }
-    const std::optional<Json>& result() const { return result_; }
+    // The student's result on screen; none before one has come.
+    std::optional<Json> result() const;
     const std::vector<std::shared_ptr<MarksLine>>& marks() const { return marks_; }
     // The remark texts, by key.
     const std::map<std::string, QString>& remarks() const { return remarks_; }
     bool addsRemarks() const { return addRemarks_; }
+    SearchedRecord* searched() const { return searched_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<void> loadPresets();
-    QCoro::Task<void> search();
-    QCoro::Task<void> save();
-    void setLoading(bool loading);
-    void setSaving(bool saving);
-    void showFailure();
+    void search();
     void showResult();
     void showMarks();
     void showRemarkFields();
+    // The result as the page would save it: each subject's marks as an entry (subject by
+    // subject), the tick and each remark as a field of its own.
+    Json body() const;
+    FieldErrors check() const;
+    void showErrors(const FieldErrors& errors);
+    void keepTyped(const Json& typed, const Json& loadedBefore);
 
     bool started_ = false;
-    std::optional<AdminApi> api_;
+    SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     Criteria criteria_;
-    RequestSerial serial_;
-    // Search was pressed: the answer says how many records it found.
-    bool sayCount_ = false;
-    bool loading_ = false;
-    bool saving_ = false;
     QStringList presets_;
     std::optional<Json> result_;
-    qint64 resultHeldId_ = 0;
     std::vector<std::shared_ptr<MarksLine>> marks_;
     std::map<std::string, QString> remarks_;
     bool addRemarks_ = false;
-    std::optional<QString> failure_;
 
     QVBoxLayout* criteriaBox_;
     CriteriaPicker* picker_ = nullptr;
     AppTextField* regNo_;
     SearchButton* searchButton_;
-    QLabel* failureLabel_;
+    ChoiceFailure* presetsFailure_;
     SectionCard* resultCard_;
     QPushButton* save_;
     GridTable* table_;
     QCheckBox* addRemarksBox_;
     QWidget* remarksArea_;
+    SearchedRecord* searched_;
 };
 
 }  // namespace zorvane

@@ -17,6 +17,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -73,6 +74,15 @@ Json heldValues(qint64 examId, QDate month, const ExamRulesForm& rules)
     values["examId"] = examId;
     values["month"] = ymd(month).toStdString();
     return values;
+}
+
+// The rule fields as typed, so that a text that reads as no number counts as an edit.
+Json heldRuleTexts(const ExamRuleControllers& rules)
+{
+    Json texts = Json::object();
+    for (const auto& [key, controller] : rules.entries())
+        texts[key.toStdString()] = controller->text().toStdString();
+    return texts;
 }
 
 Json heldValuesOf(const Json& detail)
@@ -167,8 +177,18 @@ public:
     void reject() override
     {
         // A save under way reports its outcome first; one held after a lost answer may be left.
-        if (!editor_->isBusy() || held_)
+        if (editor_->isBusy() && !held_)
+            return;
+        // "Back", Escape and the window's close ask before typed changes are dropped.
+        if (editor_->isBusy() || !editor_->edits()->pending()) {
             QDialog::reject();
+            return;
+        }
+        runDetached([](QPointer<HeldsEditDialog> self) -> QCoro::Task<void> {
+            const bool discard = co_await confirmDialog(self, discardChangesRequest());
+            if (self && discard)
+                self->QDialog::reject();
+        }(QPointer<HeldsEditDialog>(this)));
     }
 
 private:
@@ -333,6 +353,7 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     pickerBox_->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(pickerHolder);
     examDrop_ = new PickDropdown(QStringLiteral("Exam"), kHeldsExamWidth);
+    examDrop_->setObjectName(QStringLiteral("examId"));
     connect(examDrop_, &PickDropdown::changed, this, [this](qint64 id) { chosenExam_ = id; });
     flow->addWidget(examDrop_);
     auto* newExamButton = actionButton(QStringLiteral("New Exam"), QStringLiteral("add"), ButtonKind::Outlined);
@@ -345,9 +366,41 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     rulesFields_ = new ExamRulesFields(rules_);
     formColumn->addWidget(rulesFields_);
     create_ = filledSaveButton(QStringLiteral("Create"));
-    connect(create_, &QPushButton::clicked, this, [this] { runDetached(submit()); });
     formColumn->addWidget(actionRow({create_}));
     page->addChild(new SectionCard(QStringLiteral("Add New Exam"), form));
+
+    // A new exam held is made through the record editor: the rules typed count as unsaved
+    // until they are filed (the exam and month are chosen as a search's criteria are), and
+    // they stay after a create, ready for another one.
+    const QPointer<NewExamHeldsScreen> self(this);
+    RecordEditorOptions creating;
+    creating.body = [this] { return ExamRulesFields::read(rules_).toJson(); };
+    creating.typed = [this] { return heldRuleTexts(rules_); };
+    creating.check = [this] {
+        if (!criteria_.campusId)
+            return FieldErrors{{QStringLiteral("campusId"), QStringLiteral("Campus is not Selected")}};
+        if (!chosenExam_)
+            return FieldErrors{{QStringLiteral("examId"), QStringLiteral("Choose an exam.")}};
+        return ExamRulesFields::refusal(rules_);
+    };
+    creating.showErrors = [this](const FieldErrors& errors) { rulesFields_->setErrors(errors); };
+    creating.send = [self](Json rules) -> QCoro::Task<QString> {
+        if (!self || !self->criteria_.campusId || !self->chosenExam_)
+            throw SaveCancelled();
+        const qint64 campus = *self->criteria_.campusId;
+        const qint64 exam = *self->chosenExam_;
+        const QDate month = self->month_;
+        AdminApi local = apiIn(self->sharedApi_);
+        co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
+        co_return QString();
+    };
+    creating.savedMessage = QStringLiteral("Record uploaded successfully.");
+    creating.reloadAfterSave = false;
+    // Held on a lost answer until the list has been read again (the page's list, read by
+    // default).
+    creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(creating));
+    creator_->setSaveButton(create_);
+    connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
 
     errorLabel_ = heldsDangerText(QStringLiteral("loadFailure"));
     page->addChild(errorLabel_);
@@ -435,6 +488,8 @@ std::optional<JsonRows> NewExamHeldsScreen::lines() const
     return list ? list->rows() : std::nullopt;
 }
 
+bool NewExamHeldsScreen::isBusy() const { return creator_->isBusy(); }
+
 void NewExamHeldsScreen::showError() { heldsShowText(errorLabel_, error_); }
 
 QCoro::Task<void> NewExamHeldsScreen::loadExams()
@@ -464,15 +519,9 @@ QCoro::Task<void> NewExamHeldsScreen::loadExams()
     examDrop_->setValue(chosenExam_);
 }
 
-void NewExamHeldsScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    create_->setEnabled(!busy);
-}
-
 QCoro::Task<void> NewExamHeldsScreen::newExam()
 {
-    if (busy_)
+    if (creator_->isBusy())
         co_return;
     Alive<NewExamHeldsScreen> self(this);
     auto* dialog = new HeldsNameDialog(window());
@@ -491,60 +540,14 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
         std::optional<AdminApi> local = api;
         co_await usableApi(local).exams().createExamName(name);
     };
-    const auto busy = [self](bool on) {
-        if (self)
-            self->setBusy(on);
-    };
     GuardOptions options;
     options.done = QStringLiteral("Successfully Stored data.");
-    // Held on a lost answer until the exams have been read again.
+    // Held on a lost answer until the exams have been read again; the create waits meanwhile.
     options.recheck = recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
-    const bool created = co_await guarded(this, busy, action, options);
+    RecordEditor* creator = creator_;
+    const bool created = co_await creator->run(std::move(action), std::move(options));
     if (created && self)
         co_await loadExams();
-}
-
-QCoro::Task<void> NewExamHeldsScreen::submit()
-{
-    if (busy_)
-        co_return;
-    if (!criteria_.campusId) {
-        showSnack(this, QStringLiteral("Campus is not Selected"), true);
-        co_return;
-    }
-    if (!chosenExam_) {
-        showSnack(this, QStringLiteral("Choose an exam."), true);
-        co_return;
-    }
-    Alive<NewExamHeldsScreen> self(this);
-    const FieldErrors refused = ExamRulesFields::refusal(rules_);
-    rulesFields_->setErrors(refused);
-    const qint64 campus = *criteria_.campusId;
-    const qint64 exam = *chosenExam_;
-    const QDate month = month_;
-    const ExamRulesForm rules = ExamRulesFields::read(rules_);
-    const std::optional<AdminApi> api = api_;
-    ServerAction action = [api, campus, exam, month, rules, refused]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        std::optional<AdminApi> local = api;
-        co_await usableApi(local).exams().createHeld(campus, exam, month, rules);
-    };
-    const QPointer<NewExamHeldsScreen> guard(this);
-    GuardOptions options;
-    options.done = QStringLiteral("Record uploaded successfully.");
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (guard)
-            guard->rulesFields_->setErrors(errors);
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setBusy(on);
-    };
-    // Held on a lost answer until the list has been read again (the page's list, read by
-    // default).
-    const bool created = co_await guarded(this, busy, action, options);
-    if (created && self)
-        co_await list_->reload();
 }
 
 QCoro::Task<void> NewExamHeldsScreen::edit(Json line)

@@ -25,6 +25,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
+class RecordEditor;
+
 // A month as the exam lists show it ("March, 2024"): the fee screens' text.
 inline constexpr QString (*monthYear)(QDate) = &monthLong;
 
@@ -50,7 +52,7 @@ public:
     PickDropdown* examDrop() const { return examDrop_; }
     MonthBox* monthBox() const { return monthBox_; }
     ExamRulesFields* rulesFields() const { return rulesFields_; }
-    bool isBusy() const { return busy_; }
+    bool isBusy() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -60,11 +62,9 @@ private:
     void pickerChanged();
     void loadListIfNeeded();
     QCoro::Task<void> newExam();
-    QCoro::Task<void> submit();
     QCoro::Task<void> edit(Json line);
     QCoro::Task<void> remove(Json line);
     void openDateSheet(const Json& line);
-    void setBusy(bool busy);
     void showError();
 
     bool started_ = false;
@@ -78,7 +78,6 @@ private:
     QDate month_;
     ExamRuleControllers rules_;
     std::optional<qint64> chosenExam_;
-    bool busy_ = false;
     std::optional<QString> error_;
     std::optional<qint64> listedCampus_;
     RequestSerial examsSerial_;
@@ -89,6 +88,7 @@ private:
     MonthBox* monthBox_;
     ExamRulesFields* rulesFields_;
     QPushButton* create_;
+    RecordEditor* creator_;
     QLabel* errorLabel_;
     QWidget* listHolder_;
 };

@@ -53,6 +53,40 @@ QString markFieldText(const Json& row)
     return markText(asNum(marks));
 }
 
+Json markEntry(const char* idKey, qint64 id, const QString& text)
+{
+    Json entry = Json::object();
+    entry[idKey] = id;
+    const TypedMark mark = TypedMark::read(text);
+    switch (mark.kind) {
+    case TypedMark::Kind::Empty:
+        break;
+    case TypedMark::Kind::Absent:
+        entry["absent"] = true;
+        break;
+    case TypedMark::Kind::Number:
+        entry["marks"] = mark.value;
+        break;
+    case TypedMark::Kind::Unreadable:
+        entry["typed"] = text.toStdString();
+        break;
+    }
+    return entry;
+}
+
+QString markEntryText(const Json& entry)
+{
+    if (entry.contains("typed"))
+        return asText(entry["typed"]);
+    if (flagOf(entry, "absent"))
+        return QStringLiteral("A");
+    if (entry.contains("marks"))
+        return markText(asNum(entry["marks"]));
+    return QString();
+}
+
+bool filesMark(const Json& entry) { return entry.contains("marks") || flagOf(entry, "absent"); }
+
 QStringList remarkChoices(const QStringList& presets, const QString& current)
 {
     QStringList choices;

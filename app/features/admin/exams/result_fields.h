@@ -44,6 +44,16 @@ struct TypedMark {
 // The starting text of a marks field from a row's "absent" and "marks".
 QString markFieldText(const Json& row);
 
+// A marks field as a save's entry: {idKey: id} with "absent": true, or "marks" as a number; an
+// empty field as the id alone, and a text that reads as no number under "typed" (a save
+// refuses it before anything is sent).
+Json markEntry(const char* idKey, qint64 id, const QString& text);
+// The text a marks field shows for such an entry.
+QString markEntryText(const Json& entry);
+// Whether an entry files something: marks or an absence (an empty field leaves the stored
+// result as it is).
+bool filesMark(const Json& entry);
+
 // The options of a choice remark: the presets once each in their order, then the current
 // text when it is not empty and not among them. No empty option (an empty preset is left out).
 QStringList remarkChoices(const QStringList& presets, const QString& current);

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/snack.h"
@@ -34,6 +35,42 @@ const QString kManualNone = QStringLiteral("No subject found for this class.");
 const QString kManualNoneSaved = QStringLiteral("No time table saved yet.");
 
 QString manualCell(const Json& row, const char* key) { return asText(member(row, key)); }
+
+using ManualLines = std::vector<std::shared_ptr<PeriodLine>>;
+
+ManualLines manualLines(const JsonRows& rows)
+{
+    ManualLines lines;
+    for (const Json& row : rows)
+        lines.push_back(std::make_shared<PeriodLine>(PeriodLine::fromJson(row)));
+    return lines;
+}
+
+// Every line as typed (a period number that is no whole number of 1 or more as its text), so
+// that typed work counts; the save sends the lines with a period number.
+Json manualBody(const ManualLines& lines)
+{
+    Json rows = Json::array();
+    for (const std::shared_ptr<PeriodLine>& line : lines) {
+        if (std::optional<Json> row = line->toSaveRow()) {
+            rows.push_back(std::move(*row));
+            continue;
+        }
+        rows.push_back(Json{{"id", line->id},
+                            {"subjectId", line->subjectId},
+                            {"pno", line->pno.toStdString()},
+                            {"timeFrom", line->timeFrom.toStdString()},
+                            {"timeTo", line->timeTo.toStdString()}});
+    }
+    return Json{{"rows", rows}};
+}
+
+QCoro::Task<JsonRows> manualRows(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    co_return co_await local.timetable().manualTimetable(asInt(member(asked, "classId")), asInt(member(asked, "sectionId")),
+                                                         asInt(member(asked, "campusId")));
+}
 
 }  // namespace
 
@@ -101,19 +138,21 @@ TimetableManualScreen::TimetableManualScreen(QWidget* parent) : QWidget(parent)
     SearchedRecord::Options sheet;
     sheet.beforeSearch = kManualBeforeSearch;
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
-        AdminApi local = apiIn(api);
-        const JsonRows rows = co_await local.timetable().manualTimetable(
-            asInt(member(asked, "classId")), asInt(member(asked, "sectionId")), asInt(member(asked, "campusId")));
+        const JsonRows rows = co_await manualRows(api, asked);
         co_return [self, rows] {
             if (!self)
                 return;
-            std::vector<std::shared_ptr<PeriodLine>> lines;
-            for (const Json& row : rows)
-                lines.push_back(std::make_shared<PeriodLine>(PeriodLine::fromJson(row)));
-            self->lines_ = std::move(lines);
+            self->lines_ = manualLines(rows);
             self->showLines();
         };
     };
+    // Another user may have set another subject's period since the lines were read: that line
+    // goes back as it stands now, subject by subject.
+    sheet.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const JsonRows rows = co_await manualRows(api, listed);
+        co_return manualBody(manualLines(rows));
+    };
+    sheet.editing.lists = {entriesById("rows", "subjectId")};
     sheet.count = [this] { return std::int64_t(lines_ ? lines_->size() : 0); };
     // The lines go for the class-section they were listed for, whatever the picker shows now.
     sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
@@ -215,23 +254,7 @@ void TimetableManualScreen::showLines()
     table_->setRows(std::move(rows));
 }
 
-// Every line as typed (a period number that is no whole number of 1 or more as its text), so
-// that typed work counts; the save sends the lines with a period number.
-Json TimetableManualScreen::body() const
-{
-    Json rows = Json::array();
-    for (const std::shared_ptr<PeriodLine>& line : lines_.value_or(std::vector<std::shared_ptr<PeriodLine>>())) {
-        if (std::optional<Json> row = line->toSaveRow()) {
-            rows.push_back(std::move(*row));
-            continue;
-        }
-        rows.push_back(Json{{"id", line->id},
-                            {"pno", line->pno.toStdString()},
-                            {"timeFrom", line->timeFrom.toStdString()},
-                            {"timeTo", line->timeTo.toStdString()}});
-    }
-    return Json{{"rows", rows}};
-}
+Json TimetableManualScreen::body() const { return manualBody(lines_.value_or(ManualLines())); }
 
 void TimetableManualScreen::search()
 {

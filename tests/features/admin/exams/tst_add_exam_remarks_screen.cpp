@@ -1,18 +1,23 @@
 // The remarks sheet as staff meet it: the cells as loaded (stored values nested under
 // "remark"), the options of a choice cell, only edited students and fields saved in the
-// order of the first edit and exactly as typed, for the sheet's own ids; nothing changed,
-// a new search dropping edits, typing that never rebuilds the table, a 60-student sheet, and
-// the demo school keeping saved remarks.
+// order of the first edit and exactly as typed, for the sheet's own ids; cells another user
+// changed meanwhile kept; nothing changed, a new search asking before it drops edits, typing
+// that never rebuilds the table, a 60-student sheet, and the demo school keeping saved remarks.
 #include "results_fixture.h"
 
 #include "features/admin/exams/add_exam_remarks_screen.h"
 #include "features/admin/exams/result_fields.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRadioButton>
 
 using namespace zorvane;
 using namespace zorvane::results_test;
@@ -123,7 +128,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, section, exam and month."});
         f.settle();
         QVERIFY(f.sent("GET", "results/remarks").isEmpty());
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the criteria and press Search."));
+        QCOMPARE(screen->searched()->prompt()->text(), QString("Choose the criteria and press Search."));
+        QVERIFY(screen->searched()->prompt()->isVisible());
     }
 
     void theCellsShowTheStoredValues()
@@ -185,9 +191,11 @@ private slots:
                          R"({"admissionId":2,"manners":"Excellent","attendance":"38/42"},)"
                          R"({"admissionId":1,"remarks":"  Needs focus ","attendance":"40/42","confid":"Good"}]})"));
         QTRY_VERIFY(f.snacks.contains("Remarks for Students saved successfully."));
-        // The search after the save uses the current choices and starts without edits.
-        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
-        QCOMPARE(f.sent("GET", "results/remarks").at(1).queryValue("classSectionId"), std::optional<QString>("101"));
+        // The sheet is read again for its own choices, before the save and after it, and
+        // starts without edits.
+        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 3);
+        QCOMPARE(f.sent("GET", "results/remarks").at(1).queryValue("classSectionId"), std::optional<QString>("100"));
+        QCOMPARE(f.sent("GET", "results/remarks").at(2).queryValue("classSectionId"), std::optional<QString>("100"));
         QTRY_VERIFY(screen->edits().isEmpty());
     }
 
@@ -203,31 +211,72 @@ private slots:
         QVERIFY(buttonOf(screen, "Save")->isEnabled());
     }
 
-    void aNewSearchDropsTheEdits()
+    // A new Search asks before it drops the edits.
+    void aNewSearchAsksBeforeItDropsTheEdits()
     {
         open();
         loadSheet();
         type(2, "Remarks", "Late twice");
         pressSearch();
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
         QTRY_VERIFY(screen->edits().isEmpty());
         QTRY_COMPARE(cell<FieldLineEdit>(2, "Remarks") ? cell<FieldLineEdit>(2, "Remarks")->text() : QString("-"),
                      QString());
     }
 
+    // Another user changed Bilal's manners meanwhile; this user edits Ayesha's remark: only
+    // that goes out. Both changing Ayesha's remark asks which to keep.
+    void anotherUsersCellsStay()
+    {
+        open();
+        loadSheet();
+        Json theirs = sheetReply();
+        theirs["items"][1]["remark"] = Json{{"manners", "Fair"}};
+        f.server->enqueueAdmin("GET", "results/remarks", FakeReply::json(200, theirs));
+        type(0, "Remarks", "Works harder");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/remarks").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "results/remarks").at(0)),
+                 QString(R"({"examHeldId":70,"classSectionId":100,"entries":[{"admissionId":1,"remarks":"Works harder"}]})"));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
+    }
+    void bothChangingOneCellAsks()
+    {
+        open();
+        loadSheet();
+        Json theirs = sheetReply();
+        theirs["items"][0]["remark"]["remarks"] = "Works very hard";
+        f.server->enqueueAdmin("GET", "results/remarks", FakeReply::json(200, theirs));
+        type(0, "Remarks", "Works harder");
+        pressSave();
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+        QVERIFY(question->findChild<QRadioButton*>("mine.1/remarks"));
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "results/remarks").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "results/remarks").at(0)).contains(R"({"admissionId":1,"remarks":"Works harder"})"));
+    }
+
+    // Without the presets a cell offers only its current value; "Try again" reads them, and
+    // the cells then offer them.
     void failedPresetsShowTheirMessage()
     {
-        f.server->onAdmin("GET", "lookups/remark-presets", FakeReply::json(500, Json{{"error", "Presets are down."}}));
+        f.server->enqueueAdmin("GET", "lookups/remark-presets", FakeReply::json(500, Json{{"error", "Presets are down."}}));
         screen = f.open(new AddExamRemarksScreen);
         awaitPicker(screen);
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Presets are down."));
+        auto* failure = screen->findChild<ChoiceFailure*>("presetsError");
+        QTRY_VERIFY(failure->failed());
+        QCOMPARE(failure->messageLabel()->text(), QString("The remark presets could not be loaded. Presets are down."));
         loadSheet();
-        // The search cleared the message; a cell offers only its current value.
-        QVERIFY(!failure->isVisible());
         QCOMPARE(options(0, "Confidance"), QStringList{"Outstanding"});
         QCOMPARE(options(1, "Confidance"), QStringList{});
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!failure->isVisible());
+        QTRY_COMPARE(options(1, "Confidance"), (QStringList{"Excellent", "Good", "Fair"}));
     }
 
     // Sixty students: every cell is a live control, and a keystroke writes into the edits
@@ -274,7 +323,7 @@ private slots:
         type(0, "Remarks", "Kept by the demo");
         pick(0, "Neatness", "Excellent");
         pressSave();
-        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "results/remarks").size(), 3);
         QTRY_VERIFY(screen->edits().isEmpty());
         QTRY_COMPARE(cell<FieldLineEdit>(0, "Remarks") ? cell<FieldLineEdit>(0, "Remarks")->text() : QString(),
                      QString("Kept by the demo"));

@@ -1,7 +1,8 @@
 // The marks sheet as staff meet it: nothing asked without every choice, the rows as loaded,
 // every marks text read as the save reads it (a typo refused under its row), one refused row
 // stopping the whole save, the save and the delete going for the sheet's own ids after the
-// picker moved on, a failed load, and the demo school keeping saved marks.
+// picker moved on, marks another user filed meanwhile kept, typed marks kept over a delete,
+// a failed load, and the demo school keeping saved marks.
 #include "results_fixture.h"
 
 #include "features/admin/exams/bulk_result_entry_screen.h"
@@ -10,7 +11,10 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
 
@@ -98,7 +102,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"error: Choose the campus, class, section, exam, month and subject."});
         f.settle();
         QVERIFY(f.sent("GET", "results/marks").isEmpty());
-        QCOMPARE(table()->emptyLabel()->text(), QString("Choose the criteria and press search."));
+        QCOMPARE(screen->searched()->prompt()->text(), QString("Choose the criteria and press search."));
+        QVERIFY(screen->searched()->prompt()->isVisible());
         QVERIFY(!buttonOf(screen, "Save")->isVisible());
     }
 
@@ -217,8 +222,9 @@ private slots:
         QCOMPARE(marks(0)->text(), QString("40"));
     }
 
-    // After the picker moved on, Save and Delete still go for the sheet on display; the
-    // search after them uses the picker's current choices.
+    // After the picker moved on, Save and Delete still go for the sheet on display, and the
+    // sheet is read again for the same: before the save (to keep what another user filed
+    // meanwhile), after it, and after the delete.
     void saveAndDeleteUseTheSheetsIds()
     {
         open();
@@ -231,30 +237,86 @@ private slots:
                  QString(R"({"examHeldId":70,"classSectionId":100,"subjectId":30,"entries":[)"
                          R"({"admissionId":1,"marks":45.0},{"admissionId":2,"absent":true}]})"));
         QTRY_VERIFY(f.snacks.contains("Result record saved successfully."));
-        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
-        const RecordedRequest again = f.sent("GET", "results/marks").at(1);
-        QCOMPARE(again.queryValue("classSectionId"), std::optional<QString>("101"));
-        QCOMPARE(again.queryValue("subjectId"), std::optional<QString>("31"));
-        QCOMPARE(again.queryValue("examHeldId"), std::optional<QString>("71"));
-        QTRY_COMPARE(screen->sheet()->classSectionId, qint64(101));
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
+        for (const RecordedRequest& again : f.sent("GET", "results/marks")) {
+            QCOMPARE(again.queryValue("examHeldId"), std::optional<QString>("70"));
+            QCOMPARE(again.queryValue("classSectionId"), std::optional<QString>("100"));
+            QCOMPARE(again.queryValue("subjectId"), std::optional<QString>("30"));
+        }
+        QTRY_VERIFY(buttonOf(screen, "Save")->isEnabled());
 
-        // The reloaded sheet is now Class 4's; a picker change again, then a delete.
-        chooseSheet(screen->picker(), "Class 1", "Maths", "March 2025");
         pressAction(table(), 1, 4, 0);
         ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
         QCOMPARE(prompt->titleLabel()->text(), QString("Delete"));
         QCOMPARE(prompt->messageLabel()->text(), QString("Delete the result of Bilal?"));
         QCOMPARE(prompt->confirmButton()->text(), QString("Delete"));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("DELETE", "results/marks").size(), 1);
         const RecordedRequest gone = f.sent("DELETE", "results/marks").at(0);
-        QCOMPARE(gone.queryValue("examHeldId"), std::optional<QString>("71"));
-        QCOMPARE(gone.queryValue("classSectionId"), std::optional<QString>("101"));
-        QCOMPARE(gone.queryValue("subjectId"), std::optional<QString>("31"));
+        QCOMPARE(gone.queryValue("examHeldId"), std::optional<QString>("70"));
+        QCOMPARE(gone.queryValue("classSectionId"), std::optional<QString>("100"));
+        QCOMPARE(gone.queryValue("subjectId"), std::optional<QString>("30"));
         QCOMPARE(gone.queryValue("admissionId"), std::optional<QString>("2"));
         QTRY_VERIFY(f.snacks.contains("Result records deleted successfully."));
-        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 4);
+        QCOMPARE(f.sent("GET", "results/marks").at(3).queryValue("classSectionId"), std::optional<QString>("100"));
+    }
+
+    // Another user filed Ayesha's marks after the sheet was loaded here; this user types
+    // Chand's only: Ayesha's go back as the other user left them, and nothing is asked.
+    void anotherUsersMarksStay()
+    {
+        open();
+        loadSheet();
+        Json theirs = sheetReply();
+        theirs["items"][0]["marks"] = 48;
+        f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(200, theirs));
+        type(2, "30");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "results/marks").at(0)),
+                 QString(R"({"examHeldId":70,"classSectionId":100,"subjectId":30,"entries":[)"
+                         R"({"admissionId":1,"marks":48.0},{"admissionId":2,"absent":true},{"admissionId":3,"marks":30.0}]})"));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
+    }
+
+    // Both typed Chand's marks: the save asks which to keep; keeping theirs sends theirs.
+    void bothTypingOneStudentsMarksAsks()
+    {
+        open();
+        loadSheet();
+        Json theirs = sheetReply();
+        theirs["items"][2]["marks"] = 40;
+        f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(200, theirs));
+        type(2, "30");
+        pressSave();
+        SaveConflictDialog* question = nullptr;
+        QTRY_VERIFY((question = f.window->findChild<SaveConflictDialog*>()) && question->isVisible());
+        question->choose(0, false);
+        QTest::mouseClick(question->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
+        QVERIFY(bodyText(f.sent("PUT", "results/marks").at(0)).endsWith(R"({"admissionId":3,"marks":40.0}]})"));
+    }
+
+    // A delete reads the sheet again; marks typed in other rows stay typed, and unsaved.
+    void aDeleteKeepsTheTypedMarks()
+    {
+        f.server->onAdmin("GET", "results/marks", FakeReply::json(200, sheetReply()));
+        open();
+        loadSheet();
+        type(2, "30");
+        Json after = sheetReply();
+        after["items"][1]["absent"] = false;
+        f.server->onAdmin("GET", "results/marks", FakeReply::json(200, after));
+        pressAction(table(), 1, 4, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
+        QTRY_COMPARE(marks(1) ? marks(1)->text() : QString("-"), QString());
+        QCOMPARE(marks(2)->text(), QString("30"));
+        QVERIFY(UnsavedEdits::in(screen));
     }
 
     // On a phone-width window the rows are cards; what was typed survives the change and
@@ -289,7 +351,8 @@ private slots:
         QCOMPARE(marks(2)->text(), QString("33"));
         QVERIFY(UnsavedEdits::in(screen));
         f.settle();
-        QCOMPARE(f.sent("GET", "results/marks").size(), 1);
+        // Read again before the save only.
+        QCOMPARE(f.sent("GET", "results/marks").size(), 2);
     }
 
     // Typed marks count as unsaved; another subject and Search asks before they are dropped.
@@ -326,23 +389,28 @@ private slots:
         loadSheet();
         type(2, "33");
         QVERIFY(UnsavedEdits::in(screen));
+        f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(200, sheetReply()));
         f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(500, Json{{"error", "Marks are down."}}));
         pressSave();
         QTRY_VERIFY(f.snacks.contains("Result record saved successfully."));
-        QTRY_VERIFY(screen->findChild<QLabel*>("loadFailure")->isVisible());
+        QTRY_VERIFY(f.snacks.contains("error: Marks are down."));
         QCOMPARE(marks(2)->text(), QString("33"));
         QVERIFY(!UnsavedEdits::in(screen));
     }
 
-    void aFailedLoadKeepsTheSheet()
+    // The sheet of the search before leaves at once; what failed stands in its place.
+    void aFailedLoadSaysWhatFailedWithTryAgain()
     {
         open();
         loadSheet();
         f.server->enqueueAdmin("GET", "results/marks", FakeReply::json(500, Json{{"error", "Marks are down."}}));
         pressSearch();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), QString("Marks are down."));
+        LoadSign* sign = screen->searched()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("Marks are down."));
+        QVERIFY(!table()->isVisible());
+        QTest::mouseClick(sign->errorBox()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(table()->isVisible());
         QCOMPARE(table()->rowCount(), 3);
     }
 
@@ -372,14 +440,15 @@ private slots:
         QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
         type(0, "12.5");
         pressSave();
-        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 2);
+        // Read again before the save and after it.
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
         QTRY_COMPARE(marks(0) ? marks(0)->text() : QString(), QString("12.5"));
         // A deleted result comes back empty, without its delete button.
         pressAction(table(), 0, 4, 0);
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = f.window->findChild<ConfirmPrompt*>()));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
+        QTRY_COMPARE(f.sent("GET", "results/marks").size(), 4);
         QTRY_COMPARE(marks(0) ? marks(0)->text() : QString("-"), QString());
         QCOMPARE(actionTips(table(), 0, 4), QStringList{});
     }

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
@@ -198,7 +199,31 @@ private slots:
                          R"({"subjectId":31,"date":"%1","timeFrom":"10:00 AM","toTime":"","totalMarks":50.0}]})")
                      .arg(today));
         QTRY_VERIFY(f.snacks.contains("Datesheet records saved successfully."));
-        QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 2);
+        // Read again for the loaded choice, before the save and after it.
+        QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 3);
+        QCOMPARE(f.sent("GET", "exams/datesheet").at(1).queryValue("classId"), std::optional<QString>("1"));
+        QCOMPARE(f.sent("GET", "exams/datesheet").at(2).queryValue("classId"), std::optional<QString>("1"));
+    }
+
+    // Another user moved the Maths paper after the lines were loaded here; this user changes
+    // English only: the Maths paper goes back as the other user left it, and nothing is asked.
+    void anotherUsersPaperStays()
+    {
+        open();
+        loadLines("");
+        Json theirs = sheetRows();
+        theirs["items"][0]["date"] = "2025-03-12";
+        theirs["items"][0]["timeFrom"] = "10:00 AM";
+        f.server->enqueueAdmin("GET", "exams/datesheet", FakeReply::json(200, theirs));
+        QTest::keyClicks(input("To", 1), "12:00 PM");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "exams/datesheet").size(), 1);
+        const Json entries = f.sent("PUT", "exams/datesheet").at(0).json()["entries"];
+        QCOMPARE(entries[0]["date"], Json("2025-03-12"));
+        QCOMPARE(entries[0]["timeFrom"], Json("10:00 AM"));
+        QCOMPARE(entries[1]["toTime"], Json("12:00 PM"));
+        QCOMPARE(entries.size(), std::size_t(2));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
     // A day keeps the day the server wrote, whatever offset follows it: the sheet shows it and
@@ -303,7 +328,7 @@ private slots:
         input("To", 0)->clear();
         QTest::keyClicks(input("To", 0), "01:30 PM");
         pressSave();
-        QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 2);
+        QTRY_COMPARE(f.sent("GET", "exams/datesheet").size(), 3);
         QTRY_VERIFY(screen->lines()->at(0)->toTime == "01:30 PM");
     }
 };

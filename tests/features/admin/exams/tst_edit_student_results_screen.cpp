@@ -1,14 +1,20 @@
 // One student's result as staff meet it: the look-up asked for the trimmed number, the
 // marks and totals as loaded, "Add Exam Remarks" ticked exactly when remarks are stored,
-// the save's body with and without remarks, an unreadable mark stopping the save, the save
-// going for the loaded exam held, a failed search, and the demo school's stored remarks.
+// the save's body with and without remarks, what another user corrected meanwhile kept, an
+// unreadable mark stopping the save, the save going for the loaded exam held, a failed
+// search, and the demo school's stored remarks.
 #include "results_fixture.h"
 
 #include "fake_server/demo/roster.h"
 #include "features/admin/exams/edit_student_results_screen.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "shared/admin_ui/searched_record.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,8 +147,9 @@ private slots:
         QCOMPARE(bodyText(f.sent("PUT", "results/student").at(0)),
                  QString(R"({"admissionId":9,"examHeldId":70,"marks":[{"resultId":91,"marks":47.5},{"resultId":93,"absent":true}]})"));
         QTRY_VERIFY(f.snacks.contains("Result records modified successfully."));
-        QTRY_COMPARE(f.sent("GET", "results/student").size(), 2);
-        QTRY_VERIFY(screen->result().has_value());
+        // Read again before the save and after it.
+        QTRY_COMPARE(f.sent("GET", "results/student").size(), 3);
+        QTRY_VERIFY(buttonOf(screen, "Save")->isEnabled());
 
         QTest::keyClick(addRemarks(), Qt::Key_Space);
         QVERIFY(screen->findChild<QWidget*>("remarkFields")->isVisible());
@@ -184,13 +191,33 @@ private slots:
                          R"("remarks":{"attendance":"40/42","confid":"Outstanding","coTeamWork":"Excellent","discpline":"",)"
                          R"("manners":"","neatness":"","oralExp":"","phyFit":"","punctuality":"","socBeh":"","remarks":"Works hard"}})"));
         // Unticked, the remarks stay out.
-        QTRY_COMPARE(f.sent("GET", "results/student").size(), 2);
-        QTRY_VERIFY(screen->result().has_value());
+        QTRY_COMPARE(f.sent("GET", "results/student").size(), 3);
+        QTRY_VERIFY(buttonOf(screen, "Save")->isEnabled());
         QVERIFY(addRemarks()->isChecked());
         QTest::keyClick(addRemarks(), Qt::Key_Space);
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "results/student").size(), 2);
         QVERIFY(!f.sent("PUT", "results/student").at(1).json().contains("remarks"));
+    }
+
+    // Another user corrected Art and the remarks after the result was read here; this user
+    // changes Maths only: Art and the remarks go back as the other user left them.
+    void anotherUsersSubjectStays()
+    {
+        open();
+        search();
+        Json theirs = resultReply(storedRemark());
+        theirs["results"][2]["marks"] = 30;
+        f.server->enqueueAdmin("GET", "results/student", FakeReply::json(200, theirs));
+        type(0, "47");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "results/student").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "results/student").at(0)),
+                 QString(R"({"admissionId":9,"examHeldId":70,"marks":[{"resultId":91,"marks":47.0},{"resultId":92,"absent":true},)"
+                         R"({"resultId":93,"marks":30.0}],)"
+                         R"("remarks":{"attendance":"40/42","confid":"Outstanding","coTeamWork":"Good","discpline":"",)"
+                         R"("manners":"","neatness":"","oralExp":"","phyFit":"","punctuality":"","socBeh":"","remarks":"Works hard"}})"));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
     void anUnreadableMarkStopsTheSave()
@@ -225,7 +252,7 @@ private slots:
         QCOMPARE(table()->rowCount(), 0);
         QVERIFY(table()->showsEmptyText());
         QCOMPARE(table()->emptyLabel()->text(), QString("No result entered for this exam."));
-        QVERIFY(!screen->findChild<QLabel*>("loadFailure")->isVisible());
+        QVERIFY(!screen->findChild<ChoiceFailure*>("presetsError")->failed());
         QVERIFY(addRemarks()->isChecked());
         auto* remarks = qobject_cast<AppTextField*>(remarkField("Remarks"));
         QVERIFY(remarks);
@@ -260,9 +287,9 @@ private slots:
         search();
         f.server->enqueueAdmin("GET", "results/student", FakeReply::json(status, Json::parse(body.toStdString())));
         pressSearch();
-        auto* failure = screen->findChild<QLabel*>("loadFailure");
-        QTRY_VERIFY(failure->isVisible());
-        QCOMPARE(failure->text(), message);
+        LoadSign* sign = screen->searched()->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QCOMPARE(sign->errorBox()->messageLabel()->text(), message);
         QVERIFY(!screen->result().has_value());
         QVERIFY(!buttonOf(screen, "Save")->isVisible());
     }
@@ -285,8 +312,8 @@ private slots:
         QTest::keyClicks(remarks->lineEdit(), "Kept");
         type(0, "A");
         pressSave();
-        QTRY_COMPARE(f.sent("GET", "results/student").size(), 2);
-        QTRY_VERIFY(screen->result().has_value());
+        QTRY_COMPARE(f.sent("GET", "results/student").size(), 3);
+        QTRY_VERIFY(buttonOf(screen, "Save")->isEnabled());
         QCOMPARE(qobject_cast<AppTextField*>(remarkField("Remarks"))->text(), QString("Kept"));
         QCOMPARE(marks(0)->text(), QString("A"));
     }

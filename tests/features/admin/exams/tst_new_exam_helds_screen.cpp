@@ -11,6 +11,7 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -306,6 +307,49 @@ private slots:
         QCOMPARE(sent["examId"].get<int>(), 1);
     }
 
+    // Typed changes in the edit dialog ask before "Back" drops them; the create form's typed
+    // rules count as unsaved on the page, and no longer once created.
+    void typedChangesAskBeforeTheyAreDropped()
+    {
+        open();
+        QVERIFY(!UnsavedEdits::in(screen));
+        rule("aPlus")->selectAll();
+        QTest::keyClicks(rule("aPlus"), "95");
+        QVERIFY(UnsavedEdits::in(screen));
+        choose(screen->examDrop(), "Mid Term");
+        pressCreate();
+        QTRY_COMPARE(f.sent("POST", "exams/held").size(), 1);
+        QTRY_VERIFY(!UnsavedEdits::in(screen));
+        QCOMPARE(rule("aPlus")->text(), QString("95"));
+
+        pressAction(table(), 0, 4, 1);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = editDialog()));
+        QTRY_VERIFY(buttonOf(dialog, "Save")->isEnabled());
+        auto* rules = dialog->findChild<ExamRulesFields*>();
+        rules->input("aPlus")->selectAll();
+        QTest::keyClicks(rules->input("aPlus"), "88");
+        const auto shownPrompt = [this]() -> ConfirmPrompt* {
+            for (ConfirmPrompt* prompt : f.window->findChildren<ConfirmPrompt*>())
+                if (prompt->isVisible())
+                    return prompt;
+            return nullptr;
+        };
+        QTest::mouseClick(buttonOf(dialog, "Back"), Qt::LeftButton);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = shownPrompt()));
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shownPrompt());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(rules->input("aPlus")->text(), QString("88"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY((prompt = shownPrompt()));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editDialog());
+        QVERIFY(f.sent("PUT", "exams/held/11").isEmpty());
+    }
+
     // A slow list shows the loading sign in its place, never "No record found."; a failed
     // first list its message with "Try again".
     void theListLoadsThroughTheLoadingSign()
@@ -313,7 +357,8 @@ private slots:
         f.server->enqueueAdmin("GET", "exams/held-list", FakeReply::json(500, Json{{"error", "List is down."}}).withDelay(300));
         screen = f.open(new NewExamHeldsScreen);
         LoadSign* sign = nullptr;
-        QTRY_VERIFY((sign = screen->findChild<LoadSign*>()) && sign->isVisible());
+        QTRY_VERIFY((sign = screen->findChild<RecordList*>() ? screen->findChild<RecordList*>()->findChild<LoadSign*>() : nullptr)
+                    && sign->isVisible());
         QCOMPARE(sign->state(), LoadSign::State::Loading);
         QVERIFY(!table()->isVisible());
         QTRY_COMPARE(sign->state(), LoadSign::State::Failed);

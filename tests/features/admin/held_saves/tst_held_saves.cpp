@@ -21,6 +21,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/accounts/bank_reconciliation_screen.h"
 #include "features/admin/academics/exam_rules_fields.h"
+#include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
@@ -763,6 +764,58 @@ void saveManualTimetable(QWidget* page)
     press(page, "Save");
 }
 
+// Replaces the text of the first shown input of this name.
+void retypeFirst(QWidget* page, const QString& name, const QString& text)
+{
+    FieldLineEdit* input = nullptr;
+    QTRY_VERIFY((input = page->findChild<FieldLineEdit*>(name)) && input->isVisible());
+    input->setFocus();
+    input->selectAll();
+    QTest::keyClicks(input, text);
+}
+
+// The marks sheet of the first criteria: the first student's marks, then Save.
+void saveMarksSheet(QWidget* page)
+{
+    searchFirstCriteria(page, "search");
+    retypeFirst(page, "Obt. Marks", "1");
+    press(page, "Save");
+}
+
+// The remarks sheet of the first criteria: the first student's remark, then Save.
+void saveRemarksSheet(QWidget* page)
+{
+    searchFirstCriteria(page, "Search");
+    retypeFirst(page, "Remarks", "Reads well");
+    press(page, "Save");
+}
+
+// The first demo student's result in the first exam held: the first subject's marks, Save.
+void saveStudentResult(QWidget* page)
+{
+    QTRY_VERIFY(([page] {
+        chooseFirstCriterion(page);
+        return criteriaChosen(page);
+    }()));
+    auto* number = page->findChild<AppTextField*>("regNo");
+    QVERIFY(number);
+    QTest::keyClicks(number->lineEdit(), QString::fromUtf8(demo::studentList().first().registrationNo));
+    press(page, "Search");
+    QTRY_VERIFY(shownButton(page, "Save") && shownButton(page, "Save")->isEnabled());
+    retypeFirst(page, "Marks", "1");
+    press(page, "Save");
+}
+
+// A new exam held of the first exam name, with the rules it starts with.
+void createExamHeld(QWidget* page)
+{
+    auto* screen = qobject_cast<NewExamHeldsScreen*>(page);
+    QVERIFY(screen);
+    pickFirst(screen->examDrop());
+    QTRY_VERIFY(screen->listedCampus().has_value());
+    press(page, "Create");
+}
+
 void markFirstStudent(QWidget* page)
 {
     auto* screen = qobject_cast<AttendanceByClassScreen*>(page);
@@ -1034,6 +1087,19 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"manual timetable",
          {.location = "/timetable/manual", .method = "PUT", .endpoint = "timetable/manual", .read = "timetable/manual",
           .send = saveManualTimetable, .again = pressHeld("Save")}},
+        {"marks sheet",
+         {.location = "/results/bulk", .method = "PUT", .endpoint = "results/marks", .read = "results/marks",
+          .send = saveMarksSheet, .again = pressHeld("Save")}},
+        {"exam remarks",
+         {.location = "/results/remarks", .method = "PUT", .endpoint = "results/remarks", .read = "results/remarks",
+          .send = saveRemarksSheet, .again = pressHeld("Save")}},
+        {"student result",
+         {.location = "/results/student", .method = "PUT", .endpoint = "results/student", .read = "results/student",
+          .send = saveStudentResult, .again = pressHeld("Save")}},
+        // Held until the campus's list of exams held has been read again.
+        {"exam held",
+         {.location = "/exams/helds", .endpoint = "exams/held", .read = "exams/held-list", .send = createExamHeld,
+          .again = pressHeld("Create")}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
           .send = markFirstStudent, .again = pressHeld("Save")}},

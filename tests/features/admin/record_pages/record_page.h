@@ -69,6 +69,9 @@ struct RecordPage {
     int editRow = 0;
     std::function<QCoro::Task<void>(AdminApi api)> otherUser{};
     QString editField{};
+    // What this user types in place of editField's text (a number in a form that nests it,
+    // checked by bothKept); none: " 2" after the text, which the body carries under editField.
+    QString editText{};
     QByteArray editMethod = "PUT";
     std::function<void(const Json& sent)> bothKept{};
 };

@@ -389,7 +389,12 @@ private slots:
         QCoro::waitFor(page.otherUser(other));
 
         session->server->clearRequests();
-        QTest::keyClicks(edit, " 2");
+        if (page.editText.isEmpty()) {
+            QTest::keyClicks(edit, " 2");
+        } else {
+            QMetaObject::invokeMethod(edit, "selectAll");
+            QTest::keyClicks(edit, page.editText);
+        }
         const QString typed = textIn(edit);
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
@@ -398,7 +403,9 @@ private slots:
         QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
         QVERIFY(!session->root->window()->findChild<SaveConflictDialog*>());
         const Json sent = saves.last().json();
-        QCOMPARE(QString::fromStdString(sent.value(page.editField.toStdString(), std::string())), typed.trimmed());
+        if (page.editText.isEmpty())
+            QCOMPARE(QString::fromStdString(sent.value(page.editField.toStdString(), std::string())), typed.trimmed());
+        QCOMPARE(typed, page.editText.isEmpty() ? typed : page.editText);
         page.bothKept(sent);
     }
 

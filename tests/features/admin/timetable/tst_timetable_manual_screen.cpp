@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
 
@@ -187,9 +188,31 @@ private slots:
                          R"({"id":5,"subjectId":30,"subjectName":"Maths","staffId":7,"pno":1,"timeFrom":"08:00 AM","timeTo":"08:40 AM"},)"
                          R"({"id":0,"subjectId":31,"subjectName":"English","staffId":8,"pno":2,"timeFrom":"08:40 AM","timeTo":""}]})"));
         QTRY_VERIFY(f.snacks.contains("success"));
-        QTRY_COMPARE(f.sent("GET", "timetable/manual").size(), 2);
+        // Read again before the save, and after it.
+        QTRY_COMPARE(f.sent("GET", "timetable/manual").size(), 3);
         QTRY_COMPARE(f.sent("GET", "timetable/saved").size(), 2);
         QCOMPARE(f.sent("GET", "timetable/manual").at(1).queryValue("classId"), std::optional<QString>("1"));
+        QCOMPARE(f.sent("GET", "timetable/manual").at(2).queryValue("classId"), std::optional<QString>("1"));
+    }
+
+    // Another user moved Maths to period 3 after the lines were listed here; this user sets
+    // English only: Maths goes back as the other user left it, and nothing is asked.
+    void anotherUsersPeriodStays()
+    {
+        open();
+        searchClass1();
+        Json theirs = manualRows();
+        theirs["items"][0]["pno"] = 3;
+        theirs["items"][0]["timeFrom"] = "09:20 AM";
+        f.server->enqueueAdmin("GET", "timetable/manual", FakeReply::json(200, theirs));
+        type("P.No", 1, "2");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "timetable/manual").size(), 1);
+        QCOMPARE(bodyText(f.sent("PUT", "timetable/manual").at(0)),
+                 QString(R"({"campusId":1,"classId":1,"sectionId":1,"rows":[)"
+                         R"({"id":5,"subjectId":30,"subjectName":"Maths","staffId":7,"pno":3,"timeFrom":"09:20 AM","timeTo":"08:40 AM"},)"
+                         R"({"id":0,"subjectId":31,"subjectName":"English","staffId":8,"pno":2,"timeFrom":"","timeTo":""}]})"));
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
     }
 
     void withoutAnyPeriodNumberNothingIsSent()
@@ -215,7 +238,8 @@ private slots:
         QVERIFY(buttonOf(screen, "Save")->isEnabled());
         QCOMPARE(input("P.No", 1)->text(), QString("2"));
         QCOMPARE(input("To", 1)->text(), QString("09:20 AM"));
-        QCOMPARE(f.sent("GET", "timetable/manual").size(), 1);
+        // Read again before the save only.
+        QCOMPARE(f.sent("GET", "timetable/manual").size(), 2);
     }
 
     // The rows of the search before leave at once; what failed stands in their place.
