@@ -29,7 +29,6 @@
 #include "features/admin/admin_shell.h"
 #include "features/admin/reports/report_screen.h"
 #include "features/admin/router.h"
-#include "features/admin/staff/load_box.h"
 #include "shared/admin_ui/async_view.h"
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
@@ -296,9 +295,6 @@ bool busy(const QWidget* screen)
             return true;
     for (const ReportBody* body : screen->findChildren<ReportBody*>())
         if (body->isBusy())
-            return true;
-    for (const LoadBox* box : screen->findChildren<LoadBox*>())
-        if (shownIn(box, screen) && box->state() == LoadBox::State::Loading)
             return true;
     for (const QProgressBar* bar : screen->findChildren<QProgressBar*>())
         if (shownIn(bar, screen) && bar->maximum() == 0)
