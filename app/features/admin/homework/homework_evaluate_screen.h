@@ -24,11 +24,9 @@ namespace zorvane {
 class AppTextField;
 class DateBox;
 class GridTable;
-class RecordEditor;
 class SearchButton;
 
-// Corrects one homework of the evaluation list through the record editor (read again and
-// merged before the save); accepted once it has saved.
+// Corrects one homework of the evaluation list; accepted once it has saved.
 class EditHomeworkDialog : public QDialog {
     Q_OBJECT
 public:
@@ -44,14 +42,14 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    // The dates and the trimmed task text, as a save sends them.
-    Json values() const;
+    QCoro::Task<void> save();
+    void setSaving(bool saving);
 
     AdminApi api_;
     Json homework_;
     QDate date_;
     QDate due_;
-    RecordEditor* editor_ = nullptr;
+    bool saving_ = false;
 
     DateBox* dateBox_;
     DateBox* dueBox_;

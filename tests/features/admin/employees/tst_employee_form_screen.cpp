@@ -7,7 +7,6 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
-#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "support/fake_file_dialogs.h"
 
@@ -66,7 +65,7 @@ class EmployeeFormScreenTest : public QObject {
     void open(std::optional<qint64> id)
     {
         screen = f.open(new EmployeeFormScreen(id));
-        QTRY_VERIFY(screen->isLoaded() || (screen->sign() && screen->sign()->state() == LoadSign::State::Failed));
+        QTRY_VERIFY(screen->isLoaded() || screen->loadError());
     }
     void type(const QString& objectName, const QString& text)
     {
@@ -312,8 +311,8 @@ private slots:
         QCOMPARE(screen->isLoaded(), loaded);
         QCOMPARE(f.sent("GET", "staff/3/photo").size(), hasPhoto ? 1 : 0);
         if (!loaded) {
-            QVERIFY(screen->sign()->isVisible());
-            QVERIFY(!screen->sign()->errorBox()->messageLabel()->text().isEmpty());
+            QVERIFY(screen->loadErrorLabel());
+            QVERIFY(!screen->loadErrorLabel()->text().isEmpty());
             return;
         }
         QCOMPARE(screen->photo(), QByteArray(hasPhoto && status == 200 ? "JPEGDATA" : ""));

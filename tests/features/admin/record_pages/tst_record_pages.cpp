@@ -41,9 +41,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -103,36 +103,18 @@ QList<QWidget*> holdersOf(QWidget* page)
     return holders << page;
 }
 
-// The input of a text field, one line or several, of `widget` or inside it.
-QWidget* textInputOf(QWidget* widget)
-{
-    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
-        return widget;
-    if (auto* edit = widget->findChild<QLineEdit*>())
-        return edit;
-    return widget->findChild<QPlainTextEdit*>();
-}
-
-// The text in a field's input.
-QString textIn(QWidget* input)
-{
-    if (auto* line = qobject_cast<QLineEdit*>(input))
-        return line->text();
-    if (auto* lines = qobject_cast<QPlainTextEdit*>(input))
-        return lines->toPlainText();
-    return {};
-}
-
 // The text field a user types into: by object name, else a record form's field by its key;
 // in an open dialog over the page first.
-QWidget* fieldOn(QWidget* page, const QString& name)
+QLineEdit* fieldOn(QWidget* page, const QString& name)
 {
     if (!page)
         return nullptr;
     for (QWidget* holder : holdersOf(page)) {
         if (auto* named = holder->findChild<QWidget*>(name)) {
-            if (QWidget* input = textInputOf(named))
-                return input;
+            if (auto* edit = qobject_cast<QLineEdit*>(named))
+                return edit;
+            if (auto* edit = named->findChild<QLineEdit*>())
+                return edit;
         }
         for (RecordFields* fields : holder->findChildren<RecordFields*>())
             if (AppTextField* text = fields->textField(name); text && text->isVisible())
@@ -176,9 +158,17 @@ void fillIn(QWidget* page, const QStringList& steps)
             Q_EMIT box->activated(index);
             continue;
         }
-        QWidget* edit = fieldOn(page, key);
+        QLineEdit* edit = fieldOn(page, key);
+        // A field of more lines, by its name.
+        auto* named = page->window()->findChild<QWidget*>(key);
+        if (QPlainTextEdit* lines = !edit && named ? named->findChild<QPlainTextEdit*>() : nullptr) {
+            lines->selectAll();
+            QTest::keyClick(lines, Qt::Key_Backspace);
+            QTest::keyClicks(lines, step.section('=', 1));
+            continue;
+        }
         QVERIFY2(edit, qPrintable(step));
-        QMetaObject::invokeMethod(edit, "selectAll");
+        edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, step.section('=', 1));
     }
@@ -331,9 +321,9 @@ class RecordPagesTest : public QObject {
     }
 
     // Waits for the page's first form field and types into it.
-    QWidget* typeInto(QWidget* page, const QString& field)
+    QLineEdit* typeInto(QWidget* page, const QString& field)
     {
-        QWidget* edit = nullptr;
+        QLineEdit* edit = nullptr;
         if (!QTest::qWaitFor([&] { return (edit = fieldOn(page, field)) && edit->isVisible() && edit->isEnabled(); }))
             return nullptr;
         edit->setFocus();
@@ -381,7 +371,7 @@ private slots:
             QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
         // An edit that reads its record first opens once the read has come.
         QVERIFY(session->settle());
-        QWidget* edit = nullptr;
+        QLineEdit* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
 
@@ -392,10 +382,10 @@ private slots:
         if (page.editText.isEmpty()) {
             QTest::keyClicks(edit, " 2");
         } else {
-            QMetaObject::invokeMethod(edit, "selectAll");
+            edit->selectAll();
             QTest::keyClicks(edit, page.editText);
         }
-        const QString typed = textIn(edit);
+        const QString typed = edit->text();
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -429,9 +419,9 @@ private slots:
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QVERIFY(!UnsavedEdits::in(screen));
-        QWidget* edit = typeInto(screen, page.field);
+        QLineEdit* edit = typeInto(screen, page.field);
         QVERIFY(edit);
-        const QString typed = textIn(edit);
+        const QString typed = edit->text();
         QVERIFY(UnsavedEdits::in(screen));
 
         takeWayOut(way);
@@ -441,7 +431,7 @@ private slots:
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt() && !router()->isAsking());
         QCOMPARE(session->screen(), screen.data());
-        QCOMPARE(textIn(edit), typed);
+        QCOMPARE(edit->text(), typed);
         QVERIFY(session->root->isVisible());
 
         takeWayOut(way);
@@ -498,7 +488,7 @@ private slots:
             QSKIP("No page has this case yet");
         QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
-        QWidget* field = nullptr;
+        QLineEdit* field = nullptr;
         QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
         QStringList unread;
         for (QWidget* widget : screen->findChildren<QWidget*>()) {
