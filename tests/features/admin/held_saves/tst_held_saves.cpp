@@ -15,6 +15,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
@@ -709,19 +710,6 @@ bool criteriaChosen(QWidget* page)
     return true;
 }
 
-// Picks the first choice of the first drop-down of the page's criteria that is shown with
-// choices and has none.
-void chooseFirstCriterion(QWidget* page)
-{
-    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
-        for (QComboBox* box : picker->findChildren<QComboBox*>())
-            if (box->isVisible() && box->isEnabled() && box->count() > 0
-                && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
-                box->setCurrentIndex(0);
-                Q_EMIT box->activated(0);
-                return;
-            }
-}
 
 // Chooses the first of each of the page's criteria, each once its choices have come, and
 // presses `button`; then waits for the page's Save.

@@ -32,6 +32,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
@@ -123,20 +124,6 @@ QLineEdit* fieldOn(QWidget* page, const QString& name)
     return nullptr;
 }
 
-// Picks the first choice of the first drop-down of the page's criteria that has none, in
-// reading order; false when none is left.
-bool chooseFirstCriterion(QWidget* page)
-{
-    for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
-        for (QComboBox* box : picker->findChildren<QComboBox*>())
-            if (box->isVisible() && box->isEnabled() && box->count() > 0
-                && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
-                box->setCurrentIndex(0);
-                Q_EMIT box->activated(0);
-                return true;
-            }
-    return false;
-}
 
 // "key=text" replaces a text field's text; "key#i" picks the i-th choice of a drop-down.
 void fillIn(QWidget* page, const QStringList& steps)
