@@ -141,6 +141,21 @@ void RecordEditor::startAgain()
     edits_->settle();
 }
 
+void RecordEditor::rebase(const std::function<Json(const Json& loaded)>& untouched)
+{
+    loadedBody_ = untouched(loadedBody_);
+    const bool typed = bool(options_.typed);
+    // The settled form holds the body as loaded (beside the typed work, when the page has any).
+    edits_->adjustSettled([typed, untouched](const Json& settled) {
+        if (!typed)
+            return untouched(settled);
+        Json adjusted = settled;
+        if (adjusted.is_object() && adjusted.contains("body"))
+            adjusted["body"] = untouched(adjusted["body"]);
+        return adjusted;
+    });
+}
+
 void RecordEditor::clear()
 {
     serial_.invalidate();

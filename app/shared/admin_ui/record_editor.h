@@ -154,6 +154,11 @@ public:
     const Json& loadedBody() const { return loadedBody_; }
     // Forgets the record shown: the form is the empty one a new record starts from.
     void startAgain();
+    // A choice list the body depends on came after the record (read again once it had failed):
+    // the body as loaded becomes `untouched` of it, the record as the page would now send it
+    // had nothing been typed. Neither the merge before a save nor the question on leaving then
+    // counts the list's arrival as the user's edit, while what was typed stays one.
+    void rebase(const std::function<Json(const Json& loaded)>& untouched);
 
 Q_SIGNALS:
     void saved();

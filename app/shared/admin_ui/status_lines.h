@@ -57,6 +57,8 @@ public:
     QLabel* messageLabel() const { return message_; }
     QPushButton* retryButton() const { return retry_; }
     QProgressBar* bar() const { return bar_; }
+    // Why the last read failed, without its prefix.
+    const QString& reason() const { return reason_; }
 
     // Reads the list under this line; a failure is said as `prefix` and the reason. The read
     // and the prefix are locals of the caller, never temporaries (core/support/async.h). Answers

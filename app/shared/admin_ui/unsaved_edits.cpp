@@ -22,6 +22,12 @@ void UnsavedEdits::settle()
         settled_ = form_();
 }
 
+void UnsavedEdits::adjustSettled(const std::function<Json(const Json& settled)>& adjust)
+{
+    if (settled_)
+        settled_ = adjust(*settled_);
+}
+
 bool UnsavedEdits::pending() const
 {
     if (form_)

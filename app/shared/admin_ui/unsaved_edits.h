@@ -31,6 +31,10 @@ public:
     static UnsavedEdits* comparing(QWidget* owner, std::function<Json()> form);
     // The form as it stands now is what was loaded or saved.
     void settle();
+    // What was loaded is seen anew (a list the form shows came after it): the settled form
+    // becomes `adjust` of it, so that edits made meanwhile stay pending and the list's arrival
+    // is none. Nothing before the first settle().
+    void adjustSettled(const std::function<Json(const Json& settled)>& adjust);
 
     bool pending() const;
 

@@ -13,10 +13,14 @@
 #include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/salaries/pay_slip_screen.h"
+#include "features/admin/students/student_form_screen.h"
 #include "shared/admin_ui/status_lines.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace zorvane;
@@ -25,6 +29,9 @@ using namespace zorvane::fees_test;
 namespace {
 
 using Make = std::function<QWidget*()>;
+// Brings the place where the list would stand into view (a tab of the page); none: it is in
+// view as the page opens.
+using Bring = std::function<void(QWidget* page)>;
 
 struct Page {
     const char* name;
@@ -33,7 +40,20 @@ struct Page {
     QString list;         // how the line names the list
     Make make;
     int asks = 1;  // times the page asks for the list before it settles
+    Bring bring{};
+    // The list is read after other reads of the page, on a kept-alive connection: a connection
+    // dropped under it is tried once more on a fresh one before the read fails.
+    bool afterOtherReads = false;
 };
+
+// The student form's Academic tab, where the fee types and the drivers stand.
+void academicTab(QWidget* page)
+{
+    auto* screen = qobject_cast<StudentFormScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->form());
+    screen->form()->tabs()->setCurrentIndex(1);
+}
 
 QList<Page> pages()
 {
@@ -63,6 +83,19 @@ QList<Page> pages()
          [] { return new AddExamRemarksScreen; }},
         {"Edit Student Result presets", "lookups/remark-presets", "presetsError",
          "The remark presets could not be loaded. ", [] { return new EditStudentResultsScreen; }},
+        // The fee types and the drivers come in one answer; Try again under either reads it again.
+        {"Add Student fee types", "lookups/student-form", "feeTypesError", "The fee types could not be loaded. ",
+         [] { return new StudentFormScreen(std::nullopt, {}, std::nullopt); }, 1, academicTab, true},
+        {"Add Student drivers", "lookups/student-form", "driversError", "The drivers could not be loaded. ",
+         [] { return new StudentFormScreen(std::nullopt, {}, std::nullopt); }, 1,
+         [](QWidget* page) {
+             academicTab(page);
+             auto* screen = qobject_cast<StudentFormScreen*>(page);
+             auto* transport = screen->form()->findChild<QCheckBox*>("allowTransport");
+             QVERIFY(transport);
+             transport->setChecked(true);  // the drivers stand with the transport's fields
+         },
+         true},
     };
 }
 
@@ -78,6 +111,7 @@ ChoiceFailure* shownFailure(QWidget* window, const QString& name)
 }  // namespace
 
 Q_DECLARE_METATYPE(Make)
+Q_DECLARE_METATYPE(Bring)
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 class ChoiceListFailuresTest : public QObject {
@@ -97,6 +131,7 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("asks");
+        QTest::addColumn<Bring>("bring");
         const QList<QPair<const char*, QPair<FakeReply, QString>>> failures{
             {"500 with an error", {FakeReply::json(500, Json{{"error", "Lists are being rebuilt."}}),
                                    "Lists are being rebuilt."}},
@@ -107,7 +142,7 @@ private slots:
             for (const auto& [name, failure] : failures)
                 QTest::addRow("%s, %s", page.name, name)
                     << page.make << page.endpoint << page.failureName << failure.first << page.list + failure.second
-                    << page.asks;
+                    << page.asks * (page.afterOtherReads && QByteArray(name) == "dropped" ? 2 : 1) << page.bring;
     }
     void aFailedListIsSaidWithTryAgain()
     {
@@ -117,19 +152,24 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         QFETCH(int, asks);
+        QFETCH(Bring, bring);
         f.startDemo();
         for (int i = 0; i < asks; ++i)
             f.server->enqueueAdmin("GET", endpoint, reply);
-        f.open(make());
+        QWidget* page = f.open(make());
+        if (bring)
+            bring(page);
 
-        ChoiceFailure* line = nullptr;
+        QPointer<ChoiceFailure> line;
         QTRY_VERIFY((line = shownFailure(f.window.get(), failureName)));
         QCOMPARE(line->messageLabel()->text(), message);
         const int asked = f.sent("GET", endpoint).size();
         QTest::mouseClick(line->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", endpoint).size(), asked + 1);
         f.settle();
-        QVERIFY(!line->isVisible());
+        // Said no more: the line hides, or goes with the form read again in full.
+        QVERIFY(!line || !line->isVisible());
+        QVERIFY(!shownFailure(f.window.get(), failureName));
     }
 
     // A save that needs the missing list does not go out until the list has come.

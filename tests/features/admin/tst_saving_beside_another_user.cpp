@@ -1,22 +1,26 @@
 // Two office users signed in to one demo school, each with the same record open: a save sends
 // the other user's changes back as the server holds them, changes only what this user changed,
-// and asks which value to keep where both changed one field. Both a full-page form (employee)
-// and a record list's edit dialog (hostels, opened from a list loaded before the other save).
+// and asks which value to keep where both changed one field. Full-page forms (employee,
+// student; the lists inside them merge entry by entry) and a record list's edit dialog
+// (hostels, opened from a list loaded before the other save).
 #include "features/admin/fees/fee_setup_fixture.h"
 
 #include "core/endpoints/hr_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/campus/hostel_screens.h"
 #include "features/admin/employees/employee_form_screen.h"
+#include "features/admin/students/student_form_screen.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save_merge.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -104,6 +108,16 @@ class SavingBesideAnotherUserTest : public QObject {
     {
         [&] { QTRY_VERIFY(screen->isLoaded()); }();
         return screen;
+    }
+
+    // ---- The student form ----
+
+    StudentForm* openStudent(StudentFormScreen* screen)
+    {
+        StudentForm* form = nullptr;
+        [&] { QTRY_VERIFY((form = screen->form()) && screen->editor()->isLoaded()); }();
+        form->tabs()->setCurrentIndex(3);  // the mobile numbers
+        return form;
     }
 
     // ---- The hostel list ----
@@ -218,6 +232,77 @@ private slots:
         QVERIFY(f.snacks.first().startsWith("error: "));
         QCOMPARE(puts("staff/1"), 0);
         QCOMPARE(mine->field("name")->text(), QString("Saba Karim"));
+    }
+
+    // The lines of a staff record merge line by line: a line the other user added or changed
+    // stays beside the line this user changed, with no question; only a line both changed is
+    // asked about, named by what it holds.
+    void employeeLinesMergeLineByLine_data()
+    {
+        QTest::addColumn<QString>("theirs");  // "add" a second line, or "grade" of the first
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("they add a line") << "add" << false;
+        QTest::newRow("both change the first line") << "grade" << true;
+    }
+    void employeeLinesMergeLineByLine()
+    {
+        QFETCH(QString, theirs);
+        QFETCH(bool, asked);
+        auto* mine = openEmployee(f.open(new EmployeeFormScreen(1)));
+        auto* other = openEmployee(openAsOther(new EmployeeFormScreen(1)));
+        if (theirs == "add") {
+            retype(other->findChild<AppTextField*>("qualifications.1.university"), "GCU");
+            retype(other->findChild<AppTextField*>("qualifications.1.qualificationType"), "B.Ed");
+        } else {
+            retype(other->findChild<AppTextField*>("qualifications.0.grade"), "B");
+        }
+        QTest::mouseClick(other->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(puts("staff/1"), 1);
+
+        retype(mine->findChild<AppTextField*>("qualifications.0.grade"), "A+");
+        QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
+        if (asked) {
+            SaveConflictDialog* dialog = question(f.window.get());
+            QVERIFY(dialog);
+            QStringList shown;
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                shown << label->text();
+            QVERIFY2(shown.contains("Qualification: University of the Punjab, M.A."), qPrintable(shown.join('|')));
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(puts("staff/1"), 2);
+        QVERIFY(asked || !f.window->findChild<SaveConflictDialog*>());
+        QStringList lines;
+        const Json after = stored("staff/1");
+        for (const Json& line : after["qualifications"])
+            lines << asText(member(line, "university")) + " " + asText(member(line, "grade"));
+        QCOMPARE(lines.join(", "), theirs == "add" ? QString("University of the Punjab A+, GCU ") : QString("University of the Punjab A+"));
+    }
+
+    // Two users on one student: one adds the mother's mobile, the other changes the father's
+    // number. Both numbers stand and no question is asked.
+    void aStudentsMobilesMergeNumberByNumber()
+    {
+        StudentForm* mine = openStudent(f.open(new StudentFormScreen(1, {}, std::nullopt)));
+        StudentForm* other = openStudent(openAsOther(new StudentFormScreen(1, {}, std::nullopt)));
+        const Json before = stored("students/1");
+        QCOMPARE(before["mobiles"].size(), std::size_t(1));
+
+        retype(other->mobileField(1, 0), "Amina");
+        retype(other->mobileField(1, 1), "Mother");
+        retype(other->mobileField(1, 2), "03215550001");
+        QTest::mouseClick(other->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(puts("students/1"), 1);
+
+        retype(mine->mobileField(0, 2), "03005550002");
+        QTest::mouseClick(mine->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(puts("students/1"), 2);
+        QVERIFY(!f.window->findChild<SaveConflictDialog*>());
+        QStringList numbers;
+        const Json after = stored("students/1");
+        for (const Json& mobile : after["mobiles"])
+            numbers << asText(member(mobile, "relation")) + " " + asText(member(mobile, "number"));
+        QCOMPARE(numbers.join(", "), QString("Father 03005550002, Mother 03215550001"));
     }
 
     // The hostel list was loaded before the other user's save: a rename from it keeps the other

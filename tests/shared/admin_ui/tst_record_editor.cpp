@@ -1,6 +1,7 @@
 // A record edited on a page that draws its own fields, as the page's user meets it: a load that
-// fails and "Try again", a save that keeps another user's change of another line, the page's
-// own refusal, and a save whose answer was lost, held until the record has been read again.
+// fails and "Try again", a save that keeps another user's change of another line, a list that
+// came after the record, the page's own refusal, and a save whose answer was lost, held until
+// the record has been read again.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/page_parts.h"
@@ -230,6 +231,37 @@ private slots:
         QTRY_COMPARE(p.loads, 2);
         QTRY_VERIFY(p.save->isEnabled());
         QVERIFY(!UnsavedEdits::in(p.page));
+    }
+
+    // A list the record's body depends on came after the record (its line for a third fee
+    // type): once the editor is told, its arrival is no edit, what is typed still is, and a
+    // save keeps another user's value of that line with no question.
+    void aListThatCameLaterIsNoEdit()
+    {
+        Page p;
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        const Json third{{"id", 3}, {"amount", 0.0}};
+        p.lines.push_back(third);
+        QVERIFY(UnsavedEdits::in(p.page));
+        p.editor->rebase([third](const Json& loaded) {
+            Json now = loaded;
+            now["lines"].push_back(third);
+            return now;
+        });
+        QVERIFY(!UnsavedEdits::in(p.page));
+        p.name->setText("Fees 2");
+        QVERIFY(UnsavedEdits::in(p.page));
+
+        Json theirs = stored("Fees", 20.0);
+        theirs["lines"].push_back(Json{{"id", 3}, {"amount", 5.0}});
+        p.held = theirs;
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 1);
+        QVERIFY(!p.window.findChild<SaveConflictDialog*>());
+        Json expected = theirs;
+        expected["name"] = "Fees 2";
+        QCOMPARE(p.sent.at(0), expected);
     }
 
     // The page's own refusal shows under its fields and as the error snack; nothing is sent.

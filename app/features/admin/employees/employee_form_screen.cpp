@@ -15,11 +15,12 @@
 #include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
-#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/text_controller.h"
 #include "theme/icons.h"
@@ -155,6 +156,25 @@ QString labelOf(const std::string& key)
     return labels.value(name, name);
 }
 
+// The qualification or experience lines of a record merge line by line with another user's
+// save: a stored line by its id, a new one by its place; the question names a line by its
+// first two texts ("PU, BSc").
+ListEntries lineEntries(const std::string& key)
+{
+    ListEntries lines = entriesById(key, "id");
+    const LineField* fields = key == "qualifications" ? kQualFields : kExpFields;
+    lines.name = [fields](const Json& line) {
+        QStringList texts;
+        for (const int i : {0, 1}) {
+            const QString text = asText(member(line, fields[i].key)).trimmed();
+            if (!text.isEmpty())
+                texts << text;
+        }
+        return texts.join(QStringLiteral(", "));
+    };
+    return lines;
+}
+
 QWidget* column(QWidget* first, QWidget* second)
 {
     auto* holder = new QWidget;
@@ -192,12 +212,6 @@ bool EmployeeFormScreen::Line::blank() const
 
 EmployeeFormScreen::EmployeeFormScreen(std::optional<qint64> id, QWidget* parent) : QWidget(parent), id_(id)
 {
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        Json form = Json::object();
-        form["record"] = body();
-        form["photoPicked"] = picked_;
-        return form;
-    });
     for (const QString& key : textKeys())
         texts_.insert(key, new TextController({}, this));
     for (int i = 0; i < 5; ++i)
@@ -206,10 +220,18 @@ EmployeeFormScreen::EmployeeFormScreen(std::optional<qint64> id, QWidget* parent
     exps_.append(newLine());
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
-    showLoading();
+    holder_ = new QWidget(this);
+    auto* holderColumn = new QVBoxLayout(holder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
 }
 
 AppTextField* EmployeeFormScreen::field(const QString& key) const { return fields_.value(key); }
+
+bool EmployeeFormScreen::isLoaded() const { return editor_ && editor_->isLoaded(); }
+
+bool EmployeeFormScreen::isBusy() const { return editor_ && editor_->isBusy(); }
+
+LoadSign* EmployeeFormScreen::sign() const { return editor_ ? editor_->sign() : nullptr; }
 
 void EmployeeFormScreen::showEvent(QShowEvent* event)
 {
@@ -221,7 +243,7 @@ void EmployeeFormScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     api_ = *api;
-    runDetached(load());
+    startEditor(*api);
 }
 
 EmployeeFormScreen::Line EmployeeFormScreen::newLine(qint64 id, const QStringList& texts)
@@ -241,61 +263,114 @@ void EmployeeFormScreen::clearLines(QList<Line>& lines)
     lines.clear();
 }
 
-// ---- Loading ----------------------------------------------------------------------------------
+// ---- Loading and saving through the record editor ------------------------------------------
 
-QCoro::Task<void> EmployeeFormScreen::load()
+void EmployeeFormScreen::startEditor(AdminApi api)
 {
-    Alive<EmployeeFormScreen> self(this);
-    AdminApi api = *api_;
-    HrApi hr = api.hr();
+    const QPointer<EmployeeFormScreen> self(this);
     const std::optional<qint64> id = id_;
-    Json lookups;
-    std::optional<Json> record;
-    std::optional<QByteArray> photo;
-    std::optional<QString> failure;
-    try {
-        lookups = co_await hr.staffFormLookups();
+    RecordEditorOptions options;
+    options.load = [api, id, self]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = api;
+        HrApi hr = copy.hr();
+        const Json lookups = co_await hr.staffFormLookups();
         if (!self)
-            co_return;  // closed: nothing more is asked
+            co_return std::function<void()>();  // closed: nothing more is asked
+        std::optional<Json> record;
+        std::optional<QByteArray> photo;
         if (id) {
             record = co_await hr.employee(*id);
             if (!self)
-                co_return;
+                co_return std::function<void()>();
             if (member(*record, "hasPhoto") == Json(true))
                 photo = co_await hr.employeePhoto(*id);
         }
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
+        // Read now, so that a reply of the wrong shape fails the load rather than the page.
+        const PickDropdown::Items designations = efp::optionsOf(lookups, "designations");
+        const PickDropdown::Items packages = efp::optionsOf(lookups, "packages");
+        const PickDropdown::Items subjects = efp::optionsOf(lookups, "subjects");
+        co_return [self, designations, packages, subjects, record, photo] {
+            if (!self)
+                return;
+            self->designations_ = designations;
+            self->packages_ = packages;
+            self->subjectOptions_ = subjects;
+            if (!self->campusId_)
+                self->campusId_ = firstCampus(self);
+            self->designationId_ = efp::firstId(designations);
+            self->packageId_ = efp::firstId(packages);
+            if (record)
+                self->fill(*record, photo);
+            self->buildForm();
+        };
+    };
+    options.body = [self] { return self ? self->body() : Json::object(); };
+    options.typed = [self] {
+        return self ? Json{{"photoPicked", self->picked_}, {"photoName", self->photoName_.toStdString()}} : Json::object();
+    };
+    if (id) {
+        const qint64 employeeId = *id;
+        // Someone else may have saved the record since it was loaded: what this user left alone
+        // goes back as the server holds it now.
+        options.reread = [api, employeeId, self]() -> QCoro::Task<Json> {
+            AdminApi copy = api;
+            const Json fresh = co_await copy.hr().employee(employeeId);
+            if (!self)
+                throw SaveCancelled();
+            co_return self->bodyOf(fresh);
+        };
     }
-    if (!self)
-        co_return;
-    if (!failure) {
-        try {
-            designations_ = efp::optionsOf(lookups, "designations");
-            packages_ = efp::optionsOf(lookups, "packages");
-            subjectOptions_ = efp::optionsOf(lookups, "subjects");
-            if (!campusId_)
-                campusId_ = firstCampus(this);
-            designationId_ = efp::firstId(designations_);
-            packageId_ = efp::firstId(packages_);
-            if (record) {
-                fill(*record, photo);
-                loadedBody_ = body();
-            }
-        } catch (const std::exception& e) {
-            failure = failureText(e);
+    options.check = [self] { return self ? self->check() : FieldErrors{}; };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->errors_ = errors;
+        self->showErrors();
+    };
+    options.send = [api, id, self](Json body) -> QCoro::Task<QString> {
+        const bool sendPhoto = self && self->picked_;
+        const QByteArray picture = self ? self->photo_ : QByteArray();
+        const QString fileName = self && !self->photoName_.isEmpty() ? self->photoName_ : QStringLiteral("photo.jpg");
+        const auto failure = self ? self->photoFailure_ : std::make_shared<std::optional<QString>>();
+        failure->reset();
+        AdminApi copy = api;
+        HrApi hr = copy.hr();
+        const qint64 saved = co_await hr.saveEmployee(body, id);
+        if (!sendPhoto)
+            co_return QString();
+        // A new record whose answer names no id has no place of its own for the photo.
+        if (!id && saved < 1) {
+            *failure = kUnexpectedAnswer;
+            co_return QString();
         }
-    }
-    if (failure) {
-        loadError_ = failure;
-        showLoadError();
-        co_return;
-    }
-    loaded_ = true;
-    buildForm();
-    edits_->settle();
+        QCoro::Task<void> sending = hr.uploadEmployeePhoto(saved, picture, fileName);
+        *failure = co_await failureOf(std::move(sending));
+        co_return QString();
+    };
+    // The page says how the save went once the photo is up.
+    options.savedMessage = QString();
+    options.reloadAfterSave = false;
+    options.texts = ConflictTexts{.label = efp::labelOf};
+    options.lists = {efp::lineEntries("qualifications"), efp::lineEntries("experiences")};
+    // After an answer that was lost, the record (or, for a new one, the register) is read
+    // again: when the school holds what was sent the save was booked and the form goes on as
+    // after a save; otherwise what was typed stays for the user to save.
+    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+        if (self)
+            co_await self->recheckSaved(std::move(sent));
+    };
+    editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        if (*photoFailure_)
+            showSnack(this,
+                      QStringLiteral("Saved, but the photo was not uploaded: ") + **photoFailure_ +
+                          QStringLiteral(" Open Edit to retry."),
+                      true);
+        afterSave(!*photoFailure_);
+    });
+    root_->addWidget(editor_->sign());
+    root_->addWidget(holder_, 1);
+    runDetached(editor_->load());
 }
 
 void EmployeeFormScreen::fill(const Json& record, const std::optional<QByteArray>& photo)
@@ -450,12 +525,8 @@ QCoro::Task<void> EmployeeFormScreen::pickPhoto()
         photoView_->setBytes(photo_);
 }
 
-QCoro::Task<void> EmployeeFormScreen::save()
+FieldErrors EmployeeFormScreen::check() const
 {
-    if (busy_ || !api_)
-        co_return;
-    errors_.clear();
-    showErrors();
     // A daily wage is read without its thousands separators; one that still does not read as
     // a number is refused rather than saved as 0.
     QString wage = texts_.value(QStringLiteral("dailyWage"))->text();
@@ -466,81 +537,7 @@ QCoro::Task<void> EmployeeFormScreen::save()
         const QString year = quals_[i].texts[2]->text();
         refused += numberRefusal(QStringLiteral("qualifications.%1.year").arg(i), year, typedNumber(year).has_value());
     }
-    const Json sent = body();
-    const std::optional<qint64> id = id_;
-    const bool upload = picked_;
-    const QByteArray bytes = photo_;
-    const QString name = photoName_.isEmpty() ? QStringLiteral("photo.jpg") : photoName_;
-    const auto photoFailure = std::make_shared<std::optional<QString>>();
-    // What went out, for the read that tells whether a save whose answer was lost was booked.
-    const auto sentBody = std::make_shared<Json>(sent);
-    const AdminApi api = *api_;
-    const Json loaded = loadedBody_;
-    const QPointer<EmployeeFormScreen> screen(this);
-    ServerAction action = [api, id, sent, loaded, screen, refused, upload, bytes, name, photoFailure,
-                           sentBody]() -> QCoro::Task<void> {
-        throwIfRefused(refused);
-        AdminApi local = api;
-        HrApi hr = local.hr();
-        Json payload = sent;
-        if (id) {
-            // Someone else may have saved the record since it was loaded: what this user left
-            // alone goes back as the server holds it now.
-            const Json fresh = co_await hr.employee(*id);
-            if (!screen)
-                throw SaveCancelled();
-            const Json theirs = screen->bodyOf(fresh);
-            const Json own = sent;
-            const Json base = loaded;
-            const ConflictTexts texts{.label = efp::labelOf};
-            QWidget* context = screen.data();
-            payload = co_await mergedForSave(context, base, own, theirs, texts);
-        }
-        const std::optional<qint64> target = id;
-        const bool sendPhoto = upload;
-        const QByteArray picture = bytes;
-        const QString fileName = name;
-        const auto failure = photoFailure;
-        *sentBody = payload;
-        const qint64 saved = co_await hr.saveEmployee(payload, target);
-        if (!sendPhoto)
-            co_return;
-        // A new record whose answer names no id has no place of its own for the photo.
-        if (!target && saved < 1) {
-            *failure = kUnexpectedAnswer;
-            co_return;
-        }
-        QCoro::Task<void> sending = hr.uploadEmployeePhoto(saved, picture, fileName);
-        *failure = co_await failureOf(std::move(sending));
-    };
-    const QPointer<EmployeeFormScreen> guard(this);
-    const auto setBusy = [guard](bool busy) {
-        if (guard)
-            guard->setBusy(busy);
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->errors_ = errors;
-        guard->showErrors();
-    };
-    // After an answer that was lost, the record (or, for a new one, the register) is read
-    // again: when the school holds what was sent the save was booked and the form goes on as
-    // after a save; otherwise what was typed stays for the user to save.
-    options.recheck = [guard, sentBody]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(*sentBody);
-    };
-    const bool saved = co_await guarded(this, setBusy, action, options);
-    if (!saved || !guard)
-        co_return;
-    if (*photoFailure)
-        showSnack(this,
-                  QStringLiteral("Saved, but the photo was not uploaded: ") + **photoFailure +
-                      QStringLiteral(" Open Edit to retry."),
-                  true);
-    afterSave(!*photoFailure);
+    return refused;
 }
 
 void EmployeeFormScreen::afterSave(bool sayDone)
@@ -551,7 +548,7 @@ void EmployeeFormScreen::afterSave(bool sayDone)
     if (!id_)
         resetAfterCreate();
     // What was saved is no longer an unsaved edit: the way back to the register asks nothing.
-    edits_->settle();
+    editor_->startAgain();
     if (Router* router = Router::of(this); id_ && router)
         router->go(QStringLiteral("/hr/employees"));
 }
@@ -597,15 +594,6 @@ QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
     showSnack(this, QStringLiteral("The employee was not saved."), true);
 }
 
-void EmployeeFormScreen::setBusy(bool busy)
-{
-    busy_ = busy;
-    if (save_) {
-        save_->setBusy(busy);
-        save_->setEnabled(!busy);
-    }
-}
-
 void EmployeeFormScreen::resetAfterCreate()
 {
     for (TextController* text : texts_)
@@ -638,27 +626,6 @@ void EmployeeFormScreen::grow(bool qualifications, int index)
 
 // ---- The form ---------------------------------------------------------------------------------
 
-void EmployeeFormScreen::showLoading()
-{
-    auto* sign = new LoadSign({});
-    sign->setLoading();
-    content_ = sign;
-    root_->addWidget(content_);
-}
-
-void EmployeeFormScreen::showLoadError()
-{
-    loadErrorLabel_ = kit::plainLabel(loadError_.value_or(QString()), nullptr);
-    loadErrorLabel_->setObjectName(QStringLiteral("loadError"));
-    loadErrorLabel_->setWordWrap(true);
-    kit::setText(loadErrorLabel_, TextRole::BodyMedium, ColorRole::Error);
-    auto* page = new SectionPage(id_ ? QStringLiteral("Edit Employee") : QStringLiteral("Create Employee"),
-                                 {loadErrorLabel_});
-    delete content_;
-    content_ = page;
-    root_->addWidget(content_);
-}
-
 void EmployeeFormScreen::buildForm()
 {
     fields_.clear();
@@ -681,10 +648,10 @@ void EmployeeFormScreen::buildForm()
     page->setObjectName(QStringLiteral("employeeForm%1").arg(generation_));
     delete content_;
     content_ = page;
-    root_->addWidget(content_);
+    holder_->layout()->addWidget(content_);
     showSalaryField();
     showErrors();
-    setBusy(busy_);
+    editor_->setSaveButton(save_);
 }
 
 QWidget* EmployeeFormScreen::textField(const QString& key, const QString& label, bool number, double width)
@@ -922,7 +889,7 @@ QWidget* EmployeeFormScreen::photoCard()
     row->addWidget(browse);
     row->addStretch();
     layout->addLayout(row);
-    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { runDetached(save()); });
+    save_ = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"));
     save_->setObjectName(QStringLiteral("save"));
     // Return in a field of any card of the form presses it.
     keys::markForm(this);

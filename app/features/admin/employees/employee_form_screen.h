@@ -1,8 +1,9 @@
 #pragma once
 // The employee form at "/hr/employee/new" and "/hr/employees/<id>/edit": a staff record in
 // eight cards (personal details, qualification and experience lines, subjects, contact, bank,
-// other papers, photo). Loads the form's choices, the record and its stored photo; saves the
-// whole record and uploads a newly picked photo after it.
+// other papers, photo). The record editor loads the form's choices, the record and its stored
+// photo, and saves the whole record (an edit read again and merged first, its qualification and
+// experience lines line by line); a newly picked photo is uploaded after it.
 
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -28,10 +30,11 @@ class QVBoxLayout;
 namespace zorvane {
 
 class AppTextField;
+class LoadSign;
 class PictureView;
+class RecordEditor;
 class SpinnerButton;
 class TextController;
-class UnsavedEdits;
 
 class EmployeeFormScreen : public QWidget {
     Q_OBJECT
@@ -51,10 +54,11 @@ public:
     explicit EmployeeFormScreen(std::optional<qint64> id, QWidget* parent = nullptr);
 
     std::optional<qint64> employeeId() const { return id_; }
-    bool isLoaded() const { return loaded_; }
-    bool isBusy() const { return busy_; }
-    const std::optional<QString>& loadError() const { return loadError_; }
-    QLabel* loadErrorLabel() const { return loadErrorLabel_; }
+    bool isLoaded() const;
+    bool isBusy() const;
+    // Stands in the form's place until it has loaded (what failed, with "Try again").
+    LoadSign* sign() const;
+    RecordEditor* editor() const { return editor_; }
     int generation() const { return generation_; }
 
     TextController* text(const QString& key) const { return texts_.value(key); }
@@ -83,22 +87,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QCoro::Task<void> load();
+    void startEditor(AdminApi api);
     void fill(const Json& record, const std::optional<QByteArray>& photo);
     QCoro::Task<void> pickPhoto();
-    QCoro::Task<void> save();
+    // Refuses what cannot be sent as typed (a daily wage or a year that is not a number).
+    FieldErrors check() const;
     // Says the save went through and goes on: a new form, or back to the register.
     void afterSave(bool sayDone);
     // Reads whether `sent` was booked after its answer was lost.
     QCoro::Task<void> recheckSaved(Json sent);
-    void setBusy(bool busy);
     void resetAfterCreate();
     void clearLines(QList<Line>& lines);
     Line newLine(qint64 id = 0, const QStringList& texts = {});
     void grow(bool qualifications, int index);
 
-    void showLoading();
-    void showLoadError();
     void buildForm();
     QWidget* personalCard();
     QWidget* linesCard(bool qualifications);
@@ -133,20 +135,18 @@ private:
     PickDropdown::Items subjectOptions_;
     // A stored daily wage of 0 shows an empty field but goes back as 0.
     bool storedZeroWage_ = false;
-    // The record as the form would have sent it right after loading it.
-    Json loadedBody_ = Json::object();
     QByteArray photo_;
     QString photoName_;
     bool picked_ = false;
-    bool busy_ = false;
-    bool loaded_ = false;
-    std::optional<QString> loadError_;
+    // Why the photo of the last save was not stored (none: stored, or none was picked).
+    std::shared_ptr<std::optional<QString>> photoFailure_ = std::make_shared<std::optional<QString>>();
     FieldErrors errors_;
     int generation_ = 0;
 
     QVBoxLayout* root_;
+    // Holds the form once loaded; the record editor shows it in place of its sign.
+    QWidget* holder_;
     QWidget* content_ = nullptr;
-    QLabel* loadErrorLabel_ = nullptr;
     QMap<QString, AppTextField*> fields_;
     QList<QPair<QString, QLabel*>> errorLabels_;
     QVBoxLayout* qualRows_ = nullptr;
@@ -155,7 +155,7 @@ private:
     QWidget* dailyWageBox_ = nullptr;
     PictureView* photoView_ = nullptr;
     SpinnerButton* save_ = nullptr;
-    UnsavedEdits* edits_ = nullptr;
+    RecordEditor* editor_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -3,6 +3,7 @@
 #include "core/endpoints/academics_api.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -10,6 +11,9 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/save.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
@@ -96,57 +100,78 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text, this);
     update_ = actionButton(QStringLiteral("Update"), QString(), ButtonKind::Filled, this);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(update_, &QPushButton::clicked, this, [this] { runDetached(save()); });
     column->addWidget(actionRow({cancel_, update_}));
+
+    const QPointer<EditHomeworkDialog> self(this);
+    const qint64 id = asInt(member(homework_, "id"));
+    const qint64 classSectionId = asInt(member(homework_, "classSectionId"));
+    const qint64 subjectId = asInt(member(homework_, "subjectId"));
+    const AdminApi client = api_;
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->values() : Json::object(); };
+    options.typed = [self] { return self ? Json(self->description_->text().toStdString()) : Json(); };
+    // Someone may have changed the homework since the list was read: what this user left alone
+    // goes back as the server holds it now.
+    options.reread = [client, classSectionId, subjectId, id, self]() -> QCoro::Task<Json> {
+        const Json unlisted = self ? self->values() : Json::object();
+        co_return co_await currentHomework(client, classSectionId, subjectId, id, unlisted);
+    };
+    options.check = [self] {
+        FieldErrors refused;
+        if (self && self->description_->text().trimmed().isEmpty())
+            refused.append({QStringLiteral("description"), Validators::kRequired});
+        return refused;
+    };
+    // Every refusal shows under the task text while the dialog is there.
+    options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+        if (!self)
+            return;
+        const QString under = fieldErrorFor(errors, QStringLiteral("description"));
+        self->description_->setErrorText(under.isEmpty() ? message : under);
+    };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (self)
+            showErrorOf(self->description_, errors, QStringLiteral("description"));
+    };
+    options.send = [client, id, classSectionId, subjectId](Json values) -> QCoro::Task<QString> {
+        const Json body = homeworkBody(classSectionId, subjectId, values);
+        AdminApi copy = client;
+        co_await copy.academics().editHomework(id, body);
+        co_return QString();
+    };
+    options.savedMessage = QString();
+    options.reloadAfterSave = false;
+    options.texts = homeworkConflictTexts();
+    // After an answer that was lost the homework is read again: when the school holds what was
+    // sent the dialog ends as saved; otherwise what was typed stays for the user to save.
+    options.recheck = [client, classSectionId, subjectId, id, self](Json sent) -> QCoro::Task<void> {
+        const Json held = co_await currentHomework(client, classSectionId, subjectId, id, Json());
+        if (!self)
+            co_return;
+        if (held == sent)
+            self->accept();
+        else
+            showSnack(self, QStringLiteral("The homework was not changed."), true);
+    };
+    // The outcome of a save whose dialog has closed shows on the page behind it.
+    options.saysOn = parent;
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+    editor_->setSaveButton(update_);
+    connect(editor_, &RecordEditor::saved, this, &QDialog::accept);
+}
+
+Json EditHomeworkDialog::values() const
+{
+    return homeworkValues(date_, due_, description_->text());
 }
 
 void EditHomeworkDialog::reject()
 {
     // A save under way reports its outcome first.
-    if (!saving_)
+    if (!editor_->isBusy())
         QDialog::reject();
-}
-
-void EditHomeworkDialog::setSaving(bool saving)
-{
-    saving_ = saving;
-    update_->setEnabled(!saving);
-}
-
-QCoro::Task<void> EditHomeworkDialog::save()
-{
-    if (saving_)
-        co_return;
-    const QString description = description_->text().trimmed();
-    if (description.isEmpty()) {
-        description_->setErrorText(Validators::kRequired);
-        co_return;
-    }
-    Alive<EditHomeworkDialog> self(this);
-    setSaving(true);
-    description_->setErrorText(std::nullopt);
-    const qint64 id = asInt(member(homework_, "id"));
-    Json body = Json::object();
-    body["classSectionId"] = asInt(member(homework_, "classSectionId"));
-    body["subjectId"] = asInt(member(homework_, "subjectId"));
-    body["date"] = ymd(date_).toStdString();
-    body["dueDate"] = ymd(due_).toStdString();
-    body["description"] = description.toStdString();
-    AdminApi api = api_;
-    std::optional<QString> failure;
-    try {
-        co_await api.academics().editHomework(id, body);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self)
-        co_return;
-    setSaving(false);
-    if (failure) {
-        description_->setErrorText(failure);
-        co_return;
-    }
-    accept();
 }
 
 HomeworkEvaluateScreen::HomeworkEvaluateScreen(QWidget* parent) : QWidget(parent), date_(QDate::currentDate())

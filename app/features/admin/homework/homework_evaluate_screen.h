@@ -24,9 +24,11 @@ namespace zorvane {
 class AppTextField;
 class DateBox;
 class GridTable;
+class RecordEditor;
 class SearchButton;
 
-// Corrects one homework of the evaluation list; accepted once it has saved.
+// Corrects one homework of the evaluation list through the record editor (read again and
+// merged before the save); accepted once it has saved.
 class EditHomeworkDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,14 +44,14 @@ public Q_SLOTS:
     void reject() override;
 
 private:
-    QCoro::Task<void> save();
-    void setSaving(bool saving);
+    // The dates and the trimmed task text, as a save sends them.
+    Json values() const;
 
     AdminApi api_;
     Json homework_;
     QDate date_;
     QDate due_;
-    bool saving_ = false;
+    RecordEditor* editor_ = nullptr;
 
     DateBox* dateBox_;
     DateBox* dueBox_;

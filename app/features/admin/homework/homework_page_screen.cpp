@@ -4,6 +4,7 @@
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "features/admin/fees/fee_setup_parts.h"
+#include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -12,6 +13,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -90,29 +92,6 @@ QLabel* homeworkDescriptionLabel(const QString& text)
     return label;
 }
 
-// The form's values of a homework as a row of the list gives it.
-Json homeworkValues(const Json& row)
-{
-    Json values = Json::object();
-    values["date"] = ymd(homeworkDay(row, "date").value_or(QDate::currentDate())).toStdString();
-    values["dueDate"] = ymd(homeworkDay(row, "dueDate").value_or(QDate::currentDate())).toStdString();
-    values["description"] = asText(member(row, "description")).toStdString();
-    return values;
-}
-
-ConflictTexts homeworkConflictTexts()
-{
-    ConflictTexts texts;
-    texts.label = [](const std::string& key) {
-        if (key == "date")
-            return QStringLiteral("Homework Date");
-        if (key == "dueDate")
-            return QStringLiteral("Submission Date");
-        return QStringLiteral("Description");
-    };
-    return texts;
-}
-
 QLabel* homeworkDangerText(const QString& name)
 {
     auto* label = new QLabel;
@@ -180,7 +159,7 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
     cancel_ = actionButton(QStringLiteral("Cancel"), QString(), ButtonKind::Text);
     connect(cancel_, &QPushButton::clicked, this, [this] { reset(); });
     save_ = filledSaveButton(QStringLiteral("Create"));
-    connect(save_, &QPushButton::clicked, this, [this] { runDetached(save()); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
     formCard_ = new SectionCard(QStringLiteral("Create Homework"), form, actionRow({cancel_, save_}));
     page_->addChild(formCard_);
 
@@ -190,6 +169,7 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
                            kHomeworkNoList);
     // A list on its way shows the loading sign in its place, never an empty list.
     listSign_ = new LoadSign([this] { runDetached(loadList()); });
+    listSign_->setObjectName(QStringLiteral("listSign"));
     listSign_->hide();
     auto* listBody = new QWidget;
     auto* listColumn = new QVBoxLayout(listBody);
@@ -198,15 +178,112 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
     listColumn->addWidget(table_);
     page_->addChild(new SectionCard(QStringLiteral("Homework List"), listBody));
     showForm();
-    // What was typed or picked and not saved asks before the page is left.
-    edits_ = UnsavedEdits::comparing(this, [this] {
-        return Json{{"id", editingId_.value_or(0)},
-                    {"date", ymd(date_).toStdString()},
-                    {"dueDate", ymd(due_).toStdString()},
-                    {"description", description_->text().toStdString()},
-                    {"attachment", attachment_ ? attachment_->name.toStdString() : std::string()}};
+    startEditor();
+}
+
+Json HomeworkPageScreen::values() const
+{
+    return homeworkValues(date_, due_, description_->text());
+}
+
+void HomeworkPageScreen::startEditor()
+{
+    const QPointer<HomeworkPageScreen> self(this);
+    RecordEditorOptions options;
+    options.body = [self] { return self ? self->values() : Json::object(); };
+    // What was typed or picked and not saved asks before the page is left, blanks and all.
+    options.typed = [self] {
+        if (!self)
+            return Json::object();
+        return Json{{"id", self->editingId_.value_or(0)},
+                    {"description", self->description_->text().toStdString()},
+                    {"attachment", self->attachment_ ? self->attachment_->name.toStdString() : std::string()}};
+    };
+    // Someone may have changed the homework since it was opened here: what this user left alone
+    // goes back as the server holds it now. A new one (or one no longer listed) has nothing
+    // to merge with.
+    options.reread = [self]() -> QCoro::Task<Json> {
+        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        if (!work->editing)
+            co_return work->values;
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_return co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId, *work->editing,
+                                           work->values);
+    };
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (!self)
+            return;
+        self->fieldErrors_ = errors;
+        self->failure_.reset();
+        self->showErrors();
+    };
+    options.send = [self](Json values) -> QCoro::Task<QString> {
+        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
+        qint64 id = 0;
+        if (work->editing) {
+            id = *work->editing;
+            co_await usableApi(api).academics().editHomework(id, body);
+        } else {
+            const Json answer = co_await usableApi(api).academics().addHomework(body);
+            id = asInt(member(answer, "id"));
+            work->created = id;
+        }
+        if (work->attachment) {
+            QByteArray bytes = work->attachment->bytes;
+            QString name = work->attachment->name;
+            co_await usableApi(api).academics().attachHomework(id, std::move(bytes), std::move(name));
+        }
+        co_return QString();
+    };
+    options.savedMessage = QStringLiteral("success");
+    options.reloadAfterSave = false;
+    options.texts = homeworkConflictTexts();
+    // Every refusal shows on the form while it is there; after the page has gone, on the window.
+    options.onRefusal = [self](const QString& message, const FieldErrors& errors) {
+        if (!self)
+            return;
+        const std::shared_ptr<SaveWork> work = self->work_;
+        // A homework created before the upload failed is edited from now on, so that
+        // pressing the button again attaches the document to it instead of a second one.
+        if (work->created) {
+            self->editingId_ = *work->created;
+            self->editor_->startAgain();
+        }
+        if (!errors.isEmpty()) {
+            const PlacedFieldErrors placed =
+                placeFieldErrors(errors, {QStringLiteral("description"), QStringLiteral("dueDate")}, message);
+            self->fieldErrors_ = placed.placed;
+            if (!placed.unplaced.isEmpty())
+                self->failure_ = placed.unplaced;
+        } else {
+            self->failure_ = message;
+        }
+        self->showForm();
+    };
+    // Held on a lost answer until the list has been read again.
+    const std::function<QCoro::Task<void>()> readList = recheckThrough(
+        this,
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadList();
+        },
+        [self]() -> std::optional<QString> {
+            if (!self || !self->listKey_)
+                return kNothingReadAgain;
+            return self->listFailure_;
+        });
+    options.recheck = [readList](Json) { return readList(); };
+    // Nothing to load: the form starts empty, and the sign never shows.
+    auto* sign = new LoadSign({}, this);
+    sign->hide();
+    editor_ = new RecordEditor(this, nullptr, sign, std::move(options));
+    editor_->setSaveButton(save_, false);
+    connect(editor_, &RecordEditor::saved, this, [this] {
+        reset();
+        runDetached(loadList());
     });
-    edits_->settle();
 }
 
 void HomeworkPageScreen::showEvent(QShowEvent* event)
@@ -252,12 +329,6 @@ void HomeworkPageScreen::showErrors()
     showErrorOf(description_, fieldErrors_, QStringLiteral("description"));
     failureLabel_->setText(failure_.value_or(QString()));
     failureLabel_->setVisible(failure_.has_value());
-}
-
-void HomeworkPageScreen::setSaving(bool saving)
-{
-    saving_ = saving;
-    save_->setEnabled(!saving);
 }
 
 void HomeworkPageScreen::showList()
@@ -343,10 +414,9 @@ void HomeworkPageScreen::startEdit(const Json& row)
     date_ = homeworkDay(row, "date").value_or(QDate::currentDate());
     due_ = homeworkDay(row, "dueDate").value_or(QDate::currentDate());
     description_->setText(asText(member(row, "description")));
-    loaded_ = homeworkValues(row);
     attachment_.reset();
     showForm();
-    edits_->settle();
+    editor_->startAgain();
 }
 
 void HomeworkPageScreen::reset()
@@ -357,9 +427,8 @@ void HomeworkPageScreen::reset()
     fieldErrors_.clear();
     date_ = QDate::currentDate();
     due_ = QDate::currentDate();
-    loaded_ = Json();
     showForm();
-    edits_->settle();
+    editor_->startAgain();
 }
 
 QCoro::Task<void> HomeworkPageScreen::pick()
@@ -385,125 +454,34 @@ QCoro::Task<void> HomeworkPageScreen::pick()
     showForm();
 }
 
-QCoro::Task<void> HomeworkPageScreen::save()
+void HomeworkPageScreen::save()
 {
-    if (saving_)
-        co_return;
+    if (editor_->isBusy())
+        return;
     const Criteria chosen = criteria_;
     if (!chosen.classSectionId || !chosen.subjectId) {
         showSnack(this, QStringLiteral("Choose the campus, class, section and subject."), true);
-        co_return;
+        return;
     }
-    const QString description = description_->text().trimmed();
     FieldErrors refused;
-    if (description.isEmpty())
+    if (description_->text().trimmed().isEmpty())
         refused.append({QStringLiteral("description"), Validators::kRequired});
     if (due_ < date_)
         refused.append({QStringLiteral("dueDate"), QStringLiteral("The due date cannot be before the homework date.")});
     if (!refused.isEmpty()) {
         fieldErrors_ = refused;
         showErrors();
-        co_return;
+        return;
     }
-    Alive<HomeworkPageScreen> self(this);
-    fieldErrors_.clear();
-    failure_.reset();
-    showErrors();
-    Json mine = Json::object();
-    mine["date"] = ymd(date_).toStdString();
-    mine["dueDate"] = ymd(due_).toStdString();
-    mine["description"] = description.toStdString();
-    const qint64 classSectionId = *chosen.classSectionId;
-    const qint64 subjectId = *chosen.subjectId;
-    const std::optional<qint64> editing = editingId_;
-    const Json base = loaded_;
-    const std::optional<PickedFile> attachment = attachment_;
-    const std::optional<AdminApi> api = api_;
-    const auto created = std::make_shared<std::optional<qint64>>();
-    const QPointer<HomeworkPageScreen> guard(this);
-    ServerAction action = [api, classSectionId, subjectId, editing, base, mine, attachment, created,
-                           guard]() -> QCoro::Task<void> {
-        std::optional<AdminApi> local = api;
-        Json values = mine;
-        qint64 id = 0;
-        if (editing) {
-            id = *editing;
-            // Someone may have changed the homework since it was opened here: what this user
-            // left alone goes back as the server holds it now.
-            const Json reply = co_await usableApi(local).academics().homeworkList(classSectionId, subjectId);
-            for (const Json& row : rowsOf(reply)) {
-                if (asInt(member(row, "id")) != id)
-                    continue;
-                if (!guard)
-                    throw SaveCancelled();
-                const Json theirs = homeworkValues(row);
-                values = co_await mergedForSave(guard.data(), base, mine, theirs, homeworkConflictTexts());
-                break;
-            }
-        }
-        Json body = Json::object();
-        body["classSectionId"] = classSectionId;
-        body["subjectId"] = subjectId;
-        body["date"] = member(values, "date");
-        body["dueDate"] = member(values, "dueDate");
-        body["description"] = member(values, "description");
-        if (editing) {
-            co_await usableApi(local).academics().editHomework(id, body);
-        } else {
-            const Json answer = co_await usableApi(local).academics().addHomework(body);
-            id = asInt(member(answer, "id"));
-            *created = id;
-        }
-        if (attachment) {
-            QByteArray bytes = attachment->bytes;
-            QString name = attachment->name;
-            co_await usableApi(local).academics().attachHomework(id, std::move(bytes), std::move(name));
-        }
-    };
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard)
-            guard->setSaving(on);
-    };
-    GuardOptions options;
-    options.done = QStringLiteral("success");
-    // Held on a lost answer until the list has been read again.
-    options.recheck = recheckThrough(
-        this,
-        [guard]() -> QCoro::Task<void> {
-            if (guard)
-                co_await guard->loadList();
-        },
-        [guard]() -> std::optional<QString> {
-            if (!guard || !guard->listKey_)
-                return kNothingReadAgain;
-            return guard->listFailure_;
-        });
-    // Every refusal shows on the form while it is there; after the page has gone, on the window.
-    options.onRefusal = [guard, created, mine](const QString& message, const FieldErrors& errors) {
-        if (!guard)
-            return;
-        // A homework created before the upload failed is edited from now on, so that
-        // pressing the button again attaches the document to it instead of a second one.
-        if (*created) {
-            guard->editingId_ = *created;
-            guard->loaded_ = mine;
-        }
-        if (!errors.isEmpty()) {
-            const PlacedFieldErrors placed =
-                placeFieldErrors(errors, {QStringLiteral("description"), QStringLiteral("dueDate")}, message);
-            guard->fieldErrors_ = placed.placed;
-            if (!placed.unplaced.isEmpty())
-                guard->failure_ = placed.unplaced;
-        } else {
-            guard->failure_ = message;
-        }
-        guard->showForm();
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved || !self)
-        co_return;
-    reset();
-    co_await loadList();
+    // Taken now: the save goes where the form was shown, whatever is chosen meanwhile.
+    auto work = std::make_shared<SaveWork>();
+    work->classSectionId = *chosen.classSectionId;
+    work->subjectId = *chosen.subjectId;
+    work->editing = editingId_;
+    work->values = values();
+    work->attachment = attachment_;
+    work_ = work;
+    editor_->press();
 }
 
 QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)

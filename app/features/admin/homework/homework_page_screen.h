@@ -1,7 +1,9 @@
 #pragma once
 // The homework page at "/homework": a form to set homework for a class-section and subject
 // (dates, task text and an optional document) over the list of that class-section's
-// homework in that subject, from which one is taken back into the form or deleted.
+// homework in that subject, from which one is taken back into the form or deleted. The form
+// saves through the record editor: an edit is read again and merged first, typed work asks
+// before it is left, and a refusal after the page has gone is told on the window.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
@@ -13,6 +15,7 @@
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -23,9 +26,8 @@ class QVBoxLayout;
 
 namespace zorvane {
 
-class UnsavedEdits;
-
 class AppTextField;
+class RecordEditor;
 class DateBox;
 class GridTable;
 class LoadSign;
@@ -46,6 +48,18 @@ public:
     const std::optional<PickedFile>& attachment() const { return attachment_; }
     QDate homeworkDate() const { return date_; }
     QDate dueDate() const { return due_; }
+    RecordEditor* editor() const { return editor_; }
+
+    // What a save took along when it was pressed: the criteria and the homework it is for,
+    // the form's values and the document; and the homework it created, once it has.
+    struct SaveWork {
+        qint64 classSectionId = 0;
+        qint64 subjectId = 0;
+        std::optional<qint64> editing;
+        Json values;
+        std::optional<PickedFile> attachment;
+        std::optional<qint64> created;
+    };
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,12 +67,14 @@ protected:
 private:
     void criteriaChanged();
     QCoro::Task<void> loadList();
-    QCoro::Task<void> save();
+    // The form's values as a save sends them (the dates and the trimmed task text).
+    Json values() const;
+    void startEditor();
+    void save();
     QCoro::Task<void> pick();
     QCoro::Task<void> deleteHomework(Json row);
     void startEdit(const Json& row);
     void reset();
-    void setSaving(bool saving);
     void showForm();
     void showErrors();
     void showList();
@@ -74,12 +90,10 @@ private:
     std::optional<ListKey> listKey_;
     std::optional<qint64> editingId_;
     FieldErrors fieldErrors_;
-    bool saving_ = false;
     std::optional<QString> failure_;
     std::optional<QString> listFailure_;  // of the last load of the list
-    // The form's values of the homework being edited as it was opened; null for a new one.
-    Json loaded_;
-    UnsavedEdits* edits_ = nullptr;
+    std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
+    RecordEditor* editor_ = nullptr;
 
     SectionPage* page_;
     QVBoxLayout* criteriaBox_;

@@ -6,6 +6,7 @@
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/router.h"
 #include "features/admin/staff/campus_drop.h"
+#include "features/admin/staff/row_helpers.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"

@@ -7,7 +7,7 @@
 #include "features/admin/router.h"
 #include "features/admin/students/student_pictures_block.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "shared/admin_ui/form_grid.h"
@@ -52,7 +52,8 @@ constexpr int kYearDigits = 4;
 constexpr int kFreeGroup = -2;
 constexpr int kMobileRows = 6;  // the mobile rows the form shows
 
-const QString kGeneric = QStringLiteral("Something went wrong. Please try again.");
+const QString kFeeTypesFailed = QStringLiteral("The fee types could not be loaded. ");
+const QString kDriversFailed = QStringLiteral("The drivers could not be loaded. ");
 
 struct LimitRow {
     const char* key;
@@ -170,7 +171,7 @@ QString studentLabelOf(const std::string& key)
 
 // The lists of a student that merge entry by entry with another user's save: a mobile number
 // is the holder's relation's ("Father", "Mother"), else the holder's; a discount its fee type's.
-EntryLists studentEntryLists(const IdTextMap& feeTypes)
+EntryLists studentEntryLists(std::shared_ptr<const IdTextMap> feeTypes)
 {
     ListEntries mobiles;
     mobiles.key = "mobiles";
@@ -181,7 +182,7 @@ EntryLists studentEntryLists(const IdTextMap& feeTypes)
     ListEntries discounts = entriesById("discounts", "feeTypeId");
     discounts.name = [feeTypes](const Json& entry) {
         const qint64 id = asInt(member(entry, "feeTypeId"));
-        return feeTypes.value(id, QStringLiteral("Fee type %1").arg(id));
+        return feeTypes->value(id, QStringLiteral("Fee type %1").arg(id));
     };
     return {mobiles, discounts};
 }
@@ -242,8 +243,6 @@ QString formDateTimeText(const QDateTime& value)
 StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     : QWidget(parent), api_(std::move(api)), s_(std::move(setup))
 {
-    // Any way out asks while edits are unsaved; while a save runs, leaving closes at once.
-    new UnsavedEdits(this, [this] { return changed_ && !saving_; });
     editing_ = s_.student.has_value();
     const Json raw = editing_ ? s_.student->raw : Json::object();
     if (editing_) {
@@ -338,7 +337,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
                            QStringLiteral("save_outlined"),
                            [self] {
                                if (self && !self->saving_)
-                                   runDetached(self->save());
+                                   self->save();
                            },
                            this);
     save_->setObjectName(QStringLiteral("save"));
@@ -351,13 +350,8 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
     bar->addWidget(save_);
     column->addLayout(bar);
 
-    connect(cancel_, &QPushButton::clicked, this, [self] {
-        if (self)
-            runDetached(self->leave());
-    });
+    connect(cancel_, &QPushButton::clicked, this, &StudentForm::leaveRequested);
     refreshAcademic();
-    if (editing_)
-        loadedBody_ = body();  // the other tabs are built when shown, or by a save
 }
 
 void StudentForm::buildTab(int index)
@@ -401,7 +395,6 @@ Json StudentForm::bodyOf(const StudentDetail& student) const
 {
     Setup setup = s_;
     setup.student = student;
-    setup.onSaved = {};
     setup.showStoredPictures = false;
     StudentForm probe(api_, std::move(setup));
     return probe.body();
@@ -434,6 +427,8 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
 {
     auto* field = new AppTextField(options.required ? label + QStringLiteral(" *") : label);
     field->setObjectName(QStringLiteral("field-") + key);
+    // The input itself goes by the record's key, as the fields of the record kit do.
+    field->lineEdit()->setObjectName(key);
     field->setInputName(keys::spokenLabel(options.required ? label + QStringLiteral(" *") : label));
     if (options.keyboard)
         field->setKeyboardKind(*options.keyboard);
@@ -456,7 +451,6 @@ AppTextField* StudentForm::text(const QString& key, const QString& label, TextOp
             return failed;
         return extra ? extra(v) : std::nullopt;
     });
-    connect(field, &AppTextField::textEdited, this, [this] { markChanged(); });
     fields_.insert(key, field);
     return field;
 }
@@ -553,7 +547,6 @@ QWidget* StudentForm::studentTab()
     });
     connect(gender_drop_, &AppDropdown::changed, this, [this](const QVariant& v) {
         gender_ = v.toString();
-        markChanged();
     });
     grid->addWidget(gender_drop_);
     dobField_ = new AppDateField(QStringLiteral("Date of birth *"), earliestPastDate(), FieldClock::today());
@@ -604,8 +597,7 @@ QWidget* StudentForm::academicTab()
             session->setValue(QVariant::fromValue<qint64>(*sessionId_));
         connect(session, &AppDropdown::changed, this, [this](const QVariant& v) {
             sessionId_ = v.toLongLong();
-            markChanged();
-        });
+            });
         grid->addWidget(session);
     }
     classSection_ = new AppDropdown(QStringLiteral("Class and section *"));
@@ -625,7 +617,6 @@ QWidget* StudentForm::academicTab()
     connect(classSection_, &AppDropdown::changed, this, [this](const QVariant& v) {
         classSectionId_ = v.toLongLong();
         driverId_.reset();
-        markChanged();
         refreshAcademic();
     });
     grid->addWidget(classSection_);
@@ -636,7 +627,6 @@ QWidget* StudentForm::academicTab()
     feeGroup_->comboBox()->setAccessibleName(QStringLiteral("Fee group"));
     connect(feeGroup_, &AppDropdown::changed, this, [this](const QVariant& v) {
         free_ = v.toLongLong() == kFreeGroup;
-        markChanged();
         refreshAcademic();
     });
     grid->addWidget(feeGroup_);
@@ -656,38 +646,17 @@ QWidget* StudentForm::academicTab()
     });
     grid->addWidget(discountBox_, FormSpan::Normal);
     if (s_.formLookupsFailed) {
-        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
-        failure->setObjectName(QStringLiteral("feeTypesError"));
-        failure->setFailure(QStringLiteral("The fee types could not be loaded. ") + s_.formLookupsFailure);
-        grid->addWidget(failure, FormSpan::Full);
+        feeTypesFailure_ = new ChoiceFailure([this] { runDetached(reloadLookups()); });
+        feeTypesFailure_->setObjectName(QStringLiteral("feeTypesError"));
+        // Said once placed: a widget given a parent is hidden until shown again.
+        grid->addWidget(feeTypesFailure_, FormSpan::Full);
+        feeTypesFailure_->setFailure(kFeeTypesFailed + s_.formLookupsFailure);
     }
 
     discountRows_ = new QWidget;
     auto* rows = new QVBoxLayout(discountRows_);
     rows->setContentsMargins(0, 0, 0, 0);
-    for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
-        const auto [discount, inAmount] = initialDiscount(feeTypeId);
-        auto* row = new QHBoxLayout;
-        auto* name = kit::plainLabel(feeName, discountRows_);
-        row->addWidget(name, 3);
-        auto* amount = new AppTextField(QStringLiteral("Discount"));
-        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
-        amount->setInputName(feeName + QStringLiteral(" discount"));
-        amount->setKeyboardKind(KeyboardKind::Number);
-        amount->setText(discount);
-        amount->setCheck(&Validators::number);
-        connect(amount, &AppTextField::textEdited, this, [this] { markChanged(); });
-        row->addWidget(amount, 2);
-        row->addSpacing(kButtonGap);
-        auto* box = new QCheckBox(QStringLiteral("In Amount"));
-        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
-        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
-        box->setChecked(inAmount);
-        row->addWidget(box, 2);
-        rows->addLayout(row);
-        discountFields_.insert(feeTypeId, amount);
-        inAmount_.insert(feeTypeId, box);
-    }
+    fillDiscountRows();
     whole(discountRows_, grid);
     discountLine_ = whole(errorLine(QStringLiteral("discounts")), grid);
 
@@ -708,14 +677,13 @@ QWidget* StudentForm::academicTab()
     driver_->comboBox()->setAccessibleName(QStringLiteral("Driver"));
     connect(driver_, &AppDropdown::changed, this, [this](const QVariant& v) {
         driverId_ = v.toLongLong();
-        markChanged();
     });
     tgrid->addWidget(driver_);
     if (s_.formLookupsFailed) {
-        auto* failure = new ChoiceFailure([this] { Q_EMIT lookupsRetryRequested(); });
-        failure->setObjectName(QStringLiteral("driversError"));
-        failure->setFailure(QStringLiteral("The drivers could not be loaded. ") + s_.formLookupsFailure);
-        whole(failure, tgrid);
+        driversFailure_ = new ChoiceFailure([this] { runDetached(reloadLookups()); });
+        driversFailure_->setObjectName(QStringLiteral("driversError"));
+        whole(driversFailure_, tgrid);
+        driversFailure_->setFailure(kDriversFailed + s_.formLookupsFailure);
     }
     whole(errorLine(QStringLiteral("transport.driverId")), tgrid);
     tgrid->addWidget(text(QStringLiteral("transport.tripNumber"), QStringLiteral("Trip")));
@@ -769,6 +737,87 @@ QWidget* StudentForm::academicTab()
     return page;
 }
 
+void StudentForm::fillDiscountRows()
+{
+    qDeleteAll(discountRows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    discountFields_.clear();
+    inAmount_.clear();
+    for (const auto& [feeTypeId, feeName] : s_.formLookups.feeTypes) {
+        const auto [discount, inAmount] = initialDiscount(feeTypeId);
+        auto* rowWidget = new QWidget(discountRows_);
+        auto* row = new QHBoxLayout(rowWidget);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* name = kit::plainLabel(feeName, rowWidget);
+        row->addWidget(name, 3);
+        auto* amount = new AppTextField(QStringLiteral("Discount"));
+        amount->setObjectName(QStringLiteral("discount-%1").arg(feeTypeId));
+        amount->setInputName(feeName + QStringLiteral(" discount"));
+        amount->setKeyboardKind(KeyboardKind::Number);
+        amount->setText(discount);
+        amount->setCheck(&Validators::number);
+        row->addWidget(amount, 2);
+        row->addSpacing(kButtonGap);
+        auto* box = new QCheckBox(QStringLiteral("In Amount"));
+        box->setObjectName(QStringLiteral("inAmount-%1").arg(feeTypeId));
+        box->setAccessibleName(feeName + QStringLiteral(" in amount"));
+        box->setChecked(inAmount);
+        row->addWidget(box, 2);
+        discountRows_->layout()->addWidget(rowWidget);
+        discountFields_.insert(feeTypeId, amount);
+        inAmount_.insert(feeTypeId, box);
+    }
+}
+
+// The fee types and drivers come in one answer: "Try again" under either reads it again and,
+// once it comes, both lists stand where they belong while what was typed stays.
+QCoro::Task<void> StudentForm::reloadLookups()
+{
+    if (!feeTypesFailure_)
+        co_return;
+    const QPointer<StudentForm> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [api, self]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        const StudentFormLookups lookups = co_await students.studentFormLookups();
+        co_return [self, lookups] {
+            if (self)
+                self->useLookups(lookups);
+        };
+    };
+    const QString prefix = kFeeTypesFailed;
+    const QPointer<ChoiceFailure> drivers = driversFailure_;
+    if (drivers)
+        drivers->setLoading();
+    const bool shown = co_await feeTypesFailure_->load(read, prefix);
+    if (!self || !drivers)
+        co_return;
+    if (shown)
+        drivers->clear();
+    else
+        drivers->setFailure(kDriversFailed + feeTypesFailure_->reason());
+}
+
+void StudentForm::useLookups(const StudentFormLookups& lookups)
+{
+    s_.formLookups = lookups;
+    s_.formLookupsFailed = false;
+    s_.formLookupsFailure.clear();
+    fillDiscountRows();
+    refreshAcademic();
+    Q_EMIT lookupsLoaded();
+}
+
+Json StudentForm::untouched(const Json& loaded) const
+{
+    if (!editing_)
+        return loaded;
+    // Only the discounts follow the fee types.
+    Json now = loaded;
+    now["discounts"] = member(bodyOf(*s_.student), "discounts");
+    return now;
+}
+
 void StudentForm::refreshAcademic()
 {
     if (!feeGroup_)
@@ -815,7 +864,6 @@ QWidget* StudentForm::parentTab()
     alive->setValue(QVariant(fatherAlive_));
     connect(alive, &AppDropdown::changed, this, [this](const QVariant& v) {
         fatherAlive_ = v.toBool();
-        markChanged();
     });
     grid->addWidget(alive);
     const QList<std::pair<const char*, const char*>> rows{
@@ -887,7 +935,6 @@ QWidget* StudentForm::contactsTab()
             auto* f = new AppTextField(label);
             f->setInputName(label + QStringLiteral(" %1").arg(i + 1));
             f->setText(value);
-            connect(f, &AppTextField::textEdited, this, [this] { markChanged(); });
             innerGrid->addWidget(f);
             cells << f;
         }
@@ -1019,10 +1066,17 @@ Json StudentForm::body() const
     return body;
 }
 
+Json StudentForm::typed() const
+{
+    Json picked = Json::array();
+    for (const auto& [kind, file] : files_)
+        picked.push_back(Json{{"kind", utf8(kind)}, {"name", utf8(file.name)}});
+    return Json{{"pictures", picked}, {"photoYear", utf8(trimmed(QStringLiteral("photoYear")))}};
+}
+
 void StudentForm::setSaving(bool saving)
 {
     saving_ = saving;
-    save_->setBusy(saving);
     cancel_->setEnabled(!saving);
 }
 
@@ -1040,10 +1094,21 @@ void StudentForm::showServerErrors()
     refreshAcademic();
 }
 
-QCoro::Task<void> StudentForm::save()
+void StudentForm::showServerErrors(const FieldErrors& errors)
+{
+    serverErrors_ = errors;
+    showServerErrors();
+    if (errors.isEmpty())
+        return;
+    tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
+    // The keyboard goes to the field refused, read with its message.
+    focusFirstFieldInError(tabs_->currentWidget());
+}
+
+void StudentForm::save()
 {
     if (saving_)
-        co_return;
+        return;
     buildAllTabs();
     serverErrors_.clear();
     showServerErrors();
@@ -1075,173 +1140,20 @@ QCoro::Task<void> StudentForm::save()
             tabs_->setCurrentIndex(collect.first());
         // The keyboard goes to the first field refused, which is read with its message.
         focusFirstFieldInError(tabs_->currentWidget());
-        co_return;
+        return;
     }
-
-    Alive<StudentForm> self(this);
-    const Json record = body();
-    // Taken now: the uploads go on after the record is saved, also when the page has been
-    // left meanwhile and the form is gone.
-    const PickedPictures files = files_;
-    const QString year = trimmed(QStringLiteral("photoYear"));
-    AdminApi api = api_;
-    const bool editing = editing_;
-    const qint64 editedId = editing ? s_.student->id : 0;
-    auto savedId = std::make_shared<qint64>(editedId);
-    // What went out: the record, or for an edit the merge of it with the server's.
-    auto sentBody = std::make_shared<Json>(record);
-    setSaving(true);
-    const QPointer<StudentForm> guard(this);
-    std::function<void(bool)> busy = [guard](bool on) {
-        if (guard && on)
-            guard->setSaving(true);
-    };
-    const Json loaded = loadedBody_;
-    const EntryLists lists = studentEntryLists(s_.formLookups.feeTypes);
-    ServerAction action = [api, record, loaded, lists, guard, editing, editedId, savedId,
-                           sentBody]() -> QCoro::Task<void> {
-        AdminApi copy = api;
-        StudentsApi students(copy);
-        if (editing) {
-            // Someone else may have saved the student since the form opened: what this user left
-            // alone goes back as the server holds it now.
-            const StudentDetail fresh = co_await students.student(editedId);
-            if (!guard)
-                throw SaveCancelled();
-            const Json theirs = guard->bodyOf(fresh);
-            const Json own = record;
-            const Json base = loaded;
-            const ConflictTexts texts{.label = studentLabelOf};
-            QWidget* context = guard.data();
-            const Json merged = co_await mergedForSave(context, base, own, theirs, texts, lists);
-            *sentBody = merged;
-            co_await students.updateStudent(editedId, merged);
-        } else {
-            *savedId = co_await students.createStudentReturningId(record);
-        }
-    };
-    GuardOptions options;
-    options.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (!guard)
-            return;
-        guard->serverErrors_ = errors;
-        guard->showServerErrors();
-        if (!errors.isEmpty())
-            guard->tabs_->setCurrentIndex(tabOfErrorKey(errors.first().first));
-    };
-    // After an answer that was lost the student is read again: when the school holds what was
-    // sent, the save was booked and the form ends as saved; otherwise what was read becomes
-    // the base of the next save and what was typed stays.
-    auto held = std::make_shared<bool>(false);
-    auto booked = std::make_shared<bool>(false);
-    options.onHeld = [guard, held, booked](bool on) {
-        *held = on;
-        if (guard && !on && !*booked)
-            guard->setSaving(false);
-    };
-    const QString regNo = QString::fromStdString(record.value("registrationNo", std::string()));
-    options.recheck = [guard, api, editing, editedId, sentBody, savedId, booked, files, year,
-                       regNo]() -> QCoro::Task<void> {
-        AdminApi copy = api;
-        StudentsApi students(copy);
-        if (editing) {
-            const StudentDetail fresh = co_await students.student(editedId);
-            if (!guard)
-                co_return;
-            const Json holds = guard->bodyOf(fresh);
-            if (holds != *sentBody) {
-                guard->loadedBody_ = holds;
-                showSnack(guard, QStringLiteral("The student record was not changed."), true);
-                co_return;
-            }
-        } else {
-            PageQuery query;
-            query.search = regNo;
-            const PagedResult<StudentRow> found = co_await students.students(query);
-            if (!guard)
-                co_return;
-            const auto filed = std::find_if(found.items.begin(), found.items.end(), [&regNo](const StudentRow& row) {
-                return row.registrationNo.trimmed().compare(regNo.trimmed(), Qt::CaseInsensitive) == 0;
-            });
-            if (filed == found.items.end()) {
-                showSnack(guard, QStringLiteral("The student was not saved."), true);
-                co_return;
-            }
-            *savedId = filed->id;
-        }
-        *booked = true;
-        runDetached(finishSave(guard, api, *savedId, files, year, editing));
-    };
-    const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved) {
-        if (self && !*held)
-            setSaving(false);
-        co_return;
-    }
-    co_await finishSave(guard, api, *savedId, files, year, editing);
-}
-
-QCoro::Task<void> StudentForm::finishSave(QPointer<StudentForm> form, AdminApi api, qint64 savedId,
-                                          PickedPictures files, QString year, bool editing)
-{
-    // The record is saved: its pictures follow it whether or not the page is still open.
-    QStringList failed;
-    if (savedId == 0) {
-        // No id came back: the pictures have nowhere to go.
-        for (const auto& entry : files)
-            failed << entry.first;
-    } else if (!files.isEmpty()) {
-        failed = co_await uploadStudentPictures(api, savedId, files, year);
-    }
-    // A page left during the save ends here, with no message and no navigation.
-    if (!form)
-        co_return;
-    StudentForm* self = form.data();
-    if (!failed.isEmpty())
-        showSnack(self,
-                  QStringLiteral("Saved, but these files were not uploaded: ") + failed.join(QStringLiteral(", ")) +
-                      QStringLiteral(". Open the student and add them again."),
-                  true);
-    else
-        showSnack(self, editing ? QStringLiteral("Student record updated successfully.")
-                                : QStringLiteral("Student information has been saved successfully."));
-    self->changed_ = false;
-    // The form stays locked until it closes: while an admitted application is being removed,
-    // a second press would create the student again.
-    if (self->s_.onSaved)
-        self->s_.onSaved();
-    else
-        Q_EMIT self->closeRequested();
-}
-
-QCoro::Task<void> StudentForm::leave()
-{
-    if (!changed_) {
-        Q_EMIT closeRequested();
-        co_return;
-    }
-    Alive<StudentForm> self(this);
-    const ConfirmRequest request = discardChangesRequest();
-    const bool discard = co_await confirmDialog(this, request);
-    if (!self || !discard)
-        co_return;
-    changed_ = false;
-    Q_EMIT closeRequested();
+    Q_EMIT saveRequested();
 }
 
 // ---- StudentFormScreen ---------------------------------------------------------------------------
 
-namespace {
-
-struct FormLoad {
+struct StudentFormScreen::Loaded {
     ClassLookups classLookups;
     std::optional<StudentDetail> student;
     StudentFormLookups formLookups;
     bool formLookupsFailed = false;
     QString formLookupsFailure;
 };
-
-}  // namespace
 
 StudentFormScreen::StudentFormScreen(std::optional<qint64> id, QList<QPair<QString, QString>> prefill,
                                      std::optional<qint64> applicationId, QWidget* parent)
@@ -1251,10 +1163,7 @@ StudentFormScreen::StudentFormScreen(std::optional<qint64> id, QList<QPair<QStri
     layout_->setContentsMargins(0, 0, 0, 0);
 }
 
-StudentForm* StudentFormScreen::form() const
-{
-    return view_ ? qobject_cast<StudentForm*>(view_->content()) : nullptr;
-}
+LoadSign* StudentFormScreen::sign() const { return editor_ ? editor_->sign() : nullptr; }
 
 void StudentFormScreen::close()
 {
@@ -1265,79 +1174,236 @@ void StudentFormScreen::close()
         Q_EMIT closed();
 }
 
-// The fee types and drivers come with the whole form: it loads again, once what was typed
-// may go.
-QCoro::Task<void> StudentFormScreen::retryLookups()
+QCoro::Task<void> StudentFormScreen::leave()
 {
     Alive<StudentFormScreen> self(this);
     const QList<QPointer<QWidget>> pages{QPointer<QWidget>(this)};
     const bool discard = co_await mayDiscardEdits(this, pages);
-    if (!discard || !self || !view_)
+    if (!discard || !self)
         co_return;
-    co_await view_->reload();
+    // What was typed is let go: the way out asks no more.
+    if (editor_)
+        editor_->edits()->settle();
+    close();
 }
+
+void StudentFormScreen::showForm(const Loaded& loaded)
+{
+    if (form_) {
+        form_->hide();
+        form_->deleteLater();
+    }
+    *feeTypes_ = loaded.formLookups.feeTypes;
+    StudentForm::Setup setup{loaded.classLookups, loaded.student, prefill_, loaded.formLookups,
+                             loaded.formLookupsFailed};
+    setup.formLookupsFailure = loaded.formLookupsFailure;
+    AdminApi* shellApi = apiOf(this);
+    auto* form = new StudentForm(*shellApi, std::move(setup), holder_);
+    holder_->layout()->addWidget(form);
+    form_ = form;
+    const QPointer<StudentFormScreen> self(this);
+    connect(form, &StudentForm::saveRequested, this, [self] {
+        if (!self || !self->form_)
+            return;
+        // Taken now: the uploads go on after the record is filed, also when the page has been
+        // left meanwhile and the form is gone.
+        auto work = std::make_shared<SaveWork>();
+        work->files = self->form_->pictures();
+        work->year = self->form_->photoYear();
+        self->work_ = work;
+        self->editor_->press();
+    });
+    connect(form, &StudentForm::leaveRequested, this, [self] {
+        if (self)
+            runDetached(self->leave());
+    });
+    // Fee types that came after the record are no edit of it.
+    connect(form, &StudentForm::lookupsLoaded, this, [self] {
+        if (!self || !self->form_)
+            return;
+        *self->feeTypes_ = self->form_->formLookups().feeTypes;
+        const QPointer<StudentForm> shown = self->form_;
+        self->editor_->rebase([shown](const Json& loaded) { return shown ? shown->untouched(loaded) : loaded; });
+    });
+    editor_->setSaveButton(form->saveButton(), false);
+    form->setSaving(editor_->isBusy());
+}
+
+void StudentFormScreen::finishSave(const SaveWork& work)
+{
+    if (!work.failed.isEmpty())
+        showSnack(this,
+                  QStringLiteral("Saved, but these files were not uploaded: ") + work.failed.join(QStringLiteral(", ")) +
+                      QStringLiteral(". Open the student and add them again."),
+                  true);
+    else
+        showSnack(this, id_ ? QStringLiteral("Student record updated successfully.")
+                            : QStringLiteral("Student information has been saved successfully."));
+    // What was saved is no longer unsaved: the way out asks nothing.
+    editor_->edits()->settle();
+    // The form stays locked until the screen closes: while an admitted application is being
+    // removed, a second press would create the student again.
+    editor_->setCanSave(false);
+    if (form_)
+        form_->setSaving(true);
+    if (!applicationId_) {
+        close();
+        return;
+    }
+    AdminApi* shellApi = apiOf(this);
+    if (!shellApi) {
+        close();
+        return;
+    }
+    runDetached([](AdminApi api, qint64 appId, QPointer<StudentFormScreen> self) -> QCoro::Task<void> {
+        StudentsApi students(api);
+        try {
+            co_await students.deleteApplication(appId);
+        } catch (const std::exception&) {
+            // The student is saved; a leftover application can be removed by hand.
+        }
+        if (self)
+            self->close();
+    }(*shellApi, *applicationId_, QPointer<StudentFormScreen>(this)));
+}
+
+namespace {
+
+// Uploads the pictures a save took along for the student filed under `savedId`; answers the
+// kinds that were not stored (all of them when no id came back).
+QCoro::Task<QStringList> uploadSavedPictures(AdminApi api, qint64 savedId, PickedPictures files, QString year)
+{
+    if (savedId == 0) {
+        QStringList failed;
+        for (const auto& entry : files)
+            failed << entry.first;
+        co_return failed;
+    }
+    if (files.isEmpty())
+        co_return QStringList();
+    co_return co_await uploadStudentPictures(api, savedId, files, year);
+}
+
+}  // namespace
 
 void StudentFormScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (view_)
+    if (editor_)
         return;
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;
     const AdminApi api = *shellApi;
     const std::optional<qint64> id = id_;
-    const QList<QPair<QString, QString>> prefill = prefill_;
-    const std::optional<qint64> applicationId = applicationId_;
     const QPointer<StudentFormScreen> self(this);
-    view_ = new AsyncView(
-        [api, id]() -> QCoro::Task<FormLoad> {
+
+    holder_ = new QWidget(this);
+    auto* holderColumn = new QVBoxLayout(holder_);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+
+    RecordEditorOptions options;
+    options.load = [api, id, self]() -> QCoro::Task<std::function<void()>> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        Loaded loaded;
+        loaded.classLookups = co_await students.classLookups();
+        if (id)
+            loaded.student = co_await students.student(*id);
+        try {
+            loaded.formLookups = co_await students.studentFormLookups();
+        } catch (const std::exception& e) {
+            loaded.formLookupsFailed = true;  // the form opens without fee types and drivers
+            loaded.formLookupsFailure = failureText(e);
+        }
+        co_return [self, loaded] {
+            if (self)
+                self->showForm(loaded);
+        };
+    };
+    options.body = [self] { return self && self->form_ ? self->form_->body() : Json::object(); };
+    options.typed = [self] { return self && self->form_ ? self->form_->typed() : Json::object(); };
+    if (id) {
+        const qint64 studentId = *id;
+        // Someone else may have saved the student since the form opened: what this user left
+        // alone goes back as the server holds it now.
+        options.reread = [api, studentId, self]() -> QCoro::Task<Json> {
             AdminApi copy = api;
             StudentsApi students(copy);
-            FormLoad load;
-            load.classLookups = co_await students.classLookups();
-            if (id)
-                load.student = co_await students.student(*id);
-            try {
-                load.formLookups = co_await students.studentFormLookups();
-            } catch (const std::exception& e) {
-                load.formLookupsFailed = true;  // the form opens without fee types and drivers
-                load.formLookupsFailure = failureText(e);
+            const StudentDetail fresh = co_await students.student(studentId);
+            if (!self || !self->form_)
+                throw SaveCancelled();
+            co_return self->form_->bodyOf(fresh);
+        };
+    }
+    options.showErrors = [self](const FieldErrors& errors) {
+        if (self && self->form_)
+            self->form_->showServerErrors(errors);
+    };
+    options.send = [api, id, self](Json body) -> QCoro::Task<QString> {
+        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        if (id) {
+            co_await students.updateStudent(*id, body);
+            work->savedId = *id;
+        } else {
+            work->savedId = co_await students.createStudentReturningId(body);
+        }
+        // The record is filed: its pictures follow it whether or not the page is still open.
+        work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
+        co_return QString();
+    };
+    // The form says how the save went once the pictures are up.
+    options.savedMessage = QString();
+    options.reloadAfterSave = false;
+    options.onBusy = [self](bool busy) {
+        if (self && self->form_)
+            self->form_->setSaving(busy);
+    };
+    options.texts = ConflictTexts{.label = studentLabelOf};
+    const std::shared_ptr<IdTextMap> feeTypes = feeTypes_;
+    options.lists = studentEntryLists(feeTypes);
+    // After an answer that was lost the student is read again: when the school holds what was
+    // sent, the save was filed and the form ends as saved; otherwise what was typed stays.
+    options.recheck = [api, id, self](Json sent) -> QCoro::Task<void> {
+        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        if (id) {
+            const StudentDetail fresh = co_await students.student(*id);
+            if (!self || !self->form_)
+                co_return;
+            if (self->form_->bodyOf(fresh) != sent) {
+                showSnack(self, QStringLiteral("The student record was not changed."), true);
+                co_return;
             }
-            co_return load;
-        },
-        [api, prefill, applicationId, self](const FormLoad& load) -> QWidget* {
-            StudentForm::Setup setup{load.classLookups, load.student, prefill, load.formLookups,
-                                     load.formLookupsFailed, {}};
-            setup.formLookupsFailure = load.formLookupsFailure;
-            if (applicationId) {
-                const qint64 appId = *applicationId;
-                setup.onSaved = [api, appId, self] {
-                    runDetached([](AdminApi api, qint64 appId, QPointer<StudentFormScreen> self) -> QCoro::Task<void> {
-                        StudentsApi students(api);
-                        try {
-                            co_await students.deleteApplication(appId);
-                        } catch (const std::exception&) {
-                            // The student is saved; a leftover application can be removed by hand.
-                        }
-                        if (self)
-                            self->close();
-                    }(api, appId, self));
-                };
+            work->savedId = *id;
+        } else {
+            const QString regNo = asText(member(sent, "registrationNo")).trimmed();
+            PageQuery query;
+            query.search = regNo;
+            const PagedResult<StudentRow> found = co_await students.students(query);
+            if (!self)
+                co_return;
+            const auto filed = std::find_if(found.items.begin(), found.items.end(), [&regNo](const StudentRow& row) {
+                return row.registrationNo.trimmed().compare(regNo, Qt::CaseInsensitive) == 0;
+            });
+            if (filed == found.items.end()) {
+                showSnack(self, QStringLiteral("The student was not saved."), true);
+                co_return;
             }
-            auto* form = new StudentForm(api, std::move(setup));
-            QObject::connect(form, &StudentForm::closeRequested, form, [self] {
-                if (self)
-                    self->close();
-            });
-            QObject::connect(form, &StudentForm::lookupsRetryRequested, form, [self] {
-                if (self)
-                    runDetached(self->retryLookups());
-            });
-            return form;
-        });
-    layout_->addWidget(view_);
-    view_->show();
+            work->savedId = filed->id;
+        }
+        work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
+        if (self)
+            self->finishSave(*work);
+    };
+    editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+    connect(editor_, &RecordEditor::saved, this, [this] { finishSave(*work_); });
+    layout_->addWidget(editor_->sign());
+    layout_->addWidget(holder_, 1);
+    runDetached(editor_->load());
 }
 
 }  // namespace zorvane

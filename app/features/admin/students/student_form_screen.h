@@ -1,8 +1,9 @@
 #pragma once
 // The student form at "/students/new" and "/students/<id>/edit": every field of a student's
-// record in four tabs, with the student's photo and the parent pictures. It saves the whole
-// record at once and uploads the newly picked pictures after it; leaving with unsaved edits
-// asks first.
+// record in four tabs, with the student's photo and the parent pictures. The record editor loads
+// it, asks before unsaved edits are left and saves the whole record at once (an edit read again
+// and merged first, mobiles and discounts entry by entry); the newly picked pictures are
+// uploaded after it.
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
@@ -20,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -30,7 +32,9 @@ class QVBoxLayout;
 
 namespace zorvane {
 
-class AsyncView;
+class ChoiceFailure;
+class LoadSign;
+class RecordEditor;
 class SpinnerButton;
 class FieldErrorText;
 class StudentPicturesBlock;
@@ -66,8 +70,6 @@ public:
         QList<QPair<QString, QString>> prefill;  // "name", "father", "phone", "address"
         StudentFormLookups formLookups;
         bool formLookupsFailed = false;  // the stored discounts then go back unchanged
-        // Run after a save instead of closing (the admitted application is removed by it).
-        std::function<void()> onSaved;
         // Off for a copy that only builds a save body: it fetches no stored pictures.
         bool showStoredPictures = true;
         // Why the fee types and drivers could not be loaded, said where they would stand.
@@ -84,23 +86,37 @@ public:
     AppTextField* field(const QString& key) const { return fields_.value(key); }
     // Mobile rows: holder, relation, number.
     AppTextField* mobileField(int row, int column) const;
-    bool isChanged() const { return changed_; }
     bool isSaving() const { return saving_; }
+    // While a save runs: Cancel is disabled.
+    void setSaving(bool saving);
 
     // The request body of a save, as it would go out now (tabs not built yet send what they
     // would show).
     Json body() const;
+    // What was picked beside the record (pictures, the photo year), which counts as unsaved.
+    Json typed() const;
     // The body this form would send for `student` had it opened that record, untouched.
     Json bodyOf(const StudentDetail& student) const;
-    // Cancel and the frame's back: closes at once without edits, else asks first.
-    QCoro::Task<void> leave();
-    QCoro::Task<void> save();
+    // The pictures picked so far, in first-pick order, and the photo year typed with them.
+    const QList<std::pair<QString, PickedFile>>& pictures() const { return files_; }
+    QString photoYear() const { return trimmed(QStringLiteral("photoYear")); }
+    // Checks every tab; when all is well asks for the save (saveRequested), otherwise brings
+    // forward the first tab that needs work and sends nothing.
+    void save();
+    // The server's field errors under their fields; the first one's tab comes forward.
+    void showServerErrors(const FieldErrors& errors);
+    const StudentFormLookups& formLookups() const { return s_.formLookups; }
+    // The body as loaded (`loaded`), as the form would send it untouched now that its fee
+    // types have come.
+    Json untouched(const Json& loaded) const;
 
 Q_SIGNALS:
-    // The form wants its screen closed.
-    void closeRequested();
-    // "Try again" under the fee types or drivers that could not be loaded.
-    void lookupsRetryRequested();
+    // Every check passed: the record may be sent.
+    void saveRequested();
+    // "Cancel".
+    void leaveRequested();
+    // The fee types and drivers came once tried again.
+    void lookupsLoaded();
 
 private:
     struct TextOptions {
@@ -117,15 +133,12 @@ private:
     // A mobile row (holder, relation, number) as the form opens it.
     MobileEntry initialMobile(int row) const;
     QString trimmed(const QString& key) const;
-    void markChanged() { changed_ = true; }
-    void setSaving(bool saving);
-    // What follows a save the school booked: the pictures' uploads (also once the page has been
-    // left), the message and the end of the form.
-    static QCoro::Task<void> finishSave(QPointer<StudentForm> form, AdminApi api, qint64 savedId,
-                                        QList<std::pair<QString, PickedFile>> files,
-                                        QString year, bool editing);
     void showServerErrors();
     void refreshAcademic();
+    // The discount rows, one per fee type, as the student's record holds them.
+    void fillDiscountRows();
+    QCoro::Task<void> reloadLookups();
+    void useLookups(const StudentFormLookups& lookups);
     std::optional<ClassSectionOption> chosenSection() const;
 
     // Builds a tab's fields the first time it is needed.
@@ -165,10 +178,7 @@ private:
     int defaultMobile_ = 0;
     FieldErrors serverErrors_;
     bool saving_ = false;
-    bool changed_ = false;
     bool editing_ = false;
-    // The record as the form would have sent it right after opening it.
-    Json loadedBody_ = Json::object();
     // Academic tab pieces that come and go with the choices.
     AppDropdown* feeGroup_ = nullptr;
     AppDropdown* driver_ = nullptr;
@@ -180,6 +190,9 @@ private:
     QWidget* transportBox_ = nullptr;
     QWidget* freeReasonCell_ = nullptr;
     QWidget* discountLine_ = nullptr;
+    // Say that the fee types and drivers could not be loaded, with "Try again".
+    ChoiceFailure* feeTypesFailure_ = nullptr;
+    ChoiceFailure* driversFailure_ = nullptr;
     StudentPicturesBlock* photoBlock_ = nullptr;
     StudentPicturesBlock* parentBlock_ = nullptr;
 };
@@ -193,8 +206,22 @@ public:
     std::optional<qint64> studentId() const { return id_; }
     const QList<QPair<QString, QString>>& prefill() const { return prefill_; }
     std::optional<qint64> applicationId() const { return applicationId_; }
-    AsyncView* view() const { return view_; }
-    StudentForm* form() const;
+    // Stands in the form's place until it has loaded (what failed, with "Try again").
+    LoadSign* sign() const;
+    StudentForm* form() const { return form_; }
+    RecordEditor* editor() const { return editor_; }
+
+    // Cancel: closes at once without unsaved edits, else asks first.
+    QCoro::Task<void> leave();
+
+    // What a save took along and what became of it: the pictures picked, and once the record
+    // is filed its id and the kinds whose upload failed.
+    struct SaveWork {
+        QList<std::pair<QString, PickedFile>> files;
+        QString year;
+        qint64 savedId = 0;
+        QStringList failed;
+    };
 
 Q_SIGNALS:
     // The screen closed itself outside a router (tests).
@@ -204,14 +231,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Loaded;
     void close();
-    QCoro::Task<void> retryLookups();
+    void showForm(const Loaded& loaded);
+    // Says how a filed save went and ends the form (the admitted application removed first).
+    void finishSave(const SaveWork& work);
 
     std::optional<qint64> id_;
     QList<QPair<QString, QString>> prefill_;
     std::optional<qint64> applicationId_;
     QVBoxLayout* layout_;
-    AsyncView* view_ = nullptr;
+    QWidget* holder_ = nullptr;
+    QPointer<StudentForm> form_;
+    RecordEditor* editor_ = nullptr;
+    // The fee types of the form shown, by which the question names a discount.
+    std::shared_ptr<IdTextMap> feeTypes_ = std::make_shared<IdTextMap>();
+    // The save under way (or held), taken when Save passed the form's checks.
+    std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
 };
 
 }  // namespace zorvane

@@ -7,6 +7,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
 #include "support/fake_file_dialogs.h"
 
@@ -65,7 +66,7 @@ class EmployeeFormScreenTest : public QObject {
     void open(std::optional<qint64> id)
     {
         screen = f.open(new EmployeeFormScreen(id));
-        QTRY_VERIFY(screen->isLoaded() || screen->loadError());
+        QTRY_VERIFY(screen->isLoaded() || (screen->sign() && screen->sign()->state() == LoadSign::State::Failed));
     }
     void type(const QString& objectName, const QString& text)
     {
@@ -311,8 +312,8 @@ private slots:
         QCOMPARE(screen->isLoaded(), loaded);
         QCOMPARE(f.sent("GET", "staff/3/photo").size(), hasPhoto ? 1 : 0);
         if (!loaded) {
-            QVERIFY(screen->loadErrorLabel());
-            QVERIFY(!screen->loadErrorLabel()->text().isEmpty());
+            QVERIFY(screen->sign()->isVisible());
+            QVERIFY(!screen->sign()->errorBox()->messageLabel()->text().isEmpty());
             return;
         }
         QCOMPARE(screen->photo(), QByteArray(hasPhoto && status == 200 ? "JPEGDATA" : ""));

@@ -723,6 +723,19 @@ void searchFirstCriteria(QWidget* page, const QString& button)
     QTRY_VERIFY(shownButton(page, "Save") && shownButton(page, "Save")->isEnabled());
 }
 
+// Homework for the page's first class, section and subject, once their list is shown.
+void setHomework(QWidget* page)
+{
+    QTRY_VERIFY(([page] {
+        chooseFirstCriterion(page);
+        return criteriaChosen(page);
+    }()));
+    auto* description = page->findChild<AppTextField*>("description");
+    QVERIFY(description && description->textEdit());
+    QTest::keyClicks(description->textEdit(), "Read chapter 3.");
+    press(page, "Create");
+}
+
 void saveDateSheet(QWidget* page)
 {
     searchFirstCriteria(page, "Load");
@@ -1042,6 +1055,16 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student record",
          {.location = "/students/1/edit", .method = "PUT", .endpoint = "students/1", .read = "students/1",
           .send = editRemarks, .again = pressStudentSaveAgain, .notBooked = "The student record was not changed."}},
+        {"employee record",
+         {.location = "/hr/employees/1/edit", .method = "PUT", .endpoint = "staff/1", .read = "staff/1",
+          .send = [](QWidget* page) {
+              typeInto(page, "name", " Jr");
+              press(page, "Save");
+          },
+          .again = pressHeld("Save"), .notBooked = "The employee record was not changed."}},
+        // The list of the class's homework in the subject shows whether it was set.
+        {"homework", {.location = "/homework", .endpoint = "homework", .read = "homework", .send = setHomework,
+                      .again = pressHeld("Create")}},
         {"class name",
          {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
           .again = pressNameSaveAgain}},

@@ -1,7 +1,7 @@
 // The evaluation list as staff meet it: nothing asked without a subject, the query of a
 // search, the rows as shown, the edit dialog (its body with 0 for a missing id, the trimmed
-// text, a blank text refused, a refused update keeping it open), deleting, and a failed
-// search keeping the rows.
+// text, a blank text refused, another user's change kept, a refused update keeping it open),
+// deleting, and a failed search keeping the rows.
 #include "../exams/results_fixture.h"
 
 #include "features/admin/homework/homework_evaluate_screen.h"
@@ -69,6 +69,8 @@ private slots:
         scriptCriteria(f);
         dates = FakePicker::install();
         f.server->onAdmin("GET", "homework/evaluate", FakeReply::json(200, evaluateRows()));
+        // Read again before an update: the class's homework in the subject.
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, evaluateRows()));
         f.server->onAdmin("PUT", "homework/5", FakeReply::empty(200));
         f.server->onAdmin("PUT", "homework/6", FakeReply::empty(200));
         f.server->onAdmin("DELETE", "homework/6", FakeReply::empty(200));
@@ -136,6 +138,27 @@ private slots:
         QTRY_COMPARE(f.sent("PUT", "homework/5").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "homework/5").at(0)),
                  QString(R"({"classSectionId":100,"subjectId":30,"date":"2025-03-10","dueDate":"2025-03-08","description":"Exercise 4.2"})"));
+    }
+
+    // Another user moved the submission date after the list was read: the update keeps their
+    // date beside this user's new text, and asks nothing.
+    void anUpdateKeepsAnotherUsersChange()
+    {
+        open();
+        search();
+        Json theirs = evaluateRows();
+        theirs["items"][0]["dueDate"] = "2025-03-12";
+        f.server->onAdmin("GET", "homework", FakeReply::json(200, theirs));
+        EditHomeworkDialog* dialog = openEdit(0);
+        dialog->description()->textEdit()->setFocus();
+        QTest::keyClick(dialog->description()->textEdit(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(dialog->description()->textEdit(), " and 4.3");
+        QTest::mouseClick(dialog->updateButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "homework/5").size(), 1);
+        QCOMPARE(f.sent("GET", "homework").at(0).queryValue("classSectionId"), std::optional<QString>("100"));
+        QCOMPARE(bodyText(f.sent("PUT", "homework/5").at(0)),
+                 QString(R"({"classSectionId":100,"subjectId":30,"date":"2025-03-10","dueDate":"2025-03-12","description":"Exercise 4.2 and 4.3"})"));
+        QTRY_VERIFY(!f.window->findChild<EditHomeworkDialog*>());
     }
 
     void aRefusedUpdateKeepsTheDialogOpen()

@@ -185,7 +185,7 @@ private slots:
         open();
         chooseList();
         QTRY_COMPARE(f.sent("GET", "homework").size(), 1);
-        auto* sign = screen->findChild<LoadSign*>();
+        auto* sign = screen->findChild<LoadSign*>("listSign");
         QVERIFY(sign);
         QTRY_VERIFY(sign->isVisible());
         QCOMPARE(sign->state(), LoadSign::State::Loading);

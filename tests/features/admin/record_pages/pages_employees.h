@@ -4,6 +4,7 @@
 #include "features/admin/record_pages/record_page.h"
 
 #include <QList>
+#include <QtTest>
 
 namespace zorvane::testing {
 
@@ -17,6 +18,21 @@ inline QList<RecordPage> employeesPages()
          .list = "staff",
          .paged = true,
          .prepare = copiesOfFirst("staff", "name")},
+        // A staff record in eight cards; the other user changes the address meanwhile.
+        {.name = "Edit Employee",
+         .location = "/hr/employees/1/edit",
+         .title = "Edit Employee",
+         .field = "name",
+         .saveMethod = "PUT",
+         .save = "staff/1",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json record = co_await api.getMap(QStringLiteral("staff/1"));
+             record["address"] = "House 12, Street 4";
+             co_await api.put(QStringLiteral("staff/1"), record);
+         },
+         .editField = "name",
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("address", std::string()), std::string("House 12, Street 4")); }},
         // The active rating loads with the page; a student's rate is filed under it.
         {.name = "Rating Entry",
          .location = "/hr/rating-entry",

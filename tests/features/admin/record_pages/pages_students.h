@@ -4,6 +4,7 @@
 #include "features/admin/record_pages/record_page.h"
 
 #include <QList>
+#include <QtTest>
 
 namespace zorvane::testing {
 
@@ -17,7 +18,22 @@ inline QList<RecordPage> studentsPages()
          .title = "Online admission applications",
          .list = "students/applications"},
         {.name = "Classes", .location = "/classes", .title = "Classes", .list = "classes"},
-        {.name = "Edit Student", .location = "/students/1/edit", .field = "field-remarks"},
+        // A student's record in four tabs; the other user changes the domicile meanwhile.
+        {.name = "Edit Student",
+         .location = "/students/1/edit",
+         .title = "Search Student",
+         .field = "remarks",
+         .saveMethod = "PUT",
+         .save = "students/1",
+         .saveLabel = "Save changes",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json record = co_await api.getMap(QStringLiteral("students/1"));
+             record["domicile"] = "Changed elsewhere";
+             co_await api.put(QStringLiteral("students/1"), record);
+         },
+         .editField = "remarks",
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("domicile", std::string()), std::string("Changed elsewhere")); }},
     };
 }
 

@@ -42,9 +42,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -104,18 +104,36 @@ QList<QWidget*> holdersOf(QWidget* page)
     return holders << page;
 }
 
+// The input of a text field, one line or several, of `widget` or inside it.
+QWidget* textInputOf(QWidget* widget)
+{
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
+        return widget;
+    if (auto* edit = widget->findChild<QLineEdit*>())
+        return edit;
+    return widget->findChild<QPlainTextEdit*>();
+}
+
+// The text in a field's input.
+QString textIn(QWidget* input)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(input))
+        return line->text();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(input))
+        return lines->toPlainText();
+    return {};
+}
+
 // The text field a user types into: by object name, else a record form's field by its key;
 // in an open dialog over the page first.
-QLineEdit* fieldOn(QWidget* page, const QString& name)
+QWidget* fieldOn(QWidget* page, const QString& name)
 {
     if (!page)
         return nullptr;
     for (QWidget* holder : holdersOf(page)) {
         if (auto* named = holder->findChild<QWidget*>(name)) {
-            if (auto* edit = qobject_cast<QLineEdit*>(named))
-                return edit;
-            if (auto* edit = named->findChild<QLineEdit*>())
-                return edit;
+            if (QWidget* input = textInputOf(named))
+                return input;
         }
         for (RecordFields* fields : holder->findChildren<RecordFields*>())
             if (AppTextField* text = fields->textField(name); text && text->isVisible())
@@ -145,17 +163,9 @@ void fillIn(QWidget* page, const QStringList& steps)
             Q_EMIT box->activated(index);
             continue;
         }
-        QLineEdit* edit = fieldOn(page, key);
-        // A field of more lines, by its name.
-        auto* named = page->window()->findChild<QWidget*>(key);
-        if (QPlainTextEdit* lines = !edit && named ? named->findChild<QPlainTextEdit*>() : nullptr) {
-            lines->selectAll();
-            QTest::keyClick(lines, Qt::Key_Backspace);
-            QTest::keyClicks(lines, step.section('=', 1));
-            continue;
-        }
+        QWidget* edit = fieldOn(page, key);
         QVERIFY2(edit, qPrintable(step));
-        edit->selectAll();
+        QMetaObject::invokeMethod(edit, "selectAll");
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, step.section('=', 1));
     }
@@ -308,9 +318,9 @@ class RecordPagesTest : public QObject {
     }
 
     // Waits for the page's first form field and types into it.
-    QLineEdit* typeInto(QWidget* page, const QString& field)
+    QWidget* typeInto(QWidget* page, const QString& field)
     {
-        QLineEdit* edit = nullptr;
+        QWidget* edit = nullptr;
         if (!QTest::qWaitFor([&] { return (edit = fieldOn(page, field)) && edit->isVisible() && edit->isEnabled(); }))
             return nullptr;
         edit->setFocus();
@@ -358,7 +368,7 @@ private slots:
             QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
         // An edit that reads its record first opens once the read has come.
         QVERIFY(session->settle());
-        QLineEdit* edit = nullptr;
+        QWidget* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
 
@@ -369,10 +379,10 @@ private slots:
         if (page.editText.isEmpty()) {
             QTest::keyClicks(edit, " 2");
         } else {
-            edit->selectAll();
+            QMetaObject::invokeMethod(edit, "selectAll");
             QTest::keyClicks(edit, page.editText);
         }
-        const QString typed = edit->text();
+        const QString typed = textIn(edit);
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -406,9 +416,9 @@ private slots:
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         QVERIFY(!UnsavedEdits::in(screen));
-        QLineEdit* edit = typeInto(screen, page.field);
+        QWidget* edit = typeInto(screen, page.field);
         QVERIFY(edit);
-        const QString typed = edit->text();
+        const QString typed = textIn(edit);
         QVERIFY(UnsavedEdits::in(screen));
 
         takeWayOut(way);
@@ -418,7 +428,7 @@ private slots:
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt() && !router()->isAsking());
         QCOMPARE(session->screen(), screen.data());
-        QCOMPARE(edit->text(), typed);
+        QCOMPARE(textIn(edit), typed);
         QVERIFY(session->root->isVisible());
 
         takeWayOut(way);
@@ -475,7 +485,7 @@ private slots:
             QSKIP("No page has this case yet");
         QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
-        QLineEdit* field = nullptr;
+        QWidget* field = nullptr;
         QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
         QStringList unread;
         for (QWidget* widget : screen->findChildren<QWidget*>()) {

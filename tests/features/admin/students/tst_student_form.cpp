@@ -10,7 +10,8 @@
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/student_pictures_block.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/async_view.h"
+#include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/picture_view.h"
@@ -433,7 +434,8 @@ private slots:
         screen = new StudentFormScreen(7, {}, std::nullopt);
         (new QVBoxLayout(host.get()))->addWidget(screen);
         host->show();
-        QTRY_VERIFY(screen->view() && screen->view()->state() == AsyncView::State::Failed);
+        QTRY_VERIFY(screen->sign() && screen->sign()->state() == LoadSign::State::Failed);
+        QVERIFY(screen->sign()->isVisible());
         QVERIFY(!screen->form());
     }
 
@@ -746,6 +748,44 @@ private slots:
         QCOMPARE(body["sessionId"], Json(1));
     }
 
+    // The fee types come on "Try again" while the form is open: their discount rows stand with
+    // the stored discounts, what was typed stays, and their arrival counts as no edit.
+    void feeTypesTriedAgainJoinTheOpenForm_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("nothing typed") << false;
+        QTest::newRow("notes typed") << true;
+    }
+    void feeTypesTriedAgainJoinTheOpenForm()
+    {
+        QFETCH(bool, typed);
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(500, Json{{"error", "Down."}}));
+        StudentForm* form = open(7);
+        form->tabs()->setCurrentIndex(1);
+        auto* line = form->findChild<ChoiceFailure*>("feeTypesError");
+        QVERIFY(line);
+        QTRY_VERIFY(line->isVisible());
+        QCOMPARE(line->messageLabel()->text(), QString("The fee types could not be loaded. Down."));
+        if (typed)
+            QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+        const QString typedNotes = form->field("remarks")->text();
+
+        server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, formLookups()));
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(!line->isVisible());
+        QCOMPARE(screen->form(), form);
+        QVERIFY(box(form, "discountFee")->isVisible());
+        QCOMPARE(form->findChild<AppTextField*>("discount-1")->text(), QString("500"));
+        QCOMPARE(form->field("remarks")->text(), typedNotes);
+        QCOMPARE(UnsavedEdits::in(screen), typed);
+        QCOMPARE(server->requestsTo("GET", "/api/admin/students/7").size(), 1);
+
+        // Saved as it stands: the stored discounts go back as they came.
+        save(form);
+        const Json body = sentBody("PUT", kStudent7);
+        QCOMPARE(body["discounts"][0], storedStudent()["discounts"][0]);
+    }
+
     // Another user saved the student after the form opened: what this user left alone goes back
     // as they saved it; where both changed the address the user chooses.
     void aSaveKeepsAnotherUsersChanges_data()
@@ -1020,31 +1060,48 @@ private slots:
 
     // ---- Leaving ---------------------------------------------------------------------------
 
-    void leavingAsksOnlyAfterTextOrChoiceEdits()
+    // Any edit of the record asks before it is let go, a box ticked as much as a text typed;
+    // an edit taken back leaves nothing to ask about.
+    void leavingAsksAfterAnyEditOfTheRecord()
     {
         StudentForm* form = open(7);
         QSignalSpy closed(screen, &StudentFormScreen::closed);
-        box(form, "allowTransport")->setChecked(false);
+        const auto shownPrompt = [this]() -> ConfirmPrompt* {
+            for (ConfirmPrompt* prompt : host->window()->findChildren<ConfirmPrompt*>())
+                if (prompt->isVisible())
+                    return prompt;
+            return nullptr;
+        };
+        QCheckBox* transport = box(form, "allowTransport");
+        transport->setChecked(!transport->isChecked());
+        QVERIFY(UnsavedEdits::in(screen));
+        transport->setChecked(!transport->isChecked());
+        QVERIFY(!UnsavedEdits::in(screen));
         QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(closed.size(), 1);
 
-        QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-        ConfirmPrompt* prompt = nullptr;
-        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
-        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
-        QCOMPARE(prompt->messageLabel()->text(), QString("What you entered on this form has not been saved."));
-        QCOMPARE(prompt->confirmButton()->text(), QString("Discard"));
-        QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
-        QTest::qWait(0);
-        QCOMPARE(closed.size(), 1);
-        QVERIFY(form->isChanged());
+        for (const bool typed : {true, false}) {
+            if (typed)
+                QTest::keyClicks(form->field("remarks")->lineEdit(), "x");
+            else
+                box(form, "exempt")->setChecked(!box(form, "exempt")->isChecked());
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            ConfirmPrompt* prompt = nullptr;
+            QTRY_VERIFY((prompt = shownPrompt()));
+            QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+            QCOMPARE(prompt->messageLabel()->text(), QString("What you entered on this form has not been saved."));
+            QCOMPARE(prompt->confirmButton()->text(), QString("Discard"));
+            QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!shownPrompt());
+            QCOMPARE(closed.size(), typed ? 1 : 2);
+            QVERIFY(UnsavedEdits::in(screen));
 
-        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY((prompt = host->window()->findChild<ConfirmPrompt*>()));
-        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
-        QTRY_COMPARE(closed.size(), 2);
-        QVERIFY(!form->isChanged());
+            QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY((prompt = shownPrompt()));
+            QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+            QTRY_COMPARE(closed.size(), typed ? 2 : 3);
+            QVERIFY(!UnsavedEdits::in(screen));
+        }
     }
 
     void anAdmittedApplicationIsRemovedAfterTheSave()
