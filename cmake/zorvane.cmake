@@ -84,16 +84,22 @@ endfunction()
 
 # The project's own headers in the test programs' precompiled header: those that most test files
 # include. A change to one of them rebuilds every test program, as their includes did before.
+# With them the templates over the JSON value type that the test files share, instantiated once
+# in the header (tests/support/shared_instantiations.h): a batch of test files then compiles in
+# less CPU: in a clean build, the feature tests 129 s instead of 152 s and the core tests 25 s
+# instead of 30 s, for some 3 s more in making the header.
 set(ZORVANE_TEST_APP_PCH ${PROJECT_SOURCE_DIR}/app/core/http/api_client.h
   ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/form_fields.h ${PROJECT_SOURCE_DIR}/app/shared/admin_ui/page_parts.h
-  ${PROJECT_SOURCE_DIR}/tests/fake_server/fake_server.h)
+  ${PROJECT_SOURCE_DIR}/tests/fake_server/fake_server.h ${PROJECT_SOURCE_DIR}/tests/support/shared_instantiations.h)
 
 option(ZORVANE_TEST_UNITY "Compile the test programs in unity batches" ON)
-# Sixteen: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in batches
-# of eight and 1190 s file by file, and the feature tests alone 249 s in batches of eight and
-# 216 s in batches of sixteen; the clean CI run on two cores counts more than the rebuild of one
-# changed test file's batch.
-set(ZORVANE_TEST_UNITY_BATCH 16 CACHE STRING "Test files per unity batch")
+# Thirty-two: a cold build of the test programs costs 494 s CPU in batches of four, 453 s in
+# batches of eight and 1190 s file by file, and the feature tests alone 249 s in batches of eight
+# and 216 s in batches of sixteen; with the precompiled header's shared instantiations, the
+# feature tests 129 s in batches of sixteen and 85 s in batches of thirty-two, the UI kit's tests
+# 42 s and 31 s. The clean CI run on two cores counts more than the rebuild of one changed test
+# file's batch (some 20 s instead of 12 s).
+set(ZORVANE_TEST_UNITY_BATCH 32 CACHE STRING "Test files per unity batch")
 
 # The test programs' own code is compiled without optimisation in every configuration: it runs
 # once and nothing times it, and in the optimised build that the tests share with the benchmarks,
