@@ -111,8 +111,13 @@ QCoro::Task<AccountsSummary> FinanceApi::accountsSummary()
 
 QCoro::Task<PagedResult<NoticeItem>> FinanceApi::notices(PageQuery query)
 {
+    co_return PagedResult<NoticeItem>::fromJson(co_await noticePage(std::move(query)), NoticeItem::fromJson);
+}
+
+QCoro::Task<Json> FinanceApi::noticePage(PageQuery query)
+{
     AdminApi* api = api_;
-    co_return co_await api->list<NoticeItem>("notices", NoticeItem::fromJson, std::move(query));
+    co_return co_await api->getMap("notices", query.toQuery());
 }
 
 QCoro::Task<QString> FinanceApi::sendNotice(QString title, QString body, std::optional<qint64> classSectionId)

@@ -57,6 +57,9 @@ public:
 
     QCoro::Task<AccountsSummary> accountsSummary();
     QCoro::Task<PagedResult<NoticeItem>> notices(PageQuery query);
+    // The same page as the school answers it, for a record list: the notices under "items"
+    // (each read by NoticeItem::fromJson), their number under "total".
+    QCoro::Task<Json> noticePage(PageQuery query);
     // Title and body trimmed; the audience is "all" without a class-section and "class" with
     // one, which then goes out as "classSectionId". Answers the reply's "message".
     QCoro::Task<QString> sendNotice(QString title, QString body, std::optional<qint64> classSectionId);

@@ -5,8 +5,10 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/paged_data_table.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "theme/icons.h"
@@ -15,6 +17,8 @@
 #include <set>
 #include <utility>
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -54,6 +58,18 @@ QCoro::Task<void> RecordListHandle::reload()
     if (!grid)
         co_return;
     co_await grid->load();
+}
+
+QCoro::Task<void> RecordListHandle::recheck()
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid || grid->waiting())
+        throw ApiException(kNothingReadAgain);
+    co_await grid->load();
+    if (!grid)
+        throw ApiException(kNothingReadAgain);
+    if (!grid->error().isEmpty())
+        throw ApiException(grid->error());
 }
 
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
@@ -140,12 +156,35 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         [this](int page) {
             const int step = page - pager_->page();
             const int asked = paging_->query().page;
-            const int pageSize = std::max(1, options_.pageSize);
+            const int pageSize = std::max(1, paging_->query().pageSize);
             const int last = int(std::max<std::int64_t>(1, (paging_->total() + pageSize - 1) / pageSize));
             goTo(std::clamp(asked + step, 1, last));
         },
         this);
-    column->addWidget(pager_);
+    if (options_.paged && !options_.pageSizes.empty()) {
+        // "Rows per page" beside the pager: it stays while the pager hides for a page that
+        // holds everything, so that a smaller size can still be chosen.
+        footer_ = new QWidget(this);
+        auto* footerRow = new QHBoxLayout(footer_);
+        footerRow->setContentsMargins(0, 0, 0, 0);
+        footerRow->addStretch();
+        QLabel* rowsPerPage = kit::plainLabel(QStringLiteral("Rows per page"), footer_);
+        kit::setText(rowsPerPage, TextRole::BodySmall, ColorRole::Muted);
+        pageSizeBox_ = new QComboBox(footer_);
+        pageSizeBox_->setAccessibleName(QStringLiteral("Rows per page"));
+        rowsPerPage->setBuddy(pageSizeBox_);  // read as its label
+        for (const int size : pageSizeChoices(options_.pageSizes, options_.pageSize))
+            pageSizeBox_->addItem(QString::number(size), size);
+        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(options_.pageSize));
+        connect(pageSizeBox_, &QComboBox::activated, this,
+                [this](int index) { runDetached(paging_->setPageSize(pageSizeBox_->itemData(index).toInt())); });
+        footerRow->addWidget(rowsPerPage);
+        footerRow->addWidget(pageSizeBox_);
+        footerRow->addWidget(pager_);
+        column->addWidget(footer_);
+    } else {
+        column->addWidget(pager_);
+    }
     if (!options_.paged)
         pager_->hide();
 
@@ -154,7 +193,8 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
     // The rows, the pager and the error change when a load ends.
     connect(paging_, &PagedTableControllerBase::changed, this, [this] {
         const bool finished = !paging_->loading();
-        if (finished)
+        // An answer that comes while the list waits again belongs to criteria no longer chosen.
+        if (finished && !waiting_)
             error_ = paging_->error().value_or(QString());
         if (searchButton_)
             searchButton_->setBusy(!finished);
@@ -234,12 +274,17 @@ QProgressBar* RecordList::progressBar() const { return loadSign_->bar(); }
 
 bool RecordList::hasRows() const
 {
-    return paging_->rowsVersion() > startedOverAt_;
+    return !waiting_ && paging_->rowsVersion() > startedOverAt_;
 }
 
 int RecordList::page() const
 {
     return hasRows() ? paging_->shownPage() : paging_->query().page;
+}
+
+int RecordList::pageSize() const
+{
+    return hasRows() ? paging_->shownQuery().pageSize : paging_->query().pageSize;
 }
 
 const QString& RecordList::search() const
@@ -289,6 +334,25 @@ QCoro::Task<void> RecordList::startOver()
     return paging_->setPage(1);
 }
 
+void RecordList::waitAgain()
+{
+    if (waiting_)
+        return;
+    waiting_ = true;
+    tellCount_ = false;
+    error_.clear();
+    if (!ticked_.isEmpty()) {
+        ticked_.clear();
+        Q_EMIT ticksChanged();
+    }
+    table_->setEmptyText(options_.waitText.value_or(options_.emptyText));
+    table_->setRows({});
+    shownVersion_ = -1;
+    if (searchButton_)
+        searchButton_->setBusy(false);
+    showState(true);
+}
+
 void RecordList::showState(bool withRows)
 {
     if (waiting_) {
@@ -297,6 +361,8 @@ void RecordList::showState(bool withRows)
         loadSign_->parentWidget()->hide();
         table_->show();
         pager_->hide();
+        if (footer_)
+            footer_->hide();
         return;
     }
     const bool loaded = hasRows();
@@ -338,9 +404,13 @@ void RecordList::showState(bool withRows)
     // The pager counts from the page whose rows are on screen: a page that failed to load leaves
     // the rows and the pager as they were, and Next asks for the failed page again.
     if (options_.paged && loaded)
-        pager_->setState(page(), options_.pageSize, paging_->total());
+        pager_->setState(page(), pageSize(), paging_->total());
     else if (!loaded)
         pager_->hide();
+    if (footer_) {
+        footer_->setVisible(loaded && paging_->total() > 0);
+        pageSizeBox_->setCurrentIndex(pageSizeBox_->findData(pageSize()));
+    }
 }
 
 RecordList::Loader RecordList::wholeList(std::function<QCoro::Task<JsonRows>()> rows)
@@ -415,13 +485,13 @@ std::optional<qint64> recordIdIn(const Json& row)
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id)
+QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id, int pageSize)
 {
     const int pages[] = {page, page - 1, page + 1};
     for (const int at : pages) {
         if (at < 1 || !loader)
             continue;
-        const Json answer = co_await loader(search, at, RecordList::kPageSize);
+        const Json answer = co_await loader(search, at, pageSize);
         for (const Json& row : rowsOf(answer)) {
             if (recordIdIn(row) == id)
                 co_return row;

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -45,6 +46,10 @@ public:
     // Loads it again for a Search pressed on the page's own criteria: its answer says how many
     // records it found.
     QCoro::Task<void> search();
+    // Reads the list again for a held save's recheck (GuardOptions::recheck): fails with
+    // kNothingReadAgain without a list, or one that still waits for its criteria, and with
+    // what failed when the read fails, so that the save stays held until the list was read.
+    QCoro::Task<void> recheck();
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
     bool isActing(qint64 id) const { return acting_->contains(id); }
@@ -86,6 +91,9 @@ public:
         QString searchHint{};
         QString emptyText = QStringLiteral("No record found.");
         int pageSize = kPageSize;
+        // The sizes a user may choose for a page, under "Rows per page" beside the pager;
+        // none: the page size stays. A size chosen loads page 1 again at that size.
+        std::vector<int> pageSizes{};
         bool searchable = true;
         // Without pages: the loader answers every record at once (see wholeList) and no pager
         // shows.
@@ -121,9 +129,15 @@ public:
     // stands in their place until the answer comes, and a failure with "Try again" after it.
     // A search: its answer says how many records it found.
     QCoro::Task<void> startOver();
+    // The page's criteria are no longer complete: back to the wait text (Options::waitText) in
+    // place of the rows, with nothing loaded until the next startOver; an answer still on its
+    // way is not shown.
+    void waitAgain();
 
     // The page and search text of the rows on screen (of the load under way before any).
     int page() const;
+    // The page size of the rows on screen (of the load under way before any).
+    int pageSize() const;
     const QString& search() const;
     std::int64_t total() const;
     // The rows of the page on screen; none before the first answer has arrived.
@@ -150,6 +164,8 @@ public:
     LoadSign* loadSign() const { return loadSign_; }
     GridTable* table() const { return table_; }
     PagerBar* pager() const { return pager_; }
+    // "Rows per page" (Options::pageSizes); nullptr without sizes to choose.
+    QComboBox* pageSizeBox() const { return pageSizeBox_; }
 
 Q_SIGNALS:
     // The answer to a load put new rows on screen.
@@ -186,6 +202,8 @@ private:
     LoadSign* loadSign_;
     GridTable* table_;
     PagerBar* pager_;
+    QWidget* footer_ = nullptr;
+    QComboBox* pageSizeBox_ = nullptr;
 };
 
 // A whole list as one page of a list that is not paged: the rows under "items", their count
@@ -215,8 +233,9 @@ std::optional<qint64> recordIdIn(const Json& row);
 
 // The record `id` as the list's server now holds it, for a save that must not put back what the
 // list showed long ago: looked for on `page` (with the search text the loader carries), then on
-// the pages either side, as records added or removed before it move it by a place. None when
-// it is on none of them.
-QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id);
+// the pages either side, as records added or removed before it move it by a place, pages of
+// `pageSize` records. None when it is on none of them.
+QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id,
+                                         int pageSize = RecordList::kPageSize);
 
 }  // namespace zorvane

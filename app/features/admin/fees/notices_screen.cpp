@@ -11,6 +11,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/record_screen.h"
 #include "shared/admin_ui/save.h"
@@ -39,6 +40,8 @@ constexpr double kTextWidth = 520;
 constexpr double kSendToWidth = 260;
 constexpr double kClassWidth = 320;
 constexpr double kDialogFieldWidth = 480;
+// A page of notices opens at 20; the office may choose another size.
+constexpr int kPageSize = 20;
 
 const QString kRequired = QStringLiteral("Title and message are required.");
 
@@ -59,7 +62,8 @@ QString noticeDateText(const std::optional<QDateTime>& sentOn)
 }
 
 NoticesScreen::NoticesScreen(QWidget* parent)
-    : QWidget(parent), title_(new TextController({}, this)), message_(new TextController({}, this))
+    : QWidget(parent), title_(new TextController({}, this)), message_(new TextController({}, this)),
+      list_(std::make_shared<RecordListHandle>())
 {
     auto* formBody = new QWidget;
     auto* formColumn = new QVBoxLayout(formBody);
@@ -158,19 +162,14 @@ NoticesScreen::NoticesScreen(QWidget* parent)
         title_->setText(QString());
         message_->setText(QString());
         editor_->startAgain();
-        if (table_)
-            runDetached(table_->load());
+        runDetached(list_->reload());
     });
     refresh();
 }
 
 bool NoticesScreen::isBusy() const { return editor_->isBusy(); }
 
-NoticesScreen::~NoticesScreen()
-{
-    if (table_)
-        table_->dispose();
-}
+RecordList* NoticesScreen::list() const { return list_->grid(); }
 
 void NoticesScreen::showEvent(QShowEvent* event)
 {
@@ -182,33 +181,35 @@ void NoticesScreen::showEvent(QShowEvent* event)
         return;
     api_ = *shellApi;
     const AdminApi api = *api_;
-    table_ = new PagedTableController<NoticeItem>(
-        [api](PageQuery query) -> QCoro::Task<PagedResult<NoticeItem>> {
-            AdminApi own = api;
-            FinanceApi finance = own.finance();
-            co_return co_await finance.notices(std::move(query));
-        },
-        this);
-    std::vector<TableColumn<NoticeItem>> columns{
-        {QStringLiteral("Date"), [](const NoticeItem& n) { return TableCell(noticeDateText(n.sentOn)); }, std::nullopt},
-        {QStringLiteral("Title"),
-         [](const NoticeItem& n) {
-             TableCell cell(n.title);
-             cell.strong = true;
-             return cell;
-         },
-         std::nullopt},
-        {QStringLiteral("Audience"), [](const NoticeItem& n) { return TableCell(n.audience); }, std::nullopt},
-        {QStringLiteral("By"), [](const NoticeItem& n) { return TableCell(n.sentBy); }, std::nullopt},
-        {QStringLiteral("Action"),
-         [this](const NoticeItem& n) {
-             return TableCell::editDelete(this, [this, n] { runDetached(edit(n)); }, [this, n] { runDetached(remove(n)); });
-         },
-         std::nullopt},
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.pageSize = nt::kPageSize;
+    options.pageSizes = kDefaultPageSizes;
+    options.emptyText = QStringLiteral("No notices sent yet.");
+    options.headers = {QStringLiteral("Date"), QStringLiteral("Title"), QStringLiteral("Audience"), QStringLiteral("By"),
+                       QStringLiteral("Action")};
+    options.loader = [api](QString search, int page, int pageSize) -> QCoro::Task<Json> {
+        AdminApi own = api;
+        PageQuery query;
+        query.page = page;
+        query.pageSize = pageSize;
+        query.search = search;
+        FinanceApi finance = own.finance();
+        co_return co_await finance.noticePage(std::move(query));
     };
-    list_ = new PagedDataTable(table_, std::move(columns), QStringLiteral("No notices sent yet."));
-    listColumn_->addWidget(list_);
-    runDetached(table_->load());
+    const QPointer<NoticesScreen> self(this);
+    options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
+        const NoticeItem notice = NoticeItem::fromJson(row);
+        TableCell title(notice.title);
+        title.strong = true;
+        TableCell actions = TableCell::editDelete(
+            self, [self, notice] { runDetached(self->edit(notice)); }, [self, notice] { runDetached(self->remove(notice)); });
+        return {noticeDateText(notice.sentOn), title, notice.audience, notice.sentBy, actions};
+    };
+    auto* list = new RecordList(std::move(options));
+    list->setObjectName(QStringLiteral("noticeList"));
+    listColumn_->addWidget(list);
 }
 
 void NoticesScreen::setClassFlag(bool toClass)
@@ -259,26 +260,21 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
     const QString done = QStringLiteral("Notice updated.");
     // The list may have been loaded long ago: a save reads the notice's page again, so that a
     // text left alone goes back as the server holds it now.
-    const PageQuery shown = table_ ? table_->shownQuery() : PageQuery{};
-    const FreshValues reread = [api, id, shown]() -> QCoro::Task<std::optional<Json>> {
-        AdminApi own = api;
-        FinanceApi finance = own.finance();
-        const int pages[] = {shown.page, shown.page - 1, shown.page + 1};
-        for (const int at : pages) {
-            if (at < 1)
-                continue;
-            PageQuery query = shown;
-            query.page = at;
-            const PagedResult<NoticeItem> result = co_await finance.notices(std::move(query));
-            for (const NoticeItem& notice : result.items)
-                if (notice.id == id)
-                    co_return Json{{"title", notice.title.toStdString()}, {"body", notice.body.toStdString()}};
-        }
-        co_return std::nullopt;
+    const RecordList* shown = list_->grid();
+    const RecordList::Loader loader = shown ? shown->loader() : RecordList::Loader{};
+    const QString search = shown ? shown->search() : QString();
+    const int page = shown ? shown->page() : 1;
+    const int pageSize = shown ? shown->pageSize() : nt::kPageSize;
+    const FreshValues reread = [loader, search, page, id, pageSize]() -> QCoro::Task<std::optional<Json>> {
+        const std::optional<Json> row = co_await rowNear(loader, search, page, id, pageSize);
+        if (!row)
+            co_return std::nullopt;
+        co_return Json{{"title", asText(member(*row, "title")).toStdString()},
+                       {"body", asText(member(*row, "body")).toStdString()}};
     };
     const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done, reread);
     if (saved && alive)
-        runDetached(table_->load());
+        runDetached(list_->reload());
 }
 
 QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
@@ -295,11 +291,8 @@ QCoro::Task<void> NoticesScreen::remove(NoticeItem item)
         MessageMenuApi messages = own.messageMenu();
         co_await messages.deleteNotice(noticeId);
     };
-    const QPointer<NoticesScreen> self(this);
-    std::function<QCoro::Task<void>()> reload = [self]() -> QCoro::Task<void> {
-        if (self && self->table_)
-            co_await self->table_->load();
-    };
+    const std::shared_ptr<RecordListHandle> list = list_;
+    std::function<QCoro::Task<void>()> reload = [list]() -> QCoro::Task<void> { co_await list->reload(); };
     co_await confirmDelete(this, std::move(request), std::move(action), std::move(reload), QStringLiteral("Notice deleted."));
 }
 

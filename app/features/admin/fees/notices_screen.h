@@ -6,13 +6,13 @@
 #include "core/endpoints/finance_api.h"
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
-#include "shared/admin_ui/paged_table_controller.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -24,8 +24,9 @@ class AppTextField;
 class ClassSectionPicker;
 class FieldErrorText;
 class FlowLayout;
-class PagedDataTable;
 class PickDropdown;
+class RecordList;
+class RecordListHandle;
 class TextController;
 class RecordEditor;
 
@@ -37,9 +38,9 @@ class NoticesScreen : public QWidget {
     Q_OBJECT
 public:
     explicit NoticesScreen(QWidget* parent = nullptr);
-    ~NoticesScreen() override;
 
-    PagedTableController<NoticeItem>* table() const { return table_; }
+    // The list of notices sent; none before the page is first shown inside a shell.
+    RecordList* list() const;
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const;
     bool toClass() const { return classFlag_; }
@@ -70,8 +71,7 @@ private:
     QPushButton* send_;
     RecordEditor* editor_;
     QVBoxLayout* listColumn_;
-    PagedTableController<NoticeItem>* table_ = nullptr;
-    PagedDataTable* list_ = nullptr;
+    std::shared_ptr<RecordListHandle> list_;
 };
 
 }  // namespace zorvane

@@ -3,6 +3,7 @@
 #include "core/endpoints/academics_api.h"
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "core/support/async.h"
 #include "features/admin/fees/fee_setup_parts.h"
 #include "features/admin/homework/homework_record.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -10,10 +11,10 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
-#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -106,7 +107,8 @@ QLabel* homeworkDangerText(const QString& name)
 }  // namespace
 
 HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
-    : QWidget(parent), date_(QDate::currentDate()), due_(QDate::currentDate())
+    : QWidget(parent), date_(QDate::currentDate()), due_(QDate::currentDate()),
+      list_(std::make_shared<RecordListHandle>())
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -163,22 +165,59 @@ HomeworkPageScreen::HomeworkPageScreen(QWidget* parent)
     formCard_ = new SectionCard(QStringLiteral("Create Homework"), form, actionRow({cancel_, save_}));
     page_->addChild(formCard_);
 
-    table_ = new GridTable({QStringLiteral("Campus"), QStringLiteral("Class"), QStringLiteral("Subject"),
-                            QStringLiteral("HomeworkDate"), QStringLiteral("SubmissionDate"),
-                            QStringLiteral("Description"), QStringLiteral("Action")},
-                           kHomeworkNoList);
-    // A list on its way shows the loading sign in its place, never an empty list.
-    listSign_ = new LoadSign([this] { runDetached(loadList()); });
-    listSign_->setObjectName(QStringLiteral("listSign"));
-    listSign_->hide();
-    auto* listBody = new QWidget;
-    auto* listColumn = new QVBoxLayout(listBody);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->addWidget(listSign_);
-    listColumn->addWidget(table_);
-    page_->addChild(new SectionCard(QStringLiteral("Homework List"), listBody));
+    page_->addChild(new SectionCard(QStringLiteral("Homework List"), makeList()));
     showForm();
     startEditor();
+}
+
+// The list of the class-section's homework in the subject: it waits for both to be chosen.
+RecordList* HomeworkPageScreen::makeList()
+{
+    const QPointer<HomeworkPageScreen> self(this);
+    RecordList::Options options;
+    options.controller = list_;
+    options.searchable = false;
+    options.paged = false;
+    options.waitText = kHomeworkNoList;
+    options.emptyText = kHomeworkNone;
+    // Choosing a subject is not a search: the list comes without a word on what it found.
+    options.foundText = [](std::int64_t) { return QString(); };
+    options.headers = {QStringLiteral("Campus"),         QStringLiteral("Class"),       QStringLiteral("Subject"),
+                       QStringLiteral("HomeworkDate"),   QStringLiteral("SubmissionDate"),
+                       QStringLiteral("Description"),    QStringLiteral("Action")};
+    const auto key = listKey_;
+    options.loader = RecordList::wholeList([self, key]() -> QCoro::Task<JsonRows> {
+        const std::optional<ListKey> listed = *key;
+        if (!listed)
+            co_return JsonRows{};
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        co_return rowsOf(co_await usableApi(api).academics().homeworkList(listed->first, listed->second));
+    });
+    options.rowBuilder = [self](const Json& row, int) -> std::vector<TableCell> {
+        TableCell actions = TableCell::editDelete(
+            self,
+            [self, row] {
+                if (self)
+                    self->startEdit(row);
+            },
+            [self, row] {
+                if (self)
+                    runDetached(self->deleteHomework(row));
+            });
+        return {asText(member(row, "campusName")), asText(member(row, "className")), asText(member(row, "subject")),
+                homeworkDayText(row, "date"), homeworkDayText(row, "dueDate"),
+                TableCell::control([text = asText(member(row, "description"))] { return homeworkDescriptionLabel(text); }),
+                actions};
+    };
+    auto* list = new RecordList(std::move(options));
+    list->setObjectName(QStringLiteral("homeworkList"));
+    return list;
+}
+
+std::optional<JsonRows> HomeworkPageScreen::list() const
+{
+    const RecordList* shown = list_->grid();
+    return shown ? shown->rows() : std::nullopt;
 }
 
 Json HomeworkPageScreen::values() const
@@ -263,18 +302,8 @@ void HomeworkPageScreen::startEditor()
         self->showForm();
     };
     // Held on a lost answer until the list has been read again.
-    const std::function<QCoro::Task<void>()> readList = recheckThrough(
-        this,
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadList();
-        },
-        [self]() -> std::optional<QString> {
-            if (!self || !self->listKey_)
-                return kNothingReadAgain;
-            return self->listFailure_;
-        });
-    options.recheck = [readList](Json) { return readList(); };
+    const std::shared_ptr<RecordListHandle> list = list_;
+    options.recheck = [list](Json) -> QCoro::Task<void> { co_await list->recheck(); };
     // Nothing to load: the form starts empty, and the sign never shows.
     auto* sign = new LoadSign({}, this);
     sign->hide();
@@ -282,7 +311,7 @@ void HomeworkPageScreen::startEditor()
     editor_->setSaveButton(save_, false);
     connect(editor_, &RecordEditor::saved, this, [this] {
         reset();
-        runDetached(loadList());
+        runDetached(list_->reload());
     });
 }
 
@@ -304,7 +333,27 @@ void HomeworkPageScreen::showEvent(QShowEvent* event)
     criteriaBox_->addWidget(picker_);
 }
 
-void HomeworkPageScreen::criteriaChanged() { runDetached(loadList()); }
+// Another class-section or subject: the rows of the one before give way to the loading sign at
+// once; the same again reads its list again, its rows staying until the answer comes.
+void HomeworkPageScreen::criteriaChanged()
+{
+    RecordList* list = list_->grid();
+    if (!list)
+        return;
+    const Criteria chosen = criteria_;
+    if (!chosen.classSectionId || !chosen.subjectId) {
+        listKey_->reset();
+        list->waitAgain();
+        return;
+    }
+    const ListKey key{*chosen.classSectionId, *chosen.subjectId};
+    if (*listKey_ == key && !list->waiting()) {
+        runDetached(list->load());
+        return;
+    }
+    *listKey_ = key;
+    runDetached(list->startOver());
+}
 
 void HomeworkPageScreen::showForm()
 {
@@ -329,83 +378,6 @@ void HomeworkPageScreen::showErrors()
     showErrorOf(description_, fieldErrors_, QStringLiteral("description"));
     failureLabel_->setText(failure_.value_or(QString()));
     failureLabel_->setVisible(failure_.has_value());
-}
-
-void HomeworkPageScreen::showList()
-{
-    table_->setEmptyText(list_ ? kHomeworkNone : kHomeworkNoList);
-    std::vector<GridTable::Row> rows;
-    if (list_) {
-        const QPointer<HomeworkPageScreen> self(this);
-        for (const Json& row : *list_) {
-            TableCell actions = TableCell::editDelete(self,
-                [self, row] { self->startEdit(row); },
-                [self, row] { runDetached(self->deleteHomework(row)); });
-            rows.push_back({asText(member(row, "campusName")), asText(member(row, "className")),
-                            asText(member(row, "subject")), homeworkDayText(row, "date"),
-                            homeworkDayText(row, "dueDate"),
-                            TableCell::control([text = asText(member(row, "description"))] {
-                                return homeworkDescriptionLabel(text);
-                            }),
-                            actions});
-        }
-    }
-    table_->setRows(std::move(rows));
-}
-
-QCoro::Task<void> HomeworkPageScreen::loadList()
-{
-    // Whatever is still on its way belongs to an earlier choice.
-    const auto ticket = serial_.next();
-    const Criteria chosen = criteria_;
-    if (!chosen.classSectionId || !chosen.subjectId) {
-        list_.reset();
-        listKey_.reset();
-        listSign_->hide();
-        table_->show();
-        showList();
-        co_return;
-    }
-    const ListKey key{*chosen.classSectionId, *chosen.subjectId};
-    if (listKey_ != key) {
-        list_.reset();
-        listKey_.reset();
-        showList();
-    }
-    if (!list_) {
-        listSign_->setLoading();
-        listSign_->setVisible(true);
-        table_->hide();
-    }
-    Alive<HomeworkPageScreen> self(this);
-    std::optional<AdminApi> api = api_;
-    JsonRows rows;
-    std::optional<QString> failure;
-    try {
-        const Json reply = co_await usableApi(api).academics().homeworkList(key.first, key.second);
-        rows = rowsOf(reply);
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    }
-    if (!self || !serial_.isLatest(ticket))
-        co_return;
-    listFailure_ = failure;
-    if (failure) {
-        // Before the first rows, the failure stands in their place with "Try again".
-        if (!list_) {
-            listSign_->setFailed(*failure);
-            co_return;
-        }
-        failure_ = failure;
-        showErrors();
-        co_return;
-    }
-    list_ = std::move(rows);
-    listKey_ = key;
-    listSign_->setDone();
-    listSign_->hide();
-    table_->show();
-    showList();
 }
 
 void HomeworkPageScreen::startEdit(const Json& row)
@@ -504,7 +476,7 @@ QCoro::Task<void> HomeworkPageScreen::deleteHomework(Json row)
         co_return;
     if (editingId_ == id)
         reset();
-    co_await loadList();
+    co_await list_->reload();
 }
 
 }  // namespace zorvane

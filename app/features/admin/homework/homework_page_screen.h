@@ -7,7 +7,6 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/models/json.h"
-#include "core/support/async.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "shared/admin_ui/file_dialogs.h"
 
@@ -29,8 +28,8 @@ namespace zorvane {
 class AppTextField;
 class RecordEditor;
 class DateBox;
-class GridTable;
-class LoadSign;
+class RecordList;
+class RecordListHandle;
 class SectionCard;
 class SectionPage;
 
@@ -43,7 +42,9 @@ public:
     explicit HomeworkPageScreen(QWidget* parent = nullptr);
 
     CriteriaPicker* picker() const { return picker_; }
-    const std::optional<JsonRows>& list() const { return list_; }
+    // The homework listed for the class-section and subject chosen; none while it loads or
+    // before they are chosen.
+    std::optional<JsonRows> list() const;
     const std::optional<qint64>& editingId() const { return editingId_; }
     const std::optional<PickedFile>& attachment() const { return attachment_; }
     QDate homeworkDate() const { return date_; }
@@ -66,7 +67,6 @@ protected:
 
 private:
     void criteriaChanged();
-    QCoro::Task<void> loadList();
     // The form's values as a save sends them (the dates and the trimmed task text).
     Json values() const;
     void startEditor();
@@ -77,21 +77,20 @@ private:
     void reset();
     void showForm();
     void showErrors();
-    void showList();
+    RecordList* makeList();
 
     bool started_ = false;
     std::optional<AdminApi> api_;
     Criteria criteria_;
-    RequestSerial serial_;
     QDate date_;
     QDate due_;
     std::optional<PickedFile> attachment_;
-    std::optional<JsonRows> list_;
-    std::optional<ListKey> listKey_;
+    // The class-section and subject the list loads; none while they are not both chosen.
+    std::shared_ptr<std::optional<ListKey>> listKey_ = std::make_shared<std::optional<ListKey>>();
+    std::shared_ptr<RecordListHandle> list_;
     std::optional<qint64> editingId_;
     FieldErrors fieldErrors_;
     std::optional<QString> failure_;
-    std::optional<QString> listFailure_;  // of the last load of the list
     std::shared_ptr<SaveWork> work_ = std::make_shared<SaveWork>();
     RecordEditor* editor_ = nullptr;
 
@@ -108,8 +107,6 @@ private:
     QLabel* failureLabel_;
     QPushButton* cancel_;
     QPushButton* save_;
-    LoadSign* listSign_;
-    GridTable* table_;
 };
 
 }  // namespace zorvane

@@ -11,7 +11,9 @@
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -83,7 +85,7 @@ class NoticesScreenTest : public QObject {
     void open()
     {
         screen = window.show(shell.get(), new NoticesScreen);
-        QTRY_VERIFY(screen->table() && !screen->table()->loading());
+        QTRY_VERIFY(list() && list()->rows());
     }
 
     AppTextField* title() const { return screen->findChild<AppTextField*>("title"); }
@@ -92,7 +94,16 @@ class NoticesScreenTest : public QObject {
     PickDropdown* sendTo() const { return screen->findChild<PickDropdown*>("sendTo"); }
     ClassSectionPicker* classPicker() const { return screen->findChild<ClassSectionPicker*>("classPicker"); }
     FieldErrorText* classError() const { return screen->findChild<FieldErrorText*>("classError"); }
-    PagedDataTable* list() const { return screen->findChild<PagedDataTable*>(); }
+    RecordList* list() const { return screen->list(); }
+    // The notices on screen, newest first.
+    QList<NoticeItem> shown() const
+    {
+        QList<NoticeItem> notices;
+        for (const Json& row : list()->rows().value_or(JsonRows{}))
+            notices << NoticeItem::fromJson(row);
+        return notices;
+    }
+    tables::CellTableView* view() const { return list()->table()->table()->tableView(); }
     QList<RecordedRequest> sent() const { return server->requestsTo("POST", kNoticesPath); }
     QList<RecordedRequest> listLoads() const { return server->requestsTo("GET", kNoticesPath); }
 
@@ -126,9 +137,8 @@ class NoticesScreenTest : public QObject {
 
     void press(int row, int action)
     {
-        auto* view = list()->tableView();
-        QTRY_VERIFY(!view->actionRect(row, 4, action).isNull());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(row, 4, action).center());
+        QTRY_VERIFY(!view()->actionRect(row, 4, action).isNull());
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->actionRect(row, 4, action).center());
     }
 
 private slots:
@@ -247,8 +257,8 @@ private slots:
         QCOMPARE(message()->text(), QString());
         QTRY_COMPARE(listLoads().size(), 2);
         QCOMPARE(listLoads().last().queryValue("page"), std::optional<QString>("1"));
-        QTRY_COMPARE(screen->table()->rowCount(), 3);
-        QCOMPARE(screen->table()->rows().front().title, QString("Exams"));
+        QTRY_COMPARE(shown().size(), 3);
+        QCOMPARE(shown().front().title, QString("Exams"));
     }
 
     void refusedSendKeepsTheTexts()
@@ -288,17 +298,17 @@ private slots:
         QFETCH(QString, shown);
         store.notices = {notice(9, "Any", sentOn)};
         open();
-        QTRY_COMPARE(screen->table()->rowCount(), 1);
-        QCOMPARE(noticeDateText(screen->table()->rows().front().sentOn), shown);
-        QCOMPARE(list()->tableView()->model()->index(0, 0).data().toString(), shown);
+        QTRY_COMPARE(this->shown().size(), 1);
+        QCOMPARE(noticeDateText(this->shown().front().sentOn), shown);
+        QCOMPARE(view()->model()->index(0, 0).data().toString(), shown);
     }
 
     void emptyList()
     {
         store.notices.clear();
         open();
-        QTRY_COMPARE(list()->body(), PagedDataTable::Body::Empty);
-        QVERIFY(list()->emptyState()->titleLabel()->text() == QString("No notices sent yet."));
+        QTRY_VERIFY(list()->table()->isVisible() && list()->table()->showsEmptyText());
+        QCOMPARE(list()->table()->emptyLabel()->text(), QString("No notices sent yet."));
     }
 
     void narrowDarkWindowShowsCards()
@@ -306,8 +316,9 @@ private slots:
         AdminTheme::instance().setBrightness(Brightness::Dark);
         const auto light = qScopeGuard([] { AdminTheme::instance().setBrightness(Brightness::Light); });
         screen = window.show(shell.get(), new NoticesScreen, 420);
-        QTRY_COMPARE(list()->body(), PagedDataTable::Body::Cards);
-        QCOMPARE(screen->table()->rowCount(), 2);
+        QTRY_VERIFY(list() && list()->rows());
+        QTRY_VERIFY(list()->table()->table()->isPhoneLayout() && list()->table()->table()->cardView()->isVisible());
+        QCOMPARE(shown().size(), 2);
     }
 
     void editSendsTheTextsAsTyped()

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_file_dialogs.h"
@@ -168,7 +169,7 @@ private slots:
         });
         choose(screen->picker()->subjectDrop(), "English");
         QVERIFY(!screen->list().has_value());
-        QCOMPARE(table()->rowCount(), 0);
+        QVERIFY(!table()->isVisible());
         choose(screen->picker()->subjectDrop(), "Maths");
         QTRY_VERIFY(screen->list().has_value());
         f.settle(400);
@@ -185,7 +186,7 @@ private slots:
         open();
         chooseList();
         QTRY_COMPARE(f.sent("GET", "homework").size(), 1);
-        auto* sign = screen->findChild<LoadSign*>("listSign");
+        auto* sign = screen->findChild<RecordList*>()->loadSign();
         QVERIFY(sign);
         QTRY_VERIFY(sign->isVisible());
         QCOMPARE(sign->state(), LoadSign::State::Loading);
