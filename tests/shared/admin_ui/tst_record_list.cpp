@@ -1,7 +1,8 @@
 // The record list as a page that picks rows meets it: rows ticked by keys and by the header's
 // "Select all", named in the order they were ticked; new rows come unticked while a failed load
 // keeps the rows and their ticks; a list that waits for its criteria shows what to choose and
-// loads nothing until asked; a search says what it found in the page's words.
+// loads nothing until asked, and waits again when they go; a search says what it found in the
+// page's words; pages of the size the user chooses; a held save's read of the list again.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
@@ -13,7 +14,9 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/table_header.h"
+#include "support/task_result.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +27,7 @@
 #include <memory>
 
 using namespace zorvane;
+using zorvane::testing::runTask;
 
 namespace {
 
@@ -247,6 +251,135 @@ private slots:
         if (names.isEmpty())
             QCOMPARE(list->table()->emptyLabel()->text(), QString("No student in this class."));
         QTRY_COMPARE(snacks, QStringList{said});
+    }
+
+    // Criteria no longer complete: the list says what to choose again, in place of its rows, and
+    // an answer still on its way for the criteria before is not shown; chosen again, it loads.
+    void aListWaitsAgainWhenItsCriteriaGo()
+    {
+        auto school = std::make_shared<Names>();
+        QWidget window;
+        RecordList::Options options = namesList(school);
+        options.waitText = QStringLiteral("Choose the class.");
+        options.foundText = [](std::int64_t) { return QString(); };
+        RecordList* list = shownList(window, options);
+        QCoro::waitFor(list->startOver());
+        QCOMPARE(list->table()->rowCount(), 3);
+
+        list->waitAgain();
+        QVERIFY(list->waiting());
+        QVERIFY(!list->rows());
+        QVERIFY(list->table()->isVisible() && list->table()->showsEmptyText());
+        QCOMPARE(list->table()->emptyLabel()->text(), QString("Choose the class."));
+
+        // Chosen, then left again while the answer is on its way.
+        Gate gate;
+        school->gate = &gate;
+        school->names = {"Zara"};
+        runDetached(list->startOver());
+        QVERIFY(list->loadSign()->isVisible());
+        list->waitAgain();
+        QVERIFY(!list->loadSign()->isVisible());
+        Q_EMIT gate.opened();
+        QTRY_COMPARE(school->reads, 2);
+        QCoreApplication::processEvents();
+        QVERIFY(list->waiting());
+        QVERIFY(!list->rows());
+        QCOMPARE(list->table()->rowCount(), 0);
+        QCOMPARE(list->table()->emptyLabel()->text(), QString("Choose the class."));
+
+        school->gate = nullptr;
+        QCoro::waitFor(list->startOver());
+        QCOMPARE(school->reads, 3);
+        QCOMPARE(namesOf(*list->rows()), QStringList{"Zara"});
+        QCOMPARE(list->table()->rowCount(), 1);
+    }
+
+    // "Rows per page": a size chosen asks for page 1 at that size, and stays offered when all
+    // records fit on one page and the pager has gone.
+    void thePageSizeIsTheUsersChoice()
+    {
+        auto asked = std::make_shared<QList<QPair<int, int>>>();
+        RecordList::Options options;
+        options.searchable = false;
+        options.headers = {"Name"};
+        options.pageSize = 20;
+        options.pageSizes = {10, 20, 50};
+        options.rowBuilder = [](const Json& row, int) { return std::vector<TableCell>{asText(member(row, "name"))}; };
+        options.loader = [asked](QString, int page, int pageSize) -> QCoro::Task<Json> {
+            asked->append({page, pageSize});
+            Json items = Json::array();
+            for (int i = (page - 1) * pageSize; i < std::min(45, page * pageSize); ++i)
+                items.push_back(Json{{"name", "Name " + std::to_string(i + 1)}});
+            co_return Json{{"items", items}, {"total", 45}};
+        };
+        QWidget window;
+        RecordList* list = shownList(window, options);
+        QTRY_COMPARE(list->table()->rowCount(), 20);
+        QCOMPARE(*asked, (QList<QPair<int, int>>{{1, 20}}));
+        QCOMPARE(list->pager()->textLabel()->text(), QString("1 - 20 of 45"));
+        QComboBox* sizes = list->pageSizeBox();
+        QVERIFY(sizes && sizes->isVisible());
+        QCOMPARE(sizes->accessibleName(), QString("Rows per page"));
+        QCOMPARE(sizes->currentText(), QString("20"));
+
+        QTest::mouseClick(list->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(list->pager()->textLabel()->text(), QString("21 - 40 of 45"));
+
+        sizes->setCurrentIndex(sizes->findText("50"));
+        Q_EMIT sizes->activated(sizes->currentIndex());
+        QTRY_COMPARE(list->table()->rowCount(), 45);
+        QCOMPARE(asked->last(), (QPair<int, int>{1, 50}));
+        QCOMPARE(list->pageSize(), 50);
+        QVERIFY(!list->pager()->isVisible());
+        QVERIFY(sizes->isVisible());
+
+        sizes->setCurrentIndex(sizes->findText("10"));
+        Q_EMIT sizes->activated(sizes->currentIndex());
+        QTRY_COMPARE(list->table()->rowCount(), 10);
+        QCOMPARE(list->pager()->textLabel()->text(), QString("1 - 10 of 45"));
+        QTest::mouseClick(list->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(asked->last(), (QPair<int, int>{2, 10}));
+    }
+
+    // A held save is released only by a read of the list that happened: none without a list or
+    // while it waits for its criteria, and a read that failed says what failed.
+    void aRecheckReadsTheListAgain_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("read") << "shown" << false << 1 << "";
+        QTest::newRow("read fails") << "shown" << true << 1 << "The names could not be read.";
+        QTest::newRow("waiting") << "waiting" << false << 0 << kNothingReadAgain;
+        QTest::newRow("no list") << "none" << false << 0 << kNothingReadAgain;
+    }
+    void aRecheckReadsTheListAgain()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, failing);
+        QFETCH(int, reads);
+        QFETCH(QString, failure);
+        auto school = std::make_shared<Names>();
+        auto handle = std::make_shared<RecordListHandle>();
+        QWidget window;
+        RecordList::Options options = namesList(school);
+        options.controller = handle;
+        if (list == "waiting")
+            options.waitText = QStringLiteral("Choose the class.");
+        if (list != "none") {
+            RecordList* shown = shownList(window, options);
+            if (list == "shown")
+                QTRY_COMPARE(shown->table()->rowCount(), 3);
+        }
+        const int before = school->reads;
+        school->failing = failing;
+        const auto result = runTask(handle->recheck());
+        QCOMPARE(school->reads - before, reads);
+        QCOMPARE(result.ok(), failure.isEmpty());
+        if (!failure.isEmpty())
+            QVERIFY2(result.apiMessage().contains(failure), qPrintable(result.apiMessage()));
     }
 
     // Found text that answers "" keeps a list's loads quiet.

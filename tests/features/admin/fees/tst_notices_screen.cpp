@@ -19,9 +19,11 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "support/task_result.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QtTest>
 
 #include <ctime>
@@ -309,6 +311,40 @@ private slots:
         open();
         QTRY_VERIFY(list()->table()->isVisible() && list()->table()->showsEmptyText());
         QCOMPARE(list()->table()->emptyLabel()->text(), QString("No notices sent yet."));
+    }
+
+    // The list opens at 20 notices a page; Next and "Rows per page" ask the school for the page
+    // and the size shown.
+    void theListPagesAtTheSizeChosen()
+    {
+        store.notices.clear();
+        for (int id = 30; id >= 1; --id)
+            store.notices << notice(id, qPrintable(QString("Notice %1").arg(id)), nullptr);
+        open();
+        const auto lastAsked = [this] {
+            const RecordedRequest last = listLoads().last();
+            return QStringList{last.queryValue("page").value_or(""), last.queryValue("pageSize").value_or("")};
+        };
+        QCOMPARE(listLoads().size(), 1);
+        QCOMPARE(lastAsked(), (QStringList{"1", "20"}));
+        QCOMPARE(shown().size(), 20);
+        QCOMPARE(list()->pager()->textLabel()->text(), QString("1 - 20 of 30"));
+
+        QTest::mouseClick(list()->pager()->nextButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown().size(), 10);
+        QCOMPARE(lastAsked(), (QStringList{"2", "20"}));
+        QCOMPARE(shown().front().title, QString("Notice 10"));
+
+        QComboBox* sizes = list()->pageSizeBox();
+        QVERIFY(sizes && sizes->isVisible());
+        QStringList offered;
+        for (int i = 0; i < sizes->count(); ++i)
+            offered << sizes->itemText(i);
+        QCOMPARE(offered, (QStringList{"10", "20", "50", "100"}));
+        sizes->setCurrentIndex(sizes->findText("50"));
+        Q_EMIT sizes->activated(sizes->currentIndex());
+        QTRY_COMPARE(shown().size(), 30);
+        QCOMPARE(lastAsked(), (QStringList{"1", "50"}));
     }
 
     void narrowDarkWindowShowsCards()
