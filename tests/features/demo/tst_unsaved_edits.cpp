@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -169,6 +170,7 @@ const EditingPage kEditingPages[] = {
     {"exam remarks", "/results/remarks", "Remarks", searchFirstCriteria},
     {"student result", "/results/student", "Marks", lookUpFirstResult},
     {"exams held", "/exams/helds", "aPlus"},
+    {"homework", "/homework", "description"},
 };
 
 }  // namespace
@@ -230,6 +232,26 @@ class UnsavedEditsTest : public QObject {
         auto* fields = page ? page->findChild<RecordFields*>() : nullptr;
         AppTextField* text = fields ? fields->textField(name) : nullptr;
         return text ? text->lineEdit() : nullptr;
+    }
+
+    // The input a user types into: a one-line field as fieldOn finds it, else the lines of the
+    // text field of that name (a homework's description).
+    QWidget* inputOn(QWidget* page, const QString& name) const
+    {
+        if (QLineEdit* line = fieldOn(page, name))
+            return line;
+        QWidget* field = page ? page->findChild<QWidget*>(name) : nullptr;
+        if (auto* lines = qobject_cast<QPlainTextEdit*>(field))
+            return lines;
+        return field ? field->findChild<QPlainTextEdit*>() : nullptr;
+    }
+    static QString textIn(const QWidget* input)
+    {
+        if (auto* line = qobject_cast<const QLineEdit*>(input))
+            return line->text();
+        if (auto* lines = qobject_cast<const QPlainTextEdit*>(input))
+            return lines->toPlainText();
+        return {};
     }
 
     // Opens the page over the dashboard, so that there is a way back, once it has loaded.
@@ -308,16 +330,16 @@ class UnsavedEditsTest : public QObject {
     }
 
     // Opens the page of kEditingPages[entry] over the dashboard and waits for its field.
-    QLineEdit* openEditing(int entry, QPointer<QWidget>& page)
+    QWidget* openEditing(int entry, QPointer<QWidget>& page)
     {
         page = openOverDashboard(kEditingPages[entry].location);
         if (!page)
             return nullptr;
         if (kEditingPages[entry].ready)
             kEditingPages[entry].ready(page);
-        QLineEdit* edit = nullptr;
+        QWidget* edit = nullptr;
         const QString field = kEditingPages[entry].field;
-        if (!QTest::qWaitFor([&] { return (edit = fieldOn(page, field)) && edit->isVisible(); }, 10000))
+        if (!QTest::qWaitFor([&] { return (edit = inputOn(page, field)) && edit->isVisible(); }, 10000))
             return nullptr;
         return quiet() ? edit : nullptr;
     }
@@ -371,12 +393,12 @@ private slots:
         if (way == WayOut::BottomBar)
             root->resize(500, 900);
         QPointer<QWidget> page;
-        QLineEdit* edit = openEditing(entry, page);
+        QWidget* edit = openEditing(entry, page);
         QVERIFY(page && edit);
         QVERIFY(!UnsavedEdits::in(page));
         edit->setFocus();
         QTest::keyClicks(edit, " typed");
-        const QString typed = edit->text();
+        const QString typed = textIn(edit);
         QVERIFY(UnsavedEdits::in(page));
 
         // "Cancel": the page stays with everything typed.
@@ -389,7 +411,7 @@ private slots:
         QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!prompt() && !root->router()->isAsking());
         QCOMPARE(screen(), page.data());
-        QCOMPARE(edit->text(), typed);
+        QCOMPARE(textIn(edit), typed);
         QVERIFY(root->isVisible());
         QVERIFY(!mainWindow || mainWindow->isVisible());
         QVERIFY(root->session()->token().has_value());

@@ -3,6 +3,7 @@
 
 #include "features/admin/record_pages/record_page.h"
 
+#include "core/endpoints/finance_api.h"
 #include "core/models/json_values.h"
 
 #include <QList>
@@ -13,10 +14,18 @@ namespace zorvane::testing {
 inline QList<RecordPage> feesPages()
 {
     return {
+        // The notices sent, 20 a page: the office has sent more than the school's own three.
         {.name = "Notices",
          .location = "/notices",
          .title = "Notices",
          .list = "notices",
+         .paged = true,
+         .prepare = [](AdminApi api) -> QCoro::Task<void> {
+             FinanceApi finance = api.finance();
+             for (int sent = 1; sent <= 20; ++sent)
+                 co_await finance.sendNotice(QStringLiteral("Reminder %1").arg(sent), QStringLiteral("Bring the form."),
+                                             std::nullopt);
+         },
          .field = "title",
          .save = "notices",
          .saveLabel = "Send",

@@ -37,7 +37,8 @@ struct RecordPage {
     bool paged = false;
     // For a list that comes with a search (a budget's figures): what to fill in, as `fill`
     // reads ("criteria": the first choice of each of the page's criteria left empty), before
-    // the button of this name is pressed; none: the list comes with the page.
+    // the button of this name is pressed; no button: the list comes once the steps are done
+    // (a class's homework once its subject is chosen); neither: the list comes with the page.
     QStringList listSteps{};
     QString listButton{};
     // Brings the demo school to what a case needs before the page opens (more records than
@@ -57,6 +58,9 @@ struct RecordPage {
     // The text of the button that saves the form.
     QString saveLabel = QStringLiteral("Save");
     QStringList fill{};
+    // What a save needs chosen before the form takes it at all (the class and subject a
+    // homework is for), filled in as listSteps reads as soon as the page has opened.
+    QStringList formSteps{};
     // The key the school names `field` by in a refusal, where that is not `field` itself.
     QString errorKey{};
 

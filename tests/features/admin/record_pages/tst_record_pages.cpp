@@ -294,24 +294,54 @@ class RecordPagesTest : public QObject {
         QCoro::waitFor(page.prepare(other));
     }
 
-    // On a page whose list comes with a search, fills in what it asks and presses its button.
-    void bringList(const RecordPage& page)
+    // Waits as DemoSession::settle does, or until the page has asked for `list` (a list that
+    // comes once its criteria are chosen, which may never answer).
+    bool settleOrAsked(const QByteArray& list)
     {
-        if (page.listButton.isEmpty())
-            return;
-        QVERIFY(session->settle());
-        QWidget* screen = session->screen();
-        QVERIFY(screen);
-        // "criteria": the first choice of each of the page's criteria left empty, each once the
-        // choices it brings have come.
-        for (const QString& step : page.listSteps) {
+        qsizetype seen = -1;
+        int quiet = 0;
+        return QTest::qWaitFor(
+            [&] {
+                if (!list.isEmpty() && !session->server->requestsTo("GET", adminPath(list)).isEmpty())
+                    return true;
+                const qsizetype now = session->server->requestCount();
+                quiet = now == seen && session->screen() && !demoScreenBusy(session->screen()) ? quiet + 1 : 0;
+                seen = now;
+                return quiet >= 2;
+            },
+            10000);
+    }
+
+    // Fills in `steps` as fillIn reads them; "criteria": the first choice of each of the page's
+    // criteria left empty, each once the choices it brings have come, until `list` is asked for.
+    void fillSteps(QWidget* screen, const QStringList& steps, const QByteArray& list = {})
+    {
+        for (const QString& step : steps) {
             if (step != QLatin1String("criteria")) {
                 fillIn(screen, {step});
                 continue;
             }
-            for (int round = 0; round < 8 && chooseFirstCriterion(screen); ++round)
-                QVERIFY(session->settle());
+            for (int round = 0; round < 8 && chooseFirstCriterion(screen); ++round) {
+                QVERIFY(settleOrAsked(list));
+                if (!list.isEmpty() && !session->server->requestsTo("GET", adminPath(list)).isEmpty())
+                    break;
+            }
         }
+    }
+
+    // On a page whose list comes with a search, fills in what it asks and presses its button.
+    void bringList(const RecordPage& page)
+    {
+        if (page.listButton.isEmpty() && page.listSteps.isEmpty())
+            return;
+        QVERIFY(session->settle());
+        QWidget* screen = session->screen();
+        QVERIFY(screen);
+        if (page.listButton.isEmpty()) {
+            fillSteps(screen, page.listSteps, page.list);
+            return;
+        }
+        fillSteps(screen, page.listSteps);
         QPushButton* button = visibleButton(screen, page.listButton);
         QVERIFY2(button, qPrintable(page.listButton));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -453,6 +483,7 @@ private slots:
             QSKIP("No page has this case yet");
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
+        fillSteps(screen, page.formSteps);
         QVERIFY(typeInto(screen, page.field));
         fillIn(screen, page.fill);
         const QString refusal = "This record was changed by another user. Please refresh and try again.";
@@ -485,6 +516,7 @@ private slots:
             QSKIP("No page has this case yet");
         QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
+        fillSteps(screen, page.formSteps);
         QWidget* field = nullptr;
         QTRY_VERIFY((field = fieldOn(screen, page.field)) && field->isVisible() && field->isEnabled());
         QStringList unread;
@@ -530,6 +562,7 @@ private slots:
             QVERIFY(!sentUnder(page.saveMethod, page.save).isEmpty());
             screen = openOverDashboard(page.location);
             QVERIFY(screen);
+            fillSteps(screen, page.formSteps);
         } else if (focus != save) {
             QVERIFY2(focus && !focus->accessibleDescription().isEmpty() && showsText(screen, focus->accessibleDescription()),
                      qPrintable(readHere()));
