@@ -579,6 +579,22 @@ void sendNotice(QWidget* page)
     QTest::mouseClick(send, Qt::LeftButton);
 }
 
+// The newest notice's title changed in its edit dialog.
+void editFirstNotice(QWidget* page)
+{
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 4, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 0).center());
+    FormDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<FormDialog*>()) && dialog->isVisible());
+    QLineEdit* title = dialog->fields()->textField("title")->lineEdit();
+    title->setFocus();
+    QTest::keyClicks(title, " moved");
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
 // A fee group for the third class of the campus chosen.
 void linkClassFee(QWidget* page)
 {
@@ -1115,6 +1131,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"notice",
          {.location = "/notices", .endpoint = "notices", .read = "notices", .send = sendNotice,
           .again = pressHeld("Send")}},
+        // The notice is looked for again on the page shown and the pages around it.
+        {"notice edit",
+         {.location = "/notices", .method = "PUT", .endpoint = "notices/1", .read = "notices", .send = editFirstNotice,
+          .again = pressNameSaveAgain}},
         // The running notice and the month's slips are read again.
         {"fee slip generation",
          {.location = "/fees/slips", .endpoint = "fees/slips/generate", .read = "fees/slips/monthly",
