@@ -112,6 +112,16 @@ QDialog* openDialog(QWidget* within)
     return nullptr;
 }
 
+// Clicks action `action` in column `column` of the first row of the page's table, once shown.
+void pressFirstRowAction(QWidget* page, int column, int action)
+{
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = page->findChild<GridTable*>()));
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
+}
+
 void approveFirstLeave(QWidget* page)
 {
     auto* screen = qobject_cast<StudentLeavesScreen*>(page);
@@ -205,11 +215,7 @@ void timeOutFirstStaff(QWidget* page)
 // Raises the first exam held's A+ threshold in its edit dialog and saves.
 void editFirstExamHeld(QWidget* page)
 {
-    GridTable* table = nullptr;
-    QTRY_VERIFY((table = page->findChild<GridTable*>()));
-    tables::CellTableView* view = table->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 4, 1).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 1).center());
+    pressFirstRowAction(page, 4, 1);
     QDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = page->window()->findChild<QDialog*>("HeldsEditDialog")) && dialog->isVisible());
     auto* rules = dialog->findChild<ExamRulesFields*>();
@@ -582,11 +588,7 @@ void sendNotice(QWidget* page)
 // The newest notice's title changed in its edit dialog.
 void editFirstNotice(QWidget* page)
 {
-    GridTable* table = nullptr;
-    QTRY_VERIFY((table = page->findChild<GridTable*>()));
-    tables::CellTableView* view = table->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 4, 0).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 4, 0).center());
+    pressFirstRowAction(page, 4, 0);
     FormDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = page->window()->findChild<FormDialog*>()) && dialog->isVisible());
     QLineEdit* title = dialog->fields()->textField("title")->lineEdit();
