@@ -131,14 +131,7 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     // After a save whose answer was lost the slips searched are read again: amounts and ticks
     // stay with their slips.
     const auto list = list_;
-    options.recheck = [list](Json) -> QCoro::Task<void> {
-        const RecordList* shown = list->grid();
-        if (!shown)
-            throw ApiException(kNothingReadAgain);
-        co_await list->reload();
-        if (shown = list->grid(); shown && !shown->error().isEmpty())
-            throw ApiException(shown->error());
-    };
+    options.recheck = [list](Json) -> QCoro::Task<void> { co_await list->recheck(); };
     editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
     editor_->setSaveButton(save_);
     showRows();
