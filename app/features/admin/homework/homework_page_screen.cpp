@@ -182,9 +182,10 @@ RecordList* HomeworkPageScreen::makeList()
     options.emptyText = kHomeworkNone;
     // Choosing a subject is not a search: the list comes without a word on what it found.
     options.foundText = [](std::int64_t) { return QString(); };
-    options.headers = {QStringLiteral("Campus"),         QStringLiteral("Class"),       QStringLiteral("Subject"),
-                       QStringLiteral("HomeworkDate"),   QStringLiteral("SubmissionDate"),
-                       QStringLiteral("Description"),    QStringLiteral("Action")};
+    options.headers = {QStringLiteral("Campus"),         QStringLiteral("Class"),
+                       QStringLiteral("Subject"),        QStringLiteral("HomeworkDate"),
+                       QStringLiteral("SubmissionDate"), QStringLiteral("Description"),
+                       QStringLiteral("Action")};
     const auto key = listKey_;
     options.loader = RecordList::wholeList([self, key]() -> QCoro::Task<JsonRows> {
         const std::optional<ListKey> listed = *key;
