@@ -256,6 +256,7 @@ QCoro::Task<void> FormDialog::readChoices()
     const ChoicesRead read = choices_->read;
     choices_->failure.clear();
     rebuild();
+    showSaveState();
     QList<std::pair<qint64, QString>> options;
     std::optional<QString> failure;
     try {
@@ -272,6 +273,7 @@ QCoro::Task<void> FormDialog::readChoices()
     else
         choices_->options = options;
     rebuild();
+    showSaveState();
 }
 
 void FormDialog::reject()
@@ -288,7 +290,13 @@ void FormDialog::setBusy(bool busy)
 {
     busy_ = busy;
     cancel_->setEnabled(!busy || held_);
-    save_->setEnabled(!busy);
+    showSaveState();
+}
+
+void FormDialog::showSaveState()
+{
+    // Without the choices its list was for, the form has nothing to send.
+    save_->setEnabled(!busy_ && !(choices_ && !choices_->failure.isEmpty()));
 }
 
 void FormDialog::setHeld(bool held)

@@ -116,7 +116,7 @@ public:
     void setFollowUp(const QString& key, FollowUp ask);
     // The options of the choice field `key`, read from the school now: the drop-down is empty
     // until they come; a failure is said under it as `prefix` and the reason, with "Try again",
-    // which reads them again; the form sends nothing meanwhile. Only the latest read counts.
+    // which reads them again; Save is disabled meanwhile. Only the latest read counts.
     using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
     void setChoiceList(const QString& key, ChoicesRead read, QString prefix);
     bool isBusy() const { return busy_; }
@@ -139,6 +139,7 @@ private:
     // The builder's fields with the choice list laid into its field.
     QList<FieldSpec> specsFor(const Json& values);
     void setBusy(bool busy);
+    void showSaveState();
     void setHeld(bool held);
     void rebuild();
     void placeSheet();

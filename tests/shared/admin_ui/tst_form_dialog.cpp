@@ -69,7 +69,7 @@ private slots:
     }
 
     // The choices of a drop-down come from the school as the dialog opens; while their read has
-    // failed the form sends nothing, and "Try again" reads them again.
+    // failed Save is disabled and nothing is sent, and "Try again" reads them again.
     void aChoiceListIsReadUnderItsDropDown_data()
     {
         QTest::addColumn<QStringList>("reads");  // each read's outcome: "fails" or "answers"
@@ -114,8 +114,9 @@ private slots:
             QTRY_VERIFY((line = dialog->findChild<ChoiceFailure*>()) && line->isVisible() && line->failed());
             QCOMPARE(line->messageLabel()->text(), QString("The users could not be loaded. Users are being moved."));
             QVERIFY(drop->items().isEmpty());
+            QVERIFY(!dialog->saveButton()->isEnabled());
             QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-            QTRY_VERIFY(dialog->saveButton()->isEnabled());
+            QCoreApplication::processEvents();
             QVERIFY(sent.isEmpty());
             const int before = asked;
             QTest::mouseClick(line->retryButton(), Qt::LeftButton);

@@ -254,8 +254,8 @@ private slots:
         QCOMPARE(f.sent("GET", "roles").size(), 1);
     }
 
-    // The users to choose from cannot be read: the form says so under its drop-down, sends
-    // nothing meanwhile, and "Try again" reads them again.
+    // The users to choose from cannot be read: the form says so under its drop-down, its Save
+    // is disabled meanwhile, and "Try again" reads them again.
     void failedAssignableUsersAreSaidUnderTheDropDown()
     {
         f.server->onAdmin("GET", "roles/assignable-users", FakeReply::json(500, Json{{"error", "Down."}}));
@@ -267,6 +267,7 @@ private slots:
         QTRY_VERIFY((line = dialog->findChild<ChoiceFailure*>()) && line->isVisible() && line->failed());
         QCOMPARE(line->messageLabel()->text(), QString("The users could not be loaded. Down."));
         QVERIFY(dialog->fields()->choiceBox("userId")->items().isEmpty());
+        QVERIFY(!dialog->saveButton()->isEnabled());
         dialog->saveButton()->click();
         f.settle();
         QVERIFY(f.sent("POST", "roles/r1/users").isEmpty());
@@ -277,6 +278,7 @@ private slots:
         QTest::mouseClick(line->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(dialog->fields()->choiceBox("userId")->items().size(), 1);
         QVERIFY(!line->isVisible());
+        QVERIFY(dialog->saveButton()->isEnabled());
         QCOMPARE(f.sent("GET", "roles/assignable-users").size(), 2);
     }
 
