@@ -772,6 +772,30 @@ private slots:
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
     }
 
+    // An expulsion whose answer was lost may have been booked: Cancel closes the dialog while it
+    // is held, and the page reads the student again, so that "Expel" is not offered over an
+    // expulsion the school holds. Nothing was sent twice.
+    void aHeldExpulsionClosedReadsTheStudentAgain()
+    {
+        server->onAdmin("POST", "students/5/expel", FakeReply::text(200, "<html>Sign in to the network</html>", "text/html"));
+        auto* screen = open();
+        StudentProfile* shown = loaded(screen);
+        QTest::mouseClick(buttonNamed(shown, "Expel"), Qt::LeftButton);
+        auto* expel = dialog<ExpelDialog>();
+        QTest::mouseClick(expel->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(heldSaveButton(expel));
+        QVERIFY(expel->cancelButton()->isEnabled());
+        Json expelled = student();
+        expelled["isExpelled"] = true;
+        server->onAdmin("GET", "students/5", FakeReply::json(200, expelled));
+        const int before = studentLoads();
+        QTest::mouseClick(expel->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(studentLoads(), before + 1);
+        QTRY_VERIFY(screen->profile() && screen->profile()->student().isExpelled);
+        QVERIFY(!buttonNamed(screen->profile(), "Expel"));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
+    }
+
     void readmissionReloadsOnlyWhenItSaved_data()
     {
         QTest::addColumn<bool>("save");
