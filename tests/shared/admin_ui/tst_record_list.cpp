@@ -94,6 +94,20 @@ void pressTick(RecordList& list, int row)
     QTest::keyClick(view, Qt::Key_Space);
 }
 
+// A record's action as the school answers it once `gate` opens: "refused", "lost" (no answer
+// came) or else done; `sent` counts the times it went out.
+ServerAction gatedAction(Gate* gate, int* sent, QString outcome)
+{
+    return [gate, sent, outcome]() -> QCoro::Task<void> {
+        ++*sent;
+        co_await qCoro(gate, &Gate::opened);
+        if (outcome == "refused")
+            throw ApiException(QStringLiteral("Not allowed."));
+        if (outcome == "lost")
+            throw outcomeUnknown(QStringLiteral("No answer came: it may or may not have been saved."));
+    };
+}
+
 // The action of record `id`, as a page's button starts it.
 QCoro::Task<void> act(QWidget* page, ActingRecords acting, qint64 id, ServerAction action,
                       std::function<QCoro::Task<void>()> reload)
@@ -141,14 +155,7 @@ private slots:
         Gate gate;
         int sent = 0;
         int reads = 0;
-        const ServerAction action = [&]() -> QCoro::Task<void> {
-            ++sent;
-            co_await qCoro(&gate, &Gate::opened);
-            if (outcome == "refused")
-                throw ApiException(QStringLiteral("Not allowed."));
-            if (outcome == "lost")
-                throw outcomeUnknown(QStringLiteral("No answer came: it may or may not have been saved."));
-        };
+        const ServerAction action = gatedAction(&gate, &sent, outcome);
         const std::function<QCoro::Task<void>()> reload = [&reads]() -> QCoro::Task<void> {
             ++reads;
             co_return;
@@ -205,14 +212,7 @@ private slots:
         page.show();
         Gate gate;
         int sent = 0;
-        const ServerAction action = [&]() -> QCoro::Task<void> {
-            ++sent;
-            co_await qCoro(&gate, &Gate::opened);
-            if (outcome == "refused")
-                throw ApiException(QStringLiteral("Not allowed."));
-            if (outcome == "lost")
-                throw outcomeUnknown(QStringLiteral("No answer came."));
-        };
+        const ServerAction action = gatedAction(&gate, &sent, outcome);
         ActingRecords acting;
         ConfirmRequest request{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true};
         std::optional<bool> answer;

@@ -884,14 +884,21 @@ Dialog* shownDialog(QWidget* page)
     return dialog;
 }
 
+// Presses the action of this index in the third column of the first row of the table shown in
+// `within` (a page, or a dialog over it), once the row has come.
+void pressFirstRowAction(QWidget* within, int action)
+{
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = within->findChild<GridTable*>()) && table->rowCount() > 0);
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 2, action).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, action).center());
+}
+
 // Adds the demo school's second user to the first role (Administrator) in its dialog.
 void addUserToFirstRole(QWidget* page)
 {
-    GridTable* table = nullptr;
-    QTRY_VERIFY((table = page->findChild<GridTable*>("roleTable")) && table->rowCount() > 0);
-    tables::CellTableView* view = table->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 2, 1).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 1).center());
+    pressFirstRowAction(page, 1);
     auto* dialog = shownDialog<FormDialog>(page);
     QVERIFY(dialog);
     PickDropdown* user = dialog->fields()->choiceBox("userId");
@@ -1305,18 +1312,10 @@ QList<std::pair<QString, LostDelete>> lostDeletes()
         {"role member",
          {.location = "/users/roles", .endpoint = "roles/r-admin/users/u-1", .read = "roles/r-admin/users",
           .remove = [](QWidget* page) {
-              GridTable* roles = nullptr;
-              QTRY_VERIFY((roles = page->findChild<GridTable*>("roleTable")) && roles->rowCount() > 0);
-              tables::CellTableView* view = roles->table()->tableView();
-              QTRY_VERIFY(!view->actionRect(0, 2, 0).isNull());
-              QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, 0).center());
+              pressFirstRowAction(page, 0);
               QDialog* dialog = nullptr;
               QTRY_VERIFY((dialog = openDialog(page)));
-              GridTable* members = nullptr;
-              QTRY_VERIFY((members = dialog->findChild<GridTable*>()) && members->rowCount() > 0);
-              tables::CellTableView* rows = members->table()->tableView();
-              QTRY_VERIFY(!rows->actionRect(0, 2, 0).isNull());
-              QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->actionRect(0, 2, 0).center());
+              pressFirstRowAction(dialog, 0);
               confirmShownQuestion(page);
           }}},
     };
