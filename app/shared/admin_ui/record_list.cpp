@@ -57,9 +57,10 @@ QCoro::Task<void> RecordListHandle::reload()
     co_await grid->load();
 }
 
-std::function<void(bool)> ActingRecords::busyFlag(qint64 id) const
+std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
 {
     const std::shared_ptr<State> state = state_;
+    const QString id = key.text();
     return [state, id](bool on) {
         if (on)
             state->ids.insert(id);
@@ -70,7 +71,7 @@ std::function<void(bool)> ActingRecords::busyFlag(qint64 id) const
     };
 }
 
-QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, qint64 id, ServerAction action,
+QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
                               std::optional<QString> done, std::function<QCoro::Task<void>()> reload)
 {
     if (acting.contains(id))
@@ -83,8 +84,8 @@ QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, qint64 id,
     co_return went;
 }
 
-QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, qint64 id, ConfirmRequest request,
-                                          ServerAction action, std::optional<QString> done)
+QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
+                                          ServerAction action, std::optional<QString> done, QPointer<QWidget> saysOn)
 {
     if (acting.contains(id))
         co_return false;
@@ -96,7 +97,8 @@ QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting
     busy(false);
     if (!yes || !asking)
         co_return false;
-    co_return co_await runDelete(asking.data(), std::move(action), std::move(done), busy);
+    QWidget* says = saysOn ? saysOn.data() : asking.data();
+    co_return co_await runDelete(says, std::move(action), std::move(done), busy);
 }
 
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,

@@ -98,16 +98,11 @@ public:
 private:
     QCoro::Task<void> remove(Json row)
     {
-        const QPointer<UsersInRoleDialog> self(this);
         ConfirmRequest request;
         request.title = QStringLiteral("Remove ") + asText(member(row, "userName")) + QStringLiteral(" from ") + roleName_ +
                         QStringLiteral("?");
         request.confirmLabel = QStringLiteral("Remove");
         request.destructive = true;
-        // Asked over this dialog; the outcome shows on the window.
-        const bool yes = co_await confirmDialog(this, request);
-        if (!yes || !self)
-            co_return;
         const AdminApi api = api_;
         const QString roleId = roleId_;
         const QString userId = asText(member(row, "id"));
@@ -117,7 +112,9 @@ private:
         };
         const std::optional<QString> done = QStringLiteral("The user was removed from the role.");
         const std::shared_ptr<RecordListHandle> list = list_;
-        const bool removed = co_await runDelete(parentWidget(), action, done);
+        // Asked over this dialog, once while the removal runs; the outcome shows on the window.
+        const QPointer<QWidget> window = parentWidget();
+        const bool removed = co_await deleteRecordAfterAsking(this, removing_, userId, request, action, done, window);
         if (removed)
             co_await list->reload();
     }
@@ -126,6 +123,8 @@ private:
     QString roleId_;
     QString roleName_;
     std::shared_ptr<RecordListHandle> list_;
+    // The members being taken out of the role.
+    ActingRecords removing_;
 };
 
 }  // namespace

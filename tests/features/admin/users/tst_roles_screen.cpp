@@ -215,6 +215,31 @@ private slots:
         QCOMPARE(f.sent("GET", "roles").size(), 1);  // closing reloads nothing
     }
 
+    // A member whose removal is on its way is not asked about or sent again.
+    void aSlowMemberRemovalIsSentOnce()
+    {
+        f.server->onAdmin("GET", "roles/r2/users",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "u-5"}, {"userName", "kamran"}}})}}));
+        f.server->onAdmin("DELETE", "roles/r2/users/u-5", FakeReply::json(200, Json::object()).withDelay(1000));
+        open();
+        pressAction(table(), 1, 2, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog()));
+        auto* members = dialog->findChild<GridTable*>();
+        QTRY_COMPARE(members->rowCount(), 1);
+        pressAction(members, 0, 2, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = visibleDialog<ConfirmPrompt>()));
+        prompt->confirmButton()->click();
+        QTRY_COMPARE(f.sent("DELETE", "roles/r2/users/u-5").size(), 1);
+        QTRY_VERIFY(!visibleDialog<ConfirmPrompt>());
+        pressAction(members, 0, 2, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!visibleDialog<ConfirmPrompt>());
+        QTRY_COMPARE(f.snacks, QStringList{"The user was removed from the role."});
+        QCOMPARE(f.sent("DELETE", "roles/r2/users/u-5").size(), 1);
+    }
+
     void assignSendsTheUserIdAsText()
     {
         f.server->onAdmin("GET", "roles/assignable-users",
