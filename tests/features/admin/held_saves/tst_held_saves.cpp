@@ -116,11 +116,12 @@ QDialog* openDialog(QWidget* within)
     return nullptr;
 }
 
-// Clicks action `action` in column `column` of the first row of the page's table, once shown.
-void pressFirstRowAction(QWidget* page, int column, int action)
+// Presses the action of this index in column `column` of the first row of the table shown in
+// `within` (a page, or a dialog over it), once the row has come.
+void pressFirstRowAction(QWidget* within, int column, int action)
 {
     GridTable* table = nullptr;
-    QTRY_VERIFY((table = page->findChild<GridTable*>()));
+    QTRY_VERIFY((table = within->findChild<GridTable*>()) && table->rowCount() > 0);
     tables::CellTableView* view = table->table()->tableView();
     QTRY_VERIFY(!view->actionRect(0, column, action).isNull());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, action).center());
@@ -902,21 +903,10 @@ Dialog* shownDialog(QWidget* page)
     return dialog;
 }
 
-// Presses the action of this index in the third column of the first row of the table shown in
-// `within` (a page, or a dialog over it), once the row has come.
-void pressFirstRowAction(QWidget* within, int action)
-{
-    GridTable* table = nullptr;
-    QTRY_VERIFY((table = within->findChild<GridTable*>()) && table->rowCount() > 0);
-    tables::CellTableView* view = table->table()->tableView();
-    QTRY_VERIFY(!view->actionRect(0, 2, action).isNull());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, action).center());
-}
-
 // Adds the demo school's second user to the first role (Administrator) in its dialog.
 void addUserToFirstRole(QWidget* page)
 {
-    pressFirstRowAction(page, 1);
+    pressFirstRowAction(page, 2, 1);
     auto* dialog = shownDialog<FormDialog>(page);
     QVERIFY(dialog);
     PickDropdown* user = dialog->fields()->choiceBox("userId");
@@ -1334,10 +1324,10 @@ QList<std::pair<QString, LostDelete>> lostDeletes()
         {"role member",
          {.location = "/users/roles", .endpoint = "roles/r-admin/users/u-1", .read = "roles/r-admin/users",
           .remove = [](QWidget* page) {
-              pressFirstRowAction(page, 0);
+              pressFirstRowAction(page, 2, 0);
               QDialog* dialog = nullptr;
               QTRY_VERIFY((dialog = openDialog(page)));
-              pressFirstRowAction(dialog, 0);
+              pressFirstRowAction(dialog, 2, 0);
               confirmShownQuestion(page);
           }}},
     };
