@@ -28,7 +28,7 @@ inline QList<RecordPage> feesPages()
          .field = "typeName",
          .save = "fees/types",
          // The accountant rewrites the first fee type's notes while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json types = co_await api.getMap("fees/types");
              Json type = rowsOf(types).at(0);
              type["notes"] = "Due by the 10th";
@@ -52,7 +52,7 @@ inline QList<RecordPage> feesPages()
          .save = "fees/structure/class",
          .openEdit = [](QWidget*) {},
          // The accountant raises the exam fee while the office renames the structure.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              QueryMap query;
              query.set("campusId", "1");
              query.set("classId", "4");

@@ -62,7 +62,7 @@ inline QList<RecordPage> payrollPages()
          .prepare = payFirstEmployee(1),
          .save = "payroll/payments",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json payment = co_await api.getMap("payroll/payments/1");
              payment["voucherNo"] = "PV-1 corrected";
              co_await api.put("payroll/payments/1", payment);
@@ -81,7 +81,7 @@ inline QList<RecordPage> payrollPages()
          .saveMethod = "PUT",
          .save = "payroll/packages/1",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json package = co_await api.getMap("payroll/packages/1");
              Json heads = member(package, "payHeads");
              heads[0]["amount"] = 98765.0;
@@ -101,7 +101,7 @@ inline QList<RecordPage> payrollPages()
          .field = "name",
          .save = "payroll/payheads",
          // The accountant notes the first pay head while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json heads = co_await api.getMap("payroll/payheads");
              Json head = rowsOf(heads).at(0);
              head["narration"] = "Paid monthly";
@@ -116,7 +116,7 @@ inline QList<RecordPage> payrollPages()
          .field = "name",
          .save = "designations",
          // One user raises the first designation's advance amount while the other renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json designations = co_await api.getMap("designations");
              Json designation = rowsOf(designations).at(0);
              designation["advanceAmount"] = 65000.0;

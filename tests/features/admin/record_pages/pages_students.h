@@ -27,7 +27,7 @@ inline QList<RecordPage> studentsPages()
          .save = "students/1",
          .saveLabel = "Save changes",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("students/1"));
              record["domicile"] = "Changed elsewhere";
              co_await api.put(QStringLiteral("students/1"), record);
