@@ -73,14 +73,17 @@ struct RecordPage {
     int editRow = 0;
     std::function<QCoro::Task<void>(AdminApi api, QueryMap read)> otherUser{};
     QString editField{};
+    // This user's change where it is not typed (a package picked in a row's drop-down), in
+    // place of editField; QVERIFY inside.
+    std::function<void(QWidget* page)> change{};
     // What this user types in place of editField's text (a number in a form that nests it,
     // checked by bothKept); none: " 2" after the text, which the body carries under editField.
     QString editText{};
     QByteArray editMethod = "PUT";
     std::function<void(const Json& sent)> bothKept{};
     std::function<QCoro::Task<QString>(AdminApi api, QueryMap read)> otherKept{};
-    // What the page tells this user once the save went through (and nothing in error); none:
-    // not checked (a dialog that closes says it).
+    // What the page tells this user once the save went through (the message's beginning), and
+    // nothing in error; none: not checked (a dialog that closes says it).
     QString savedText{};
 };
 

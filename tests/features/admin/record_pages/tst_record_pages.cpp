@@ -49,6 +49,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zorvane;
@@ -380,7 +381,8 @@ private slots:
         // An edit that reads its record first opens once the read has come.
         QVERIFY(session->settle());
         QWidget* edit = nullptr;
-        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+        if (!page.change)
+            QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
 
         QueryMap read;
@@ -393,13 +395,17 @@ private slots:
 
         session->server->clearRequests();
         savedSnacks.clear();
-        if (page.editText.isEmpty()) {
+        if (page.change) {
+            page.change(screen);
+            if (QTest::currentTestFailed())
+                return;
+        } else if (page.editText.isEmpty()) {
             QTest::keyClicks(edit, " 2");
         } else {
             QMetaObject::invokeMethod(edit, "selectAll");
             QTest::keyClicks(edit, page.editText);
         }
-        const QString typed = textIn(edit);
+        const QString typed = edit ? textIn(edit) : QString();
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -407,13 +413,18 @@ private slots:
         QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
         QVERIFY(!session->root->window()->findChild<SaveConflictDialog*>());
         const Json sent = saves.last().json();
-        if (page.editText.isEmpty())
+        if (edit && page.editText.isEmpty())
             QCOMPARE(QString::fromStdString(sent.value(page.editField.toStdString(), std::string())), typed.trimmed());
-        QCOMPARE(typed, page.editText.isEmpty() ? typed : page.editText);
+        if (edit)
+            QCOMPARE(typed, page.editText.isEmpty() ? typed : page.editText);
         if (page.bothKept)
             page.bothKept(sent);
         if (!page.savedText.isEmpty()) {
-            QTRY_VERIFY2(savedSnacks.contains(page.savedText) || !errorSnacks.isEmpty(), qPrintable(savedSnacks.join(", ")));
+            const auto told = [&] {
+                return std::any_of(savedSnacks.begin(), savedSnacks.end(),
+                                   [&](const QString& said) { return said.startsWith(page.savedText); });
+            };
+            QTRY_VERIFY2(told() || !errorSnacks.isEmpty(), qPrintable(savedSnacks.join(", ")));
             QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(", ")));
         }
         if (page.otherKept) {
