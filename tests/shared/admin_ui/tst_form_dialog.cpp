@@ -9,12 +9,15 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
 #include <coroutine>
+#include <optional>
+#include <utility>
 
 using namespace zorvane;
 
@@ -62,6 +65,73 @@ private slots:
         QCOMPARE(sent, QList<Json>{(Json{{"name", "Blue"}})});
         QCoreApplication::processEvents();
         QCOMPARE(snacks, said);
+    }
+
+    // The school refuses a save with errors under a key the form has a field for and others it
+    // has none for: the first shows under its field, read with it; the others on the form's
+    // error line, by the caption of a field the form keeps without showing it or by the
+    // message alone, read out as an alert. What was typed stays; the next save clears the line.
+    void aRefusalShowsTheErrorsWithoutAField_data()
+    {
+        QTest::addColumn<FieldErrors>("errors");
+        QTest::addColumn<QString>("line");  // "": no line
+        QTest::newRow("a key of a hidden field")
+            << FieldErrors{{"name", "Name is taken."}, {"feeTypeId", "The fee type is closed."}}
+            << "Fee type: The fee type is closed.";
+        QTest::newRow("a key the form does not know")
+            << FieldErrors{{"name", "Name is taken."}, {"campus", "The campus is closed."}} << "The campus is closed.";
+        QTest::newRow("every key has its field") << FieldErrors{{"name", "Name is taken."}} << "";
+    }
+    void aRefusalShowsTheErrorsWithoutAField()
+    {
+        QFETCH(FieldErrors, errors);
+        QFETCH(QString, line);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")},
+                                    FieldSpec{.key = QStringLiteral("feeTypeId"),
+                                              .label = QStringLiteral("Fee type"),
+                                              .kind = FieldKind::Choice,
+                                              .hidden = true}};
+        };
+        QList<Json> sent;
+        std::optional<FieldErrors> refusal = errors;
+        FormSave save = [&sent, &refusal](Json values) -> QCoro::Task<void> {
+            sent << values;
+            if (refusal)
+                throw ApiException(QStringLiteral("Please correct the form."), *std::exchange(refusal, std::nullopt));
+            co_return;
+        };
+        auto* dialog = new FormDialog(QStringLiteral("Fee"), QString(), FormDialog::Form::Dialog, fields,
+                                      Json{{"name", "Bus"}, {"feeTypeId", 3}}, save, &window);
+        const QPointer<FormDialog> shown(dialog);
+        dialog->open();
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "Transport");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent.size(), 1);
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(name->accessibleDescription(), QString("Name is taken."));
+        FormErrorLine* said = dialog->errorLine();
+        QCOMPARE(said->isVisible(), !line.isEmpty());
+        if (!line.isEmpty()) {
+            QCOMPARE(said->text(), line);
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(said);
+            QVERIFY(read);
+            QCOMPARE(read->role(), QAccessible::AlertMessage);
+            QCOMPARE(read->text(QAccessible::Name), line);
+        }
+        QCOMPARE(name->text(), QString("Transport"));
+
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(asText(member(sent.last(), "name")), QString("Transport"));
     }
 
     void aLostNewRecordIsLookedForWhereItJoins_data()
