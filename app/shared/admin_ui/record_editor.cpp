@@ -1,5 +1,7 @@
 #include "shared/admin_ui/record_editor.h"
 
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
@@ -385,6 +387,13 @@ bool RecordEditor::showsError(const QString& key, const QString& message) const
             return true;
         if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().contains(message))
             return true;
+        // An input a table draws shows its error as the note under its outline.
+        if (auto* view = qobject_cast<tables::CellTableView*>(widget))
+            if (auto* model = qobject_cast<tables::CellTableModel*>(view->model()))
+                for (const AdaptiveRow& row : model->tableData().rows)
+                    for (const TableCell& cell : row.cells)
+                        if (cell.invalid && cell.note.contains(message))
+                            return true;
     }
     return false;
 }
@@ -397,7 +406,8 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
             unplaced.append({key, message});
     if (unplaced.isEmpty())
         return;
-    // Under the content, where the page has not placed the line itself.
+    // Under the content, else at the foot of the page, where the page has not placed the line
+    // itself; a page without a column to stand in has only the error message of the refusal.
     if (!errorLine_->parentWidget() || !errorLine_->parentWidget()->layout()
         || errorLine_->parentWidget()->layout()->indexOf(errorLine_) < 0) {
         QWidget* content = content_.isEmpty() ? nullptr : content_.first().data();
@@ -406,9 +416,9 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
         if (column && column->indexOf(content) >= 0) {
             errorLine_->setParent(holder);
             column->insertWidget(column->indexOf(content) + 1, errorLine_);
-        } else if (page_) {
-            // Nowhere to stand: said as an error message of the page.
-            showSnack(page_, unplacedErrorLines(unplaced, {}, options_.fieldLabel).join(u'\n'), true);
+        } else if (auto* foot = page_ ? qobject_cast<QBoxLayout*>(page_->layout()) : nullptr) {
+            foot->addWidget(errorLine_);
+        } else {
             return;
         }
     }

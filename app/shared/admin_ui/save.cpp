@@ -521,7 +521,7 @@ FormErrorLine::FormErrorLine(QWidget* parent) : QLabel(parent)
         return true;
     }();
     Q_UNUSED(accessible);
-    setObjectName(QStringLiteral("formError"));
+    setObjectName(QStringLiteral("errorsWithoutField"));
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     kit::setText(this, TextRole::BodyMedium, ColorRole::Error);

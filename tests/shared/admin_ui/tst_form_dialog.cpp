@@ -8,8 +8,8 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
+#include "error_line_read.h"
 
-#include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -118,14 +118,7 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(name->accessibleDescription(), QString("Name is taken."));
         FormErrorLine* said = dialog->errorLine();
-        QCOMPARE(said->isVisible(), !line.isEmpty());
-        if (!line.isEmpty()) {
-            QCOMPARE(said->text(), line);
-            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(said);
-            QVERIFY(read);
-            QCOMPARE(read->role(), QAccessible::AlertMessage);
-            QCOMPARE(read->text(QAccessible::Name), line);
-        }
+        QCOMPARE(testing::errorLineRead(said), line);
         QCOMPARE(name->text(), QString("Transport"));
 
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);

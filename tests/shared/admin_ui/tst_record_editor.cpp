@@ -10,13 +10,13 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
+#include "error_line_read.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/task_result.h"
 
 #include <QCoroSignal>
 
-#include <QAccessible>
 #include <QHash>
 
 #include <QLineEdit>
@@ -327,14 +327,7 @@ private slots:
         QCOMPARE(p.nameError->isVisible(), !underName.isEmpty());
         QCOMPARE(p.name->accessibleDescription(), underName);
         FormErrorLine* said = p.editor->errorLine();
-        QCOMPARE(said->isVisible(), !line.isEmpty());
-        if (!line.isEmpty()) {
-            QCOMPARE(said->text(), line);
-            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(said);
-            QVERIFY(read);
-            QCOMPARE(read->role(), QAccessible::AlertMessage);
-            QCOMPARE(read->text(QAccessible::Name), line);
-        }
+        QCOMPARE(testing::errorLineRead(said), line);
         QCOMPARE(p.name->text(), QString("Transport"));
         QVERIFY(UnsavedEdits::in(p.page));
 

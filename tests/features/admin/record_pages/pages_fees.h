@@ -8,10 +8,14 @@
 #include <QList>
 #include <QtTest>
 
+#include <memory>
+
 namespace zorvane::testing {
 
 inline QList<RecordPage> feesPages()
 {
+    // How the accountant leaves the first line of the slip the office edits.
+    const auto discountInAmount = std::make_shared<bool>(false);
     return {
         {.name = "Notices",
          .location = "/notices",
@@ -108,7 +112,29 @@ inline QList<RecordPage> feesPages()
          .title = "Fee Structure",
          .list = "fees/structure/group"},
         // Opened from a slip of the demo school: the slip names the student, whose card is read.
-        {.name = "Edit Fee", .location = "/fees/edit?slip=149", .title = "Edit Fee", .list = "fees/student-card"},
+        // The accountant turns the first line's discount into an amount while the office
+        // corrects the line's amount in its dialog.
+        {.name = "Edit Fee",
+         .location = "/fees/edit?slip=149",
+         .title = "Edit Fee",
+         .list = "fees/student-card",
+         .save = "fees/lines",
+         .otherUser = [discountInAmount](AdminApi api, QueryMap) -> QCoro::Task<void> {
+             const Json line = rowsOf(co_await api.getMap("fees/slips/149"), "lines").at(0);
+             *discountInAmount = !(member(line, "discountInAmount").is_boolean() && line.at("discountInAmount").get<bool>());
+             co_await api.put("fees/lines/" + asText(member(line, "id")),
+                              Json{{"amount", line.at("amount")}, {"discount", line.value("discount", Json(0))},
+                                   {"discountInAmount", *discountInAmount}});
+         },
+         .editField = "amount",
+         .editText = "1750",
+         .bothKept = [discountInAmount](const Json& sent) { QCOMPARE(member(sent, "discountInAmount"), Json(*discountInAmount)); },
+         .otherKept = [discountInAmount](AdminApi api, QueryMap) -> QCoro::Task<QString> {
+             const Json line = rowsOf(co_await api.getMap("fees/slips/149"), "lines").at(0);
+             co_return member(line, "discountInAmount") == Json(*discountInAmount) && asNum(member(line, "amount")) == 1750.0
+                           ? QString()
+                           : QString::fromStdString("first line: " + line.dump());
+         }},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
         // The slips of the campus chosen for the user, with Search.
