@@ -77,6 +77,7 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -152,14 +153,20 @@ void settleAndPaint()
 }
 
 // Waits (asleep, so costing this thread nothing) until `done` holds; false after 30 s.
+// processEvents() given a time limit does not sleep: it runs until nothing is queued and
+// returns at once, so a loop over it would spin through the whole wait for the server and
+// count that wait as the page's work. Here the thread sleeps until an event comes; a tick
+// wakes it to look at the clock.
 bool waitFor(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(50);
     while (!done()) {
         if (clock.elapsed() > 30000)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
     return true;
 }
