@@ -122,6 +122,17 @@ public:
     // A read: the answer must be a JSON object; an empty, undecodable or other answer fails
     // with kUnexpectedAnswer.
     QCoro::Task<Json> getMap(QString path, std::optional<QueryMap> query = std::nullopt);
+    // getMap's answer taken apart by `read`, beside the window when it is long: `read` must
+    // touch nothing but the answer.
+    template <typename T>
+    QCoro::Task<T> getMapRead(QString path, std::function<T(const Json&)> read, std::optional<QueryMap> query = std::nullopt)
+    {
+        std::optional<T> result;
+        auto client = client_;
+        co_await client->getReading(std::move(path), std::move(query),
+                                    [&result, &read](Json answer) { result.emplace(read(requireObject(std::move(answer)))); });
+        co_return std::move(*result);
+    }
     // A read sent as a POST (a report, a search with criteria): its answer must be an object,
     // as getMap's.
     QCoro::Task<Json> postQuery(QString path, Json body);

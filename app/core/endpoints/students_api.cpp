@@ -120,13 +120,13 @@ QCoro::Task<Json> StudentsApi::expelDetail(qint64 studentId)
 QCoro::Task<StudentFormLookups> StudentsApi::studentFormLookups()
 {
     AdminApi* api = api_;
-    co_return StudentFormLookups::fromJson(co_await api->getMap("lookups/student-form"));
+    co_return co_await api->getMapRead<StudentFormLookups>("lookups/student-form", &StudentFormLookups::fromJson);
 }
 
 QCoro::Task<ClassLookups> StudentsApi::classLookups()
 {
     AdminApi* api = api_;
-    co_return ClassLookups::fromJson(co_await api->getMap("lookups/classes"));
+    co_return co_await api->getMapRead<ClassLookups>("lookups/classes", &ClassLookups::fromJson);
 }
 
 QCoro::Task<ClassesData> StudentsApi::classes()

@@ -5,7 +5,10 @@
 #include "core/http/http_exchange.h"
 #include "core/http/reply_decoding.h"
 
+#include <QAbstractEventDispatcher>
 #include <QRandomGenerator>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <coroutine>
@@ -315,6 +318,53 @@ namespace {
     throw ApiException(kCannotReach);
 }
 
+// From this size on, a read's answer is parsed and taken apart on the thread pool, so that a
+// school's long lists do not hold the window while they are read.
+constexpr qsizetype kReadAsideFrom = 64 * 1024;
+
+// Awaits a completed read's answer parsed and handed to `read` on the thread pool; the
+// coroutine goes on on the thread it was on, where what `read` threw is thrown. The parsed
+// tree ends where it was made: the window's thread only takes what `read` kept.
+class ReadAside {
+public:
+    ReadAside(const HttpExchange& exchange, const std::function<void(Json)>& read)
+        : body_(exchange.body), contentType_(exchange.contentType), hasContentType_(exchange.hasContentType), read_(read)
+    {
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> resume)
+    {
+        QObject* const home = QAbstractEventDispatcher::instance(QThread::currentThread());
+        QThreadPool::globalInstance()->start([this, resume, home] {
+            try {
+                Json value;
+                try {
+                    value = parseJsonOrNull(decodeToUtf8(body_, replyCharset(contentType_, hasContentType_)));
+                } catch (const DecodeError&) {
+                    value = nullptr;
+                }
+                read_(std::move(value));
+            } catch (...) {
+                failure_ = std::current_exception();
+            }
+            QMetaObject::invokeMethod(home, [resume] { resume.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume()
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    QByteArray body_;
+    QByteArray contentType_;
+    bool hasContentType_;
+    const std::function<void(Json)>& read_;
+    std::exception_ptr failure_;
+};
+
 }  // namespace
 
 QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<QueryMap> query, std::optional<Json> body)
@@ -347,6 +397,25 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
     if (exchange.transportFailed())
         throwTranslated(exchange, save);
     co_return readReply(exchange, save);
+}
+
+QCoro::Task<void> ApiClient::getReading(QString path, std::optional<QueryMap> query, std::function<void(Json)> read)
+{
+    auto self = shared_from_this();
+    const QUrl url = endpointUrl(path, query);
+    if (!url.isValid())
+        throw ApiException(kBadAddress);
+    checkUsable(url);
+    HttpRequest request{.method = "GET", .url = url, .headers = jsonHeaders(), .body = std::nullopt};
+    const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
+    if (exchange.transportFailed())
+        throwTranslated(exchange, false);
+    if (exchange.status >= 200 && exchange.status <= 299 && exchange.body.size() >= kReadAsideFrom
+        && QAbstractEventDispatcher::instance(QThread::currentThread())) {
+        co_await ReadAside(exchange, read);
+        co_return;
+    }
+    read(readReply(exchange, false));
 }
 
 QCoro::Task<Json> ApiClient::get(QString path, std::optional<QueryMap> query)

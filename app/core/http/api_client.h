@@ -48,6 +48,10 @@ public:
     // request went out fail with an ApiException whose outcomeUnknown() is true.
     // A query map replaces any query written into the path.
     QCoro::Task<Json> get(QString path, std::optional<QueryMap> query = std::nullopt);
+    // A read whose answer `read` takes apart (an answer that could not be decoded as null, as
+    // get's). A long answer is parsed and handed to `read` on the thread pool, so that reading
+    // it does not hold the window; what `read` throws is thrown here.
+    QCoro::Task<void> getReading(QString path, std::optional<QueryMap> query, std::function<void(Json)> read);
     QCoro::Task<Json> post(QString path, Json body);
     QCoro::Task<Json> put(QString path, Json body);
     QCoro::Task<Json> del(QString path);

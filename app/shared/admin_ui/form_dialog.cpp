@@ -147,7 +147,7 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
     title_->setTextFormat(Qt::PlainText);
     setTextStyle(title_, TextRole::TitleLarge);
 
-    fields_ = new RecordFields(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_,
+    fields_ = new RecordFields(specsFor(*values_), values_, errors_,
                            [this](const QString& key) {
                                rebuild();
                                if (follower_)
@@ -236,7 +236,64 @@ void FormDialog::setFollowUp(const QString& key, FollowUp ask)
 
 void FormDialog::rebuild()
 {
-    fields_->update(builder_ ? builder_(*values_) : QList<FieldSpec>{}, values_, errors_);
+    fields_->update(specsFor(*values_), values_, errors_);
+}
+
+QList<FieldSpec> FormDialog::specsFor(const Json& values)
+{
+    QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
+    if (choices_) {
+        for (FieldSpec& spec : specs) {
+            if (spec.key != choices_->key)
+                continue;
+            spec.options = choices_->options;
+            spec.optionsFailure = choices_->failure;
+            const QPointer<FormDialog> self(this);
+            spec.retryOptions = [self] {
+                if (self)
+                    runDetached(self->readChoices());
+            };
+        }
+    }
+    return specs;
+}
+
+void FormDialog::setChoiceList(const QString& key, ChoicesRead read, QString prefix)
+{
+    choices_.emplace();
+    choices_->key = key;
+    choices_->read = std::move(read);
+    choices_->prefix = std::move(prefix);
+    runDetached(readChoices());
+}
+
+QCoro::Task<void> FormDialog::readChoices()
+{
+    if (!choices_)
+        co_return;
+    const auto ticket = choices_->serial.next();
+    Alive<FormDialog> self(this);
+    const ChoicesRead read = choices_->read;
+    choices_->failure.clear();
+    rebuild();
+    showSaveState();
+    QList<std::pair<qint64, QString>> options;
+    std::optional<QString> failure;
+    try {
+        options = co_await read();
+    } catch (const std::exception& e) {
+        failure = failureText(e);
+    } catch (...) {
+        failure = kGenericFailure;
+    }
+    if (!self || !choices_->serial.isLatest(ticket))
+        co_return;
+    if (failure)
+        choices_->failure = choices_->prefix + *failure;
+    else
+        choices_->options = options;
+    rebuild();
+    showSaveState();
 }
 
 void FormDialog::reject()
@@ -253,7 +310,13 @@ void FormDialog::setBusy(bool busy)
 {
     busy_ = busy;
     cancel_->setEnabled(!busy || held_);
-    save_->setEnabled(!busy);
+    showSaveState();
+}
+
+void FormDialog::showSaveState()
+{
+    // Without the choices its list was for, the form has nothing to send.
+    save_->setEnabled(!busy_ && !(choices_ && !choices_->failure.isEmpty()));
 }
 
 void FormDialog::setHeld(bool held)
@@ -292,12 +355,15 @@ QCoro::Task<void> FormDialog::save()
     const Json values = *values_;
     const FreshValues reread = reread_;
     const Json base = initial_;
-    const QList<FieldSpec> specs = builder_ ? builder_(values) : QList<FieldSpec>{};
+    const QList<FieldSpec> specs = specsFor(values);
     const EntryLists lists = lists_;
     const QPointer<FormDialog> guard(this);
     auto sentBody = std::make_shared<Json>(values);
     FieldErrors checked = check_ ? check_(values) : FieldErrors{};
     ServerAction action = [saveFn, values, reread, base, specs, lists, guard, sentBody, checked]() -> QCoro::Task<void> {
+        // Without the choices a list was for, nothing is read or sent.
+        if (FieldErrors refused = choiceListErrors(specs); !refused.isEmpty())
+            throw ApiException(kChoicesNotLoaded, std::move(refused));
         // A number that does not read is refused before the record is read again.
         if (FieldErrors refused = numberErrors(specs, values); !refused.isEmpty())
             throw ApiException(Validators::kNotANumber, std::move(refused));
@@ -462,9 +528,16 @@ QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialVa
     if (prepare)
         prepare(dialog);
     closeWithOpener(dialog, context);
-    auto mayHaveSaved = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, mayHaveSaved] { *mayHaveSaved = dialog->mayHaveSaved(); });
     dialog->open();
+    const QPointer<FormDialog> shown(dialog);
+    const std::function<bool()> held = [shown] { return shown && shown->mayHaveSaved(); };
+    co_return co_await savedOrHeld(dialog, held);
+}
+
+QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held)
+{
+    auto mayHaveSaved = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [held, mayHaveSaved] { *mayHaveSaved = held(); });
     const int result = co_await dialogResult(dialog);
     co_return result == QDialog::Accepted || *mayHaveSaved;
 }

@@ -116,6 +116,11 @@ public:
     void setRecheck(std::function<QCoro::Task<bool>(Json sent)> recheck) { recheck_ = std::move(recheck); }
     // Values that follow from the field `key` when the user changes it (see FieldFollower).
     void setFollowUp(const QString& key, FollowUp ask);
+    // The options of the choice field `key`, read from the school now: the drop-down is empty
+    // until they come; a failure is said under it as `prefix` and the reason, with "Try again",
+    // which reads them again; Save is disabled meanwhile. Only the latest read counts.
+    using ChoicesRead = std::function<QCoro::Task<QList<std::pair<qint64, QString>>>()>;
+    void setChoiceList(const QString& key, ChoicesRead read, QString prefix);
     bool isBusy() const { return busy_; }
     // A save of this dialog went out without a readable answer: it may have been booked.
     bool mayHaveSaved() const { return mayHaveSaved_; }
@@ -134,7 +139,11 @@ protected:
 
 private:
     QCoro::Task<void> save();
+    QCoro::Task<void> readChoices();
+    // The builder's fields with the choice list laid into its field.
+    QList<FieldSpec> specsFor(const Json& values);
     void setBusy(bool busy);
+    void showSaveState();
     void setHeld(bool held);
     void rebuild();
     void placeSheet();
@@ -148,6 +157,15 @@ private:
     std::function<FieldErrors(const Json&)> check_;
     std::function<QCoro::Task<bool>(Json)> recheck_;
     FieldFollower* follower_ = nullptr;
+    struct ChoiceList {
+        QString key;
+        ChoicesRead read;
+        QString prefix;
+        QList<std::pair<qint64, QString>> options;
+        QString failure;
+        RequestSerial serial;
+    };
+    std::optional<ChoiceList> choices_;
     Json initial_;
     RecordValues values_;
     FieldErrors errors_;
@@ -160,6 +178,11 @@ private:
     QPushButton* cancel_;
     QPushButton* save_;
 };
+
+// Completes once `dialog` has finished: true when it was accepted, or when it closed while `held`
+// answered true (a save whose outcome is unknown, which may have been booked: the caller reads
+// again what it touched, so that nothing is offered to be saved twice).
+QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
 
 // Opens a FormDialog for `context`'s window (a sheet below 640 pixels of window width) and
 // answers true when the form was saved or may have been (a save whose outcome is unknown, the

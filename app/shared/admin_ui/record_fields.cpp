@@ -457,8 +457,10 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
         cell.failure = new ChoiceFailure(
             [this, key] {
                 const FieldSpec* current = specOf(key);
-                if (current && current->retryOptions)
-                    current->retryOptions();
+                // A copy: the retry may give the fields anew, this spec with them.
+                const std::function<void()> retry = current ? current->retryOptions : std::function<void()>();
+                if (retry)
+                    retry();
             },
             column);
         lines->addWidget(cell.failure);

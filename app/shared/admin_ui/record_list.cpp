@@ -2,6 +2,7 @@
 
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/grid_table.h"
@@ -56,24 +57,57 @@ QCoro::Task<void> RecordListHandle::reload()
     co_await grid->load();
 }
 
+std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
+{
+    const std::shared_ptr<State> state = state_;
+    const QString id = key.text();
+    return [state, id](bool on) {
+        if (on)
+            state->ids.insert(id);
+        else
+            state->ids.remove(id);
+        if (state->changed)
+            state->changed();
+    };
+}
+
+QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
+                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload)
+{
+    if (acting.contains(id))
+        co_return false;
+    GuardOptions options;
+    options.done = done;
+    const bool went = co_await guarded(context, acting.busyFlag(id), action, options);
+    if (went && reload)
+        co_await reload();
+    co_return went;
+}
+
+QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
+                                          ServerAction action, std::optional<QString> done, QPointer<QWidget> saysOn)
+{
+    if (acting.contains(id))
+        co_return false;
+    const QPointer<QWidget> asking(context);
+    // Taken while asking: a second press meanwhile asks nothing more.
+    const std::function<void(bool)> busy = acting.busyFlag(id);
+    busy(true);
+    const bool yes = co_await confirmDialog(context, std::move(request));
+    busy(false);
+    if (!yes || !asking)
+        co_return false;
+    QWidget* says = saysOn ? saysOn.data() : asking.data();
+    co_return co_await runDelete(says, std::move(action), std::move(done), busy);
+}
+
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
                            std::optional<QString> done)
 {
-    if (!list || list->isActing(id))
+    if (!list)
         co_return false;
-    const std::shared_ptr<QSet<qint64>> acting = list->acting_;
-    const std::function<void(bool)> busy = [acting, id](bool on) {
-        if (on)
-            acting->insert(id);
-        else
-            acting->remove(id);
-    };
-    GuardOptions options;
-    options.done = done;
-    const bool went = co_await guarded(context, busy, action, options);
-    if (went)
-        co_await list->reload();
-    co_return went;
+    const std::function<QCoro::Task<void>()> reload = [list]() { return list->reload(); };
+    co_return co_await actOnRecord(context, list->acting_, id, std::move(action), std::move(done), reload);
 }
 
 QCoro::Task<void> RecordListHandle::search()

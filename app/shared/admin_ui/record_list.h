@@ -36,6 +36,54 @@ class LoadSign;
 class PagerBar;
 class SpinnerButton;
 
+struct ConfirmRequest;
+
+// A record's id as the school writes it: a whole number, or text (a user "u-7").
+class RecordKey {
+public:
+    RecordKey(qint64 id) : text_(QString::number(id)) {}
+    RecordKey(QString id) : text_(std::move(id)) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// The records of a page whose own action (a decision, a delete) runs, or is held after an answer
+// that was lost: no second action starts on such a record until the first is through. Copies
+// share one state, which the actions under way keep while the page goes.
+class ActingRecords {
+public:
+    bool contains(const RecordKey& id) const { return state_->ids.contains(id.text()); }
+    // Told whenever a record starts or ends acting, for a page that shows its buttons off
+    // meanwhile; the page guards its own target (the call may come after it has gone).
+    void onChange(std::function<void()> changed) { state_->changed = std::move(changed); }
+    // The busy flag of `id` for guarded.
+    std::function<void(bool)> busyFlag(const RecordKey& id) const;
+
+private:
+    struct State {
+        QSet<QString> ids;
+        std::function<void()> changed;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// A record's own action through guarded over `context`, one at a time per record while it runs or
+// is held after an answer that was lost (then "Reload and check" reads the page again); once
+// through, `reload` reads the records again. Answers whether it went through; nothing runs when
+// the record's action already does.
+QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
+                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload);
+
+// The delete of a record, asked once over `context` and sent through runDelete under the
+// record's busy flag: nothing is asked while the record's action runs. Its outcome is said over
+// `saysOn` (the window behind a dialog, which outlives it); none: `context`. Answers whether the
+// record is gone (deleted now, already gone, or its answer was lost), for the page to read again.
+QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting, RecordKey id, ConfirmRequest request,
+                                          ServerAction action, std::optional<QString> done,
+                                          QPointer<QWidget> saysOn = {});
+
 // The handle through which a screen asks its list to load the current page again.
 class RecordList;
 class RecordListHandle {
@@ -47,14 +95,14 @@ public:
     QCoro::Task<void> search();
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
-    bool isActing(qint64 id) const { return acting_->contains(id); }
+    bool isActing(qint64 id) const { return acting_.contains(id); }
 
 private:
     friend class RecordList;
     friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
                                       std::optional<QString>);
     QPointer<RecordList> grid_;
-    std::shared_ptr<QSet<qint64>> acting_ = std::make_shared<QSet<qint64>>();
+    ActingRecords acting_;
 };
 
 // A row's own action on the record `id` of `list` (a decision, a session made current), through

@@ -12,6 +12,8 @@
 #include <QSslConfiguration>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
@@ -649,6 +651,53 @@ private slots:
             QCOMPARE(*saved.value, Json::object());
         else
             QCOMPARE(saved.apiMessage(), saveMessage);
+    }
+
+    // A long answer is parsed and taken apart beside the window; what comes back, and every
+    // failure, is the same as for a short one read on the window's thread.
+    void answersTakenApartBesideTheWindow_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("throws");      // the reader refuses what it reads
+        QTest::addColumn<QString>("expected");  // the names read, or the failure's message
+        QTest::addColumn<bool>("aside");
+        const auto names = [](int count) {
+            Json rows = Json::array();
+            for (int i = 0; i < count; ++i)
+                rows.push_back(Json{{"id", i}, {"name", "Class " + std::to_string(i)}});
+            return FakeReply::json(200, Json{{"rows", rows}});
+        };
+        const QString unexpected = "The school server sent an unexpected answer.";
+        QTest::newRow("short, on the window's thread") << names(3) << false << "3: Class 2" << false;
+        QTest::newRow("long, beside the window") << names(4000) << false << "4000: Class 3999" << true;
+        QTest::newRow("long web page") << FakeReply::text(200, "<html>" + QByteArray(70000, 'x') + "</html>", "text/html")
+                                       << false << unexpected << true;
+        QTest::newRow("long list, not an object")
+            << FakeReply::json(200, QByteArray("[") + QByteArray(70000, ' ') + "1]") << false << unexpected << true;
+        QTest::newRow("long, refused by the reader") << names(4000) << true << "No rows." << true;
+        QTest::newRow("short, refused by the reader") << names(3) << true << "No rows." << false;
+    }
+    void answersTakenApartBesideTheWindow()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, throws);
+        QFETCH(QString, expected);
+        QFETCH(bool, aside);
+        server->onAdmin("GET", "lookups/classes", reply);
+        AdminApi api(client());
+        QThread* const window = QThread::currentThread();
+        std::atomic<bool> readAside = false;
+        const std::function<QString(const Json&)> read = [&](const Json& answer) {
+            readAside = QThread::currentThread() != window;
+            if (throws)
+                throw ApiException("No rows.");
+            const Json& rows = answer.at("rows");
+            return QString::number(rows.size()) + ": " + QString::fromStdString(rows.back().at("name").get<std::string>());
+        };
+        const auto result = runTask(api.getMapRead<QString>("lookups/classes", read));
+        QCOMPARE(result.ok() ? *result.value : result.apiMessage(), expected);
+        if (result.ok() || throws)
+            QCOMPARE(readAside.load(), aside);
     }
 
     // Every way a save can go out and come back without a readable answer, for each kind of

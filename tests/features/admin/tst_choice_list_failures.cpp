@@ -14,9 +14,12 @@
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/students/student_form_screen.h"
+#include "features/admin/users/roles_screen.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -53,6 +56,15 @@ void academicTab(QWidget* page)
     QVERIFY(screen);
     QTRY_VERIFY(screen->form());
     screen->form()->tabs()->setCurrentIndex(1);
+}
+
+// The first role's "Add User In Role", whose users are read as the form opens.
+void addUserInRole(QWidget* page)
+{
+    auto* screen = qobject_cast<RolesScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->table() && screen->table()->rowCount() > 0);
+    pressAction(screen->table(), 0, 2, 1);
 }
 
 QList<Page> pages()
@@ -96,6 +108,8 @@ QList<Page> pages()
              transport->setChecked(true);  // the drivers stand with the transport's fields
          },
          true},
+        {"Add User In Role users", "roles/assignable-users", "", "The users could not be loaded. ",
+         [] { return new RolesScreen; }, 1, addUserInRole, true},
     };
 }
 
@@ -178,24 +192,35 @@ private slots:
         QTest::addColumn<Make>("make");
         QTest::addColumn<QByteArray>("endpoint");
         QTest::addColumn<QString>("failureName");
+        QTest::addColumn<Bring>("bring");
         QTest::newRow("Bonus and Deduction") << Make([] { return new BonusDeductionScreen; })
-                                             << QByteArray("payroll/payheads") << "payHeadsError";
+                                             << QByteArray("payroll/payheads") << "payHeadsError" << Bring();
         QTest::newRow("Transport Fee") << Make([] { return new TransportFeeScreen; })
-                                       << QByteArray("fees/transport/stops") << "stopsError";
+                                       << QByteArray("fees/transport/stops") << "stopsError" << Bring();
         QTest::newRow("Class Fee") << Make([] { return new ClassFeeScreen; }) << QByteArray("fees/groups")
-                                   << "feeGroupsError";
+                                   << "feeGroupsError" << Bring();
+        QTest::newRow("Add User In Role") << Make([] { return new RolesScreen; })
+                                          << QByteArray("roles/assignable-users") << "" << Bring(addUserInRole);
     }
     void aSaveWaitsForItsList()
     {
         QFETCH(Make, make);
         QFETCH(QByteArray, endpoint);
         QFETCH(QString, failureName);
+        QFETCH(Bring, bring);
         f.startDemo();
         f.server->enqueueAdmin("GET", endpoint, FakeReply::json(500, Json{{"error", "Down."}}));
-        f.open(make());
+        QWidget* page = f.open(make());
+        if (bring)
+            bring(page);
         ChoiceFailure* line = nullptr;
         QTRY_VERIFY((line = shownFailure(f.window.get(), failureName)));
-        QPushButton* saveButton = buttonOf(f.window.get(), "Save");
+        // The Save of the form the list is for: in an open dialog over the page first.
+        QWidget* form = f.window.get();
+        for (QDialog* dialog : f.window->findChildren<QDialog*>())
+            if (dialog->isVisible())
+                form = dialog;
+        QPushButton* saveButton = buttonOf(form, "Save");
         QVERIFY(!saveButton->isEnabled());
         QTest::mouseClick(saveButton, Qt::LeftButton);
         f.settle();

@@ -1,13 +1,17 @@
 // A record form in a dialog: a save says its success message, or nothing when it has none (the
 // page's reload says it). Whose save's answer was lost, for a new record that no fresh read of
 // its own finds: the page looks for it among those it joins, and the dialog closes as saved when
-// it is there, else keeps what was typed; a look that fails keeps the save held.
+// it is there, else keeps what was typed; a look that fails keeps the save held. A choice list
+// read as the dialog opens: what failed under its drop-down with "Try again", nothing sent
+// meanwhile. A refusal's errors without a field of the form: on its error line.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/status_lines.h"
 #include "error_line_read.h"
 
 #include <QLineEdit>
@@ -125,6 +129,69 @@ private slots:
         QTRY_VERIFY(!shown || !shown->isVisible());
         QCOMPARE(sent.size(), 2);
         QCOMPARE(asText(member(sent.last(), "name")), QString("Transport"));
+    }
+
+    // The choices of a drop-down come from the school as the dialog opens; while their read has
+    // failed Save is disabled and nothing is sent, and "Try again" reads them again.
+    void aChoiceListIsReadUnderItsDropDown_data()
+    {
+        QTest::addColumn<QStringList>("reads");  // each read's outcome: "fails" or "answers"
+        QTest::newRow("answers at once") << QStringList{"answers"};
+        QTest::newRow("fails, then answers on Try again") << QStringList{"fails", "answers"};
+        QTest::newRow("fails twice") << QStringList{"fails", "fails", "answers"};
+    }
+    void aChoiceListIsReadUnderItsDropDown()
+    {
+        QFETCH(QStringList, reads);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("userId"), .label = QStringLiteral("User"),
+                                              .kind = FieldKind::Choice}};
+        };
+        QList<Json> sent;
+        FormSave save = [&sent](Json values) -> QCoro::Task<void> {
+            sent << values;
+            co_return;
+        };
+        auto* dialog = new FormDialog(QStringLiteral("Add user"), QString(), FormDialog::Form::Dialog, fields,
+                                      Json::object(), save, &window);
+        const qsizetype failures = reads.count("fails");
+        int asked = 0;
+        dialog->setChoiceList(
+            QStringLiteral("userId"),
+            [&reads, &asked]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
+                ++asked;
+                if (reads.takeFirst() == "fails")
+                    throw ApiException(QStringLiteral("Users are being moved."));
+                co_return QList<std::pair<qint64, QString>>{{7, QStringLiteral("Kamran")}, {9, QStringLiteral("Sara")}};
+            },
+            QStringLiteral("The users could not be loaded. "));
+        const QPointer<FormDialog> shown(dialog);
+        dialog->open();
+        PickDropdown* drop = dialog->fields()->choiceBox("userId");
+        QVERIFY(drop);
+        for (qsizetype failed = 0; failed < failures; ++failed) {
+            ChoiceFailure* line = nullptr;
+            QTRY_VERIFY((line = dialog->findChild<ChoiceFailure*>()) && line->isVisible() && line->failed());
+            QCOMPARE(line->messageLabel()->text(), QString("The users could not be loaded. Users are being moved."));
+            QVERIFY(drop->items().isEmpty());
+            QVERIFY(!dialog->saveButton()->isEnabled());
+            QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            QVERIFY(sent.isEmpty());
+            const int before = asked;
+            QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+            QTRY_COMPARE(asked, before + 1);
+        }
+        QTRY_COMPARE(drop->items().size(), 2);
+        QVERIFY(!dialog->findChild<ChoiceFailure*>()->isVisible());
+        drop->comboBox()->setCurrentIndex(1);
+        Q_EMIT drop->comboBox()->activated(1);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(sent, QList<Json>{(Json{{"userId", 9}})});
     }
 
     void aLostNewRecordIsLookedForWhereItJoins_data()

@@ -1,12 +1,14 @@
 // The record list as a page that picks rows meets it: rows ticked by keys and by the header's
 // "Select all", named in the order they were ticked; new rows come unticked while a failed load
 // keeps the rows and their ticks; a list that waits for its criteria shows what to choose and
-// loads nothing until asked; a search says what it found in the page's words.
+// loads nothing until asked; a search says what it found in the page's words. A record's own
+// action (a delete too) runs once at a time, also while it is held after an answer that was lost.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "shared/admin_ui/adaptive_data_table.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
@@ -92,6 +94,34 @@ void pressTick(RecordList& list, int row)
     QTest::keyClick(view, Qt::Key_Space);
 }
 
+// A record's action as the school answers it once `gate` opens: "refused", "lost" (no answer
+// came) or else done; `sent` counts the times it went out.
+ServerAction gatedAction(Gate* gate, int* sent, QString outcome)
+{
+    return [gate, sent, outcome]() -> QCoro::Task<void> {
+        ++*sent;
+        co_await qCoro(gate, &Gate::opened);
+        if (outcome == "refused")
+            throw ApiException(QStringLiteral("Not allowed."));
+        if (outcome == "lost")
+            throw outcomeUnknown(QStringLiteral("No answer came: it may or may not have been saved."));
+    };
+}
+
+// The action of record `id`, as a page's button starts it.
+QCoro::Task<void> act(QWidget* page, ActingRecords acting, qint64 id, ServerAction action,
+                      std::function<QCoro::Task<void>()> reload)
+{
+    co_await actOnRecord(page, acting, id, action, QStringLiteral("Done"), reload);
+}
+
+// The delete of record 7, its answer put in `answer`.
+QCoro::Task<void> removeAfterAsking(std::optional<bool>* answer, QWidget* page, ActingRecords acting,
+                                    ConfirmRequest request, ServerAction action)
+{
+    *answer = co_await deleteRecordAfterAsking(page, acting, 7, request, action, QStringLiteral("Deleted"));
+}
+
 }  // namespace
 
 class RecordListTest : public QObject {
@@ -102,6 +132,107 @@ private slots:
     {
         using namespace std::chrono_literals;
         SnackHost::setDefaultTimings(SnackTimings{20ms, 20ms, 0ms});
+    }
+
+    // A second press on a record while its action runs, or is held, starts nothing; other records
+    // act meanwhile. Once through the records are read again; a refusal reads nothing.
+    void aRecordActsOnceAtATime_data()
+    {
+        QTest::addColumn<QString>("outcome");  // "done", "refused" or "lost"
+        QTest::addColumn<bool>("readAgain");
+        QTest::newRow("done") << "done" << true;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("lost answer") << "lost" << false;
+    }
+    void aRecordActsOnceAtATime()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, readAgain);
+        QWidget page;
+        page.resize(600, 400);
+        new QVBoxLayout(&page);
+        page.show();
+        Gate gate;
+        int sent = 0;
+        int reads = 0;
+        const ServerAction action = gatedAction(&gate, &sent, outcome);
+        const std::function<QCoro::Task<void>()> reload = [&reads]() -> QCoro::Task<void> {
+            ++reads;
+            co_return;
+        };
+        ActingRecords acting;
+        int changes = 0;
+        acting.onChange([&changes] { ++changes; });
+        runDetached(act(&page, acting, 7, action, reload));
+        QVERIFY(acting.contains(7));
+        runDetached(act(&page, acting, 7, action, reload));
+        QCOMPARE(sent, 1);
+        runDetached(act(&page, acting, 8, action, reload));
+        QCOMPARE(sent, 2);
+        Q_EMIT gate.opened();
+        if (outcome == "lost")
+            QTRY_VERIFY(heldSaveButton(&page));
+        else
+            QTRY_VERIFY(!acting.contains(7) && !acting.contains(8));
+        QTRY_COMPARE(reads, readAgain ? 2 : 0);
+        if (outcome == "lost") {
+            // Held until "Reload and check": a press meanwhile sends nothing.
+            QVERIFY(acting.contains(7));
+            runDetached(act(&page, acting, 7, action, reload));
+            QCOMPARE(sent, 2);
+            QPushButton* check = heldSaveButton(&page);
+            QVERIFY(check);
+            // The page holds no list to read again: the hold stays until one is read.
+            QTest::mouseClick(check, Qt::LeftButton);
+            QTRY_VERIFY(check->isEnabled());
+            QVERIFY(acting.contains(7));
+        } else {
+            QVERIFY(!acting.contains(7));
+        }
+        QVERIFY(changes >= 2);
+    }
+
+    // A record's delete is asked once: while the question shows or the delete runs, a second
+    // press asks nothing; an answer that was lost counts as gone, for the page to read again.
+    void aRecordsDeleteIsAskedOnce_data()
+    {
+        QTest::addColumn<QString>("outcome");  // "done", "refused", "lost" or "no"
+        QTest::addColumn<bool>("gone");
+        QTest::newRow("deleted") << "done" << true;
+        QTest::newRow("refused") << "refused" << false;
+        QTest::newRow("lost answer") << "lost" << true;
+        QTest::newRow("not confirmed") << "no" << false;
+    }
+    void aRecordsDeleteIsAskedOnce()
+    {
+        QFETCH(QString, outcome);
+        QFETCH(bool, gone);
+        QWidget page;
+        page.resize(600, 400);
+        page.show();
+        Gate gate;
+        int sent = 0;
+        const ServerAction action = gatedAction(&gate, &sent, outcome);
+        ActingRecords acting;
+        ConfirmRequest request{QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"), true};
+        std::optional<bool> answer;
+        runDetached(removeAfterAsking(&answer, &page, acting, request, action));
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = page.findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        std::optional<bool> second;
+        runDetached(removeAfterAsking(&second, &page, acting, request, action));
+        QCOMPARE(second, std::optional<bool>(false));
+        QCOMPARE(page.findChildren<ConfirmPrompt*>().size(), 1);
+        QTest::mouseClick(outcome == "no" ? prompt->cancelButton() : prompt->confirmButton(), Qt::LeftButton);
+        if (outcome != "no") {
+            QTRY_COMPARE(sent, 1);
+            QVERIFY(acting.contains(7));
+            Q_EMIT gate.opened();
+        }
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, gone);
+        QVERIFY(!acting.contains(7));
+        QCOMPARE(sent, outcome == "no" ? 0 : 1);
     }
 
     void ticksNameTheRowsInTheOrderTheyWereTicked()

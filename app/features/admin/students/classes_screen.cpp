@@ -5,8 +5,11 @@
 #include "shared/admin_ui/async_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/flow_layout.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "theme/icons.h"
@@ -45,22 +48,9 @@ constexpr int kClassesChipGap = 8;
 constexpr int kClassesIconSize = 20;
 
 // The choice of a section for a class: one button per section; Escape dismisses it.
-struct ClassesSectionChoice {
-    std::optional<qint64> chosen;
-    bool finished = false;
-    std::coroutine_handle<> waiting;
-};
-
-struct ClassesSectionChoiceAwaiter {
-    std::shared_ptr<ClassesSectionChoice> state;
-    bool await_ready() const noexcept { return state->finished; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { state->waiting = handle; }
-    std::optional<qint64> await_resume() const noexcept { return state->chosen; }
-};
-
 QCoro::Task<std::optional<qint64>> chooseClassSection(QWidget* context, QString title, IdTextMap offered)
 {
-    auto state = std::make_shared<ClassesSectionChoice>();
+    auto chosen = std::make_shared<std::optional<qint64>>();
     auto* dialog = new QDialog(context->window());
     dialog->setWindowTitle(title);
     dialog->setModal(true);
@@ -74,28 +64,16 @@ QCoro::Task<std::optional<qint64>> chooseClassSection(QWidget* context, QString 
         setButtonKind(option, ButtonKind::Text);
         option->setAutoDefault(false);
         const qint64 sectionId = id;
-        QObject::connect(option, &QPushButton::clicked, dialog, [dialog, state, sectionId] {
-            state->chosen = sectionId;
+        QObject::connect(option, &QPushButton::clicked, dialog, [dialog, chosen, sectionId] {
+            *chosen = sectionId;
             dialog->accept();
         });
         column->addWidget(option);
     }
-    const auto finish = [state] {
-        if (state->finished)
-            return;
-        state->finished = true;
-        // Resume from the event loop, once the dialog has finished closing.
-        QTimer::singleShot(0, [state] {
-            if (auto waiting = std::exchange(state->waiting, nullptr))
-                waiting.resume();
-        });
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, finish);
-    QObject::connect(dialog, &QObject::destroyed, finish);
     closeWithOpener(dialog, context);
     dialog->open();
-    ClassesSectionChoiceAwaiter awaiter{state};  // a local: GCC 12 destroys a temporary awaiter twice
-    co_return co_await awaiter;
+    const int result = co_await dialogResult(dialog);
+    co_return result == QDialog::Accepted ? *chosen : std::nullopt;
 }
 
 }  // namespace
@@ -654,6 +632,9 @@ QCoro::Task<void> ClassesScreen::name(ClassNameRequest request)
 
 QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
 {
+    // An addition to this class runs, or is held until the classes have been read again.
+    if (!api_ || adding_.contains(item.id))
+        co_return;
     IdTextMap offered;
     for (const auto& [id, name] : data.allSections) {
         bool taken = false;
@@ -671,34 +652,49 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
     const std::optional<qint64> chosen = co_await chooseClassSection(this, title, offered);
     if (!self || !chosen)
         co_return;
+    const AdminApi api = *api_;
     const qint64 classId = item.id;
     const qint64 sectionId = *chosen;
-    // Locals, not temporaries, in the awaited call: GCC 12 destroys such temporaries twice.
-    const std::function<QCoro::Task<void>(AdminApi)> request = [classId, sectionId](AdminApi api) -> QCoro::Task<void> {
-        StudentsApi students(api);
+    const ServerAction action = [api, classId, sectionId]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
         co_await students.addSection(classId, sectionId);
     };
-    const QString done = QStringLiteral("Section added");
-    co_await run(request, done, false);
+    const std::optional<QString> done = QStringLiteral("Section added");
+    co_await actOnRecord(this, adding_, classId, action, done, reloader());
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)
 {
+    if (!api_)
+        co_return;
     Alive<ClassesScreen> self(this);
     ConfirmRequest request{QStringLiteral("Remove section?"),
                            QStringLiteral("Remove section ") + section.name + QStringLiteral(" from ") + item.name +
                                QStringLiteral("?"),
                            QStringLiteral("Remove"), true};
-    const bool confirmed = co_await confirmDialog(this, std::move(request));
-    if (!self || !confirmed)
-        co_return;
+    const AdminApi api = *api_;
     const qint64 classSectionId = section.id;
-    const std::function<QCoro::Task<void>(AdminApi)> removal = [classSectionId](AdminApi api) -> QCoro::Task<void> {
-        StudentsApi students(api);
+    const ServerAction removal = [api, classSectionId]() -> QCoro::Task<void> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
         co_await students.removeSection(classSectionId);
     };
-    const QString done = QStringLiteral("Section removed");
-    co_await run(removal, done, true);
+    const std::optional<QString> done = QStringLiteral("Section removed");
+    // Gone, or its answer lost: the classes are read again to show which.
+    const bool gone = co_await deleteRecordAfterAsking(this, removing_, classSectionId, request, removal, done);
+    if (self && gone)
+        self->reload();
+}
+
+std::function<QCoro::Task<void>()> ClassesScreen::reloader()
+{
+    const QPointer<ClassesScreen> self(this);
+    return [self]() -> QCoro::Task<void> {
+        if (self)
+            self->reload();
+        co_return;
+    };
 }
 
 void ClassesScreen::subjects(const ClassInfo& item)
@@ -709,25 +705,6 @@ void ClassesScreen::subjects(const ClassInfo& item)
     if (!campuses)
         return;
     openClassSubjectsDialog(this, *api_, item.id, item.name, *campuses);
-}
-
-QCoro::Task<void> ClassesScreen::run(std::function<QCoro::Task<void>(AdminApi)> request, QString done, bool removes)
-{
-    if (!api_)
-        co_return;
-    Alive<ClassesScreen> self(this);
-    const AdminApi api = *api_;
-    const ServerAction action = [request, api]() -> QCoro::Task<void> {
-        const AdminApi copy = api;
-        co_await request(copy);
-    };
-    GuardOptions options;
-    options.done = done;
-    // A lost answer holds an addition until the classes have been read again.
-    const bool ok = removes ? co_await runDelete(this, action, done)
-                            : co_await guarded(this, [](bool) {}, action, options);
-    if (self && ok)
-        self->reload();
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QList>
 #include <QListView>
@@ -124,10 +125,13 @@ private:
     QCoro::Task<void> addSection(ClassInfo item, ClassesData data);
     QCoro::Task<void> removeSection(ClassInfo item, SectionInfo section);
     void subjects(const ClassInfo& item);
-    // A change (a removal when `removes`) that reloads the classes when it went through.
-    QCoro::Task<void> run(std::function<QCoro::Task<void>(AdminApi)> request, QString done, bool removes);
+    // Reads the classes again, for an action that went through.
+    std::function<QCoro::Task<void>()> reloader();
 
     std::optional<AdminApi> api_;
+    // The classes a section is being added to, and the class-sections being removed.
+    ActingRecords adding_;
+    ActingRecords removing_;
     int reloads_ = 0;
     QVBoxLayout* layout_;
     AsyncView* view_ = nullptr;

@@ -224,6 +224,8 @@ void ExpelDialog::showEvent(QShowEvent* event)
 
 bool ExpelDialog::isBusy() const { return editor_->isBusy(); }
 
+bool ExpelDialog::isHeld() const { return editor_->isHeld(); }
+
 bool ExpelDialog::isLoading() const { return editor_->sign()->state() == LoadSign::State::Loading; }
 
 LoadSign* ExpelDialog::loadSign() const { return editor_->sign(); }
@@ -279,8 +281,9 @@ QCoro::Task<bool> expelStudentWithDialog(QWidget* context, AdminApi api, Student
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, context);
     dialog->open();
-    const int result = co_await dialogResult(dialog);
-    co_return result == QDialog::Accepted;
+    const QPointer<ExpelDialog> shown(dialog);
+    const std::function<bool()> held = [shown] { return shown && shown->isHeld(); };
+    co_return co_await savedOrHeld(dialog, held);
 }
 
 QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 studentId, QString cnic)
@@ -314,23 +317,19 @@ QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 stu
                                       prepare);
 }
 
-QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student)
+QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student, ActingRecords acting)
 {
-    QPointer<QWidget> opener(context);
     ConfirmRequest request{QStringLiteral("Delete student?"),
                            QStringLiteral("Delete ") + student.name + QStringLiteral(" (") + student.registrationNo +
                                QStringLiteral(")? This cannot be undone."),
                            QStringLiteral("Delete"), true};
-    const bool confirmed = co_await confirmDialog(context, std::move(request));
-    if (!opener || !confirmed)
-        co_return false;
     const qint64 id = student.id;
-    ServerAction action = [api, id]() -> QCoro::Task<void> {
+    const ServerAction action = [api, id]() -> QCoro::Task<void> {
         AdminApi call = api;
         co_await call.students().deleteStudent(id);
     };
     const std::optional<QString> done = QStringLiteral("Student deleted");
-    co_return co_await runDelete(opener, std::move(action), done);
+    co_return co_await deleteRecordAfterAsking(context, std::move(acting), id, std::move(request), action, done);
 }
 
 }  // namespace zorvane

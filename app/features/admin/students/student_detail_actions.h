@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/student_models.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QDate>
 #include <QDialog>
@@ -47,6 +48,8 @@ public:
 
     bool isEditing() const { return editing_; }
     bool isBusy() const;
+    // A save is held after an answer that was lost: it may have been booked.
+    bool isHeld() const;
     bool isLoading() const;
     std::optional<qint64> recordId() const { return recordId_; }
     // The body the form would send now.
@@ -88,12 +91,14 @@ private:
     QPushButton* save_;
 };
 
-// Each answers true when the student changed on the server; messages show over `context`.
+// Each answers true when the student changed on the server, or may have (a save held after an
+// answer that was lost, its dialog closed); messages show over `context`.
 QCoro::Task<bool> expelStudentWithDialog(QWidget* context, AdminApi api, StudentDetail student, bool editing);
 // "Link to parent": the father CNIC of the family to join, prefilled with the student's, in a
 // record form dialog ("Link" saves the text trimmed).
 QCoro::Task<bool> linkStudentToParent(QWidget* context, AdminApi api, qint64 studentId, QString cnic);
-// Asks first; sends nothing unless confirmed.
-QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student);
+// Asks first; sends nothing unless confirmed, and nothing while the student's own action runs
+// in `acting`. Answers whether the student is gone (or may be: its answer was lost).
+QCoro::Task<bool> deleteStudentAfterAsking(QWidget* context, AdminApi api, StudentDetail student, ActingRecords acting);
 
 }  // namespace zorvane

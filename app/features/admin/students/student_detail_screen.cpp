@@ -775,6 +775,20 @@ StudentDetailScreen::StudentDetailScreen(qint64 id, QWidget* parent)
     : QWidget(parent), id_(id), layout_(new QVBoxLayout(this))
 {
     layout_->setContentsMargins(0, 0, 0, 0);
+    const QPointer<StudentDetailScreen> self(this);
+    acting_.onChange([self] {
+        if (self)
+            self->showActing();
+    });
+}
+
+void StudentDetailScreen::showActing()
+{
+    if (StudentProfile* shown = profile()) {
+        const bool acting = acting_.contains(id_);
+        for (QPushButton* button : shown->actionButtons())
+            button->setEnabled(!acting);
+    }
 }
 
 StudentProfile* StudentDetailScreen::profile() const
@@ -854,7 +868,12 @@ void StudentDetailScreen::reload()
             StudentDetail student = co_await copy.students().student(id);
             co_return student;
         },
-        [api, actions](const StudentDetail& student) -> QWidget* { return new StudentProfile(api, student, actions); });
+        [api, actions, acting = acting_, id](const StudentDetail& student) -> QWidget* {
+            auto* shown = new StudentProfile(api, student, actions);
+            for (QPushButton* button : shown->actionButtons())
+                button->setEnabled(!acting.contains(id));
+            return shown;
+        });
 }
 
 void StudentDetailScreen::edit()
@@ -892,56 +911,43 @@ void StudentDetailScreen::openStudent(qint64 id)
 QCoro::Task<void> StudentDetailScreen::link()
 {
     StudentProfile* shown = profile();
-    if (!shown || !api_)
+    if (!shown || !api_ || acting_.contains(id_))
         co_return;
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     const QString cnic = shown->student().cnic;
-    if (!beginAction())
-        co_return;
     const bool linked = co_await linkStudentToParent(this, api, id_, cnic);
-    if (!self)
-        co_return;
-    self->endAction();
-    if (linked)
+    if (self && linked)
         self->reload();
 }
 
 QCoro::Task<void> StudentDetailScreen::expel(bool editing)
 {
     StudentProfile* shown = profile();
-    if (!shown || !api_)
+    if (!shown || !api_ || acting_.contains(id_))
         co_return;
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
-    if (!beginAction())
-        co_return;
     const bool saved = co_await expelStudentWithDialog(this, api, std::move(student), editing);
-    if (!self)
-        co_return;
-    self->endAction();
-    if (saved)
+    if (self && saved)
         self->reload();
 }
 
 QCoro::Task<void> StudentDetailScreen::readmit()
 {
     StudentProfile* shown = profile();
-    if (!shown || !api_)
-        co_return;
-    if (!beginAction())
+    if (!shown || !api_ || acting_.contains(id_))
         co_return;
     Alive<StudentDetailScreen> self(this);
     auto* dialog = new ReadmitDialog(id_, shown->student().name, *api_, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     closeWithOpener(dialog, this);
     dialog->open();
-    const int result = co_await dialogResult(dialog);
-    if (!self)
-        co_return;
-    self->endAction();
-    if (result == QDialog::Accepted)
+    const QPointer<ReadmitDialog> opened(dialog);
+    const std::function<bool()> held = [opened] { return opened && opened->isHeld(); };
+    const bool saved = co_await savedOrHeld(dialog, held);
+    if (self && saved)
         self->reload();
 }
 
@@ -953,38 +959,12 @@ QCoro::Task<void> StudentDetailScreen::remove()
     Alive<StudentDetailScreen> self(this);
     const AdminApi api = *api_;
     StudentDetail student = shown->student();
-    if (!beginAction())
-        co_return;
-    const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student));
-    if (!self)
-        co_return;
-    self->endAction();
-    if (!deleted)
+    const bool deleted = co_await deleteStudentAfterAsking(this, api, std::move(student), acting_);
+    if (!self || !deleted)
         co_return;
     // The student is gone: back to the page that opened it, which reloads its list.
     if (Router* router = Router::of(self.get()); router && router->canPop())
         router->pop();
-}
-
-bool StudentDetailScreen::beginAction()
-{
-    if (actionRunning_)
-        return false;
-    actionRunning_ = true;
-    if (StudentProfile* shown = profile()) {
-        for (QPushButton* button : shown->actionButtons())
-            button->setEnabled(false);
-    }
-    return true;
-}
-
-void StudentDetailScreen::endAction()
-{
-    actionRunning_ = false;
-    if (StudentProfile* shown = profile()) {
-        for (QPushButton* button : shown->actionButtons())
-            button->setEnabled(true);
-    }
 }
 
 }  // namespace zorvane

@@ -6,6 +6,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/models/student_models.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_list.h"
 #include "theme/theme.h"
 
 #include <QByteArray>
@@ -184,13 +185,11 @@ private:
     QCoro::Task<void> readmit();
     QCoro::Task<void> remove();
     void openStudent(qint64 id);
-    // One action at a time: the buttons stay off from the press until its request ends, so
-    // a second press cannot send it twice.
-    bool beginAction();
-    void endAction();
+    // The actions are off while the student's own action (its delete) runs.
+    void showActing();
 
     qint64 id_;
-    bool actionRunning_ = false;
+    ActingRecords acting_;
     std::optional<AdminApi> api_;
     int reloads_ = 0;
     QVBoxLayout* layout_;

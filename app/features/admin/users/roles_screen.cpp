@@ -98,16 +98,11 @@ public:
 private:
     QCoro::Task<void> remove(Json row)
     {
-        const QPointer<UsersInRoleDialog> self(this);
         ConfirmRequest request;
         request.title = QStringLiteral("Remove ") + asText(member(row, "userName")) + QStringLiteral(" from ") + roleName_ +
                         QStringLiteral("?");
         request.confirmLabel = QStringLiteral("Remove");
         request.destructive = true;
-        // Asked over this dialog; the outcome shows on the window.
-        const bool yes = co_await confirmDialog(this, request);
-        if (!yes || !self)
-            co_return;
         const AdminApi api = api_;
         const QString roleId = roleId_;
         const QString userId = asText(member(row, "id"));
@@ -117,7 +112,9 @@ private:
         };
         const std::optional<QString> done = QStringLiteral("The user was removed from the role.");
         const std::shared_ptr<RecordListHandle> list = list_;
-        const bool removed = co_await runDelete(parentWidget(), action, done);
+        // Asked over this dialog, once while the removal runs; the outcome shows on the window.
+        const QPointer<QWidget> window = parentWidget();
+        const bool removed = co_await deleteRecordAfterAsking(this, removing_, userId, request, action, done, window);
         if (removed)
             co_await list->reload();
     }
@@ -126,6 +123,8 @@ private:
     QString roleId_;
     QString roleName_;
     std::shared_ptr<RecordListHandle> list_;
+    // The members being taken out of the role.
+    ActingRecords removing_;
 };
 
 }  // namespace
@@ -293,39 +292,32 @@ QCoro::Task<void> RolesScreen::members(Json row)
 
 QCoro::Task<void> RolesScreen::assign(Json row)
 {
-    // The users to choose from are read before the form opens; when they cannot be, what
-    // failed shows and nothing opens.
-    Alive<RolesScreen> self(this);
-    const SharedApi api = api_;
-    JsonRows users;
-    try {
-        AdminApi local = apiIn(api);
-        users = co_await local.users().assignableUsers();
-    } catch (const std::exception& failure) {
-        if (self)
-            showSnack(this, failureText(failure), true);
-        co_return;
-    }
-    if (!self)
-        co_return;
     // The drop-down's choices stand for the users by their place in the list: the server's ids
-    // are text.
-    QStringList ids;
-    QList<std::pair<qint64, QString>> choices;
-    for (const Json& user : users) {
-        choices.append({qint64(ids.size()), asText(member(user, "name"))});
-        ids << asText(member(user, "id"));
-    }
+    // are text. They are read as the form opens, under its drop-down.
+    const SharedApi api = api_;
+    auto ids = std::make_shared<QStringList>();
+    const FormDialog::ChoicesRead users = [api, ids]() -> QCoro::Task<QList<std::pair<qint64, QString>>> {
+        AdminApi local = apiIn(api);
+        const JsonRows rows = co_await local.users().assignableUsers();
+        QStringList read;
+        QList<std::pair<qint64, QString>> choices;
+        for (const Json& user : rows) {
+            choices.append({qint64(read.size()), asText(member(user, "name"))});
+            read << asText(member(user, "id"));
+        }
+        *ids = read;
+        co_return choices;
+    };
     const QString roleId = asText(member(row, "id"));
-    const FieldsBuilder fields = [choices](const Json&) {
+    const FieldsBuilder fields = [](const Json&) {
         return QList<FieldSpec>{{.key = kAssignedUserKey, .label = QStringLiteral("Select User"),
-                                 .kind = FieldKind::Choice, .options = choices, .width = kRoleAssignWidth}};
+                                 .kind = FieldKind::Choice, .width = kRoleAssignWidth}};
     };
     const auto chosenId = [ids](const Json& values) -> std::optional<QString> {
         const Json& chosen = member(values, kAssignedUserKey.toStdString());
-        if (!chosen.is_number_integer() || chosen.get<qint64>() < 0 || chosen.get<qint64>() >= ids.size())
+        if (!chosen.is_number_integer() || chosen.get<qint64>() < 0 || chosen.get<qint64>() >= ids->size())
             return std::nullopt;
-        return ids.at(qsizetype(chosen.get<qint64>()));
+        return ids->at(qsizetype(chosen.get<qint64>()));
     };
     const FormSave save = [api, roleId, chosenId](Json values) -> QCoro::Task<void> {
         const QString userId = chosenId(values).value_or(QString());
@@ -353,9 +345,10 @@ QCoro::Task<void> RolesScreen::assign(Json row)
     const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
     const Json empty = Json::object();
     const QString back = QStringLiteral("Back");
-    const std::function<void(FormDialog*)> prepare = [dialog, check](FormDialog* opened) {
+    const std::function<void(FormDialog*)> prepare = [dialog, check, users](FormDialog* opened) {
         *dialog = opened;
         opened->setCheck(check);
+        opened->setChoiceList(kAssignedUserKey, users, QStringLiteral("The users could not be loaded. "));
     };
     co_await showFormDialog(this, title, empty, fields, save, kRoleSaved, reread, back, prepare);
 }

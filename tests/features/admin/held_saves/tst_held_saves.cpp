@@ -44,7 +44,10 @@
 #include "features/admin/messages/send_by_student_screen.h"
 #include "features/admin/messages/send_complaints_screen.h"
 #include "fake_server/demo/roster.h"
+#include "features/admin/students/classes_screen.h"
 #include "features/admin/students/student_actions.h"
+#include "features/admin/students/student_detail_actions.h"
+#include "shared/admin_ui/confirm_dialog.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/timetable/timetable_auto_screen.h"
 #include "features/admin/academics/criteria_picker.h"
@@ -65,6 +68,7 @@
 #include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -833,6 +837,107 @@ void clearAStatementDate(QWidget* page)
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
+// A button of the first class's card (Nursery), as a keyboard user reaches it: "addSection",
+// or "section-<class-section id>".
+QToolButton* nurseryButton(QWidget* page, const QString& name)
+{
+    auto* screen = qobject_cast<ClassesScreen*>(page);
+    if (!screen)
+        return nullptr;
+    if (!QTest::qWaitFor([screen] { return screen->classesView() && screen->classesView()->cardsView(); }))
+        return nullptr;
+    ClassCardsView* cards = screen->classesView()->cardsView();
+    cards->setCurrentRow(0);
+    for (QToolButton* button : cards->buttons())
+        if (button->objectName() == name)
+            return button;
+    return nullptr;
+}
+
+// Adds the first section Nursery lacks.
+void addSectionToNursery(QWidget* page)
+{
+    QToolButton* add = nurseryButton(page, "addSection");
+    QVERIFY(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QDialog* choice = nullptr;
+    QTRY_VERIFY((choice = openDialog(page)) && choice->windowTitle() == "Add section to Nursery");
+    QTest::mouseClick(choice->findChildren<QPushButton*>().first(), Qt::LeftButton);
+}
+
+// "Add section" on Nursery again while its addition is held: nothing is offered.
+void pressAddSectionAgain(QWidget* page)
+{
+    QToolButton* add = nurseryButton(page, "addSection");
+    QVERIFY(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!openDialog(page));
+}
+
+// The dialog of this type open over the page.
+template <typename Dialog>
+Dialog* shownDialog(QWidget* page)
+{
+    Dialog* dialog = nullptr;
+    [&] { QTRY_VERIFY((dialog = page->window()->findChild<Dialog*>()) && dialog->isVisible()); }();
+    return dialog;
+}
+
+// Presses the action of this index in the third column of the first row of the table shown in
+// `within` (a page, or a dialog over it), once the row has come.
+void pressFirstRowAction(QWidget* within, int action)
+{
+    GridTable* table = nullptr;
+    QTRY_VERIFY((table = within->findChild<GridTable*>()) && table->rowCount() > 0);
+    tables::CellTableView* view = table->table()->tableView();
+    QTRY_VERIFY(!view->actionRect(0, 2, action).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 2, action).center());
+}
+
+// Adds the demo school's second user to the first role (Administrator) in its dialog.
+void addUserToFirstRole(QWidget* page)
+{
+    pressFirstRowAction(page, 1);
+    auto* dialog = shownDialog<FormDialog>(page);
+    QVERIFY(dialog);
+    PickDropdown* user = dialog->fields()->choiceBox("userId");
+    QTRY_VERIFY(user->comboBox()->count() > 1);
+    user->comboBox()->setCurrentIndex(1);
+    Q_EMIT user->comboBox()->activated(1);
+    press(dialog, "Save");
+}
+
+// Expels the student from the student's page.
+void expelFromStudentPage(QWidget* page)
+{
+    press(page, "Expel");
+    auto* dialog = shownDialog<ExpelDialog>(page);
+    QVERIFY(dialog);
+    press(dialog, "Expel");
+}
+
+// Links the student to another family from the student's page.
+void linkToAnotherFamily(QWidget* page)
+{
+    press(page, "Link parent");
+    auto* dialog = shownDialog<FormDialog>(page);
+    QVERIFY(dialog);
+    typeInto(dialog, "cnic", "9");
+    press(dialog, "Link");
+}
+
+// Presses the held button of this text again in the open dialog of this type.
+template <typename Dialog>
+std::function<void(QWidget*)> pressHeldIn(QString label)
+{
+    return [label](QWidget* page) {
+        auto* dialog = page->window()->findChild<Dialog*>();
+        QVERIFY(dialog);
+        pressHeld(label)(dialog);
+    };
+}
+
 QList<std::pair<QString, HeldSave>> heldSaves()
 {
     return {
@@ -1068,6 +1173,21 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"class name",
          {.location = "/classes", .endpoint = "classes", .read = "classes", .send = addClassName,
           .again = pressNameSaveAgain}},
+        // The classes are read again: Nursery shows whether it has the section.
+        {"class section",
+         {.location = "/classes", .endpoint = "classes/1/sections", .read = "classes", .send = addSectionToNursery,
+          .again = pressAddSectionAgain}},
+        // The role's users are read again: the user stands among them once added.
+        {"user in role",
+         {.location = "/users/roles", .endpoint = "roles/r-admin/users", .read = "roles/r-admin/users",
+          .send = addUserToFirstRole, .again = pressHeldIn<FormDialog>("Save")}},
+        // The student is read again: expelled or not.
+        {"expulsion",
+         {.location = "/students/2", .endpoint = "students/2/expel", .read = "students/2", .send = expelFromStudentPage,
+          .again = pressHeldIn<ExpelDialog>("Expel")}},
+        {"parent link",
+         {.location = "/students/2", .method = "PUT", .endpoint = "students/2/parent", .read = "students/2",
+          .send = linkToAnotherFamily, .again = pressHeldIn<FormDialog>("Link")}},
         // What was searched is read again: its lines show whether the save was booked.
         {"date sheet",
          {.location = "/exams/datesheet", .method = "PUT", .endpoint = "exams/datesheet", .read = "exams/datesheet",
@@ -1162,9 +1282,49 @@ QList<std::pair<QString, HeldSave>> heldSaves()
     };
 }
 
+// A delete as a user makes it on one page: the request, the list it reads again, and the steps
+// that press the delete and confirm it.
+struct LostDelete {
+    QString location{};
+    QByteArray endpoint{};
+    QByteArray read{};
+    std::function<void(QWidget* page)> remove{};
+};
+
+void confirmShownQuestion(QWidget* page)
+{
+    ConfirmPrompt* prompt = nullptr;
+    QTRY_VERIFY((prompt = page->window()->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+    QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+}
+
+QList<std::pair<QString, LostDelete>> lostDeletes()
+{
+    return {
+        {"class section",
+         {.location = "/classes", .endpoint = "classes/sections/101", .read = "classes",
+          .remove = [](QWidget* page) {
+              QToolButton* remove = nurseryButton(page, "section-101");
+              QVERIFY(remove);
+              QTest::mouseClick(remove, Qt::LeftButton);
+              confirmShownQuestion(page);
+          }}},
+        {"role member",
+         {.location = "/users/roles", .endpoint = "roles/r-admin/users/u-1", .read = "roles/r-admin/users",
+          .remove = [](QWidget* page) {
+              pressFirstRowAction(page, 0);
+              QDialog* dialog = nullptr;
+              QTRY_VERIFY((dialog = openDialog(page)));
+              pressFirstRowAction(dialog, 0);
+              confirmShownQuestion(page);
+          }}},
+    };
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(HeldSave)
+Q_DECLARE_METATYPE(LostDelete)
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
 class HeldSavesTest : public QObject {
@@ -1265,6 +1425,34 @@ private slots:
             QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
+    }
+
+    // A delete whose answer was lost: the page says so and reads its list again at once, which
+    // shows whether the record went; nothing is held, and the delete went out once.
+    void aLostDeleteReadsItsListAgain_data()
+    {
+        QTest::addColumn<LostDelete>("removal");
+        for (const auto& [name, removal] : lostDeletes())
+            QTest::addRow("%s", qPrintable(name)) << removal;
+    }
+    void aLostDeleteReadsItsListAgain()
+    {
+        QFETCH(LostDelete, removal);
+        QVERIFY(session->open(removal.location));
+        QWidget* page = session->screen();
+        QVERIFY(page);
+        // Dropped a moment after it came, once the reads before it have been counted.
+        session->server->enqueueAdmin("DELETE", removal.endpoint, FakeReply::drop().withDelay(300));
+        removal.remove(page);
+        QTRY_COMPARE(sent("DELETE", removal.endpoint).size(), 1);
+        const qsizetype readsBefore = sent("GET", removal.read).size();
+        QTRY_VERIFY_WITH_TIMEOUT(errorSnacks.contains("The connection to the school server broke after this was sent: it "
+                                                      "may or may not have been saved. Reload and check before saving again."),
+                                 15000);
+        QTRY_VERIFY(sent("GET", removal.read).size() > readsBefore);
+        QVERIFY(session->settle());
+        QVERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
+        QCOMPARE(sent("DELETE", removal.endpoint).size(), 1);
     }
 
     // The school booked the save but its answer was lost on the way back: the read finds what

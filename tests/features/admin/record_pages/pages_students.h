@@ -2,8 +2,12 @@
 // The students pages in the table of record pages: one row per page (see record_page.h).
 
 #include "features/admin/record_pages/record_page.h"
+#include "features/admin/students/classes_screen.h"
 
+#include <QDialog>
 #include <QList>
+#include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 namespace zorvane::testing {
@@ -17,7 +21,33 @@ inline QList<RecordPage> studentsPages()
          .location = "/students/applications",
          .title = "Online admission applications",
          .list = "students/applications"},
-        {.name = "Classes", .location = "/classes", .title = "Classes", .list = "classes"},
+        // A section added to Nursery, the first class, from the choice its card offers.
+        {.name = "Classes",
+         .location = "/classes",
+         .title = "Classes",
+         .list = "classes",
+         .save = "classes/1/sections",
+         .act = [](QWidget* page) {
+             auto* screen = qobject_cast<ClassesScreen*>(page);
+             QVERIFY(screen);
+             QTRY_VERIFY(screen->classesView() && screen->classesView()->cardsView());
+             ClassCardsView* cards = screen->classesView()->cardsView();
+             cards->setCurrentRow(0);
+             QToolButton* add = nullptr;
+             for (QToolButton* button : cards->buttons())
+                 if (button->objectName() == "addSection")
+                     add = button;
+             QVERIFY(add);
+             QTest::mouseClick(add, Qt::LeftButton);
+             QDialog* choice = nullptr;
+             QTRY_VERIFY([&] {
+                 for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+                     if (dialog->isVisible() && dialog->windowTitle() == "Add section to Nursery")
+                         choice = dialog;
+                 return choice != nullptr;
+             }());
+             QTest::mouseClick(choice->findChildren<QPushButton*>().first(), Qt::LeftButton);
+         }},
         // A student's record in four tabs; the other user changes the domicile meanwhile.
         {.name = "Edit Student",
          .location = "/students/1/edit",
@@ -34,6 +64,30 @@ inline QList<RecordPage> studentsPages()
          },
          .editField = "remarks",
          .bothKept = [](const Json& sent) { QCOMPARE(sent.value("domicile", std::string()), std::string("Changed elsewhere")); }},
+        // The expulsion of the demo school's expelled student, corrected in its dialog; the other
+        // user corrects the reason meanwhile.
+        {.name = "Expel details",
+         .location = "/students/12",
+         .title = "Student",
+         .saveMethod = "PUT",
+         .save = "students/expel",
+         .saveLabel = "Update",
+         .openEdit = [](QWidget* page) {
+             QPushButton* details = nullptr;
+             for (QPushButton* button : page->findChildren<QPushButton*>())
+                 if (button->isVisible() && button->text() == "Expel details")
+                     details = button;
+             QVERIFY(details);
+             QTest::mouseClick(details, Qt::LeftButton);
+         },
+         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+             Json record = co_await api.getMap(QStringLiteral("students/12/expel"));
+             record["reason"] = "Changed elsewhere";
+             const QString path = QStringLiteral("students/expel/%1").arg(record.value("id", 0));
+             co_await api.put(path, record);
+         },
+         .editField = "conduct",
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("reason", std::string()), std::string("Changed elsewhere")); }},
     };
 }
 

@@ -60,6 +60,10 @@ struct RecordPage {
     QStringList fill{};
     // The key the school names `field` by in a refusal, where that is not `field` itself.
     QString errorKey{};
+    // A save made with the page's own controls where nothing is typed (a section added to a
+    // class): pressed in place of typing into `field` and pressing Save. Nothing unsaved stands,
+    // so leaving asks nothing.
+    std::function<void(QWidget* page)> act{};
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
     // first row's Edit; on a page whose record comes with a search, `listButton`, the record

@@ -481,7 +481,7 @@ private slots:
     // refusal is told on the window, naming the page.
     void aRefusalAfterLeavingIsToldOnTheWindow_data()
     {
-        addRows([](const RecordPage& page) { return !page.field.isEmpty() && !page.save.isEmpty(); });
+        addRows([](const RecordPage& page) { return (!page.field.isEmpty() || page.act) && !page.save.isEmpty(); });
     }
     void aRefusalAfterLeavingIsToldOnTheWindow()
     {
@@ -490,20 +490,26 @@ private slots:
             QSKIP("No page has this case yet");
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
-        QVERIFY(typeInto(screen, page.field));
-        fillIn(screen, page.fill);
         const QString refusal = "This record was changed by another user. Please refresh and try again.";
         session->server->enqueueAdmin(page.saveMethod, page.save,
                                       FakeReply::json(409, Json{{"error", refusal.toStdString()}}).withDelay(400));
-        QPushButton* save = visibleButton(screen, page.saveLabel);
-        QVERIFY(save);
-        QTest::mouseClick(save, Qt::LeftButton);
+        if (page.act) {
+            page.act(screen);
+        } else {
+            QVERIFY(typeInto(screen, page.field));
+            fillIn(screen, page.fill);
+            QPushButton* save = visibleButton(screen, page.saveLabel);
+            QVERIFY(save);
+            QTest::mouseClick(save, Qt::LeftButton);
+        }
         QTRY_VERIFY(!session->server->requestsTo(page.saveMethod, adminPath(page.save)).isEmpty());
 
         takeWayOut(WayOut::Menu);
-        ConfirmPrompt* question = nullptr;
-        QTRY_VERIFY((question = prompt()));
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        if (!page.act) {
+            ConfirmPrompt* question = nullptr;
+            QTRY_VERIFY((question = prompt()));
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        }
         QTRY_VERIFY(!screen);
         QTRY_COMPARE(errorSnacks, QStringList{page.title + " not saved: " + refusal});
     }

@@ -772,27 +772,56 @@ private slots:
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
     }
 
-    void readmissionReloadsOnlyWhenItSaved_data()
+    // An expulsion whose answer was lost may have been booked: Cancel closes the dialog while it
+    // is held, and the page reads the student again, so that "Expel" is not offered over an
+    // expulsion the school holds. Nothing was sent twice.
+    void aHeldExpulsionClosedReadsTheStudentAgain()
     {
-        QTest::addColumn<bool>("save");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("re-admitted") << true;
+        server->onAdmin("POST", "students/5/expel", FakeReply::text(200, "<html>Sign in to the network</html>", "text/html"));
+        auto* screen = open();
+        StudentProfile* shown = loaded(screen);
+        QTest::mouseClick(buttonNamed(shown, "Expel"), Qt::LeftButton);
+        auto* expel = dialog<ExpelDialog>();
+        QTest::mouseClick(expel->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(heldSaveButton(expel));
+        QVERIFY(expel->cancelButton()->isEnabled());
+        Json expelled = student();
+        expelled["isExpelled"] = true;
+        server->onAdmin("GET", "students/5", FakeReply::json(200, expelled));
+        const int before = studentLoads();
+        QTest::mouseClick(expel->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(studentLoads(), before + 1);
+        QTRY_VERIFY(screen->profile() && screen->profile()->student().isExpelled);
+        QVERIFY(!buttonNamed(screen->profile(), "Expel"));
+        QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/expel").size(), 1);
     }
-    void readmissionReloadsOnlyWhenItSaved()
+
+    // The page reads the student again after a re-admission, and after one whose answer was
+    // lost once its dialog is closed (it may have been booked); a cancelled one reads nothing.
+    void readmissionReloadsOnlyWhenItMayHaveSaved_data()
     {
-        QFETCH(bool, save);
+        QTest::addColumn<QString>("outcome");  // "cancelled", "re-admitted" or "lost, then closed"
+        QTest::newRow("cancelled") << "cancelled";
+        QTest::newRow("re-admitted") << "re-admitted";
+        QTest::newRow("answer lost, then closed") << "lost";
+    }
+    void readmissionReloadsOnlyWhenItMayHaveSaved()
+    {
+        QFETCH(QString, outcome);
         Json withSection = lookups();
         withSection["classSections"] = Json::array({Json{{"id", 104}, {"classId", 4}, {"sectionId", 1}, {"campusId", 1},
                                                          {"className", "Grade 5"}, {"sectionName", "A"}}});
         server->onAdmin("GET", "lookups/classes", FakeReply::json(200, withSection));
-        server->onAdmin("POST", "students/5/readmit", FakeReply::json(200, Json::object()));
+        server->onAdmin("POST", "students/5/readmit",
+                        outcome == "lost" ? FakeReply::text(200, "<html>Sign in to the network</html>", "text/html")
+                                          : FakeReply::json(200, Json::object()));
         auto* screen = open(expelled(true));
         StudentProfile* shown = loaded(screen);
         QTest::mouseClick(buttonNamed(shown, "Re admission"), Qt::LeftButton);
         auto* readmit = dialog<ReadmitDialog>();
         QCOMPARE(readmit->windowTitle(), QString("Re-admit Hira Khan"));
         const int before = studentLoads();
-        if (!save) {
+        if (outcome == "cancelled") {
             QTest::mouseClick(readmit->cancelButton(), Qt::LeftButton);
             QTRY_VERIFY(!host->window()->findChild<ReadmitDialog*>());
             QCoreApplication::processEvents();
@@ -805,6 +834,12 @@ private slots:
         combo->setCurrentIndex(0);
         Q_EMIT combo->activated(0);
         QTest::mouseClick(readmit->readmitButton(), Qt::LeftButton);
+        if (outcome == "lost") {
+            QTRY_VERIFY(heldSaveButton(readmit));
+            QCOMPARE(studentLoads(), before);
+            QVERIFY(readmit->cancelButton()->isEnabled());
+            QTest::mouseClick(readmit->cancelButton(), Qt::LeftButton);
+        }
         QTRY_COMPARE(studentLoads(), before + 1);
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/5/readmit").size(), 1);
     }

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -214,6 +215,31 @@ private slots:
         QCOMPARE(f.sent("GET", "roles").size(), 1);  // closing reloads nothing
     }
 
+    // A member whose removal is on its way is not asked about or sent again.
+    void aSlowMemberRemovalIsSentOnce()
+    {
+        f.server->onAdmin("GET", "roles/r2/users",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", "u-5"}, {"userName", "kamran"}}})}}));
+        f.server->onAdmin("DELETE", "roles/r2/users/u-5", FakeReply::json(200, Json::object()).withDelay(1000));
+        open();
+        pressAction(table(), 1, 2, 0);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog()));
+        auto* members = dialog->findChild<GridTable*>();
+        QTRY_COMPARE(members->rowCount(), 1);
+        pressAction(members, 0, 2, 0);
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = visibleDialog<ConfirmPrompt>()));
+        prompt->confirmButton()->click();
+        QTRY_COMPARE(f.sent("DELETE", "roles/r2/users/u-5").size(), 1);
+        QTRY_VERIFY(!visibleDialog<ConfirmPrompt>());
+        pressAction(members, 0, 2, 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!visibleDialog<ConfirmPrompt>());
+        QTRY_COMPARE(f.snacks, QStringList{"The user was removed from the role."});
+        QCOMPARE(f.sent("DELETE", "roles/r2/users/u-5").size(), 1);
+    }
+
     void assignSendsTheUserIdAsText()
     {
         f.server->onAdmin("GET", "roles/assignable-users",
@@ -231,7 +257,7 @@ private slots:
         PickDropdown* user = dialog->fields()->choiceBox("userId");
         QVERIFY(user);
         QCOMPARE(user->label(), QString("Select User"));
-        QCOMPARE(user->items().size(), 1);
+        QTRY_COMPARE(user->items().size(), 1);
         // Nothing chosen: nothing is sent.
         dialog->saveButton()->click();
         QTRY_VERIFY(dialog->fields()->errorLine("userId") && dialog->fields()->errorLine("userId")->isVisibleTo(dialog));
@@ -253,16 +279,32 @@ private slots:
         QCOMPARE(f.sent("GET", "roles").size(), 1);
     }
 
-    // The users to choose from cannot be read: what failed is said, and no form opens.
-    void failedAssignableUsersOpensNothing()
+    // The users to choose from cannot be read: the form says so under its drop-down, its Save
+    // is disabled meanwhile, and "Try again" reads them again.
+    void failedAssignableUsersAreSaidUnderTheDropDown()
     {
-        f.server->onAdmin("GET", "roles/assignable-users", FakeReply::json(500, Json{{"message", "Down."}}));
+        f.server->onAdmin("GET", "roles/assignable-users", FakeReply::json(500, Json{{"error", "Down."}}));
         open();
         pressAction(table(), 0, 2, 3);
-        QTRY_COMPARE(f.snacks.size(), 1);
-        QVERIFY(f.snacks.first().startsWith("error: "));
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = visibleDialog<FormDialog>()));
+        ChoiceFailure* line = nullptr;
+        QTRY_VERIFY((line = dialog->findChild<ChoiceFailure*>()) && line->isVisible() && line->failed());
+        QCOMPARE(line->messageLabel()->text(), QString("The users could not be loaded. Down."));
+        QVERIFY(dialog->fields()->choiceBox("userId")->items().isEmpty());
+        QVERIFY(!dialog->saveButton()->isEnabled());
+        dialog->saveButton()->click();
         f.settle();
-        QVERIFY(!visibleDialog());
+        QVERIFY(f.sent("POST", "roles/r1/users").isEmpty());
+        QVERIFY(f.sent("GET", "roles/r1/users").isEmpty());
+
+        f.server->onAdmin("GET", "roles/assignable-users",
+                          FakeReply::json(200, Json{{"items", Json::array({Json{{"id", 42}, {"name", "Kamran Akhtar"}}})}}));
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(dialog->fields()->choiceBox("userId")->items().size(), 1);
+        QVERIFY(!line->isVisible());
+        QVERIFY(dialog->saveButton()->isEnabled());
+        QCOMPARE(f.sent("GET", "roles/assignable-users").size(), 2);
     }
 
     void failedLoadShowsTheErrorAndKeepsTheRows()
