@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -86,6 +87,21 @@ ConflictTexts recordConflictTexts(const QList<FieldSpec>& specs)
         return conflictValueText(value);
     };
     return texts;
+}
+
+bool formShowsField(const QList<FieldSpec>& specs, const QString& key)
+{
+    return std::any_of(specs.begin(), specs.end(), [&key](const FieldSpec& spec) {
+        return spec.key == key && !spec.hidden && spec.kind != FieldKind::Kept && spec.kind != FieldKind::Note;
+    });
+}
+
+QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key)
+{
+    for (const FieldSpec& spec : specs)
+        if (spec.key == key)
+            return spec.label;
+    return {};
 }
 
 // ---- Save buttons -------------------------------------------------------------------------------
@@ -172,8 +188,12 @@ FormDialog::FormDialog(QString title, QString successMessage, Form form, FieldsB
         actions->addWidget(cancel_);
         actions->addWidget(save_);
     }
+    errorLine_ = new FormErrorLine(this);
+    if (sheet)
+        errorLine_->setContentsMargins(kSheetSide, kSheetActionsGap, kSheetSide, 0);
     column->addWidget(title_);
     column->addWidget(scroll, 1);
+    column->addWidget(errorLine_);
     column->addLayout(actions);
 }
 
@@ -328,6 +348,7 @@ QCoro::Task<void> FormDialog::save()
         co_return;
     Alive<FormDialog> self(this);
     errors_.clear();
+    errorLine_->clear();
     rebuild();
 
     const FormSave saveFn = saveFn_;
@@ -378,6 +399,12 @@ QCoro::Task<void> FormDialog::save()
             return;
         guard->errors_ = errors;
         guard->rebuild();
+        // What has no field here is said on the form's error line, by the field's name where
+        // the form knows one.
+        const QList<FieldSpec> specs = guard->fields_->fields();
+        guard->errorLine_->say(
+            errors, [specs](const QString& key) { return formShowsField(specs, key); },
+            [specs](const QString& key) { return formFieldLabel(specs, key); });
     };
     options.holdIn = this;
     options.onHeld = [guard](bool held) {

@@ -24,6 +24,8 @@ class QPushButton;
 
 namespace zorvane {
 
+class FormErrorLine;
+
 // A filled "Save" button with a save icon; disabled without an action.
 QPushButton* saveButton(std::function<void()> onPressed, QWidget* parent = nullptr);
 
@@ -123,6 +125,8 @@ public:
     // A save of this dialog went out without a readable answer: it may have been booked.
     bool mayHaveSaved() const { return mayHaveSaved_; }
     QLabel* titleLabel() const { return title_; }
+    // Says what a refusal says under keys the form has no field for, above the buttons.
+    FormErrorLine* errorLine() const { return errorLine_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
 
@@ -170,6 +174,7 @@ private:
     bool mayHaveSaved_ = false;
     QLabel* title_;
     RecordFields* fields_;
+    FormErrorLine* errorLine_;
     QPushButton* cancel_;
     QPushButton* save_;
 };
@@ -185,6 +190,12 @@ QCoro::Task<bool> savedOrHeld(QDialog* dialog, std::function<bool()> held);
 // Completes with the dialog's result once it has finished (rejected when it is destroyed
 // first). The caller opens the dialog.
 QCoro::Task<int> dialogResult(QDialog* dialog);
+
+// Whether a record form shows a field for `key`, under which it shows the key's error: a field
+// of `specs` that is neither hidden, kept nor a note.
+bool formShowsField(const QList<FieldSpec>& specs, const QString& key);
+// The caption of `key`'s field in `specs`, shown or not; "" when none has the key.
+QString formFieldLabel(const QList<FieldSpec>& specs, const QString& key);
 
 // `prepare` sets up the dialog before it opens (its entry lists, a follow-up).
 QCoro::Task<bool> showFormDialog(QWidget* context, QString title, Json initialValues, FieldsBuilder fields,

@@ -1,10 +1,15 @@
 #include "shared/admin_ui/record_editor.h"
 
+#include "shared/admin_ui/cell_table_model.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "theme/keyboard.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -21,6 +26,7 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
         content_.append(content);
     // A sign of the page's own, never a window of its own, until the page places it.
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
+    errorLine_ = new FormErrorLine(page);
     edits_ = UnsavedEdits::comparing(page, [this] {
         // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
         // failed to load).
@@ -299,6 +305,7 @@ QCoro::Task<bool> RecordEditor::save()
     Alive<RecordEditor> self(this);
     if (options_.showErrors)
         options_.showErrors({});
+    errorLine_->clear();
     // The page's own refusal goes as the server's would: under the fields, with the error
     // snack, and nothing is sent.
     const FieldErrors refused = options_.check ? options_.check() : FieldErrors{};
@@ -338,9 +345,16 @@ QCoro::Task<bool> RecordEditor::save()
             co_await guard->load();
     };
     GuardOptions guardOptions;
-    guardOptions.onFieldErrors = [guard](const FieldErrors& errors) {
-        if (guard && guard->options_.showErrors)
+    // The page's own refusal names what it checks; the school's may name what the page has no
+    // field for, which then goes on the error line.
+    const bool ownCheck = !refused.isEmpty();
+    guardOptions.onFieldErrors = [guard, ownCheck](const FieldErrors& errors) {
+        if (!guard)
+            return;
+        if (guard->options_.showErrors)
             guard->options_.showErrors(errors);
+        if (!ownCheck)
+            guard->sayUnplaced(errors);
     };
     if (options_.onRefusal)
         guardOptions.onRefusal = options_.onRefusal;
@@ -357,6 +371,58 @@ QCoro::Task<bool> RecordEditor::save()
     }
     Q_EMIT saved();
     co_return true;
+}
+
+bool RecordEditor::showsError(const QString& key, const QString& message) const
+{
+    if (options_.hasField)
+        return options_.hasField(key);
+    if (!page_)
+        return false;
+    for (QWidget* widget : page_->findChildren<QWidget*>()) {
+        if (widget == errorLine_ || !widget->isVisibleTo(page_))
+            continue;
+        const bool inError = widget->property(keys::kInErrorProperty).toBool() || widget->property(keys::kErrorUnderProperty).toBool();
+        if (inError && widget->accessibleDescription().contains(message))
+            return true;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().contains(message))
+            return true;
+        // An input a table draws shows its error as the note under its outline.
+        if (auto* view = qobject_cast<tables::CellTableView*>(widget))
+            if (auto* model = qobject_cast<tables::CellTableModel*>(view->model()))
+                for (const AdaptiveRow& row : model->tableData().rows)
+                    for (const TableCell& cell : row.cells)
+                        if (cell.invalid && cell.note.contains(message))
+                            return true;
+    }
+    return false;
+}
+
+void RecordEditor::sayUnplaced(const FieldErrors& errors)
+{
+    FieldErrors unplaced;
+    for (const auto& [key, message] : errors)
+        if (!showsError(key, message))
+            unplaced.append({key, message});
+    if (unplaced.isEmpty())
+        return;
+    // Under the content, else at the foot of the page, where the page has not placed the line
+    // itself; a page without a column to stand in has only the error message of the refusal.
+    if (!errorLine_->parentWidget() || !errorLine_->parentWidget()->layout()
+        || errorLine_->parentWidget()->layout()->indexOf(errorLine_) < 0) {
+        QWidget* content = content_.isEmpty() ? nullptr : content_.first().data();
+        QWidget* holder = content ? content->parentWidget() : nullptr;
+        auto* column = holder ? qobject_cast<QBoxLayout*>(holder->layout()) : nullptr;
+        if (column && column->indexOf(content) >= 0) {
+            errorLine_->setParent(holder);
+            column->insertWidget(column->indexOf(content) + 1, errorLine_);
+        } else if (auto* foot = page_ ? qobject_cast<QBoxLayout*>(page_->layout()) : nullptr) {
+            foot->addWidget(errorLine_);
+        } else {
+            return;
+        }
+    }
+    errorLine_->say(unplaced, {}, options_.fieldLabel);
 }
 
 QCoro::Task<void> RecordEditor::recheckSaved(Json sent)

@@ -29,6 +29,7 @@ class QWidget;
 namespace zorvane {
 
 class ChoiceFailure;
+class FormErrorLine;
 class LoadSign;
 class SpinnerButton;
 class UnsavedEdits;
@@ -55,6 +56,13 @@ struct RecordEditorOptions {
     std::function<FieldErrors()> check{};
     // Shows errors under the page's fields: the page's own check and the server's refusal.
     std::function<void(const FieldErrors&)> showErrors{};
+    // Whether the page shows an error under a field for `key`. What a refusal of the school
+    // says under other keys is said on the editor's error line (errorLine()), after the name
+    // `fieldLabel` gives the key where it gives one. None: an error counts as shown when, once
+    // showErrors has run, a field of the page is read with its message or a text of the page
+    // shows it.
+    std::function<bool(const QString& key)> hasField{};
+    std::function<QString(const QString& key)> fieldLabel{};
     // Sends a body (the page's, or the merge); answers the server's message.
     std::function<QCoro::Task<QString>(Json body)> send{};
     // The success snack; none: the server's message; empty: none at all. Also said when a save
@@ -123,6 +131,9 @@ public:
     void addContent(QWidget* part);
     LoadSign* sign() const { return sign_; }
     UnsavedEdits* edits() const { return edits_; }
+    // The line that says what a refusal says under keys without a field (see hasField). The
+    // page may place it; else it stands under the content once it has something to say.
+    FormErrorLine* errorLine() const { return errorLine_; }
 
     // Loads under the loading sign; a record on screen stays while it is read again, and a
     // failure then shows as the error snack over it.
@@ -176,10 +187,14 @@ private:
     void showState();
     QCoro::Task<void> pressed();
     QCoro::Task<void> recheckSaved(Json sent);
+    // Says on the error line the errors of a refusal that no field of the page shows.
+    void sayUnplaced(const FieldErrors& errors);
+    bool showsError(const QString& key, const QString& message) const;
 
     QPointer<QWidget> page_;
     QList<QPointer<QWidget>> content_;
     LoadSign* sign_;
+    FormErrorLine* errorLine_ = nullptr;
     RecordEditorOptions options_;
     QPointer<QPushButton> save_;
     QPointer<SpinnerButton> loadButton_;

@@ -12,6 +12,7 @@
 #include "theme/theme.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QBoxLayout>
@@ -473,21 +474,81 @@ QString fieldErrorFor(const FieldErrors& errors, const QString& key)
 PlacedFieldErrors placeFieldErrors(const FieldErrors& errors, const QStringList& formKeys, const QString& message)
 {
     PlacedFieldErrors result;
-    QStringList lines;
+    const auto hasField = [&formKeys](const QString& key) { return formKeys.contains(key); };
     bool anyUnplaced = false;
     for (const auto& entry : errors) {
-        if (formKeys.contains(entry.first)) {
+        if (hasField(entry.first))
             result.placed.append(entry);
-            continue;
-        }
-        anyUnplaced = true;
-        if (!entry.second.trimmed().isEmpty() && !lines.contains(entry.second))
-            lines << entry.second;
+        else
+            anyUnplaced = true;
     }
+    const QStringList lines = unplacedErrorLines(errors, hasField);
     if (anyUnplaced)
         result.unplaced = lines.isEmpty() ? (message.trimmed().isEmpty() ? kGenericFailure : message)
                                           : lines.join(u'\n');
     return result;
+}
+
+QStringList unplacedErrorLines(const FieldErrors& errors, const std::function<bool(const QString& key)>& hasField,
+                               const std::function<QString(const QString& key)>& labelOf)
+{
+    QStringList lines;
+    for (const auto& [key, message] : errors) {
+        if ((hasField && hasField(key)) || message.trimmed().isEmpty())
+            continue;
+        const QString label = labelOf ? labelOf(key).trimmed() : QString();
+        const QString line = label.isEmpty() ? message : label + QStringLiteral(": ") + message;
+        if (!lines.contains(line))
+            lines << line;
+    }
+    return lines;
+}
+
+namespace {
+// A screen reader takes a form's error line for an alert, read out as it appears.
+QAccessibleInterface* errorLineAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("zorvane::FormErrorLine") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+}  // namespace
+
+FormErrorLine::FormErrorLine(QWidget* parent) : QLabel(parent)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(errorLineAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setObjectName(QStringLiteral("errorsWithoutField"));
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    kit::setText(this, TextRole::BodyMedium, ColorRole::Error);
+    hide();
+}
+
+bool FormErrorLine::say(const FieldErrors& errors, const std::function<bool(const QString& key)>& hasField,
+                        const std::function<QString(const QString& key)>& labelOf)
+{
+    const QString text = unplacedErrorLines(errors, hasField, labelOf).join(u'\n');
+    if (text.isEmpty()) {
+        clear();
+        return false;
+    }
+    setText(text);
+    setAccessibleName(text);
+    show();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    return true;
+}
+
+void FormErrorLine::clear()
+{
+    setText(QString());
+    setAccessibleName(QString());
+    hide();
 }
 
 FieldErrors PlacedFieldErrors::withUnplacedUnder(const QString& key) const

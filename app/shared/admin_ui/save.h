@@ -183,6 +183,26 @@ struct PlacedFieldErrors {
 };
 PlacedFieldErrors placeFieldErrors(const FieldErrors& errors, const QStringList& formKeys, const QString& message);
 
+// The messages of a refusal's errors under keys the form has no field for (`hasField` false),
+// one a line in the server's order, each after the name `labelOf` gives its key ("Fee type:
+// The fee type is closed.") or alone where it gives none; blank messages and repeated lines
+// are left out.
+QStringList unplacedErrorLines(const FieldErrors& errors, const std::function<bool(const QString& key)>& hasField,
+                               const std::function<QString(const QString& key)>& labelOf = {});
+
+// The error line of a form: what a refusal says under keys the form has no field for (see
+// unplacedErrorLines), in danger-coloured plain text, hidden while there is nothing to say. A
+// screen reader takes it for an alert and reads it out as it appears.
+class FormErrorLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit FormErrorLine(QWidget* parent = nullptr);
+    // Says the errors without a field; answers whether there was any.
+    bool say(const FieldErrors& errors, const std::function<bool(const QString& key)>& hasField,
+             const std::function<QString(const QString& key)>& labelOf = {});
+    void clear();
+};
+
 // The line of danger-coloured text under a custom field that shows the server's error for
 // its key. Without an entry it is hidden and takes no room.
 class FieldErrorText : public QLabel {

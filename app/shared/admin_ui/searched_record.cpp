@@ -68,6 +68,7 @@ SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* paren
             co_await self->editor_->recheck();
     };
     editor_ = new RecordEditor(this, content, sign, std::move(editing));
+    column->addWidget(editor_->errorLine());
     connect(editor_, &RecordEditor::saved, this, &SearchedRecord::changed);
     // Nothing shows until Search.
     editor_->clear();

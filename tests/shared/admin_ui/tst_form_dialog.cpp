@@ -3,7 +3,7 @@
 // its own finds: the page looks for it among those it joins, and the dialog closes as saved when
 // it is there, else keeps what was typed; a look that fails keeps the save held. A choice list
 // read as the dialog opens: what failed under its drop-down with "Try again", nothing sent
-// meanwhile.
+// meanwhile. A refusal's errors without a field of the form: on its error line.
 #include "core/http/errors.h"
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_dialog.h"
@@ -12,6 +12,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "error_line_read.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <coroutine>
+#include <optional>
+#include <utility>
 
 using namespace zorvane;
 
@@ -66,6 +69,66 @@ private slots:
         QCOMPARE(sent, QList<Json>{(Json{{"name", "Blue"}})});
         QCoreApplication::processEvents();
         QCOMPARE(snacks, said);
+    }
+
+    // The school refuses a save with errors under a key the form has a field for and others it
+    // has none for: the first shows under its field, read with it; the others on the form's
+    // error line, by the caption of a field the form keeps without showing it or by the
+    // message alone, read out as an alert. What was typed stays; the next save clears the line.
+    void aRefusalShowsTheErrorsWithoutAField_data()
+    {
+        QTest::addColumn<FieldErrors>("errors");
+        QTest::addColumn<QString>("line");  // "": no line
+        QTest::newRow("a key of a hidden field")
+            << FieldErrors{{"name", "Name is taken."}, {"feeTypeId", "The fee type is closed."}}
+            << "Fee type: The fee type is closed.";
+        QTest::newRow("a key the form does not know")
+            << FieldErrors{{"name", "Name is taken."}, {"campus", "The campus is closed."}} << "The campus is closed.";
+        QTest::newRow("every key has its field") << FieldErrors{{"name", "Name is taken."}} << "";
+    }
+    void aRefusalShowsTheErrorsWithoutAField()
+    {
+        QFETCH(FieldErrors, errors);
+        QFETCH(QString, line);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")},
+                                    FieldSpec{.key = QStringLiteral("feeTypeId"),
+                                              .label = QStringLiteral("Fee type"),
+                                              .kind = FieldKind::Choice,
+                                              .hidden = true}};
+        };
+        QList<Json> sent;
+        std::optional<FieldErrors> refusal = errors;
+        FormSave save = [&sent, &refusal](Json values) -> QCoro::Task<void> {
+            sent << values;
+            if (refusal)
+                throw ApiException(QStringLiteral("Please correct the form."), *std::exchange(refusal, std::nullopt));
+            co_return;
+        };
+        auto* dialog = new FormDialog(QStringLiteral("Fee"), QString(), FormDialog::Form::Dialog, fields,
+                                      Json{{"name", "Bus"}, {"feeTypeId", 3}}, save, &window);
+        const QPointer<FormDialog> shown(dialog);
+        dialog->open();
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->selectAll();
+        QTest::keyClicks(name, "Transport");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(sent.size(), 1);
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(name->accessibleDescription(), QString("Name is taken."));
+        FormErrorLine* said = dialog->errorLine();
+        QCOMPARE(testing::errorLineRead(said), line);
+        QCOMPARE(name->text(), QString("Transport"));
+
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(asText(member(sent.last(), "name")), QString("Transport"));
     }
 
     // The choices of a drop-down come from the school as the dialog opens; while their read has

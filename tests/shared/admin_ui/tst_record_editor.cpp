@@ -10,11 +10,14 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
+#include "error_line_read.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/task_result.h"
 
 #include <QCoroSignal>
+
+#include <QHash>
 
 #include <QLineEdit>
 #include <QPointer>
@@ -42,6 +45,10 @@ struct Page {
     QWidget* page = new QWidget(&window);
     QLineEdit* name = new QLineEdit;
     QWidget* content = new QWidget;
+    // The school's error for "name", under the field.
+    FieldErrorText* nameError = new FieldErrorText(QStringLiteral("name"));
+    // How the page names keys it has no field for.
+    QHash<QString, QString> labels;
     // A part of the record beside controls that stay (the criteria it is chosen by).
     QWidget* beside = new QWidget;
     SpinnerButton* save;
@@ -69,6 +76,7 @@ struct Page {
         column->addWidget(sign);
         auto* contentColumn = new QVBoxLayout(content);
         contentColumn->addWidget(name);
+        contentColumn->addWidget(nameError);
         column->addWidget(content);
         column->addWidget(beside);
         save = new SpinnerButton(QStringLiteral("Save"), QStringLiteral("save"), [this] { editor->press(); });
@@ -97,7 +105,11 @@ struct Page {
             co_return now;
         };
         options.check = [this] { return refusal; };
-        options.showErrors = [this](const FieldErrors& errors) { shownErrors = errors; };
+        options.showErrors = [this](const FieldErrors& errors) {
+            shownErrors = errors;
+            nameError->setErrors(errors);
+        };
+        options.fieldLabel = [this](const QString& key) { return labels.value(key); };
         options.send = [this](Json body) -> QCoro::Task<QString> {
             sent << body;
             if (sendFailure)
@@ -276,6 +288,53 @@ private slots:
         QCOMPARE(p.shownErrors, p.refusal);
         QVERIFY(p.sent.isEmpty());
         QVERIFY(p.save->isEnabled());
+    }
+
+    // The school refuses a save with errors under a key the page has a field for and one it
+    // has none for: the first shows under its field, read with it; the other on the editor's
+    // error line, by the page's name for the key where it has one, and read out as an alert.
+    // What was typed stays; the next save clears the line.
+    void aRefusalShowsTheErrorsWithoutAField_data()
+    {
+        QTest::addColumn<FieldErrors>("errors");
+        QTest::addColumn<QString>("label");  // the page's name for "feeTypeId"
+        QTest::addColumn<QString>("line");   // "": no line
+        const FieldErrors both{{"name", "Name is taken."}, {"feeTypeId", "The fee type is closed."}};
+        QTest::newRow("a key the page names") << both << "Fee type" << "Fee type: The fee type is closed.";
+        QTest::newRow("a key the page does not name") << both << "" << "The fee type is closed.";
+        QTest::newRow("two keys without a field")
+            << FieldErrors{{"feeTypeId", "The fee type is closed."}, {"month", "The month is locked."}} << ""
+            << "The fee type is closed.\nThe month is locked.";
+        QTest::newRow("every key has its field") << FieldErrors{{"name", "Name is taken."}} << "" << "";
+    }
+    void aRefusalShowsTheErrorsWithoutAField()
+    {
+        QFETCH(FieldErrors, errors);
+        QFETCH(QString, label);
+        QFETCH(QString, line);
+        Page p;
+        if (!label.isEmpty())
+            p.labels.insert("feeTypeId", label);
+        p.open();
+        QTRY_VERIFY(p.editor->isLoaded());
+        p.name->selectAll();
+        QTest::keyClicks(p.name, "Transport");
+        p.sendFailure = ApiException("Please correct the form.", errors);
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.snacks, QStringList{"error: Please correct the form."});
+
+        const QString underName = fieldErrorFor(errors, "name");
+        QCOMPARE(p.nameError->isVisible(), !underName.isEmpty());
+        QCOMPARE(p.name->accessibleDescription(), underName);
+        FormErrorLine* said = p.editor->errorLine();
+        QCOMPARE(testing::errorLineRead(said), line);
+        QCOMPARE(p.name->text(), QString("Transport"));
+        QVERIFY(UnsavedEdits::in(p.page));
+
+        p.sendFailure.reset();
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QTRY_COMPARE(p.sent.size(), 2);
+        QTRY_VERIFY(!said->isVisible());
     }
 
     // A page that fills part of its body by itself (an amount the server proposes) names what

@@ -32,6 +32,51 @@ constexpr double kSettingPackageWidth = 240;
 constexpr int kAmountColumn = 3;
 constexpr int kPackageColumn = 4;
 
+using Choices = SalarySettingScreen::Choices;
+
+// The active packages, then the month's roster of the campus asked for.
+QCoro::Task<std::pair<JsonRows, JsonRows>> readSetting(SharedApi api, Json asked)
+{
+    AdminApi local = apiIn(api);
+    HrApi hr = local.hr();
+    const QString active = QStringLiteral("Yes");
+    const QString name;
+    JsonRows packages = co_await hr.packages(active, name);
+    const QString month = asText(member(asked, "month"));
+    const qint64 campus = asInt(member(asked, "campusId"));
+    const Json reply = co_await hr.salaryRoster(month, campus);
+    co_return std::pair{std::move(packages), rowsOf(reply, "items")};
+}
+
+// Each employee once, in roster order, with the package preselected (an employee listed twice
+// takes the later row's).
+Choices preselectedChoices(const JsonRows& roster, const JsonRows& packages)
+{
+    Choices choices;
+    QHash<qint64, int> at;
+    for (const Json& row : roster) {
+        const qint64 employee = asInt(member(row, "employeeId"));
+        const std::optional<qint64> package = preselectedPackage(row, packages);
+        if (const auto it = at.constFind(employee); it != at.constEnd()) {
+            choices[*it].second = package;
+        } else {
+            at.insert(employee, int(choices.size()));
+            choices.append({employee, package});
+        }
+    }
+    return choices;
+}
+
+// What a save sends: the employees with a package, in roster order.
+Json settingBody(const Choices& choices)
+{
+    Json entries = Json::array();
+    for (const auto& [employee, package] : choices)
+        if (package)
+            entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
+    return Json{{"entries", entries}};
+}
+
 }  // namespace
 
 std::optional<qint64> preselectedPackage(const Json& rosterRow, const JsonRows& packages)
@@ -86,20 +131,19 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     SearchedRecord::Options sheet;
     // The roster is asked for only once the packages are in.
     sheet.read = [self, api](Json asked) -> QCoro::Task<std::function<void()>> {
-        AdminApi local = apiIn(api);
-        HrApi hr = local.hr();
-        const QString active = QStringLiteral("Yes");
-        const QString name;
-        JsonRows packages = co_await hr.packages(active, name);
-        const QString month = asText(member(asked, "month"));
-        const qint64 campus = asInt(member(asked, "campusId"));
-        const Json reply = co_await hr.salaryRoster(month, campus);
-        JsonRows roster = rowsOf(reply, "items");
-        co_return [self, packages, roster] {
+        const std::pair<JsonRows, JsonRows> read = co_await readSetting(api, std::move(asked));
+        co_return [self, read] {
             if (self)
-                self->take(packages, roster);
+                self->take(read.first, read.second);
         };
     };
+    // Another user may have set other employees' packages since the roster was read: those go
+    // back as they stand now, employee by employee.
+    sheet.reread = [api](Json listed) -> QCoro::Task<Json> {
+        const std::pair<JsonRows, JsonRows> read = co_await readSetting(api, std::move(listed));
+        co_return settingBody(preselectedChoices(read.second, read.first));
+    };
+    sheet.editing.lists = {entriesById("entries", "employeeId")};
     sheet.count = [this] { return std::int64_t(roster_ ? roster_->size() : 0); };
     // The month the entries were listed for.
     sheet.send = [api](Json listed, Json body) -> QCoro::Task<QString> {
@@ -110,13 +154,7 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
         const Json reply = co_await hr.saveSalarySetting(month, entries);
         co_return asText(member(reply, "message"));
     };
-    sheet.editing.body = [this] {
-        Json entries = Json::array();
-        for (const auto& [employee, package] : choices_)
-            if (package)
-                entries.push_back(Json{{"employeeId", employee}, {"packageId", *package}});
-        return Json{{"entries", entries}};
-    };
+    sheet.editing.body = [this] { return settingBody(choices_); };
     sheet_ = new SearchedRecord(table_, std::move(sheet));
     sheet_->editor()->setSaveButton(save_);
     sheet_->editor()->setCanSave(false);
@@ -170,8 +208,10 @@ void SalarySettingScreen::take(JsonRows packages, JsonRows roster)
 {
     packages_ = std::move(packages);
     roster_ = std::move(roster);
-    choices_.clear();
+    choices_ = preselectedChoices(*roster_, packages_);
     choiceAt_.clear();
+    for (int i = 0; i < choices_.size(); ++i)
+        choiceAt_.insert(choices_[i].first, i);
     packageAmount_.clear();
     packageName_.clear();
     for (const Json& package : packages_) {
@@ -180,16 +220,6 @@ void SalarySettingScreen::take(JsonRows packages, JsonRows roster)
         if (!packageAmount_.contains(id)) {
             packageAmount_.insert(id, asNum(member(package, "amount")));
             packageName_.insert(id, asText(member(package, "name")));
-        }
-    }
-    for (const Json& row : *roster_) {
-        const qint64 employee = asInt(member(row, "employeeId"));
-        const std::optional<qint64> package = preselectedPackage(row, packages_);
-        if (const auto it = choiceAt_.constFind(employee); it != choiceAt_.constEnd()) {
-            choices_[*it].second = package;
-        } else {
-            choiceAt_.insert(employee, int(choices_.size()));
-            choices_.append({employee, package});
         }
     }
     rebuildTable();

@@ -303,6 +303,8 @@ private slots:
         QCOMPARE(errorAt(2, 2), QString("Too much."));
         QCOMPARE(errorAt(0, 1), QString());
         QCOMPARE(amountOf(2)->text(), QString("99"));  // what was typed stays
+        // Every message has its place: none is said again on the line of those without one.
+        QVERIFY(!screen->findChild<QLabel*>("errorsWithoutField")->isVisible());
         QVERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
     }
 

@@ -175,8 +175,9 @@ private slots:
                          R"({"employeeId":3,"packageId":12}]})")
                      .arg(hrMonth(QDate::currentDate())));
         QTRY_COMPARE(f.snacks, QStringList{"Salary setting saved."});
-        // The server's state after the save.
-        QTRY_COMPARE(f.sent("GET", settingRunPath()).size(), 2);
+        // Read again before the save (for what another user set meanwhile), and the server's
+        // state after it.
+        QTRY_COMPARE(f.sent("GET", settingRunPath()).size(), 3);
     }
 
     void theServersMessageIsTheSuccessTextEvenWhenEmpty()
@@ -196,7 +197,8 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.snacks, QStringList{"error: The month is closed."});
         f.settle();
-        QCOMPARE(f.sent("GET", settingRunPath()).size(), 1);
+        // Read again before the save only.
+        QCOMPARE(f.sent("GET", settingRunPath()).size(), 2);
         QCOMPARE(packageAt(0)->comboBox()->currentText(), QString("Support"));
         QCOMPARE(amountAt(0), QString("9,000"));
         QCOMPARE(screen->choices().at(0), (std::pair<qint64, std::optional<qint64>>{1, 14}));
@@ -317,7 +319,7 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!f.snacks.isEmpty());
         QVERIFY2(!f.snacks.first().startsWith("error"), qPrintable(f.snacks.first()));
-        QTRY_COMPARE(f.sent("GET", settingRunPath()).size(), 2);
+        QTRY_COMPARE(f.sent("GET", settingRunPath()).size(), 3);
         QTRY_VERIFY(!screen->isSaving());
         f.settle();
         QCOMPARE(packageAt(0)->comboBox()->currentText(), other);

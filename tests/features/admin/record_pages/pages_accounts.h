@@ -22,7 +22,7 @@ inline QList<RecordPage> accountsPages()
          .editRow = 6,
          // The accountant notes "Cash-in-Hand" (the first group the school may change) while
          // the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json group = co_await api.getMap("accounts/groups/7");
              group["narration"] = "Petty cash";
              co_await api.put("accounts/groups/7", group);
@@ -64,7 +64,7 @@ inline QList<RecordPage> accountsPages()
          .editRow = 1,
          // The accountant notes the bank's ledger (the first the school may change) while the
          // office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json ledger = co_await api.getMap("accounts/ledgers/2");
              ledger["narration"] = "Main account";
              co_await api.put("accounts/ledgers/2", ledger);
@@ -109,7 +109,7 @@ inline QList<RecordPage> accountsPages()
          .save = "accounts/payment/1",
          .openEdit = [](QWidget*) {},
          // The bursar notes the voucher while the office renumbers it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json voucher = co_await api.getMap("accounts/payment/1");
              voucher["narration"] = "Checked by the bursar";
              co_await api.put("accounts/payment/1", voucher);
@@ -161,7 +161,7 @@ inline QList<RecordPage> accountsPages()
          .save = "budgets/1",
          .openEdit = [](QWidget*) {},
          // The accountant notes the budget and raises its second line while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json budget = co_await api.getMap("budgets/1");
              budget["narration"] = "Approved by the board";
              budget["lines"][1]["amount"] = 95000.0;

@@ -23,7 +23,7 @@ inline QList<RecordPage> campusPages()
          .save = "hostels",
          .fill = {"totalStudents=40", "totalRooms=10"},
          // The warden moves the first hostel while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json hostels = co_await api.getMap("hostels");
              Json hostel = rowsOf(hostels).at(0);
              hostel["location"] = "Block Z";
@@ -41,7 +41,7 @@ inline QList<RecordPage> campusPages()
          .save = "hostel-rooms",
          .fill = {"roomNo=7", "capacity=2"},
          // The warden changes the first room's capacity while the office renames its floor.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json rooms = co_await api.getMap("hostel-rooms");
              Json room = rowsOf(rooms).at(0);
              room["capacity"] = "9";

@@ -26,7 +26,7 @@ inline QList<RecordPage> employeesPages()
          .saveMethod = "PUT",
          .save = "staff/1",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("staff/1"));
              record["address"] = "House 12, Street 4";
              co_await api.put(QStringLiteral("staff/1"), record);

@@ -9,10 +9,14 @@
 #include <QList>
 #include <QtTest>
 
+#include <memory>
+
 namespace zorvane::testing {
 
 inline QList<RecordPage> feesPages()
 {
+    // How the accountant leaves the first line of the slip the office edits.
+    const auto discountInAmount = std::make_shared<bool>(false);
     return {
         // The notices sent, 20 a page: the office has sent more than the school's own three.
         {.name = "Notices",
@@ -37,7 +41,7 @@ inline QList<RecordPage> feesPages()
          .field = "typeName",
          .save = "fees/types",
          // The accountant rewrites the first fee type's notes while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json types = co_await api.getMap("fees/types");
              Json type = rowsOf(types).at(0);
              type["notes"] = "Due by the 10th";
@@ -61,7 +65,7 @@ inline QList<RecordPage> feesPages()
          .save = "fees/structure/class",
          .openEdit = [](QWidget*) {},
          // The accountant raises the exam fee while the office renames the structure.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              QueryMap query;
              query.set("campusId", "1");
              query.set("classId", "4");
@@ -117,7 +121,29 @@ inline QList<RecordPage> feesPages()
          .title = "Fee Structure",
          .list = "fees/structure/group"},
         // Opened from a slip of the demo school: the slip names the student, whose card is read.
-        {.name = "Edit Fee", .location = "/fees/edit?slip=149", .title = "Edit Fee", .list = "fees/student-card"},
+        // The accountant turns the first line's discount into an amount while the office
+        // corrects the line's amount in its dialog.
+        {.name = "Edit Fee",
+         .location = "/fees/edit?slip=149",
+         .title = "Edit Fee",
+         .list = "fees/student-card",
+         .save = "fees/lines",
+         .otherUser = [discountInAmount](AdminApi api, QueryMap) -> QCoro::Task<void> {
+             const Json line = rowsOf(co_await api.getMap("fees/slips/149"), "lines").at(0);
+             *discountInAmount = !(member(line, "discountInAmount").is_boolean() && line.at("discountInAmount").get<bool>());
+             co_await api.put("fees/lines/" + asText(member(line, "id")),
+                              Json{{"amount", line.at("amount")}, {"discount", line.value("discount", Json(0))},
+                                   {"discountInAmount", *discountInAmount}});
+         },
+         .editField = "amount",
+         .editText = "1750",
+         .bothKept = [discountInAmount](const Json& sent) { QCOMPARE(member(sent, "discountInAmount"), Json(*discountInAmount)); },
+         .otherKept = [discountInAmount](AdminApi api, QueryMap) -> QCoro::Task<QString> {
+             const Json line = rowsOf(co_await api.getMap("fees/slips/149"), "lines").at(0);
+             co_return member(line, "discountInAmount") == Json(*discountInAmount) && asNum(member(line, "amount")) == 1750.0
+                           ? QString()
+                           : QString::fromStdString("first line: " + line.dump());
+         }},
         // The fee types' drop-down; the slips come with Search.
         {.name = "Discount or Fine", .location = "/fees/extra", .title = "Discount or Fine", .list = "fees/types"},
         // The slips of the campus chosen for the user, with Search.

@@ -4,10 +4,17 @@
 #include "features/admin/record_pages/record_page.h"
 
 #include "core/models/json_values.h"
+#include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/grid_table.h"
+#include "shared/admin_ui/small_inputs.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <QList>
 #include <QtTest>
+
+#include <memory>
 
 namespace zorvane::testing {
 
@@ -32,8 +39,19 @@ inline std::function<QCoro::Task<void>(AdminApi api)> payFirstEmployee(int parts
     };
 }
 
+// A package of the roster's choices that is not `row`'s.
+inline qint64 otherPackage(const Json& roster, const Json& row)
+{
+    for (const Json& package : rowsOf(roster, "packages"))
+        if (asInt(member(package, "id")) != asInt(member(row, "packageId")))
+            return asInt(member(package, "id"));
+    return 0;
+}
+
 inline QList<RecordPage> payrollPages()
 {
+    // The package the other user sets for the second employee of the salary setting.
+    const auto setting = std::make_shared<qint64>(0);
     return {
         // A bonus or deduction typed for an employee's month.
         {.name = "Bonus/Deduction", .location = "/hr/bonus", .title = "Bonus/Deduction", .field = "amount"},
@@ -62,13 +80,53 @@ inline QList<RecordPage> payrollPages()
          .prepare = payFirstEmployee(1),
          .save = "payroll/payments",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json payment = co_await api.getMap("payroll/payments/1");
              payment["voucherNo"] = "PV-1 corrected";
              co_await api.put("payroll/payments/1", payment);
          },
          .editField = "narration",
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); }},
+        // The month's packages of the first campus's employees: the other user sets the second
+        // employee's while this user picks another for the first.
+        {.name = "Salary Setting",
+         .location = "/hr/salary-setting",
+         .title = "Monthly Salary Setting",
+         .list = "payroll/run",
+         .saveMethod = "POST",
+         .save = "payroll/run",
+         .openEdit = [](QWidget*) {},
+         .otherUser = [setting](AdminApi api, QueryMap read) -> QCoro::Task<void> {
+             const Json roster = co_await api.getMap("payroll/run", read);
+             const Json second = rowsOf(roster).at(1);
+             *setting = otherPackage(roster, second);
+             co_await api.post("payroll/run", Json{{"month", read.value("month").toStdString()},
+                                                   {"entries", Json::array({Json{{"employeeId", second.at("employeeId")},
+                                                                                 {"packageId", *setting}}})}});
+         },
+         .change =
+             [](QWidget* page) {
+                 auto* grid = page->findChild<GridTable*>();
+                 QVERIFY(grid);
+                 tables::CellTableView* view = grid->table()->tableView();
+                 const QModelIndex cell = view->model()->index(0, 4);
+                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+                 auto* drop = qobject_cast<PickDropdown*>(view->indexWidget(cell));
+                 QVERIFY(drop);
+                 QComboBox* box = drop->comboBox();
+                 QTRY_VERIFY(box->count() > 1);
+                 const int other = (box->currentIndex() + 1) % box->count();
+                 box->setCurrentIndex(other);
+                 Q_EMIT box->activated(other);
+             },
+         .editMethod = "POST",
+         .otherKept = [setting](AdminApi api, QueryMap read) -> QCoro::Task<QString> {
+             const Json second = rowsOf(co_await api.getMap("payroll/run", read)).at(1);
+             co_return asInt(member(second, "packageId")) == *setting
+                           ? QString()
+                           : QStringLiteral("second employee's package: %1, not %2").arg(asInt(member(second, "packageId"))).arg(*setting);
+         },
+         .savedText = "Salary setting saved"},
         {.name = "Salary Package Register",
          .location = "/hr/packages",
          .title = "Salary Package Register",
@@ -81,7 +139,7 @@ inline QList<RecordPage> payrollPages()
          .saveMethod = "PUT",
          .save = "payroll/packages/1",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json package = co_await api.getMap("payroll/packages/1");
              Json heads = member(package, "payHeads");
              heads[0]["amount"] = 98765.0;
@@ -101,7 +159,7 @@ inline QList<RecordPage> payrollPages()
          .field = "name",
          .save = "payroll/payheads",
          // The accountant notes the first pay head while the office renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json heads = co_await api.getMap("payroll/payheads");
              Json head = rowsOf(heads).at(0);
              head["narration"] = "Paid monthly";
@@ -116,7 +174,7 @@ inline QList<RecordPage> payrollPages()
          .field = "name",
          .save = "designations",
          // One user raises the first designation's advance amount while the other renames it.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json designations = co_await api.getMap("designations");
              Json designation = rowsOf(designations).at(0);
              designation["advanceAmount"] = 65000.0;

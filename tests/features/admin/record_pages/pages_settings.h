@@ -22,7 +22,7 @@ inline QList<RecordPage> settingsPages()
          .fill = {"mailingName=Riverside", "phone=042-7", "mobile=0300-7", "web=riverside.example",
                   "email=office@riverside", "username=riverside", "password=secret"},
          // Another office changes the first campus's address while this one gives it a new phone.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              const Json campuses = co_await api.getMap("campuses");
              Json campus = rowsOf(campuses).at(0);
              campus["address"] = "Mall Road";
@@ -39,7 +39,7 @@ inline QList<RecordPage> settingsPages()
          .save = "school",
          .openEdit = [](QWidget*) {},
          // Another office changes the school's phone while this one renames the school.
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json school = member(co_await api.getMap("school"), "school");
              school["phone"] = "042-111";
              co_await api.put("school", school);

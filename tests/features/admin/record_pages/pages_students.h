@@ -57,7 +57,7 @@ inline QList<RecordPage> studentsPages()
          .save = "students/1",
          .saveLabel = "Save changes",
          .openEdit = [](QWidget*) {},
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("students/1"));
              record["domicile"] = "Changed elsewhere";
              co_await api.put(QStringLiteral("students/1"), record);
@@ -80,7 +80,7 @@ inline QList<RecordPage> studentsPages()
              QVERIFY(details);
              QTest::mouseClick(details, Qt::LeftButton);
          },
-         .otherUser = [](AdminApi api) -> QCoro::Task<void> {
+         .otherUser = [](AdminApi api, QueryMap) -> QCoro::Task<void> {
              Json record = co_await api.getMap(QStringLiteral("students/12/expel"));
              record["reason"] = "Changed elsewhere";
              const QString path = QStringLiteral("students/expel/%1").arg(record.value("id", 0));

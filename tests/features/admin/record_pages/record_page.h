@@ -10,6 +10,7 @@
 //    .editField = "floor", .otherUser = ..., .bothKept = ...}   // two users on one record
 
 #include "core/endpoints/admin_api.h"
+#include "core/http/query_map.h"
 #include "core/models/json.h"
 
 #include <QByteArray>
@@ -69,19 +70,29 @@ struct RecordPage {
     std::function<void(QWidget* page)> act{};
 
     // Two users on one record. openEdit opens the edit of the first record (by default the
-    // first row's Edit); otherUser saves a change of another field as a second user would,
-    // through the API, while this user's edit is open; editField is the text field this user
-    // changes; bothKept checks the body this user's save sent (QVERIFY/QCOMPARE inside).
+    // first row's Edit; on a page whose record comes with a search, `listButton`, the record
+    // searched is edited in place); otherUser saves a change of another field as a second
+    // user would, through the API, while this user's edit is open (`read`: the query the page
+    // read its record with); editField is the text field this user changes; bothKept checks
+    // the body this user's save sent (QVERIFY/QCOMPARE inside); otherKept reads the school
+    // after that save and answers what of the other user's change is gone ("" when it stands).
     std::function<void(QWidget* page)> openEdit{};
     // The row whose Edit openEdit presses by default (the first row the school may change).
     int editRow = 0;
-    std::function<QCoro::Task<void>(AdminApi api)> otherUser{};
+    std::function<QCoro::Task<void>(AdminApi api, QueryMap read)> otherUser{};
     QString editField{};
+    // This user's change where it is not typed (a package picked in a row's drop-down), in
+    // place of editField; QVERIFY inside.
+    std::function<void(QWidget* page)> change{};
     // What this user types in place of editField's text (a number in a form that nests it,
     // checked by bothKept); none: " 2" after the text, which the body carries under editField.
     QString editText{};
     QByteArray editMethod = "PUT";
     std::function<void(const Json& sent)> bothKept{};
+    std::function<QCoro::Task<QString>(AdminApi api, QueryMap read)> otherKept{};
+    // What the page tells this user once the save went through (the message's beginning), and
+    // nothing in error; none: not checked (a dialog that closes says it).
+    QString savedText{};
 };
 
 // Saves copies of the list's first record, each with its own `nameKey`, until the list holds

@@ -49,6 +49,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace zorvane;
@@ -157,6 +158,11 @@ void fillIn(QWidget* page, const QStringList& steps)
             if (!box)
                 if (auto* named = page->window()->findChild<QWidget*>(key))
                     box = qobject_cast<QComboBox*>(named) ? qobject_cast<QComboBox*>(named) : named->findChild<QComboBox*>();
+            // Else a drop-down by the name a reader says for it ("Campus").
+            if (!box)
+                for (QComboBox* named : page->findChildren<QComboBox*>())
+                    if (!box && shownIn(named, page) && named->accessibleName().startsWith(key))
+                        box = named;
             QVERIFY2(box, qPrintable(step));
             const int index = step.section('#', 1).toInt();
             box->setCurrentIndex(index);
@@ -208,6 +214,7 @@ class RecordPagesTest : public QObject {
 
     std::unique_ptr<DemoSession> session;
     QStringList errorSnacks;
+    QStringList savedSnacks;
 
     AdminFrame* frame() const
     {
@@ -318,7 +325,9 @@ class RecordPagesTest : public QObject {
     {
         for (const QString& step : steps) {
             if (step != QLatin1String("criteria")) {
+                // Each once the choices the step before brings have come.
                 fillIn(screen, {step});
+                QVERIFY(session->settle());
                 continue;
             }
             for (int round = 0; round < 8 && chooseFirstCriterion(screen); ++round) {
@@ -369,17 +378,18 @@ private slots:
     {
         session = std::make_unique<DemoSession>();
         errorSnacks.clear();
+        savedSnacks.clear();
         QVERIFY(session->signIn());
         connect(SnackHost::of(session->root.get()), &SnackHost::shown, this, [this](const QString& message, bool error) {
-            if (error)
-                errorSnacks << message;
+            (error ? errorSnacks : savedSnacks) << message;
         });
     }
     void cleanup() { session.reset(); }
 
     // Two users on one record: the other user saves a change of one field while this user's
-    // edit is open; this user changes another field and saves. Both changes are sent, and no
-    // question is asked.
+    // edit is open; this user changes another field and saves. Both changes are sent, no
+    // question is asked, this user is told the record was saved, and the other user's change
+    // is still on the school.
     void twoUsersKeepBothChanges_data()
     {
         addRows([](const RecordPage& page) { return bool(page.otherUser); });
@@ -392,27 +402,40 @@ private slots:
         prepare(page);
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
+        // A record that comes with a search is searched, then edited where it shows.
+        bringList(page);
         if (page.openEdit)
             page.openEdit(screen);
-        else
+        else if (page.listButton.isEmpty())
             QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
         // An edit that reads its record first opens once the read has come.
         QVERIFY(session->settle());
         QWidget* edit = nullptr;
-        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+        if (!page.change)
+            QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
         QVERIFY(session->settle());
 
+        QueryMap read;
+        if (!page.list.isEmpty())
+            if (const QList<RecordedRequest> reads = session->server->requestsTo("GET", adminPath(page.list)); !reads.isEmpty())
+                for (const auto& [key, value] : reads.last().queryPairs())
+                    read.set(key, value);
         AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
-        QCoro::waitFor(page.otherUser(other));
+        QCoro::waitFor(page.otherUser(other, read));
 
         session->server->clearRequests();
-        if (page.editText.isEmpty()) {
+        savedSnacks.clear();
+        if (page.change) {
+            page.change(screen);
+            if (QTest::currentTestFailed())
+                return;
+        } else if (page.editText.isEmpty()) {
             QTest::keyClicks(edit, " 2");
         } else {
             QMetaObject::invokeMethod(edit, "selectAll");
             QTest::keyClicks(edit, page.editText);
         }
-        const QString typed = textIn(edit);
+        const QString typed = edit ? textIn(edit) : QString();
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -420,10 +443,24 @@ private slots:
         QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
         QVERIFY(!session->root->window()->findChild<SaveConflictDialog*>());
         const Json sent = saves.last().json();
-        if (page.editText.isEmpty())
+        if (edit && page.editText.isEmpty())
             QCOMPARE(QString::fromStdString(sent.value(page.editField.toStdString(), std::string())), typed.trimmed());
-        QCOMPARE(typed, page.editText.isEmpty() ? typed : page.editText);
-        page.bothKept(sent);
+        if (edit)
+            QCOMPARE(typed, page.editText.isEmpty() ? typed : page.editText);
+        if (page.bothKept)
+            page.bothKept(sent);
+        if (!page.savedText.isEmpty()) {
+            const auto told = [&] {
+                return std::any_of(savedSnacks.begin(), savedSnacks.end(),
+                                   [&](const QString& said) { return said.startsWith(page.savedText); });
+            };
+            QTRY_VERIFY2(told() || !errorSnacks.isEmpty(), qPrintable(savedSnacks.join(", ")));
+            QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(", ")));
+        }
+        if (page.otherKept) {
+            const QString lost = QCoro::waitFor(page.otherKept(other, read));
+            QVERIFY2(lost.isEmpty(), qPrintable(lost));
+        }
     }
 
     // Every way out of a page with unsaved edits asks first; "Cancel" keeps the page and what
