@@ -35,10 +35,13 @@ void finishPendingWork()
 }
 
 // ZORVANE_TEST_SHARE=k/n (ctest's entries "tst_x_share_k_of_n", see zorvane_test_program): the
-// k-th of n shares of the class's test rows, every n-th row of its "-datatags" list from the
-// k-th on, so that the shares of a long class run side by side and, together, run every row
-// once. A row added to a table lands in a share by itself. The rows are named to Qt Test as
-// "function:tag" arguments; false when the list could not be read.
+// k-th of n shares of the class's test rows, one row of each n rows of its "-datatags" list, so
+// that the shares of a long class run side by side and, together, run every row once. Each run
+// of n rows is dealt one share further on than the run before it: a table whose rows repeat a
+// pattern (each save with the same four outcomes, one of them a wait for a time limit) spreads
+// its slow rows over every share instead of piling them into every fourth. A row added to a
+// table lands in a share by itself. The rows are named to Qt Test as "function:tag" arguments;
+// false when the list could not be read.
 bool selectShare(const char* test, std::vector<std::string>& rows)
 {
     const QString share = qEnvironmentVariable("ZORVANE_TEST_SHARE");
@@ -72,7 +75,8 @@ bool selectShare(const char* test, std::vector<std::string>& rows)
             std::fprintf(stderr, "%s: a class with global test data cannot be run in shares\n", test);
             return false;
         }
-        if (index++ % n == k - 1)
+        const int row = index++;
+        if ((row + row / n) % n == k - 1)
             rows.push_back((tag.isEmpty() ? function : function + ':' + tag).toStdString());
     }
     return true;
