@@ -27,6 +27,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 
@@ -86,14 +87,8 @@ void loadMarksSheet(QWidget* page)
 void searchFirstCriteria(QWidget* page)
 {
     const auto chooseOne = [page] {
-        for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
-            for (QComboBox* box : picker->findChildren<QComboBox*>())
-                if (box->isVisible() && box->isEnabled() && box->count() > 0
-                    && (box->currentIndex() < 0 || box->currentText().isEmpty())) {
-                    box->setCurrentIndex(0);
-                    Q_EMIT box->activated(0);
-                    return false;
-                }
+        if (zorvane::testing::chooseFirstCriterion(page))
+            return false;
         for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
             for (QComboBox* box : picker->findChildren<QComboBox*>())
                 if (box->isVisible() && box->count() == 0)

@@ -259,22 +259,14 @@ std::optional<AddExamRemarksScreen::Sheet> AddExamRemarksScreen::sheet() const
 QCoro::Task<void> AddExamRemarksScreen::loadPresets()
 {
     const QPointer<AddExamRemarksScreen> self(this);
-    const SharedApi api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        AdminApi local = apiIn(api);
-        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
-        co_return [self, texts] {
-            if (!self)
-                return;
-            self->presets_ = texts;
-            // The choice cells offer the presets: drawn again once, when they arrive.
-            if (self->rows_ && !self->rows_->empty())
-                self->showSheet();
-        };
-    };
-    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
-    ChoiceFailure* line = presetsFailure_;
-    co_await line->load(read, prefix);
+    co_await loadRemarkPresets(presetsFailure_, api_, [self](QStringList texts) {
+        if (!self)
+            return;
+        self->presets_ = texts;
+        // The choice cells offer the presets: drawn again once, when they arrive.
+        if (self->rows_ && !self->rows_->empty())
+            self->showSheet();
+    });
 }
 
 void AddExamRemarksScreen::showSheet()

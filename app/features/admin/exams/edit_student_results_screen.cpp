@@ -257,21 +257,13 @@ std::optional<Json> EditStudentResultsScreen::result() const
 QCoro::Task<void> EditStudentResultsScreen::loadPresets()
 {
     const QPointer<EditStudentResultsScreen> self(this);
-    const SharedApi api = api_;
-    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
-        AdminApi local = apiIn(api);
-        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
-        co_return [self, texts] {
-            if (!self)
-                return;
-            self->presets_ = texts;
-            if (self->result_)
-                self->showRemarkFields();
-        };
-    };
-    const QString prefix = QStringLiteral("The remark presets could not be loaded. ");
-    ChoiceFailure* line = presetsFailure_;
-    co_await line->load(read, prefix);
+    co_await loadRemarkPresets(presetsFailure_, api_, [self](QStringList texts) {
+        if (!self)
+            return;
+        self->presets_ = texts;
+        if (self->result_)
+            self->showRemarkFields();
+    });
 }
 
 void EditStudentResultsScreen::showResult()

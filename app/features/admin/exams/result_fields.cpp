@@ -3,8 +3,10 @@
 #include "core/models/json_values.h"
 #include "features/admin/academics/exam_rules_fields.h"
 #include "features/admin/fees/fee_setup_parts.h"
+#include "core/endpoints/exams_api.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QComboBox>
 
@@ -104,6 +106,16 @@ QStringList remarkPresetTexts(const JsonRows& items)
     for (const Json& item : items)
         texts << asText(member(item, "text"));
     return texts;
+}
+
+QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, SharedApi api, std::function<void(QStringList)> arrived)
+{
+    const ChoiceFailure::Read read = [api, arrived]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = apiIn(api);
+        const QStringList texts = remarkPresetTexts(co_await local.exams().remarkPresets());
+        co_return [arrived, texts] { arrived(texts); };
+    };
+    co_await line->load(read, QStringLiteral("The remark presets could not be loaded. "));
 }
 
 FieldBox* remarkChoiceBox(const QString& label, bool shownLabel, double width, const QStringList& presets,

@@ -4,6 +4,7 @@
 // preset remark texts.
 
 #include "core/models/json.h"
+#include "shared/admin_ui/record_list.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ class QWidget;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class FieldBox;
 
 struct RemarkField {
@@ -60,6 +62,10 @@ QStringList remarkChoices(const QStringList& presets, const QString& current);
 
 // The preset texts of a "lookups/remark-presets" answer ("" for a null text), in order.
 QStringList remarkPresetTexts(const JsonRows& items);
+
+// Reads the remark presets under `line` (its busy line, then what failed and "Try again");
+// `arrived` takes their texts once they have come, when its page is still there.
+QCoro::Task<void> loadRemarkPresets(ChoiceFailure* line, SharedApi api, std::function<void(QStringList)> arrived);
 
 // A drop-down of remark texts of the given width, named `label` for the accessibility tree
 // (and showing it when `shownLabel`; a table's column header says it already); shows
