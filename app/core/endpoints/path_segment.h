@@ -14,11 +14,19 @@ namespace zorvane {
 // AddressError before anything is sent: "" would name the collection, and "." and ".." are
 // resolved away by the HTTP layer (even when percent-encoded), so "roles/../users/x" would
 // reach users/x.
+//
+// For an endpoint path: the segment is marked as outside text, so that the log never shows it.
 inline QString checkedSegment(const QString& text, QString (*encode)(const QString&) = pathSegment)
 {
     if (text.isEmpty() || text == QLatin1String(".") || text == QLatin1String(".."))
         throw AddressError("Not usable as a path segment: \"" + text.toStdString() + "\"");
-    return encode(text);
+    return markedSegment(encode(text));
+}
+
+// The same check and encoding for a location inside the program (a page's route), unmarked.
+inline QString locationSegment(const QString& text, QString (*encode)(const QString&) = pathSegment)
+{
+    return unmarkedPath(checkedSegment(text, encode));
 }
 
 // path, "/" and the id in decimal.

@@ -159,9 +159,11 @@ QString ApiClient::defaultMessage(int status)
     return QString("The school server had a problem (code %1). Please try again shortly.").arg(status);
 }
 
+QString ApiClient::logPathOf(const QString& path) const { return "/api/" + app_ + "/" + loggedPath(path); }
+
 QUrl ApiClient::endpointUrl(const QString& path, const std::optional<QueryMap>& query) const
 {
-    QUrl url(baseUrl_ + "/api/" + app_ + "/" + path, QUrl::StrictMode);
+    QUrl url(baseUrl_ + "/api/" + app_ + "/" + unmarkedPath(path), QUrl::StrictMode);
     if (url.isValid() && query) {
         if (query->isEmpty())
             url.setQuery(QString());
@@ -178,7 +180,7 @@ void checkUsable(const QUrl& url)
 {
     const QString scheme = url.scheme();
     if ((scheme != "http" && scheme != "https") || url.host().isEmpty())
-        throw AddressError("Unsupported server address: " + url.toString().toStdString());
+        throw AddressError("Unsupported server address: " + url.scheme().toStdString() + "://" + url.host().toStdString());
 }
 
 }  // namespace
@@ -374,7 +376,7 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
     if (!url.isValid())
         throw ApiException(kBadAddress);
     checkUsable(url);
-    HttpRequest request{.method = {}, .url = url, .headers = jsonHeaders(), .body = std::nullopt};
+    HttpRequest request{.method = {}, .url = url, .headers = jsonHeaders(), .body = std::nullopt, .logPath = logPathOf(path)};
     switch (method) {
     case Method::Get:
         request.method = "GET";
@@ -406,7 +408,7 @@ QCoro::Task<void> ApiClient::getReading(QString path, std::optional<QueryMap> qu
     if (!url.isValid())
         throw ApiException(kBadAddress);
     checkUsable(url);
-    HttpRequest request{.method = "GET", .url = url, .headers = jsonHeaders(), .body = std::nullopt};
+    HttpRequest request{.method = "GET", .url = url, .headers = jsonHeaders(), .body = std::nullopt, .logPath = logPathOf(path)};
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.transportFailed())
         throwTranslated(exchange, false);
@@ -448,9 +450,14 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, std::nullopt);
     if (!url.isValid())
-        throw AddressError("Invalid address: " + url.toString().toStdString());
+        throw AddressError("Invalid address: " + ("/api/" + app_ + "/" + loggedPath(path)).toStdString());
     checkUsable(url);
-    HttpRequest request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt, .maxAnswer = kMaxFileAnswer};
+    HttpRequest request{.method = "GET",
+                        .url = url,
+                        .headers = {},
+                        .body = std::nullopt,
+                        .maxAnswer = kMaxFileAnswer,
+                        .logPath = logPathOf(path)};
     addAuthHeaders(request.headers);
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.request);
     if (exchange.timedOut)
@@ -481,7 +488,8 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
     parts.append({"form-data; name=\"file\"; filename=" + quotedParameter(fileName), "application/octet-stream", bytes});
     const QByteArray boundary = boundaryFor(parts);
 
-    HttpRequest request{.method = "POST", .url = url, .headers = {}, .body = multipartBody(parts, boundary)};
+    HttpRequest request{
+        .method = "POST", .url = url, .headers = {}, .body = multipartBody(parts, boundary), .logPath = logPathOf(path)};
     request.headers.emplaceBack(QByteArray("Accept"), QByteArray("application/json"));
     addAuthHeaders(request.headers);
     request.headers.emplaceBack(QByteArray("Content-Type"), "multipart/form-data; boundary=\"" + boundary + '"');
@@ -497,10 +505,14 @@ QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, std::nullopt);
     if (!url.isValid())
-        throw AddressError("Invalid address: " + url.toString().toStdString());
+        throw AddressError("Invalid address: " + ("/api/" + app_ + "/" + loggedPath(path)).toStdString());
     checkUsable(url);
-    HttpRequest request{
-        .method = "POST", .url = url, .headers = jsonHeaders(), .body = encodeBody(body), .maxAnswer = kMaxFileAnswer};
+    HttpRequest request{.method = "POST",
+                        .url = url,
+                        .headers = jsonHeaders(),
+                        .body = encodeBody(body),
+                        .maxAnswer = kMaxFileAnswer,
+                        .logPath = logPathOf(path)};
     const HttpExchange exchange = co_await runExchange(std::move(request), limits_.bytes);
     if (exchange.timedOut)
         throw ApiException(kReportTooLong);

@@ -70,6 +70,8 @@ public:
 
     // The address of an endpoint; exposed for tests.
     QUrl endpointUrl(const QString& path, const std::optional<QueryMap>& query) const;
+    // The endpoint's path as the log shows it: outside segments as placeholders, no query.
+    QString logPathOf(const QString& path) const;
 
     // The fixed message for a refused status.
     static QString defaultMessage(int status);

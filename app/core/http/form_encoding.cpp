@@ -66,4 +66,38 @@ QString pathSegment(const QString& text)
     return QString::fromLatin1(out);
 }
 
+namespace {
+constexpr char16_t kOutsideBegin = u'\uFDD0';
+constexpr char16_t kOutsideEnd = u'\uFDD1';
+}  // namespace
+
+QString markedSegment(const QString& encoded) { return QChar(kOutsideBegin) + encoded + QChar(kOutsideEnd); }
+
+QString unmarkedPath(const QString& path)
+{
+    QString sent = path;
+    sent.remove(QChar(kOutsideBegin));
+    sent.remove(QChar(kOutsideEnd));
+    return sent;
+}
+
+QString loggedPath(const QString& path)
+{
+    QString logged;
+    bool outside = false;
+    for (const QChar c : path) {
+        if (c == kOutsideBegin) {
+            outside = true;
+            logged += QStringLiteral("<\u2026>");
+        } else if (c == kOutsideEnd) {
+            outside = false;
+        } else if (!outside) {
+            if (c == u'?' || c == u'#')
+                break;
+            logged += c;
+        }
+    }
+    return logged;
+}
+
 }  // namespace zorvane

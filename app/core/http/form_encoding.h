@@ -16,4 +16,13 @@ QByteArray formEncodeQuery(const QueryMap& query);
 // another part of the address.
 QString pathSegment(const QString& text);
 
+// Outside text in an endpoint path is enclosed in two marks (Unicode noncharacters, which no
+// encoded segment holds): the request drops them, and the log shows a placeholder instead of
+// what they enclose, so that no identity-card number or name reaches a log line.
+QString markedSegment(const QString& encoded);
+// The path as it is sent: without the marks.
+QString unmarkedPath(const QString& path);
+// The path as it is logged: every marked segment as "<…>", and no query.
+QString loggedPath(const QString& path);
+
 }  // namespace zorvane

@@ -606,11 +606,15 @@ constexpr std::chrono::milliseconds kNextAddressAfter{250};
 
 std::function<QList<QHostAddress>(const QString&)> g_hostLookup;
 
-// The address of a request for the log: no query (it may hold what was searched), no token.
+// The address of a request for the log: no query (it may hold what was searched), no token,
+// and no path segment of outside text (an identity-card number, a name): the request's log
+// path has placeholders in their place.
 QString logAddress(const HttpRequest& request)
 {
-    return QString::fromLatin1(request.method) + QLatin1Char(' ')
-        + request.url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    const QString origin = request.url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveUserInfo
+                                                | QUrl::RemoveFragment);
+    return QString::fromLatin1(request.method) + QLatin1Char(' ') + origin
+        + (request.logPath.isEmpty() ? request.url.path(QUrl::FullyEncoded) : request.logPath);
 }
 
 // One request on one connection, fresh or kept alive. It reports its end once, from the event

@@ -48,6 +48,8 @@ struct HttpRequest {
     HttpHeaders headers;             // sent in this order after "Host"
     std::optional<QByteArray> body;  // sent with its Content-Length; none sends no body
     qint64 maxAnswer = kMaxJsonAnswer;  // the body's limit, once decoded
+    // The path as a log line may show it (no outside text in it); none: the URL's path.
+    QString logPath;
 
     bool isRead() const { return method == "GET"; }
 };

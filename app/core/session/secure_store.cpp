@@ -78,6 +78,8 @@ QCoro::Task<void> MemoryStore::write(QString key, QString value)
 QCoro::Task<void> MemoryStore::remove(QString key)
 {
     check("remove " + key);
+    if (refusingRemovals)
+        throw StoreError("store refuses deletions");
     values.remove(key);
     co_return;
 }

@@ -52,6 +52,8 @@ public:
     bool failing = false;
     // Fail every operation after this many have succeeded (-1: never).
     int failAfter = -1;
+    // Refuse every deletion, as a keyring may, while reads and writes work.
+    bool refusingRemovals = false;
     QStringList operations;  // "read key", "write key", "remove key", in order
 
 private:

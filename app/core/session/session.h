@@ -1,6 +1,7 @@
 #pragma once
 // The application-wide signed-in state: which school, who is signed in and until when. It is
-// kept in the protected store across restarts and owns the one shared ApiClient.
+// kept in the protected store across restarts, as one entry, so that a token is never read
+// without the school that issued it; it owns the one shared ApiClient.
 
 #include "core/http/api_client.h"
 #include "core/session/secure_store.h"
@@ -21,6 +22,11 @@ public:
     explicit Session(std::shared_ptr<SecureStore> store, QObject* parent = nullptr);
 
     static const QString kSessionEnded;
+    // Said when the protected store would neither forget nor blank what was signed out or
+    // forgotten.
+    static const QString kStoreRefused;
+    // The key of the one entry that holds the school and the sign-in.
+    static const QString kStoreKey;
 
     const QString& app() const { return app_; }
     const QString& server() const { return server_; }
@@ -32,6 +38,8 @@ public:
     bool ready() const { return ready_; }
     const std::optional<QString>& message() const { return message_; }
     bool hasSchool() const { return !server_.isEmpty(); }
+    // The store refused to forget the last sign-out or "Change" (the banner says so).
+    bool storeRefused() const { return storeRefused_; }
     SecureStore& store() const { return *store_; }
     const std::shared_ptr<SecureStore>& sharedStore() const { return store_; }
 
@@ -56,7 +64,14 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QCoro::Task<void> clearToken();
+    void dropUser();
+    // The entry of what is in memory: the school, and the sign-in only with its school.
+    QString entry() const;
+    // Writes the entry; answers whether the store took it.
+    QCoro::Task<bool> keep();
+    // Makes the stored entry hold no sign-in: rewritten without it, else deleted. Answers
+    // whether the store did either.
+    QCoro::Task<bool> keepWithoutUser();
     std::shared_ptr<ApiClient> buildClient();
 
     std::shared_ptr<SecureStore> store_;
@@ -68,7 +83,9 @@ private:
     QString userType_;
     QString fullName_;
     bool ready_ = false;
+    QString schoolCode_;
     std::optional<QString> message_;
+    bool storeRefused_ = false;
     std::shared_ptr<ApiClient> client_;
 };
 

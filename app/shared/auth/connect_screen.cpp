@@ -83,6 +83,7 @@ ConnectScreen::ConnectScreen(Session* session, AuthStyle style, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(layout_);
     setFocusProxy(edit);
+    refresh();
 }
 
 void ConnectScreen::go()
@@ -116,8 +117,12 @@ QCoro::Task<void> ConnectScreen::connectTo(QString text)
 
 void ConnectScreen::refresh()
 {
-    banner_->setText(error_.value_or(QString()));
-    banner_->setVisible(error_.has_value());
+    // After a "Change" the store would not forget, the user is told before connecting again.
+    std::optional<QString> shown = error_;
+    if (!shown && session_ && session_->storeRefused())
+        shown = session_->message();
+    banner_->setText(shown.value_or(QString()));
+    banner_->setVisible(shown.has_value());
     button_->setBusy(busy_);
 }
 

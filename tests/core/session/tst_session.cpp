@@ -1,5 +1,6 @@
 // The signed-in state against the in-memory store and a scripted school server: what a
-// start restores, what sign-in sends and keeps, and who gets signed out by a 401.
+// start restores, what sign-in sends and keeps, who gets signed out by a 401, and that a
+// token never reaches a school other than the one that issued it.
 #include "core/models/json.h"
 #include "core/session/secure_store.h"
 #include "core/session/session.h"
@@ -18,7 +19,9 @@ namespace {
 const QString kSessionEnded = "Your session has ended. Please sign in again.";
 const QString kStaffOnly = "The admin app is for school staff only.";
 const QString kNone = QStringLiteral("<none>");  // a table's way of saying "none"
-const QStringList kUserKeys{"token", "expiresAt", "userType", "fullName"};
+const QString kStoreRefused =
+    "This computer's keyring refused to delete the saved sign-in. It may still be there at the next start.";
+const QStringList kEarlierKeys{"server", "schoolName", "schoolCode", "token", "expiresAt", "userType", "fullName"};
 
 QString expiryIn(qint64 seconds) { return Session::expiryText(QDateTime::currentDateTimeUtc().addSecs(seconds)); }
 
@@ -50,8 +53,22 @@ class SessionTest : public QObject {
 
     QString base() const { return server->baseUrl().toString(); }
 
-    // The stored values of a user signed in at the fake server, with an unexpired token.
-    void storeSignedIn(const QString& token = "t0")
+    // The stored entry of a user signed in at the fake server, with an unexpired token.
+    void storeSignedIn(const QString& token = "t0", const QString& expiresAt = QString())
+    {
+        Json entry{{"server", base().toStdString()},
+                   {"schoolName", "Green Valley"},
+                   {"schoolCode", "GV1"},
+                   {"token", token.toStdString()},
+                   {"expiresAt", (expiresAt.isNull() ? expiryIn(3600) : expiresAt).toStdString()},
+                   {"userType", "Admin"},
+                   {"fullName", "Ali Khan"}};
+        if (expiresAt == kNone)
+            entry.erase("expiresAt");
+        store->values.insert("session", QString::fromStdString(entry.dump()));
+    }
+    // The same values under the separate keys an earlier version kept.
+    void storeSignedInAsBefore(const QString& token = "t0")
     {
         store->values.insert("server", base());
         store->values.insert("schoolName", "Green Valley");
@@ -60,6 +77,16 @@ class SessionTest : public QObject {
         store->values.insert("expiresAt", expiryIn(3600));
         store->values.insert("userType", "Admin");
         store->values.insert("fullName", "Ali Khan");
+    }
+    // A member of the stored entry; kNone when there is no entry or no such member.
+    QString stored(const char* key) const
+    {
+        if (!store->values.contains("session"))
+            return kNone;
+        const Json entry = Json::parse(store->values.value("session").toStdString(), nullptr, false);
+        if (!entry.is_object() || !entry.contains(key))
+            return kNone;
+        return QString::fromStdString(entry[key].get<std::string>());
     }
 
     void load()
@@ -120,16 +147,14 @@ private slots:
         QFETCH(QString, token);
         QFETCH(bool, signedIn);
         QFETCH(QString, message);
-        storeSignedIn(token);
+        storeSignedIn(token, expiresAt);
+        if (!withToken) {
+            Json entry = Json::parse(store->values.value("session").toStdString());
+            entry.erase("token");
+            store->values.insert("session", QString::fromStdString(entry.dump()));
+        }
         store->values.insert("admin_theme:ali khan", "dark");
         store->values.insert("admin_campus:ali khan", "2");
-        if (expiresAt == kNone)
-            store->values.remove("expiresAt");
-        else
-            store->values.insert("expiresAt", expiresAt);
-        if (!withToken)
-            store->values.remove("token");
-        const QStringList storedBefore = sortedKeys(store->values);
         QSignalSpy changed(session.get(), &Session::changed);
 
         QVERIFY(runTask(session->load()).ok());
@@ -149,13 +174,14 @@ private slots:
             QCOMPARE(session->userType(), QString());
             QCOMPARE(session->fullName(), QString());
             QVERIFY(!session->expiresAt());
+            QVERIFY(!session->client()->token());
         }
-        QStringList expectedKeys = storedBefore;
-        if (withToken && !signedIn) {
-            for (const QString& key : kUserKeys)
-                expectedKeys.removeAll(key);
-        }
-        QCOMPARE(sortedKeys(store->values), expectedKeys);
+        // A token that ends at load is gone from the store; the school and the choices stay.
+        QCOMPARE(sortedKeys(store->values), (QStringList{"admin_campus:ali khan", "admin_theme:ali khan", "session"}));
+        QCOMPARE(stored("server"), base());
+        QCOMPARE(stored("token"), signedIn ? token : kNone);
+        if (withToken)
+            QCOMPARE(stored("fullName"), signedIn ? QString("Ali Khan") : kNone);
     }
 
     void firstStartWithEmptyStore()
@@ -172,37 +198,24 @@ private slots:
         QVERIFY(store->values.isEmpty());
     }
 
-    void loadKeepsWhatWasReadBeforeAStoreFailure_data()
+    void loadWithAFailingStoreKnowsNothing_data()
     {
-        QTest::addColumn<bool>("expired");
         QTest::addColumn<int>("failAfter");  // -1: the store fails every operation
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("schoolName");
-        QTest::addColumn<QString>("token");
-        QTest::addColumn<QString>("fullName");
-        QTest::addColumn<QString>("message");
-        // Reads in order: server, schoolName, token, expiresAt, userType, fullName.
-        QTest::newRow("failing store") << false << -1 << "" << "" << kNone << "" << kNone;
-        QTest::newRow("after the server") << false << 1 << "@" << "" << kNone << "" << kNone;
-        QTest::newRow("at the expiry") << false << 3 << "@" << "Green Valley" << kNone << "" << kNone;
-        QTest::newRow("at the user type") << false << 4 << "@" << "Green Valley" << "t0" << "" << kNone;
-        QTest::newRow("at the full name") << false << 5 << "@" << "Green Valley" << "t0" << "" << kNone;
-        // The removals of an expired token fail; the token is still forgotten in memory.
-        QTest::newRow("removing an expired token") << true << 4 << "@" << "Green Valley" << kNone << ""
-                                                   << kSessionEnded;
+        QTest::addColumn<bool>("earlierKeys");
+        QTest::newRow("failing store") << -1 << false;
+        QTest::newRow("failing store, earlier keys") << -1 << true;
+        // Reads in order: the entry, then server, schoolName, schoolCode, token, ...
+        QTest::newRow("earlier keys, at the token") << 4 << true;
+        QTest::newRow("earlier keys, at the full name") << 7 << true;
     }
-    void loadKeepsWhatWasReadBeforeAStoreFailure()
+    void loadWithAFailingStoreKnowsNothing()
     {
-        QFETCH(bool, expired);
         QFETCH(int, failAfter);
-        QFETCH(QString, server);
-        QFETCH(QString, schoolName);
-        QFETCH(QString, token);
-        QFETCH(QString, fullName);
-        QFETCH(QString, message);
-        storeSignedIn("t0");
-        if (expired)
-            store->values.insert("expiresAt", expiryIn(-60));
+        QFETCH(bool, earlierKeys);
+        if (earlierKeys)
+            storeSignedInAsBefore("t0");
+        else
+            storeSignedIn("t0");
         if (failAfter < 0)
             store->failing = true;
         else
@@ -212,11 +225,81 @@ private slots:
         QVERIFY(runTask(session->load()).ok());
         QVERIFY(session->ready());
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(session->server(), server == "@" ? base() : server);
-        QCOMPARE(session->schoolName(), schoolName);
-        QCOMPARE(orNone(session->token()), token);
-        QCOMPARE(session->fullName(), fullName);
-        QCOMPARE(orNone(session->message()), message);
+        // A sign-in is never half read: without everything, no token.
+        QVERIFY(!session->token());
+        QVERIFY(!session->client()->token());
+        QCOMPARE(session->server(), failAfter > 0 ? base() : QString());
+        QCOMPARE(session->schoolName(), failAfter > 0 ? QString("Green Valley") : QString());
+    }
+
+    void unreadableEntryHoldsNothing_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("not JSON") << "server=https://a.example;token=t0";
+        QTest::newRow("a list") << QString::fromStdString(Json::array({"https://a.example", "t0"}).dump());
+        QTest::newRow("empty") << "";
+        QTest::newRow("a number for the server") << R"({"server":5,"token":"t0","expiresAt":"2999-01-01T00:00:00Z"})";
+    }
+    void unreadableEntryHoldsNothing()
+    {
+        QFETCH(QString, entry);
+        store->values.insert("session", entry);
+        // Earlier keys beside an entry are never read again.
+        store->values.insert("server", "https://old.example");
+        store->values.insert("token", "t-old");
+        QVERIFY(runTask(session->load()).ok());
+        QVERIFY(!session->hasSchool());
+        QVERIFY(!session->token());
+        QCOMPARE(store->operations.first(), QString("read session"));
+        QVERIFY(!store->operations.contains("read token"));
+    }
+
+    void earlierKeysAreReadOnce_data()
+    {
+        QTest::addColumn<bool>("withServer");
+        QTest::addColumn<bool>("refusingRemovals");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in at its school") << true << false << true;
+        QTest::newRow("a token without its school") << false << false << false;
+        QTest::newRow("store refusing deletions") << true << true << true;
+        QTest::newRow("token without school, store refusing deletions") << false << true << false;
+    }
+    void earlierKeysAreReadOnce()
+    {
+        QFETCH(bool, withServer);
+        QFETCH(bool, refusingRemovals);
+        QFETCH(bool, signedIn);
+        // What this version kept: the school's address is gone (a "Change" whose deletion of
+        // the token was refused) or still there beside its token.
+        storeSignedInAsBefore("t0");
+        if (!withServer) {
+            store->values.remove("server");
+            store->values.remove("schoolName");
+            store->values.remove("schoolCode");
+        }
+        store->values.insert("admin_theme:ali khan", "dark");
+        store->refusingRemovals = refusingRemovals;
+
+        QVERIFY(runTask(session->load()).ok());
+        QCOMPARE(session->token().has_value(), signedIn);
+        QCOMPARE(session->hasSchool(), withServer);
+        QVERIFY(!session->message());
+        QCOMPARE(stored("server"), withServer ? base() : kNone);
+        QCOMPARE(stored("token"), signedIn ? QString("t0") : kNone);
+        if (refusingRemovals) {
+            // Kept where the store would not delete it, the earlier token is blanked.
+            QCOMPARE(store->values.value("token"), QString());
+        } else {
+            QCOMPARE(sortedKeys(store->values), (QStringList{"admin_theme:ali khan", "session"}));
+        }
+
+        // The next start reads the entry only.
+        store->operations.clear();
+        Session next(store);
+        QVERIFY(runTask(next.load()).ok());
+        QCOMPARE(store->operations, QStringList{"read session"});
+        QCOMPARE(next.token().has_value(), signedIn);
+        QCOMPARE(next.server(), withServer ? base() : QString());
     }
 
     void signInSendsAndKeeps()
@@ -240,13 +323,14 @@ private slots:
         QCOMPARE(session->expiresAt(), std::optional<QDateTime>(QDateTime(QDate(2025, 1, 31), QTime(9, 30), Qt::UTC)));
         QCOMPARE(session->userType(), QString("Admin"));
         QCOMPARE(session->fullName(), QString("Sara Ahmed"));
-        QCOMPARE(store->operations, (QStringList{"write server", "write token", "write expiresAt", "write userType",
-                                                 "write fullName"}));
-        QCOMPARE(store->values.value("server"), base());
-        QCOMPARE(store->values.value("token"), QString("t1"));
-        QCOMPARE(store->values.value("expiresAt"), QString("2025-01-31T09:30:00.000Z"));
-        QCOMPARE(store->values.value("userType"), QString("Admin"));
-        QCOMPARE(store->values.value("fullName"), QString("Sara Ahmed"));
+        // The school and its sign-in go into the store as one entry, in one write.
+        QCOMPARE(store->operations, QStringList{"write session"});
+        QCOMPARE(stored("server"), base());
+        QCOMPARE(stored("schoolName"), QString("Green Valley"));
+        QCOMPARE(stored("token"), QString("t1"));
+        QCOMPARE(stored("expiresAt"), QString("2025-01-31T09:30:00.000Z"));
+        QCOMPARE(stored("userType"), QString("Admin"));
+        QCOMPARE(stored("fullName"), QString("Sara Ahmed"));
     }
 
     void signInExpiry_data()
@@ -267,23 +351,21 @@ private slots:
     {
         QFETCH(QByteArray, answer);
         QFETCH(QString, stored);
-        store->values.insert("server", base());
-        store->values.insert("expiresAt", "2030-01-01T00:00:00.000Z");  // of an earlier sign-in
+        storeSignedIn("t0", "2030-01-01T00:00:00.000Z");  // an earlier sign-in
         load();
         server->enqueueAdmin("POST", "login", FakeReply::json(200, answer));
 
         QVERIFY(runTask(session->signIn("sara", "pw")).ok());
         QCOMPARE(session->token(), std::optional<QString>("t1"));
-        QCOMPARE(store->values.value("expiresAt", kNone), stored);
+        QCOMPARE(this->stored("expiresAt"), stored);
         QCOMPARE(session->expiresAt() ? Session::expiryText(*session->expiresAt()) : kNone, stored);
-        QVERIFY(store->operations.contains(stored == kNone ? "remove expiresAt" : "write expiresAt"));
         QCOMPARE(session->userType(), QString());
         QCOMPARE(session->fullName(), QString());
     }
 
     void signInWithoutExpiryEndsAtNextStart()
     {
-        store->values.insert("server", base());
+        storeSignedIn("t0", kNone);
         load();
         server->enqueueAdmin("POST", "login", FakeReply::json(200, Json{{"token", "t1"}, {"fullName", "Sara"}}));
         QVERIFY(runTask(session->signIn("sara", "pw")).ok());
@@ -295,8 +377,8 @@ private slots:
         QVERIFY(!next.token());
         QCOMPARE(next.message(), std::optional<QString>(kSessionEnded));
         QCOMPARE(next.server(), base());
-        QVERIFY(!store->values.contains("token"));
-        QVERIFY(!store->values.contains("fullName"));
+        QCOMPARE(stored("token"), kNone);
+        QCOMPARE(stored("fullName"), kNone);
     }
 
     void failedSignInChangesNothing_data()
@@ -327,8 +409,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         // A start after an expired session: school known, banner shown.
-        storeSignedIn("t0");
-        store->values.insert("expiresAt", expiryIn(-60));
+        storeSignedIn("t0", expiryIn(-60));
         load();
         QCOMPARE(session->message(), std::optional<QString>(kSessionEnded));
         const auto valuesBefore = store->values;
@@ -351,7 +432,7 @@ private slots:
 
     void clientFollowsTheSignedInUser()
     {
-        store->values.insert("server", base());
+        storeSignedIn("t0", kNone);
         load();
         const auto before = session->client();
         QCOMPARE(session->client(), before);  // built once
@@ -405,14 +486,19 @@ private slots:
         QCOMPARE(session->server(), base());
         QVERIFY(session->client() != oldClient);
         QVERIFY(!session->client()->token());
-        QCOMPARE(store->operations, (QStringList{"remove token", "remove expiresAt", "remove userType", "remove fullName"}));
-        QCOMPARE(sortedKeys(store->values), (QStringList{"admin_theme:ali khan", "schoolCode", "schoolName", "server"}));
+        // Rewritten without the sign-in: nothing is deleted, so a store that refuses
+        // deletions forgets it too.
+        QCOMPARE(store->operations, QStringList{"write session"});
+        QCOMPARE(sortedKeys(store->values), (QStringList{"admin_theme:ali khan", "session"}));
+        QCOMPARE(stored("server"), base());
+        QCOMPARE(stored("schoolCode"), QString("GV1"));
+        QCOMPARE(stored("token"), kNone);
+        QCOMPARE(stored("fullName"), kNone);
     }
 
     void signOutWithoutATokenDoesNothing()
     {
-        storeSignedIn("t0");
-        store->values.insert("expiresAt", expiryIn(-60));
+        storeSignedIn("t0", expiryIn(-60));
         load();
         QSignalSpy changed(session.get(), &Session::changed);
         QVERIFY(runTask(session->signOut()).ok());
@@ -422,45 +508,69 @@ private slots:
         QVERIFY(store->operations.isEmpty());
     }
 
-    void signOutIgnoresStoreFailure()
+    void signOutWhenTheStoreRefuses_data()
     {
+        QTest::addColumn<bool>("refusingEverything");  // else only deletions
+        QTest::addColumn<QString>("banner");           // kNone: none asked
+        QTest::newRow("deletions refused") << false << kNone;
+        QTest::newRow("deletions refused, staff only") << false << kStaffOnly;
+        QTest::newRow("everything refused") << true << kNone;
+        QTest::newRow("everything refused, staff only") << true << kStaffOnly;
+    }
+    void signOutWhenTheStoreRefuses()
+    {
+        QFETCH(bool, refusingEverything);
+        QFETCH(QString, banner);
         storeSignedIn("t0");
         load();
-        store->failAfter = 1;
+        store->refusingRemovals = true;
+        store->failing = refusingEverything;
         QSignalSpy changed(session.get(), &Session::changed);
-        QVERIFY(runTask(session->signOut(kStaffOnly)).ok());
+
+        QVERIFY(runTask(session->signOut(banner == kNone ? std::nullopt : std::optional<QString>(banner))).ok());
         QCOMPARE(changed.count(), 1);
         QVERIFY(!session->token());
-        QCOMPARE(session->message(), std::optional<QString>(kStaffOnly));
-        // The first removal went through; the rest were skipped after the failure.
-        QCOMPARE(store->operations, (QStringList{"remove token", "remove expiresAt"}));
-        QVERIFY(!store->values.contains("token"));
-        QVERIFY(store->values.contains("userType"));
+        QVERIFY(!session->client()->token());
+        const bool refused = refusingEverything;
+        QCOMPARE(session->storeRefused(), refused);
+        QString expected = banner;
+        if (refused)
+            expected = banner == kNone ? kStoreRefused : banner + "\n" + kStoreRefused;
+        QCOMPARE(orNone(session->message()), expected);
+        if (refused)
+            return;  // the store kept what it had: nothing more can be done
+
+        // Nothing of the sign-in is there at the next start.
+        Session next(store);
+        QVERIFY(runTask(next.load()).ok());
+        QVERIFY(!next.token());
+        QCOMPARE(next.server(), base());
+        QCOMPARE(stored("token"), kNone);
     }
 
     void forgetSchool_data()
     {
         QTest::addColumn<bool>("signedIn");
-        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("refusal");  // "", "removals" or "everything"
         QTest::addColumn<QString>("message");
-        QTest::newRow("signed in") << true << false << kNone;
-        QTest::newRow("after the session ended") << false << false << kSessionEnded;
-        QTest::newRow("store failing") << true << true << kNone;
+        QTest::newRow("signed in") << true << "" << kNone;
+        QTest::newRow("after the session ended") << false << "" << kSessionEnded;
+        QTest::newRow("deletions refused") << true << "removals" << kNone;
+        QTest::newRow("store refusing everything") << true << "everything" << kStoreRefused;
     }
     void forgetSchool()
     {
         QFETCH(bool, signedIn);
-        QFETCH(bool, failing);
+        QFETCH(QString, refusal);
         QFETCH(QString, message);
-        storeSignedIn("t0");
-        if (!signedIn)
-            store->values.insert("expiresAt", expiryIn(-60));
+        storeSignedIn("t0", signedIn ? QString() : expiryIn(-60));
         store->values.insert("admin_theme:ali khan", "dark");
         store->values.insert("admin_campus:ali khan", "3");
         load();
         QCOMPARE(session->token().has_value(), signedIn);
-        const QStringList keysBefore = sortedKeys(store->values);
-        store->failing = failing;
+        const auto valuesBefore = store->values;
+        store->refusingRemovals = !refusal.isEmpty();
+        store->failing = refusal == "everything";
         QSignalSpy changed(session.get(), &Session::changed);
 
         QVERIFY(runTask(session->forgetSchool()).ok());
@@ -471,14 +581,21 @@ private slots:
         QCOMPARE(session->schoolName(), QString());
         QVERIFY(!session->hasSchool());
         QCOMPARE(orNone(session->message()), message);
-        if (failing) {
-            QCOMPARE(sortedKeys(store->values), keysBefore);
+        QCOMPARE(session->storeRefused(), refusal == "everything");
+        if (refusal == "everything") {
+            QCOMPARE(store->values, valuesBefore);
+        } else if (refusal == "removals") {
+            // Refused a deletion, the entry is emptied instead.
+            QCOMPARE(store->operations, (QStringList{"remove session", "write session"}));
+            QCOMPARE(store->values.value("session"), QString("{}"));
         } else {
-            QCOMPARE(store->operations, (QStringList{"remove token", "remove expiresAt", "remove userType",
-                                                     "remove fullName", "remove server", "remove schoolName",
-                                                     "remove schoolCode"}));
+            QCOMPARE(store->operations, QStringList{"remove session"});
             QCOMPARE(sortedKeys(store->values), (QStringList{"admin_campus:ali khan", "admin_theme:ali khan"}));
         }
+        store->failing = false;
+        Session next(store);
+        QVERIFY(runTask(next.load()).ok());
+        QCOMPARE(next.hasSchool(), refusal == "everything");
     }
 
     void twoUnauthorizedRepliesSignOutOnce()
@@ -499,7 +616,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QVERIFY(!session->token());
         QCOMPARE(session->message(), std::optional<QString>(kSessionEnded));
-        QVERIFY(!store->values.contains("token"));
+        QCOMPARE(stored("token"), kNone);
         QCOMPARE(session->server(), base());
     }
 
@@ -515,7 +632,7 @@ private slots:
     {
         QFETCH(bool, signOutBetween);
         QFETCH(bool, inFlight);
-        store->values.insert("server", base());
+        storeSignedIn("t0", kNone);
         load();
         signIn("t1", "Ali Khan");
         const auto oldClient = session->client();
@@ -539,38 +656,31 @@ private slots:
         QCOMPARE(session->token(), std::optional<QString>("t2"));
         QCOMPARE(session->fullName(), QString("Sara Ahmed"));
         QVERIFY(!session->message());
-        QCOMPARE(store->values.value("token"), QString("t2"));
+        QCOMPARE(stored("token"), QString("t2"));
         QCOMPARE(session->client()->token(), std::optional<QString>("t2"));
     }
 
     void connectSchool_data()
     {
         QTest::addColumn<bool>("byCode");
-        QTest::addColumn<int>("failAfter");
-        QTest::addColumn<int>("operations");
-        QTest::addColumn<QStringList>("storedKeys");
-        const QStringList all{"schoolCode", "schoolName", "server"};
-        QTest::newRow("by address") << false << -1 << 3 << all;
-        QTest::newRow("by code") << true << -1 << 3 << all;
-        QTest::newRow("store fails after the server") << false << 1 << 2 << QStringList{"server"};
-        QTest::newRow("store failing") << true << 0 << 1 << QStringList{};
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("by address") << false << false;
+        QTest::newRow("by code") << true << false;
+        QTest::newRow("store failing") << true << true;
     }
     void connectSchool()
     {
         QFETCH(bool, byCode);
-        QFETCH(int, failAfter);
-        QFETCH(int, operations);
-        QFETCH(QStringList, storedKeys);
+        QFETCH(bool, failing);
         server->addTenant({"GV1", "Green Valley", ""});
         TenantResolver::setDirectoryBase(base());
         // A start after an expired session at another school: the banner is up.
-        store->values.insert("server", "https://old.example");
-        store->values.insert("token", "t0");
+        store->values.insert("session", QString::fromStdString(Json{{"server", "https://old.example"}, {"token", "t0"}}.dump()));
         load();
         store->values.clear();
         QCOMPARE(session->message(), std::optional<QString>(kSessionEnded));
         const auto oldClient = session->client();
-        store->failAfter = failAfter;
+        store->failing = failing;
         QSignalSpy changed(session.get(), &Session::changed);
 
         QVERIFY(runTask(session->connectSchool(byCode ? "gv1" : base())).ok());
@@ -580,26 +690,75 @@ private slots:
         QVERIFY(!session->message());
         QVERIFY(session->client() != oldClient);
         QCOMPARE(session->client()->baseUrl(), base());
-        QCOMPARE(store->operations, QStringList({"write server", "write schoolName", "write schoolCode"}).mid(0, operations));
-        QCOMPARE(sortedKeys(store->values), storedKeys);
-        if (storedKeys.size() == 3) {
-            QCOMPARE(store->values.value("server"), base());
-            QCOMPARE(store->values.value("schoolName"), QString("Green Valley"));
-            QCOMPARE(store->values.value("schoolCode"), QString("GV1"));
+        QCOMPARE(store->operations, QStringList{"write session"});
+        if (failing) {
+            QVERIFY(store->values.isEmpty());
+        } else {
+            QCOMPARE(sortedKeys(store->values), QStringList{"session"});
+            QCOMPARE(stored("server"), base());
+            QCOMPARE(stored("schoolName"), QString("Green Valley"));
+            QCOMPARE(stored("schoolCode"), QString("GV1"));
+            QCOMPARE(stored("token"), kNone);
         }
     }
 
-    void connectSchoolKeepsTheToken()
+    // The school's address is gone but the keyring refused to delete the token beside it:
+    // the next school connected to never receives it.
+    void aTokenNeverReachesAnotherSchool_data()
     {
-        server->addTenant({"GV1", "Green Valley", ""});
+        QTest::addColumn<bool>("earlierKeys");  // the values as this version's predecessor kept them
+        QTest::addColumn<bool>("signOutFirst");
+        QTest::newRow("Change") << false << false;
+        QTest::newRow("sign out, then Change") << false << true;
+        QTest::newRow("earlier keys, token left without its school") << true << false;
+    }
+    void aTokenNeverReachesAnotherSchool()
+    {
+        QFETCH(bool, earlierKeys);
+        QFETCH(bool, signOutFirst);
+        FakeServer schoolB;
+        schoolB.addTenant({"B1", "School B", ""});
+        schoolB.onAdmin("GET", "me", FakeReply::json(200, Json{{"fullName", "B"}}));
+        store->refusingRemovals = true;
+        if (earlierKeys) {
+            // A sign-out and "Change" of the earlier version: the address went, the token stayed.
+            storeSignedInAsBefore("token-of-A");
+            for (const char* key : {"server", "schoolName", "schoolCode"})
+                store->values.remove(key);
+        } else {
+            storeSignedIn("token-of-A");
+            load();
+            QCOMPARE(session->token(), std::optional<QString>("token-of-A"));
+            if (signOutFirst)
+                QVERIFY(runTask(session->signOut()).ok());
+            QVERIFY(runTask(session->forgetSchool()).ok());
+            QVERIFY(!session->storeRefused());
+        }
+
+        Session next(store);
+        QVERIFY(runTask(next.load()).ok());
+        QVERIFY(!next.hasSchool());
+        QVERIFY(!next.token());
+        QVERIFY(runTask(next.connectSchool(schoolB.baseUrl().toString())).ok());
+        QVERIFY(!next.token());
+        QVERIFY(runTask(next.client()->get("me")).ok());
+        const auto asked = schoolB.requestsTo("GET", "/api/admin/me");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(!asked[0].hasHeader("Authorization"));
+        QVERIFY(!store->values.value("session").contains("token-of-A"));
+    }
+
+    void connectSchoolStartsWithoutASignIn()
+    {
+        FakeServer schoolB;
+        schoolB.addTenant({"B1", "School B", ""});
         storeSignedIn("t0");
-        store->values.insert("server", "https://old.example");
         load();
-        QVERIFY(runTask(session->connectSchool(base())).ok());
-        QCOMPARE(session->server(), base());
-        QCOMPARE(session->token(), std::optional<QString>("t0"));
-        QCOMPARE(session->client()->token(), std::optional<QString>("t0"));
-        QCOMPARE(store->values.value("token"), QString("t0"));
+        QVERIFY(runTask(session->connectSchool(schoolB.baseUrl().toString())).ok());
+        QCOMPARE(session->server(), schoolB.baseUrl().toString());
+        QVERIFY(!session->token());
+        QVERIFY(!session->client()->token());
+        QCOMPARE(stored("token"), kNone);
     }
 
     void failedLookupChangesNothing_data()
@@ -616,9 +775,7 @@ private slots:
         QFETCH(QString, message);
         server->addTenant({"GV1", "Green Valley", ""});
         TenantResolver::setDirectoryBase(base());
-        store->values.insert("server", "https://old.example");
-        store->values.insert("schoolName", "Old School");
-        store->values.insert("token", "t0");
+        store->values.insert("session", QString::fromStdString(Json{{"server", "https://old.example"}, {"schoolName", "Old School"}, {"token", "t0"}}.dump()));
         load();
         const auto valuesBefore = store->values;
         const auto oldClient = session->client();

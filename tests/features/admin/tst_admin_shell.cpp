@@ -125,7 +125,7 @@ private slots:
         QTest::mouseClick(s->signOutButton(), Qt::LeftButton);
         QTRY_VERIFY(!session->token());
         QVERIFY(!session->message());  // a sign-out without a message
-        QVERIFY(!store->values.contains("token"));
+        QVERIFY(!store->values.value(Session::kStoreKey).contains("\"token\""));
     }
 
     void unauthorisedProfileEndsTheSession()

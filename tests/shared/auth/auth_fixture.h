@@ -30,17 +30,38 @@ struct AuthFixture {
 
     void storeSchool(const QString& name = kSchool)
     {
-        store->values.insert("server", base());
-        store->values.insert("schoolName", name);
+        setStored("server", base());
+        setStored("schoolName", name);
     }
     // A token that is valid for another day (expired: ended an hour ago).
     void storeSignIn(const QString& userType, const QString& fullName = "Sara Ahmed", bool expired = false)
     {
         const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(expired ? -3600 : 86400);
-        store->values.insert("token", "stored-token");
-        store->values.insert("expiresAt", Session::expiryText(expiry));
-        store->values.insert("userType", userType);
-        store->values.insert("fullName", fullName);
+        setStored("token", "stored-token");
+        setStored("expiresAt", Session::expiryText(expiry));
+        setStored("userType", userType);
+        setStored("fullName", fullName);
+    }
+
+    // The school and the sign-in are kept as one entry of the store.
+    fake::Json storedEntry() const
+    {
+        const fake::Json entry = fake::Json::parse(store->values.value(Session::kStoreKey).toStdString(), nullptr, false);
+        return entry.is_object() ? entry : fake::Json::object();
+    }
+    void setStored(const char* key, const QString& value)
+    {
+        fake::Json entry = storedEntry();
+        entry[key] = value.toStdString();
+        store->values.insert(Session::kStoreKey, QString::fromStdString(entry.dump()));
+    }
+    // A member of the stored entry; none when it is not there.
+    std::optional<QString> stored(const char* key) const
+    {
+        const fake::Json entry = storedEntry();
+        if (!entry.contains(key) || !entry[key].is_string())
+            return std::nullopt;
+        return QString::fromStdString(entry[key].get<std::string>());
     }
 
     // A session over the store, its stored values loaded.

@@ -122,8 +122,8 @@ private slots:
         }
         if (decision == AuthGate::Decision::Refused) {
             for (const char* key : {"token", "expiresAt", "userType", "fullName"})
-                QVERIFY2(!fx->store->values.contains(key), key);
-            QVERIFY(fx->store->values.contains("server"));
+                QVERIFY2(!fx->stored(key), key);
+            QVERIFY(fx->stored("server"));
         }
     }
 
@@ -138,11 +138,11 @@ private slots:
         Q_EMIT session.changed();
         Q_EMIT session.changed();
         QTRY_COMPARE(shownBy(g->current()), Shown::Login);
-        QCOMPARE(fx->store->operations.count("remove token"), 1);
+        QCOMPARE(fx->store->operations.count("write session"), 1);
         QCOMPARE(session.message(), std::optional<QString>(kDenied));
         // Nothing more runs later.
         QTest::qWait(50);
-        QCOMPARE(fx->store->operations.count("remove token"), 1);
+        QCOMPARE(fx->store->operations.count("write session"), 1);
     }
 
     void sameDecisionKeepsTheShownScreen()
@@ -209,7 +209,7 @@ private slots:
         // "Change" forgets the school: the connect screen again.
         QTest::mouseClick(loginOf(*g2)->changeButton(), Qt::LeftButton);
         QTRY_COMPARE(shownBy(g2->current()), Shown::Connect);
-        QVERIFY(!fx->store->values.contains("server"));
+        QVERIFY(!fx->stored("server"));
     }
 };
 

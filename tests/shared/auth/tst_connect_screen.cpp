@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(lookups().first().queryValue("code"), std::optional<QString>("demo"));
         QCOMPARE(session->server(), fx->base());
         QCOMPARE(session->schoolName(), kSchool);
-        QCOMPARE(fx->store->values.value("schoolCode"), QString("DEMO"));
+        QCOMPARE(fx->stored("schoolCode"), std::optional<QString>("DEMO"));
         QVERIFY(!screen->input()->errorText());
     }
 

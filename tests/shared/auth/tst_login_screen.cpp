@@ -255,8 +255,8 @@ private slots:
         QTest::mouseClick(screen->changeButton(), Qt::LeftButton);
         QTRY_COMPARE(changed.count(), 1);
         QVERIFY(!session->hasSchool());
-        QVERIFY(!fx->store->values.contains("server"));
-        QVERIFY(!fx->store->values.contains("schoolName"));
+        QVERIFY(!fx->stored("server"));
+        QVERIFY(!fx->stored("schoolName"));
     }
 
     void closedScreenIgnoresTheReply()

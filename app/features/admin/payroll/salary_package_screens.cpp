@@ -91,7 +91,7 @@ SalaryPackageRegisterScreen::SalaryPackageRegisterScreen(QWidget* parent)
 
 QString SalaryPackageRegisterScreen::editLocation(qint64 id)
 {
-    return withSegment(QStringLiteral("/hr/packages"), QString::number(id)) + QStringLiteral("/edit");
+    return QStringLiteral("/hr/packages/") + locationSegment(QString::number(id)) + QStringLiteral("/edit");
 }
 
 void SalaryPackageRegisterScreen::showEvent(QShowEvent* event)

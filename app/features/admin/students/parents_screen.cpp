@@ -65,7 +65,7 @@ void familyPush(QWidget* context, const QString& cnic)
 
 }  // namespace
 
-QString familyLocation(const QString& cnic) { return QStringLiteral("/parents/") + checkedSegment(cnic, uriComponent); }
+QString familyLocation(const QString& cnic) { return QStringLiteral("/parents/") + locationSegment(cnic, uriComponent); }
 
 // ---- ParentsScreen ------------------------------------------------------------------------------------
 

@@ -896,7 +896,7 @@ void StudentDetailScreen::viewFamily()
     if (!shown || !router)
         return;
     try {
-        router->push(QStringLiteral("/parents/") + checkedSegment(shown->student().cnic, uriComponent));
+        router->push(QStringLiteral("/parents/") + locationSegment(shown->student().cnic, uriComponent));
     } catch (const std::exception& e) {
         showSnack(this, failureText(e), true);
     }
