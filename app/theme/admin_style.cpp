@@ -5,6 +5,7 @@
 // (theme/keyboard.h). Colours are read from the theme in force at paint time, so a switch
 // between light and dark needs no new style.
 #include "theme/keyboard.h"
+#include "theme/outside_text.h"
 #include "theme/theme.h"
 
 #include <QAbstractSpinBox>
@@ -71,7 +72,7 @@ protected:
         const int index = bar->tabAt(help->pos());
         if (index < 0 || !bar->tabToolTip(index).isEmpty() || !tabNameShortened(bar, index))
             return false;
-        QToolTip::showText(help->globalPos(), bar->tabText(index), bar, bar->tabRect(index));
+        showPlainToolTip(help->globalPos(), textShownOn(bar->tabText(index)), bar, bar->tabRect(index));
         return true;
     }
 };

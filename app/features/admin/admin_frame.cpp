@@ -255,7 +255,7 @@ protected:
         const QString whole = option.currentText;
         option.currentText = fontMetrics().elidedText(whole, Qt::ElideRight, qMax(0, field.width() - iconRoom));
         // A cut name is read whole from the tooltip (and from the open list).
-        setToolTip(option.currentText == whole ? QString() : whole);
+        setPlainToolTip(this, option.currentText == whole ? QString() : whole);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
@@ -635,7 +635,7 @@ void AdminFrame::buildAppBar()
     auto* avatar = new AvatarButton(appBar_);
     user_ = avatar;
     user_->setObjectName(QStringLiteral("user-menu"));
-    user_->setToolTip(kAccount);
+    setPlainToolTip(user_, kAccount);
     user_->setAccessibleName(kAccount);
     userMenu_ = new QMenu(this);
     userMenu_->setObjectName(QStringLiteral("user-menu-popup"));
@@ -793,12 +793,12 @@ void AdminFrame::updateLeading()
 {
     if (router_ && router_->canPop()) {
         leading_->setIcon(materialIcon(QStringLiteral("arrow_back"), ColorRole::OnSurface, kLeadingIconSize));
-        leading_->setToolTip(QStringLiteral("Back"));
+        setPlainToolTip(leading_, QStringLiteral("Back"));
         leading_->setAccessibleName(QStringLiteral("Back"));
         leading_->show();
     } else if (layout_ == Layout::Medium) {
         leading_->setIcon(materialIcon(QStringLiteral("menu"), ColorRole::OnSurface, kLeadingIconSize));
-        leading_->setToolTip(QStringLiteral("Menu"));
+        setPlainToolTip(leading_, QStringLiteral("Menu"));
         leading_->setAccessibleName(QStringLiteral("Menu"));
         leading_->show();
     } else {
@@ -894,7 +894,7 @@ void AdminFrame::fillUserMenu()
     headerAction->setDefaultWidget(header);
     // Read as it reads: who is signed in, and as what.
     const QString who = role_.isEmpty() ? name->text() : name->text() + QStringLiteral(", ") + role_;
-    headerAction->setText(who);
+    headerAction->setText(buttonText(who));
     header->setAccessibleName(who);
     userMenu_->addAction(headerAction);
     userMenu_->addSeparator();

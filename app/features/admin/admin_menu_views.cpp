@@ -1,4 +1,5 @@
 #include "features/admin/admin_menu_views.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
@@ -52,7 +53,7 @@ bool OneLineLabel::event(QEvent* event)
             event->ignore();
             return true;
         }
-        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+        showPlainToolTip(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
         return true;
     }
     return QLabel::event(event);

@@ -375,7 +375,7 @@ bool CardListView::viewportEvent(QEvent* event)
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), plainToolTip(tip), viewport());
+            showPlainToolTip(help->globalPos(), tip, viewport());
         return true;
     }
     return QListView::viewportEvent(event);

@@ -56,7 +56,7 @@ bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
         const CellAction& action = data.cell(row, icon.column).actions[icon.action];
         button->setGeometry(icon.rect);
         button->setAccessibleName(action.tooltip);
-        button->setToolTip(plainToolTip(action.tooltip));
+        setPlainToolTip(button, action.tooltip);
         button->setEnabled(action.enabled);
         button->show();
         actions_.emplace_back(icon.column, icon.action);
@@ -684,8 +684,7 @@ bool CellTableView::viewportEvent(QEvent* event)
         const int column = index.isValid() ? model_->cellColumn(index.column()) : -1;
         const int action = column >= 0 ? delegate_->actionAt(visualRect(index), index, help->pos()) : -1;
         if (action >= 0)
-            QToolTip::showText(help->globalPos(),
-                               plainToolTip(model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip),
+            showPlainToolTip(help->globalPos(), model_->tableData().cell(index.row(), column).actions[std::size_t(action)].tooltip,
                                viewport());
         else
             QToolTip::hideText();

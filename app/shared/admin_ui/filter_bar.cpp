@@ -1,4 +1,5 @@
 #include "shared/admin_ui/filter_bar.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/kit_style.h"
@@ -73,7 +74,7 @@ FilterBar::FilterBar(std::function<void(QString)> onSearch, Options options, QWi
     clearSearch_ = field_->addAction(materialIcon(QStringLiteral("close"), ColorRole::Muted, kFieldIconSize),
                                      QLineEdit::TrailingPosition);
     clearSearch_->setText(QStringLiteral("Clear search"));
-    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    setPlainToolTip(clearSearch_, QStringLiteral("Clear search"));
     clearSearch_->setVisible(!options.initial.isEmpty());
     connect(clearSearch_, &QAction::triggered, this, &FilterBar::clearSearch);
     // Every change the user makes (typing, pasting, deleting) restarts the pause; the
@@ -203,7 +204,7 @@ void FilterBar::refreshToggle()
     toggle_->setIcon(materialIcon(filtersOpen_ ? QStringLiteral("expand_less") : QStringLiteral("tune"),
                                   ColorRole::OnSurface, kFilterButtonIconSize));
     const QString tip = filtersOpen_ ? QStringLiteral("Hide filters") : QStringLiteral("Show filters");
-    toggle_->setToolTip(tip);
+    setPlainToolTip(toggle_, tip);
     toggle_->setAccessibleName(tip);
 }
 

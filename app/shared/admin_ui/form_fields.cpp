@@ -1,4 +1,5 @@
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
 #include "theme/accessible_parts.h"
@@ -378,9 +379,8 @@ void tipWhenCut(QWidget* widget, const QString& whole)
     const QString own = widget->property(kOwnTip).toString();
     if (!widget->toolTip().isEmpty() && widget->toolTip() != own)
         return;
-    if (widget->toolTip() != whole)
-        widget->setToolTip(whole);
-    widget->setProperty(kOwnTip, whole);
+    setPlainToolTip(widget, whole);
+    widget->setProperty(kOwnTip, widget->toolTip());
 }
 
 // Paints a field's label: small at the top edge when floating, else resting where the text
@@ -1231,7 +1231,7 @@ void AppDateField::showValue()
     button->setIconSize(QSize(Metrics::clearIconSize, Metrics::clearIconSize));
     if (value_.isValid()) {
         button->setIcon(materialIcon(QStringLiteral("clear"), ColorRole::Muted, Metrics::clearIconSize));
-        button->setToolTip(QStringLiteral("Clear"));
+        setPlainToolTip(button, QStringLiteral("Clear"));
         button->setAccessibleName(QStringLiteral("Clear"));
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this] {

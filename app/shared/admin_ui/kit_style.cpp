@@ -1,4 +1,5 @@
 #include "shared/admin_ui/kit_style.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "theme/icons.h"
 
@@ -25,7 +26,7 @@ QToolButton* pagerButton(const QString& icon, const QString& tip, QWidget* paren
     auto* button = new QToolButton(parent);
     button->setIcon(materialIcon(icon, ColorRole::OnSurface, iconSize));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(tip);
+    setPlainToolTip(button, tip);
     button->setAccessibleName(tip);
     setButtonKind(button, ButtonKind::Icon);
     return button;

@@ -1,4 +1,5 @@
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "shared/admin_ui/kit_style.h"
 #include "theme/icons.h"
@@ -216,7 +217,7 @@ PageHeader::PageHeader(QString title, PageHeaderOptions options, QWidget* parent
     setButtonKind(more_, ButtonKind::Icon);
     more_->setIcon(materialIcon(QStringLiteral("more_vert"), ColorRole::Muted, kMoreIconSize));
     more_->setIconSize(QSize(kMoreIconSize, kMoreIconSize));
-    more_->setToolTip(QStringLiteral("More actions"));
+    setPlainToolTip(more_, QStringLiteral("More actions"));
     more_->setAccessibleName(QStringLiteral("More actions"));
     more_->setFocusPolicy(Qt::StrongFocus);
     if (!moreKey_.isEmpty())
@@ -288,7 +289,7 @@ void PageHeader::fillMenu()
     const int inlineCount = wide_ ? std::min<int>(2, actions_.size()) : 0;
     for (int i = inlineCount; i < actions_.size(); ++i) {
         const HeaderAction& entry = actions_[i];
-        auto* action = new QAction(materialIcon(entry.icon, ColorRole::Muted, kMenuIconSize), entry.label, menu_);
+        auto* action = new QAction(materialIcon(entry.icon, ColorRole::Muted, kMenuIconSize), buttonText(entry.label), menu_);
         connect(action, &QAction::triggered, this, [callback = entry.onPressed] {
             if (callback)
                 callback();
@@ -312,7 +313,7 @@ void PageHeader::rebuild()
     const int inlineCount = wide_ ? std::min<int>(2, actions_.size()) : 0;
     for (int i = 0; i < inlineCount; ++i) {
         const HeaderAction& action = actions_[i];
-        auto* button = new QPushButton(action.label, this);
+        auto* button = new QPushButton(buttonText(action.label), this);
         setButtonKind(button, ButtonKind::Outlined);
         button->setIcon(materialIcon(action.icon, ColorRole::OnSurface, kActionIconSize));
         button->setIconSize(QSize(kActionIconSize, kActionIconSize));

@@ -1,4 +1,5 @@
 #include "shared/admin_ui/paged_data_table.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/page_parts.h"
@@ -193,10 +194,10 @@ PagedDataTable::PagedDataTable(PagedTableControllerBase* controller, std::vector
     sortChip_->setPopupMode(QToolButton::InstantPopup);
     setButtonKind(sortChip_, ButtonKind::Tonal);
     sortMenu_ = new QMenu(sortChip_);
-    sortMenu_->setToolTip(QStringLiteral("Sort"));
+    setPlainToolTip(sortMenu_, QStringLiteral("Sort"));
     sortMenu_->setToolTipsVisible(true);
     sortChip_->setMenu(sortMenu_);
-    sortChip_->setToolTip(QStringLiteral("Sort"));
+    setPlainToolTip(sortChip_, QStringLiteral("Sort"));
     sortLine->addWidget(sortChip_);
     sortLine->addStretch();
     column->addWidget(sortRow_);

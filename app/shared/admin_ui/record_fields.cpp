@@ -1,4 +1,5 @@
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/form_fields.h"
@@ -227,7 +228,7 @@ FormGrid* RecordFields::gridOf(const QString& tab)
     QSizePolicy policy = page->sizePolicy();
     policy.setVerticalPolicy(QSizePolicy::Ignored);
     page->setSizePolicy(policy);
-    tabs_->addTab(page, tab);
+    tabs_->addTab(page, buttonText(tab));
     tabGrids_.emplace(tab, grid);
     return grid;
 }
@@ -532,7 +533,7 @@ void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
         cell.student->setText(value.is_object() ? asText(member(value, "label")) : QString());
         break;
     case FieldKind::Check:
-        cell.check->setText(spec.shown());
+        cell.check->setText(buttonText(spec.shown()));
         cell.check->setChecked(value == Json(true));
         break;
     case FieldKind::TextChoice: {

@@ -150,7 +150,7 @@ RecordList::RecordList(Options options, QWidget* parent) : QWidget(parent), opti
         searchField_->setPlaceholderText(options_.searchHint);
         searchField_->setAccessibleName(options_.searchHint);
         // A long hint is cut to the field's width; it reads whole in the tooltip.
-        searchField_->setToolTip(plainToolTip(options_.searchHint));
+        setPlainToolTip(searchField_, options_.searchHint);
         searchField_->addAction(materialIcon(QStringLiteral("search"), ColorRole::Muted, kSearchIconSize),
                                 QLineEdit::LeadingPosition);
         connect(searchField_, &QLineEdit::returnPressed, this, [this] {

@@ -1,4 +1,5 @@
 #include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
 #include "core/support/async.h"
@@ -310,8 +311,8 @@ SaveConflictDialog::SaveConflictDialog(const QList<SaveConflict>& conflicts, con
         fieldColumn->setContentsMargins(0, 0, 0, 0);
         QLabel* name = kit::plainLabel(label, field);
         setTextStyle(name, TextRole::TitleSmall);
-        auto* mine = new QRadioButton(QStringLiteral("Keep mine: ") + valueText(conflict.mine), field);
-        auto* theirs = new QRadioButton(QStringLiteral("Keep theirs: ") + valueText(conflict.theirs), field);
+        auto* mine = new QRadioButton(buttonText(QStringLiteral("Keep mine: ") + valueText(conflict.mine)), field);
+        auto* theirs = new QRadioButton(buttonText(QStringLiteral("Keep theirs: ") + valueText(conflict.theirs)), field);
         mine->setAccessibleDescription(label);
         theirs->setAccessibleDescription(label);
         const QString objectName = QString::fromStdString(conflict.key) +

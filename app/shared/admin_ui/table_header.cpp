@@ -51,7 +51,7 @@ void TableHeader::setCheckBox(bool shown, Qt::CheckState state, std::function<vo
     if (shown && !checkBox_) {
         // Made once a table first offers it: most tables never select rows.
         checkBox_ = new SelectAllBox(QString(), viewport());
-        checkBox_->setToolTip(checkBox_->accessibleName());
+        setPlainToolTip(checkBox_, checkBox_->accessibleName());
         checkBox_->setOnPress([this](Qt::CheckState) { toggleCheckBox(); });
     }
     if (checkBox_) {

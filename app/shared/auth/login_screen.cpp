@@ -1,4 +1,5 @@
 #include "shared/auth/login_screen.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/http/errors.h"
 #include "core/session/session.h"
@@ -158,7 +159,7 @@ void LoginScreen::refresh()
     password_->lineEdit()->setEchoMode(hidePassword_ ? QLineEdit::Password : QLineEdit::Normal);
     const QString icon = hidePassword_ ? QStringLiteral("visibility") : QStringLiteral("visibility_off");
     visibility_->setIcon(materialIcon(icon, ColorRole::Muted, Metrics::clearIconSize));
-    visibility_->setToolTip(translate(hidePassword_ ? QStringLiteral("Show password") : QStringLiteral("Hide password"), this));
+    setPlainToolTip(visibility_, translate(hidePassword_ ? QStringLiteral("Show password") : QStringLiteral("Hide password"), this));
     visibility_->setAccessibleName(visibility_->toolTip());
     visibility_->setProperty("iconName", icon);
 }

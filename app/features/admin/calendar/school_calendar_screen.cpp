@@ -1,4 +1,5 @@
 #include "features/admin/calendar/school_calendar_screen.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/attendance_api.h"
 #include "core/http/errors.h"
@@ -70,9 +71,11 @@ QColor calendarChipText() { return colorOf(ColorRole::OnPrimary, Brightness::Lig
 // A strip in an entry's colour with its title on one line; a button, so keys reach it too.
 class CalendarChip : public QAbstractButton {
 public:
-    CalendarChip(const QString& title, QColor color, QWidget* parent = nullptr) : QAbstractButton(parent), color_(color)
+    CalendarChip(const QString& title, QColor color, QWidget* parent = nullptr)
+        : QAbstractButton(parent), title_(title), color_(color)
     {
-        setText(title);
+        // An "&" in the title is text: "R&D fair" takes no Alt+D from the window.
+        setText(buttonText(title));
         setAccessibleName(title);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -82,7 +85,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(font());
-        return {metrics.horizontalAdvance(text()) + 2 * kCalendarChipPadH, metrics.height() + 2 * kCalendarChipPadV};
+        return {metrics.horizontalAdvance(title_) + 2 * kCalendarChipPadH, metrics.height() + 2 * kCalendarChipPadV};
     }
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
@@ -97,15 +100,14 @@ protected:
         }
         painter.setPen(calendarChipText());
         const QRect area = rect().adjusted(kCalendarChipPadH, 0, -kCalendarChipPadH, 0);
-        const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width());
+        const QString shown = QFontMetrics(font()).elidedText(title_, Qt::ElideRight, area.width());
         painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
         // A title cut to the day's width reads whole in the chip's tooltip.
-        const QString tip = shown == text() ? QString() : text();
-        if (toolTip() != tip)
-            setToolTip(tip);
+        setPlainToolTip(this, shown == title_ ? QString() : title_);
     }
 
 private:
+    QString title_;
     QColor color_;
 };
 

@@ -676,7 +676,7 @@ QWidget* EmployeeFormScreen::dateCell(const QString& label, QDate* date, bool cl
     QToolButton* clear = nullptr;
     if (clearable) {
         clear = new QToolButton;
-        clear->setToolTip(QStringLiteral("Clear"));
+        setPlainToolTip(clear, QStringLiteral("Clear"));
         clear->setAccessibleName(QStringLiteral("Clear ") + label);
         clear->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, efp::kClearIcon));
         clear->setIconSize(QSize(efp::kClearIcon, efp::kClearIcon));

@@ -1,4 +1,5 @@
 #include "features/admin/homework/complaints_screen.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/status_lines.h"
@@ -49,7 +50,7 @@ ComplaintsScreen::ComplaintsScreen(QWidget* parent) : QWidget(parent)
     lookupButton_->setIcon(materialIcon(QStringLiteral("search"), ColorRole::Muted, kComplaintsIconSize));
     lookupButton_->setIconSize(QSize(kComplaintsIconSize, kComplaintsIconSize));
     lookupButton_->setAutoRaise(true);
-    lookupButton_->setToolTip(QStringLiteral("Search student"));
+    setPlainToolTip(lookupButton_, QStringLiteral("Search student"));
     lookupButton_->setAccessibleName(QStringLiteral("Search student"));
     regNo_->setTrailingButton(lookupButton_);
     connect(lookupButton_, &QToolButton::clicked, this, [this] { runDetached(lookup()); });

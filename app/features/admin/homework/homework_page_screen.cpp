@@ -88,7 +88,7 @@ QLabel* homeworkDescriptionLabel(const QString& text)
     label->setObjectName(QStringLiteral("description"));
     label->setTextFormat(Qt::PlainText);
     label->setFixedWidth(kHomeworkDescriptionWidth);
-    label->setToolTip(plainToolTip(text));
+    setPlainToolTip(label, text);
     label->setText(homeworkTwoLines(text, label->font(), kHomeworkDescriptionWidth));
     return label;
 }

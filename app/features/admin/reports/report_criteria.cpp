@@ -269,7 +269,7 @@ void ReportCriteriaForm::build()
         } else {
             f->line = new FieldLineEdit(label);
             if (filter.hint) {
-                f->line->setToolTip(plainToolTip(*filter.hint));
+                setPlainToolTip(f->line, *filter.hint);
                 f->line->setAccessibleDescription(*filter.hint);
             }
             const bool picker = type == QLatin1String("date") || type == QLatin1String("month") ||

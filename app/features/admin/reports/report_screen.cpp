@@ -1,4 +1,5 @@
 #include "features/admin/reports/report_screen.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/http/errors.h"
 #include "core/support/async.h"
@@ -151,7 +152,7 @@ ReportPdfPage::ReportPdfPage(QString title, QString fileName, QByteArray pdfByte
     back_ = new QToolButton(this);
     back_->setIcon(materialIcon(QStringLiteral("arrow_back"), ColorRole::OnSurface, kReportIconSize));
     back_->setAccessibleName(QStringLiteral("Back"));
-    back_->setToolTip(QStringLiteral("Back"));
+    setPlainToolTip(back_, QStringLiteral("Back"));
     title_ = kit::plainLabel(title, this);
     kit::setText(title_, TextRole::TitleLarge, ColorRole::OnSurface);
     bar->addWidget(back_);

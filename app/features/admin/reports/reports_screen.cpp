@@ -94,7 +94,7 @@ private:
             return;
         shown_ = shown;
         setText(buttonText(shown));
-        setToolTip(shown == title_ ? QString() : plainToolTip(title_));
+        setPlainToolTip(this, shown == title_ ? QString() : title_);
     }
 
     QString title_;

@@ -1,4 +1,5 @@
 #include "features/admin/staff/row_helpers.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/models/json_values.h"
 #include "shared/admin_ui/kit_style.h"
@@ -31,7 +32,7 @@ QToolButton* iconAction(const QString& tooltip, const QString& icon, std::functi
     setButtonKind(button, ButtonKind::Icon);
     button->setIcon(materialIcon(icon, ColorRole::Muted, kActionIconSize));
     button->setIconSize(QSize(kActionIconSize, kActionIconSize));
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setEnabled(static_cast<bool>(onPressed));

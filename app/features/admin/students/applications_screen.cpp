@@ -1,4 +1,5 @@
 #include "features/admin/students/applications_screen.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/students_api.h"
@@ -109,7 +110,7 @@ void ApplicationsScreen::showEvent(QShowEvent* event)
                  auto* remove = new QToolButton(box);
                  remove->setObjectName(QStringLiteral("remove-%1").arg(r.id));
                  remove->setIcon(materialIcon(QStringLiteral("delete_outline"), ColorRole::OnSurface));
-                 remove->setToolTip(QStringLiteral("Remove"));
+                 setPlainToolTip(remove, QStringLiteral("Remove"));
                  remove->setAccessibleName(QStringLiteral("Remove"));
                  setButtonKind(remove, ButtonKind::Icon);
                  QObject::connect(remove, &QToolButton::clicked, box, [self, r] {

@@ -90,7 +90,7 @@ ClassesView::ClassesView(ClassesData data, Actions actions, QWidget* parent)
     new_ = new QToolButton;
     new_->setIcon(materialIcon(QStringLiteral("add"), ColorRole::OnSurface, kClassesIconSize));
     new_->setIconSize(QSize(kClassesIconSize, kClassesIconSize));
-    new_->setToolTip(QStringLiteral("New"));
+    setPlainToolTip(new_, QStringLiteral("New"));
     new_->setAccessibleName(QStringLiteral("New"));
     new_->setPopupMode(QToolButton::InstantPopup);
     setButtonKind(new_, ButtonKind::Icon);
@@ -458,7 +458,7 @@ void ClassCardsView::placeButtons()
             button->setProperty("icon", icon);
             button->setIcon(materialIcon(icon, ColorRole::OnSurface, kClassesIconSize));
         }
-        button->setToolTip(tip);
+        setPlainToolTip(button, tip);
         button->setAccessibleName(accessible);
         button->setGeometry(i < 3 ? iconRect(row, Icon(i)) : iconRect(row, Icon::RemoveSection, i - 3));
         button->show();
@@ -498,12 +498,12 @@ bool ClassCardsView::viewportEvent(QEvent* event)
         if (index.isValid()) {
             for (int i = 0; i < 3; ++i)
                 if (iconRect(index.row(), Icon(i)).contains(at)) {
-                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromLatin1(kClassIconTips[i]), this);
+                    showPlainToolTip(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromLatin1(kClassIconTips[i]), this);
                     return true;
                 }
             for (int i = 0; i < items_[index.row()].sections.size(); ++i)
                 if (iconRect(index.row(), Icon::RemoveSection, i).contains(at)) {
-                    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QStringLiteral("Remove section"), this);
+                    showPlainToolTip(static_cast<QHelpEvent*>(event)->globalPos(), QStringLiteral("Remove section"), this);
                     return true;
                 }
         }

@@ -1,4 +1,5 @@
 #include "features/admin/students/student_actions.h"
+#include "shared/admin_ui/outside_text.h"
 
 #include "core/endpoints/students_api.h"
 #include "core/http/errors.h"
@@ -1063,7 +1064,7 @@ void ClassSubjectsDialog::showSubjects()
         auto* remove = new QPushButton(chip);
         setButtonKind(remove, ButtonKind::FieldIcon);
         remove->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, kActionsButtonIconSize));
-        remove->setToolTip(QStringLiteral("Remove"));
+        setPlainToolTip(remove, QStringLiteral("Remove"));
         remove->setAccessibleName(QStringLiteral("Remove ") + name);
         remove->setAutoDefault(false);
         const AdminApi api = api_;

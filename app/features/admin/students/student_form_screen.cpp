@@ -1,4 +1,5 @@
 #include "features/admin/students/student_form_screen.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/status_lines.h"
 
 #include "core/endpoints/students_api.h"
@@ -316,7 +317,7 @@ StudentForm::StudentForm(AdminApi api, Setup setup, QWidget* parent)
         scroller->setWidgetResizable(true);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidget(holder);
-        tabs_->addTab(scroller, name);
+        tabs_->addTab(scroller, buttonText(name));
         built_.append(false);
     }
     buildTab(0);
@@ -908,7 +909,7 @@ QWidget* StudentForm::contactsTab()
         line->setContentsMargins(0, 0, 0, 0);
         auto* button = new QToolButton(row);
         button->setObjectName(QStringLiteral("default-%1").arg(i));
-        button->setToolTip(QStringLiteral("Default number"));
+        setPlainToolTip(button, QStringLiteral("Default number"));
         button->setAccessibleName(QStringLiteral("Default number %1").arg(i + 1));
         button->setCheckable(true);
         setButtonKind(button, ButtonKind::Icon);

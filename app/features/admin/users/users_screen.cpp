@@ -129,7 +129,7 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     auto* chipRemove = new QToolButton;
     chipRemove->setObjectName(QStringLiteral("employeeRemove"));
     chipRemove->setIcon(materialIcon(QStringLiteral("close"), ColorRole::Muted, Metrics::fieldIconSize));
-    chipRemove->setToolTip(QStringLiteral("Remove"));
+    setPlainToolTip(chipRemove, QStringLiteral("Remove"));
     chipRemove->setAccessibleName(QStringLiteral("Remove"));
     connect(chipRemove, &QToolButton::clicked, this, [this] {
         employee_.reset();

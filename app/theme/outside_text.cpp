@@ -1,0 +1,89 @@
+#include "theme/outside_text.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QVariant>
+#include <QWidget>
+
+namespace zorvane {
+
+namespace {
+// The description setPlainToolTip gave the widget, so that it is replaced or cleared with the
+// tooltip and a description of the screen's own is never touched.
+constexpr const char* kTipDescription = "plainToolTipDescription";
+}  // namespace
+
+QString buttonText(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return shown;
+}
+
+void setButtonText(QAbstractButton* button, const QString& text)
+{
+    button->setText(buttonText(text));
+}
+
+QString textShownOn(const QString& controlText)
+{
+    QString shown;
+    shown.reserve(controlText.size());
+    for (qsizetype i = 0; i < controlText.size(); ++i) {
+        if (controlText.at(i) == QLatin1Char('&')) {
+            if (i + 1 < controlText.size() && controlText.at(i + 1) == QLatin1Char('&'))
+                shown += controlText.at(++i);
+            continue;
+        }
+        shown += controlText.at(i);
+    }
+    return shown;
+}
+
+QString plainToolTip(const QString& text)
+{
+    // A tooltip decides between plain and rich text by this same test.
+    if (!Qt::mightBeRichText(text))
+        return text;
+    // Escaped, and kept as typed: runs of blanks, tabs and line breaks are not folded.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+void setPlainToolTip(QWidget* widget, const QString& text)
+{
+    const QString tip = plainToolTip(text);
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
+    const QString given = widget->property(kTipDescription).toString();
+    const QString description = widget->accessibleDescription();
+    if (!description.isEmpty() && description != given)
+        return;  // the screen's own
+    const QString wanted = tip == text ? QString() : text;
+    if (description != wanted)
+        widget->setAccessibleDescription(wanted);
+    widget->setProperty(kTipDescription, wanted);
+}
+
+void setPlainToolTip(QAction* action, const QString& text)
+{
+    action->setToolTip(plainToolTip(text));
+}
+
+void showPlainToolTip(const QPoint& globalPos, const QString& text, QWidget* widget, const QRect& rect)
+{
+    QToolTip::showText(globalPos, plainToolTip(text), widget, rect);
+}
+
+QString initialOf(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+}  // namespace zorvane
