@@ -19,8 +19,11 @@ public:
     explicit HostUrlLauncher(zorvane::engine::Messenger* messenger) : messenger_(messenger) {}
     bool launch(const QUrl& url) override
     {
+        // The address as the school signed it: the fully encoded form keeps "%20" as it came,
+        // where the shown form would hand the host a blank that it refuses.
+        const QString address = url.toString(QUrl::FullyEncoded);
         const QVariant answer = messenger_->invokeMethod(QString::fromLatin1(zorvane::engine::kUrlLauncherChannel),
-                                                         QStringLiteral("launch"), {{QStringLiteral("url"), url.toString()}});
+                                                         QStringLiteral("launch"), {{QStringLiteral("url"), address}});
         return answer.toBool();
     }
 

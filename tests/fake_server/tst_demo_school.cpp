@@ -72,7 +72,7 @@ private slots:
     {
         const Json link = admin("GET", "report-link?path=%2FReports%2FReportDesigner&campusId=2");
         const QString url = QString::fromStdString(link.value("url", ""));
-        QCOMPARE(url, server->url("/Reports/ReportDesigner?campusId=2"));
+        QCOMPARE(url, server->url("/Reports/ReportDesigner?campusId=2&user=School%20Admin"));
 
         const Answer page = send("GET", url);
         QCOMPARE(page.status, 200);

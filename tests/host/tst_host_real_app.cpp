@@ -403,6 +403,50 @@ private slots:
                                                                      : QString())));
         window.Close();
     }
+    // The report designer's link reaches the browser exactly as the school signed it ("%20"
+    // kept), through the host's own launcher; only the desktop's browser command is ours, on
+    // PATH, and writes down what it was given.
+    void theDesignerLinkReachesTheBrowserAsSigned()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("The offscreen platform opens no address; run under a display (tst_host_real_app_browser).");
+        QTemporaryDir dir;
+        const QString opened = dir.filePath("opened");
+        QFile browser(dir.filePath("xdg-open"));
+        QVERIFY(browser.open(QIODevice::WriteOnly));
+        browser.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" '" + opened.toUtf8() + "'\n");
+        browser.close();
+        QVERIFY(browser.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toUtf8() + ':' + path);
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+
+        HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
+        signIn(window);
+        if (QTest::currentTestFailed()) {
+            qputenv("PATH", path);
+            return;
+        }
+        QWidget* reports = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reports = shownNamed(&window, "Reports", "menu-")) != nullptr, 20000);
+        QTest::mouseClick(reports, Qt::LeftButton);
+        QWidget* designer = nullptr;
+        QTRY_VERIFY((designer = shownNamed(&window, "Report Designer", "menu-")) != nullptr);
+        QTest::mouseClick(designer, Qt::LeftButton);
+        QAbstractButton* open = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((open = shownButton(&window, "Open the report designer")) != nullptr, 20000);
+        QTest::mouseClick(open, Qt::LeftButton);
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(opened), 20000);
+        qputenv("PATH", path);
+        QFile written(opened);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString link = QString::fromUtf8(written.readAll());
+        QVERIFY2(link.startsWith(schoolAddress + "/Reports/ReportDesigner?campusId="), qPrintable(link));
+        QVERIFY2(link.endsWith("&user=School%20Admin"), qPrintable(link));
+        window.Close();
+    }
 };
 
 QTEST_MAIN(HostRealAppTest)

@@ -483,7 +483,8 @@ void installReports(DemoSchool& school)
         if (!path.startsWith(QLatin1String("/Reports/")))  // the only pages the demo serves
             path = QStringLiteral("/Reports/ReportDesigner");
         url.setPath(path);
-        url.setQuery(QStringLiteral("campusId=%1").arg(queryId(request, "campusId").value_or(0)));
+        // Signed in as the office user, whose name holds a blank: the link keeps it as "%20".
+        url.setQuery(QStringLiteral("campusId=%1&user=School%20Admin").arg(queryId(request, "campusId").value_or(0)));
         return ok(Json{{"url", url.toString(QUrl::FullyEncoded).toStdString()}});
     });
     school.server().onPrefix("GET", "/Reports/", [](const RecordedRequest& request) {
