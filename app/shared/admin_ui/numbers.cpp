@@ -1,5 +1,6 @@
 #include "shared/admin_ui/numbers.h"
 
+#include "core/http/errors.h"
 #include "core/models/json_values.h"
 
 #include <algorithm>
@@ -72,6 +73,15 @@ std::int64_t centsOf(double amount)
     if (!std::isfinite(cents) || std::fabs(cents) > kMostCents)
         return 0;
     return static_cast<std::int64_t>(cents);
+}
+
+double heldAmount(const Json& value)
+{
+    const double amount = asNum(value);
+    const double cents = std::round(amount * 100);
+    if (!std::isfinite(cents) || std::fabs(cents) > kMostCents)
+        throw TypeError("An amount the client cannot hold: " + textForm(value));
+    return amount;
 }
 
 double fromCents(std::int64_t cents) { return static_cast<double>(cents) / 100; }

@@ -2,6 +2,8 @@
 // Money as the fee, payroll, accounts and message screens show it, typed numbers read back,
 // and the whole cents in which every screen adds, compares and splits amounts.
 
+#include "core/models/json.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -38,6 +40,11 @@ double numOf(const QString& s);
 // The amount rounded to whole cents (half away from zero); NaN, the infinities and amounts
 // beyond what a double holds to the cent give 0.
 std::int64_t centsOf(double amount);
+
+// An amount of a reply that is to be counted: the number, or TypeError (the reply cannot be
+// read) for one the client cannot hold to the cent ("NaN", "Infinity", 1e300), so that it
+// fails the load instead of counting as 0 in a total.
+double heldAmount(const Json& value);
 
 // Cents as an amount: 155020 gives 1550.2.
 double fromCents(std::int64_t cents);

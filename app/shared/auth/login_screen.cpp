@@ -16,11 +16,27 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zorvane {
 
 const QString LoginScreen::kEnterPassword = QStringLiteral("Enter your password");
+
+namespace {
+
+// What the school box shows. The name is what the server claims; over plain http anyone on
+// the way could claim it, so its address is shown too, before a password goes to it.
+QString schoolShown(const QString& name, const QString& server)
+{
+    if (name.isEmpty())
+        return server;
+    if (QUrl(server).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return name + QLatin1Char('\n') + server;
+    return name;
+}
+
+}  // namespace
 
 LoginScreen::LoginScreen(Session* session, LoginScreenOptions options, QWidget* parent)
     : QWidget(parent), session_(session), options_(std::move(options))
@@ -152,7 +168,7 @@ void LoginScreen::refresh()
     errorBanner_->setVisible(error_.has_value());
 
     if (session_)
-        schoolLabel_->setText(session_->schoolName().isEmpty() ? session_->server() : session_->schoolName());
+        schoolLabel_->setText(schoolShown(session_->schoolName(), session_->server()));
     change_->setEnabled(!busy_);
     button_->setBusy(busy_);
 

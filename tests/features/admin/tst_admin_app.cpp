@@ -53,7 +53,8 @@ class AdminAppTest : public QObject {
         QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(qobject_cast<LoginScreen*>(root.gate()->current()));
         auto* login = qobject_cast<LoginScreen*>(root.gate()->current());
-        QCOMPARE(login->schoolLabel()->text(), QString("Green Valley School"));
+        // Found by its code, the demo school is plain http: its address shows under its name.
+        QVERIFY(login->schoolLabel()->text().startsWith("Green Valley School\nhttp://127.0.0.1:"));
         QTest::keyClicks(login->userNameField()->lineEdit(), "admin");
         QTest::keyClicks(login->passwordField()->lineEdit(), "admin");
         QTest::keyClick(login->passwordField()->lineEdit(), Qt::Key_Return);

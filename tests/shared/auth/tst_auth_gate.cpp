@@ -181,7 +181,7 @@ private slots:
         QTest::keyClicks(connectScreen->input()->lineEdit(), "demo");
         QTest::keyClick(connectScreen->input()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(shownBy(g->current()), Shown::Login);
-        QCOMPARE(loginOf(*g)->schoolLabel()->text(), kSchool);
+        QCOMPARE(loginOf(*g)->schoolLabel()->text(), kSchool + "\n" + fx->base());
 
         auto* login = loginOf(*g);
         QTest::keyClicks(login->userNameField()->lineEdit(), "admin");

@@ -78,7 +78,8 @@ private slots:
         QCOMPARE(screen->passwordField()->label(), QString("Password"));
         QCOMPARE(screen->signInButton()->text(), QString("Sign in"));
         QCOMPARE(screen->changeButton()->text(), QString("Change"));
-        QCOMPARE(screen->schoolLabel()->text(), kSchool);
+        // The fake school is plain http: its address shows under the name it claims.
+        QCOMPARE(screen->schoolLabel()->text(), kSchool + "\n" + fx->base());
         QVERIFY(!shown(screen->sessionBanner()));
         QVERIFY(!shown(screen->errorBanner()));
         // In order: the banners, the school box, the two fields, the button, the footer.
@@ -96,6 +97,24 @@ private slots:
         fx->storeSchool("");
         open();
         QCOMPARE(screen->schoolLabel()->text(), fx->base());
+    }
+
+    // A name is what the server claims: over plain http the address shows beside it before
+    // the password is typed; over https (its certificate checked) the name alone.
+    void schoolBoxShowsAPlainServersAddress_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("http") << "http://10.0.0.5:8080" << kSchool + "\nhttp://10.0.0.5:8080";
+        QTest::newRow("https") << "https://school.example" << kSchool;
+    }
+    void schoolBoxShowsAPlainServersAddress()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, shown);
+        fx->setStored("server", server);
+        open();
+        QCOMPARE(screen->schoolLabel()->text(), shown);
     }
 
     void localChecks_data()

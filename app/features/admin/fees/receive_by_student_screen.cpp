@@ -178,6 +178,11 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         const Json card = co_await fees.studentCard(reg);
         const Json receivable = co_await fees.receivables(reg);
         const JsonRows unpaid = rowsOf(receivable, "items");  // unreadable slips fail the read
+        // So does an amount the client cannot hold: it is never counted as 0.
+        for (const Json& item : unpaid) {
+            heldAmount(member(item, "balance"));
+            heldAmount(member(item, "lateFee"));
+        }
         co_return [self, reg, card, unpaid] {
             if (self)
                 self->take(reg, card, unpaid);

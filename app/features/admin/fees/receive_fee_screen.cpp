@@ -202,8 +202,8 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
             for (Row& row : self->rows_) {
                 if (row.registrationNo != reg)
                     continue;
-                row.balance = asNum(member(receivable, "balance"));
-                row.lateFee = asNum(member(receivable, "lateFee"));
+                row.balance = heldAmount(member(receivable, "balance"));
+                row.lateFee = heldAmount(member(receivable, "lateFee"));
             }
         }
         self->refreshRows();
@@ -261,10 +261,15 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
     Alive<ReceiveFeeScreen> alive(this);
     Json card;
     Json receivable;
+    double balance = 0;
+    double lateFee = 0;
     std::optional<QString> failure;
     try {
         card = co_await fees.studentCard(reg);
         receivable = co_await fees.receivables(reg);
+        // An amount the client cannot hold fails the lookup; it never counts as 0.
+        balance = heldAmount(member(receivable, "balance"));
+        lateFee = heldAmount(member(receivable, "lateFee"));
     } catch (const std::exception& e) {
         failure = failureText(e);
     } catch (...) {
@@ -280,8 +285,6 @@ QCoro::Task<void> ReceiveFeeScreen::lookup()
         refresh();
         co_return;
     }
-    const double balance = asNum(member(receivable, "balance"));
-    const double lateFee = asNum(member(receivable, "lateFee"));
     card_ = card;
     cardRegNo_ = reg;
     if (balance > 0) {

@@ -281,6 +281,29 @@ private slots:
         QCOMPARE(server->requestsTo("GET", kCardPath).size(), 1);
     }
 
+    // A balance the client cannot hold to the cent is an unreadable answer: the lookup fails
+    // and nothing is offered, never a balance of 0.
+    void aBalanceTheClientCannotHoldIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("Infinity") << QByteArray(R"({"balance":"Infinity","lateFee":0})");
+        QTest::newRow("NaN late fee") << QByteArray(R"({"balance":100,"lateFee":"NaN"})");
+        QTest::newRow("1e300") << QByteArray(R"({"balance":1e300,"lateFee":0})");
+        QTest::newRow("beyond whole cents") << QByteArray(R"({"balance":90071992547409.93,"lateFee":0})");
+    }
+    void aBalanceTheClientCannotHoldIsRefused()
+    {
+        QFETCH(QByteArray, answer);
+        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, answer));
+        open();
+        lookUp("R-1");
+        QCOMPARE(reg()->errorText(), std::optional<QString>("Something went wrong. Please try again."));
+        QCOMPARE(label("amountBox"), QString("Amount  0"));
+        QVERIFY(!amount()->isEnabled());
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QCOMPARE(table()->rowCount(), 0);
+    }
+
     void listedNumberIsRefusedWithoutARequest()
     {
         open();
