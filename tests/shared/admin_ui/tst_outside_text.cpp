@@ -5,6 +5,9 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +115,29 @@ private slots:
         QCOMPARE(presses, 0);
     }
     void buttonsShowTheTextAndTakeNoKey_data() { addOutsideTexts(); }
+
+    // A tooltip set or shown any other way would read a school's markup again: outside the
+    // helper, the program's sources set none.
+    void everyTooltipGoesThroughTheHelper()
+    {
+        const QDir app(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../app"));
+        QVERIFY(app.exists());
+        const QRegularExpression raw(QStringLiteral(R"((\bsetToolTip|QToolTip::showText|setTabToolTip|setItemToolTip)\s*\()"));
+        QStringList found;
+        QDirIterator files(app.path(), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            if (path.endsWith(QLatin1String("theme/outside_text.cpp")))
+                continue;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+            for (int i = 0; i < lines.size(); ++i)
+                if (raw.match(lines[i]).hasMatch())
+                    found << app.relativeFilePath(path) + u':' + QString::number(i + 1) + u' ' + lines[i].trimmed();
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
+    }
 
     void avatarsTakeOneWholeCharacter()
     {
