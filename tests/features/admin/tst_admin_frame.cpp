@@ -10,6 +10,8 @@
 #include "features/admin/router.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/outside_text.h"
+#include "support/outside_texts.h"
 #include "support/task_result.h"
 
 #include <QAbstractButton>
@@ -508,6 +510,35 @@ private slots:
         box->setCurrentIndex(2);
         box->grab();
         QCOMPARE(box->toolTip(), QString());
+    }
+
+    // A campus and a user named from outside: the cut campus name reads as typed in its tip
+    // and to a screen reader, and the user's name in the menu takes no key.
+    void outsideNamesShowAsTyped_data() { testing::addOutsideTextColumn(); }
+    void outsideNamesShowAsTyped()
+    {
+        QFETCH(QString, text);
+        store->values.insert("admin_campus:sara ahmed", "1");
+        signIn(Json{{"fullName", "Sara Ahmed"},
+                    {"role", "Accountant"},
+                    {"campuses", Json::array({Json{{"id", 1}, {"name", text.toStdString()}},
+                                              Json{{"id", 2}, {"name", "City"}}})}});
+        auto f = frame("/", 600, nullptr, text);
+        QComboBox* box = f->campusSelect();
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->currentText(), text);
+        box->grab();
+        int loads = -1;
+        QCOMPARE(testing::shownTip(testing::askedTip(box), &loads), text);
+        QCOMPARE(loads, 0);
+        const QString description = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+        QVERIFY2(description.isEmpty() || description == text, qPrintable(description.left(200)));
+        QToolTip::hideText();
+
+        QAction* header = f->userMenu()->actions().value(0);
+        QVERIFY(header);
+        QVERIFY(QKeySequence::mnemonic(header->text()).isEmpty());
+        QCOMPARE(textShownOn(header->text()), text + ", Accountant");
     }
 
     void campusChoiceGoesOutWithTheNextRequest()

@@ -11,9 +11,12 @@
 #include "features/admin/finance/fee_widgets.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/scaffolding.h"
+#include "support/outside_texts.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -249,6 +252,37 @@ private slots:
     }
 
     // Two chips, then "+N"; only a start equal to the day's yyyy-MM-dd matches.
+    // An entry titled from outside: its chip shows the title as typed, a cut title reads as
+    // typed in the tip and to a screen reader, and no "&" in it takes an Alt key of the window
+    // ("R&D fair" would open its edit dialog, with Delete, on Alt+D from anywhere).
+    void outsideTitlesShowAsTypedAndTakeNoKey_data() { testing::addOutsideTextColumn(); }
+    void outsideTitlesShowAsTypedAndTakeNoKey()
+    {
+        QFETCH(QString, text);
+        const std::string title = text.toStdString();
+        f.server->onAdmin("GET", "schedules/events",
+                          FakeReply::json(200, Json{{"items", Json::array({calendarEntry(1, "2025-03-05", title.c_str())})}}));
+        open();
+        QAbstractButton* chip = nullptr;
+        QTRY_VERIFY((chip = screen->dayCell(5)->findChild<QAbstractButton*>()) != nullptr);
+        QCOMPARE(textShownOn(chip->text()), text);
+        QVERIFY(QKeySequence::mnemonic(chip->text()).isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), text);
+        chip->grab();
+        int loads = -1;
+        QCOMPARE(testing::shownTip(testing::askedTip(chip), &loads), text);
+        QCOMPARE(loads, 0);
+        const QString description = QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Description);
+        QVERIFY2(description.isEmpty() || description == text, qPrintable(description.left(200)));
+        QToolTip::hideText();
+
+        // Pressed where no control of the page has the keyboard.
+        for (Qt::Key key : {Qt::Key_D, Qt::Key_Space, Qt::Key_G, Qt::Key_B})
+            QTest::keyClick(screen, key, Qt::AltModifier);
+        f.settle();
+        QVERIFY(!dialog());
+    }
+
     void chipsMatchTheExactDay()
     {
         f.server->onAdmin("GET", "schedules/events",
