@@ -71,6 +71,49 @@ private slots:
             QVERIFY(!restarted.token());
         }
     }
+
+    // What the earlier version kept under separate keys is read once into the one entry: a
+    // sign-in beside its school goes on, a token whose school was deleted is dropped, and a
+    // sign-out leaves nothing of the session for the next start.
+    void earlierKeysAreReadOnce_data()
+    {
+        QTest::addColumn<bool>("withSchool");
+        QTest::newRow("token beside its school") << true;
+        QTest::newRow("token without its school") << false;
+    }
+    void earlierKeysAreReadOnce()
+    {
+        if (!withService())
+            QSKIP("needs the keyring");
+        QFETCH(bool, withSchool);
+        FakeServer server;
+        auto store = std::make_shared<KeychainStore>(service());
+        if (withSchool) {
+            QVERIFY(runTask(store->write("server", server.baseUrl().toString())).ok());
+            QVERIFY(runTask(store->write("schoolName", "Green Valley School")).ok());
+        }
+        QVERIFY(runTask(store->write("token", "abc")).ok());
+        QVERIFY(runTask(store->write("expiresAt", "2999-01-01T00:00:00.000Z")).ok());
+        QVERIFY(runTask(store->write("fullName", "Sara Ahmed")).ok());
+
+        Session session(store);
+        runTask(session.load());
+        QCOMPARE(session.token().has_value(), withSchool);
+        QCOMPARE(session.hasSchool(), withSchool);
+        for (const char* key : {"server", "schoolName", "token", "expiresAt", "fullName"})
+            QCOMPARE(*runTask(store->read(key)).value, std::optional<QString>());
+        QVERIFY(runTask(session.signOut()).ok());
+
+        Session restarted(std::make_shared<KeychainStore>(service()));
+        runTask(restarted.load());
+        QVERIFY(!restarted.token());
+        QCOMPARE(restarted.hasSchool(), withSchool);
+        const auto entry = runTask(store->read(Session::kStoreKey));
+        QVERIFY(entry.ok());
+        QVERIFY(!entry.value->value_or(QString()).contains("abc"));
+        runTask(restarted.forgetSchool());
+        QCOMPARE(*runTask(store->read(Session::kStoreKey)).value, std::optional<QString>());
+    }
 };
 
 QTEST_GUILESS_MAIN(KeychainStoreTest)

@@ -11,6 +11,7 @@
 #include "support/test_theme.h"
 
 #include <QAccessible>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -105,6 +106,8 @@ private slots:
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
         const QString description = face->text(QAccessible::Description);
         QVERIFY2(description.isEmpty() || description == text, qPrintable(description.left(200)));
+        if (qobject_cast<QLabel*>(widget))
+            QCOMPARE(face->text(QAccessible::Name), text);
         QToolTip::hideText();
     }
 
