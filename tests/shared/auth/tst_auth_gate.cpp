@@ -145,6 +145,35 @@ private slots:
         QCOMPARE(fx->store->operations.count("write session"), 1);
     }
 
+    // "Change" over a keyring that refuses to forget: the connect screen says so before
+    // another school is connected; a keyring that only refuses deletions forgets all the same.
+    void changeOverARefusingKeyring_data()
+    {
+        QTest::addColumn<bool>("refusingEverything");
+        QTest::newRow("deletions refused") << false;
+        QTest::newRow("everything refused") << true;
+    }
+    void changeOverARefusingKeyring()
+    {
+        QFETCH(bool, refusingEverything);
+        fx->storeSchool();
+        Session session(fx->store);
+        auto g = gate(&session);
+        runTask(session.load());
+        QTRY_COMPARE(shownBy(g->current()), Shown::Login);
+        fx->store->refusingRemovals = true;
+        fx->store->failing = refusingEverything;
+
+        QTest::mouseClick(loginOf(*g)->changeButton(), Qt::LeftButton);
+        QTRY_COMPARE(shownBy(g->current()), Shown::Connect);
+        auto* connect = qobject_cast<ConnectScreen*>(g->current());
+        QCOMPARE(connect->errorBanner()->isVisibleTo(connect), refusingEverything);
+        if (refusingEverything)
+            QCOMPARE(connect->errorBanner()->text(), Session::kStoreRefused);
+        else
+            QVERIFY(!fx->stored("server"));
+    }
+
     void sameDecisionKeepsTheShownScreen()
     {
         fx->storeSchool();
