@@ -64,7 +64,8 @@ void setPlainToolTip(QWidget* widget, const QString& text)
     const QString wanted = tip == text ? QString() : text;
     if (description != wanted)
         widget->setAccessibleDescription(wanted);
-    widget->setProperty(kTipDescription, wanted);
+    if (given != wanted)  // asked again on every paint of a cut text
+        widget->setProperty(kTipDescription, wanted);
 }
 
 void setPlainToolTip(QAction* action, const QString& text)

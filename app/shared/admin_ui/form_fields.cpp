@@ -380,7 +380,8 @@ void tipWhenCut(QWidget* widget, const QString& whole)
     if (!widget->toolTip().isEmpty() && widget->toolTip() != own)
         return;
     setPlainToolTip(widget, whole);
-    widget->setProperty(kOwnTip, widget->toolTip());
+    if (own != widget->toolTip())
+        widget->setProperty(kOwnTip, widget->toolTip());
 }
 
 // Paints a field's label: small at the top edge when floating, else resting where the text
