@@ -274,6 +274,27 @@ private slots:
         QCOMPARE(server->requestsTo("GET", kCardPath).last().queryValue("regNo"), std::optional<QString>("S-9"));
     }
 
+    // A slip whose balance or late fee the client cannot hold to the cent makes the answer
+    // unreadable: the lookup fails with "Try again", and no slip counts it as 0.
+    void anAmountTheClientCannotHoldFailsTheLookup_data()
+    {
+        QTest::addColumn<QByteArray>("slip");
+        QTest::newRow("Infinity balance") << QByteArray(R"({"id":1,"forMonth":"2025-03-01","balance":"Infinity","lateFee":0})");
+        QTest::newRow("NaN late fee") << QByteArray(R"({"id":1,"forMonth":"2025-03-01","balance":500,"lateFee":"NaN"})");
+        QTest::newRow("1e300 balance") << QByteArray(R"({"id":1,"forMonth":"2025-03-01","balance":1e300,"lateFee":0})");
+    }
+    void anAmountTheClientCannotHoldFailsTheLookup()
+    {
+        QFETCH(QByteArray, slip);
+        server->onAdmin("GET", "fees/receivables", FakeReply::json(200, "{\"items\":[" + slip + "]}"));
+        open();
+        lookUp("S-1");
+        auto* sign = screen->findChild<SearchedRecord*>("studentSheet")->sign();
+        QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
+        QVERIFY(screen->slips().isEmpty());
+        QVERIFY(!saveButton()->isVisible());
+    }
+
     // ---- Saving ------------------------------------------------------------------------
 
     void saveSendsBookedSlipsThenLooksUpAgain()
