@@ -38,7 +38,9 @@ double numOf(const QString& s);
 // "1550.20" typed back equals it, where the binary fractions would differ in the last bit.
 
 // The amount rounded to whole cents (half away from zero); NaN, the infinities and amounts
-// beyond what a double holds to the cent give 0.
+// beyond what a double holds to the cent give 0. No such amount is meant to reach it: typed
+// ones are refused by amountOf, and a reply's amounts that are counted are read with
+// heldAmount, which fails the reply instead.
 std::int64_t centsOf(double amount);
 
 // An amount of a reply that is to be counted: the number, or TypeError (the reply cannot be
