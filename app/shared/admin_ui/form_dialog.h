@@ -145,6 +145,7 @@ private:
     void setBusy(bool busy);
     void showSaveState();
     void setHeld(bool held);
+    void lockFields();
     void rebuild();
     void placeSheet();
 
@@ -172,6 +173,7 @@ private:
     bool busy_ = false;
     bool held_ = false;
     bool mayHaveSaved_ = false;
+    SaveLock lock_;
     QLabel* title_;
     RecordFields* fields_;
     FormErrorLine* errorLine_;

@@ -3,6 +3,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -27,22 +28,38 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
     // A sign of the page's own, never a window of its own, until the page places it.
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
     errorLine_ = new FormErrorLine(page);
-    edits_ = UnsavedEdits::comparing(page, [this] {
-        // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
-        // failed to load).
-        if (idle_ || !loaded_ || failure_)
-            return loadedBody_;
-        if (options_.unsaved)
-            return options_.unsaved();
-        Json form = options_.body ? options_.body() : Json::object();
-        return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
-    });
+    edits_ = UnsavedEdits::comparing(page, [this] { return form(); });
     if (!options_.load) {
         loaded_ = true;
         loadedBody_ = options_.body ? options_.body() : Json::object();
         edits_->settle();
     }
     showState();
+}
+
+Json RecordEditor::form() const
+{
+    // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
+    // failed to load).
+    if (idle_ || !loaded_ || failure_)
+        return loadedBody_;
+    if (options_.unsaved)
+        return options_.unsaved();
+    Json form = options_.body ? options_.body() : Json::object();
+    return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
+}
+
+void RecordEditor::lockContent(bool lock)
+{
+    if (!lock) {
+        lock_.unlock();
+        return;
+    }
+    QList<QWidget*> parts;
+    for (const QPointer<QWidget>& part : content_)
+        if (part)
+            parts.append(part);
+    lock_.lock(parts);
 }
 
 void RecordEditor::setSaveButton(QPushButton* button, bool connect)
@@ -119,6 +136,8 @@ void RecordEditor::showState()
     // Nothing to save until the record has come.
     if (save_)
         save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
+    // A held save sends nothing more: its page may be typed into again.
+    lockContent(busy_ && !held_);
 }
 
 std::function<void(bool)> RecordEditor::busyFlag()
@@ -141,10 +160,24 @@ void RecordEditor::setBusy(bool busy)
         Q_EMIT busyChanged(busy);
 }
 
-void RecordEditor::startAgain()
+void RecordEditor::startAgain(std::optional<Json> untouched)
 {
-    loadedBody_ = options_.body ? options_.body() : Json::object();
+    if (!untouched) {
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
+        return;
+    }
+    loadedBody_ = *untouched;
+    const bool typed = bool(options_.typed);
+    const Json fresh = *untouched;
     edits_->settle();
+    edits_->adjustSettled([typed, fresh](const Json& settled) {
+        if (!typed)
+            return fresh;
+        Json adjusted = settled;
+        adjusted["body"] = fresh;
+        return adjusted;
+    });
 }
 
 void RecordEditor::rebase(const std::function<Json(const Json& loaded)>& untouched)
@@ -268,8 +301,10 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
     const std::function<void(bool)> told = options.onHeld;
     const std::function<void(bool)> page = options_.onHeld;
     options.onHeld = [guard, told, page](bool held) {
-        if (guard)
+        if (guard) {
             guard->held_ = held;
+            guard->showState();
+        }
         if (told)
             told(held);
         if (page)
@@ -310,27 +345,40 @@ QCoro::Task<bool> RecordEditor::save()
     // snack, and nothing is sent.
     const FieldErrors refused = options_.check ? options_.check() : FieldErrors{};
     const Json sent = options_.body ? options_.body() : Json::object();
+    // What the question on leaving compares with once the save has gone through: the form as
+    // sent, so that nothing done meanwhile counts as saved.
+    const Json formSent = form();
     const Json base = loadedBody_;
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
+    ServerAction action = [options, refused, sent, formSent, base, guard, asking]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
-        if (options.reread) {
-            // Someone else may have saved the record since it was loaded: what this user left
-            // alone goes back as the server holds it now.
-            const Json theirs = co_await options.reread();
-            if (!asking)
-                throw SaveCancelled();
-            body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+        QString message;
+        try {
+            if (options.reread) {
+                // Someone else may have saved the record since it was loaded: what this user
+                // left alone goes back as the server holds it now.
+                const Json theirs = co_await options.reread();
+                if (!asking)
+                    throw SaveCancelled();
+                body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+            }
+            message = co_await options.send(body);
+        } catch (const SaveCancelled&) {
+            // Called off by the page going (left while the record was read again), not by the
+            // user: the window says that nothing was sent.
+            if (asking)
+                throw;
+            throw ApiException(kLeftBeforeSent);
         }
-        const QString message = co_await options.send(body);
-        // What was typed is filed now, even when the read after the save fails.
+        // What was sent is filed now, even when the read after the save fails.
         if (guard && options.reloadAfterSave) {
-            guard->loadedBody_ = options.body ? options.body() : Json::object();
+            guard->loadedBody_ = sent;
             guard->edits_->settle();
+            guard->edits_->adjustSettled([formSent](const Json&) { return formSent; });
         }
         if (!asking)
             co_return;
@@ -362,7 +410,16 @@ QCoro::Task<bool> RecordEditor::save()
         if (guard)
             co_await guard->recheckSaved(sent);
     };
+    // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
+    // the save fails, what was typed counts as unsaved again.
+    Json settledBefore;
+    edits_->adjustSettled([&settledBefore, formSent](const Json& settled) {
+        settledBefore = settled;
+        return formSent;
+    });
     const bool done = co_await run(std::move(action), std::move(guardOptions));
+    if (!done && self && !held_)
+        edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!done || !self)
         co_return done;
     if (!options_.reloadAfterSave) {

@@ -11,6 +11,7 @@
 #include "shared/admin_ui/time_boxes.h"
 #include "theme/theme.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace zorvane {
 
@@ -83,6 +85,49 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
             errors.append({spec.key, Validators::kNotANumber});
     }
     return errors;
+}
+
+Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
+{
+    if (!loaded.is_object() || !body.is_object())
+        return body;
+    Json sent = loaded;
+    for (const auto& [key, value] : body.items()) {
+        const auto was = untouched.is_object() ? untouched.find(key) : untouched.end();
+        if (!sent.contains(key) || !untouched.is_object() || was == untouched.end() || *was != value)
+            sent[key] = value;
+    }
+    if (untouched.is_object())
+        for (const auto& [key, value] : untouched.items())
+            if (!body.contains(key))
+                sent[key] = nullptr;
+    return sent;
+}
+
+void SaveLock::lock(const QList<QWidget*>& parts)
+{
+    if (isLocked())
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* part : parts) {
+        if (!part || !part->isEnabled())
+            continue;
+        if (focus && (focus == part || part->isAncestorOf(focus)))
+            focus_ = focus;
+        part->setEnabled(false);
+        locked_.append(part);
+    }
+}
+
+void SaveLock::unlock()
+{
+    for (const QPointer<QWidget>& part : std::exchange(locked_, {}))
+        if (part)
+            part->setEnabled(true);
+    const QPointer<QWidget> before = std::exchange(focus_, nullptr);
+    QWidget* now = QApplication::focusWidget();
+    if (before && before->isEnabled() && before->isVisible() && (!now || now->isWindow()))
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 const QString kChoicesNotLoaded = QStringLiteral("The list could not be loaded. Try again.");

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class LoadSign;
+struct ReadRecord;
 class SectionCard;
 class SectionPage;
 class UnsavedEdits;
@@ -165,7 +166,8 @@ private:
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> editInForm(Json row);
     QCoro::Task<void> remove(Json row);
-    FreshValues freshValues(qint64 id) const;
+    // Reads the record `id` again for a save, and keeps what it read in `read`.
+    FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
     void resetForm();
     void rebuildForm();
     void setBusy(bool busy);
@@ -184,6 +186,9 @@ private:
     std::optional<qint64> editing_;
     // The form's values as the loaded row gave them: what a merge compares with.
     Json editBase_;
+    // The record loaded into the form, every key as the list gave it: what an update writes the
+    // user's changes over.
+    Json editRecord_;
 
     SectionPage* page_;
     QWidget* formHolder_;

@@ -200,8 +200,12 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
-    FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
-        const Json body = formBody(visitorFields(), values);
+    // The visitor as last read (as listed, then as read again before a save) and its values:
+    // the save sends it with only what the user changed written over it.
+    const auto read = std::make_shared<std::pair<Json, Json>>();
+    FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
+        const Json body =
+            editedRecord(read->first, formBody(visitorFields(), read->second), formBody(visitorFields(), values));
         std::optional<AdminApi> api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -217,17 +221,28 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
                     {"date", visitorStamp(member(record, "date"))},
                     {"description", visitorText(record, "description")}};
     };
-    // The list may have been loaded long ago: a save reads the visitor's page again, so that
-    // the fields left alone go back as the server holds them now.
+    // The list may have been loaded long ago: a save reads the visitor again, near its page and
+    // else through every visitor without the filters, so that the fields left alone go back as
+    // the server holds them now; a visitor no longer there is not saved over.
     const RecordList::Loader loader = grid_ ? grid_->loader() : RecordList::Loader{};
     const int page = grid_ ? grid_->page() : 1;
-    FreshValues reread = [loader, page, id, valuesOf]() -> QCoro::Task<std::optional<Json>> {
-        const std::optional<Json> fresh = co_await rowNear(loader, QString(), page, id);
+    const RecordList::Loader whole = [shellApi](QString, int at, int size) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        Json answer = co_await group.visitors(std::nullopt, QString(), at, size, std::nullopt);
+        co_return answer;
+    };
+    FreshValues reread = [loader, page, id, valuesOf, whole, read]() -> QCoro::Task<std::optional<Json>> {
+        const std::optional<Json> fresh = co_await rowById(loader, QString(), page, id, RecordList::kPageSize, whole);
         if (!fresh)
-            co_return std::nullopt;
-        co_return valuesOf(*fresh);
+            throw ApiException(kRecordGone);
+        *read = {*fresh, valuesOf(*fresh)};
+        co_return read->second;
     };
     Json initial = valuesOf(row);
+    *read = {row, initial};
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
                                                std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
     if (!saved || !self)
