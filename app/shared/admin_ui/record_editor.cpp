@@ -411,14 +411,14 @@ QCoro::Task<bool> RecordEditor::save()
             co_await guard->recheckSaved(sent);
     };
     // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
-    // the save fails, what was typed counts as unsaved again.
+    // the save fails or is held, what was typed counts as unsaved again.
     Json settledBefore;
     edits_->adjustSettled([&settledBefore, formSent](const Json& settled) {
         settledBefore = settled;
         return formSent;
     });
     const bool done = co_await run(std::move(action), std::move(guardOptions));
-    if (!done && self && !held_)
+    if (!done && self)
         edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!done || !self)
         co_return done;

@@ -406,7 +406,7 @@ QCoro::Task<void> RecordScreen::saveNew()
             throw ApiException(list->error());
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
-    // When it fails, what was typed counts as unsaved again.
+    // When it fails or is held, what was typed counts as unsaved again.
     Json settledBefore;
     const Json sending = *values;
     edits_->adjustSettled([&settledBefore, sending](const Json& settled) {
@@ -414,7 +414,7 @@ QCoro::Task<void> RecordScreen::saveNew()
         return sending;
     });
     const bool saved = co_await guarded(this, busy, action, options);
-    if (!saved && self && !self->busy_)
+    if (!saved && self)
         self->edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!saved || !self)
         co_return;

@@ -28,7 +28,9 @@ inline QList<RecordPage> accountsPages()
              co_await api.put("accounts/groups/7", group);
          },
          .editField = "accountGroupName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); },
+         .records = "accounts/groups",
+         .readsOne = true},
         // The groups a new group goes under: while they fail, no group is filed at the top.
         {.name = "Account Group, its Under list",
          .location = "/accounts/groups",
@@ -70,7 +72,9 @@ inline QList<RecordPage> accountsPages()
              co_await api.put("accounts/ledgers/2", ledger);
          },
          .editField = "ledgerName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Main account")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Main account")); },
+         .records = "accounts/ledgers",
+         .readsOne = true},
         // Paged by fifteen: the demo school's three payments and thirteen more.
         {.name = "Payment Register",
          .location = "/accounts/payment",

@@ -29,7 +29,8 @@ inline QList<RecordPage> settingsPages()
              co_await api.put("campuses/" + asText(member(campus, "id")), campus);
          },
          .editField = "phone",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); },
+         .records = "campuses"},
         // The school's own record, edited in place.
         {.name = "Edit School",
          .location = "/settings/school",
