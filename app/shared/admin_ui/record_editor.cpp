@@ -3,7 +3,6 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
-#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -47,19 +46,6 @@ Json RecordEditor::form() const
         return options_.unsaved();
     Json form = options_.body ? options_.body() : Json::object();
     return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
-}
-
-void RecordEditor::lockContent(bool lock)
-{
-    if (!lock) {
-        lock_.unlock();
-        return;
-    }
-    QList<QWidget*> parts;
-    for (const QPointer<QWidget>& part : content_)
-        if (part)
-            parts.append(part);
-    lock_.lock(parts);
 }
 
 void RecordEditor::setSaveButton(QPushButton* button, bool connect)
@@ -136,8 +122,6 @@ void RecordEditor::showState()
     // Nothing to save until the record has come.
     if (save_)
         save_->setEnabled(!busy_ && canSave_ && !failure_ && (loaded_ || idle_) && !listMissing());
-    // A held save sends nothing more: its page may be typed into again.
-    lockContent(busy_ && !held_);
 }
 
 std::function<void(bool)> RecordEditor::busyFlag()
@@ -170,7 +154,6 @@ void RecordEditor::startAgain(std::optional<Json> untouched)
     loadedBody_ = *untouched;
     const bool typed = bool(options_.typed);
     const Json fresh = *untouched;
-    edits_->settle();
     edits_->adjustSettled([typed, fresh](const Json& settled) {
         if (!typed)
             return fresh;
@@ -301,10 +284,8 @@ QCoro::Task<bool> RecordEditor::run(ServerAction action, GuardOptions options)
     const std::function<void(bool)> told = options.onHeld;
     const std::function<void(bool)> page = options_.onHeld;
     options.onHeld = [guard, told, page](bool held) {
-        if (guard) {
+        if (guard)
             guard->held_ = held;
-            guard->showState();
-        }
         if (told)
             told(held);
         if (page)
@@ -374,8 +355,9 @@ QCoro::Task<bool> RecordEditor::save()
                 throw;
             throw ApiException(kLeftBeforeSent);
         }
-        // What was sent is filed now, even when the read after the save fails.
-        if (guard && options.reloadAfterSave) {
+        // What was sent is filed now, even when the read after the save fails; what was typed
+        // while it ran is in no save, and stays unsaved.
+        if (guard) {
             guard->loadedBody_ = sent;
             guard->edits_->settle();
             guard->edits_->adjustSettled([formSent](const Json&) { return formSent; });
@@ -388,7 +370,8 @@ QCoro::Task<bool> RecordEditor::save()
             options.showAnswer(message);
         else if (!options.savedMessage || !options.savedMessage->isEmpty())
             showSnack(says, options.savedMessage.value_or(message));
-        // Save stays disabled until the record has been read again.
+        // Save stays disabled until the record has been read again; what was typed meanwhile
+        // is put back over the read (keepTyped).
         if (guard && options.reloadAfterSave)
             co_await guard->load();
     };
@@ -422,10 +405,6 @@ QCoro::Task<bool> RecordEditor::save()
         edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!done || !self)
         co_return done;
-    if (!options_.reloadAfterSave) {
-        loadedBody_ = options_.body ? options_.body() : Json::object();
-        edits_->settle();
-    }
     Q_EMIT saved();
     co_return true;
 }

@@ -11,7 +11,6 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
-#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
@@ -185,9 +184,6 @@ private:
     void setBusy(bool busy);
     // The form as the question on leaving compares it.
     Json form() const;
-    // The content cannot be typed into while a save runs: what was typed then would be in no
-    // save. The focus goes back where it was once the save has ended.
-    void lockContent(bool lock);
     // Sets the busy flag while this editor lives, for guarded.
     std::function<void(bool)> busyFlag();
     // Shows a load's answer (of the latest load) as loaded.
@@ -220,7 +216,6 @@ private:
     bool canSave_ = true;
     bool held_ = false;
     Json loadedBody_ = Json::object();
-    SaveLock lock_;
 };
 
 }  // namespace zorvane

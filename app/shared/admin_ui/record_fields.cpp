@@ -87,6 +87,35 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
     return errors;
 }
 
+namespace {
+
+// Whether the record's value and the form's body say the same, the form writing it its own way:
+// a number as text or as a number, nothing as null, "" or 0, a day without its time of day.
+bool sameValue(const Json& held, const Json& formed)
+{
+    if (held == formed)
+        return true;
+    const auto empty = [](const Json& value) {
+        return value.is_null() || (value.is_string() && asText(value).trimmed().isEmpty())
+               || (value.is_number() && asNum(value) == 0);
+    };
+    if (empty(held) && empty(formed))
+        return true;
+    if (held.is_string() && formed.is_string()) {
+        const QString had = asText(held).trimmed();
+        const QString form = asText(formed).trimmed();
+        return had == form || (!form.isEmpty() && had.startsWith(form + QLatin1Char('T')));
+    }
+    if ((held.is_number() || held.is_string()) && (formed.is_number() || formed.is_string())) {
+        const std::optional<double> had = amountOf(asText(held).trimmed());
+        const std::optional<double> form = amountOf(asText(formed).trimmed());
+        return had && form && *had == *form;
+    }
+    return false;
+}
+
+}  // namespace
+
 Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
 {
     if (!loaded.is_object() || !body.is_object())
@@ -94,7 +123,10 @@ Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
     Json sent = loaded;
     for (const auto& [key, value] : body.items()) {
         const auto was = untouched.is_object() ? untouched.find(key) : untouched.end();
-        if (!sent.contains(key) || !untouched.is_object() || was == untouched.end() || *was != value)
+        const bool touched = !untouched.is_object() || was == untouched.end() || *was != value;
+        // Left alone, a value goes back as loaded, unless the form meant it otherwise (a type
+        // the form opens as another, a time the record holds in another key).
+        if (touched || !sent.contains(key) || !sameValue(sent[key], value))
             sent[key] = value;
     }
     if (untouched.is_object())

@@ -114,8 +114,10 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values);
 // What an edit sends: the record as loaded (`loaded`, every key as the server gave it) with
 // what the user changed written over it. `untouched` is the body the form gave for the record
 // as loaded, `body` the one it gives now: a key whose value differs goes as `body` has it (null
-// where the form no longer sends it), as does a key the record lacks; every other key goes back
-// exactly as loaded (null stays null, a text stays a text). Without an object loaded: `body`.
+// where the form no longer sends it), as does a key the record lacks, and one whose loaded value
+// the form says otherwise than as its own way of writing it (a number as text, nothing as ""
+// or 0, a day without its time); every other key goes back exactly as loaded (null stays null,
+// a text stays a text). Without an object loaded: `body`.
 Json editedRecord(const Json& loaded, const Json& untouched, const Json& body);
 
 // The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.

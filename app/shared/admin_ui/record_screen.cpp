@@ -51,10 +51,12 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
 Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Json& lookups, const ReadRecord& read,
-              const Json& values, const EntryLists& lists)
+              const Json& values, const EntryLists& lists, bool formOnly)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     const Json body = recordBody(specs, values, lists);
+    if (formOnly)
+        return body;
     Json untouched = Json::object();
     try {
         const QList<FieldSpec> loadedSpecs = specsOf ? specsOf(read.values, lookups) : QList<FieldSpec>{};
@@ -359,7 +361,8 @@ QCoro::Task<void> RecordScreen::saveNew()
     const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
     const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read,
+    const bool formOnly = config_.editSendsForm;
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
                            guard]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
@@ -378,7 +381,7 @@ QCoro::Task<void> RecordScreen::saveNew()
             mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists) : recordBody(specs, mine, lists);
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly) : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -545,8 +548,9 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const EntryLists lists = config_.entryLists;
     // The record as last read: as loaded, then as read again before each save.
     const auto read = std::make_shared<ReadRecord>();
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read](Json values) -> QCoro::Task<void> {
-        const Json body = editBody(specsOf, lookups, *read, values, lists);
+    const bool formOnly = config_.editSendsForm;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly](Json values) -> QCoro::Task<void> {
+        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");

@@ -311,8 +311,8 @@ private slots:
         QCOMPARE(grid->pager()->textLabel()->text(), QString("16 - 17 of 17"));
         QCOMPARE(nameAt(1), QString("East Wing"));
 
-        // Edit: the dialog starts from the row, sends the record with its id, and the list
-        // shows the same page again.
+        // Edit: the dialog starts from the row, sends the record as listed with the change over
+        // it, and the list shows the same page again.
         const int loadsBeforeEdit = pageLoads().size();
         pressAction(1, 0);
         FormDialog* dialog = nullptr;
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/17"));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()),
-                 QString(R"({"campusId":1,"name":"East Hall","totalRooms":12,"location":"Near the gate"})"));
+                 QString(R"({"campusId":1,"name":"East Hall","totalRooms":12,"location":"Near the gate","id":17,"campus":"Main"})"));
         QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
         QTRY_COMPARE(nameAt(1), QString("East Hall"));
         QTRY_VERIFY(!window->findChild<FormDialog*>());

@@ -200,12 +200,8 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
-    // The visitor as last read (as listed, then as read again before a save) and its values:
-    // the save sends it with only what the user changed written over it.
-    const auto read = std::make_shared<std::pair<Json, Json>>();
-    FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
-        const Json body =
-            editedRecord(read->first, formBody(visitorFields(), read->second), formBody(visitorFields(), values));
+    FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
+        const Json body = formBody(visitorFields(), values);
         std::optional<AdminApi> api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -234,15 +230,13 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         Json answer = co_await group.visitors(std::nullopt, QString(), at, size, std::nullopt);
         co_return answer;
     };
-    FreshValues reread = [loader, page, id, valuesOf, whole, read]() -> QCoro::Task<std::optional<Json>> {
+    FreshValues reread = [loader, page, id, valuesOf, whole]() -> QCoro::Task<std::optional<Json>> {
         const std::optional<Json> fresh = co_await rowById(loader, QString(), page, id, RecordList::kPageSize, whole);
         if (!fresh)
             throw ApiException(kRecordGone);
-        *read = {*fresh, valuesOf(*fresh)};
-        co_return read->second;
+        co_return valuesOf(*fresh);
     };
     Json initial = valuesOf(row);
-    *read = {row, initial};
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
                                                std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
     if (!saved || !self)

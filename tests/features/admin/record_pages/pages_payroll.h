@@ -166,8 +166,7 @@ inline QList<RecordPage> payrollPages()
              co_await api.put("payroll/payheads/" + asText(member(head, "id")), head);
          },
          .editField = "name",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Paid monthly")); },
-         .records = "payroll/payheads"},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Paid monthly")); }},
         {.name = "Designations",
          .location = "/hr/designation",
          .title = "Designation",
@@ -182,8 +181,7 @@ inline QList<RecordPage> payrollPages()
              co_await api.put("designations/" + asText(member(designation, "id")), designation);
          },
          .editField = "name",
-         .bothKept = [](const Json& sent) { QCOMPARE(asNum(member(sent, "advanceAmount")), 65000.0); },
-         .records = "designations"},
+         .bothKept = [](const Json& sent) { QCOMPARE(asNum(member(sent, "advanceAmount")), 65000.0); }},
     };
 }
 

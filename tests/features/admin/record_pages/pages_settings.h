@@ -29,8 +29,7 @@ inline QList<RecordPage> settingsPages()
              co_await api.put("campuses/" + asText(member(campus, "id")), campus);
          },
          .editField = "phone",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); },
-         .records = "campuses"},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); }},
         // The school's own record, edited in place.
         {.name = "Edit School",
          .location = "/settings/school",
