@@ -11,7 +11,6 @@
 #include "shared/admin_ui/time_boxes.h"
 #include "theme/theme.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -140,15 +139,19 @@ void SaveLock::lock(const QList<QWidget*>& parts)
 {
     if (isLocked())
         return;
-    QWidget* focus = QApplication::focusWidget();
     for (QWidget* part : parts) {
         if (!part || !part->isEnabled())
             continue;
+        // The window's focus, also while another window is active.
+        QWidget* focus = part->window()->focusWidget();
         if (focus && (focus == part || part->isAncestorOf(focus)))
             focus_ = focus;
         part->setEnabled(false);
         locked_.append(part);
     }
+    // Where Qt put the focus that the locked parts lost (on nothing, the window, or a container
+    // around them): no choice of the user's.
+    focusAfterLock_ = focus_ ? focus_->window()->focusWidget() : nullptr;
 }
 
 void SaveLock::unlock()
@@ -157,8 +160,9 @@ void SaveLock::unlock()
         if (part)
             part->setEnabled(true);
     const QPointer<QWidget> before = std::exchange(focus_, nullptr);
-    QWidget* now = QApplication::focusWidget();
-    if (before && before->isEnabled() && before->isVisible() && (!now || now->isWindow()))
+    const QPointer<QWidget> parked = std::exchange(focusAfterLock_, nullptr);
+    QWidget* now = before ? before->window()->focusWidget() : nullptr;
+    if (before && before->isEnabled() && before->isVisible() && (!now || now->isWindow() || now == parked || now->isAncestorOf(before)))
         before->setFocus(Qt::OtherFocusReason);
 }
 

@@ -141,6 +141,7 @@ public:
 private:
     QList<QPointer<QWidget>> locked_;
     QPointer<QWidget> focus_;
+    QPointer<QWidget> focusAfterLock_;
 };
 
 // One control per field, in a form grid (cells at least 200 wide, 12 apart). Edits go into the

@@ -28,9 +28,7 @@ inline QList<RecordPage> accountsPages()
              co_await api.put("accounts/groups/7", group);
          },
          .editField = "accountGroupName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); },
-         .records = "accounts/groups",
-         .readsOne = true},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); }},
         // The groups a new group goes under: while they fail, no group is filed at the top.
         {.name = "Account Group, its Under list",
          .location = "/accounts/groups",
