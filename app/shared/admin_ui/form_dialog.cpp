@@ -311,6 +311,16 @@ void FormDialog::setBusy(bool busy)
     busy_ = busy;
     cancel_->setEnabled(!busy || held_);
     showSaveState();
+    lockFields();
+}
+
+void FormDialog::lockFields()
+{
+    // Nothing is typed that the running save does not carry; a held save sends nothing more.
+    if (busy_ && !held_)
+        lock_.lock({fields_});
+    else
+        lock_.unlock();
 }
 
 void FormDialog::showSaveState()
@@ -325,6 +335,7 @@ void FormDialog::setHeld(bool held)
     if (held)
         mayHaveSaved_ = true;
     cancel_->setEnabled(!busy_ || held_);
+    lockFields();
 }
 
 namespace {
@@ -373,8 +384,8 @@ QCoro::Task<void> FormDialog::save()
         if (reread) {
             const std::optional<Json> fresh = co_await reread();
             if (fresh) {
-                if (!guard)
-                    throw SaveCancelled();
+                // A dialog closed meanwhile (its page was left) still saves what has no
+                // conflict; a conflict it cannot ask about is said on the window, unsent.
                 const ConflictTexts texts = recordConflictTexts(specs);
                 QWidget* context = guard.data();
                 const Json own = values;
@@ -504,8 +515,6 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
     if (reread) {
         const std::optional<Json> fresh = co_await reread();
         if (fresh) {
-            if (!asking)
-                throw SaveCancelled();
             const ConflictTexts texts = recordConflictTexts(specs);
             body = co_await mergedForSave(asking.data(), loaded, values, *fresh, texts, lists);
         }

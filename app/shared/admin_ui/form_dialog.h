@@ -39,7 +39,8 @@ ConflictTexts recordConflictTexts(const QList<FieldSpec>& specs);
 using FieldsBuilder = std::function<QList<FieldSpec>(const Json& values)>;
 using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // Reads the record again and answers the values the dialog would open with now; none when the
-// record is no longer where it was looked for (then the values go as they stand).
+// record is not there to read (a new entry, then the values go as they stand). A reader that
+// looks a record up by its id throws kRecordGone when it is gone: nothing is saved over it.
 using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
 
 // What follows from a value the user chose, asked of the server (a group's nature from the
@@ -145,6 +146,7 @@ private:
     void setBusy(bool busy);
     void showSaveState();
     void setHeld(bool held);
+    void lockFields();
     void rebuild();
     void placeSheet();
 
@@ -172,6 +174,7 @@ private:
     bool busy_ = false;
     bool held_ = false;
     bool mayHaveSaved_ = false;
+    SaveLock lock_;
     QLabel* title_;
     RecordFields* fields_;
     FormErrorLine* errorLine_;

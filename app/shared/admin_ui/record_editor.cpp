@@ -27,22 +27,25 @@ RecordEditor::RecordEditor(QWidget* page, QWidget* content, LoadSign* sign, Reco
     // A sign of the page's own, never a window of its own, until the page places it.
     sign_ = sign ? sign : new LoadSign([this] { runDetached(load()); }, page);
     errorLine_ = new FormErrorLine(page);
-    edits_ = UnsavedEdits::comparing(page, [this] {
-        // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
-        // failed to load).
-        if (idle_ || !loaded_ || failure_)
-            return loadedBody_;
-        if (options_.unsaved)
-            return options_.unsaved();
-        Json form = options_.body ? options_.body() : Json::object();
-        return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
-    });
+    edits_ = UnsavedEdits::comparing(page, [this] { return form(); });
     if (!options_.load) {
         loaded_ = true;
         loadedBody_ = options_.body ? options_.body() : Json::object();
         edits_->settle();
     }
     showState();
+}
+
+Json RecordEditor::form() const
+{
+    // Nothing is typed into a record that is not on screen (none chosen yet, loading, or
+    // failed to load).
+    if (idle_ || !loaded_ || failure_)
+        return loadedBody_;
+    if (options_.unsaved)
+        return options_.unsaved();
+    Json form = options_.body ? options_.body() : Json::object();
+    return options_.typed ? Json{{"body", form}, {"typed", options_.typed()}} : form;
 }
 
 void RecordEditor::setSaveButton(QPushButton* button, bool connect)
@@ -141,10 +144,23 @@ void RecordEditor::setBusy(bool busy)
         Q_EMIT busyChanged(busy);
 }
 
-void RecordEditor::startAgain()
+void RecordEditor::startAgain(std::optional<Json> untouched)
 {
-    loadedBody_ = options_.body ? options_.body() : Json::object();
-    edits_->settle();
+    if (!untouched) {
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
+        return;
+    }
+    loadedBody_ = *untouched;
+    const bool typed = bool(options_.typed);
+    const Json fresh = *untouched;
+    edits_->adjustSettled([typed, fresh](const Json& settled) {
+        if (!typed)
+            return fresh;
+        Json adjusted = settled;
+        adjusted["body"] = fresh;
+        return adjusted;
+    });
 }
 
 void RecordEditor::rebase(const std::function<Json(const Json& loaded)>& untouched)
@@ -310,27 +326,41 @@ QCoro::Task<bool> RecordEditor::save()
     // snack, and nothing is sent.
     const FieldErrors refused = options_.check ? options_.check() : FieldErrors{};
     const Json sent = options_.body ? options_.body() : Json::object();
+    // What the question on leaving compares with once the save has gone through: the form as
+    // sent, so that nothing done meanwhile counts as saved.
+    const Json formSent = form();
     const Json base = loadedBody_;
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
+    ServerAction action = [options, refused, sent, formSent, base, guard, asking]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
-        if (options.reread) {
-            // Someone else may have saved the record since it was loaded: what this user left
-            // alone goes back as the server holds it now.
-            const Json theirs = co_await options.reread();
-            if (!asking)
-                throw SaveCancelled();
-            body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+        QString message;
+        try {
+            if (options.reread) {
+                // Someone else may have saved the record since it was loaded: what this user
+                // left alone goes back as the server holds it now.
+                const Json theirs = co_await options.reread();
+                if (!asking)
+                    throw SaveCancelled();
+                body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+            }
+            message = co_await options.send(body);
+        } catch (const SaveCancelled&) {
+            // Called off by the page going (left while the record was read again), not by the
+            // user: the window says that nothing was sent.
+            if (asking)
+                throw;
+            throw ApiException(kLeftBeforeSent);
         }
-        const QString message = co_await options.send(body);
-        // What was typed is filed now, even when the read after the save fails.
-        if (guard && options.reloadAfterSave) {
-            guard->loadedBody_ = options.body ? options.body() : Json::object();
+        // What was sent is filed now, even when the read after the save fails; what was typed
+        // while it ran is in no save, and stays unsaved.
+        if (guard) {
+            guard->loadedBody_ = sent;
             guard->edits_->settle();
+            guard->edits_->adjustSettled([formSent](const Json&) { return formSent; });
         }
         if (!asking)
             co_return;
@@ -340,7 +370,8 @@ QCoro::Task<bool> RecordEditor::save()
             options.showAnswer(message);
         else if (!options.savedMessage || !options.savedMessage->isEmpty())
             showSnack(says, options.savedMessage.value_or(message));
-        // Save stays disabled until the record has been read again.
+        // Save stays disabled until the record has been read again; what was typed meanwhile
+        // is put back over the read (keepTyped).
         if (guard && options.reloadAfterSave)
             co_await guard->load();
     };
@@ -362,13 +393,18 @@ QCoro::Task<bool> RecordEditor::save()
         if (guard)
             co_await guard->recheckSaved(sent);
     };
+    // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
+    // the save fails or is held, what was typed counts as unsaved again.
+    Json settledBefore;
+    edits_->adjustSettled([&settledBefore, formSent](const Json& settled) {
+        settledBefore = settled;
+        return formSent;
+    });
     const bool done = co_await run(std::move(action), std::move(guardOptions));
+    if (!done && self)
+        edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!done || !self)
         co_return done;
-    if (!options_.reloadAfterSave) {
-        loadedBody_ = options_.body ? options_.body() : Json::object();
-        edits_->settle();
-    }
     Q_EMIT saved();
     co_return true;
 }

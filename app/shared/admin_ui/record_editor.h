@@ -163,8 +163,11 @@ public:
     bool isHeld() const { return held_; }
     // The body as it was when the record was last shown as loaded.
     const Json& loadedBody() const { return loadedBody_; }
-    // Forgets the record shown: the form is the empty one a new record starts from.
-    void startAgain();
+    // Forgets the record shown: the form is the empty one a new record starts from. With
+    // `untouched`, the body (see RecordEditorOptions::body) a new record starts from, for a page
+    // whose form still holds work that was not in the save (a student added while it ran): that
+    // work counts as unsaved. Without: the form as it stands now.
+    void startAgain(std::optional<Json> untouched = std::nullopt);
     // A choice list the body depends on came after the record (read again once it had failed):
     // the body as loaded becomes `untouched` of it, the record as the page would now send it
     // had nothing been typed. Neither the merge before a save nor the question on leaving then
@@ -179,6 +182,8 @@ Q_SIGNALS:
 
 private:
     void setBusy(bool busy);
+    // The form as the question on leaving compares it.
+    Json form() const;
     // Sets the busy flag while this editor lives, for guarded.
     std::function<void(bool)> busyFlag();
     // Shows a load's answer (of the latest load) as loaded.

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace zorvane {
 
@@ -84,6 +85,86 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
             errors.append({spec.key, Validators::kNotANumber});
     }
     return errors;
+}
+
+namespace {
+
+// Whether the record's value and the form's body say the same, the form writing it its own way:
+// a number as text or as a number, nothing as null, "" or 0, a day without its time of day.
+bool sameValue(const Json& held, const Json& formed)
+{
+    if (held == formed)
+        return true;
+    const auto empty = [](const Json& value) {
+        return value.is_null() || (value.is_string() && asText(value).trimmed().isEmpty())
+               || (value.is_number() && asNum(value) == 0);
+    };
+    if (empty(held) && empty(formed))
+        return true;
+    if (held.is_string() && formed.is_string()) {
+        const QString had = asText(held).trimmed();
+        const QString form = asText(formed).trimmed();
+        return had == form || (!form.isEmpty() && had.startsWith(form + QLatin1Char('T')));
+    }
+    if ((held.is_number() || held.is_string()) && (formed.is_number() || formed.is_string())) {
+        const std::optional<double> had = amountOf(asText(held).trimmed());
+        const std::optional<double> form = amountOf(asText(formed).trimmed());
+        return had && form && *had == *form;
+    }
+    return false;
+}
+
+}  // namespace
+
+Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
+{
+    if (!loaded.is_object() || !body.is_object())
+        return body;
+    Json sent = loaded;
+    for (const auto& [key, value] : body.items()) {
+        const auto was = untouched.is_object() ? untouched.find(key) : untouched.end();
+        const bool touched = !untouched.is_object() || was == untouched.end() || *was != value;
+        // Left alone, a value goes back as loaded, unless the form meant it otherwise (a type
+        // the form opens as another, a time the record holds in another key).
+        if (touched || !sent.contains(key) || !sameValue(sent[key], value))
+            sent[key] = value;
+    }
+    if (untouched.is_object())
+        for (const auto& [key, value] : untouched.items())
+            if (!body.contains(key))
+                sent[key] = nullptr;
+    return sent;
+}
+
+void SaveLock::lock(const QList<QWidget*>& parts)
+{
+    if (isLocked())
+        return;
+    for (QWidget* part : parts) {
+        if (!part || !part->isEnabled())
+            continue;
+        // The window's focus, also while another window is active.
+        QWidget* focus = part->window()->focusWidget();
+        if (focus && (focus == part || part->isAncestorOf(focus)))
+            focus_ = focus;
+        part->setEnabled(false);
+        locked_.append(part);
+    }
+    // Where Qt put the focus that the locked parts lost (on nothing, the window, or a container
+    // around them): no choice of the user's.
+    focusAfterLock_ = focus_ ? focus_->window()->focusWidget() : nullptr;
+}
+
+void SaveLock::unlock()
+{
+    for (const QPointer<QWidget>& part : std::exchange(locked_, {}))
+        if (part)
+            part->setEnabled(true);
+    const QPointer<QWidget> before = std::exchange(focus_, nullptr);
+    const QPointer<QWidget> parked = std::exchange(focusAfterLock_, nullptr);
+    QWidget* now = before ? before->window()->focusWidget() : nullptr;
+    if (before && before->isEnabled() && before->isVisible() && (!now || now->isWindow() || now == parked || now->isAncestorOf(before)))
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 const QString kChoicesNotLoaded = QStringLiteral("The list could not be loaded. Try again.");

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/student_search_dialog.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -110,6 +111,15 @@ RecordValues makeValues(Json object = Json::object());
 // it under the field and nothing is sent.
 Json formBody(const QList<FieldSpec>& fields, const Json& values);
 
+// What an edit sends: the record as loaded (`loaded`, every key as the server gave it) with
+// what the user changed written over it. `untouched` is the body the form gave for the record
+// as loaded, `body` the one it gives now: a key whose value differs goes as `body` has it (null
+// where the form no longer sends it), as does a key the record lacks, and one whose loaded value
+// the form says otherwise than as its own way of writing it (a number as text, nothing as ""
+// or 0, a day without its time); every other key goes back exactly as loaded (null stays null,
+// a text stays a text). Without an object loaded: `body`.
+Json editedRecord(const Json& loaded, const Json& untouched, const Json& body);
+
 // The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.
 FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);
 
@@ -118,6 +128,21 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);
 extern const QString kChoicesNotLoaded;
 // The choice fields whose options failed to load, each with kChoicesNotLoaded.
 FieldErrors choiceListErrors(const QList<FieldSpec>& fields);
+
+// Holds a form's parts disabled while its save runs, so that nothing is typed that the save
+// does not carry, and then gives them back as they were, the focus where it was (unless it
+// went elsewhere meanwhile). A part disabled already is left as it is.
+class SaveLock {
+public:
+    void lock(const QList<QWidget*>& parts);
+    void unlock();
+    bool isLocked() const { return !locked_.isEmpty(); }
+
+private:
+    QList<QPointer<QWidget>> locked_;
+    QPointer<QWidget> focus_;
+    QPointer<QWidget> focusAfterLock_;
+};
 
 // One control per field, in a form grid (cells at least 200 wide, 12 apart). Edits go into the
 // values map at once and are reported through onChanged with the field's key; the owner may

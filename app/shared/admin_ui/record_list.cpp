@@ -534,4 +534,36 @@ QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString sear
     co_return std::nullopt;
 }
 
+const QString kRecordGone = QStringLiteral(
+    "This record could not be read again: another user has changed or deleted it. Nothing was saved. "
+    "Reload the list and check it before saving again.");
+
+QCoro::Task<std::optional<Json>> rowById(RecordList::Loader loader, QString search, int page, qint64 id, int pageSize,
+                                         RecordList::Loader whole)
+{
+    if (!loader)
+        co_return std::nullopt;
+    if (std::optional<Json> near = co_await rowNear(loader, search, page, id, pageSize))
+        co_return near;
+    // A server that pages wrongly (the same rows for every page, a count that never ends) is
+    // read no further than the pages its first answer counts, and never past an empty page.
+    constexpr int kMostPages = 1000;
+    int pages = kMostPages;
+    for (int at = 1; at <= pages; ++at) {
+        const Json answer = co_await (whole ? whole : loader)(QString(), at, pageSize);
+        const JsonRows rows = rowsOf(answer);
+        for (const Json& row : rows)
+            if (recordIdIn(row) == id)
+                co_return row;
+        if (at == 1) {
+            const Json& total = member(answer, "total");
+            if (total.is_number() && pageSize > 0)
+                pages = std::min<qint64>(kMostPages, (asInt(total) + pageSize - 1) / pageSize);
+        }
+        if (rows.empty() || int(rows.size()) < pageSize)
+            break;
+    }
+    co_return std::nullopt;
+}
+
 }  // namespace zorvane

@@ -286,4 +286,15 @@ std::optional<qint64> recordIdIn(const Json& row);
 QCoro::Task<std::optional<Json>> rowNear(RecordList::Loader loader, QString search, int page, qint64 id,
                                          int pageSize = RecordList::kPageSize);
 
+// The record `id` wherever the list's server now holds it: looked for near where it was shown
+// (rowNear, with the search), then through the whole list without the search, page by page,
+// as another user's change may have moved it out of the search or pages away. `whole` reads
+// the whole list for a page whose loader filters by more than the search (its search text is
+// then empty); none: `loader` with an empty search. None when the list no longer holds it.
+QCoro::Task<std::optional<Json>> rowById(RecordList::Loader loader, QString search, int page, qint64 id,
+                                         int pageSize = RecordList::kPageSize, RecordList::Loader whole = {});
+
+// What a save says, sending nothing, when the record it would save over cannot be read again.
+extern const QString kRecordGone;
+
 }  // namespace zorvane

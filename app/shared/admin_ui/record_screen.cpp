@@ -26,6 +26,13 @@
 
 namespace zorvane {
 
+// The record as last read (as loaded, or as read again before a save) and the form's values
+// for it: what an edit writes the user's changes over.
+struct ReadRecord {
+    Json record;
+    Json values;
+};
+
 namespace {
 
 constexpr int kResetIconSize = 18;
@@ -39,6 +46,26 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
             body[list.key] = values[list.key];
     }
     return body;
+}
+
+// What an edit of `read` sends for the form's `values`: the record as read, with only what the
+// user changed written over it.
+Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Json& lookups, const ReadRecord& read,
+              const Json& values, const EntryLists& lists, bool formOnly)
+{
+    const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
+    const Json body = recordBody(specs, values, lists);
+    if (formOnly)
+        return body;
+    Json untouched = Json::object();
+    try {
+        const QList<FieldSpec> loadedSpecs = specsOf ? specsOf(read.values, lookups) : QList<FieldSpec>{};
+        untouched = recordBody(loadedSpecs, read.values, lists);
+    } catch (const std::exception&) {
+        // The record as read does not make a body (a number field holding no number): every
+        // field of the form goes as it now stands.
+    }
+    return editedRecord(read.record, untouched, body);
 }
 
 }  // namespace
@@ -330,10 +357,12 @@ QCoro::Task<void> RecordScreen::saveNew()
     const std::optional<AdminApi> shellApi = this->api();
     const std::optional<qint64> editing = editing_;
     const Json base = editBase_;
-    const FreshValues reread = editing ? freshValues(*editing) : FreshValues();
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{editRecord_, editBase_});
+    const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
     const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists,
+    const bool formOnly = config_.editSendsForm;
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
                            guard]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
@@ -342,18 +371,17 @@ QCoro::Task<void> RecordScreen::saveNew()
         // A loaded row is read again: what the user left alone goes back as the server holds it.
         if (editing && reread) {
             const std::optional<Json> fresh = co_await reread();
-            if (fresh) {
-                if (!guard)
-                    throw SaveCancelled();
-                QWidget* context = guard.data();
-                const Json loaded = base;
-                const Json own = mine;
-                const Json theirs = *fresh;
-                mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
-                specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
-            }
+            if (!fresh)
+                throw ApiException(kRecordGone);
+            // A page left meanwhile still saves what has no conflict (see mergedForSave).
+            QWidget* context = guard.data();
+            const Json loaded = base;
+            const Json own = mine;
+            const Json theirs = *fresh;
+            mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
-        const Json body = recordBody(specs, mine, lists);
+        // An edit sends the record as read with the user's changes over it; a new one, the form.
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly) : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -380,7 +408,17 @@ QCoro::Task<void> RecordScreen::saveNew()
         if (RecordList* list = controller->grid(); list && !list->error().isEmpty())
             throw ApiException(list->error());
     };
+    // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
+    // When it fails or is held, what was typed counts as unsaved again.
+    Json settledBefore;
+    const Json sending = *values;
+    edits_->adjustSettled([&settledBefore, sending](const Json& settled) {
+        settledBefore = settled;
+        return sending;
+    });
     const bool saved = co_await guarded(this, busy, action, options);
+    if (!saved && self)
+        self->edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!saved || !self)
         co_return;
     self->resetForm();
@@ -393,6 +431,7 @@ void RecordScreen::resetForm()
         return;
     editing_.reset();
     editBase_ = Json();
+    editRecord_ = Json();
     errors_.clear();
     // A new values object: every field starts again from the initial values.
     Json fresh = config_.initialValues ? config_.initialValues(this, lookups_) : Json::object();
@@ -425,26 +464,34 @@ QCoro::Task<void> RecordScreen::editInForm(Json row)
     editing_ = id;
     values_ = makeValues(config_.editValues ? config_.editValues(row, lookups_) : Json::object());
     editBase_ = *values_;
+    editRecord_ = row;
     errors_.clear();
     rebuildForm();
     save_->setText(config_.updateLabel);
     edits_->settle();
 }
 
-FreshValues RecordScreen::freshValues(qint64 id) const
+FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const
 {
-    // The list may have been loaded long ago: a save reads the record's page again, so that the
-    // fields left alone go back as the server holds them now rather than as the row showed them.
+    // The list may have been loaded long ago: a save reads the record again, by its id wherever
+    // it now stands, so that the fields left alone go back as the server holds them now rather
+    // than as the row showed them. A record the list no longer holds is not saved over.
     const auto editValues = config_.editValues;
     const Json lookups = lookups_;
     const std::optional<AdminApi> shellApi = api_;
+    const auto seen = [read, editValues, lookups](const Json& record) {
+        Json values = editValues ? editValues(record, lookups) : Json::object();
+        if (read)
+            *read = ReadRecord{record, values};
+        return values;
+    };
     if (const auto recordLoader = config_.recordLoader) {
-        return [recordLoader, editValues, lookups, shellApi, id]() -> QCoro::Task<std::optional<Json>> {
+        return [recordLoader, seen, shellApi, id]() -> QCoro::Task<std::optional<Json>> {
             std::optional<AdminApi> api = shellApi;
             if (!api)
                 throw ClientError("the screen is not inside a shell");
             const Json record = co_await recordLoader(&*api, id);
-            co_return editValues ? editValues(record, lookups) : Json::object();
+            co_return seen(record);
         };
     }
     const auto pageLoader = config_.pageLoader;
@@ -453,7 +500,7 @@ FreshValues RecordScreen::freshValues(qint64 id) const
     const QString search = grid_ ? grid_->search() : QString();
     const int page = grid_ ? grid_->page() : 1;
     const bool paged = config_.paged;
-    return [pageLoader, editValues, lookups, shellApi, id, search, page, paged]() -> QCoro::Task<std::optional<Json>> {
+    return [pageLoader, seen, shellApi, id, search, page, paged]() -> QCoro::Task<std::optional<Json>> {
         std::optional<AdminApi> api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -463,7 +510,7 @@ FreshValues RecordScreen::freshValues(qint64 id) const
         };
         std::optional<Json> row;
         if (paged) {
-            row = co_await rowNear(loader, search, page, id);
+            row = co_await rowById(loader, search, page, id);
         } else {
             const Json whole = co_await loader(QString(), 1, RecordList::kPageSize);
             for (const Json& each : rowsOf(whole)) {
@@ -472,8 +519,8 @@ FreshValues RecordScreen::freshValues(qint64 id) const
             }
         }
         if (!row)
-            co_return std::nullopt;
-        co_return editValues ? editValues(*row, lookups) : Json::object();
+            throw ApiException(kRecordGone);
+        co_return seen(*row);
     };
 }
 
@@ -499,16 +546,18 @@ QCoro::Task<void> RecordScreen::edit(Json row)
         return specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     };
     const EntryLists lists = config_.entryLists;
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists](Json values) -> QCoro::Task<void> {
-        const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
-        const Json body = recordBody(specs, values, lists);
+    // The record as last read: as loaded, then as read again before each save.
+    const auto read = std::make_shared<ReadRecord>();
+    const bool formOnly = config_.editSendsForm;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly](Json values) -> QCoro::Task<void> {
+        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> recordId = id;
         co_await save(&*api, body, recordId);
     };
-    FreshValues reread = freshValues(id);
+    FreshValues reread = freshValues(id, read);
     Json record = row;
     if (config_.recordLoader) {
         // The row does not carry the whole record: it is read first, and what failed shows.
@@ -526,6 +575,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
             co_return;
     }
     Json initial = config_.editValues ? config_.editValues(record, lookups) : Json::object();
+    *read = ReadRecord{record, initial};
     const QString updated = config_.updatedMessage.isEmpty() ? config_.savedMessage : config_.updatedMessage;
     std::function<void(FormDialog*)> prepare = [lists](FormDialog* dialog) { dialog->setEntryLists(lists); };
     if (config_.followUp) {

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace zorvane {
 
 class LoadSign;
+struct ReadRecord;
 class SectionCard;
 class SectionPage;
 class UnsavedEdits;
@@ -115,6 +116,10 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
+    // An edit sends the form's body alone, not the record as read with the changes over it: for
+    // a page whose records carry what must not go back (sign-in details) or whose save builds
+    // its own body from the form's.
+    bool editSendsForm = false;
     // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
     // the copy read again before its save, in the dialog and in the create form alike.
     EntryLists entryLists{};
@@ -165,7 +170,8 @@ private:
     QCoro::Task<void> edit(Json row);
     QCoro::Task<void> editInForm(Json row);
     QCoro::Task<void> remove(Json row);
-    FreshValues freshValues(qint64 id) const;
+    // Reads the record `id` again for a save, and keeps what it read in `read`.
+    FreshValues freshValues(qint64 id, std::shared_ptr<ReadRecord> read) const;
     void resetForm();
     void rebuildForm();
     void setBusy(bool busy);
@@ -184,6 +190,9 @@ private:
     std::optional<qint64> editing_;
     // The form's values as the loaded row gave them: what a merge compares with.
     Json editBase_;
+    // The record loaded into the form, every key as the list gave it: what an update writes the
+    // user's changes over.
+    Json editRecord_;
 
     SectionPage* page_;
     QWidget* formHolder_;

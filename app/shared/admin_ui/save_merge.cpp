@@ -363,6 +363,12 @@ void SaveConflictDialog::choose(int index, bool mine)
         choices_[index]->button(mine ? 1 : 0)->setChecked(true);
 }
 
+const QString kNotSentConflict = QStringLiteral(
+    "Another user changed the same fields meanwhile, and the page was closed before you could choose. Nothing was sent.");
+
+const QString kLeftBeforeSent =
+    QStringLiteral("The page was left while the record was being read again, before anything was sent.");
+
 QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts,
                                 EntryLists lists)
 {
@@ -370,8 +376,10 @@ QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json the
     if (merged.conflicts.isEmpty())
         co_return merged.body;
     const QPointer<QWidget> opener(context);
+    // The page was left while the save read the record again: with no one to ask, nothing is
+    // sent, and the window says so.
     if (!opener)
-        throw SaveCancelled();
+        throw ApiException(kNotSentConflict);
     auto* dialog = new SaveConflictDialog(merged.conflicts, texts, opener->window());
     closeWithOpener(dialog, opener);
     const QPointer<SaveConflictDialog> question(dialog);
@@ -386,6 +394,8 @@ QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json the
     }
     if (question)
         question->deleteLater();
+    if (!opener)
+        throw ApiException(kNotSentConflict);
     if (!go)
         throw SaveCancelled();
     co_return merged.body;

@@ -122,7 +122,13 @@ private:
 
 // The body to send: the merge of `mine` over `base` and `theirs`, with the conflicts settled by
 // the user in a SaveConflictDialog over `context`'s window. Throws SaveCancelled when the user
-// cancels or `context` goes while the question is open.
+// cancels. Without `context` (the page was left while its save read the record again) a merge
+// without conflicts is sent all the same; with conflicts, or when `context` goes while the
+// question is open, it throws an ApiException saying kNotSentConflict, which the window shows.
+extern const QString kNotSentConflict;
+// What the window says of a save whose page was left while it read the record again, before
+// anything was sent.
+extern const QString kLeftBeforeSent;
 QCoro::Task<Json> mergedForSave(QWidget* context, Json base, Json mine, Json theirs, ConflictTexts texts = {},
                                 EntryLists lists = {});
 

@@ -519,7 +519,8 @@ private slots:
         QVERIFY(name->text() != typed);
     }
 
-    // The user left the page while its save was out; the school's server refused it.
+    // The user left the page while its save was out, and was asked nothing, as what was typed
+    // is in that save; the school's server refused it.
     void aSaveRefusedAfterLeavingIsToldOnTheWindow()
     {
         const QPointer<QWidget> page = openOverDashboard("/settings/school");
@@ -541,10 +542,8 @@ private slots:
         QTRY_VERIFY(!server->requestsTo("PUT", "/api/admin/school").isEmpty());
 
         takeWayOut(WayOut::Menu);
-        ConfirmPrompt* question = nullptr;
-        QTRY_VERIFY((question = prompt()));
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(!page);
+        QVERIFY(!prompt());
         QTRY_COMPARE(errorSnacks,
                      QStringList{"Edit School not saved: This record was changed by another user. Please refresh and try again."});
     }

@@ -14,16 +14,29 @@
 #include "shared/admin_ui/status_lines.h"
 #include "error_line_read.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <qcoro/qcorosignal.h>
 
 #include <coroutine>
 #include <optional>
 #include <utility>
 
 using namespace zorvane;
+
+namespace {
+
+// Opened by the test when the school answers.
+class Gate : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+}  // namespace
 
 class FormDialogTest : public QObject {
     Q_OBJECT
@@ -69,6 +82,45 @@ private slots:
         QCOMPARE(sent, QList<Json>{(Json{{"name", "Blue"}})});
         QCoreApplication::processEvents();
         QCOMPARE(snacks, said);
+    }
+
+    // While a save runs its fields take no typing, which that save would not carry; once it has
+    // been refused they take it again, what was typed before stays, and the keyboard is back in
+    // the field it was in.
+    void nothingIsTypedWhileTheSaveRuns()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        FieldsBuilder fields = [](const Json&) {
+            return QList<FieldSpec>{FieldSpec{.key = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+        };
+        Gate gate;
+        QList<Json> sent;
+        FormSave save = [&sent, &gate](Json values) -> QCoro::Task<void> {
+            sent << values;
+            co_await qCoro(&gate, &Gate::opened);
+            throw ApiException(QStringLiteral("The hostel is closed."));
+        };
+        auto* dialog = new FormDialog(QStringLiteral("Hostel"), QString(), FormDialog::Form::Dialog, fields,
+                                      Json{{"name", "Blue"}}, save, &window);
+        dialog->open();
+        QLineEdit* name = dialog->fields()->textField("name")->lineEdit();
+        name->setFocus();
+        QTest::keyClicks(name, " Hall");
+        dialog->saveButton()->click();
+        QTRY_COMPARE(sent.size(), 1);
+        QVERIFY(!name->isEnabled());
+        QTest::keyClicks(name, " East");
+        QCOMPARE(name->text(), QString("Blue Hall"));
+        Q_EMIT gate.opened();
+        QTRY_VERIFY(dialog->saveButton()->isEnabled());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(name->isEnabled());
+        QCOMPARE(name->text(), QString("Blue Hall"));
+        QCOMPARE(QApplication::focusWidget(), name);
+        QCOMPARE(asText(member(sent.first(), "name")), QString("Blue Hall"));
+        delete dialog;
     }
 
     // The school refuses a save with errors under a key the form has a field for and others it

@@ -26,7 +26,9 @@
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <coroutine>
+#include <map>
 #include <memory>
 
 using namespace zorvane;
@@ -550,6 +552,76 @@ private slots:
         *columns = {"Reg. No", "Science"};
         QCoro::waitFor(list.load());
         QCOMPARE(list.table()->headers(), (QStringList{"Reg. No", "Science"}));
+    }
+
+    // A save reads its record again by its id wherever another user's change has put it: out
+    // of the search the list was read with, or pages away in a list sorted by name; a record
+    // no longer listed is not found, and a server that pages wrongly is read no further than
+    // it counts.
+    void aRecordIsFoundByItsIdWhereverItNowStands_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("rename");
+        QTest::addColumn<bool>("deleted");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("renamed out of the search") << "Green" << "Blue Hall" << false << true;
+        QTest::newRow("renamed two pages on") << "" << "Zz Hall" << false << true;
+        QTest::newRow("deleted") << "Green" << QString() << true << false;
+    }
+    void aRecordIsFoundByItsIdWhereverItNowStands()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, rename);
+        QFETCH(bool, deleted);
+        QFETCH(bool, found);
+        // Fifty-one hostels sorted by name, fifteen a page; "Green House" (id 7) stood on page 1,
+        // with the search and without.
+        auto hostels = std::make_shared<std::map<qint64, QString>>();
+        for (qint64 id = 1; id <= 50; ++id)
+            (*hostels)[id] = QStringLiteral("M Hall %1").arg(id, 2, 10, QChar('0'));
+        (*hostels)[51] = QStringLiteral("Green Annex");
+        (*hostels)[7] = QStringLiteral("Green House");
+        auto reads = std::make_shared<QStringList>();
+        const RecordList::Loader loader = [hostels, reads](QString search, int page, int size) -> QCoro::Task<Json> {
+            reads->append(search + "#" + QString::number(page));
+            QList<std::pair<QString, qint64>> sorted;
+            for (const auto& [id, name] : *hostels)
+                if (name.contains(search, Qt::CaseInsensitive))
+                    sorted.append({name, id});
+            std::sort(sorted.begin(), sorted.end());
+            Json items = Json::array();
+            for (qsizetype at = qsizetype(page - 1) * size; at < sorted.size() && at < qsizetype(page) * size; ++at)
+                items.push_back(Json{{"id", sorted[at].second}, {"hostelName", sorted[at].first.toStdString()}});
+            co_return Json{{"items", items}, {"total", sorted.size()}};
+        };
+        if (deleted)
+            hostels->erase(7);
+        else
+            (*hostels)[7] = rename;
+        const auto row = runTask(rowById(loader, search, 1, 7));
+        QVERIFY(row.ok());
+        QCOMPARE(row.value->has_value(), found);
+        if (found)
+            QCOMPARE(asText(member(**row.value, "hostelName")), rename);
+        else
+            // The whole list without the search, page by page, and no further than it holds.
+            QVERIFY2(reads->endsWith("#4"), qPrintable(reads->join(", ")));
+    }
+    void aServerThatPagesWronglyIsReadNoFurtherThanItCounts()
+    {
+        int reads = 0;
+        const RecordList::Loader sameRows = [&reads](QString, int, int size) -> QCoro::Task<Json> {
+            ++reads;
+            Json items = Json::array();
+            for (int i = 0; i < size; ++i)
+                items.push_back(Json{{"id", 100 + i}});
+            co_return Json{{"items", items}, {"total", 45}};
+        };
+        const auto row = runTask(rowById(sameRows, QString(), 1, 7));
+        QVERIFY(row.ok());
+        QVERIFY(!row.value->has_value());
+        // Pages 1 and 2 near the page shown, then the three pages the count gives.
+        QCOMPARE(reads, 5);
     }
 };
 

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QAccessible>
+#include <QPlainTextEdit>
 #include <QtTest>
 #include <qcoro/qcorosignal.h>
 
@@ -69,6 +70,8 @@ public:
     // Every list asked for after an edit was saved is held without an answer (a loaded server).
     bool holdListsAfterEdit = false;
     bool edited = false;
+    // Every list is answered this much later.
+    int listDelay = 0;
 
     void add(const std::string& name)
     {
@@ -92,7 +95,7 @@ public:
             Json items = Json::array();
             for (int i = (page - 1) * size; i < std::min<int>(page * size, int(matching.size())); ++i)
                 items.push_back(matching[std::size_t(i)]);
-            return FakeReply::json(200, Json{{"items", items}, {"total", matching.size()}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", matching.size()}}).withDelay(listDelay);
         });
         server.onAdmin("POST", "hostels", [this](const RecordedRequest& r) {
             Json body = r.json();
@@ -311,8 +314,8 @@ private slots:
         QCOMPARE(grid->pager()->textLabel()->text(), QString("16 - 17 of 17"));
         QCOMPARE(nameAt(1), QString("East Wing"));
 
-        // Edit: the dialog starts from the row, sends the record with its id, and the list
-        // shows the same page again.
+        // Edit: the dialog starts from the row, sends the record as listed with the change over
+        // it, and the list shows the same page again.
         const int loadsBeforeEdit = pageLoads().size();
         pressAction(1, 0);
         FormDialog* dialog = nullptr;
@@ -330,7 +333,7 @@ private slots:
         QCOMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), QString("/api/admin/hostels/17"));
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()),
-                 QString(R"({"campusId":1,"name":"East Hall","totalRooms":12,"location":"Near the gate"})"));
+                 QString(R"({"campusId":1,"name":"East Hall","totalRooms":12,"location":"Near the gate","id":17,"campus":"Main"})"));
         QCOMPARE(pageLoads().last().queryValue("page"), std::optional<QString>("2"));
         QTRY_COMPARE(nameAt(1), QString("East Hall"));
         QTRY_VERIFY(!window->findChild<FormDialog*>());
@@ -1023,6 +1026,35 @@ private slots:
         QCoro::waitFor(std::move(stale));
         QCOMPARE(grid.table()->table()->rows().at(0).cells.at(0).text, QString("2"));
         QCOMPARE(grid.page(), 2);
+    }
+
+    // The page is left (the dialog goes with it) while an edit's save reads the record again:
+    // with nothing to ask about, the save still goes out with the user's change, and nothing
+    // is said; a refusal would be told on the window.
+    void anEditLeftWhileItReadsAgainIsStillSaved()
+    {
+        store.add("East Wing");
+        open();
+        waitForList();
+        pressAction(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        QPlainTextEdit* location = dialog->fields()->findChild<QPlainTextEdit*>();
+        QVERIFY(location);
+        location->setFocus();
+        location->moveCursor(QTextCursor::End);
+        QTest::keyClicks(location, ", east gate");
+        store.listDelay = 300;
+        const qsizetype reads = pageLoads().size();
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(pageLoads().size(), reads + 1);
+        delete screen;
+        screen = nullptr;
+        QTRY_VERIFY(!window->findChild<FormDialog*>());
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        QCOMPARE(asText(member(sent("PUT").at(0).json(), "location")), QString("Block A, east gate"));
+        QCOMPARE(asText(member(sent("PUT").at(0).json(), "campus")), QString("Main"));
+        QVERIFY(!snacks.join(" ").contains("error: "));
     }
 };
 

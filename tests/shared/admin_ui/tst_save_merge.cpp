@@ -155,7 +155,8 @@ private slots:
     }
 
     // Cancel, or the screen going while the question is open: nothing is sent, and guarded
-    // answers false without a snack and clears the busy flag.
+    // answers false and clears the busy flag; a cancel says nothing, while a screen that went
+    // leaves the window saying that nothing was sent.
     void aCancelledQuestionSendsNothing_data()
     {
         QTest::addColumn<bool>("closeScreen");
@@ -193,7 +194,11 @@ private slots:
         QTRY_VERIFY(result.value.has_value());
         QCOMPARE(*result.value, false);
         QVERIFY(!sent);
+        const QStringList said = events.filter("snack: ");
+        for (const QString& snack : said)
+            events.removeAll(snack);
         QCOMPARE(events, (QStringList{"busy", "not busy"}));
+        QCOMPARE(said, closeScreen ? QStringList{"snack: Not saved: " + kNotSentConflict} : QStringList{});
         QTRY_VERIFY(!window.findChild<SaveConflictDialog*>());
     }
 

@@ -217,14 +217,23 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
                     {"date", visitorStamp(member(record, "date"))},
                     {"description", visitorText(record, "description")}};
     };
-    // The list may have been loaded long ago: a save reads the visitor's page again, so that
-    // the fields left alone go back as the server holds them now.
+    // The list may have been loaded long ago: a save reads the visitor again, near its page and
+    // else through every visitor without the filters, so that the fields left alone go back as
+    // the server holds them now; a visitor no longer there is not saved over.
     const RecordList::Loader loader = grid_ ? grid_->loader() : RecordList::Loader{};
     const int page = grid_ ? grid_->page() : 1;
-    FreshValues reread = [loader, page, id, valuesOf]() -> QCoro::Task<std::optional<Json>> {
-        const std::optional<Json> fresh = co_await rowNear(loader, QString(), page, id);
+    const RecordList::Loader whole = [shellApi](QString, int at, int size) -> QCoro::Task<Json> {
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        Json answer = co_await group.visitors(std::nullopt, QString(), at, size, std::nullopt);
+        co_return answer;
+    };
+    FreshValues reread = [loader, page, id, valuesOf, whole]() -> QCoro::Task<std::optional<Json>> {
+        const std::optional<Json> fresh = co_await rowById(loader, QString(), page, id, RecordList::kPageSize, whole);
         if (!fresh)
-            co_return std::nullopt;
+            throw ApiException(kRecordGone);
         co_return valuesOf(*fresh);
     };
     Json initial = valuesOf(row);

@@ -547,8 +547,12 @@ void EmployeeFormScreen::afterSave(bool sayDone)
                             : QStringLiteral("Information added to database successfully."));
     if (!id_)
         resetAfterCreate();
-    // What was saved is no longer an unsaved edit: the way back to the register asks nothing.
-    editor_->startAgain();
+    // What was saved is no longer an unsaved edit: the way back to the register asks nothing,
+    // unless something was typed while the save ran, which is in no save.
+    if (id_)
+        editor_->startAgain(editor_->loadedBody());
+    else
+        editor_->startAgain();
     if (Router* router = Router::of(this); id_ && router)
         router->go(QStringLiteral("/hr/employees"));
 }

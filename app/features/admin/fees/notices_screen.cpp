@@ -258,17 +258,18 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
     Alive<NoticesScreen> alive(this);
     const QString dialogTitle = QStringLiteral("Edit Notice");
     const QString done = QStringLiteral("Notice updated.");
-    // The list may have been loaded long ago: a save reads the notice's page again, so that a
-    // text left alone goes back as the server holds it now.
+    // The list may have been loaded long ago: a save reads the notice again, by its id wherever
+    // it now stands, so that a text left alone goes back as the server holds it now; a notice
+    // no longer there is not saved over.
     const RecordList* shown = list_->grid();
     const RecordList::Loader loader = shown ? shown->loader() : RecordList::Loader{};
     const QString search = shown ? shown->search() : QString();
     const int page = shown ? shown->page() : 1;
     const int pageSize = shown ? shown->pageSize() : nt::kPageSize;
     const FreshValues reread = [loader, search, page, id, pageSize]() -> QCoro::Task<std::optional<Json>> {
-        const std::optional<Json> row = co_await rowNear(loader, search, page, id, pageSize);
+        const std::optional<Json> row = co_await rowById(loader, search, page, id, pageSize);
         if (!row)
-            co_return std::nullopt;
+            throw ApiException(kRecordGone);
         co_return Json{{"title", asText(member(*row, "title")).toStdString()},
                        {"body", asText(member(*row, "body")).toStdString()}};
     };

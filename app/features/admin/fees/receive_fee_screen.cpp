@@ -390,7 +390,8 @@ void ReceiveFeeScreen::booked()
         return std::any_of(sent.begin(), sent.end(), [&row](const Row& s) { return s.key == row.key; });
     });
     refreshRows();
-    editor_->startAgain();
+    // The list starts again empty: a student added while the save ran is still to be saved.
+    editor_->startAgain(Json{{"items", Json::array()}, {"keys", Json::array()}});
 
     ReceiptLines lines{{QStringLiteral("Received on"), dmy(receivedOn_)}};
     std::int64_t total = 0;

@@ -85,6 +85,8 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     };
     sending_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     sending_->setSaveButton(send_, false);
+    // The list starts again empty: an entry added while the send ran is still to be sent.
+    connect(sending_, &RecordEditor::saved, this, [this] { sending_->startAgain(Json{{"items", Json::array()}}); });
     showList();
 }
 

@@ -98,6 +98,9 @@ RecordScreenConfig campusesConfig()
         SettingsApi settings = api->settings();
         co_await settings.saveCampus(std::move(body), id);
     };
+    // An edit sends exactly the dialog's keys: a campus carries its sign-in details, which never
+    // go back.
+    c.editSendsForm = true;
     return c;
 }
 

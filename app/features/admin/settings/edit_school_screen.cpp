@@ -203,6 +203,31 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
         co_return schoolBodyOf(keys, fresh);
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
+    // What was typed while a save ran is in no save: the read after it shows the school with
+    // that typing put back, still unsaved.
+    options.keepTyped = [this](const Json& typed, const Json& before) {
+        const auto changed = [&](const char* key) { return member(typed, key) != member(before, key); };
+        for (const Field& field : fields_)
+            if (changed(field.key.toUtf8().constData()))
+                field.text->setText(asText(member(typed, field.key.toStdString())));
+        if (changed("country")) {
+            const QString country = asText(member(typed, "country"));
+            country_ = country.isEmpty() ? std::nullopt : std::optional<QString>(country);
+            showCountries();
+        }
+        const auto dayOf = [&typed](const char* key) {
+            const std::optional<QDate> date = writtenDay(member(typed, key));
+            return date && date->isValid() ? *date : QDate();
+        };
+        if (changed("financialYearFrom")) {
+            sessionStart_ = dayOf("financialYearFrom");
+            sessionStartBox_->setValue(sessionStart_);
+        }
+        if (changed("booksBeginingFrom")) {
+            booksBegin_ = dayOf("booksBeginingFrom");
+            booksBeginBox_->setValue(booksBegin_);
+        }
+    };
     // The logo goes only once the record is stored: the one picked when Save was pressed.
     options.send = [self](Json record) -> QCoro::Task<QString> {
         if (!self)

@@ -362,28 +362,29 @@ private slots:
         QCOMPARE(table()->rowCount(), 2);
     }
 
+    // A ledger as another client wrote it (an opening date and a campus no field shows, party
+    // details null, a credit period as the text "0"), saved unchanged, renamed, or with a
+    // mobile number typed: what the user did not touch goes back exactly as loaded; the bank
+    // details the form always has follow as it has them.
     void editSendsTheLoadedLedger_data()
     {
-        QTest::addColumn<bool>("change");
-        QTest::addColumn<QString>("body");
-        QTest::newRow("unchanged: defaults and the ledger")
-            << false
-            << R"({"ledgerName":"Stationery Mart","accountGroupId":27,"openingBalance":12500.5,"crOrDr":"Cr",)"
-               R"("narration":"","accountNo":"","branchName":"","branchCode":"","mailingName":"","address":"",)"
-               R"("phone":"","email":"","mobile":"","creditPeriod":30,"creditLimit":0,"id":11,)"
-               R"("accountGroup":"Sundry Creditors","isDefault":false})";
-        QTest::newRow("changed: defaults, the ledger, the edit")
-            << true
-            << R"({"ledgerName":"Stationery Mart","accountGroupId":27,"openingBalance":12500.5,"crOrDr":"Cr",)"
-               R"("narration":"","accountNo":"","branchName":"","branchCode":"","mailingName":"","address":"",)"
-               R"("phone":"","email":"","mobile":"0300","creditPeriod":30,"creditLimit":0,"id":11,)"
-               R"("accountGroup":"Sundry Creditors","isDefault":false})";
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("unchanged") << QString() << QString();
+        QTest::newRow("renamed") << "ledgerName" << "Stationery Mart Ltd";
+        QTest::newRow("a mobile number typed") << "mobile" << "0300";
     }
     void editSendsTheLoadedLedger()
     {
-        QFETCH(bool, change);
-        QFETCH(QString, body);
-        f.server->onAdmin("GET", "accounts/ledgers/11", FakeReply::json(200, stationeryMart()));
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        Json ledger = stationeryMart();
+        ledger["openingDate"] = "2024-07-01";
+        ledger["campusId"] = 2;
+        for (const char* key : {"narration", "mailingName", "address", "phone", "email", "mobile", "creditLimit"})
+            ledger[key] = nullptr;
+        ledger["creditPeriod"] = "0";
+        f.server->onAdmin("GET", "accounts/ledgers/11", FakeReply::json(200, ledger));
         f.server->onAdmin("PUT", "accounts/ledgers/11", FakeReply::empty(200));
         open();
         pressAction(table(), 1, 5, 0);
@@ -393,13 +394,23 @@ private slots:
         QCOMPARE(dialog->titleLabel()->text(), QString("Edit Account Ledger"));
         QCOMPARE(field(dialog, "ledgerName")->text(), QString("Stationery Mart"));
         QCOMPARE(field(dialog, "openingBalance")->text(), QString("12500.5"));
-        QCOMPARE(field(dialog, "creditPeriod")->text(), QString("30"));
+        QCOMPARE(field(dialog, "creditPeriod")->text(), QString("0"));
         QCOMPARE(formOf(dialog)->textChoiceBox("crOrDr")->comboBox()->currentText(), QString("Cr"));
-        if (change)
-            typeInto(dialog, "mobile", "0300");
+        Json expected = ledger;
+        for (const char* key : {"accountNo", "branchName", "branchCode"})
+            expected[key] = "";
+        if (!key.isEmpty()) {
+            if (key == "mobile") {
+                typeInto(dialog, key, typed);
+            } else {
+                field(dialog, key)->lineEdit()->selectAll();
+                QTest::keyClicks(field(dialog, key)->lineEdit(), typed);
+            }
+            expected[key.toStdString()] = typed.toStdString();
+        }
         QTest::mouseClick(buttonOf(dialog, "Save"), Qt::LeftButton);
         QTRY_VERIFY(!editDialog());
-        QCOMPARE(bodyText(f.sent("PUT", "accounts/ledgers/11").at(0)), body);
+        QCOMPARE(bodyText(f.sent("PUT", "accounts/ledgers/11").at(0)), QString::fromStdString(expected.dump()));
         QTRY_COMPARE(f.snacks, QStringList{"Information updated successfully."});
         QTRY_COMPARE(f.sent("GET", "accounts/ledgers").size(), 2);
     }

@@ -178,7 +178,7 @@ private slots:
             << QStringList{"hostelName=  Iqbal House ", "totalStudents= 40 ", "totalRooms=12", "location=Block C"}
             << R"({"campusId":4,"hostelName":"Iqbal House","totalStudents":"40","totalRooms":"12","location":"Block C"})"
             << QStringList{"hostelName=New"}
-            << R"({"hostelName":"New","totalStudents":"30","totalRooms":"5","location":"X"})";
+            << R"({"id":7,"campusName":"Campus A","hostelName":"New","totalStudents":"30","totalRooms":5,"location":"X"})";
         QTest::newRow("rooms")
             << 1 << "hostel-rooms"
             << R"({"id":3,"hostelId":2,"hostelName":"Iqbal House","roomNo":12,"floor":"First","capacity":"3"})"
@@ -186,9 +186,9 @@ private slots:
             << QStringList{"roomNo=12", "floor=Ground", "capacity= 4 "}
             << R"({"hostelId":1,"roomNo":12,"floor":"Ground","capacity":"4"})"
             << QStringList{"floor=Second"}
-            << R"({"hostelId":2,"roomNo":12,"floor":"Second","capacity":"3"})";
-        // The registration number is text; an empty fee goes as 0; the read-only number of the
-        // edit dialog is still sent, the held room never.
+            << R"({"id":3,"hostelId":2,"hostelName":"Iqbal House","roomNo":12,"floor":"Second","capacity":"3"})";
+        // The registration number is text; an empty fee goes as 0; an edit sends the record as
+        // loaded with only the fee changed (its day as the school wrote it).
         QTest::newRow("admissions")
             << 2 << "hostel-admissions"
             << R"({"id":5,"hostelId":1,"roomId":2,"roomNo":"A-2","regNo":"GVS-1654","studentName":"Maryam","expelled":true,)"
@@ -197,7 +197,8 @@ private slots:
             << QStringList{"roomId#0", "regNo=GVS-1932"}
             << R"({"hostelId":1,"roomId":1,"regNo":"GVS-1932","admissionDate":"TODAY","fee":0})"
             << QStringList{"fee=1600"}
-            << R"({"hostelId":1,"roomId":2,"regNo":"GVS-1654","admissionDate":"2024-03-05","fee":1600})";
+            << R"({"id":5,"hostelId":1,"roomId":2,"roomNo":"A-2","regNo":"GVS-1654","studentName":"Maryam","expelled":true,)"
+               R"("admissionDate":"2024-03-05T00:00:00","fee":1600})";
         QTest::newRow("attendance")
             << 3 << "hostel-attendance"
             << R"({"id":9,"hostelId":1,"hostel":"Iqbal House","regNo":"GVS-1932","attendanceName":"Absent",)"
@@ -206,8 +207,9 @@ private slots:
             << QStringList{"regNo=GVS-1932"}
             << R"({"hostelId":1,"regNo":"GVS-1932","date":"TODAY","attendanceTypeId":1})"
             << QStringList{"attendanceTypeId#2"}
-            << R"({"date":"2024-03-05","attendanceTypeId":3})";
-        // An unreadable date shows nothing and is left out of the update.
+            << R"({"id":9,"hostelId":1,"hostel":"Iqbal House","regNo":"GVS-1932","attendanceName":"Absent",)"
+               R"("attendanceTypeId":3,"date":"2024-03-05"})";
+        // An unreadable date shows nothing, and goes back as the school wrote it.
         QTest::newRow("visitors")
             << 4 << "hostel-visitors"
             << R"({"id":4,"regNo":"GVS-1932","studentName":"Daniyal","name":"Kamran","relationship":"Father","cnic":"1",)"
@@ -216,7 +218,8 @@ private slots:
             << QStringList{"name=Kamran Sheikh", "relationship=Father"}
             << R"({"hostelId":1,"name":"Kamran Sheikh","relationship":"Father","cnic":"","date":"TODAY","regNo":""})"
             << QStringList{"cnic=35202"}
-            << R"({"name":"Kamran","relationship":"Father","cnic":"35202"})";
+            << R"({"id":4,"regNo":"GVS-1932","studentName":"Daniyal","name":"Kamran","relationship":"Father","cnic":"35202",)"
+               R"("date":"soon"})";
     }
 
     void listCreateEditDelete()

@@ -224,9 +224,11 @@ private slots:
             << QStringList{"code= JL ", "libraryName=Junior Library"}
             << R"({"campusId":4,"code":"JL","libraryName":"Junior Library","openingTime":"NOW","closingTime":"NOW"})"
             << QStringList{"code=ML2"}
-            << R"({"code":"ML2","libraryName":"Main Library","openingTime":"08:00","closingTime":"14:30"})";
+            << R"({"id":3,"libraryName":"Main Library","code":"ML2","openingTime":"08:00","closingTime":"14:30",)"
+               R"("openingValue":"08:00","closingValue":"14:30","campusName":"Main Campus"})";
         // Every one of the seventeen keys goes, the accession number as a whole number and
-        // the year as trimmed text.
+        // the year as trimmed text; an edit sends the record as loaded with the change over it,
+        // and the keys the record lacks as the form has them.
         QTest::newRow("book titles")
             << int(Books) << "library/book-list"
             << R"({"id":5,"accessionNo":1001,"classficationNo":"510","title":"Geometry","author":"Euclid",)"
@@ -238,9 +240,9 @@ private slots:
                R"("subject":"","yearOfPublishing":"2019","volumeNo":"","language":"","pages":"","price":"","source":"",)"
                R"("presentPosition":"","remarks":"","translator":"","cornor":""})"
             << QStringList{"cornor=West"}
-            << R"({"accessionNo":1001,"classficationNo":"510","title":"Geometry","author":"Euclid","publisher":"Dover",)"
-               R"("edition":"2nd","subject":"Maths","yearOfPublishing":"","volumeNo":"1","language":"English","pages":"",)"
-               R"("price":"","source":"","presentPosition":"","remarks":"","translator":"","cornor":"West"})";
+            << R"({"id":5,"accessionNo":1001,"classficationNo":"510","title":"Geometry","author":"Euclid","publisher":"Dover",)"
+               R"("edition":"2nd","subject":"Maths","volumeNo":"1","language":"English","cornor":"West","yearOfPublishing":"",)"
+               R"("pages":"","price":"","source":"","presentPosition":"","remarks":"","translator":""})";
         QTest::newRow("copies")
             << int(Copies) << "library/book-records"
             << R"({"id":6,"libraryId":1,"libraryBookListId":"2","library":"Main Library","book":"Algebra","shelfNo":"B2",)"
@@ -250,7 +252,8 @@ private slots:
             << QStringList{"shelfNo= C3 "}
             << R"({"libraryId":1,"libraryBookListId":1,"shelfNo":"C3"})"
             << QStringList{"libraryId#1"}
-            << R"({"libraryId":2,"libraryBookListId":2,"shelfNo":"B2"})";
+            << R"({"id":6,"libraryId":2,"libraryBookListId":"2","library":"Main Library","book":"Algebra","shelfNo":"B2",)"
+               R"("entryDate":"2024-03-05T10:00:00"})";
         // No student picked: no "studentId"; the dates an issue has are sent again.
         QTest::newRow("issues to students")
             << int(StudentIssues) << "library/issues"
@@ -262,8 +265,9 @@ private slots:
             << QStringList{"bookCondition=New", "remarks= Lent "}
             << R"({"libraryBookRecordId":1,"bookCondition":"New","issuedDate":"TODAY","remarks":"Lent"})"
             << QStringList{"remarks=Returned"}
-            << R"({"libraryBookRecordId":2,"studentId":10,"bookCondition":"Good","issuedDate":"2024-03-05",)"
-               R"("dueDate":"2024-03-19","remarks":"Returned"})";
+            << R"({"id":8,"libraryBookRecordId":2,"bookname":"Algebra","studentId":10,"regNo":"GVS-1932",)"
+               R"("studentName":"Daniyal","bookCondition":"Good","issuedDate":"2024-03-05","dueDate":"2024-03-19",)"
+               R"("returnDate":null,"remarks":"Returned"})";
         QTest::newRow("issues to staff")
             << int(StaffIssues) << "library/staff-issues"
             << R"({"id":9,"libraryBookRecordId":1,"bookname":"Geometry","staffId":3,"staffName":"Saba Rehman",)"
@@ -273,8 +277,8 @@ private slots:
             << QStringList{"staffId#1", "bookCondition=Good", "remarks=Reference"}
             << R"({"libraryBookRecordId":1,"staffId":4,"bookCondition":"Good","issuedDate":"TODAY","remarks":"Reference"})"
             << QStringList{"libraryBookRecordId#1"}
-            << R"({"libraryBookRecordId":2,"staffId":3,"bookCondition":"Fair","issuedDate":"2024-03-01",)"
-               R"("returnDate":"2024-03-10","remarks":"Ok"})";
+            << R"({"id":9,"libraryBookRecordId":2,"bookname":"Geometry","staffId":3,"staffName":"Saba Rehman",)"
+               R"("bookCondition":"Fair","issuedDate":"2024-03-01","dueDate":"not a date","returnDate":"2024-03-10","remarks":"Ok"})";
     }
 
     void listCreateEditDelete()
@@ -495,7 +499,8 @@ private slots:
         QVERIFY(!sent("PUT").at(0).json().contains("studentId"));
     }
 
-    // The server may leave out the edit times: the fields show nothing and the update has none.
+    // The server may leave out the edit times: the fields show nothing, and the update sends the
+    // times as the school wrote them.
     void libraryWithoutTimeValues()
     {
         serveList("library/libraries",
@@ -506,7 +511,7 @@ private slots:
         QCOMPARE(dialog->fields()->timeBox("openingTime")->box()->text(), QString());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sent("PUT").size(), 1);
-        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), QString(R"({"code":"M","libraryName":"Main"})"));
+        QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), QString(R"({"id":3,"libraryName":"Main","code":"M","openingTime":"08:00 AM"})"));
     }
 
     // A refused save keeps what was typed and shows the server's error under its field.

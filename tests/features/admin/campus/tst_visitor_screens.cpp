@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <ctime>
 
 using namespace zorvane;
@@ -290,6 +292,60 @@ private slots:
         QCOMPARE(QString::fromStdString(sent("PUT").at(0).json().dump()), body);
         QTRY_VERIFY(snacks.contains("Info! Visitor Saved successfully."));
         QTRY_COMPARE(listLoads().size(), 3);  // the first load, the save's fresh read, the reload
+    }
+
+    // The list was searched by name; another user then renames the visitor out of that search,
+    // or deletes it. The save reads the visitor again without the search: the rename goes back
+    // with this user's change; a visitor gone is not saved over, and the dialog says so.
+    void anEditReadsTheVisitorAgainWithoutTheSearch_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("renamed out of the search") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void anEditReadsTheVisitorAgainWithoutTheSearch()
+    {
+        QFETCH(bool, deleted);
+        auto held = std::make_shared<Json>(visitorRow(7, "Kamran", Json("2024-05-06T10:30:00")));
+        server->onAdmin("GET", "visitors", [held](const RecordedRequest& r) {
+            const QString name = r.queryValue("name").value_or("");
+            Json items = Json::array();
+            if (!held->is_null() && asText(member(*held, "name")).contains(name, Qt::CaseInsensitive))
+                items.push_back(*held);
+            return FakeReply::json(200, Json{{"items", items}, {"total", items.size()}});
+        });
+        server->onAdmin("PUT", "visitors/7", FakeReply::json(200, Json{{"id", 7}}));
+        VisitorListScreen* screen = openList();
+        QTest::keyClicks(screen->nameField()->lineEdit(), "Kam");
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        QTRY_COMPARE(listLoads().size(), 2);
+        QTRY_VERIFY(!screen->searchButton()->isBusy());
+        pressAction(screen, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<FormDialog*>()));
+        if (deleted) {
+            *held = Json();
+        } else {
+            (*held)["name"] = "Imran";
+        }
+        type(dialog->fields(), "contact", "0311");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        if (deleted) {
+            QTRY_VERIFY(snacks.contains("error: " + kRecordGone));
+            QVERIFY(sent("PUT").isEmpty());
+            QVERIFY(dialog->isVisible());
+            return;
+        }
+        QTRY_COMPARE(sent("PUT").size(), 1);
+        const Json body = sent("PUT").at(0).json();
+        QCOMPARE(body["name"], Json("Imran"));
+        QCOMPARE(body["contact"], Json("0311"));
+        // The search first, then the whole register without it.
+        const QList<RecordedRequest> reads = listLoads();
+        QVERIFY(reads.size() > 3);
+        QCOMPARE(reads.at(2).queryValue("name"), std::optional<QString>("Kam"));
+        QVERIFY(std::any_of(reads.begin() + 3, reads.end(),
+                            [](const RecordedRequest& r) { return r.queryValue("name") == std::optional<QString>(""); }));
     }
 
     // The list was loaded before another user changed the visitor's contact: a rename from it

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QCalendarWidget>
@@ -430,6 +431,23 @@ private slots:
         QTRY_VERIFY(screen->saveButton()->isVisibleTo(screen));  // a new page is shown on the next pass of the loop
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
+    }
+
+    // An e-mail typed while the save runs is in no save: it stays, and counts as unsaved, so
+    // that the way back to the register asks before it is dropped.
+    void anEmailTypedDuringTheSaveStaysUnsaved()
+    {
+        f.server->onAdmin("PUT", "staff/3", FakeReply::json(200, Json{{"id", 3}}).withDelay(300));
+        f.router->go("/hr/employees/3/edit");
+        open(3);
+        type("phone", "042-7");
+        pressSave();
+        QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
+        type("email", "saba@school");
+        QTRY_COMPARE(f.snacks, QStringList{"Employee updated."});
+        QVERIFY(UnsavedEdits::in(screen));
+        QCOMPARE(screen->findChild<AppTextField*>("email")->text(), QString("saba@school"));
+        QCOMPARE(f.sent("PUT", "staff/3").first().json()["phone"], Json("042-7"));
     }
 
     void anEditGoesToTheRegister()

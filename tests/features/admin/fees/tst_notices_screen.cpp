@@ -394,6 +394,44 @@ private slots:
                  QString(R"({"title":"Sports day","body":"Sports week moves to Friday."})"));
     }
 
+    // Another user's notices push the one being edited pages on, or that notice is deleted,
+    // before the save: it is read again by its id wherever it now stands, and its message as
+    // that user left it goes back; a notice gone is not saved over, and the dialog says so.
+    void anEditReadsTheNoticeAgainByItsId_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("moved pages on") << false;
+        QTest::newRow("deleted") << true;
+    }
+    void anEditReadsTheNoticeAgainByItsId()
+    {
+        QFETCH(bool, deleted);
+        open();
+        press(0, 0);
+        FormDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.window->findChild<FormDialog*>()));
+        if (deleted) {
+            store.notices.removeFirst();
+        } else {
+            store.notices[0]["body"] = "Sports week moves to Friday.";
+            for (int i = 0; i < 60; ++i)
+                store.notices.prepend(notice(200 + i, "Newer", "2026-12-01T09:00:00"));
+        }
+        QLineEdit* titleEdit = dialog->fields()->textField("title")->lineEdit();
+        titleEdit->selectAll();
+        QTest::keyClicks(titleEdit, "Sports day");
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        if (deleted) {
+            QTRY_VERIFY(window.snacks.contains("error: " + kRecordGone));
+            QVERIFY(server->requestsTo("PUT", "/api/admin/notices/5").isEmpty());
+            QVERIFY(dialog->isVisible());
+            return;
+        }
+        QTRY_COMPARE(server->requestsTo("PUT", "/api/admin/notices/5").size(), 1);
+        QCOMPARE(QString::fromStdString(server->requestsTo("PUT", "/api/admin/notices/5").at(0).json().dump()),
+                 QString(R"({"title":"Sports day","body":"Sports week moves to Friday."})"));
+    }
+
     void deleteAsksFirst()
     {
         open();

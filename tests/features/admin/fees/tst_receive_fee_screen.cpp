@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include "shared/admin_ui/unsaved_edits.h"
+
 #include <QtTest>
 
 using namespace zorvane;
@@ -433,6 +435,35 @@ private slots:
         // The flag stays for the next list.
         QVERIFY(screen->findChild<QCheckBox*>("sendMessage")->isChecked());
         Clipboard::install(nullptr);
+    }
+
+    // A student added while the booking runs is in no save: once it is booked, that row stays
+    // listed and counts as unsaved, and the next Save sends it alone.
+    void aStudentAddedDuringTheBookingStaysUnsaved()
+    {
+        server->onAdmin("POST", "fees/receive/list",
+                        FakeReply::json(200, Json{{"message", "Fee received."}}).withDelay(300));
+        open();
+        lookUp("R-1");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        QVERIFY(UnsavedEdits::in(screen));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 1);
+        lookUp("R-3");
+        QTest::mouseClick(addButton(), Qt::LeftButton);
+        FeeReceiptDialog* receipt = nullptr;
+        QTRY_VERIFY((receipt = window.window->findChild<FeeReceiptDialog*>()));
+        QTest::mouseClick(receipt->closeButton(), Qt::LeftButton);
+        QCOMPARE(table()->rowCount(), 1);
+        QCOMPARE(cell(0, 0), QString("R-3"));
+        QVERIFY(UnsavedEdits::in(screen));
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(server->requestsTo("POST", kSavePath).size(), 2);
+        const Json items = server->requestsTo("POST", kSavePath).at(1).json()["items"];
+        QCOMPARE(items.size(), std::size_t(1));
+        QCOMPARE(items[0]["registrationNo"], Json("R-3"));
+        QTRY_VERIFY(!UnsavedEdits::in(screen));
     }
 
     void failedSaveKeepsTheRows()

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -237,6 +238,12 @@ private slots:
                  (Json{{"items", Json::array({Json{{"regNo", "R-1"}, {"message", "Late"}}})}}));
         QCOMPARE(columnTexts(screen->table(), 1), QStringList{"R-2"});
         QCOMPARE(columnTexts(screen->table(), 0), QStringList{"1"});
+        // It is in no send: it counts as unsaved until it goes.
+        QVERIFY(UnsavedEdits::in(screen));
+        QTRY_VERIFY(screen->sendButton()->isEnabled());
+        pressSend();
+        QTRY_COMPARE(f.sent("POST", "messages/complaints").size(), 2);
+        QTRY_VERIFY(!UnsavedEdits::in(screen));
     }
 
     void againstTheDemoSchool()

@@ -70,7 +70,9 @@ inline QList<RecordPage> accountsPages()
              co_await api.put("accounts/ledgers/2", ledger);
          },
          .editField = "ledgerName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Main account")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Main account")); },
+         .records = "accounts/ledgers",
+         .readsOne = true},
         // Paged by fifteen: the demo school's three payments and thirteen more.
         {.name = "Payment Register",
          .location = "/accounts/payment",

@@ -30,7 +30,37 @@ inline QList<RecordPage> campusPages()
              co_await api.put("hostels/" + asText(member(hostel, "id")), hostel);
          },
          .editField = "hostelName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "location")), QString("Block Z")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "location")), QString("Block Z")); },
+         .records = "hostels"},
+        // The office searched "Iqbal" and edits the hostel's location while the warden renames
+        // it out of that search.
+        {.name = "Hostels, renamed out of the search",
+         .location = "/hostel",
+         .title = "Hostel",
+         .save = "hostels",
+         .editField = "location",
+         .movedSearch = "Iqbal",
+         .moveAway = [](AdminApi api) -> QCoro::Task<void> {
+             for (Json hostel : rowsOf(co_await api.getMap("hostels")))
+                 if (asText(member(hostel, "hostelName")) == "Iqbal House") {
+                     hostel["hostelName"] = "Jinnah House";
+                     co_await api.put("hostels/" + asText(member(hostel, "id")), hostel);
+                 }
+         },
+         .movedKept = [](const Json& sent) {
+             QCOMPARE(asText(member(sent, "hostelName")), QString("Jinnah House"));
+             QVERIFY(asText(member(sent, "location")).endsWith(" 2"));
+         }},
+        // The hostel the office edits is deleted by the warden meanwhile: nothing is saved over it.
+        {.name = "Hostels, deleted meanwhile",
+         .location = "/hostel",
+         .title = "Hostel",
+         .save = "hostels",
+         .editField = "location",
+         .moveAway = [](AdminApi api) -> QCoro::Task<void> {
+             const Json first = rowsOf(co_await api.getMap("hostels")).at(0);
+             co_await api.del("hostels/" + asText(member(first, "id")));
+         }},
         {.name = "Hostel Rooms",
          .location = "/hostel/room",
          .title = "Hostel Room",
@@ -48,7 +78,8 @@ inline QList<RecordPage> campusPages()
              co_await api.put("hostel-rooms/" + asText(member(room, "id")), room);
          },
          .editField = "floor",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "capacity")), QString("9")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "capacity")), QString("9")); },
+         .records = "hostel-rooms"},
     };
 }
 

@@ -93,6 +93,22 @@ struct RecordPage {
     // What the page tells this user once the save went through (the message's beginning), and
     // nothing in error; none: not checked (a dialog that closes says it).
     QString savedText{};
+
+    // A record another user moves off the list as this user read it, while this user edits
+    // editField of row editRow: movedSearch is what this user searched the list for first
+    // (none: the list as it comes); moveAway the other user's change (renamed out of that
+    // search, pages away, or deleted). movedKept checks the body this user's save sent; none:
+    // the record is gone, and nothing may be sent over it.
+    QString movedSearch{};
+    std::function<QCoro::Task<void>(AdminApi api)> moveAway{};
+    std::function<void(const Json& sent)> movedKept{};
+
+    // Where the records the edit opens are kept: "GET <records>" lists them and
+    // "PUT <records>/<id>" keeps every key it is given, so that another client can give them
+    // nulls, keys no form shows and numbers written as text. With readsOne the edit reads its
+    // record by id ("GET <records>/<id>") rather than taking the row.
+    QByteArray records{};
+    bool readsOne = false;
 };
 
 // Saves copies of the list's first record, each with its own `nameKey`, until the list holds

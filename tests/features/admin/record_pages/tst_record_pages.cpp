@@ -29,6 +29,7 @@
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/record_fields.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -50,6 +51,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 using namespace zorvane;
@@ -463,6 +465,126 @@ private slots:
         }
     }
 
+    // Another user moves the record this user edits off the list as it was read (out of the
+    // search, or deletes it) before this user saves: the save reads it again by its id, and
+    // sends the other user's change with this user's; a record that is gone is not saved
+    // over, and the page says so.
+    void aRecordMovedOffTheListIsReadAgainByItsId_data()
+    {
+        addRows([](const RecordPage& page) { return bool(page.moveAway); });
+    }
+    void aRecordMovedOffTheListIsReadAgainByItsId()
+    {
+        QFETCH(RecordPage, page);
+        if (page.location.isEmpty())
+            QSKIP("No page has this case yet");
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        if (!page.movedSearch.isEmpty()) {
+            RecordList* list = screen->findChild<RecordList*>();
+            QVERIFY(list && list->searchField());
+            session->server->clearRequests();
+            list->searchField()->setFocus();
+            QTest::keyClicks(list->searchField(), page.movedSearch);
+            QTest::keyClick(list->searchField(), Qt::Key_Return);
+            QTRY_COMPARE(list->search(), page.movedSearch);
+            QVERIFY(session->settle());
+        }
+        QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
+        QVERIFY(session->settle());
+        QWidget* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+
+        AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
+        QCoro::waitFor(page.moveAway(other));
+        session->server->clearRequests();
+        errorSnacks.clear();
+        QTest::keyClicks(edit, " 2");
+        QPushButton* save = nullptr;
+        QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (page.movedKept) {
+            QList<RecordedRequest> saves;
+            QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
+            page.movedKept(saves.last().json());
+            QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(", ")));
+            return;
+        }
+        QTRY_VERIFY2(errorSnacks.contains(kRecordGone), qPrintable(errorSnacks.join(", ")));
+        QVERIFY(sentUnder(page.editMethod, page.save).isEmpty());
+        // The edit stays open with what was typed.
+        QVERIFY(edit->isVisible());
+        QVERIFY(textIn(edit).endsWith(" 2"));
+    }
+
+    // A record another client wrote with nulls, keys no form shows and numbers as text, saved
+    // unchanged and with one change: what this user did not touch goes back exactly as loaded.
+    void anEditSendsBackWhatItDidNotTouch_data()
+    {
+        QTest::addColumn<RecordPage>("page");
+        QTest::addColumn<bool>("changed");
+        for (const RecordPage& page : recordPages()) {
+            if (page.records.isEmpty())
+                continue;
+            QTest::newRow(qPrintable(page.name + ", unchanged")) << page << false;
+            QTest::newRow(qPrintable(page.name + ", one change")) << page << true;
+        }
+    }
+    void anEditSendsBackWhatItDidNotTouch()
+    {
+        QFETCH(RecordPage, page);
+        QFETCH(bool, changed);
+        prepare(page);
+        AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
+        const QString records = QString::fromLatin1(page.records);
+        // Every record as the other client writes it: an empty text as null, numbers (other
+        // than ids) as text, and two keys no form of ours has.
+        std::map<std::string, Json> loaded;
+        for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
+            const QString path = records + "/" + asText(member(row, "id"));
+            Json record = page.readsOne ? QCoro::waitFor(other.getMap(path)) : row;
+            for (auto& [key, value] : record.items()) {
+                const bool anId = key == "id" || QString::fromStdString(key).endsWith("Id");
+                if (value.is_string() && value.get<std::string>().empty())
+                    value = nullptr;
+                else if (value.is_number() && !anId)
+                    value = asText(value).toStdString();
+            }
+            record["remark"] = nullptr;
+            record["legacyCode"] = "0";
+            QCoro::waitFor(other.put(path, record));
+        }
+        for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
+            const QString id = asText(member(row, "id"));
+            loaded[id.toStdString()] = page.readsOne ? QCoro::waitFor(other.getMap(records + "/" + id)) : row;
+        }
+
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
+        QVERIFY(session->settle());
+        QWidget* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+        session->server->clearRequests();
+        if (changed)
+            QTest::keyClicks(edit, " 2");
+        const QString typed = textIn(edit).trimmed();
+        QPushButton* save = nullptr;
+        QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QList<RecordedRequest> saves;
+        QTRY_VERIFY(!(saves = sentUnder("PUT", page.records)).isEmpty());
+        const Json sent = saves.last().json();
+        const std::string id = QString::fromLatin1(saves.last().rawPath).section('/', -1).toStdString();
+        QVERIFY2(loaded.count(id), id.c_str());
+        for (const auto& [key, value] : loaded.at(id).items()) {
+            const Json expected = changed && key == page.editField.toStdString() ? Json(typed.toStdString()) : value;
+            QVERIFY2(sent.contains(key), key.c_str());
+            QVERIFY2(sent.at(key) == expected, qPrintable(QString::fromStdString(key + ": " + sent.at(key).dump() +
+                                                                                    " sent, " + expected.dump() + " loaded")));
+        }
+    }
+
     // Every way out of a page with unsaved edits asks first; "Cancel" keeps the page and what
     // was typed.
     void everyWayOutAsksFirst_data()
@@ -507,8 +629,9 @@ private slots:
             QTRY_VERIFY(!screen);
     }
 
-    // The user left the page while its save was out; the school's server refused it: the
-    // refusal is told on the window, naming the page.
+    // The user left the page while its save was out, and was asked nothing, as what was typed
+    // is in that save; the school's server refused it: the refusal is told on the window,
+    // naming the page.
     void aRefusalAfterLeavingIsToldOnTheWindow_data()
     {
         addRows([](const RecordPage& page) { return (!page.field.isEmpty() || page.act) && !page.save.isEmpty(); });
@@ -535,13 +658,10 @@ private slots:
         }
         QTRY_VERIFY(!session->server->requestsTo(page.saveMethod, adminPath(page.save)).isEmpty());
 
+        // What was typed is in the save under way: leaving asks nothing about it.
         takeWayOut(WayOut::Menu);
-        if (!page.act) {
-            ConfirmPrompt* question = nullptr;
-            QTRY_VERIFY((question = prompt()));
-            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
-        }
         QTRY_VERIFY(!screen);
+        QVERIFY(!prompt());
         QTRY_COMPARE(errorSnacks, QStringList{page.title + " not saved: " + refusal});
     }
 

@@ -7,6 +7,8 @@
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/save_merge.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/fake_file_dialogs.h"
 
@@ -273,6 +275,51 @@ private slots:
         QTest::mouseClick(saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("POST", "school/logo").size(), 2);
         QCOMPARE(f.sent("POST", "school/logo").at(1).part("file")->fileName, QByteArray("later.png"));
+    }
+
+    // A phone typed while the save runs is in no save: the read after the save shows the school
+    // with that phone put back, it counts as unsaved, and the next Save sends it.
+    void aPhoneTypedDuringASaveStaysUnsaved()
+    {
+        f.server->onAdmin("PUT", "school", FakeReply::json(200, Json{{"message", "Saved."}}).withDelay(300));
+        open();
+        type("mailingName", "GVS");
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school").size(), 1);
+        Json saved = schoolRecord();
+        saved["mailingName"] = "GVS";
+        serve(saved);
+        type("phone", "042-999");
+        QTRY_COMPARE(f.sent("GET", "school").size(), 3);  // opening, before the save, after it
+        QTRY_VERIFY(saveButton()->isEnabled());
+        QCOMPARE(field("mailingName")->text(), QString("GVS"));
+        QCOMPARE(field("phone")->text(), QString("042-999"));
+        QVERIFY(UnsavedEdits::in(screen));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("PUT", "school").size(), 2);
+        QCOMPARE(f.sent("PUT", "school").at(1).json()["phone"], Json("042-999"));
+        QTRY_VERIFY(!UnsavedEdits::in(screen));
+    }
+
+    // Save pressed, then the page left while the save reads the school again: leaving asks
+    // nothing (what was typed is in the save), nothing is sent, and the window says so.
+    void leavingWhileTheSaveReadsAgainSaysItWasNotSent()
+    {
+        open();
+        Json reply{{"school", schoolRecord()}, {"countries", Json::array({"Pakistan"})}};
+        f.server->onAdmin("GET", "school", FakeReply::json(200, reply).withDelay(300));
+        type("mailingName", "GVS");
+        QVERIFY(UnsavedEdits::in(screen));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "school").size(), 2);
+        QVERIFY(!UnsavedEdits::in(screen));
+        delete screen;
+        screen = nullptr;
+        QTRY_COMPARE(f.snacks.size(), 1);
+        QVERIFY2(f.snacks.first().startsWith("error: ") && f.snacks.first().endsWith("ot saved: " + kLeftBeforeSent),
+                 qPrintable(f.snacks.first()));
+        f.settle();
+        QVERIFY(f.sent("PUT", "school").isEmpty());
     }
 
     void aRefusedRecordSendsNoLogoAndKeepsEverything()

@@ -297,9 +297,9 @@ private slots:
         return form;
     }
 
-    // The frame's back during a save asks first (the save may yet be refused, and what was typed
-    // would go); once left, the student is created and the chosen pictures still follow the new
-    // record, with no message.
+    // The frame's back during a save asks nothing (what was typed is in the save under way); once
+    // left, the student is created and the chosen pictures still follow the new record, with no
+    // message.
     void picturesFollowTheRecordAfterThePageWasLeft()
     {
         server->onAdmin("GET", "lookups/student-form", FakeReply::json(200, Json::object()));
@@ -320,11 +320,8 @@ private slots:
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students").size(), 1);
         router->back();  // the frame's back while the server is slow
-        ConfirmPrompt* question = prompt();
-        QVERIFY(question);
-        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
-        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(router->location().path, QString("/students/applications"));
+        QVERIFY(!host->window()->findChild<ConfirmPrompt*>());
         QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/photo").size(), 1);
         QTRY_COMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").size(), 1);
         QCOMPARE(server->requestsTo("POST", "/api/admin/students/70/documents/father-sign").first().part("file")->body,
