@@ -314,7 +314,8 @@ QCoro::Task<bool> RecordEditor::save()
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    ServerAction action = [options, refused, sent, base, guard, asking]() -> QCoro::Task<void> {
+    auto sentBody = std::make_shared<Json>(sent);
+    ServerAction action = [options, refused, sent, base, guard, asking, sentBody]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
@@ -326,6 +327,7 @@ QCoro::Task<bool> RecordEditor::save()
                 throw SaveCancelled();
             body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
         }
+        *sentBody = body;
         const QString message = co_await options.send(body);
         // What was typed is filed now, even when the read after the save fails.
         if (guard && options.reloadAfterSave) {
@@ -358,10 +360,18 @@ QCoro::Task<bool> RecordEditor::save()
     };
     if (options_.onRefusal)
         guardOptions.onRefusal = options_.onRefusal;
-    guardOptions.recheck = [guard, sent]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(sent);
+    // Checked against what went out: the merge, when the record was read again first.
+    guardOptions.recheck = [guard, sentBody]() -> QCoro::Task<SaveCheck> {
+        if (!guard)
+            co_return SaveCheck::CannotTell;
+        const Json out = *sentBody;
+        co_return co_await guard->recheckSaved(out);
     };
+    if (options_.bookedMessage)
+        guardOptions.booked = options_.bookedMessage;
+    else if (options_.savedMessage && !options_.savedMessage->isEmpty())
+        guardOptions.booked = options_.savedMessage;
+    guardOptions.notDone = options_.notSavedMessage;
     const bool done = co_await run(std::move(action), std::move(guardOptions));
     if (!done || !self)
         co_return done;
@@ -425,40 +435,42 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
     errorLine_->say(unplaced, {}, options_.fieldLabel);
 }
 
-QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
+QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
 {
+    Alive<RecordEditor> self(this);
+    SaveCheck found = SaveCheck::CannotTell;
     if (options_.recheck) {
         const auto recheck = options_.recheck;
-        co_await recheck(std::move(sent));
-        co_return;
+        found = co_await recheck(std::move(sent));
+    } else if (options_.reread) {
+        const auto reread = options_.reread;
+        const Json held = co_await reread();
+        if (!self)
+            co_return SaveCheck::CannotTell;
+        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
+        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+    } else if (options_.load && loaded_ && !failure_) {
+        // The record is shown again as the school holds it: as sent, it was booked; otherwise
+        // the typed work goes back over it (where the page can put it back), still unsaved.
+        const Json typed = options_.body ? options_.body() : Json::object();
+        const Json before = loadedBody_;
+        co_await recheck();
+        if (!self || !isLoaded())
+            co_return SaveCheck::CannotTell;
+        const Json held = loadedBody_;
+        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
+        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+        if (!filed && options_.keepTyped)
+            options_.keepTyped(typed, before);
     }
-    if (!options_.reread) {
-        // Nothing of the record to read (a new one): the lists and views of the page are read
-        // again, and the hold stays while that fails or there is nothing to read.
-        const QPointer<QWidget> page = page_;
-        if (!page)
-            throw ApiException(kNothingReadAgain);
-        QWidget* shown = page.data();
-        co_await reloadShownData(shown);
-        co_return;
-    }
-    Alive<RecordEditor> self(this);
-    const auto reread = options_.reread;
-    const Json held = co_await reread();
-    if (!self)
-        co_return;
-    const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
-    // Filed as sent: the record shows as the server holds it, so a second Save cannot file it
-    // again. Otherwise what was typed stays for the user to save. Either way the page says so
-    // when it has words for it.
-    QWidget* says = options_.saysOn ? options_.saysOn.data() : page_.data();
-    if (filed) {
-        if (options_.savedMessage && !options_.savedMessage->isEmpty() && says)
-            showSnack(says, *options_.savedMessage);
+    // Filed: what was typed is filed, and the record shows as the server holds it, so a second
+    // Save cannot file it again. Otherwise what was typed stays for the user to save.
+    if (found == SaveCheck::Booked && self && options_.reloadAfterSave) {
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
         co_await load();
-    } else if (options_.notSavedMessage && says) {
-        showSnack(says, *options_.notSavedMessage, true);
     }
+    co_return found;
 }
 
 }  // namespace zorvane
