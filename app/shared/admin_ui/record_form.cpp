@@ -152,12 +152,16 @@ QCoro::Task<bool> RecordForm::save()
     // the form goes on as after a save.
     options.notDone = options_.notSavedMessage;
     const auto recheck = options_.recheck;
-    options.recheck = [recheck, reread, sentBody]() -> QCoro::Task<SaveCheck> {
+    const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
+    const qsizetype before = listed ? listed->holding(values) : 0;
+    options.recheck = [recheck, reread, sentBody, listed, before]() -> QCoro::Task<SaveCheck> {
         const Json sent = *sentBody;
         if (recheck) {
             const bool booked = co_await recheck(sent);
             co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
         }
+        if (listed)
+            co_return co_await listed->checkAdded(sent, before);
         if (!reread)
             co_return SaveCheck::CannotTell;
         const std::optional<Json> fresh = co_await reread();
@@ -188,6 +192,8 @@ FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const
                              std::shared_ptr<RecordListHandle> list)
 {
     FormOverList made;
+    if (!options.listed)
+        options.listed = list;
     made.form = new RecordForm(std::move(options));
     made.save = filledSaveButton(saveLabel);
     made.form->setSaveButton(made.save);

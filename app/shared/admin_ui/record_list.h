@@ -75,7 +75,8 @@ private:
 // through, `reload` reads the records again. Answers whether it went through; nothing runs when
 // the record's action already does.
 QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload);
+                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
+                              SaveRecheck recheck = {});
 
 // The delete of a record, asked once over `context` and sent through runDelete under the
 // record's busy flag: nothing is asked while the record's action runs. Its outcome is said over
@@ -118,7 +119,7 @@ public:
 private:
     friend class RecordList;
     friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
-                                      std::optional<QString>);
+                                      std::optional<QString>, std::function<SaveCheck(const Json* row)>);
     QPointer<RecordList> grid_;
     ActingRecords acting_;
 };
@@ -127,8 +128,11 @@ private:
 // guarded over `context`: one at a time per record, while it runs or is held after an answer
 // that was lost (the list is read again by "Reload and check"); once through, the list is read
 // again. Answers whether it went through; nothing when the record's action already runs.
+// After an answer that was lost the list is read again and `booked` tells from the row of
+// `id` as read (nullptr when the list no longer shows it) whether the action was booked; none:
+// the action cannot tell, and stays held.
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done);
+                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked = {});
 
 // How many of `rows` hold what a save sent: every value of `sent` under a key the row also
 // has is the row's (a number and its text count as one), and at least one key is shared; -1
