@@ -3,6 +3,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -315,6 +316,7 @@ QCoro::Task<bool> RecordEditor::save()
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
     auto sentBody = std::make_shared<Json>(sent);
+    listedBefore_ = options_.listed ? options_.listed->holding(sent) : 0;
     ServerAction action = [options, refused, sent, base, guard, asking, sentBody]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
@@ -449,6 +451,9 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
             co_return SaveCheck::CannotTell;
         const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
         found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+    } else if (options_.listed) {
+        const std::shared_ptr<RecordListHandle> listed = options_.listed;
+        found = co_await listed->checkAdded(sent, listedBefore_);
     } else if (options_.load && loaded_ && !failure_) {
         // The record is shown again as the school holds it: as sent, it was booked; otherwise
         // the typed work goes back over it (where the page can put it back), still unsaved.

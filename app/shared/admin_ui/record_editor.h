@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -30,6 +31,7 @@ namespace zorvane {
 
 class ChoiceFailure;
 class FormErrorLine;
+class RecordListHandle;
 class LoadSign;
 class SpinnerButton;
 class UnsavedEdits;
@@ -111,6 +113,11 @@ struct RecordEditorOptions {
     // is shown again as after a save; not booked, the typed work stays. With none of them the
     // editor cannot tell, and the save stays held.
     std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
+    // The list a new record joins, for a page with neither a recheck nor a record to read
+    // again: a record whose answer was lost is looked for there (RecordListHandle::checkAdded,
+    // by the keys its rows share with the body), before any `load`, which for a new record's
+    // form reads no record to compare with.
+    std::shared_ptr<RecordListHandle> listed{};
 };
 
 class RecordEditor : public QObject {
@@ -218,6 +225,8 @@ private:
     bool canSave_ = true;
     bool held_ = false;
     Json loadedBody_ = Json::object();
+    // The rows of `listed` that held what the last save sent when it went out.
+    qsizetype listedBefore_ = 0;
 };
 
 }  // namespace zorvane

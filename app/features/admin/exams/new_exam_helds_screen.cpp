@@ -398,6 +398,8 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     creating.reloadAfterSave = false;
     // Held on a lost answer until the list has been read again (the page's list, read by
     // default).
+    // A new one whose answer was lost is looked for in the list of the page.
+    creating.listed = list_;
     creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(creating));
     creator_->setSaveButton(create_);
     connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
