@@ -153,15 +153,16 @@ QCoro::Task<bool> RecordForm::save()
     options.notDone = options_.notSavedMessage;
     const auto recheck = options_.recheck;
     const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
-    const qsizetype before = listed ? listed->holding(values) : 0;
-    options.recheck = [recheck, reread, sentBody, listed, before]() -> QCoro::Task<SaveCheck> {
+    const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
+    const qsizetype before = listed ? listed->holding(asListed(values)) : 0;
+    options.recheck = [recheck, reread, sentBody, listed, before, asListed]() -> QCoro::Task<SaveCheck> {
         const Json sent = *sentBody;
         if (recheck) {
             const bool booked = co_await recheck(sent);
             co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
         }
         if (listed)
-            co_return co_await listed->checkAdded(sent, before);
+            co_return co_await listed->checkAdded(asListed(sent), before);
         if (!reread)
             co_return SaveCheck::CannotTell;
         const std::optional<Json> fresh = co_await reread();

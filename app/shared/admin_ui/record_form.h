@@ -48,6 +48,9 @@ struct RecordFormOptions {
     // The list a new record joins (addFormOverList gives it): without a recheck, a new record
     // whose answer was lost is looked for there (RecordListHandle::checkAdded).
     std::shared_ptr<RecordListHandle> listed{};
+    // How the values sent read in the rows of `listed` (the keys the list names them by);
+    // none: as they are.
+    std::function<Json(const Json& values)> asListed{};
     // Where a refusal goes while the page is there: with a key, under that field (the field
     // errors the server named under theirs, its other messages under this one) and no snack;
     // without, the field errors under their fields and the error snack. After the page has gone

@@ -1218,7 +1218,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // Held until the campus's list of exams held has been read again.
         {"exam held",
          {.location = "/exams/helds", .endpoint = "exams/held", .read = "exams/held-list", .send = createExamHeld,
-          .again = pressHeld("Create")}},
+          .again = pressHeld("Create"), .cannotTell = true}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
           .send = markFirstStudent, .again = pressHeld("Save")}},
@@ -1434,6 +1434,7 @@ private slots:
         QTRY_VERIFY2(errorSnacks.contains("The list is being moved."), qPrintable(errorSnacks.join(" / ")));
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(reload->isVisible());
+        const qsizetype said = errorSnacks.size() + snacks.size();
         QTest::mouseClick(reload, Qt::LeftButton);
         if (save.cannotTell) {
             // The read cannot show it: still held, and said.
@@ -1441,12 +1442,12 @@ private slots:
             QTRY_VERIFY(reload->isEnabled());
             QCOMPARE(session->root->findChild<QPushButton*>("reloadAndCheck"), reload);
         } else {
-            // The school never got it: not booked, said, and Save comes back.
+            // The school never got it: not booked, said, and Save comes back (or, for a save
+            // that changed nothing the school holds, the school holds what was sent: booked).
             QTRY_VERIFY2(!session->root->findChild<QPushButton*>("reloadAndCheck"), qPrintable(errorSnacks.join(" / ")));
             if (!save.notBooked.isEmpty())
                 QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
-            // Said in the page's words or the kit's, after the read's failure.
-            QTRY_VERIFY2(errorSnacks.last() != "The list is being moved.", qPrintable(errorSnacks.join(" / ")));
+            QTRY_VERIFY2(errorSnacks.size() + snacks.size() > said, qPrintable(errorSnacks.join(" / ")));
             QVERIFY(!errorSnacks.contains(kCannotTell));
         }
         QVERIFY(sent("GET", save.read).size() >= readsBefore + 2);
