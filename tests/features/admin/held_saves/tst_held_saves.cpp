@@ -1254,9 +1254,9 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"fee slip generation",
          {.location = "/fees/slips", .endpoint = "fees/slips/generate", .read = "fees/slips/monthly",
           .send = generateSlips, .again = pressHeld("Save"), .cannotTell = true}},
-        // The student is looked up again: a booked month is no longer offered.
+        // The months still offered are read again: a booked month is no longer offered.
         {"advance fee",
-         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/student-card", .send = bookAdvanceFee,
+         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/advance/months", .send = bookAdvanceFee,
           .again = pressHeld("Save")}},
         // The group's lines are read again.
         {"fee group structure",
