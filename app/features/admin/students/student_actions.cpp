@@ -806,6 +806,14 @@ QCoro::Task<void> ImportStudentsDialog::send()
         co_await reloadShownData(opener.data());
         co_return SaveCheck::CannotTell;
     };
+    // Held, the error line says what happened while the import waits for its check.
+    const QPointer<ImportStudentsDialog> shownDialog(this);
+    options.onHeld = [shownDialog, failure](bool held) {
+        if (!shownDialog || !held)
+            return;
+        shownDialog->error_ = *failure;
+        shownDialog->refresh();
+    };
     const bool imported = co_await editor_->run(std::move(action), std::move(options));
     if (!self)
         co_return;
