@@ -605,6 +605,13 @@ void FakeServer::addTenant(const Tenant& tenant)
     });
 }
 
+void FakeServer::setTenantServer(const QString& code, const QString& server)
+{
+    for (Tenant& tenant : tenants_)
+        if (tenant.code.compare(code, Qt::CaseInsensitive) == 0)
+            tenant.server = server;
+}
+
 QList<RecordedRequest> FakeServer::requestsTo(const QByteArray& method, const QByteArray& path) const
 {
     QList<RecordedRequest> matching;

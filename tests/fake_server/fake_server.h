@@ -154,6 +154,8 @@ public:
     // code; without a "code" key it answers the first school added, as a school server
     // asked by its own address does.
     void addTenant(const Tenant& tenant);
+    // Points the school of this code at another server (a relay in front of this one).
+    void setTenantServer(const QString& code, const QString& server);
 
     // The log.
     QList<RecordedRequest> requests() const { return requests_; }

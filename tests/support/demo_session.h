@@ -21,6 +21,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/save_relay.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -75,10 +76,13 @@ public:
     std::unique_ptr<fake::FakeServer> server = std::make_unique<fake::FakeServer>();
     std::unique_ptr<demo::DemoSchool> school = std::make_unique<demo::DemoSchool>(*server);
     std::unique_ptr<AdminApp> root;
+    // The relay the client reaches the school through, when relayed() made one.
+    std::unique_ptr<SaveRelay> relay;
 
     ~DemoSession()
     {
         root.reset();
+        relay.reset();
         school.reset();
         server.reset();
     }
@@ -88,6 +92,15 @@ public:
     {
         auto* navigator = root ? root->findChild<PageNavigator*>() : nullptr;
         return navigator ? navigator->currentScreen() : nullptr;
+    }
+
+    // Puts a relay between the client and the demo school (before signIn): the school's
+    // address in the directory becomes the relay's.
+    SaveRelay* relayed()
+    {
+        relay = std::make_unique<SaveRelay>(server->baseUrl());
+        server->setTenantServer(QString::fromLatin1(demo::schoolCode), relay->address());
+        return relay.get();
     }
 
     // Signs in through the connect and login screens; false when the shell never got ready.

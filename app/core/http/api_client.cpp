@@ -228,16 +228,39 @@ ApiException refusalFromBody(int status, const Json& body, bool wholeValues)
 
 namespace {
 
-// A web server in front of the school answers these when the school did not answer it: the
-// request may have reached the school all the same.
-bool isGatewayFailure(int status) { return status == 502 || status == 504; }
-
 bool isHtml(const HttpExchange& exchange)
 {
     if (!exchange.hasContentType)
         return false;
     const std::optional<MediaType> type = parseMediaType(exchange.contentType);
     return type && type->type == QLatin1String("text") && type->subtype == QLatin1String("html");
+}
+
+// Whether a body is the school's own JSON (an object or a list, as the school writes its
+// refusals), not a web page or text of something standing in front of it.
+bool isSchoolJson(const HttpExchange& exchange)
+{
+    if (isHtml(exchange))
+        return false;
+    QByteArray text;
+    try {
+        text = decodeToUtf8(exchange.body, replyCharset(exchange.contentType, exchange.hasContentType));
+    } catch (const DecodeError&) {
+        return false;
+    }
+    const Json value = parseJsonOrNull(text);
+    return value.is_object() || value.is_array();
+}
+
+// A web server in front of the school answers these when the school did not answer it (its
+// 502 and 504, a front's own 52x time-outs with a web page of its own): the request may have
+// reached the school all the same. A server error in the school's own JSON is the school's
+// refusal.
+bool isGatewayFailure(const HttpExchange& exchange)
+{
+    if (exchange.status == 502 || exchange.status == 504)
+        return true;
+    return exchange.status >= 500 && exchange.status <= 599 && !isSchoolJson(exchange);
 }
 
 // The answer of a completed save: nothing at all, or the school's JSON. Anything else (a sign-in
@@ -277,7 +300,7 @@ Json ApiClient::readReply(const HttpExchange& exchange, bool save)
             onUnauthorized_();
         throw ApiException(kSessionEnded);
     }
-    if (save && isGatewayFailure(exchange.status))
+    if (save && isGatewayFailure(exchange))
         throw outcomeUnknown(kSaveGatewayFailed.arg(exchange.status), exchange.status);
     if (save && exchange.status >= 200 && exchange.status <= 299)
         return readSaveAnswer(exchange);

@@ -338,20 +338,6 @@ void FormDialog::setHeld(bool held)
     lockFields();
 }
 
-namespace {
-// Every value that was sent stands in the record as read.
-bool holdsAll(const Json& record, const Json& sent)
-{
-    if (!record.is_object() || !sent.is_object())
-        return false;
-    for (const auto& [key, value] : sent.items()) {
-        const auto it = record.find(key);
-        if (it == record.end() || *it != value)
-            return false;
-    }
-    return true;
-}
-}  // namespace
 
 QCoro::Task<void> FormDialog::save()
 {
@@ -423,35 +409,26 @@ QCoro::Task<void> FormDialog::save()
             guard->setHeld(held);
     };
     // After an unknown outcome the record is read again: when the school holds what was sent,
-    // the save was booked and the dialog closes as saved; else the read values become the
-    // base of the next save, and the typed values stay.
-    const QString done = successMessage_;
-    const auto booked = [guard, done] {
-        QWidget* over = guard->parentWidget() ? guard->parentWidget() : guard.data();
-        if (!done.isEmpty())
-            showSnack(over, done);
-        guard->held_ = false;
-        guard->accept();
-    };
+    // the save was booked and the dialog closes as saved (guarded then answers true); else the
+    // read values become the base of the next save, and the typed values stay. A dialog with
+    // neither a check of its own nor a record to read again cannot tell.
     const auto lookFor = recheck_;
-    options.recheck = [guard, reread, sentBody, booked, lookFor]() -> QCoro::Task<void> {
+    options.recheck = [guard, reread, sentBody, lookFor]() -> QCoro::Task<SaveCheck> {
         if (lookFor) {
             const Json sent = *sentBody;
             const bool found = co_await lookFor(sent);
-            if (guard && found)
-                booked();
-            co_return;
+            co_return found ? SaveCheck::Booked : SaveCheck::NotBooked;
         }
         if (!reread)
-            co_return;
+            co_return SaveCheck::CannotTell;
         const std::optional<Json> fresh = co_await reread();
-        if (!guard || !fresh)
-            co_return;
-        if (holdsAll(*fresh, *sentBody)) {
-            booked();
-            co_return;
-        }
-        guard->initial_ = *fresh;
+        if (!fresh)
+            co_return SaveCheck::CannotTell;
+        if (holdsAllSent(*fresh, *sentBody))
+            co_return SaveCheck::Booked;
+        if (guard)
+            guard->initial_ = *fresh;
+        co_return SaveCheck::NotBooked;
     };
     // The messages go to the window the dialog stands over: the success message outlives the
     // dialog, which closes at once.
@@ -509,7 +486,7 @@ QCoro::Task<void> FieldFollower::follow()
 }
 
 QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
-                                 QList<FieldSpec> specs, FormSave save, EntryLists lists)
+                                 QList<FieldSpec> specs, FormSave save, EntryLists lists, std::shared_ptr<Json> sent)
 {
     Json body = values;
     if (reread) {
@@ -521,6 +498,8 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
     }
     if (!save)
         throw ClientError("the form has no save");
+    if (sent)
+        *sent = body;
     co_await save(body);
 }
 

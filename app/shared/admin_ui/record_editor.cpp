@@ -3,6 +3,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
@@ -333,7 +334,13 @@ QCoro::Task<bool> RecordEditor::save()
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
-    ServerAction action = [options, refused, sent, formSent, base, guard, asking]() -> QCoro::Task<void> {
+    auto sentBody = std::make_shared<Json>(sent);
+    listedBefore_ = options_.listed ? options_.listed->holding(sent) : 0;
+    // Whether the answered save filed what it sent; a save found booked after its answer was
+    // lost files it once the check is done.
+    auto filed = std::make_shared<bool>(false);
+    ServerAction action = [options, refused, sent, formSent, base, guard, asking, sentBody,
+                           filed]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
@@ -347,6 +354,7 @@ QCoro::Task<bool> RecordEditor::save()
                     throw SaveCancelled();
                 body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
             }
+            *sentBody = body;
             message = co_await options.send(body);
         } catch (const SaveCancelled&) {
             // Called off by the page going (left while the record was read again), not by the
@@ -358,6 +366,7 @@ QCoro::Task<bool> RecordEditor::save()
         // What was sent is filed now, even when the read after the save fails; what was typed
         // while it ran is in no save, and stays unsaved.
         if (guard) {
+            *filed = true;
             guard->loadedBody_ = sent;
             guard->edits_->settle();
             guard->edits_->adjustSettled([formSent](const Json&) { return formSent; });
@@ -389,9 +398,12 @@ QCoro::Task<bool> RecordEditor::save()
     };
     if (options_.onRefusal)
         guardOptions.onRefusal = options_.onRefusal;
-    guardOptions.recheck = [guard, sent]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->recheckSaved(sent);
+    // Checked against what went out: the merge, when the record was read again first.
+    guardOptions.recheck = [guard, sentBody]() -> QCoro::Task<SaveCheck> {
+        if (!guard)
+            co_return SaveCheck::CannotTell;
+        const Json out = *sentBody;
+        co_return co_await guard->recheckSaved(out);
     };
     // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
     // the save fails or is held, what was typed counts as unsaved again.
@@ -400,11 +412,21 @@ QCoro::Task<bool> RecordEditor::save()
         settledBefore = settled;
         return formSent;
     });
+    if (options_.bookedMessage)
+        guardOptions.booked = options_.bookedMessage;
+    else if (options_.savedMessage && !options_.savedMessage->isEmpty())
+        guardOptions.booked = options_.savedMessage;
+    guardOptions.notDone = options_.notSavedMessage;
     const bool done = co_await run(std::move(action), std::move(guardOptions));
     if (!done && self)
         edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
     if (!done || !self)
         co_return done;
+    if (!*filed && !options_.reloadAfterSave) {
+        loadedBody_ = sent;
+        edits_->settle();
+        edits_->adjustSettled([formSent](const Json&) { return formSent; });
+    }
     Q_EMIT saved();
     co_return true;
 }
@@ -461,40 +483,45 @@ void RecordEditor::sayUnplaced(const FieldErrors& errors)
     errorLine_->say(unplaced, {}, options_.fieldLabel);
 }
 
-QCoro::Task<void> RecordEditor::recheckSaved(Json sent)
+QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
 {
+    Alive<RecordEditor> self(this);
+    SaveCheck found = SaveCheck::CannotTell;
     if (options_.recheck) {
         const auto recheck = options_.recheck;
-        co_await recheck(std::move(sent));
-        co_return;
+        found = co_await recheck(std::move(sent));
+    } else if (options_.reread) {
+        const auto reread = options_.reread;
+        const Json held = co_await reread();
+        if (!self)
+            co_return SaveCheck::CannotTell;
+        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
+        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+    } else if (options_.listed) {
+        const std::shared_ptr<RecordListHandle> listed = options_.listed;
+        found = co_await listed->checkAdded(sent, listedBefore_);
+    } else if (options_.load && loaded_ && !failure_) {
+        // The record is shown again as the school holds it: as sent, it was booked; otherwise
+        // the typed work goes back over it (where the page can put it back), still unsaved.
+        const Json typed = options_.body ? options_.body() : Json::object();
+        const Json before = loadedBody_;
+        co_await recheck();
+        if (!self || !isLoaded())
+            co_return SaveCheck::CannotTell;
+        const Json held = loadedBody_;
+        const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
+        found = filed ? SaveCheck::Booked : SaveCheck::NotBooked;
+        if (!filed && options_.keepTyped)
+            options_.keepTyped(typed, before);
     }
-    if (!options_.reread) {
-        // Nothing of the record to read (a new one): the lists and views of the page are read
-        // again, and the hold stays while that fails or there is nothing to read.
-        const QPointer<QWidget> page = page_;
-        if (!page)
-            throw ApiException(kNothingReadAgain);
-        QWidget* shown = page.data();
-        co_await reloadShownData(shown);
-        co_return;
-    }
-    Alive<RecordEditor> self(this);
-    const auto reread = options_.reread;
-    const Json held = co_await reread();
-    if (!self)
-        co_return;
-    const bool filed = options_.holdsSent ? options_.holdsSent(held, sent) : held == sent;
-    // Filed as sent: the record shows as the server holds it, so a second Save cannot file it
-    // again. Otherwise what was typed stays for the user to save. Either way the page says so
-    // when it has words for it.
-    QWidget* says = options_.saysOn ? options_.saysOn.data() : page_.data();
-    if (filed) {
-        if (options_.savedMessage && !options_.savedMessage->isEmpty() && says)
-            showSnack(says, *options_.savedMessage);
+    // Filed: what was typed is filed, and the record shows as the server holds it, so a second
+    // Save cannot file it again. Otherwise what was typed stays for the user to save.
+    if (found == SaveCheck::Booked && self && options_.reloadAfterSave) {
+        loadedBody_ = options_.body ? options_.body() : Json::object();
+        edits_->settle();
         co_await load();
-    } else if (options_.notSavedMessage && says) {
-        showSnack(says, *options_.notSavedMessage, true);
     }
+    co_return found;
 }
 
 }  // namespace zorvane

@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPushButton;
@@ -30,6 +31,7 @@ namespace zorvane {
 
 class ChoiceFailure;
 class FormErrorLine;
+class RecordListHandle;
 class LoadSign;
 class SpinnerButton;
 class UnsavedEdits;
@@ -68,7 +70,11 @@ struct RecordEditorOptions {
     // The success snack; none: the server's message; empty: none at all. Also said when a save
     // whose answer was lost is found filed.
     std::optional<QString> savedMessage{};
-    // Said as an error when a save whose answer was lost is found not filed; none: nothing.
+    // Said when a save whose answer was lost is found filed; none: savedMessage when it has
+    // words, else kFoundBooked.
+    std::optional<QString> bookedMessage{};
+    // Said as an error when a save whose answer was lost is found not filed; none:
+    // kFoundNotBooked.
     std::optional<QString> notSavedMessage{};
     // Takes the server's answer to a save (a password it made up) to show on the page, in place
     // of the success snack; called only while the page is there, so that an answer arriving
@@ -100,10 +106,18 @@ struct RecordEditorOptions {
     // the body as typed and as it was loaded before; what it puts back still counts as unsaved.
     // None: the read replaces what was typed.
     std::function<void(const Json& typed, const Json& loadedBefore)> keepTyped{};
-    // After an answer that was lost, reads what the save touched; none: `reread`, and the record
-    // is shown again when the server holds what was sent (otherwise the typed work stays); with
-    // neither, every list and loaded view of the page is read again (reloadShownData).
-    std::function<QCoro::Task<void>(Json sent)> recheck{};
+    // After an answer that was lost, reads what the save touched and answers whether the school
+    // holds `sent` (what went out, after any merge); none: `reread`, compared through
+    // `holdsSent`; without that, the record loaded again (`load`) and its body compared so
+    // (the typed work put back through `keepTyped` when it was not booked). Booked, the record
+    // is shown again as after a save; not booked, the typed work stays. With none of them the
+    // editor cannot tell, and the save stays held.
+    std::function<QCoro::Task<SaveCheck>(Json sent)> recheck{};
+    // The list a new record joins, for a page with neither a recheck nor a record to read
+    // again: a record whose answer was lost is looked for there (RecordListHandle::checkAdded,
+    // by the keys its rows share with the body), before any `load`, which for a new record's
+    // form reads no record to compare with.
+    std::shared_ptr<RecordListHandle> listed{};
 };
 
 class RecordEditor : public QObject {
@@ -191,7 +205,7 @@ private:
     bool listMissing() const;
     void showState();
     QCoro::Task<void> pressed();
-    QCoro::Task<void> recheckSaved(Json sent);
+    QCoro::Task<SaveCheck> recheckSaved(Json sent);
     // Says on the error line the errors of a refusal that no field of the page shows.
     void sayUnplaced(const FieldErrors& errors);
     bool showsError(const QString& key, const QString& message) const;
@@ -216,6 +230,8 @@ private:
     bool canSave_ = true;
     bool held_ = false;
     Json loadedBody_ = Json::object();
+    // The rows of `listed` that held what the last save sent when it went out.
+    qsizetype listedBefore_ = 0;
 };
 
 }  // namespace zorvane

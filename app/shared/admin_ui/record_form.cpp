@@ -121,8 +121,9 @@ QCoro::Task<bool> RecordForm::save()
     const QList<FieldSpec> specs = options_.fields ? options_.fields(values) : QList<FieldSpec>{};
     const QPointer<RecordForm> guard(this);
     const QPointer<QWidget> asking(this);
-    ServerAction action = [saveFn, values, reread, base, specs, asking]() {
-        return saveRecordForm(asking, reread, base, values, specs, saveFn);
+    auto sentBody = std::make_shared<Json>(values);
+    ServerAction action = [saveFn, values, reread, base, specs, asking, sentBody]() {
+        return saveRecordForm(asking, reread, base, values, specs, saveFn, {}, sentBody);
     };
     std::function<void(bool)> busy = [guard](bool on) {
         if (guard)
@@ -146,21 +147,29 @@ QCoro::Task<bool> RecordForm::save()
                                                : placeFieldErrors(errors, keys, message).withUnplacedUnder(under));
         };
     }
-    if (options_.recheck) {
-        const auto recheck = options_.recheck;
-        options.recheck = [guard, recheck, values]() -> QCoro::Task<void> {
-            const bool booked = co_await recheck(values);
-            if (!guard)
-                co_return;
-            if (booked) {
-                if (guard->options_.savedMessage)
-                    showSnack(guard, *guard->options_.savedMessage);
-                guard->afterSave();
-            } else if (guard->options_.notSavedMessage) {
-                showSnack(guard, *guard->options_.notSavedMessage, true);
-            }
-        };
-    }
+    // After an answer that was lost: the page's check against what went out, or, for a record
+    // that can be read again, whether the school holds it. Booked, guarded answers true and
+    // the form goes on as after a save.
+    options.notDone = options_.notSavedMessage;
+    const auto recheck = options_.recheck;
+    const std::shared_ptr<RecordListHandle> listed = editing_ ? nullptr : options_.listed;
+    const auto asListed = options_.asListed ? options_.asListed : [](const Json& sent) { return sent; };
+    const qsizetype before = listed ? listed->holding(asListed(values)) : 0;
+    options.recheck = [recheck, reread, sentBody, listed, before, asListed]() -> QCoro::Task<SaveCheck> {
+        const Json sent = *sentBody;
+        if (recheck) {
+            const bool booked = co_await recheck(sent);
+            co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        if (listed)
+            co_return co_await listed->checkAdded(asListed(sent), before);
+        if (!reread)
+            co_return SaveCheck::CannotTell;
+        const std::optional<Json> fresh = co_await reread();
+        if (!fresh)
+            co_return SaveCheck::CannotTell;
+        co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+    };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.
     Json settledBefore;
@@ -193,6 +202,8 @@ FormOverList addFormOverList(SectionPage* page, RecordFormOptions options, const
                              std::shared_ptr<RecordListHandle> list)
 {
     FormOverList made;
+    if (!options.listed)
+        options.listed = list;
     made.form = new RecordForm(std::move(options));
     made.save = filledSaveButton(saveLabel);
     made.form->setSaveButton(made.save);

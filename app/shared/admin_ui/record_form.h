@@ -41,9 +41,16 @@ struct RecordFormOptions {
     // After a save whose answer was lost: reads what the save touched and answers whether the
     // school holds the values sent (a failed read fails, and the save stays held). Booked, the
     // form goes on as after a save; not booked, what was typed stays and notSavedMessage is said.
-    // None: the lists of the page are read again, and the page shows what they hold.
+    // None: an edited record is read again and compared, a new one looked for in `listed`;
+    // without either the form cannot tell, and the save stays held.
     std::function<QCoro::Task<bool>(Json sent)> recheck{};
     std::optional<QString> notSavedMessage{};
+    // The list a new record joins (addFormOverList gives it): without a recheck, a new record
+    // whose answer was lost is looked for there (RecordListHandle::checkAdded).
+    std::shared_ptr<RecordListHandle> listed{};
+    // How the values sent read in the rows of `listed` (the keys the list names them by);
+    // none: as they are.
+    std::function<Json(const Json& values)> asListed{};
     // Where a refusal goes while the page is there: with a key, under that field (the field
     // errors the server named under theirs, its other messages under this one) and no snack;
     // without, the field errors under their fields and the error snack. After the page has gone

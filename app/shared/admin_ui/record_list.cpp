@@ -73,6 +73,87 @@ QCoro::Task<void> RecordListHandle::recheck()
         throw ApiException(grid->error());
 }
 
+namespace {
+// A value as sent and as a list shows it: the same, or a number and its text.
+bool sameValue(const Json& row, const Json& sent)
+{
+    if (row == sent)
+        return true;
+    if (row.is_structured() || sent.is_structured() || row.is_null() || sent.is_null())
+        return false;
+    return asText(row).trimmed() == asText(sent).trimmed();
+}
+}  // namespace
+
+qsizetype rowsHolding(const JsonRows& rows, const Json& sent)
+{
+    if (!sent.is_object())
+        return -1;
+    qsizetype holding = 0;
+    bool shared = false;
+    for (const Json& row : rows) {
+        if (!row.is_object())
+            continue;
+        bool any = false;
+        bool all = true;
+        for (const auto& [key, value] : sent.items()) {
+            const auto it = row.find(key);
+            if (it == row.end() || value.is_structured())
+                continue;
+            any = true;
+            all = all && sameValue(*it, value);
+        }
+        shared = shared || any;
+        if (any && all)
+            ++holding;
+    }
+    // No rows: nothing holds it.
+    return shared || rows.empty() ? holding : -1;
+}
+
+qsizetype RecordListHandle::holding(const Json& sent) const
+{
+    if (!grid_)
+        return 0;
+    const std::optional<JsonRows> rows = grid_->rows();
+    return rows ? std::max<qsizetype>(rowsHolding(*rows, sent), 0) : 0;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAdded(Json sent, qsizetype before)
+{
+    co_await recheck();
+    const QPointer<RecordList> grid = grid_;
+    if (!grid)
+        co_return SaveCheck::CannotTell;
+    const std::optional<JsonRows> rows = grid->rows();
+    if (!rows)
+        co_return SaveCheck::CannotTell;
+    const qsizetype now = rowsHolding(*rows, sent);
+    if (now < 0)
+        co_return SaveCheck::CannotTell;
+    if (now > before)
+        co_return SaveCheck::Booked;
+    const bool whole = grid->total() <= std::int64_t(rows->size());
+    co_return whole && now == before ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+}
+
+QCoro::Task<SaveCheck> RecordListHandle::checkAddedBySearch(Json sent, QString search)
+{
+    const QPointer<RecordList> grid = grid_;
+    if (!grid || grid->waiting())
+        throw ApiException(kNothingReadAgain);
+    const RecordList::Loader loader = grid->options_.loader;
+    constexpr int kLookedAt = 100;
+    const Json answer = co_await loader(search, 1, kLookedAt);
+    co_await recheck();
+    const JsonRows rows = rowsOf(answer);
+    const qsizetype holding = rowsHolding(rows, sent);
+    if (holding > 0)
+        co_return SaveCheck::Booked;
+    const bool whole = asInt(member(answer, "total")) <= std::int64_t(rows.size());
+    co_return holding == 0 && whole ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+}
+
 std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
 {
     const std::shared_ptr<State> state = state_;
@@ -88,12 +169,14 @@ std::function<void(bool)> ActingRecords::busyFlag(const RecordKey& key) const
 }
 
 QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload)
+                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
+                              SaveRecheck recheck)
 {
     if (acting.contains(id))
         co_return false;
     GuardOptions options;
     options.done = done;
+    options.recheck = std::move(recheck);
     const bool went = co_await guarded(context, acting.busyFlag(id), action, options);
     if (went && reload)
         co_await reload();
@@ -118,12 +201,23 @@ QCoro::Task<bool> deleteRecordAfterAsking(QWidget* context, ActingRecords acting
 }
 
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done)
+                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked)
 {
     if (!list)
         co_return false;
     const std::function<QCoro::Task<void>()> reload = [list]() { return list->reload(); };
-    co_return co_await actOnRecord(context, list->acting_, id, std::move(action), std::move(done), reload);
+    const SaveRecheck recheck = [list, id, booked]() -> QCoro::Task<SaveCheck> {
+        co_await list->recheck();
+        const RecordList* grid = list->grid();
+        const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
+        if (!booked || !rows)
+            co_return SaveCheck::CannotTell;
+        for (const Json& row : *rows)
+            if (asInt(member(row, "id")) == id)
+                co_return booked(&row);
+        co_return booked(nullptr);
+    };
+    co_return co_await actOnRecord(context, list->acting_, id, std::move(action), std::move(done), reload, recheck);
 }
 
 QCoro::Task<void> RecordListHandle::search()

@@ -75,7 +75,8 @@ private:
 // through, `reload` reads the records again. Answers whether it went through; nothing runs when
 // the record's action already does.
 QCoro::Task<bool> actOnRecord(QWidget* context, ActingRecords acting, RecordKey id, ServerAction action,
-                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload);
+                              std::optional<QString> done, std::function<QCoro::Task<void>()> reload,
+                              SaveRecheck recheck = {});
 
 // The delete of a record, asked once over `context` and sent through runDelete under the
 // record's busy flag: nothing is asked while the record's action runs. Its outcome is said over
@@ -98,6 +99,19 @@ public:
     // kNothingReadAgain without a list, or one that still waits for its criteria, and with
     // what failed when the read fails, so that the save stays held until the list was read.
     QCoro::Task<void> recheck();
+    // The rows of the attached list that hold what a save sent (see rowsHolding); 0 without
+    // rows on screen.
+    qsizetype holding(const Json& sent) const;
+    // The check of a held save that adds a record to this list: reads it again (failing as
+    // recheck does) and answers booked when more rows now hold `sent` than `before` did, not
+    // booked when no more do and the list shows every record it has, and cannot tell otherwise
+    // (the record may stand on another page, or nothing of what was sent shows in the rows).
+    QCoro::Task<SaveCheck> checkAdded(Json sent, qsizetype before);
+    // The same for a list that does not show every record: the records found by `search` (what
+    // names the record sent) are read through the list's own loader, and the list is read
+    // again. Booked when one of them holds `sent` (one equal to it filed before is taken for
+    // it), not booked when none does and the search found all it matched.
+    QCoro::Task<SaveCheck> checkAddedBySearch(Json sent, QString search);
     RecordList* grid() const { return grid_; }
     // Whether a row's own action on the record `id` runs, or is held (see actOnRow).
     bool isActing(qint64 id) const { return acting_.contains(id); }
@@ -105,7 +119,7 @@ public:
 private:
     friend class RecordList;
     friend QCoro::Task<bool> actOnRow(QWidget*, std::shared_ptr<RecordListHandle>, qint64, ServerAction,
-                                      std::optional<QString>);
+                                      std::optional<QString>, std::function<SaveCheck(const Json* row)>);
     QPointer<RecordList> grid_;
     ActingRecords acting_;
 };
@@ -114,8 +128,17 @@ private:
 // guarded over `context`: one at a time per record, while it runs or is held after an answer
 // that was lost (the list is read again by "Reload and check"); once through, the list is read
 // again. Answers whether it went through; nothing when the record's action already runs.
+// After an answer that was lost the list is read again and `booked` tells from the row of
+// `id` as read (nullptr when the list no longer shows it) whether the action was booked; none:
+// the action cannot tell, and stays held.
 QCoro::Task<bool> actOnRow(QWidget* context, std::shared_ptr<RecordListHandle> list, qint64 id, ServerAction action,
-                           std::optional<QString> done);
+                           std::optional<QString> done, std::function<SaveCheck(const Json* row)> booked = {});
+
+// How many of `rows` hold what a save sent: every value of `sent` under a key the row also
+// has is the row's (a number and its text count as one), and at least one key is shared; -1
+// when there are rows but none shares a key with `sent`, so that a list that shows none of it
+// cannot be read as telling anything.
+qsizetype rowsHolding(const JsonRows& rows, const Json& sent);
 
 // One server-paged list of records: an optional search field (Enter searches from page 1),
 // the last load error, a progress bar during the first load (what failed and "Try again" when

@@ -362,8 +362,13 @@ QCoro::Task<void> RecordScreen::saveNew()
     const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
     const bool formOnly = config_.editSendsForm;
+    // What went out (after any merge), for the check of a save whose answer was lost.
+    auto sentBody = std::make_shared<Json>();
+    auto sentValues = std::make_shared<Json>();
+    auto before = std::make_shared<qsizetype>(0);
+    const auto controller = controller_;
     ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
-                           guard]() -> QCoro::Task<void> {
+                           guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
         if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
@@ -386,6 +391,11 @@ QCoro::Task<void> RecordScreen::saveNew()
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
         const std::optional<qint64> id = editing;
+        *sentBody = body;
+        *sentValues = mine;
+        // The rows that already hold the same, so that an equal record of someone else's is
+        // not taken for this one.
+        *before = controller->holding(body);
         co_await save(&*api, body, id);
     };
     std::function<void(bool)> busy = [guard](bool on) {
@@ -401,12 +411,29 @@ QCoro::Task<void> RecordScreen::saveNew()
         guard->errors_ = errors;
         guard->rebuildForm();
     };
-    // A save whose outcome is unknown is held until the list has been read again.
-    const auto controller = controller_;
-    options.recheck = [controller]() -> QCoro::Task<void> {
-        co_await controller->reload();
-        if (RecordList* list = controller->grid(); list && !list->error().isEmpty())
-            throw ApiException(list->error());
+    // A save whose outcome is unknown is held until the page has found whether the school
+    // holds what was sent: an edited record read again, a new one in the list read again.
+    // Booked, guarded answers true and the form starts again as after a save.
+    // A list that shows only a page of its records is searched for the record's name.
+    const auto labelOf = config_.rowLabel;
+    const bool searches = config_.paged && config_.searchable;
+    options.recheck = [controller, reread, sentBody, sentValues, before, labelOf,
+                       searches]() -> QCoro::Task<SaveCheck> {
+        if (reread) {
+            const std::optional<Json> fresh = co_await reread();
+            co_await controller->reload();
+            if (!fresh)
+                co_return SaveCheck::CannotTell;
+            const Json sent = *sentValues;
+            co_return holdsAllSent(*fresh, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        const Json sent = *sentBody;
+        const RecordList* list = controller->grid();
+        const std::optional<JsonRows> rows = list ? list->rows() : std::nullopt;
+        const bool whole = rows && list->total() <= std::int64_t(rows->size());
+        if (!whole && searches && labelOf && !labelOf(sent).trimmed().isEmpty())
+            co_return co_await controller->checkAddedBySearch(sent, labelOf(sent).trimmed());
+        co_return co_await controller->checkAdded(sent, *before);
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -83,19 +84,6 @@ QString pageNameOf(QWidget* context)
     }
     return PageTitleScope::of(context).value_or(QString());
 }
-// The page a save's context stands on (a form on a page beside its list): the nearest widget at
-// or around `context` that holds the page's header; `context` when none does.
-QWidget* pageAround(QWidget* context)
-{
-    for (QWidget* w = context; w; w = w->parentWidget()) {
-        if (qobject_cast<PageHeader*>(w) || w->findChild<PageHeader*>())
-            return w;
-        if (w->isWindow())
-            break;
-    }
-    return context;
-}
-
 // The layout that holds `widget` directly, below `layout`, and the widget's place in it.
 std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
 {
@@ -115,14 +103,46 @@ std::pair<QLayout*, int> placeIn(QLayout* layout, QWidget* widget)
 
 constexpr char kHeldSaveName[] = "reloadAndCheck";
 
-// A save whose outcome is unknown, held until the page has read again what it touches: the
-// busy flag stays set, and "Reload and check" stands before the held Save button. It lives as
-// long as the button, which goes with its page.
+// How a hold ended, for the guarded call that waits on it: found booked, found not booked, or
+// gone with its page. Shared by the two, so that either may go first.
+class HoldEnd {
+public:
+    enum Outcome { Booked, NotBooked, Gone };
+    void end(Outcome outcome)
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        outcome_ = outcome;
+        if (std::coroutine_handle<> waiter = std::exchange(waiter_, {}))
+            waiter.resume();
+    }
+    bool hasEnded() const { return ended_; }
+    Outcome outcome() const { return outcome_; }
+
+    // Awaited by the guarded call until the hold ends.
+    struct Wait {
+        std::shared_ptr<HoldEnd> end;
+        bool await_ready() const noexcept { return end->ended_; }
+        void await_suspend(std::coroutine_handle<> waiter) noexcept { end->waiter_ = waiter; }
+        void await_resume() const noexcept {}
+    };
+
+private:
+    bool ended_ = false;
+    Outcome outcome_ = Gone;
+    std::coroutine_handle<> waiter_;
+};
+
+// A save whose outcome is unknown, held until the page has read again what it touches and
+// found whether the school booked it: the busy flag stays set, and "Reload and check" stands
+// before the held Save button. It lives as long as the button, which goes with its page.
 class SaveHold : public QObject {
 public:
-    SaveHold(QWidget* area, std::function<void(bool)> setBusy, std::function<QCoro::Task<void>()> recheck,
-             std::function<void(bool)> onHeld)
-        : setBusy_(std::move(setBusy)), recheck_(std::move(recheck)), onHeld_(std::move(onHeld))
+    SaveHold(QWidget* area, std::function<void(bool)> setBusy, SaveRecheck recheck, std::function<void(bool)> onHeld,
+             std::shared_ptr<HoldEnd> end, QString notDone)
+        : setBusy_(std::move(setBusy)), recheck_(std::move(recheck)), onHeld_(std::move(onHeld)),
+          end_(std::move(end)), notDone_(std::move(notDone))
     {
         button_ = new QPushButton(kReloadAndCheck);
         button_->setObjectName(QLatin1String(kHeldSaveName));
@@ -147,6 +167,16 @@ public:
         connect(button_, &QPushButton::clicked, this, [this] { runDetached(check()); });
         if (onHeld_)
             onHeld_(true);
+    }
+    ~SaveHold() override
+    {
+        // Gone with its page: the waiting save is told once the page has been taken down, not
+        // from inside its destruction.
+        if (end_ && !end_->hasEnded()) {
+            const std::shared_ptr<HoldEnd> end = end_;
+            QMetaObject::invokeMethod(
+                qApp, [end] { end->end(HoldEnd::Gone); }, Qt::QueuedConnection);
+        }
     }
 
     QPushButton* button() const { return button_; }
@@ -173,9 +203,10 @@ private:
         button_->setEnabled(false);
         const auto recheck = recheck_;
         std::optional<QString> failure;
+        SaveCheck found = SaveCheck::CannotTell;
         try {
             if (recheck)
-                co_await recheck();
+                found = co_await recheck();
         } catch (const std::exception& e) {
             failure = failureText(e);
         } catch (...) {
@@ -184,35 +215,56 @@ private:
         if (!button)
             co_return;
         checking_ = false;
-        if (failure) {
-            // Still not known: the save stays held.
+        if (failure || found == SaveCheck::CannotTell) {
+            // Still not known: the save stays held, and the page says why.
             button_->setEnabled(true);
-            showSnack(button_, *failure, true);
+            showSnack(button_, failure.value_or(kCannotTell), true);
+            QAccessibleEvent alert(button_, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
             co_return;
         }
         const auto setBusy = setBusy_;
         const auto onHeld = onHeld_;
-        QWidget* parent = button_->parentWidget();
+        const std::shared_ptr<HoldEnd> end = end_;
+        const QString notDone = notDone_;
+        QPointer<QWidget> parent = button_->parentWidget();
         button_->hide();
         button_->setObjectName(QString());  // no longer a held save's
         button_->deleteLater();  // this hold goes with it
-        setBusy(false);
+        end_.reset();
         if (onHeld)
             onHeld(false);
-        if (parent) {
-            for (QPushButton* save : parent->findChildren<QPushButton*>()) {
-                if (keys::isMainAction(save) && save->isEnabled() && save->isVisible()) {
-                    save->setFocus(Qt::OtherFocusReason);
-                    break;
-                }
+        if (found == SaveCheck::Booked) {
+            // The waiting save goes on as answered: it says so and clears the busy flag.
+            end->end(HoldEnd::Booked);
+            return_focus(parent);
+            co_return;
+        }
+        setBusy(false);
+        if (parent)
+            showSnack(parent, notDone, true);
+        end->end(HoldEnd::NotBooked);
+        return_focus(parent);
+    }
+
+    static void return_focus(const QPointer<QWidget>& parent)
+    {
+        if (!parent)
+            return;
+        for (QPushButton* save : parent->findChildren<QPushButton*>()) {
+            if (keys::isMainAction(save) && save->isEnabled() && save->isVisible()) {
+                save->setFocus(Qt::OtherFocusReason);
+                break;
             }
         }
     }
 
     QPushButton* button_;
     std::function<void(bool)> setBusy_;
-    std::function<QCoro::Task<void>()> recheck_;
+    SaveRecheck recheck_;
     std::function<void(bool)> onHeld_;
+    std::shared_ptr<HoldEnd> end_;
+    QString notDone_;
     bool checking_ = false;
 };
 
@@ -227,6 +279,18 @@ bool outcomeIsUnknown(const std::exception_ptr& failure)
     return false;
 }
 }  // namespace
+
+bool holdsAllSent(const Json& record, const Json& sent)
+{
+    if (!record.is_object() || !sent.is_object())
+        return false;
+    for (const auto& [key, value] : sent.items()) {
+        const auto it = record.find(key);
+        if (it == record.end() || *it != value)
+            return false;
+    }
+    return true;
+}
 
 QPushButton* heldSaveButton(const QWidget* area)
 {
@@ -375,26 +439,37 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         }
         QWidget* area = options.holdIn ? options.holdIn.data() : screen.data();
         if (!screen || !area) {
-            afterLeaving.show(leftPageText(message));
+            // It may have been booked: never "not saved", which would invite saving it again.
+            const QString name = afterLeaving.pageName.trimmed();
+            afterLeaving.show(name.isEmpty() ? message : name + QStringLiteral(": ") + message);
             setBusy(false);
             co_return false;
         }
-        // Whatever the page reads again, the same save is not offered until then.
-        QWidget* page = pageAround(screen.data());
-        std::function<QCoro::Task<void>()> recheck = options.recheck;
-        if (!recheck) {
-            const QPointer<QWidget> around(page);
-            recheck = [around]() -> QCoro::Task<void> {
-                if (around)
-                    co_await reloadShownData(around.data());
-            };
-        }
-        auto* hold = new SaveHold(area, setBusy, recheck, options.onHeld);
+        // The same save is not offered until the page has found whether it was booked.
+        auto end = std::make_shared<HoldEnd>();
+        auto* hold = new SaveHold(area, setBusy, options.recheck, options.onHeld, end,
+                                  options.notDone.value_or(kFoundNotBooked));
         showSnack(screen, message, true);
         hold->button()->setFocus(Qt::OtherFocusReason);
         QAccessibleEvent alert(hold->button(), QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
-        co_return false;
+        if (!end->hasEnded())
+            co_await HoldEnd::Wait{end};
+        if (end->outcome() != HoldEnd::Booked) {
+            if (end->outcome() == HoldEnd::Gone)
+                setBusy(false);
+            co_return false;
+        }
+        if (screen) {
+            try {
+                const QString said = options.booked.value_or(options.done.value_or(kFoundBooked));
+                showSnack(screen, said.isEmpty() ? kFoundBooked : said);
+            } catch (...) {
+                qCWarning(lcSave) << "success message not shown";
+            }
+        }
+        setBusy(false);
+        co_return true;
     }
 
     bool refused = false;

@@ -12,6 +12,7 @@
 //   const bool saved = co_await guarded(this, setBusy, save, options);
 
 #include "core/http/errors.h"
+#include "core/models/json.h"
 #include "shared/admin_ui/kit_style.h"
 
 #include <QLabel>
@@ -43,6 +44,26 @@ public:
 // A server action without result; called once, after the busy flag is set.
 using ServerAction = std::function<QCoro::Task<void>()>;
 
+// What the check of a held save found, against what was sent (after any merge).
+enum class SaveCheck {
+    // The school holds it: the page goes on as after an answered save.
+    Booked,
+    // The school does not hold it: the typed work stays for Save.
+    NotBooked,
+    // What was read cannot show it: the save stays held.
+    CannotTell,
+};
+using SaveRecheck = std::function<QCoro::Task<SaveCheck>()>;
+
+// What a hold says once its check has found the save booked (when the save has no `done`
+// text of its own), not booked (when it has no `notDone`), or cannot tell.
+inline const QString kFoundBooked = QStringLiteral("It was saved: the school holds it.");
+inline const QString kFoundNotBooked =
+    QStringLiteral("It was not saved: the school does not hold it. Save again when ready.");
+inline const QString kCannotTell = QStringLiteral(
+    "Whether it was saved cannot be told from what was read again. Open the page again and check before "
+    "saving again.");
+
 struct GuardOptions {
     // Shown as a success snack when the action completes; none shows nothing.
     std::optional<QString> done{};
@@ -52,10 +73,15 @@ struct GuardOptions {
     // Takes a refusal (its message and field errors) while the screen is there, in place of
     // onFieldErrors and the error snack, for forms that show every refusal on themselves.
     std::function<void(const QString& message, const FieldErrors&)> onRefusal{};
-    // Reads again what the save touches (the list it adds to, the balance it pays, the
-    // month's payments), so that the user sees whether it was booked. None: every record list
-    // and loaded view of the page around `context` loads again.
-    std::function<QCoro::Task<void>()> recheck{};
+    // After an answer that was lost: reads again what the save touches (the list it adds to,
+    // the balance it pays, the month's payments) and answers, against what was sent, whether
+    // the school booked it (see SaveCheck); a read that fails throws, and the save stays held.
+    // Every save needs one: without it the hold can only say that it cannot tell.
+    SaveRecheck recheck{};
+    // Said when the check finds the save booked; none: `done`, else kFoundBooked.
+    std::optional<QString> booked{};
+    // Said as an error when the check finds the save not booked; none: kFoundNotBooked.
+    std::optional<QString> notDone{};
     // Where the save's controls stand (a dialog over its page); none: `context`.
     QPointer<QWidget> holdIn{};
     // Told true when the save is held (see guarded) and false when the hold ends.
@@ -80,9 +106,15 @@ inline const QString kReloadAndCheck = QStringLiteral("Reload and check");
 // readable answer came) holds the save: its message shows, the busy flag stays set, so Save
 // stays disabled and the typed work stays as it is, and "Reload and check" stands before the
 // held Save button (`holdIn`'s disabled main action; at the top of `holdIn` when it has none).
-// Pressing it runs `recheck`; once that read has completed the hold ends (the button goes,
-// the busy flag is cleared) and the user sees on the page whether the save was booked.
-// Nothing is sent again by itself. guarded answers false at once; the hold ends with its page.
+// Pressing it runs `recheck`, and the page says what it found. Booked: the hold ends and
+// guarded goes on as after an answered save (`done` or kFoundBooked said, the answer true, so
+// the caller clears what it sent). Not booked: the hold ends (the busy flag is cleared, the
+// typed work stays), `notDone` or kFoundNotBooked is said and guarded answers false. Cannot
+// tell, or the read failed: the save stays held and the page says so. Nothing is sent again
+// by itself. guarded answers only once the hold has ended; the hold ends with its page (the
+// answer is then false, after the page has gone: callers check that their page is there).
+// An unknown outcome that arrives after the page has gone is told on the window as
+// "<page title>: <message>" (it may or may not have been saved), never as not saved.
 // Once the action has completed the answer is true whatever happens next: a failure while
 // showing the success snack is logged and dropped (answering false would invite the user to
 // save a second time, a duplicate receipt). A callback that throws on the failure path still
@@ -103,12 +135,16 @@ QCoro::Task<bool> runDelete(QWidget* context, ServerAction action, std::optional
 QCoro::Task<bool> deleteAfterAsking(QWidget* context, ConfirmRequest request, ServerAction action,
                                     std::optional<QString> done = std::nullopt);
 
+// Whether `record`, as the school now holds it, has every value of `sent` (an object): the
+// check of a held save against the record read again.
+bool holdsAllSent(const Json& record, const Json& sent);
+
 // The "Reload and check" button of the save held in `area`; nullptr when none is held there.
 QPushButton* heldSaveButton(const QWidget* area);
 
-// Loads again every record list and loaded view inside `page` (the default recheck). A page
-// with none of them has nothing to read again: that fails with kNothingReadAgain, so that a
-// held save is never released by a read that did not happen.
+// Loads again every record list and loaded view inside `page`. A page with none of them has
+// nothing to read again: that fails with kNothingReadAgain, so that a held save is never
+// released by a read that did not happen.
 QCoro::Task<void> reloadShownData(QWidget* page);
 inline const QString kNothingReadAgain =
     QStringLiteral("Nothing on this page could be read again. Open the page again and check before saving again.");

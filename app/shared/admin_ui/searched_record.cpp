@@ -61,12 +61,9 @@ SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* paren
                 throw SaveCancelled();
             co_return co_await reread(listed);
         };
-    // After an answer that was lost, what was searched is read again: the user sees whether it
-    // was saved; the hold stays while that read fails.
-    editing.recheck = [self](Json) -> QCoro::Task<void> {
-        if (self)
-            co_await self->editor_->recheck();
-    };
+    // After an answer that was lost, what was searched is read again (the page's own read
+    // again, or its lines loaded again) and compared with what went out: the editor's own
+    // check.
     editor_ = new RecordEditor(this, content, sign, std::move(editing));
     column->addWidget(editor_->errorLine());
     connect(editor_, &RecordEditor::saved, this, &SearchedRecord::changed);
@@ -129,10 +126,12 @@ QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString
     const QPointer<SearchedRecord> self(this);
     GuardOptions options;
     options.done = std::move(done);
-    // Held on a lost answer until what is on screen has been read again.
-    options.recheck = [self]() -> QCoro::Task<void> {
+    // Held on a lost answer: what is on screen is read again, but this piece does not know
+    // what the action changed, so the hold stays and says so.
+    options.recheck = [self]() -> QCoro::Task<SaveCheck> {
         if (self)
             co_await self->editor_->recheck();
+        co_return SaveCheck::CannotTell;
     };
     RecordEditor* editor = editor_;
     const bool went = co_await editor->run(std::move(action), std::move(options));

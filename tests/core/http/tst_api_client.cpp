@@ -363,8 +363,17 @@ private slots:
         QTest::newRow("502") << 502 << QByteArray("<html>bad gateway</html>")
                              << "The school server did not answer (code 502): it may or may not have been saved. "
                                 "Reload and check before saving again.";
-        QTest::newRow("503") << 503 << QByteArray("<html>unavailable</html>")
-                             << "The school server had a problem (code 503). Please try again shortly.";
+        // A front's own page for another server error (its 524 time-out, a 503 notice): not the
+        // school's answer, so the save may have been booked.
+        QTest::newRow("503 page") << 503 << QByteArray("<html>unavailable</html>")
+                                  << "The school server did not answer (code 503): it may or may not have been saved. "
+                                     "Reload and check before saving again.";
+        QTest::newRow("524 page") << 524 << QByteArray("<html>A timeout occurred</html>")
+                                  << "The school server did not answer (code 524): it may or may not have been saved. "
+                                     "Reload and check before saving again.";
+        // The school's own refusal in its JSON is a refusal.
+        QTest::newRow("500 school JSON") << 500 << QByteArray(R"({"error":"The ledger is closed."})")
+                                         << "The ledger is closed.";
         QTest::newRow("403 with error") << 403 << QByteArray(R"({"error":"No fees for you"})") << "No fees for you";
         QTest::newRow("422 field errors")
             << 422 << QByteArray(R"({"errors":{"name":["A","B"],"code":"C"}})") << "A";

@@ -492,14 +492,16 @@ void installFees(DemoSchool& school)
         const qsizetype rows = qsizetype(bodyOf(request).value("rows", Json::array()).size());
         return messageReply(QStringLiteral("Extra fee added to %1 slips.").arg(rows));
     });
-    route(school, "GET", "fees/advance/months", [](const RecordedRequest& request) {
+    // The months still to book: a month booked ahead is no longer offered.
+    route(school, "GET", "fees/advance/months", [edits](const RecordedRequest& request) {
         const QDate now = QDate::currentDate();
         const int year = queryInt(request, "year", now.year());
         Json items = Json::array();
-        if (studentByRegNo(queryText(request, "regNo"))) {
+        if (const DemoStudent* s = studentByRegNo(queryText(request, "regNo"))) {
             for (int month = 1; month <= 12; ++month) {
                 const QDate first(year, month, 1);
-                if (first > now)
+                const int offset = (year - now.year()) * 12 + month - now.month();
+                if (first > now && !edits->ahead.value(s->id).contains(offset))
                     items.push_back({{"id", month},
                                      {"text", QLocale::c().toString(first, QStringLiteral("MMMM yyyy")).toStdString()}});
             }

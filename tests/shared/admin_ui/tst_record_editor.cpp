@@ -379,19 +379,28 @@ private slots:
 
     // A save whose answer was lost: Save is held with "Reload and check"; read again, a record
     // that holds what was sent shows as saved, else the typed work stays. Nothing is sent again.
+    // The check compares with what went out: after a merge with another user's change, the
+    // merge.
     void aLostAnswerHoldsUntilReadAgain_data()
     {
         QTest::addColumn<bool>("filed");
-        QTest::newRow("filed") << true;
-        QTest::newRow("not filed") << false;
+        QTest::addColumn<bool>("merged");
+        QTest::newRow("filed") << true << false;
+        QTest::newRow("not filed") << false << false;
+        QTest::newRow("filed after a merge") << true << true;
+        QTest::newRow("not filed after a merge") << false << true;
     }
     void aLostAnswerHoldsUntilReadAgain()
     {
         QFETCH(bool, filed);
+        QFETCH(bool, merged);
         Page p;
         p.open();
         QTRY_VERIFY(p.editor->isLoaded());
         p.name->setText("Fees 2");
+        // Another user changed the lines meanwhile: the save sends the name typed with them.
+        if (merged)
+            p.held = stored("Fees", 35.0);
         p.sendFailure = outcomeUnknown("The connection broke: it may or may not have been saved.");
         // The page's controls stand still from the press until the hold ends.
         QList<bool> busy;
@@ -404,8 +413,10 @@ private slots:
         QVERIFY(p.editor->isHeld());
         QCOMPARE(p.snacks, QStringList{"error: The connection broke: it may or may not have been saved."});
 
+        QCOMPARE(p.sent.size(), 1);
+        QCOMPARE(p.sent.first(), stored("Fees 2", merged ? 35.0 : 20.0));
         if (filed)
-            p.held = stored("Fees 2", 20.0);
+            p.held = p.sent.first();  // the school booked what went out
         const int loads = p.loads;
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(p.save->isEnabled());
@@ -434,12 +445,17 @@ private slots:
             co_return;
         };
         GuardOptions options;
-        options.recheck = [editor]() -> QCoro::Task<void> {
+        options.recheck = [editor]() -> QCoro::Task<SaveCheck> {
             if (editor)
                 co_await editor->recheck();
+            co_return SaveCheck::NotBooked;
         };
-        // Held: the action answers at once that it did not go through.
-        QCOMPARE(testing::runTask(p.editor->run(lost, options)).value, std::optional<bool>(false));
+        // Held: the action answers once its check has found it not booked.
+        auto answer = std::make_shared<std::optional<bool>>();
+        runDetached([](QPointer<RecordEditor> on, ServerAction action, GuardOptions guard,
+                       std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
+            *answered = co_await on->run(action, guard);
+        }(editor, lost, options, answer));
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
         QVERIFY(p.editor->isHeld());
@@ -453,8 +469,10 @@ private slots:
         QVERIFY(p.editor->isHeld());
         QCOMPARE(p.name->text(), QString("Fees"));
 
+        QVERIFY(!answer->has_value());
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!p.editor->isHeld());
+        QTRY_COMPARE(*answer, std::optional<bool>(false));
         QCOMPARE(p.loads, loads + 2);
         QCOMPARE(p.name->text(), QString("Fees 3"));
         QVERIFY(p.save->isEnabled());
@@ -585,40 +603,16 @@ private slots:
         QVERIFY(!secondSave->isEnabled());
     }
 
-    // A new record has nothing of its own to read again: after a lost answer the lists of the
-    // page are read, and the hold ends only once they have come; with no list on the page it
-    // stays, saying so.
-    void aNewRecordsHoldReadsThePagesLists_data()
+    // A new record with nothing of its own to read again and no check of the page's: after a
+    // lost answer the editor cannot tell whether it was booked, so the save stays held and
+    // says so, however often it is checked; the typed work stays and nothing is sent again.
+    void aNewRecordWithoutACheckStaysHeld()
     {
-        QTest::addColumn<bool>("withList");
-        QTest::newRow("a list on the page") << true;
-        QTest::newRow("nothing to read") << false;
-    }
-    void aNewRecordsHoldReadsThePagesLists()
-    {
-        QFETCH(bool, withList);
         BarePage p;
         QWidget* page = p.page;
-        QVBoxLayout* column = p.column;
         QLineEdit* name = p.name;
         QPushButton* save = p.save;
         QStringList& snacks = p.snacks;
-        const auto listFails = std::make_shared<bool>(false);
-        const auto listLoads = std::make_shared<int>(0);
-        if (withList) {
-            RecordList::Options list;
-            list.loader = RecordList::wholeList([listFails, listLoads]() -> QCoro::Task<JsonRows> {
-                ++*listLoads;
-                if (*listFails)
-                    throw ApiException(QStringLiteral("The list is down."));
-                co_return JsonRows{};
-            });
-            list.headers = {QStringLiteral("Name")};
-            list.rowBuilder = [](const Json&, int) { return std::vector<TableCell>{TableCell(QString())}; };
-            list.searchable = false;
-            list.paged = false;
-            column->addWidget(new RecordList(std::move(list)));
-        }
         int sends = 0;
         RecordEditorOptions options;
         options.body = [name] { return Json{{"name", name->text().toStdString()}}; };
@@ -630,30 +624,18 @@ private slots:
         auto* editor = new RecordEditor(page, name, new LoadSign({}, page), std::move(options));
         editor->setSaveButton(save);
         p.window.show();
-        if (withList)
-            QTRY_COMPARE(*listLoads, 1);
 
         name->setText("Fees");
         QTest::mouseClick(save, Qt::LeftButton);
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(page)) && reload->isVisible());
-        if (withList) {
-            *listFails = true;
+        for (int press = 0; press < 2; ++press) {
+            snacks.clear();
             QTest::mouseClick(reload, Qt::LeftButton);
-            QTRY_VERIFY(snacks.contains("error: The list is down."));
+            QTRY_VERIFY(snacks.contains("error: " + kCannotTell));
             QTRY_VERIFY(reload->isEnabled());
             QVERIFY(!save->isEnabled());
-            *listFails = false;
-            QTest::mouseClick(reload, Qt::LeftButton);
-            QTRY_VERIFY(save->isEnabled());
-            QVERIFY(!heldSaveButton(page));
-            QCOMPARE(*listLoads, 3);
-        } else {
-            QTest::mouseClick(reload, Qt::LeftButton);
-            QTRY_VERIFY(snacks.contains("error: " + kNothingReadAgain));
-            QTRY_VERIFY(reload->isEnabled());
-            QVERIFY(!save->isEnabled());
-            QVERIFY(heldSaveButton(page));
+            QCOMPARE(heldSaveButton(page), reload);
         }
         QCOMPARE(sends, 1);
         QCOMPARE(name->text(), QString("Fees"));

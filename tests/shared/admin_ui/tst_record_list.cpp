@@ -168,8 +168,9 @@ private slots:
             co_return;
         };
         ActingRecords acting;
-        int changes = 0;
-        acting.onChange([&changes] { ++changes; });
+        // A held action ends with its page, after this test: what it tells outlives the test.
+        auto changes = std::make_shared<int>(0);
+        acting.onChange([changes] { ++*changes; });
         runDetached(act(&page, acting, 7, action, reload));
         QVERIFY(acting.contains(7));
         runDetached(act(&page, acting, 7, action, reload));
@@ -196,7 +197,7 @@ private slots:
         } else {
             QVERIFY(!acting.contains(7));
         }
-        QVERIFY(changes >= 2);
+        QVERIFY(*changes >= 2);
     }
 
     // A record's delete is asked once: while the question shows or the delete runs, a second

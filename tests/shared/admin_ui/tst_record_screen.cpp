@@ -663,8 +663,12 @@ private slots:
             QCOMPARE(form->textField("name")->text(), QString("East Wing"));
             QCOMPARE(int(pageLoads().size()), loads);
             QTest::mouseClick(reload, Qt::LeftButton);
-            QTRY_VERIFY(screen->createSaveButton()->isEnabled());
-            QCOMPARE(int(pageLoads().size()), loads + 1);
+            // The school never got it: the record is looked for by its name (the list shows a
+            // page of more), then the list is read again; Save comes back with the typed work.
+            QTRY_VERIFY2(screen->createSaveButton()->isEnabled(), qPrintable(snacks.join(" / ")));
+            QVERIFY(snacks.contains("error: " + kFoundNotBooked));
+            QCOMPARE(int(pageLoads().size()), loads + 2);
+            QCOMPARE(pageLoads().at(loads).queryValue("search"), std::optional<QString>("East Wing"));
             QVERIFY(!heldSaveButton(screen));
             QCOMPARE(form->textField("name")->text(), QString("East Wing"));
             QCOMPARE(sent("POST").size(), 1);

@@ -97,6 +97,8 @@ ServerAction gatedAction(Gate* gate, Outcome outcome)
 
 Q_DECLARE_METATYPE(Outcome)
 
+Q_DECLARE_METATYPE(zorvane::SaveCheck)
+
 class SaveTest : public QObject {
     Q_OBJECT
 
@@ -173,38 +175,42 @@ private slots:
             QVERIFY(!stage.host->current());
     }
 
-    // The window names the page whose save was refused, as its header called it.
     // An upload whose outcome is unknown, over the real client against the fake server: the
     // message says so, "Reload and check" stands before the held Save, which stays disabled
-    // until the page has read again what the upload touches; the server got it once. A failed
-    // read keeps the hold. Without a read of its own, the page's loaded views load again.
+    // until the page's check has read again what the upload touches and found whether it was
+    // booked. Booked: said, the hold ends and the save answers true (the caller clears what it
+    // sent). Not booked: said, Save comes back, the answer is false. Cannot tell: said, and the
+    // save stays held. The server got it once.
     void anUnknownOutcomeHoldsTheSave_data()
     {
         QTest::addColumn<fake::FakeReply>("reply");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("ownRecheck");
+        QTest::addColumn<SaveCheck>("found");
         const QString tail = ": it may or may not have been saved. Reload and check before saving again.";
-        for (const bool own : {true, false}) {
-            const char* how = own ? "its own read" : "the page's views";
+        const std::pair<SaveCheck, const char*> founds[] = {
+            {SaveCheck::Booked, "booked"}, {SaveCheck::NotBooked, "not booked"}, {SaveCheck::CannotTell, "cannot tell"}};
+        for (const auto& [found, how] : founds) {
             QTest::addRow("HTML 200, %s", how) << fake::FakeReply::text(200, "<html>Sign in</html>", "text/html")
-                                               << "The school server sent an unexpected answer" + tail << own;
+                                               << "The school server sent an unexpected answer" + tail << found;
             QTest::addRow("no answer in time, %s", how) << fake::FakeReply::empty(200).withDelay(5000)
-                                                        << "The school server did not answer in time" + tail << own;
+                                                        << "The school server did not answer in time" + tail << found;
             QTest::addRow("504, %s", how) << fake::FakeReply::text(504, "<html>Gateway Time-out</html>", "text/html")
-                                          << "The school server did not answer (code 504)" + tail << own;
+                                          << "The school server did not answer (code 504)" + tail << found;
+            QTest::addRow("524 page, %s", how)
+                << fake::FakeReply::text(524, "<html>A timeout occurred</html>", "text/html")
+                << "The school server did not answer (code 524)" + tail << found;
             QTest::addRow("broken after sending, %s", how)
                 << fake::FakeReply::drop() << "The connection to the school server broke after this was sent" + tail
-                << own;
+                << found;
         }
     }
     void anUnknownOutcomeHoldsTheSave()
     {
         QFETCH(fake::FakeReply, reply);
         QFETCH(QString, message);
-        QFETCH(bool, ownRecheck);
+        QFETCH(SaveCheck, found);
         fake::FakeServer server;
         server.enqueueAdmin("POST", "students/3/photo", reply);
-        server.enqueueAdmin("GET", "students/3", fake::FakeReply::text(502, "down", "text/plain"));
         server.onAdmin("GET", "students/3", fake::FakeReply::json(200, fake::Json{{"photo", "a.png"}}));
         auto client = ApiClient::create(server.baseUrl().toString(), QString("t"));
         client->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
@@ -212,56 +218,68 @@ private slots:
 
         Stage stage;
         auto* column = new QVBoxLayout(stage.screen);
-        auto* view = new AsyncView(
-            [api]() -> QCoro::Task<Json> {
-                AdminApi own = api;
-                co_return co_await own.getMap("students/3");
-            },
-            [](const Json&) { return new QWidget; });
-        column->addWidget(view);
         auto* actions = new QHBoxLayout;
         column->addLayout(actions);
         QPushButton* save = filledSaveButton("Upload");
         actions->addWidget(save);
         stage.window.show();
-        // The page's first read fails ("down"); the next ones succeed.
-        QTRY_COMPARE(view->state(), AsyncView::State::Failed);
 
-        bool pressed = false;
-        auto setBusy = [save](bool busy) { save->setEnabled(!busy); };
+        // The hold goes with the page at the end: the busy flag guards its own target.
+        const QPointer<QPushButton> held(save);
+        auto setBusy = [held](bool busy) {
+            if (held)
+                held->setEnabled(!busy);
+        };
         GuardOptions options;
-        if (ownRecheck) {
-            options.recheck = [api]() -> QCoro::Task<void> {
-                AdminApi own = api;
-                co_await own.getMap("students/3");
-            };
-        }
+        options.recheck = [api, found]() -> QCoro::Task<SaveCheck> {
+            AdminApi own = api;
+            co_await own.getMap("students/3");
+            co_return found;
+        };
+        auto answer = std::make_shared<std::optional<bool>>();
         QObject::connect(save, &QPushButton::clicked, save, [&] {
-            pressed = true;
             ServerAction upload = [api]() -> QCoro::Task<void> {
                 AdminApi own = api;
                 co_await own.postFile("students/3/photo", "PNG", "a.png");
             };
-            runDetached([](QWidget* screen, std::function<void(bool)> busy, ServerAction action,
-                           GuardOptions guard) -> QCoro::Task<void> {
-                co_await zorvane::guarded(screen, busy, action, guard);
-            }(stage.screen, setBusy, upload, options));
+            runDetached([](QWidget* screen, std::function<void(bool)> busy, ServerAction action, GuardOptions guard,
+                           std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
+                *answered = co_await zorvane::guarded(screen, busy, action, guard);
+            }(stage.screen, setBusy, upload, options, answer));
         });
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(pressed);
         QTRY_VERIFY(stage.events.contains("error snack: " + message));
         QPushButton* reload = heldSaveButton(stage.screen);
         QVERIFY(reload && reload->isVisible());
         QCOMPARE(reload->accessibleName(), QString("Reload and check"));
         QCOMPARE(actions->indexOf(reload), 0);  // before the held Save
         QVERIFY(!save->isEnabled());
+        // The save waits for its check: it has not answered yet.
+        QVERIFY(!answer->has_value());
         const int reads = int(server.requestsTo("GET", "/api/admin/students/3").size());
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(save->isEnabled());
-        QVERIFY(!heldSaveButton(stage.screen));
-        QCOMPARE(int(server.requestsTo("GET", "/api/admin/students/3").size()), reads + 1);
-        if (!ownRecheck)
-            QCOMPARE(view->state(), AsyncView::State::Content);
+        QTRY_COMPARE(int(server.requestsTo("GET", "/api/admin/students/3").size()), reads + 1);
+        switch (found) {
+        case SaveCheck::Booked:
+            QTRY_COMPARE(*answer, std::optional<bool>(true));
+            QVERIFY(stage.events.contains("snack: " + kFoundBooked));
+            QVERIFY(save->isEnabled());
+            QVERIFY(!heldSaveButton(stage.screen));
+            break;
+        case SaveCheck::NotBooked:
+            QTRY_COMPARE(*answer, std::optional<bool>(false));
+            QVERIFY(stage.events.contains("error snack: " + kFoundNotBooked));
+            QVERIFY(save->isEnabled());
+            QVERIFY(!heldSaveButton(stage.screen));
+            break;
+        case SaveCheck::CannotTell:
+            QTRY_VERIFY(stage.events.contains("error snack: " + kCannotTell));
+            QTRY_VERIFY(reload->isEnabled());
+            QCOMPARE(heldSaveButton(stage.screen), reload);
+            QVERIFY(!save->isEnabled());
+            QVERIFY(!answer->has_value());
+            break;
+        }
         QCOMPARE(server.requestsTo("POST", "/api/admin/students/3/photo").size(), 1);
     }
 
@@ -275,44 +293,56 @@ private slots:
         stage.window.show();
         int reads = 0;
         GuardOptions options;
-        options.recheck = [&reads]() -> QCoro::Task<void> {
+        options.notDone = QStringLiteral("The fee type was not saved.");
+        options.recheck = [&reads]() -> QCoro::Task<SaveCheck> {
             if (++reads == 1)
                 throw ApiException("No internet connection. Please check and try again.");
-            co_return;
+            co_return SaveCheck::NotBooked;
         };
         ServerAction lost = []() -> QCoro::Task<void> {
             throw outcomeUnknown("The school server did not answer in time: it may or may not have been saved. "
                                  "Reload and check before saving again.");
             co_return;
         };
-        const auto done =
-            runTask(zorvane::guarded(stage.screen, [save](bool busy) { save->setEnabled(!busy); }, lost, options));
-        QCOMPARE(done.value, std::optional<bool>(false));
-        QPushButton* reload = heldSaveButton(stage.screen);
-        QVERIFY(reload);
+        auto answer = std::make_shared<std::optional<bool>>();
+        runDetached([](QWidget* screen, QPointer<QPushButton> button, ServerAction action, GuardOptions guard,
+                       std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
+            *answered = co_await zorvane::guarded(
+                screen,
+                [button](bool busy) {
+                    if (button)
+                        button->setEnabled(!busy);
+                },
+                action, guard);
+        }(stage.screen, save, lost, options, answer));
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(stage.screen)));
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(stage.events.contains("error snack: No internet connection. Please check and try again."));
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(!save->isEnabled());
+        QVERIFY(!answer->has_value());
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(save->isEnabled());
+        QTRY_COMPARE(*answer, std::optional<bool>(false));
+        QVERIFY(stage.events.contains("error snack: The fee type was not saved."));
         QCOMPARE(reads, 2);
     }
 
-    // The hold lifts only once something the save touches was really read again: a page with
-    // nothing the kit can read keeps it; a page's own load lifts it only when the page then
-    // shows no failure of that load.
+    // The hold lifts only once the save's check has really read again: a save without a check
+    // cannot tell, and keeps it; a page's own load lifts it only when the page then shows no
+    // failure of that load; the hold goes with its page, and the save then answers false.
     void theHoldLiftsOnlyAfterARealRead_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QStringList>("failures");  // what the page's error line shows after each read
         QTest::addColumn<QStringList>("snacks");
         QTest::addColumn<int>("pressesToLift");  // 0: never
-        QTest::newRow("nothing to read again") << "bare" << QStringList{} << QStringList{kNothingReadAgain} << 0;
-        QTest::newRow("own load succeeds") << "own load" << QStringList{""} << QStringList{} << 1;
+        QTest::newRow("no check of its own") << "bare" << QStringList{} << QStringList{kCannotTell} << 0;
+        QTest::newRow("own load succeeds") << "own load" << QStringList{""} << QStringList{kFoundNotBooked} << 1;
         QTest::newRow("own load fails, then succeeds")
             << "own load" << QStringList{"No internet connection. Please check and try again.", ""}
-            << QStringList{"No internet connection. Please check and try again."} << 2;
+            << QStringList{"No internet connection. Please check and try again.", kFoundNotBooked} << 2;
         QTest::newRow("page gone before its read ends") << "gone" << QStringList{} << QStringList{} << 0;
     }
     void theHoldLiftsOnlyAfterARealRead()
@@ -335,7 +365,7 @@ private slots:
         if (page != "bare") {
             const QPointer<QLabel> line(errorLine);
             const bool waits = page == "gone";
-            options.recheck = recheckThrough(
+            const std::function<QCoro::Task<void>()> read = recheckThrough(
                 stage.screen,
                 [&reads, &failures, line, &gate, waits]() -> QCoro::Task<void> {
                     if (waits)
@@ -347,34 +377,52 @@ private slots:
                     }
                 },
                 errorLine);
+            options.recheck = [read]() -> QCoro::Task<SaveCheck> {
+                co_await read();
+                co_return SaveCheck::NotBooked;
+            };
         }
         ServerAction lost = []() -> QCoro::Task<void> {
             throw outcomeUnknown("The school server did not answer in time: it may or may not have been saved. "
                                  "Reload and check before saving again.");
             co_return;
         };
-        runTask(zorvane::guarded(stage.screen, [save](bool busy) { save->setEnabled(!busy); }, lost, options));
+        auto answer = std::make_shared<std::optional<bool>>();
+        runDetached([](QWidget* screen, QPushButton* button, ServerAction action, GuardOptions guard,
+                       std::shared_ptr<std::optional<bool>> answered) -> QCoro::Task<void> {
+            const QPointer<QPushButton> held(button);
+            *answered = co_await zorvane::guarded(
+                screen,
+                [held](bool busy) {
+                    if (held)
+                        held->setEnabled(!busy);
+                },
+                action, guard);
+        }(stage.screen, save, lost, options, answer));
+        QPointer<QPushButton> reload;
+        QTRY_VERIFY((reload = heldSaveButton(stage.screen)));
         stage.events.clear();
-        const QPointer<QPushButton> reload = heldSaveButton(stage.screen);
-        QVERIFY(reload);
         if (page == "gone") {
             QTest::mouseClick(reload, Qt::LeftButton);
             delete stage.screen;  // the hold goes with its page, and nothing is told
             Q_EMIT gate.opened();
             QVERIFY(!reload);
             QTRY_COMPARE(reads, 1);
-            QCoreApplication::processEvents();
+            QTRY_COMPARE(*answer, std::optional<bool>(false));
             QCOMPARE(stage.events, QStringList());
             return;
         }
         const int presses = pressesToLift ? pressesToLift : 2;
         for (int press = 1; press <= presses; ++press) {
             QTRY_VERIFY(reload->isEnabled());
+            const qsizetype said = stage.events.size();
             QTest::mouseClick(reload, Qt::LeftButton);
             if (press == pressesToLift) {
                 QTRY_VERIFY(save->isEnabled());
                 QVERIFY(!heldSaveButton(stage.screen));
+                QTRY_COMPARE(*answer, std::optional<bool>(false));
             } else {
+                QTRY_VERIFY(stage.events.size() > said);
                 QTRY_VERIFY(reload->isEnabled());
                 QVERIFY(!save->isEnabled());
             }
@@ -386,6 +434,29 @@ private slots:
         QCOMPARE(shown, snacks);
     }
 
+    // An answer lost after the user left the page: the window says it may or may not have been
+    // saved, naming the page, never "not saved" (a cashier told so would take the payment again).
+    void aLostAnswerAfterThePageWentIsNotCalledNotSaved()
+    {
+        Stage stage;
+        auto* column = new QVBoxLayout(stage.screen);
+        column->addWidget(new PageHeader(QStringLiteral("Recieve Fee")));
+        Gate gate;
+        const QString lost = "The connection to the school server broke after this was sent: it may or may not have "
+                             "been saved. Reload and check before saving again.";
+        ServerAction action = [&gate, lost]() -> QCoro::Task<void> {
+            co_await qCoro(&gate, &Gate::opened);
+            throw outcomeUnknown(lost);
+        };
+        auto task = zorvane::guarded(stage.screen, stage.setBusy(), action);
+        delete stage.screen;
+        Q_EMIT gate.opened();
+        const TaskResult<bool> result = runTask(std::move(task));
+        QCOMPARE(result.value, std::optional<bool>(false));
+        QCOMPARE(stage.events, QStringList({"busy", "error snack: Recieve Fee: " + lost, "not busy"}));
+    }
+
+    // The window names the page whose save was refused, as its header called it.
     void aRefusalAfterThePageWentNamesThePage()
     {
         Stage stage;

@@ -258,18 +258,15 @@ private slots:
         p.search("B");
         QCOMPARE(p.reads, QStringList{"A"});
 
-        // A read that fails keeps the hold.
-        p.readFailures << QStringLiteral("Lines are down.");
-        QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(p.reads.size(), 2);
-        QTRY_VERIFY((reload = heldSaveButton(&p.window)) && reload->isVisible());
-        QVERIFY(!p.save->isEnabled());
-
+        // What was searched is read again as the school holds it: without what was typed, so
+        // the save was not booked; the hold ends, and the typed work stays for Save.
         p.sendFailure.reset();
+        const qsizetype rereads = p.rereads.size();
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(!heldSaveButton(&p.window));
         QTRY_VERIFY(p.save->isEnabled());
-        QCOMPARE(p.reads, (QStringList{"A", "A", "A"}));
+        QCOMPARE(p.rereads.size(), rereads + 1);
+        QCOMPARE(p.typed->text(), QString("7"));
         QCOMPARE(p.sent.size(), 1);
     }
 

@@ -60,14 +60,13 @@ QCoro::Task<void> deleteLine(QWidget* page, RecordEditor* editor, int index, qin
     // captures once suspended.
     const auto stillHeld = how.stillHeld;
     const auto drop = how.drop;
-    options.recheck = [shown, stillHeld, drop, lineId]() -> QCoro::Task<void> {
-        const QPointer<QWidget> page = shown;
-        const auto takeOut = drop;
+    // Gone from the record: the delete was booked, and the line leaves as after an answer.
+    options.recheck = [stillHeld, lineId]() -> QCoro::Task<SaveCheck> {
         const qint64 id = lineId;
         const bool held = co_await stillHeld(id);
-        if (page && !held)
-            takeOut(id);
+        co_return held ? SaveCheck::NotBooked : SaveCheck::Booked;
     };
+    options.notDone = QStringLiteral("The line was not deleted.");
     const bool deleted = co_await guard->run(std::move(action), std::move(options));
     if ((deleted || *gone) && shown)
         drop(lineId);

@@ -171,10 +171,12 @@ void LineGridForm::startEditor(ConflictTexts texts, ListEntries lines)
     } else {
         options.reloadAfterSave = false;
         // A new record that may have been filed is looked for among those filed.
-        options.recheck = [self](Json sent) -> QCoro::Task<void> {
-            if (self)
-                co_await self->recheckNew(std::move(sent));
+        options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+            if (!self)
+                co_return SaveCheck::CannotTell;
+            co_return co_await self->recheckNew(std::move(sent));
         };
+        options.notSavedMessage = texts_.notSaved;
     }
     options.check = [this] { return refusal(); };
     options.showErrors = [this](const FieldErrors& errors) {
@@ -425,7 +427,7 @@ void LineGridForm::takeRowOut(int index)
     showGrid();
 }
 
-QCoro::Task<void> LineGridForm::recheckNew(Json sent)
+QCoro::Task<SaveCheck> LineGridForm::recheckNew(Json sent)
 {
     Alive<LineGridForm> self(this);
     const QPointer<LineGridForm> form(this);
@@ -440,15 +442,14 @@ QCoro::Task<void> LineGridForm::recheckNew(Json sent)
     };
     const std::optional<qint64> filed = co_await findFiled(page, isIt);
     if (!self)
-        co_return;
+        co_return SaveCheck::CannotTell;
     if (filed) {
         // Filed: the record opens as saved, and a second Save would edit it, not file it again.
         editor_->startAgain();
-        showSnack(this, texts_.saved);
         go(texts_.filedAt.arg(*filed));
-        co_return;
+        co_return SaveCheck::Booked;
     }
-    showSnack(this, texts_.notSaved, true);
+    co_return SaveCheck::NotBooked;
 }
 
 void LineGridForm::go(const QString& location)

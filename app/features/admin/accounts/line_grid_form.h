@@ -10,6 +10,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
 #include <QString>
@@ -146,7 +147,7 @@ private:
     void takeRowOut(int index);
     void dropLine(qint64 lineId);
     QCoro::Task<bool> stillHeld(qint64 lineId);
-    QCoro::Task<void> recheckNew(Json sent);
+    QCoro::Task<SaveCheck> recheckNew(Json sent);
     void showErrors();
     void go(const QString& location);
 

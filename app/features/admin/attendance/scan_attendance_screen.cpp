@@ -154,8 +154,10 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
     };
     options.savedMessage = QString();
     options.reloadAfterSave = false;
-    // Held on a lost answer until the day's attendance of the campus has been read again.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
+    // Held on a lost answer: the day's attendance of the campus is read again, but it counts
+    // marks, not scans (a second scan of a code records the time out), so it cannot tell
+    // whether this one was booked and the scan stays held.
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
         if (!self || !self->sentCampus_)
             throw ApiException(kNothingReadAgain);
         std::optional<AdminApi> api = self->api_;
@@ -164,7 +166,7 @@ ScanAttendanceScreen::ScanAttendanceScreen(QString title, QString idLabel, bool 
             co_await usableApi(api).attendance().staffRows(QDate::currentDate(), campus);
         else
             co_await usableApi(api).attendance().selectedClassRows(QDate::currentDate(), campus);
-        co_return;
+        co_return SaveCheck::CannotTell;
     };
     // The code and Save wait for the answer; then the code takes the next one.
     options.onBusy = [self](bool on) {

@@ -164,23 +164,29 @@ void StaffShortLeaveScreen::buildCard()
         };
     };
     options.body = [self] { return Json{{"staffId", self ? self->chosen_.value_or(0) : 0}}; };
-    options.send = [self](Json body) -> QCoro::Task<QString> {
+    // Whether the staff member was out when the save went out: the save turns it over.
+    auto outBefore = std::make_shared<Json>();
+    options.send = [self, outBefore](Json body) -> QCoro::Task<QString> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
         const qint64 staffId = asInt(member(body, "staffId"));
+        *outBefore = self && self->values_ ? member(*self->values_, "outToday") : Json();
         const Json reply = co_await usableApi(api).attendance().saveShortLeave(staffId);
         co_return asText(member(reply, "message"));
     };
-    // After a lost answer the staff member's card is read again: it says whether they are out.
-    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+    // After a lost answer the staff member's card is read again: out or in, turned over from
+    // what it was when the save went out, the save was booked.
+    options.recheck = [self, outBefore](Json sent) -> QCoro::Task<SaveCheck> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
         const qint64 staffId = asInt(member(sent, "staffId"));
+        const Json before = *outBefore;
         const Json card = co_await usableApi(api).attendance().shortLeaveCard(staffId);
+        const bool turned = (member(card, "outToday") == Json(true)) != (before == Json(true));
         // Another staff member is shown by now: the saved one's card was read all the same.
-        if (!self || self->chosen_ != staffId)
-            co_return;
-        self->values_ = card;
-        self->showCard();
-        self->editor_->startAgain();
+        if (self && self->chosen_ == staffId) {
+            self->values_ = card;
+            self->showCard();
+        }
+        co_return turned ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     editor_ = new RecordEditor(this, card_, sign, std::move(options));
     editor_->setSaveButton(save_);

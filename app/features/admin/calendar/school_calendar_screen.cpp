@@ -12,6 +12,7 @@
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -369,10 +370,15 @@ private:
         options.reloadAfterSave = false;
         // Held in the dialog on a lost answer until the month has been read again.
         options.saysOn = parentWidget();
-        options.recheck = [api, campus, monthOf](Json) -> QCoro::Task<void> {
+        // An entry of the month that holds what was sent is the one booked.
+        options.recheck = [api, campus, monthOf](Json sent) -> QCoro::Task<SaveCheck> {
             const QDate month = monthOf();
             AdminApi local = api;
-            co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+            const JsonRows events = co_await local.attendance().calendarEvents(month, month.addMonths(1), campus);
+            const qsizetype holding = rowsHolding(events, sent);
+            if (holding < 0)
+                co_return SaveCheck::CannotTell;
+            co_return holding > 0 ? SaveCheck::Booked : SaveCheck::NotBooked;
         };
         // Nothing to load: the sign never shows.
         auto* sign = new LoadSign({}, this);

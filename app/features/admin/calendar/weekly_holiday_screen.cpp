@@ -163,13 +163,8 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     options.savedMessage = QStringLiteral("success");
-    // After a lost answer the campus's holiday information is read again (its session counts
-    // the holidays).
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (!self)
-            throw ApiException(kNothingReadAgain);
-        co_await self->editor_->recheck();
-    };
+    // After a lost answer the campus's holiday information is read again and compared with
+    // what was sent: the editor's own check.
     editor_ = new RecordEditor(this, formPart, sign_, std::move(options));
     editor_->setSaveButton(create_, false);
     connect(create_, &QPushButton::clicked, this, [this] {

@@ -355,10 +355,13 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     // After an answer that was lost, the record (or, for a new one, the register) is read
     // again: when the school holds what was sent the save was booked and the form goes on as
     // after a save; otherwise what was typed stays for the user to save.
-    options.recheck = [self](Json sent) -> QCoro::Task<void> {
-        if (self)
-            co_await self->recheckSaved(std::move(sent));
+    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
+        if (!self)
+            co_return SaveCheck::CannotTell;
+        co_return co_await self->recheckSaved(std::move(sent));
     };
+    options.notSavedMessage =
+        id_ ? QStringLiteral("The employee record was not changed.") : QStringLiteral("The employee was not saved.");
     editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (*photoFailure_)
@@ -557,7 +560,7 @@ void EmployeeFormScreen::afterSave(bool sayDone)
         router->go(QStringLiteral("/hr/employees"));
 }
 
-QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
+QCoro::Task<SaveCheck> EmployeeFormScreen::recheckSaved(Json sent)
 {
     Alive<EmployeeFormScreen> self(this);
     if (!api_)
@@ -575,12 +578,9 @@ QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
     if (id_) {
         const Json fresh = co_await hr.employee(*id_);
         if (!self)
-            co_return;
-        if (withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent))
-            afterSave(true);
-        else
-            showSnack(this, QStringLiteral("The employee record was not changed."), true);
-        co_return;
+            co_return SaveCheck::CannotTell;
+        // Booked, the editor goes on as after a save (afterSave through saved()).
+        co_return withoutLineIds(bodyOf(fresh)) == withoutLineIds(sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
     }
     // A new employee is looked for on the register by its code (by its name without one).
     const QString code = asText(member(sent, "code"));
@@ -588,14 +588,11 @@ QCoro::Task<void> EmployeeFormScreen::recheckSaved(Json sent)
     const qint64 campus = asInt(member(sent, "campusId"));
     const Json found = co_await hr.employeeRegister(campus, 1, code.isEmpty() ? name : code);
     if (!self)
-        co_return;
-    for (const Json& row : rowsOf(found, "items")) {
-        if (asText(member(row, "code")) == code && asText(member(row, "name")) == name) {
-            afterSave(true);
-            co_return;
-        }
-    }
-    showSnack(this, QStringLiteral("The employee was not saved."), true);
+        co_return SaveCheck::CannotTell;
+    for (const Json& row : rowsOf(found, "items"))
+        if (asText(member(row, "code")) == code && asText(member(row, "name")) == name)
+            co_return SaveCheck::Booked;
+    co_return SaveCheck::NotBooked;
 }
 
 void EmployeeFormScreen::resetAfterCreate()

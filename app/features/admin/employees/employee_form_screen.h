@@ -95,7 +95,7 @@ private:
     // Says the save went through and goes on: a new form, or back to the register.
     void afterSave(bool sayDone);
     // Reads whether `sent` was booked after its answer was lost.
-    QCoro::Task<void> recheckSaved(Json sent);
+    QCoro::Task<SaveCheck> recheckSaved(Json sent);
     void resetAfterCreate();
     void clearLines(QList<Line>& lines);
     Line newLine(qint64 id = 0, const QStringList& texts = {});

@@ -185,13 +185,17 @@ RatingEntryScreen::RatingEntryScreen(QWidget* parent)
     };
     options.savedMessage = QStringLiteral("Rating saved.");
     options.reloadAfterSave = false;
-    // After a lost answer the student's rating is read again.
-    options.recheck = [apiOfPage](Json sent) -> QCoro::Task<void> {
+    // After a lost answer the student's rating is read again: the rate sent is the student's
+    // (a rate sets the student's one rate, so it is booked once it stands).
+    options.notSavedMessage = QStringLiteral("The rating was not saved.");
+    options.recheck = [apiOfPage](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi api = apiOfPage();
         HrApi hr = api.hr();
         const QString regNo = asText(member(sent, "regNo"));
         const qint64 campus = asInt(member(sent, "campusId"));
-        co_await hr.ratingStudent(regNo, campus);
+        const int rate = int(intFromText(asText(member(sent, "rate")).toStdString()).value_or(0));
+        const Json held = co_await hr.ratingStudent(regNo, campus);
+        co_return asInt(member(held, "rate")) == rate ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     editor_ = new RecordEditor(this, ratingContent, activeSign, std::move(options));
     editor_->setSaveButton(save_, false);
@@ -425,10 +429,12 @@ ActiveRatingDialog::ActiveRatingDialog(AdminApi api, QWidget* parent)
     options.savedMessage = QStringLiteral("Active rating saved.");
     options.saysOn = parent;
     options.reloadAfterSave = false;
-    // After a lost answer the active rating is read again.
-    options.recheck = [shared](Json) -> QCoro::Task<void> {
+    // After a lost answer the active rating is read again: it holds what was sent, or not.
+    options.notSavedMessage = QStringLiteral("The active rating was not saved.");
+    options.recheck = [shared](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi local = shared;
-        co_await local.hr().activeRating();
+        const Json active = co_await local.hr().activeRating();
+        co_return holdsAllSent(active, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     // Nothing to load: the sign never shows.
     auto* sign = new LoadSign({}, this);

@@ -112,6 +112,8 @@ RatingMasterScreen::RatingMasterScreen(QWidget* parent)
         co_await hr.saveRating(rating);
     };
     options.savedMessage = QStringLiteral("Rating saved.");
+    // A new one whose answer was lost is looked for in the list below.
+    options.listed = list_;
     form_ = new RecordForm(std::move(options));
     form_->setObjectName(QStringLiteral("ratingForm"));
 

@@ -398,6 +398,8 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
     creating.reloadAfterSave = false;
     // Held on a lost answer until the list has been read again (the page's list, read by
     // default).
+    // A new one whose answer was lost is looked for in the list of the page.
+    creating.listed = list_;
     creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(creating));
     creator_->setSaveButton(create_);
     connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });
@@ -542,8 +544,21 @@ QCoro::Task<void> NewExamHeldsScreen::newExam()
     };
     GuardOptions options;
     options.done = QStringLiteral("Successfully Stored data.");
-    // Held on a lost answer until the exams have been read again; the create waits meanwhile.
-    options.recheck = recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
+    // Held on a lost answer until the exams have been read again (the create waits
+    // meanwhile): an exam of the name sent is the one booked.
+    const std::function<QCoro::Task<void>()> read =
+        recheckThrough(this, &NewExamHeldsScreen::loadExams, &NewExamHeldsScreen::error_);
+    const QPointer<NewExamHeldsScreen> page(this);
+    options.recheck = [read, page, name]() -> QCoro::Task<SaveCheck> {
+        co_await read();
+        if (!page)
+            co_return SaveCheck::CannotTell;
+        for (const Json& exam : page->examNames())
+            if (examHeldsExamItems({exam}).value(0).second.trimmed() == name.trimmed())
+                co_return SaveCheck::Booked;
+        co_return SaveCheck::NotBooked;
+    };
+    options.notDone = QStringLiteral("The exam was not created.");
     RecordEditor* creator = creator_;
     const bool created = co_await creator->run(std::move(action), std::move(options));
     if (created && self)

@@ -200,6 +200,30 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
+    // After an answer that was lost the months still offered are read again: a month booked is
+    // no longer offered.
+    options.notSavedMessage = QStringLiteral("The months were not booked. Save again when ready.");
+    options.recheck = [api, self](Json sent) -> QCoro::Task<SaveCheck> {
+        if (!self || self->sentReg_.isEmpty())
+            co_return SaveCheck::CannotTell;
+        const QString reg = self->sentReg_;
+        const int year = self->year_;
+        AdminApi local = apiIn(api);
+        const JsonRows offered = co_await local.feeSetup().advanceMonths(reg, year);
+        qsizetype still = 0;
+        qsizetype months = 0;
+        for (const Json& month : member(sent, "months")) {
+            ++months;
+            for (const Json& row : offered)
+                if (asInt(member(row, "id")) == asInt(month))
+                    ++still;
+        }
+        if (months == 0)
+            co_return SaveCheck::CannotTell;
+        if (still == 0)
+            co_return SaveCheck::Booked;
+        co_return still == months ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    };
     SearchedRecord::Options sheet;
     sheet.beforeSearch = QStringLiteral("Enter a registration number.");
     sheet.read = [api, self](Json criteria) -> QCoro::Task<std::function<void()>> {

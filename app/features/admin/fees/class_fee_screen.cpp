@@ -102,6 +102,8 @@ ClassFeeScreen::ClassFeeScreen(QWidget* parent)
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
     // Held on a lost answer until the links have been read again.
+    // A new one whose answer was lost is looked for in the list of the page.
+    options.listed = list_;
     editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save);
     editor_->needList(feeGroupsFailure_);

@@ -128,10 +128,14 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
         co_return co_await local.feeSetup().applyExtraFee(feeType, rows);
     };
     options.reloadAfterSave = false;
-    // After a save whose answer was lost the slips searched are read again: amounts and ticks
-    // stay with their slips.
+    // After a save whose answer was lost the slips searched are read again (amounts and ticks
+    // stay with their slips), but their list does not show what was added to them: whether it
+    // was booked cannot be told here, and the save stays held.
     const auto list = list_;
-    options.recheck = [list](Json) -> QCoro::Task<void> { co_await list->recheck(); };
+    options.recheck = [list](Json) -> QCoro::Task<SaveCheck> {
+        co_await list->recheck();
+        co_return SaveCheck::CannotTell;
+    };
     editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
     editor_->setSaveButton(save_);
     showRows();

@@ -406,24 +406,41 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     const SharedApi api = api_;
     const QPointer<FeeSlipScreen> self(this);
-    options.send = [api, self](Json) -> QCoro::Task<QString> {
+    // The month's slips listed when the generation went out.
+    auto before = std::make_shared<std::optional<qsizetype>>();
+    options.send = [api, self, before](Json) -> QCoro::Task<QString> {
         const Json body = self ? self->generationBody() : Json::object();
+        const std::optional<JsonRows> listed = self ? self->slips() : std::nullopt;
+        *before = listed && self->list_->grid()->total() <= std::int64_t(listed->size())
+                      ? std::optional<qsizetype>(qsizetype(listed->size()))
+                      : std::nullopt;
         AdminApi local = apiIn(api);
         co_return co_await local.feeSetup().generateFeeSlips(body);
     };
     options.reloadAfterSave = false;
-    // After an unknown outcome the running notice and the month's slips are read again: they
-    // show whether the slips were generated.
+    // After an unknown outcome the running notice and the month's slips are read again: a
+    // generation running, or more slips than were listed, is the one sent; no slips before nor
+    // now, it was not; slips that stood before cannot tell a second generation from the first.
+    options.notSavedMessage = QStringLiteral("The fee slips were not generated. Save again when ready.");
     const auto list = list_;
-    options.recheck = [self, api, list](Json) -> QCoro::Task<void> {
+    options.recheck = [self, api, list, before](Json) -> QCoro::Task<SaveCheck> {
         AdminApi local = apiIn(api);
         const bool running = co_await local.feeSetup().feeRunActive();
         if (!self)
-            co_return;
+            co_return SaveCheck::CannotTell;
         self->notice_->setVisible(running);
-        co_await list->reload();
-        if (const RecordList* shown = list->grid(); shown && !shown->error().isEmpty())
-            throw ApiException(shown->error());
+        co_await list->recheck();
+        if (running)
+            co_return SaveCheck::Booked;
+        const RecordList* shown = list->grid();
+        const std::optional<JsonRows> rows = shown ? shown->rows() : std::nullopt;
+        const std::optional<qsizetype> listed = *before;
+        if (!rows || !listed)
+            co_return SaveCheck::CannotTell;
+        const qsizetype now = qsizetype(std::max<std::int64_t>(shown->total(), std::int64_t(rows->size())));
+        if (now > *listed)
+            co_return SaveCheck::Booked;
+        co_return now == 0 && *listed == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
     editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save);

@@ -156,6 +156,8 @@ NoticesScreen::NoticesScreen(QWidget* parent)
     };
     options.reloadAfterSave = false;
     // Held on a lost answer until the notices sent have been read again.
+    // A new one whose answer was lost is looked for in the list of the page.
+    options.listed = list_;
     editor_ = new RecordEditor(this, formBody, new LoadSign({}, formBody), std::move(options));
     editor_->setSaveButton(send_);
     connect(editor_, &RecordEditor::saved, this, [this] {

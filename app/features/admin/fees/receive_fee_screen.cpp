@@ -185,28 +185,50 @@ ReceiveFeeScreen::ReceiveFeeScreen(std::optional<QString> registrationNo, QWidge
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     options.reloadAfterSave = false;
-    // After an unknown outcome each listed student's receivable is read again: a booked
-    // payment shows as a lower balance. The rows stay.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
+    // After an unknown outcome each student sent is read again: a booked payment shows as what
+    // the student owes less what was received; an untouched one as what the student owed. The
+    // rows show what is owed now. Booked, the rows leave the list and the receipt opens.
+    options.notSavedMessage = QStringLiteral("The fee was not received: what the students owe is unchanged. "
+                                             "Save again when ready.");
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
         if (!self)
-            co_return;
-        QStringList regs;
-        for (const Row& row : self->rows_)
-            regs << row.registrationNo;
+            co_return SaveCheck::CannotTell;
+        const QList<Row> sent = self->sent_;
+        if (sent.isEmpty())
+            co_return SaveCheck::CannotTell;
         FeeSetupApi fees = usableApi(api).feeSetup();
-        for (const QString& reg : regs) {
+        int paid = 0;
+        int unpaid = 0;
+        for (const Row& row : sent) {
+            const QString reg = row.registrationNo;
             const Json receivable = co_await fees.receivables(reg);
             if (!self)
-                co_return;
-            for (Row& row : self->rows_) {
-                if (row.registrationNo != reg)
+                co_return SaveCheck::CannotTell;
+            const double balance = heldAmount(member(receivable, "balance"));
+            const double lateFee = heldAmount(member(receivable, "lateFee"));
+            const std::int64_t owedBefore = centsOf(row.balance) + centsOf(row.lateFee);
+            const std::int64_t owedNow = centsOf(balance) + centsOf(lateFee);
+            const std::int64_t taken = std::min(centsOf(row.received), owedBefore);
+            if (owedNow == owedBefore)
+                ++unpaid;
+            else if (owedNow == owedBefore - taken)
+                ++paid;
+            for (Row& shown : self->rows_) {
+                if (shown.registrationNo != reg)
                     continue;
-                row.balance = heldAmount(member(receivable, "balance"));
-                row.lateFee = heldAmount(member(receivable, "lateFee"));
+                shown.balance = balance;
+                shown.lateFee = lateFee;
             }
         }
         self->refreshRows();
+        // Another payment of the same student meanwhile, or an amount the school took otherwise,
+        // cannot tell this one apart.
+        if (paid == sent.size())
+            co_return SaveCheck::Booked;
+        if (unpaid == sent.size())
+            co_return SaveCheck::NotBooked;
+        co_return SaveCheck::CannotTell;
     };
     editor_ = new RecordEditor(this, listBody, new LoadSign({}, listBody), std::move(options));
     editor_->setSaveButton(save_);

@@ -144,14 +144,10 @@ EditHomeworkDialog::EditHomeworkDialog(AdminApi api, Json homework, QWidget* par
     options.texts = homeworkConflictTexts();
     // After an answer that was lost the homework is read again: when the school holds what was
     // sent the dialog ends as saved; otherwise what was typed stays for the user to save.
-    options.recheck = [client, classSectionId, subjectId, id, self](Json sent) -> QCoro::Task<void> {
+    options.notSavedMessage = QStringLiteral("The homework was not changed.");
+    options.recheck = [client, classSectionId, subjectId, id](Json sent) -> QCoro::Task<SaveCheck> {
         const Json held = co_await currentHomework(client, classSectionId, subjectId, id, Json());
-        if (!self)
-            co_return;
-        if (held == sent)
-            self->accept();
-        else
-            showSnack(self, QStringLiteral("The homework was not changed."), true);
+        co_return held == sent ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     // The outcome of a save whose dialog has closed shows on the page behind it.
     options.saysOn = parent;

@@ -257,8 +257,13 @@ void HomeworkPageScreen::startEditor()
         self->failure_.reset();
         self->showErrors();
     };
-    options.send = [self](Json values) -> QCoro::Task<QString> {
+    // The homework listed that already reads as the one sent, so that an equal one set before is
+    // not taken for it.
+    auto before = std::make_shared<qsizetype>(0);
+    options.send = [self, before](Json values) -> QCoro::Task<QString> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        if (self)
+            *before = self->list_->holding(Json{{"description", member(values, "description")}});
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
         const Json body = homeworkBody(work->classSectionId, work->subjectId, values);
         qint64 id = 0;
@@ -302,9 +307,22 @@ void HomeworkPageScreen::startEditor()
         }
         self->showForm();
     };
-    // Held on a lost answer until the list has been read again.
+    // Held on a lost answer until what it touched has been read again: an edited homework as
+    // the school holds it, a new one by one more homework of the description sent in the list.
     const std::shared_ptr<RecordListHandle> list = list_;
-    options.recheck = [list](Json) -> QCoro::Task<void> { co_await list->recheck(); };
+    options.recheck = [self, list, before](Json sent) -> QCoro::Task<SaveCheck> {
+        const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
+        std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
+        if (work->editing) {
+            const Json held = co_await currentHomework(usableApi(api), work->classSectionId, work->subjectId,
+                                                       *work->editing, Json());
+            co_await list->recheck();
+            co_return holdsAllSent(held, sent) ? SaveCheck::Booked : SaveCheck::NotBooked;
+        }
+        const Json asListed{{"description", member(sent, "description")}};
+        co_return co_await list->checkAdded(asListed, *before);
+    };
+    options.notSavedMessage = QStringLiteral("The homework was not saved.");
     // Nothing to load: the form starts empty, and the sign never shows.
     auto* sign = new LoadSign({}, this);
     sign->hide();

@@ -260,8 +260,15 @@ QCoro::Task<void> StudentLeavesScreen::decide(qint64 id, bool approve)
     };
     const QString done = QStringLiteral("Leave ") + (approve ? QStringLiteral("approved") : QStringLiteral("rejected"))
                          + QLatin1Char('.');
-    // Held on a lost answer until the applications have been read again.
-    co_await actOnRow(this, list_, id, action, done);
+    // Held on a lost answer until the applications have been read again: the application
+    // standing as decided is the decision booked.
+    const QString decided = approve ? QStringLiteral("Approved") : QStringLiteral("Rejected");
+    const auto booked = [decided](const Json* row) {
+        if (!row)
+            return SaveCheck::CannotTell;
+        return asText(member(*row, "status")) == decided ? SaveCheck::Booked : SaveCheck::NotBooked;
+    };
+    co_await actOnRow(this, list_, id, action, done, booked);
 }
 
 }  // namespace zorvane

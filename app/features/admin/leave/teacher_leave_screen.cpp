@@ -100,6 +100,8 @@ TeacherLeaveScreen::TeacherLeaveScreen(QWidget* parent)
         co_await local.attendance().applyLeave(from, to, description);
     };
     options.savedMessage = QStringLiteral("success");
+    // A new one whose answer was lost is looked for in the list below.
+    options.listed = list_;
     form_ = new RecordForm(std::move(options));
     create_ = actionButton(QStringLiteral("Create"), QStringLiteral("save"), ButtonKind::Filled);
     form_->setSaveButton(create_);

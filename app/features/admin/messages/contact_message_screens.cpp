@@ -330,6 +330,19 @@ QCoro::Task<void> SendPublicMessageScreen::add()
                              if (self)
                                  self->showErrors(errors);
                          }};
+    // After an answer that was lost the contact is looked for among the contacts by what was
+    // typed (its first field, the name).
+    const std::shared_ptr<RecordListHandle> list = list_;
+    const qsizetype before = list->holding(body);
+    const QString name = fields_.isEmpty() ? QString() : fields_.first().field->text().trimmed();
+    options.recheck = [list, body, before, name]() -> QCoro::Task<SaveCheck> {
+        const RecordList* shown = list->grid();
+        const std::optional<JsonRows> rows = shown ? shown->rows() : std::nullopt;
+        if (rows && shown->total() <= std::int64_t(rows->size()))
+            co_return co_await list->checkAdded(body, before);
+        co_return co_await list->checkAddedBySearch(body, name);
+    };
+    options.notDone = QStringLiteral("The contact was not added.");
     const bool added = co_await guarded(this, setBusy, action, options);
     if (!added || !self)
         co_return;

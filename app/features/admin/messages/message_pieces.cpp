@@ -24,8 +24,6 @@ namespace zorvane {
 RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options)
 {
     const QPointer<QWidget> shown(page);
-    // The editor, once made: a send found among today's sent messages leaves nothing unsaved.
-    const auto made = std::make_shared<QPointer<RecordEditor>>();
     RecordEditorOptions editor;
     editor.body = options.body;
     editor.check = options.check;
@@ -45,22 +43,22 @@ RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptio
     };
     editor.reloadAfterSave = false;
     const bool typed = options.typedMessage;
-    editor.recheck = [shown, typed, sentAway, made](Json sent) -> QCoro::Task<void> {
+    editor.bookedMessage = kMessageWasSent;
+    editor.notSavedMessage = kMessageWasNotSent;
+    editor.recheck = [shown, typed, sentAway](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi* shellApi = shown ? apiOf(shown) : nullptr;
         if (!shellApi)
             throw ApiException(kNothingReadAgain);
         const QString message = typed ? asText(member(sent, "message")) : QString();
-        const std::function<void()> whenSent = [shown, sentAway, sent, made] {
+        // Found, what was sent leaves the page as after an answered send.
+        const std::function<void()> whenSent = [shown, sentAway, sent] {
             if (shown && sentAway)
                 sentAway(sent);
-            if (*made)
-                (*made)->startAgain();
         };
-        const std::function<QCoro::Task<void>()> check = sentMessagesCheck(shown.data(), *shellApi, message, whenSent);
-        co_await check();
+        const SaveRecheck check = sentMessagesCheck(shown.data(), *shellApi, message, whenSent);
+        co_return co_await check();
     };
     auto* sender = new RecordEditor(page, nullptr, nullptr, std::move(editor));
-    *made = sender;
     // A busy button presses through its own handler, which a running send leaves alone.
     if (auto* spinner = qobject_cast<SpinnerButton*>(button)) {
         const QPointer<RecordEditor> editing(sender);
@@ -74,11 +72,10 @@ RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptio
     return sender;
 }
 
-std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,
-                                                     std::function<void()> whenSent)
+SaveRecheck sentMessagesCheck(QWidget* screen, AdminApi api, QString message, std::function<void()> whenSent)
 {
     const QPointer<QWidget> shown(screen);
-    return [shown, api, message, whenSent]() -> QCoro::Task<void> {
+    return [shown, api, message, whenSent]() -> QCoro::Task<SaveCheck> {
         AdminApi call = api;
         MessageMenuApi messages = call.messageMenu();
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
@@ -86,14 +83,16 @@ std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi a
         const Json answer = co_await messages.messageHistory(today, 1, 1, search, today);
         const std::int64_t count = asInt(member(answer, "total"));
         if (!shown)
-            co_return;
-        if (!search.isEmpty()) {
-            showSnack(shown, count > 0 ? kMessageWasSent : kMessageWasNotSent, count == 0);
-            if (count > 0 && whenSent)
-                whenSent();
-        } else
+            co_return SaveCheck::CannotTell;
+        if (search.isEmpty()) {
+            // Composed by the school: today's count cannot tell this send from another.
             showSnack(shown, QString::number(count) +
                                  QStringLiteral(" message(s) among today's sent messages. Check them before sending again."));
+            co_return SaveCheck::CannotTell;
+        }
+        if (count > 0 && whenSent)
+            whenSent();
+        co_return count > 0 ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
 }
 

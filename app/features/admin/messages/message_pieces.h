@@ -5,6 +5,7 @@
 #include "core/endpoints/admin_api.h"
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "shared/admin_ui/save.h"
 
 #include <QList>
 #include <QString>
@@ -47,12 +48,11 @@ struct MessageSendOptions {
 // been read (sentMessagesCheck). Nothing is sent again by itself.
 RecordEditor* messageSender(QWidget* page, QPushButton* button, MessageSendOptions options);
 
-// The recheck of a send: reads today's sent messages and says on `screen` whether `message`
-// is among them (whether the send went out); for a message the server composes (`message`
-// empty), how many went out today. A read that fails keeps the send held. `whenSent` runs when
-// the message is found, as after a send that was answered.
-std::function<QCoro::Task<void>()> sentMessagesCheck(QWidget* screen, AdminApi api, QString message,
-                                                     std::function<void()> whenSent = {});
+// The recheck of a send: reads today's sent messages and answers whether `message` is among
+// them (booked: the send went out); for a message the server composes (`message` empty) it
+// says on `screen` how many went out today and cannot tell. A read that fails keeps the send
+// held. `whenSent` runs when the message is found.
+SaveRecheck sentMessagesCheck(QWidget* screen, AdminApi api, QString message, std::function<void()> whenSent = {});
 inline const QString kMessageWasSent = QStringLiteral("This message is among today's sent messages: it was sent.");
 inline const QString kMessageWasNotSent =
     QStringLiteral("This message is not among today's sent messages: it was not sent.");

@@ -166,7 +166,9 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     options.reloadAfterSave = false;
     // After an answer that was lost the shown rows are read again: a row the school holds as
     // sent is saved; the others keep their ticks, still to save.
-    options.recheck = [self](Json sent) -> QCoro::Task<void> {
+    options.bookedMessage = QStringLiteral("Data saved successfully.");
+    options.notSavedMessage = QStringLiteral("The changes were not saved.");
+    options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi* shellApi = self ? apiOf(self) : nullptr;
         if (!shellApi || !self->shown_)
             throw ApiException(kNothingReadAgain);
@@ -174,7 +176,7 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
         const Shown shown = *self->shown_;
         const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
         if (!self)
-            co_return;
+            co_return SaveCheck::CannotTell;
         Json booked = Json::array();
         for (const Json& item : member(sent, "items"))
             for (const Json& row : fresh)
@@ -183,10 +185,8 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
                     break;
                 }
         self->savedAway(Json{{"items", booked}});
-        if (booked.size() == member(sent, "items").size())
-            showSnack(self, QStringLiteral("Data saved successfully."));
-        else
-            showSnack(self, QStringLiteral("The changes were not saved."), true);
+        // A subscription is set, not added: what is not yet set may be saved again.
+        co_return booked.size() == member(sent, "items").size() ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     saving_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     saving_->setSaveButton(save_);

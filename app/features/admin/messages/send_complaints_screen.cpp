@@ -76,12 +76,12 @@ SendComplaintsScreen::SendComplaintsScreen(QWidget* parent) : QWidget(parent)
     };
     options.reloadAfterSave = false;
     // The school writes the complaint messages itself: the check counts today's.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
         std::optional<AdminApi> shellApi = self ? self->api() : std::nullopt;
         if (!shellApi)
             throw ApiException(kNothingReadAgain);
-        const std::function<QCoro::Task<void>()> check = sentMessagesCheck(self.data(), *shellApi, QString());
-        co_await check();
+        const SaveRecheck check = sentMessagesCheck(self.data(), *shellApi, QString());
+        co_return co_await check();
     };
     sending_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     sending_->setSaveButton(send_, false);

@@ -32,6 +32,16 @@
 namespace zorvane {
 
 namespace {
+
+// A line as the month's list shows it: its amount, and its narration where one was typed (a
+// line without one is listed under its pay head's name).
+Json lineAsListed(const Json& typed)
+{
+    Json line{{"amount", numOf(asText(member(typed, "amount")))}};
+    if (!asText(member(typed, "notes")).isEmpty())
+        line["notes"] = member(typed, "notes");
+    return line;
+}
 namespace bonus_entry {
 
 constexpr double kMonthWidth = 200;
@@ -119,9 +129,13 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
                                                  : FieldErrors{};
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
-    options.send = [self](Json typed) -> QCoro::Task<QString> {
+    // The month's lines that already read as the line sent, so that an equal line filed before
+    // is not taken for this one.
+    auto before = std::make_shared<qsizetype>(0);
+    options.send = [self, before](Json typed) -> QCoro::Task<QString> {
         if (!self)
             throw SaveCancelled();
+        *before = self->list_->holding(lineAsListed(typed));
         Json body = Json::object();
         body["employeeId"] = self->employeeId_.value_or(0);
         body["month"] = hrMonth(self->month_).toStdString();
@@ -134,11 +148,14 @@ BonusDeductionScreen::BonusDeductionScreen(QWidget* parent) : QWidget(parent)
     };
     options.savedMessage = QStringLiteral("Line added.");
     options.reloadAfterSave = false;
-    // Held on a lost answer until the month's lines have been read again.
-    options.recheck = [self](Json) -> QCoro::Task<void> {
+    // On a lost answer the month's lines are read again: one more line of the amount and
+    // narration sent is the line booked.
+    options.notSavedMessage = QStringLiteral("The line was not added. Save again when ready.");
+    options.recheck = [self, before](Json sent) -> QCoro::Task<SaveCheck> {
         if (!self || !self->list_->grid())
             throw ApiException(kNothingReadAgain);
-        co_await reloadShownData(self);
+        const std::shared_ptr<RecordListHandle> list = self->list_;
+        co_return co_await list->checkAdded(lineAsListed(sent), *before);
     };
     editor_ = new RecordEditor(this, nullptr, new LoadSign({}, this), std::move(options));
     editor_->sign()->hide();

@@ -197,10 +197,12 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
             co_return sp::storedBody(fresh, self ? self->ledgers_ : JsonRows{});
         };
     } else {
-        options.recheck = [self](Json sent) -> QCoro::Task<void> {
+        options.bookedMessage = QStringLiteral("Salary payment saved.");
+        options.notSavedMessage = QStringLiteral("The salary payment was not saved.");
+        options.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
             if (!self)
                 throw ApiException(kNothingReadAgain);
-            co_await self->recheckNew(std::move(sent));
+            co_return co_await self->recheckNew(std::move(sent));
         };
     }
     editor_ = new RecordEditor(this, formHolder_, sign, std::move(options));
@@ -493,7 +495,7 @@ QCoro::Task<void> SalaryPaymentScreen::startNext()
     co_await loadPayable();
 }
 
-QCoro::Task<void> SalaryPaymentScreen::recheckNew(Json sent)
+QCoro::Task<SaveCheck> SalaryPaymentScreen::recheckNew(Json sent)
 {
     Alive<SalaryPaymentScreen> self(this);
     const SharedApi api = api_;
@@ -516,21 +518,19 @@ QCoro::Task<void> SalaryPaymentScreen::recheckNew(Json sent)
             break;
     }
     if (!self)
-        co_return;
-    if (booked) {
-        showSnack(this, QStringLiteral("Salary payment saved."));
-        co_await startNext();
-        co_return;
-    }
+        co_return SaveCheck::CannotTell;
+    // Booked, the editor goes on as after a save: the form starts on the next payment.
+    if (booked)
+        co_return SaveCheck::Booked;
     // Not booked: the typed payment stays for the user to save, against the payable as the
     // school holds it now.
     const QString typed = amount_->text();
     co_await loadPayable();
     if (!self)
-        co_return;
+        co_return SaveCheck::CannotTell;
     if (!payableMessage_)
         amount_->setText(typed);
-    showSnack(this, QStringLiteral("The salary payment was not saved."), true);
+    co_return SaveCheck::NotBooked;
 }
 
 void SalaryPaymentScreen::reset()

@@ -48,7 +48,7 @@ private:
     QCoro::Task<void> loadPayable();
     // After a save whose answer was lost: the month's payments are read again, and a payment
     // with the voucher and amount sent is taken as booked.
-    QCoro::Task<void> recheckNew(Json sent);
+    QCoro::Task<SaveCheck> recheckNew(Json sent);
     void reset();
     void buildPage();
     void showState();

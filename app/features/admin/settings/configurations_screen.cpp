@@ -263,9 +263,11 @@ LogoSignatureTab::LogoSignatureTab(AdminApi api, QWidget* parent) : QWidget(pare
         }
         co_return QString();
     };
-    options.recheck = [self](Json) -> QCoro::Task<void> {
-        if (self)
-            co_await self->recheckSaved();
+    options.notSavedMessage = QStringLiteral("The pictures were not saved.");
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
+        if (!self)
+            co_return SaveCheck::CannotTell;
+        co_return co_await self->recheckSaved();
     };
     options.savedMessage = kConfigSaved;
     editor_ = new RecordEditor(this, boxes_, sign, std::move(options));
@@ -311,7 +313,7 @@ void LogoSignatureTab::afterSave()
     editor_->startAgain();
 }
 
-QCoro::Task<void> LogoSignatureTab::recheckSaved()
+QCoro::Task<SaveCheck> LogoSignatureTab::recheckSaved()
 {
     Alive<LogoSignatureTab> self(this);
     AdminApi api = api_;
@@ -320,19 +322,17 @@ QCoro::Task<void> LogoSignatureTab::recheckSaved()
     const std::optional<QByteArray> storedSignature = co_await api.settings().settingsImage(signatureName);
     const std::optional<QByteArray> storedBackground = co_await api.settings().settingsImage(backgroundName);
     if (!self)
-        co_return;
+        co_return SaveCheck::CannotTell;
     const Picks sent = sending_;
     // Stored as sent when the school gives back the very pictures; otherwise they stay picked.
     const bool held = (!sent.signature || storedSignature == sent.signature->bytes) &&
                       (!sent.background || storedBackground == sent.background->bytes);
-    if (!held) {
-        showSnack(this, QStringLiteral("The pictures were not saved."), true);
-        co_return;
-    }
-    showSnack(this, kConfigSaved);
+    if (!held)
+        co_return SaveCheck::NotBooked;
+    // Booked, the editor goes on as after a save (afterSave through saved()).
     storedSignature_ = storedSignature;
     storedBackground_ = storedBackground;
-    afterSave();
+    co_return SaveCheck::Booked;
 }
 
 // ---- ConfigurationsScreen ---------------------------------------------------------------------

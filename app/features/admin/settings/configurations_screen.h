@@ -78,7 +78,7 @@ private:
     // Drops the pictures that were sent: one picked meanwhile stays.
     void afterSave();
     // Reads whether the pictures sent were stored after the answer was lost.
-    QCoro::Task<void> recheckSaved();
+    QCoro::Task<SaveCheck> recheckSaved();
     QCoro::Task<void> browse(bool signature);
     void refresh();
 

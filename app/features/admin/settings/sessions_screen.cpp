@@ -146,8 +146,14 @@ QCoro::Task<void> SessionsScreen::makeCurrent(Json row)
         AdminApi local = apiIn(api);
         co_await local.settings().setCurrentSession(id);
     };
-    // After an answer that was lost, the list of sessions is read again.
-    co_await actOnRow(this, list_, id, action, kSessionSaved);
+    // After an answer that was lost, the list of sessions is read again: the session standing
+    // as the current one is the change booked.
+    const auto booked = [](const Json* row) {
+        if (!row)
+            return SaveCheck::CannotTell;
+        return member(*row, "isCurrent") == Json(true) ? SaveCheck::Booked : SaveCheck::NotBooked;
+    };
+    co_await actOnRow(this, list_, id, action, kSessionSaved, booked);
 }
 
 }  // namespace zorvane

@@ -661,7 +661,24 @@ QCoro::Task<void> ClassesScreen::addSection(ClassInfo item, ClassesData data)
         co_await students.addSection(classId, sectionId);
     };
     const std::optional<QString> done = QStringLiteral("Section added");
-    co_await actOnRecord(this, adding_, classId, action, done, reloader());
+    // After an answer that was lost the classes are read again (and shown): the class holding
+    // the section is the addition booked.
+    const std::function<QCoro::Task<void>()> reload = reloader();
+    const SaveRecheck recheck = [api, classId, sectionId, reload]() -> QCoro::Task<SaveCheck> {
+        AdminApi copy = api;
+        StudentsApi students(copy);
+        const ClassesData data = co_await students.classes();
+        co_await reload();
+        for (const ClassInfo& item : data.items)
+            if (item.id == classId) {
+                for (const SectionInfo& section : item.sections)
+                    if (section.sectionId == sectionId)
+                        co_return SaveCheck::Booked;
+                co_return SaveCheck::NotBooked;
+            }
+        co_return SaveCheck::CannotTell;
+    };
+    co_await actOnRecord(this, adding_, classId, action, done, reloader(), recheck);
 }
 
 QCoro::Task<void> ClassesScreen::removeSection(ClassInfo item, SectionInfo section)

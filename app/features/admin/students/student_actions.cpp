@@ -171,7 +171,14 @@ QCoro::Task<void> ChangeSectionDialog::save()
                                   classSectionText(target) + QStringLiteral(".");
     // After an answer that was lost the class-section moved from is read again: a student
     // who was moved is no longer in it.
-    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
+    const QPointer<ChangeSectionDialog> shown(this);
+    SaveRecheck recheck = studentsRecheck(ids, [shown] {
+        QList<qint64> listed;
+        if (shown)
+            for (const StudentRow& row : shown->students_)
+                listed.append(row.id);
+        return listed;
+    });
     const bool moved = co_await send(std::move(request), std::move(done), std::move(recheck));
     if (self && moved)
         self->accept();
@@ -322,7 +329,7 @@ QCoro::Task<void> BulkDeleteDialog::remove()
         }
     };
     std::optional<QString> done = std::nullopt;
-    std::function<QCoro::Task<void>()> recheck{};
+    SaveRecheck recheck{};
     const bool deleted = co_await send(std::move(request), std::move(done), std::move(recheck), true);
     if (!self)
         co_return;
@@ -417,14 +424,10 @@ QCoro::Task<void> ReadmitDialog::save()
     std::optional<QString> done = readmitted;
     // After an answer that was lost the student is read again: one no longer expelled was
     // re-admitted, and the dialog ends as saved.
-    const QPointer<ReadmitDialog> shown(this);
-    std::function<QCoro::Task<void>()> recheck = [shown, api, id, readmitted]() -> QCoro::Task<void> {
+    SaveRecheck recheck = [api, id]() -> QCoro::Task<SaveCheck> {
         AdminApi call = api;
         const StudentDetail student = co_await call.students().student(id);
-        if (!shown || student.isExpelled)
-            co_return;
-        showSnack(shown->parentWidget() ? shown->parentWidget() : shown.get(), readmitted);
-        shown->accept();
+        co_return student.isExpelled ? SaveCheck::NotBooked : SaveCheck::Booked;
     };
     const bool readmittedNow = co_await send(std::move(request), std::move(done), std::move(recheck));
     if (self && readmittedNow)
@@ -796,10 +799,21 @@ QCoro::Task<void> ImportStudentsDialog::send()
     GuardOptions options;
     options.onRefusal = [](const QString&, const FieldErrors&) {};
     const QPointer<QWidget> opener = opener_;
-    options.recheck = [opener]() -> QCoro::Task<void> {
+    // The list shows the students, not the import: whether it was booked cannot be told here,
+    // and the import stays held.
+    options.recheck = [opener]() -> QCoro::Task<SaveCheck> {
         if (!opener)
             throw ApiException(kNothingReadAgain);
         co_await reloadShownData(opener.data());
+        co_return SaveCheck::CannotTell;
+    };
+    // Held, the error line says what happened while the import waits for its check.
+    const QPointer<ImportStudentsDialog> shownDialog(this);
+    options.onHeld = [shownDialog, failure](bool held) {
+        if (!shownDialog || !held)
+            return;
+        shownDialog->error_ = *failure;
+        shownDialog->refresh();
     };
     const bool imported = co_await editor_->run(std::move(action), std::move(options));
     if (!self)
@@ -1125,11 +1139,24 @@ QCoro::Task<void> ClassSubjectsDialog::run(std::function<QCoro::Task<void>()> re
         done = co_await editor_->remove(action);
     } else {
         // An addition whose answer was lost is held until the subjects have been read again.
+        // The subject read among the class's: booked.
         const QPointer<RecordEditor> editor(editor_);
+        QString adding;
+        if (subjects_ && chosen_)
+            for (const auto& [id, name] : subjects_->available)
+                if (id == *chosen_)
+                    adding = name;
         GuardOptions options;
-        options.recheck = [editor]() -> QCoro::Task<void> {
+        options.notDone = QStringLiteral("The subject was not added.");
+        options.recheck = [editor, shown, adding]() -> QCoro::Task<SaveCheck> {
             if (editor)
                 co_await editor->recheck();
+            if (!shown || !shown->subjects_ || adding.isEmpty())
+                co_return SaveCheck::CannotTell;
+            for (const auto& [linkId, name] : shown->subjects_->existing)
+                if (name == adding)
+                    co_return SaveCheck::Booked;
+            co_return SaveCheck::NotBooked;
         };
         done = co_await editor_->run(action, options);
     }

@@ -188,7 +188,9 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     };
     // After an answer that was lost the expulsion is read again: when the school holds it as
     // sent, the dialog ends as saved; otherwise what was typed stays for another try.
-    options.recheck = [self, calls, correcting, studentId, done](Json sent) -> QCoro::Task<void> {
+    options.notSavedMessage =
+        correcting ? QStringLiteral("The record was not updated.") : QStringLiteral("The student was not expelled.");
+    options.recheck = [calls, correcting, studentId](Json sent) -> QCoro::Task<SaveCheck> {
         AdminApi call = calls;
         bool booked = false;
         if (correcting) {
@@ -201,10 +203,8 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
             const StudentDetail student = co_await call.students().student(studentId);
             booked = student.isExpelled;
         }
-        if (!self || !booked)
-            co_return;
-        showSnack(self->parentWidget() ? self->parentWidget() : self.get(), done);
-        self->accept();
+        // Booked, the editor goes on as after a save: the dialog closes.
+        co_return booked ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     editor_ = new RecordEditor(this, form_, sign, std::move(options));
     editor_->setSaveButton(save_);

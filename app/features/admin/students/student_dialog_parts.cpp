@@ -186,7 +186,7 @@ void LookupsDialog::setError(const std::optional<QString>& text)
 }
 
 QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QString> done,
-                                      std::function<QCoro::Task<void>()> recheck, bool deletes)
+                                      SaveRecheck recheck, bool deletes)
 {
     setError(std::nullopt);
     auto failure = std::make_shared<std::optional<QString>>();
@@ -207,10 +207,10 @@ QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QStrin
     options.done = std::move(done);
     options.deletes = deletes;
     if (recheck) {
-        options.recheck = [self, recheck]() -> QCoro::Task<void> {
+        options.recheck = [self, recheck]() -> QCoro::Task<SaveCheck> {
             if (self)
                 self->setError(std::nullopt);
-            co_await recheck();
+            co_return co_await recheck();
         };
     }
     const bool ok = co_await editor_->run(std::move(action), std::move(options));
@@ -219,12 +219,22 @@ QCoro::Task<bool> LookupsDialog::send(ServerAction request, std::optional<QStrin
     co_return ok;
 }
 
-std::function<QCoro::Task<void>()> LookupsDialog::studentsRecheck() const
+SaveRecheck LookupsDialog::studentsRecheck(QList<qint64> sent, std::function<QList<qint64>()> listed) const
 {
     const QPointer<ChoiceFailure> line = studentsLine_;
-    return [line]() -> QCoro::Task<void> {
-        if (line)
-            co_await line->recheck();
+    return [line, sent, listed]() -> QCoro::Task<SaveCheck> {
+        if (!line)
+            co_return SaveCheck::CannotTell;
+        co_await line->recheck();
+        if (!line)
+            co_return SaveCheck::CannotTell;
+        const QList<qint64> still = listed();
+        qsizetype staying = 0;
+        for (const qint64 id : sent)
+            staying += still.contains(id) ? 1 : 0;
+        if (staying == 0)
+            co_return SaveCheck::Booked;
+        co_return staying == sent.size() ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
 }
 

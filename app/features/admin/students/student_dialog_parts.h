@@ -91,7 +91,7 @@ protected:
     // held until `recheck` (a read of what it touches) has completed; with `deletes` it is told
     // and not held, and the caller reads again.
     QCoro::Task<bool> send(ServerAction request, std::optional<QString> done,
-                           std::function<QCoro::Task<void>()> recheck, bool deletes = false);
+                           SaveRecheck recheck, bool deletes = false);
     // The line under the class-section picker through which the students of the chosen
     // class-section load: its busy line, what failed with "Try again".
     ChoiceFailure* studentsLine() const { return studentsLine_; }
@@ -100,9 +100,11 @@ protected:
     // locals of the caller.
     QCoro::Task<void> loadStudents(ClassSectionOption option, int pageSize, bool wholeClass,
                                    std::function<void(std::vector<StudentRow>)> show);
-    // The recheck of a request held after an answer that was lost that moved the students of
-    // the chosen class-section: reads them again, failing while that read fails.
-    std::function<QCoro::Task<void>()> studentsRecheck() const;
+    // The recheck of a request held after an answer that was lost that moved the students
+    // `sent` out of the chosen class-section: reads them again (failing while that read fails)
+    // and answers booked when none of them is `listed` there any more, not booked when all
+    // still are, and cannot tell otherwise.
+    SaveRecheck studentsRecheck(QList<qint64> sent, std::function<QList<qint64>()> listed) const;
 
     void showEvent(QShowEvent* event) override;
 

@@ -1366,39 +1366,39 @@ void StudentFormScreen::showEvent(QShowEvent* event)
     const std::shared_ptr<IdTextMap> feeTypes = feeTypes_;
     options.lists = studentEntryLists(feeTypes);
     // After an answer that was lost the student is read again: when the school holds what was
-    // sent, the save was filed and the form ends as saved; otherwise what was typed stays.
-    options.recheck = [api, id, self](Json sent) -> QCoro::Task<void> {
+    // sent (after any merge), the save was filed, its pictures follow and the form ends as
+    // saved (finishSave through saved()); otherwise what was typed stays.
+    options.notSavedMessage =
+        id ? QStringLiteral("The student record was not changed.") : QStringLiteral("The student was not saved.");
+    options.recheck = [api, id, self](Json sent) -> QCoro::Task<SaveCheck> {
         const std::shared_ptr<SaveWork> work = self ? self->work_ : std::make_shared<SaveWork>();
         AdminApi copy = api;
         StudentsApi students(copy);
         if (id) {
             const StudentDetail fresh = co_await students.student(*id);
             if (!self || !self->form_)
-                co_return;
-            if (self->form_->bodyOf(fresh) != sent) {
-                showSnack(self, QStringLiteral("The student record was not changed."), true);
-                co_return;
-            }
+                co_return SaveCheck::CannotTell;
+            if (self->form_->bodyOf(fresh) != sent)
+                co_return SaveCheck::NotBooked;
             work->savedId = *id;
         } else {
             const QString regNo = asText(member(sent, "registrationNo")).trimmed();
+            if (regNo.isEmpty())
+                co_return SaveCheck::CannotTell;
             PageQuery query;
             query.search = regNo;
             const PagedResult<StudentRow> found = co_await students.students(query);
             if (!self)
-                co_return;
+                co_return SaveCheck::CannotTell;
             const auto filed = std::find_if(found.items.begin(), found.items.end(), [&regNo](const StudentRow& row) {
                 return row.registrationNo.trimmed().compare(regNo, Qt::CaseInsensitive) == 0;
             });
-            if (filed == found.items.end()) {
-                showSnack(self, QStringLiteral("The student was not saved."), true);
-                co_return;
-            }
+            if (filed == found.items.end())
+                co_return SaveCheck::NotBooked;
             work->savedId = filed->id;
         }
         work->failed = co_await uploadSavedPictures(api, work->savedId, work->files, work->year);
-        if (self)
-            self->finishSave(*work);
+        co_return SaveCheck::Booked;
     };
     editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
     connect(editor_, &RecordEditor::saved, this, [this] { finishSave(*work_); });

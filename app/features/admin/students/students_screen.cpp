@@ -448,7 +448,17 @@ QCoro::Task<void> PromoteDialog::save()
     std::optional<QString> done = QString::number(count) + QStringLiteral(" student(s) promoted.");
     // After an answer that was lost the class-section promoted from is read again: the
     // students still in it show in the count.
-    std::function<QCoro::Task<void>()> recheck = studentsRecheck();
+    QList<qint64> sentIds;
+    for (const StudentRow& row : students_)
+        sentIds.append(row.id);
+    const QPointer<PromoteDialog> shown(this);
+    SaveRecheck recheck = studentsRecheck(sentIds, [shown] {
+        QList<qint64> listed;
+        if (shown)
+            for (const StudentRow& row : shown->students_)
+                listed.append(row.id);
+        return listed;
+    });
     const bool promoted = co_await send(std::move(request), std::move(done), std::move(recheck));
     if (self && promoted)
         self->accept();

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
@@ -274,10 +275,19 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
     };
     proposal.savedMessage = QStringLiteral("success");
     proposal.reloadAfterSave = false;
-    // After a lost answer the saved timetable is read again.
-    proposal.recheck = [self](Json) -> QCoro::Task<void> {
+    // After a lost answer the saved timetable is read again: it holds every period sent, or the
+    // save was not booked (a timetable saved again holds the same periods, not a second set).
+    proposal.notSavedMessage = QStringLiteral("The timetable was not saved.");
+    proposal.recheck = [self](Json sent) -> QCoro::Task<SaveCheck> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
-        co_await usableApi(api).timetable().savedTimetable();
+        const JsonRows saved = co_await usableApi(api).timetable().savedTimetable();
+        const JsonRows periods = rowsOf(sent, "rows");
+        if (periods.empty())
+            co_return SaveCheck::CannotTell;
+        for (const Json& period : periods)
+            if (rowsHolding(saved, period) < 1)
+                co_return SaveCheck::NotBooked;
+        co_return SaveCheck::Booked;
     };
     table_ = new RecordEditor(this, proposalCard_, proposalSign, std::move(proposal));
     table_->setSaveButton(saveTable_);

@@ -223,10 +223,7 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
     password.reloadAfterSave = false;
     // No read tells whether a password was changed: after an answer that was lost the change
     // stays held, and the user is told to open the page again and check.
-    password.recheck = [](Json) -> QCoro::Task<void> {
-        throw ApiException(kNothingReadAgain);
-        co_return;
-    };
+    password.recheck = [](Json) -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
     passwordEditor_ = new RecordEditor(this, nullptr, nullptr, std::move(password));
     passwordEditor_->sign()->hide();
     passwordEditor_->setSaveButton(changeSave_);
@@ -318,12 +315,15 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         *reply = co_await local.users().sendCode(type);
     };
     GuardOptions options;
-    // Held on a lost answer until the profile has been read again.
+    // Held on a lost answer until the profile has been read again. No read shows a code sent,
+    // and a second code only replaces the first: the page says so and the send comes back.
     const QPointer<RecordEditor> editor = profileEditor_;
-    options.recheck = [editor]() -> QCoro::Task<void> {
+    options.notDone = QStringLiteral("Whether the code was sent cannot be read back: send it again if it does not come.");
+    options.recheck = [editor]() -> QCoro::Task<SaveCheck> {
         if (!editor)
             throw ApiException(kNothingReadAgain);
         co_await editor->recheck();
+        co_return SaveCheck::NotBooked;
     };
     const bool sent = co_await profileEditor_->run(action, options);
     if (!sent || !self)

@@ -150,6 +150,8 @@ RolesScreen::RolesScreen(QWidget* parent)
         co_await local.users().createRole(name);
     };
     options.savedMessage = kRoleSaved;
+    // A new role whose answer was lost is looked for by its name in the list.
+    options.asListed = [](const Json& values) { return Json{{"name", asText(member(values, "roleName")).trimmed().toStdString()}}; };
     // The list is made once the screen stands in the shell, since it loads at once.
     const FormOverList made = addFormOverList(page, std::move(options), QStringLiteral("Add New Role"),
                                               QStringLiteral("Save"), QStringLiteral("Role List"), list_);
@@ -345,9 +347,19 @@ QCoro::Task<void> RolesScreen::assign(Json row)
     const QString title = QStringLiteral("Add User In Role: ") + asText(member(row, "name"));
     const Json empty = Json::object();
     const QString back = QStringLiteral("Back");
-    const std::function<void(FormDialog*)> prepare = [dialog, check, users](FormDialog* opened) {
+    const std::function<void(FormDialog*)> prepare = [dialog, check, users, api, roleId, chosenId](FormDialog* opened) {
         *dialog = opened;
         opened->setCheck(check);
+        // After an answer that was lost: the user sent among the role's users was added.
+        opened->setRecheck([api, roleId, chosenId](Json sent) -> QCoro::Task<bool> {
+            const std::optional<QString> userId = chosenId(sent);
+            AdminApi local = apiIn(api);
+            const Json reply = co_await local.users().roleUsers(roleId);
+            for (const Json& user : rowsOf(reply))
+                if (userId && asText(member(user, "id")) == *userId)
+                    co_return true;
+            co_return false;
+        });
         opened->setChoiceList(kAssignedUserKey, users, QStringLiteral("The users could not be loaded. "));
     };
     co_await showFormDialog(this, title, empty, fields, save, kRoleSaved, reread, back, prepare);

@@ -199,6 +199,8 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     options.savedMessage = QStringLiteral("Information added to database successfully.");
     // The form starts again empty; after an answer that was lost the list of users is read again.
     options.reloadAfterSave = false;
+    // A new one whose answer was lost is looked for in the list of the page.
+    options.listed = controller_;
     form_ = new RecordEditor(this, formCard, formSign, std::move(options));
     form_->setSaveButton(save);
     connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });

@@ -131,8 +131,8 @@ private slots:
         QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), pickClass.isEmpty() ? (campuses ? 1 : 0) : 2);
     }
 
-    // A generation whose outcome is unknown says so and is held until the running notice and
-    // the month's slips have been read again; the server got it once.
+    // A generation whose outcome is unknown says so and is held; the running notice and the
+    // month's slips are read again, and the server got it once.
     void unknownOutcomeHoldsTheGeneration_data()
     {
         QTest::addColumn<FakeReply>("reply");
@@ -161,8 +161,12 @@ private slots:
         QVERIFY(reload && reload->isVisible());
         QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
         const int statusReads = int(f.sent("GET", "fees/slips/generate/status").size());
+        // Nothing runs and the month's slips stood before: a second generation could not be
+        // told from the first, so the generation stays held and the page says so.
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(screen->findChild<QPushButton*>("save")->isEnabled());
+        QTRY_VERIFY(f.snacks.contains("error: " + kCannotTell));
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
         QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), 2);
         QCOMPARE(int(f.sent("GET", "fees/slips/generate/status").size()), statusReads + 1);
         QTRY_COMPARE(shownRows(), 2);

@@ -525,12 +525,13 @@ private slots:
         // The school booked it meanwhile: the balance read again shows it.
         const int reads = server->requestsTo("GET", kReceivablesPath).size();
         server->onAdmin("GET", "fees/receivables", FakeReply::json(200, Json{{"balance", 0}, {"lateFee", 0}}));
+        // Booked: said, the row leaves the list and the receipt opens, as after an answer.
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(saveButton()->isEnabled());
-        QVERIFY(!heldSaveButton(screen));
+        QTRY_VERIFY(!heldSaveButton(screen));
         QCOMPARE(server->requestsTo("GET", kReceivablesPath).size(), reads + 1);
-        QCOMPARE(table()->rowCount(), 1);
-        QCOMPARE(cell(0, 3), QString("0"));
+        QTRY_COMPARE(table()->rowCount(), 0);
+        QTRY_VERIFY(window.window->findChild<FeeReceiptDialog*>());
+        QVERIFY(window.snacks.contains("Information added to database successfully."));
         settle();
         QCOMPARE(server->requestsTo("POST", kSavePath).size(), 1);
     }

@@ -98,6 +98,9 @@ struct HeldSave {
     // What the page says once the read shows that the school did book it, the form then holding
     // nothing unsaved; none: the read list itself shows it.
     QString booked{};
+    // What the page reads cannot show whether the school got it (the school composes the
+    // messages, a scan toggles, a list without what was added): the save stays held.
+    bool cannotTell = false;
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -1135,7 +1138,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // The school writes complaint messages itself: today's sent messages are counted.
         {"complaints",
          {.location = "/messages/complaints", .endpoint = "messages/complaints", .read = "messages/history",
-          .send = sendAComplaint, .again = pressHeld("Sent Message")}},
+          .send = sendAComplaint, .again = pressHeld("Sent Message"), .cannotTell = true}},
         // The school writes event and result messages itself: today's sent messages are counted.
         {"staff message",
          {.location = "/messages/staff", .endpoint = "messages/staff", .read = "messages/history",
@@ -1147,19 +1150,19 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .notBooked = "This message is not among today's sent messages: it was not sent."}},
         {"result message",
          {.location = "/messages/result", .endpoint = "messages/result", .read = "messages/history",
-          .send = sendFirstResult, .again = pressHeld("Send Result")}},
+          .send = sendFirstResult, .again = pressHeld("Send Result"), .cannotTell = true}},
         {"attendance message",
          {.location = "/messages/attendance", .endpoint = "messages/attendance", .read = "messages/history",
-          .send = sendFirstEventRow, .again = pressHeld("Sent Message")}},
+          .send = sendFirstEventRow, .again = pressHeld("Sent Message"), .cannotTell = true}},
         {"issued fee message",
          {.location = "/messages/issued-fee", .endpoint = "messages/issued-fee", .read = "messages/history",
-          .send = sendFirstEventRow, .again = pressHeld("Send")}},
+          .send = sendFirstEventRow, .again = pressHeld("Send"), .cannotTell = true}},
         {"received fee message",
          {.location = "/messages/received-fee", .endpoint = "messages/received-fee", .read = "messages/history",
-          .send = sendFirstEventRow, .again = pressHeld("Sent Message")}},
+          .send = sendFirstEventRow, .again = pressHeld("Sent Message"), .cannotTell = true}},
         {"date sheet message",
          {.location = "/messages/datesheet", .endpoint = "messages/datesheet", .read = "messages/history",
-          .send = sendFirstEventRow, .again = pressHeld("Send")}},
+          .send = sendFirstEventRow, .again = pressHeld("Send"), .cannotTell = true}},
         // The class's subscriptions are read again: a row the school holds as sent is saved.
         {"message subscriptions",
          {.location = "/messages/subscription", .method = "PUT", .endpoint = "messages/subscriptions",
@@ -1215,16 +1218,16 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // Held until the campus's list of exams held has been read again.
         {"exam held",
          {.location = "/exams/helds", .endpoint = "exams/held", .read = "exams/held-list", .send = createExamHeld,
-          .again = pressHeld("Create")}},
+          .again = pressHeld("Create"), .cannotTell = true}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
           .send = markFirstStudent, .again = pressHeld("Save")}},
         {"student scan attendance",
          {.location = "/attendance/student", .endpoint = "attendance/scan", .read = "attendance/selected-classes",
-          .send = scanCode, .again = scanCodeAgain}},
+          .send = scanCode, .again = scanCodeAgain, .cannotTell = true}},
         {"staff scan attendance",
          {.location = "/attendance/staff", .endpoint = "attendance/scan", .read = "attendance/staff",
-          .send = scanCode, .again = scanCodeAgain}},
+          .send = scanCode, .again = scanCodeAgain, .cannotTell = true}},
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
@@ -1250,10 +1253,10 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // The running notice and the month's slips are read again.
         {"fee slip generation",
          {.location = "/fees/slips", .endpoint = "fees/slips/generate", .read = "fees/slips/monthly",
-          .send = generateSlips, .again = pressHeld("Save")}},
-        // The student is looked up again: a booked month is no longer offered.
+          .send = generateSlips, .again = pressHeld("Save"), .cannotTell = true}},
+        // The months still offered are read again: a booked month is no longer offered.
         {"advance fee",
-         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/student-card", .send = bookAdvanceFee,
+         {.location = "/fees/advance", .endpoint = "fees/advance", .read = "fees/advance/months", .send = bookAdvanceFee,
           .again = pressHeld("Save")}},
         // The group's lines are read again.
         {"fee group structure",
@@ -1282,7 +1285,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
           .send = linkClassFee, .again = pressHeld("Save")}},
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
-          .again = pressHeld("Save")}},
+          .again = pressHeld("Save"), .cannotTell = true}},
         // The postings are read again: the statement dates as the school holds them.
         {"statement dates",
          {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",
@@ -1431,11 +1434,23 @@ private slots:
         QTRY_VERIFY2(errorSnacks.contains("The list is being moved."), qPrintable(errorSnacks.join(" / ")));
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(reload->isVisible());
+        const qsizetype said = errorSnacks.size() + snacks.size();
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(!session->root->findChild<QPushButton*>("reloadAndCheck"));
-        if (!save.notBooked.isEmpty())
-            QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
-        QCOMPARE(sent("GET", save.read).size(), readsBefore + 2);
+        if (save.cannotTell) {
+            // The read cannot show it: still held, and said.
+            QTRY_VERIFY2(errorSnacks.contains(kCannotTell), qPrintable(errorSnacks.join(" / ")));
+            QTRY_VERIFY(reload->isEnabled());
+            QCOMPARE(session->root->findChild<QPushButton*>("reloadAndCheck"), reload);
+        } else {
+            // The school never got it: not booked, said, and Save comes back (or, for a save
+            // that changed nothing the school holds, the school holds what was sent: booked).
+            QTRY_VERIFY2(!session->root->findChild<QPushButton*>("reloadAndCheck"), qPrintable(errorSnacks.join(" / ")));
+            if (!save.notBooked.isEmpty())
+                QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
+            QTRY_VERIFY2(errorSnacks.size() + snacks.size() > said, qPrintable(errorSnacks.join(" / ")));
+            QVERIFY(!errorSnacks.contains(kCannotTell));
+        }
+        QVERIFY(sent("GET", save.read).size() >= readsBefore + 2);
         QCOMPARE(sent(save.method, save.endpoint).size(), 1);
     }
 

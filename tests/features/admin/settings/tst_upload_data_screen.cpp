@@ -397,7 +397,7 @@ private slots:
         QTest::mouseClick(button("employeeUpload"), Qt::LeftButton);
         f.snacks.clear();
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(f.snacks, QStringList{"error: " + kNothingReadAgain});
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + kCannotTell});
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(!button("employeeUpload")->isEnabled());
         QCOMPARE(f.sent("POST", "employees/import").size(), 1);

@@ -227,10 +227,14 @@ private slots:
         QVERIFY(dialog->findChild<QPushButton*>("reloadAndCheck"));
         QVERIFY(!dialog->importButton()->isEnabled());
 
+        // The list read shows students, not the import: it cannot tell, and the import stays
+        // held with the file picked.
         server->onAdmin("GET", "students", FakeReply::json(200, Json{{"items", Json::array()}, {"total", 0}}));
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(!dialog->findChild<QPushButton*>("reloadAndCheck"));
-        QVERIFY(dialog->importButton()->isEnabled());
+        QTRY_COMPARE(server->requestsTo("GET", "/api/admin/students").size(), readsBefore + 2);
+        QTRY_VERIFY(reload->isEnabled());
+        QVERIFY(dialog->findChild<QPushButton*>("reloadAndCheck"));
+        QVERIFY(!dialog->importButton()->isEnabled());
         QCOMPARE(dialog->pickedFile()->name, QString("students.xlsx"));
         QCOMPARE(imports().size(), 1);
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);

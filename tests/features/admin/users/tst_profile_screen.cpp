@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!save->isEnabled());
         f.snacks.clear();
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(f.snacks, QStringList{"error: " + kNothingReadAgain});
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + kCannotTell});
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(heldSaveButton(screen));
         QVERIFY(!save->isEnabled());

@@ -1,0 +1,224 @@
+#pragma once
+// A relay between the client and a school server (the demo school on the fake server), as a
+// web front or an office's network stands between them: it passes every request on to the
+// school and its answer back, except for the one request it is told to lose. That one reaches
+// the school, which books it, and then its answer is lost on the way back in one of the ways
+// an office meets: the connection broken, a front's own error page (502, 504, 524), no answer
+// at all, an answer cut short. Or the request is dropped before it reaches the school, which
+// then books nothing, while the client sees the same broken connection.
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace zorvane::testing {
+
+class SaveRelay : public QObject {
+public:
+    enum class Loss {
+        BrokenAfterSending,  // the school booked it; the connection breaks before its answer
+        Gateway502,          // the school booked it; a front answers its 502 page
+        Gateway504,          // ... its 504 page
+        FrontTimeout524,     // ... its own 524 time-out page
+        NoAnswer,            // the school booked it; nothing comes back before the client's limit
+        CutShort,            // the school booked it; its answer stops half way
+        DroppedBeforeSchool, // the school never got it; the connection breaks all the same
+    };
+
+    // Relays to `school` (http://127.0.0.1:PORT), listening on a free port of 127.0.0.1.
+    explicit SaveRelay(QUrl school, QObject* parent = nullptr) : QObject(parent), school_(std::move(school))
+    {
+        listener_ = new QTcpServer(this);
+        listener_->listen(QHostAddress::LocalHost, 0);
+        connect(listener_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = listener_->nextPendingConnection())
+                accept(socket);
+        });
+    }
+
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(listener_->serverPort()); }
+
+    // Loses the answer to the next request of `method` whose path (without the query) is
+    // `path`, in the way `loss` says; every other request passes.
+    void loseNext(QByteArray method, QByteArray path, Loss loss)
+    {
+        lose_ = Lose{std::move(method), std::move(path), loss};
+    }
+    // Whether the request it was told to lose has come (and been dealt with so far).
+    bool lostOne() const { return lost_; }
+
+private:
+    struct Lose {
+        QByteArray method;
+        QByteArray path;
+        Loss loss;
+    };
+    // One connection of the client, and the request it is sending.
+    struct Client {
+        QPointer<QTcpSocket> socket;
+        QByteArray buffer;
+        bool busy = false;  // a request of it is at the school
+    };
+
+    // The whole request at the head of `buffer` (its length), or 0 while it is still coming.
+    static qsizetype requestLength(const QByteArray& buffer)
+    {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return 0;
+        qsizetype length = 0;
+        for (const QByteArray& line : buffer.left(end).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.toLower().startsWith("content-length:"))
+                length = trimmed.mid(15).trimmed().toLongLong();
+        }
+        const qsizetype whole = end + 4 + length;
+        return buffer.size() >= whole ? whole : 0;
+    }
+
+    // The whole answer at the head of `buffer` (its length), or 0 while it is still coming;
+    // an answer without a length runs until the school closes.
+    static qsizetype answerLength(const QByteArray& buffer, bool closed)
+    {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return closed ? buffer.size() : 0;
+        std::optional<qsizetype> length;
+        for (const QByteArray& line : buffer.left(end).split('\n')) {
+            const QByteArray trimmed = line.trimmed();
+            if (trimmed.toLower().startsWith("content-length:"))
+                length = trimmed.mid(15).trimmed().toLongLong();
+        }
+        if (!length)
+            return closed ? buffer.size() : 0;
+        const qsizetype whole = end + 4 + *length;
+        return buffer.size() >= whole ? whole : 0;
+    }
+
+    void accept(QTcpSocket* socket)
+    {
+        auto client = std::make_shared<Client>();
+        client->socket = socket;
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, client] {
+            if (!client->socket)
+                return;
+            client->buffer += client->socket->readAll();
+            next(client);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    // Passes the next whole request of `client` on, once the one before has been answered.
+    void next(const std::shared_ptr<Client>& client)
+    {
+        if (client->busy || !client->socket)
+            return;
+        const qsizetype length = requestLength(client->buffer);
+        if (length == 0)
+            return;
+        const QByteArray request = client->buffer.left(length);
+        client->buffer.remove(0, length);
+        const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
+        const QByteArray method = requestLine.value(0);
+        const QByteArray path = requestLine.value(1).split('?').value(0);
+        std::optional<Loss> loss;
+        if (lose_ && lose_->method == method && lose_->path == path) {
+            loss = lose_->loss;
+            lose_.reset();
+            lost_ = true;
+        }
+        if (loss == Loss::DroppedBeforeSchool) {
+            client->socket->abort();
+            return;
+        }
+        client->busy = true;
+        auto* school = new QTcpSocket(this);
+        auto answer = std::make_shared<QByteArray>();
+        auto done = std::make_shared<bool>(false);
+        const auto finish = [this, client, school, answer, done, loss](bool closed) {
+            if (*done)
+                return;
+            const qsizetype length = answerLength(*answer, closed);
+            if (length == 0 && !closed)
+                return;
+            *done = true;
+            school->deleteLater();
+            client->busy = false;
+            if (!client->socket)
+                return;
+            deliver(client, answer->left(length ? length : answer->size()), loss);
+            next(client);
+        };
+        connect(school, &QTcpSocket::connected, school, [school, request] { school->write(request); });
+        connect(school, &QTcpSocket::readyRead, school, [school, answer, finish] {
+            *answer += school->readAll();
+            finish(false);
+        });
+        connect(school, &QTcpSocket::disconnected, school, [finish] { finish(true); });
+        school->connectToHost(QHostAddress::LocalHost, quint16(school_.port()));
+    }
+
+    // Hands the school's answer to the client, or loses it as told.
+    void deliver(const std::shared_ptr<Client>& client, const QByteArray& answer, std::optional<Loss> loss)
+    {
+        QTcpSocket* socket = client->socket;
+        if (!loss) {
+            socket->write(answer);
+            return;
+        }
+        const auto page = [socket](int status, const char* reason, const QByteArray& html) {
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                          "\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(html.size()) + "\r\n\r\n" + html);
+            socket->disconnectFromHost();
+        };
+        switch (*loss) {
+        case Loss::BrokenAfterSending:
+        case Loss::DroppedBeforeSchool:
+            socket->abort();
+            break;
+        case Loss::Gateway502:
+            page(502, "Bad Gateway", "<html><body><h1>502 Bad Gateway</h1></body></html>");
+            break;
+        case Loss::Gateway504:
+            page(504, "Gateway Time-out", "<html><body><h1>504 Gateway Time-out</h1></body></html>");
+            break;
+        case Loss::FrontTimeout524:
+            page(524, "A Timeout Occurred", "<html><body><h1>A timeout occurred</h1></body></html>");
+            break;
+        case Loss::NoAnswer:
+            // Held open and silent: the client's own time limit ends it.
+            silent_.append(client);
+            break;
+        case Loss::CutShort: {
+            // Half of the body; half of the head when there is no body to cut.
+            const qsizetype head = answer.indexOf("\r\n\r\n") + 4;
+            const qsizetype body = answer.size() - head;
+            socket->write(answer.left(body > 1 ? head + body / 2 : head / 2));
+            socket->flush();
+            socket->disconnectFromHost();
+            break;
+        }
+        }
+    }
+
+    QUrl school_;
+    QTcpServer* listener_ = nullptr;
+    std::optional<Lose> lose_;
+    bool lost_ = false;
+    QList<std::shared_ptr<Client>> silent_;
+};
+
+}  // namespace zorvane::testing
