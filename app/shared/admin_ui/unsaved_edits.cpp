@@ -1,6 +1,11 @@
 #include "shared/admin_ui/unsaved_edits.h"
 
+#include "core/support/async.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <coroutine>
 
 namespace zorvane {
 
@@ -64,6 +69,40 @@ QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pag
     const ConfirmRequest request = discardChangesRequest();
     const bool discard = co_await confirmDialog(context, request);
     co_return discard;
+}
+
+namespace {
+// Set on a page while its "Discard changes?" for a control is open.
+constexpr const char* kAskingForControl = "zorvaneAskingForControl";
+}  // namespace
+
+void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::function<void()> restore)
+{
+    if (!page)
+        return;
+    if (page->property(kAskingForControl).toBool()) {
+        if (restore)
+            restore();
+        return;
+    }
+    if (!UnsavedEdits::in(page)) {
+        if (proceed)
+            proceed();
+        return;
+    }
+    page->setProperty(kAskingForControl, true);
+    runDetached([](QPointer<QWidget> self, std::function<void()> proceed, std::function<void()> restore) -> QCoro::Task<void> {
+        const bool discard = co_await confirmDialog(self, discardChangesRequest());
+        if (!self)
+            co_return;
+        self->setProperty(kAskingForControl, false);
+        if (discard) {
+            if (proceed)
+                proceed();
+        } else if (restore) {
+            restore();
+        }
+    }(QPointer<QWidget>(page), std::move(proceed), std::move(restore)));
 }
 
 }  // namespace zorvane

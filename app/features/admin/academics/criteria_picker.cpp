@@ -264,6 +264,21 @@ void CriteriaPicker::changed()
         onChanged_();
 }
 
+void CriteriaPicker::putBack(const Criteria& before)
+{
+    const bool subjectsFollow = before.campusId != criteria_.campusId || before.classId != criteria_.classId;
+    const bool monthsFollow = before.campusId != criteria_.campusId || before.examId != criteria_.examId;
+    criteria_ = before;
+    if (subjectsFollow) {
+        loadSubjects();
+        criteria_.subjectId = before.subjectId;
+    }
+    if (monthsFollow)
+        loadMonths(true);
+    sync();
+    rebuild();
+}
+
 // ---- choices ----------------------------------------------------------------------------------
 
 void CriteriaPicker::campusChosen(qint64 id)

@@ -64,6 +64,10 @@ public:
                    Options options, QWidget* parent = nullptr);
 
     const Criteria& criteria() const { return criteria_; }
+    // Puts back criteria chosen before (a change the user took back, keeping the work typed for
+    // them): the drop-downs show them again and the lists that follow from them are read for
+    // them. The screen is not told: it never left them.
+    void putBack(const Criteria& before);
     const Options& options() const { return options_; }
 
     // What has been loaded.

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -317,8 +318,12 @@ void MessageSubscriptionScreen::search()
         return;
     }
     // "All Sections" is a negative id; the server reads 0 as every section.
-    *asked_ = Shown{*criteria_.campusId, criteria_.classId.value_or(0), std::max<qint64>(0, criteria_.sectionId.value_or(0))};
-    runDetached(list_->startOver());
+    const Shown asked{*criteria_.campusId, criteria_.classId.value_or(0), std::max<qint64>(0, criteria_.sectionId.value_or(0))};
+    // Other rows replace the ticks changed on these: asked first; kept, the rows stay.
+    changeAfterAsking(this, [this, asked] {
+        *asked_ = asked;
+        runDetached(list_->startOver());
+    });
 }
 
 Json MessageSubscriptionScreen::body() const

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -344,6 +345,27 @@ void TimetableAutoScreen::showProposal()
 }
 
 void TimetableAutoScreen::campusChosen()
+{
+    const std::optional<qint64> campus = criteria_.campusId;
+    if (!campus || campus == configured_)
+        return;
+    if (!configured_) {
+        configure();
+        return;
+    }
+    // Another campus replaces the periods typed for this one: asked first; kept, this campus
+    // shows again.
+    Criteria before = criteria_;
+    before.campusId = configured_;
+    changeAfterAsking(
+        this, [this] { configure(); },
+        [this, before] {
+            if (picker_)
+                picker_->putBack(before);
+        });
+}
+
+void TimetableAutoScreen::configure()
 {
     const std::optional<qint64> campus = criteria_.campusId;
     if (!campus || campus == configured_)
