@@ -246,6 +246,15 @@ class RecordScreenTest : public QObject {
         QTRY_VERIFY(screen->createFields());
     }
 
+    // The edit dialog held typed changes: "Discard changes?" is asked, and answered "Discard".
+    void answerDiscard()
+    {
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -462,6 +471,7 @@ private slots:
         QCOMPARE(sent("PUT").size(), 0);
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        answerDiscard();
         QTRY_VERIFY(!window->findChild<FormDialog*>());
     }
 
@@ -480,6 +490,7 @@ private slots:
         QTRY_COMPARE(snacks, QStringList{"error: Please correct the form."});
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        answerDiscard();
         QTRY_VERIFY(!window->findChild<FormDialog*>());
         QCoreApplication::processEvents();
         // The first load and the refused save's fresh read of the record: no reload.
@@ -689,6 +700,7 @@ private slots:
             // Closed: the list behind is read again, as the save may have been booked.
             const int before = int(pageLoads().size());
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            answerDiscard();
             QTRY_VERIFY(!window->findChild<FormDialog*>());
             QTRY_COMPARE(int(pageLoads().size()), before + 1);
         } else {

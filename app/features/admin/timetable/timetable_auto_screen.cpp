@@ -223,6 +223,13 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
         };
     };
     config.body = [this] { return configBody(); };
+    // The campus is chosen in the picker (which asks before it replaces typed work), not typed:
+    // what counts as unsaved is the configuration of the campus it was read for.
+    config.unsaved = [this] {
+        Json body = configBody();
+        body["campusId"] = configured_.value_or(0);
+        return body;
+    };
     // Read again before a save: what this user left alone goes back as the school now holds it.
     config.reread = [self]() -> QCoro::Task<Json> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;

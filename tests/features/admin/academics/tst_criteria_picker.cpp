@@ -10,6 +10,8 @@
 #include "support/task_result.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
