@@ -252,9 +252,11 @@ void receiveForFirstStudent(QWidget* page)
 void receiveForSecondStudent(QWidget* page) { lookUp(page, "registrationNo", regNoOf(1)); }
 QString receivedRegNo(QWidget* page) { return page->findChild<AppTextField*>("registrationNo")->text(); }
 
-// Advance Fee: the first student's first open month chosen.
+// Advance Fee: the first student's first open month of next year chosen (this year may have
+// none left open).
 void chooseFirstAdvanceMonth(QWidget* page)
 {
+    nextChoice(comboIn(page, "year"));
     lookUp(page, "regNo", regNoOf(0));
     QPushButton* chip = nullptr;
     QTRY_VERIFY((chip = [page]() -> QPushButton* {
