@@ -311,17 +311,19 @@ void FormDialog::reject()
         QDialog::reject();
         return;
     }
-    if (asking_)
-        return;
-    asking_ = true;
-    runDetached([](QPointer<FormDialog> self) -> QCoro::Task<void> {
+    // One question at a time; only the latest one's answer (which comes once its prompt has
+    // closed) acts.
+    for (const ConfirmPrompt* open : findChildren<ConfirmPrompt*>())
+        if (open->isVisible())
+            return;
+    const int ask = ++asks_;
+    runDetached([](QPointer<FormDialog> self, int ask) -> QCoro::Task<void> {
         const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (!self)
+        if (!self || ask != self->asks_)
             co_return;
-        self->asking_ = false;
         if (discard && !(self->busy_ && !self->held_))
             self->QDialog::reject();
-    }(QPointer<FormDialog>(this)));
+    }(QPointer<FormDialog>(this), ask));
 }
 
 namespace {

@@ -175,7 +175,7 @@ private:
     bool busy_ = false;
     bool held_ = false;
     bool mayHaveSaved_ = false;
-    bool asking_ = false;  // "Discard changes?" is open
+    int asks_ = 0;  // the "Discard changes?" questions asked
     QLabel* title_;
     RecordFields* fields_;
     FormErrorLine* errorLine_;

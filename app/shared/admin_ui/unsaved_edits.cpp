@@ -72,15 +72,25 @@ QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pag
 }
 
 namespace {
-// Set on a page while its "Discard changes?" for a control is open.
-constexpr const char* kAskingForControl = "zorvaneAskingForControl";
+// Counts the questions asked for a page's controls: only the latest one's answer acts (an
+// answer comes from the event loop, after its prompt has closed).
+constexpr const char* kControlAsks = "zorvaneControlAsks";
+
+bool questionOpenOver(const QWidget* page)
+{
+    const QWidget* window = page->window();
+    for (const ConfirmPrompt* prompt : window->findChildren<ConfirmPrompt*>())
+        if (prompt->isVisible())
+            return true;
+    return false;
+}
 }  // namespace
 
 void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::function<void()> restore)
 {
     if (!page)
         return;
-    if (page->property(kAskingForControl).toBool()) {
+    if (questionOpenOver(page)) {
         if (restore)
             restore();
         return;
@@ -90,19 +100,20 @@ void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::functi
             proceed();
         return;
     }
-    page->setProperty(kAskingForControl, true);
-    runDetached([](QPointer<QWidget> self, std::function<void()> proceed, std::function<void()> restore) -> QCoro::Task<void> {
+    const int ask = page->property(kControlAsks).toInt() + 1;
+    page->setProperty(kControlAsks, ask);
+    runDetached([](QPointer<QWidget> self, int ask, std::function<void()> proceed,
+                   std::function<void()> restore) -> QCoro::Task<void> {
         const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (!self)
+        if (!self || self->property(kControlAsks).toInt() != ask)
             co_return;
-        self->setProperty(kAskingForControl, false);
         if (discard) {
             if (proceed)
                 proceed();
         } else if (restore) {
             restore();
         }
-    }(QPointer<QWidget>(page), std::move(proceed), std::move(restore)));
+    }(QPointer<QWidget>(page), ask, std::move(proceed), std::move(restore)));
 }
 
 }  // namespace zorvane

@@ -602,17 +602,27 @@ private slots:
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         bringList(page);
-        const auto openEdit = [&]() -> QPointer<FormDialog> {
-            if (page.openEdit)
-                page.openEdit(screen);
-            else if (!QTest::qWaitFor([&] { return pressRowAction(screen, page.editRow, isEditAction); }))
-                return nullptr;
-            if (!session->settle())
-                return nullptr;
+        const auto shownDialog = [&]() -> FormDialog* {
             for (FormDialog* dialog : session->root->window()->findChildren<FormDialog*>())
                 if (dialog->isVisible())
                     return dialog;
             return nullptr;
+        };
+        // The row's Edit answers again once the edit before has wound up: pressed until a
+        // dialog opens (or the page shows its edit in place).
+        const auto openEdit = [&]() -> QPointer<FormDialog> {
+            if (page.openEdit)
+                page.openEdit(screen);
+            else if (!QTest::qWaitFor([&] {
+                         if (shownDialog())
+                             return true;
+                         pressRowAction(screen, page.editRow, isEditAction);
+                         return false;
+                     }, 10000) && !session->settle())
+                return nullptr;
+            if (!session->settle())
+                return nullptr;
+            return shownDialog();
         };
         const auto dismiss = [&way](FormDialog* dialog) {
             if (way == "Escape")
