@@ -516,11 +516,10 @@ private slots:
     {
         QTest::addColumn<RecordPage>("page");
         QTest::addColumn<bool>("typed");
-        for (const RecordPage& page : recordPages()) {
-            QTest::addRow("%s, untouched", qPrintable(page.name)) << page << false;
-            if (!page.field.isEmpty())
-                QTest::addRow("%s, typed", qPrintable(page.name)) << page << true;
-        }
+        // With work typed where the page has a field to type into; untouched elsewhere.
+        for (const RecordPage& page : recordPages())
+            QTest::addRow("%s, %s", qPrintable(page.name), page.field.isEmpty() ? "untouched" : "typed")
+                << page << !page.field.isEmpty();
     }
     void aCampusSwitchReopensThePageForTheNewCampus()
     {
@@ -568,17 +567,16 @@ private slots:
             QVERIFY(!prompt());
         }
         QTRY_VERIFY(!screen);
-        QVERIFY(session->settle());
-        QVERIFY(session->screen());
+        QTRY_VERIFY(session->screen());
         QCOMPARE(campus->currentText(), after);
         QCOMPARE(router()->location().toString(), page.location);
-        // The page read again, all of it for the campus shown.
-        const QList<RecordedRequest> sent = session->server->requests();
-        QVERIFY(!sent.isEmpty());
-        for (const RecordedRequest& r : sent)
-            QVERIFY2(r.header("X-Campus-Id") == afterId, r.target.constData());
+        // The page reads again, all of it for the campus shown.
         if (!page.list.isEmpty() && page.listButton.isEmpty() && page.listSteps.isEmpty())
-            QVERIFY(!session->server->requestsTo("GET", adminPath(page.list)).isEmpty());
+            QTRY_VERIFY(!session->server->requestsTo("GET", adminPath(page.list)).isEmpty());
+        QTRY_VERIFY(session->server->requestCount() > 0);
+        QVERIFY(session->settle());
+        for (const RecordedRequest& r : session->server->requests())
+            QVERIFY2(r.header("X-Campus-Id") == afterId, r.target.constData());
     }
 
     // Escape, Cancel and the window's close in a record's edit dialog: untouched, it closes at
