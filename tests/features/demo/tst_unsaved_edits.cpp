@@ -1,6 +1,7 @@
 // Two office users on the demo school: nothing typed is lost on the way out of a page. Every
 // way out of a page with unsaved edits (the menu, back, sign-out, closing the window, another
-// record) asks "Discard changes?" first; "Cancel" keeps the page and what was typed. A save
+// record, a control of the page that would replace the work) asks "Discard changes?" first;
+// "Cancel" keeps the page and what was typed (and puts the control back). A save
 // refused after its page was left is still told, on the window.
 #include "core/session/secure_store.h"
 #include "core/session/session.h"
