@@ -311,19 +311,16 @@ void FormDialog::reject()
         QDialog::reject();
         return;
     }
-    // One question at a time; only the latest one's answer (which comes once its prompt has
-    // closed) acts.
+    // One question at a time. Its answer comes once its prompt has closed: "Discard" closes the
+    // dialog then, "Cancel" leaves it as it is.
     for (const ConfirmPrompt* open : findChildren<ConfirmPrompt*>())
         if (open->isVisible())
             return;
-    const int ask = ++asks_;
-    runDetached([](QPointer<FormDialog> self, int ask) -> QCoro::Task<void> {
+    runDetached([](QPointer<FormDialog> self) -> QCoro::Task<void> {
         const bool discard = co_await confirmDialog(self, discardChangesRequest());
-        if (!self || ask != self->asks_)
-            co_return;
-        if (discard && !(self->busy_ && !self->held_))
+        if (self && discard && !(self->busy_ && !self->held_))
             self->QDialog::reject();
-    }(QPointer<FormDialog>(this), ask));
+    }(QPointer<FormDialog>(this)));
 }
 
 namespace {

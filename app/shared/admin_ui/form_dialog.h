@@ -175,7 +175,6 @@ private:
     bool busy_ = false;
     bool held_ = false;
     bool mayHaveSaved_ = false;
-    int asks_ = 0;  // the "Discard changes?" questions asked
     QLabel* title_;
     RecordFields* fields_;
     FormErrorLine* errorLine_;
