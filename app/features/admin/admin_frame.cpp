@@ -624,11 +624,36 @@ void AdminFrame::buildAppBar()
     campus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     campus_->setMaximumWidth(kCampusWidth);
     campus_->hide();
+    // Another campus is a way out of every page open: each shows and sends for one campus, so
+    // the pages are opened anew for the new one (after "Discard changes?" when work is typed;
+    // "Cancel" keeps the campus before, selected, and the work).
     connect(campus_, &QComboBox::activated, this, [this](int index) {
         if (!context_)
             return;
         const QVariant value = campus_->itemData(index);
-        context_->selectCampus(value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt);
+        const std::optional<qint64> chosen = value.isValid() ? std::optional<qint64>(value.toLongLong()) : std::nullopt;
+        if (chosen == context_->campusId())
+            return;
+        const QPointer<AdminFrame> self(this);
+        const auto select = [self, chosen] {
+            if (self && self->context_)
+                self->context_->selectCampus(chosen);
+        };
+        const auto kept = [self] {
+            if (self)
+                self->showSelectedCampus();
+        };
+        // A keyboard user who chose it stays on the selector.
+        const bool onSelector = campus_->hasFocus();
+        const auto reopened = [self, onSelector] {
+            if (self && onSelector)
+                self->campus_->setFocus(Qt::OtherFocusReason);
+        };
+        if (!router_) {
+            select();
+            return;
+        }
+        router_->reopenAfter(select, kept, reopened);
     });
     row->addWidget(campus_);
 
@@ -836,6 +861,13 @@ void AdminFrame::updateCampuses(const AdminMe& me)
         for (const AdminCampus& campus : me.campuses)
             campus_->addItem(icon, campus.name, QVariant::fromValue<qint64>(campus.id));
     }
+    showSelectedCampus();
+    campus_->setVisible(show);
+}
+
+void AdminFrame::showSelectedCampus()
+{
+    const QSignalBlocker block(campus_);
     const std::optional<qint64> selected = context_ ? context_->campusId() : std::nullopt;
     int index = 0;
     if (selected) {
@@ -843,7 +875,6 @@ void AdminFrame::updateCampuses(const AdminMe& me)
         index = at < 0 ? 0 : int(at) + 1;
     }
     campus_->setCurrentIndex(index);
-    campus_->setVisible(show);
 }
 
 void AdminFrame::updateBottomBar()

@@ -112,6 +112,8 @@ private:
     void updateLeading();
     void updateTitle();
     void updateCampuses(const AdminMe& me);
+    // The selector shows the campus selected for the requests.
+    void showSelectedCampus();
     void updateBottomBar();
     void fillUserMenu();
     void pickFromDrawer(const QString& path);

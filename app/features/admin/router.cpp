@@ -276,15 +276,50 @@ void Router::leaveAll(std::function<void()> then)
     askThen(std::move(closing), std::move(then));
 }
 
-void Router::askThen(QList<QPointer<QWidget>> closing, std::function<void()> then)
+void Router::reopenAfter(std::function<void()> change, std::function<void()> kept, std::function<void()> reopened)
 {
-    // One question at a time: a way out taken while it is open is not taken.
-    if (asking_)
+    const QPointer<Router> self(this);
+    std::function<void()> reopen = [self, change, reopened] {
+        if (change)
+            change();
+        if (!self)
+            return;
+        ++self->changes_;
+        ++self->generation_;
+        Q_EMIT self->changed();
+        if (reopened)
+            reopened();
+    };
+    if (!hasUnsavedEdits()) {
+        reopen();
         return;
-    runDetached(confirmLeave(std::move(closing), std::move(then)));
+    }
+    if (asking_) {
+        if (kept)
+            kept();
+        return;
+    }
+    QList<QPointer<QWidget>> closing;
+    for (QWidget* screen : screens()) {
+        if (screen)
+            closing.append(screen);
+    }
+    askThen(std::move(closing), std::move(reopen), std::move(kept));
 }
 
-QCoro::Task<void> Router::confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then)
+void Router::askThen(QList<QPointer<QWidget>> closing, std::function<void()> then, std::function<void()> otherwise)
+{
+    // One question at a time: a way out taken while it is open is not taken.
+    if (asking_) {
+        if (otherwise)
+            otherwise();
+        return;
+    }
+    runDetached(confirmLeave(std::move(closing), std::move(then), std::move(otherwise)));
+}
+
+QCoro::Task<void> Router::confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then,
+                                       std::function<void()> otherwise)
 {
     QWidget* context = nullptr;
     for (const QPointer<QWidget>& screen : closing) {
@@ -301,6 +336,8 @@ QCoro::Task<void> Router::confirmLeave(QList<QPointer<QWidget>> closing, std::fu
     // A stack that moved meanwhile (a sign-out) leaves nothing of this way out to take.
     if (discard && changes == changes_)
         then();
+    else if (otherwise)
+        otherwise();
 }
 
 Router* Router::of(const QWidget* widget) { return qobject_cast<Router*>(providedInScope(widget, kRouterProperty)); }
@@ -395,6 +432,7 @@ void RouterView::syncOnce()
 
 struct PageNavigator::Entry {
     QString key;
+    quint64 generation = 0;  // the router's, when the entry was made
     std::function<QWidget*()> make;  // empty: the location matches no route
     QPointer<QWidget> screen;
     QPointer<QWidget> lastFocus;  // where the keyboard stood when another page covered it
@@ -482,7 +520,7 @@ void PageNavigator::showTop()
     while (keep < entries_.size() && keep < stack.size()) {
         const Entry* entry = entries_.at(keep);
         const auto& m = matches.at(keep);
-        if (!m || !entry->make || entry->key != m->screen.key)
+        if (!m || !entry->make || entry->key != m->screen.key || entry->generation != router_->generation())
             break;
         ++keep;
     }
@@ -493,6 +531,7 @@ void PageNavigator::showTop()
     }
     for (qsizetype i = keep; i < stack.size(); ++i) {
         auto* entry = new Entry;
+        entry->generation = router_->generation();
         if (const auto& m = matches.at(i)) {
             entry->key = m->screen.key;
             entry->make = m->screen.make;

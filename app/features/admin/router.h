@@ -93,6 +93,14 @@ public:
     // Runs `then` once every screen of the stack may close (a sign-out, the window closing):
     // at once when none holds unsaved edits, otherwise only after the user chose "Discard".
     void leaveAll(std::function<void()> then);
+    // A change that everything shown follows (the campus chosen in the window's selector): runs
+    // `change` once every screen of the stack may be left, then opens every screen of the stack
+    // anew, so that what they show and where their next change goes both follow it. At once
+    // when none holds unsaved edits, otherwise after "Discard"; "Cancel" (or a question already
+    // open) runs `kept` and everything stays as it is. `reopened` runs once the screens are new.
+    void reopenAfter(std::function<void()> change, std::function<void()> kept, std::function<void()> reopened = {});
+    // Raised each time reopenAfter opens the screens anew.
+    quint64 generation() const { return generation_; }
     // Whether a screen of the stack holds unsaved edits.
     bool hasUnsavedEdits() const;
     // True while "Discard changes?" is open for a navigation.
@@ -114,12 +122,15 @@ private:
     // The screens that showing `next` would close.
     QList<QPointer<QWidget>> screensClosedBy(const QList<Location>& next) const;
     // Asks about `closing` and runs `then` on "Discard", unless the stack changed meanwhile.
-    QCoro::Task<void> confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then);
-    void askThen(QList<QPointer<QWidget>> closing, std::function<void()> then);
+    // `otherwise` runs when the user keeps the work (or the stack moved meanwhile).
+    QCoro::Task<void> confirmLeave(QList<QPointer<QWidget>> closing, std::function<void()> then,
+                                   std::function<void()> otherwise);
+    void askThen(QList<QPointer<QWidget>> closing, std::function<void()> then, std::function<void()> otherwise = {});
 
     QList<AdminPage> pages_;
     QList<Location> stack_;
     quint64 changes_ = 0;  // raised on every change of the stack
+    quint64 generation_ = 0;
     bool asking_ = false;
     QPointer<QObject> screensOwner_;
     std::function<QList<QWidget*>()> screens_;

@@ -1,11 +1,13 @@
 #include "shared/admin_ui/form_dialog.h"
 
+#include "core/models/json_values.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/icons.h"
 #include "theme/keyboard.h"
 
@@ -303,7 +305,46 @@ void FormDialog::reject()
     // A held save (its outcome unknown) may be left: the page behind reads its list again.
     if (busy_ && !held_)
         return;
-    QDialog::reject();
+    // Cancel, Escape and the window's close ask before typed changes are dropped; an untouched
+    // form (or one whose save is held: its page reads again) closes at once.
+    if (held_ || !hasTypedChanges()) {
+        QDialog::reject();
+        return;
+    }
+    // One question at a time. Its answer comes once its prompt has closed: "Discard" closes the
+    // dialog then, "Cancel" leaves it as it is.
+    for (const ConfirmPrompt* open : findChildren<ConfirmPrompt*>())
+        if (open->isVisible())
+            return;
+    runDetached([](QPointer<FormDialog> self) -> QCoro::Task<void> {
+        const bool discard = co_await confirmDialog(self, discardChangesRequest());
+        if (self && discard && !(self->busy_ && !self->held_))
+            self->QDialog::reject();
+    }(QPointer<FormDialog>(this)));
+}
+
+namespace {
+// A field cleared again after typing holds "" where the record had nothing: no change.
+bool sameFieldValue(const Json& a, const Json& b)
+{
+    const auto blank = [](const Json& value) {
+        return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
+    };
+    return a == b || (blank(a) && blank(b));
+}
+}  // namespace
+
+bool FormDialog::hasTypedChanges() const
+{
+    if (!values_ || !values_->is_object() || !initial_.is_object())
+        return values_ && *values_ != initial_;
+    for (const auto& [key, value] : values_->items())
+        if (!sameFieldValue(value, member(initial_, key)))
+            return true;
+    for (const auto& [key, value] : initial_.items())
+        if (!values_->contains(key) && !sameFieldValue(value, Json()))
+            return true;
+    return false;
 }
 
 void FormDialog::setBusy(bool busy)

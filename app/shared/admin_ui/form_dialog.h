@@ -91,7 +91,8 @@ QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, J
 // its own copy of the initial values, "Cancel" and "Save". Save runs through guarded: on
 // success the dialog closes with true (saying the success message, unless it is empty); on failure it stays open with the error snack and the
 // field errors under their fields. While the save runs, neither Escape nor the window's close
-// dismisses it. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
+// dismisses it. Holding typed changes, Cancel, Escape and the window's close ask "Discard
+// changes?" first. A save whose outcome is unknown is held in the dialog (see guarded): "Reload
 // and check" reads the record again, Cancel closes it. Opened with open().
 class FormDialog : public QDialog {
     Q_OBJECT
@@ -134,6 +135,8 @@ public:
     FormErrorLine* errorLine() const { return errorLine_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* saveButton() const { return save_; }
+    // Whether the form holds values the user changed since it opened.
+    bool hasTypedChanges() const;
 
 public Q_SLOTS:
     void reject() override;

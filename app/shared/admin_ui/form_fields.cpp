@@ -86,13 +86,34 @@ std::optional<QString> Validators::required(const std::optional<QString>& text)
 }
 
 LengthValidator::LengthValidator(int maxLength, QObject* parent, const QValidator* inner)
-    : QValidator(parent), max_(maxLength), inner_(inner)
+    : QValidator(parent), max_(maxLength), allowed_(maxLength), inner_(inner)
 {
+    follow();
+}
+
+void LengthValidator::follow() const
+{
+    const auto* edit = qobject_cast<const QLineEdit*>(parent());
+    if (!edit || edit == followed_)
+        return;
+    followed_ = edit;
+    // Text the field holds from code stays whole; once the user has typed, the limit holds.
+    allowed_ = edit->isUndoAvailable() ? max_ : qMax(max_, int(edit->text().size()));
+    // What the user shortens stays held to the limit from then on.
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (followed_ && followed_->isUndoAvailable())
+            allowed_ = qMax(max_, qMin(allowed_, int(text.size())));
+    });
 }
 
 QValidator::State LengthValidator::validate(QString& input, int& pos) const
 {
-    if (input.size() > max_)
+    follow();
+    // Text set from code (the line edit starts its undo history anew with it) is taken whole;
+    // typed text, which the history records, is held to what is allowed.
+    if (followed_ && !followed_->isUndoAvailable())
+        allowed_ = qMax(max_, int(input.size()));
+    if (input.size() > allowed_)
         return Invalid;
     return inner_ ? inner_->validate(input, pos) : Acceptable;
 }

@@ -54,7 +54,9 @@ struct Validators {
 // of its own: surrounding white space is ignored).
 bool readsAsNumber(const QString& text);
 
-// Limits typing to maxLength characters; text set from code is left whole. With an `inner`
+// Limits typing to maxLength characters; text set from code is left whole and stays acceptable
+// (Return still goes through): typing may shorten it but never make it longer. It tells typing
+// from text set from code through the line edit it belongs to (its parent). With an `inner`
 // validator, what is short enough must also pass that one.
 class LengthValidator : public QValidator {
     Q_OBJECT
@@ -65,7 +67,13 @@ public:
     int maxLength() const { return max_; }
 
 private:
+    // Starts following the line edit that is the parent now.
+    void follow() const;
+
     int max_;
+    // The longest text allowed now: the limit, or the longer text the field was given.
+    mutable int allowed_;
+    mutable QPointer<const QLineEdit> followed_;
     QPointer<const QValidator> inner_;
 };
 

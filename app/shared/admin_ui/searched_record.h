@@ -56,7 +56,8 @@ public:
     // Search pressed for `criteria`: what they show loads afresh and says how many records it
     // found (`sayCount`; not for criteria changed beside a Search). Nothing while a save runs
     // or is held. A Search pressed throws typed work away only after "Discard changes?"; a
-    // change of criteria beside a Search (`sayCount` false) reads at once, as the page chose.
+    // change of criteria beside a Search (`sayCount` false) reads at once: the page's control
+    // asked first (changeAfterAsking), so that "Cancel" could put the control back.
     void search(Json criteria, bool sayCount = true);
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();

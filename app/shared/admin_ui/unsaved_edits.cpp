@@ -1,6 +1,11 @@
 #include "shared/admin_ui/unsaved_edits.h"
 
+#include "core/support/async.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <coroutine>
 
 namespace zorvane {
 
@@ -64,6 +69,51 @@ QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pag
     const ConfirmRequest request = discardChangesRequest();
     const bool discard = co_await confirmDialog(context, request);
     co_return discard;
+}
+
+namespace {
+// Counts the questions asked for a page's controls: only the latest one's answer acts (an
+// answer comes from the event loop, after its prompt has closed).
+constexpr const char* kControlAsks = "zorvaneControlAsks";
+
+bool questionOpenOver(const QWidget* page)
+{
+    const QWidget* window = page->window();
+    for (const ConfirmPrompt* prompt : window->findChildren<ConfirmPrompt*>())
+        if (prompt->isVisible())
+            return true;
+    return false;
+}
+}  // namespace
+
+void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::function<void()> restore)
+{
+    if (!page)
+        return;
+    if (questionOpenOver(page)) {
+        if (restore)
+            restore();
+        return;
+    }
+    if (!UnsavedEdits::in(page)) {
+        if (proceed)
+            proceed();
+        return;
+    }
+    const int ask = page->property(kControlAsks).toInt() + 1;
+    page->setProperty(kControlAsks, ask);
+    runDetached([](QPointer<QWidget> self, int ask, std::function<void()> proceed,
+                   std::function<void()> restore) -> QCoro::Task<void> {
+        const bool discard = co_await confirmDialog(self, discardChangesRequest());
+        if (!self || self->property(kControlAsks).toInt() != ask)
+            co_return;
+        if (discard) {
+            if (proceed)
+                proceed();
+        } else if (restore) {
+            restore();
+        }
+    }(QPointer<QWidget>(page), ask, std::move(proceed), std::move(restore)));
 }
 
 }  // namespace zorvane

@@ -55,4 +55,13 @@ ConfirmRequest discardChangesRequest();
 // gone meanwhile count as closed.
 QCoro::Task<bool> mayDiscardEdits(QWidget* context, QList<QPointer<QWidget>> pages);
 
+// A change of one of a page's own controls (its month or campus, a role, the next registration
+// number looked up, a Search that reads other rows) replaces what is typed on `page`: it is a
+// way out of that work like any other. While `page` holds unsaved edits "Discard changes?" is
+// asked first: "Discard" runs `proceed`; "Cancel" runs `restore`, which puts the control back as
+// it stood (the month, campus, role or text before), and the typed work stays. Without unsaved
+// edits `proceed` runs at once. A second change while the question is open is put back at once.
+// Nothing runs once `page` has gone.
+void changeAfterAsking(QWidget* page, std::function<void()> proceed, std::function<void()> restore = {});
+
 }  // namespace zorvane

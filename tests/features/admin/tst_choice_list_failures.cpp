@@ -4,6 +4,8 @@
 #include "features/admin/fees/fee_setup_fixture.h"
 
 #include "features/admin/exams/add_exam_remarks_screen.h"
+#include "features/admin/exams/bulk_result_entry_screen.h"
+#include "features/admin/exams/date_sheet_screen.h"
 #include "features/admin/exams/edit_student_results_screen.h"
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
@@ -11,6 +13,7 @@
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/transport_fee_screen.h"
+#include "features/admin/homework/homework_page_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/salaries/pay_slip_screen.h"
 #include "features/admin/students/student_form_screen.h"
@@ -110,6 +113,13 @@ QList<Page> pages()
          true},
         {"Add User In Role users", "roles/assignable-users", "", "The users could not be loaded. ",
          [] { return new RolesScreen; }, 1, addUserInRole, true},
+        // The criteria picker's classes and sections.
+        {"Date Sheet classes", "lookups/classes", "classesLine", "The classes could not be loaded. ",
+         [] { return new DateSheetScreen(std::nullopt, std::nullopt); }},
+        {"Homework classes", "lookups/classes", "classesLine", "The classes could not be loaded. ",
+         [] { return new HomeworkPageScreen; }},
+        {"Bulk Result Entry classes", "lookups/classes", "classesLine", "The classes could not be loaded. ",
+         [] { return new BulkResultEntryScreen; }},
     };
 }
 

@@ -383,7 +383,11 @@ private slots:
     {
         for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i) {
             const QPointer<QWidget> modal = QApplication::activeModalWidget();
-            modal->close();
+            // Closed as its opener going would close it: a form holding typed changes would ask.
+            if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+                dialog->done(QDialog::Rejected);
+            else
+                modal->close();
             QTRY_VERIFY(!modal || !modal->isVisible());
         }
     }

@@ -1,6 +1,7 @@
 // Two office users on the demo school: nothing typed is lost on the way out of a page. Every
 // way out of a page with unsaved edits (the menu, back, sign-out, closing the window, another
-// record) asks "Discard changes?" first; "Cancel" keeps the page and what was typed. A save
+// record, a control of the page that would replace the work) asks "Discard changes?" first;
+// "Cancel" keeps the page and what was typed (and puts the control back). A save
 // refused after its page was left is still told, on the window.
 #include "core/session/secure_store.h"
 #include "core/session/session.h"
@@ -16,9 +17,12 @@
 #include "features/admin/fees/fee_structure_screen.h"
 #include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/finance/fee_pickers.h"
+#include "features/admin/finance/fee_widgets.h"
 #include "features/admin/router.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -32,6 +36,7 @@
 #include "support/test_theme.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +171,170 @@ const EditingPage kEditingPages[] = {
     {"student result", "/results/student", "Marks", lookUpFirstResult},
     {"exams held", "/exams/helds", "aPlus"},
     {"homework", "/homework", "description"},
+};
+
+// A page's own control whose change would replace what is typed on the page: how a user
+// leaves work there, uses the control, and what the control shows; the GET the change sends
+// once the work is let go.
+struct ControlChange {
+    const char* name;
+    const char* location;
+    void (*work)(QWidget* page);
+    void (*change)(QWidget* page);
+    QString (*shown)(QWidget* page);
+    const char* reads;
+};
+
+QComboBox* comboIn(QWidget* page, const char* name)
+{
+    auto* holder = page->findChild<QWidget*>(name);
+    if (auto* box = qobject_cast<QComboBox*>(holder))
+        return box;
+    return holder ? holder->findChild<QComboBox*>() : nullptr;
+}
+
+// The next choice of a drop-down, by keys.
+void nextChoice(QComboBox* box)
+{
+    QVERIFY(box);
+    QTRY_VERIFY(box->isEnabled() && box->currentIndex() >= 0 && box->currentIndex() + 1 < box->count());
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+}
+
+// The registration number field of the page: its text replaced by `reg`, then Return.
+void lookUp(QWidget* page, const char* field, const QString& reg)
+{
+    auto* text = page->findChild<AppTextField*>(field);
+    QVERIFY(text);
+    QLineEdit* line = text->lineEdit();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, reg);
+    QTest::keyClick(line, Qt::Key_Return);
+}
+QString regNoOf(int student) { return QString::fromUtf8(demo::studentList().at(student).registrationNo); }
+
+// Monthly Salary Setting: the first employee's package changed.
+void pickAnotherPackage(QWidget* page)
+{
+    GridTable* grid = nullptr;
+    QTRY_VERIFY((grid = page->findChild<GridTable*>()) && grid->table()->tableView()->model()->rowCount() > 0);
+    tables::CellTableView* view = grid->table()->tableView();
+    const QModelIndex cell = view->model()->index(0, 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+    auto* drop = qobject_cast<PickDropdown*>(view->indexWidget(cell));
+    QVERIFY(drop);
+    nextChoice(drop->comboBox());
+}
+void nextSalaryMonth(QWidget* page)
+{
+    auto* month = page->findChild<MonthField*>("month");
+    QVERIFY(month);
+    Q_EMIT month->changed(month->value().addMonths(1));
+}
+QString salaryMonth(QWidget* page) { return page->findChild<MonthField*>("month")->box()->text(); }
+void nextSalaryCampus(QWidget* page) { nextChoice(comboIn(page, "campus")); }
+QString salaryCampus(QWidget* page) { return comboIn(page, "campus")->currentText(); }
+
+// Receive Fee by Student: the first student's slips, and an amount typed to receive.
+void receiveForFirstStudent(QWidget* page)
+{
+    lookUpFirstStudent(page);
+    auto* amount = page->findChild<QWidget*>("receivedAmount");
+    QLineEdit* line = amount ? amount->findChild<QLineEdit*>() : nullptr;
+    if (!line)
+        line = qobject_cast<QLineEdit*>(amount);
+    QVERIFY(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "500");
+}
+void receiveForSecondStudent(QWidget* page) { lookUp(page, "registrationNo", regNoOf(1)); }
+QString receivedRegNo(QWidget* page) { return page->findChild<AppTextField*>("registrationNo")->text(); }
+
+// Advance Fee: the first student's first open month of next year chosen (this year may have
+// none left open).
+void chooseFirstAdvanceMonth(QWidget* page)
+{
+    nextChoice(comboIn(page, "year"));
+    lookUp(page, "regNo", regNoOf(0));
+    QPushButton* chip = nullptr;
+    QTRY_VERIFY((chip = [page]() -> QPushButton* {
+        for (QPushButton* button : page->findChildren<QPushButton*>())
+            if (button->objectName().startsWith("month-") && button->isVisible())
+                return button;
+        return nullptr;
+    }()));
+    QTest::mouseClick(chip, Qt::LeftButton);
+}
+void advanceForSecondStudent(QWidget* page) { lookUp(page, "regNo", regNoOf(1)); }
+QString advanceRegNo(QWidget* page) { return page->findChild<AppTextField*>("regNo")->text(); }
+void nextAdvanceYear(QWidget* page) { nextChoice(comboIn(page, "year")); }
+QString advanceYear(QWidget* page) { return comboIn(page, "year")->currentText(); }
+
+// Authentications: the first privilege of the first role turned over.
+void turnFirstPrivilege(QWidget* page)
+{
+    QCheckBox* box = nullptr;
+    QTRY_VERIFY((box = page->findChild<QWidget*>("privilegeSections")->findChild<QCheckBox*>()) && box->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+}
+void nextRole(QWidget* page) { nextChoice(comboIn(page, "role")); }
+QString roleShown(QWidget* page) { return comboIn(page, "role")->currentText(); }
+
+// Message Subscription: the first class's students listed, every result message turned over.
+QCheckBox* selectAllResults(QWidget* page)
+{
+    for (QCheckBox* box : page->findChildren<QCheckBox*>())
+        if (box->text() == "Result" && box->isVisible())
+            return box;
+    return nullptr;
+}
+void turnAllResults(QWidget* page)
+{
+    searchFirstCriteria(page);
+    QCheckBox* box = nullptr;
+    QTRY_VERIFY((box = selectAllResults(page)));
+    QTest::mouseClick(box, Qt::LeftButton);
+}
+void searchAgain(QWidget* page)
+{
+    auto* search = page->findChild<SearchButton*>();
+    QVERIFY(search);
+    QTest::mouseClick(search, Qt::LeftButton);
+}
+QString resultsTicked(QWidget* page) { return selectAllResults(page)->isChecked() ? "all" : "not all"; }
+
+// Automatic timetable: the period's length typed.
+void typePeriodLength(QWidget* page)
+{
+    AppTextField* text = nullptr;
+    QTRY_VERIFY((text = page->findChild<AppTextField*>("Period Duration *")) && text->isVisible() && text->isEnabled());
+    text->lineEdit()->setFocus();
+    QTest::keyClicks(text->lineEdit(), "5");
+}
+QComboBox* pickerCampus(QWidget* page)
+{
+    auto* picker = page->findChild<CriteriaPicker*>();
+    return picker ? picker->campusDrop()->comboBox() : nullptr;
+}
+void nextTimetableCampus(QWidget* page) { nextChoice(pickerCampus(page)); }
+QString timetableCampus(QWidget* page) { return pickerCampus(page)->currentText(); }
+
+const ControlChange kControlChanges[] = {
+    {"salary setting, campus", "/hr/salary-setting", pickAnotherPackage, nextSalaryCampus, salaryCampus, "payroll/run"},
+    {"salary setting, month", "/hr/salary-setting", pickAnotherPackage, nextSalaryMonth, salaryMonth, "payroll/run"},
+    {"fee by student, next student", "/fees/receive-student", receiveForFirstStudent, receiveForSecondStudent,
+     receivedRegNo, "fees/student-card"},
+    {"advance fee, next student", "/fees/advance", chooseFirstAdvanceMonth, advanceForSecondStudent, advanceRegNo,
+     "fees/student-card"},
+    {"advance fee, year", "/fees/advance", chooseFirstAdvanceMonth, nextAdvanceYear, advanceYear, "fees/advance/months"},
+    {"authentications, role", "/users/authentications", turnFirstPrivilege, nextRole, roleShown, "privileges"},
+    {"message subscription, search", "/messages/subscription", turnAllResults, searchAgain, resultsTicked,
+     "messages/subscriptions"},
+    {"automatic timetable, campus", "/timetable/auto", typePeriodLength, nextTimetableCampus, timetableCampus,
+     "timetable/config"},
 };
 
 }  // namespace
@@ -517,6 +686,57 @@ private slots:
         QTRY_VERIFY(page->classId() != std::optional<qint64>(2));
         QTRY_VERIFY(page->isLoaded());
         QVERIFY(name->text() != typed);
+    }
+
+    // A page's own control (a month, a campus, a role, the next student looked up, Search) would
+    // replace what is typed: it asks first. "Cancel" puts the control back and keeps the work;
+    // nothing is read. "Discard" reads what the control now chooses.
+    void aPageControlAsksFirst_data()
+    {
+        QTest::addColumn<int>("entry");
+        int entry = 0;
+        for (const ControlChange& change : kControlChanges)
+            QTest::newRow(change.name) << entry++;
+    }
+    void aPageControlAsksFirst()
+    {
+        QFETCH(int, entry);
+        const ControlChange& control = kControlChanges[entry];
+        const QPointer<QWidget> page = openOverDashboard(control.location);
+        QVERIFY(page);
+        control.work(page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(UnsavedEdits::in(page));
+        QVERIFY(quiet());
+        const QString before = control.shown(page);
+        const QByteArray reads = QByteArray("/api/admin/") + control.reads;
+
+        server->clearRequests();
+        control.change(page);
+        if (QTest::currentTestFailed())
+            return;
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(question->confirmButton()->text(), QString("Discard"));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt());
+        QVERIFY(quiet());
+        QCOMPARE(control.shown(page), before);
+        QVERIFY(UnsavedEdits::in(page));
+        QCOMPARE(server->requestsTo("GET", reads).size(), 0);
+
+        control.change(page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt());
+        QTRY_VERIFY(!server->requestsTo("GET", reads).isEmpty());
+        QVERIFY(quiet());
+        QVERIFY(!UnsavedEdits::in(page));
+        QCOMPARE(screen(), page.data());
     }
 
     // The user left the page while its save was out, and was asked nothing, as what was typed

@@ -43,6 +43,18 @@ void pickEntry(QComboBox* combo, int row)
     QTRY_VERIFY(!view->isVisible());
 }
 
+// Text set from code beyond the length limit: Return goes through, and typing adds nothing.
+void returnTakesTextSetFromCode(AppTextField& field)
+{
+    const QString set = field.text();
+    QSignalSpy submitted(&field, &AppTextField::submitted);
+    QTest::keyClick(field.lineEdit(), Qt::Key_End);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    QCOMPARE(submitted.size(), 1);
+    QTest::keyClicks(field.lineEdit(), "9");
+    QCOMPARE(field.text(), set);
+}
+
 }  // namespace
 
 // Whether QLineEdit's own length limit can be set on an input of this type.
@@ -192,7 +204,10 @@ private slots:
 
         field.setText("33.555555 from the server");
         QCOMPARE(field.text(), QStringLiteral("33.555555 from the server"));
+        if (kind == "length")
+            returnTakesTextSetFromCode(field);
     }
+
 
     // setMaxLength on a one-line field stops typing at the limit, beside any input validator
     // set before or after it, and keeps text set from code whole: a registration number
@@ -229,6 +244,8 @@ private slots:
         field.setText("GVS/2024/CLS10/0012");
         QCOMPARE(field.text(), QStringLiteral("GVS/2024/CLS10/0012"));
         QVERIFY(!field.counterLabel());
+        if (validator.isEmpty())
+            returnTakesTextSetFromCode(field);
     }
 
     void textFieldShowsItsCheck()

@@ -249,6 +249,15 @@ class RecordScreenTest : public QObject {
         QTRY_VERIFY(screen->createFields());
     }
 
+    // The edit dialog held typed changes: "Discard changes?" is asked, and answered "Discard".
+    void answerDiscard()
+    {
+        ConfirmPrompt* prompt = nullptr;
+        QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+        QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -465,6 +474,7 @@ private slots:
         QCOMPARE(sent("PUT").size(), 0);
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        answerDiscard();
         QTRY_VERIFY(!window->findChild<FormDialog*>());
     }
 
@@ -483,6 +493,7 @@ private slots:
         QTRY_COMPARE(snacks, QStringList{"error: Please correct the form."});
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        answerDiscard();
         QTRY_VERIFY(!window->findChild<FormDialog*>());
         QCoreApplication::processEvents();
         // The first load and the refused save's fresh read of the record: no reload.
@@ -696,6 +707,7 @@ private slots:
             // Closed: the list behind is read again, as the save may have been booked.
             const int before = int(pageLoads().size());
             QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            answerDiscard();
             QTRY_VERIFY(!window->findChild<FormDialog*>());
             QTRY_COMPARE(int(pageLoads().size()), before + 1);
         } else {

@@ -7,8 +7,10 @@
 #include "shared/admin_ui/form_grid.h"
 #include "shared/admin_ui/kit_style.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace zorvane {
@@ -64,6 +66,12 @@ CriteriaPicker::CriteriaPicker(AdminApi api, QList<AdminCampus> campuses, Criter
         monthDrop_ = addDrop(QStringLiteral("Month"), &CriteriaPicker::monthChosen);
     }
 
+    // Read through this line, the class and section lists say that they are loading or why
+    // they could not be read, as every other choice list does.
+    classesLine_ = new ChoiceFailure({}, this);
+    classesLine_->setObjectName(QStringLiteral("classesLine"));
+    column->addWidget(classesLine_);
+
     errorLabel_ = new QLabel(this);
     errorLabel_->setTextFormat(Qt::PlainText);
     errorLabel_->setWordWrap(true);
@@ -114,27 +122,23 @@ void CriteriaPicker::start()
 
 QCoro::Task<void> CriteriaPicker::loadClassLookups()
 {
-    Alive<CriteriaPicker> alive(this);
-    AdminApi api = api_;
-    StudentsApi students = api.students();
-    std::optional<ClassLookups> loaded;
-    std::optional<QString> failure;
-    try {
-        loaded = co_await students.classLookups();
-    } catch (const std::exception& e) {
-        failure = failureText(e);
-    } catch (...) {
-        failure = kGenericFailure;
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        fail(*failure);
-        co_return;
-    }
-    lookups_ = std::move(loaded);
-    rebuild();
-    sync();
+    const QPointer<CriteriaPicker> self(this);
+    const AdminApi api = api_;
+    const ChoiceFailure::Read read = [self, api]() -> QCoro::Task<std::function<void()>> {
+        AdminApi local = api;
+        StudentsApi students = local.students();
+        ClassLookups loaded = co_await students.classLookups();
+        co_return [self, loaded] {
+            if (!self)
+                return;
+            self->lookups_ = loaded;
+            self->rebuild();
+            self->sync();
+        };
+    };
+    const QString prefix = QStringLiteral("The classes could not be loaded. ");
+    ChoiceFailure* line = classesLine_;
+    co_await line->load(read, prefix);
 }
 
 QCoro::Task<void> CriteriaPicker::loadExams()
@@ -262,6 +266,21 @@ void CriteriaPicker::changed()
 {
     if (onChanged_)
         onChanged_();
+}
+
+void CriteriaPicker::putBack(const Criteria& before)
+{
+    const bool subjectsFollow = before.campusId != criteria_.campusId || before.classId != criteria_.classId;
+    const bool monthsFollow = before.campusId != criteria_.campusId || before.examId != criteria_.examId;
+    criteria_ = before;
+    if (subjectsFollow) {
+        loadSubjects();
+        criteria_.subjectId = before.subjectId;
+    }
+    if (monthsFollow)
+        loadMonths(true);
+    sync();
+    rebuild();
 }
 
 // ---- choices ----------------------------------------------------------------------------------

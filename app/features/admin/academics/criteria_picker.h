@@ -22,6 +22,7 @@ class QLabel;
 
 namespace zorvane {
 
+class ChoiceFailure;
 class PickDropdown;
 
 // What a screen works on; owned by the screen, changed in place by its CriteriaPicker. All
@@ -64,6 +65,10 @@ public:
                    Options options, QWidget* parent = nullptr);
 
     const Criteria& criteria() const { return criteria_; }
+    // Puts back criteria chosen before (a change the user took back, keeping the work typed for
+    // them): the drop-downs show them again and the lists that follow from them are read for
+    // them. The screen is not told: it never left them.
+    void putBack(const Criteria& before);
     const Options& options() const { return options_; }
 
     // What has been loaded.
@@ -71,8 +76,11 @@ public:
     const JsonRows& subjects() const { return subjects_; }
     const JsonRows& exams() const { return exams_; }
     const JsonRows& months() const { return months_; }
-    // The message of the latest failed load; nothing clears it.
+    // The message of the latest failed load of the subjects, exams or months; nothing clears it.
     const std::optional<QString>& errorText() const { return error_; }
+    // The line under the drop-downs for the classes and sections: a busy line while they load,
+    // what failed and "Try again" when they could not be read.
+    ChoiceFailure* classesLine() const { return classesLine_; }
 
     // The drop-downs; nullptr for those not shown.
     PickDropdown* campusDrop() const { return campusDrop_; }
@@ -134,6 +142,7 @@ private:
     PickDropdown* examDrop_ = nullptr;
     PickDropdown* monthDrop_ = nullptr;
     QLabel* errorLabel_ = nullptr;
+    ChoiceFailure* classesLine_ = nullptr;
 };
 
 }  // namespace zorvane

@@ -19,6 +19,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QHBoxLayout>
@@ -86,8 +87,16 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
     yearDrop_->setItems(years);
     yearDrop_->setValue(year_);
     connect(yearDrop_, &PickDropdown::changed, this, [this](qint64 year) {
-        year_ = int(year);
-        lookup(reg_->text().trimmed());
+        const int before = year_;
+        // Another year replaces the months chosen: asked first; kept, the year before shows.
+        changeAfterAsking(
+            this,
+            [this, year] {
+                year_ = int(year);
+                yearDrop_->setValue(year_);
+                readStudent(reg_->text().trimmed());
+            },
+            [this, before] { yearDrop_->setValue(before); });
     });
     flow->addWidget(yearDrop_);
     dueBox_ = new DateBox(QStringLiteral("Due Date:"), af::kDueWidth);
@@ -281,6 +290,21 @@ void AdvanceFeeScreen::showEvent(QShowEvent* event)
 QString AdvanceFeeScreen::saveRegNo() const { return lookedUp_.value_or(reg_->text().trimmed()); }
 
 void AdvanceFeeScreen::lookup(const QString& reg)
+{
+    if (reg.isEmpty() || sheet_->editor()->isBusy())
+        return;
+    // The next student replaces the months chosen for this one: asked first; kept, the field
+    // shows the student whose months are on screen again.
+    const std::optional<QString> shown = lookedUp_;
+    changeAfterAsking(
+        this, [this, reg] { readStudent(reg); },
+        [this, shown] {
+            if (shown)
+                reg_->setText(*shown);
+        });
+}
+
+void AdvanceFeeScreen::readStudent(const QString& reg)
 {
     if (reg.isEmpty() || sheet_->editor()->isBusy())
         return;

@@ -57,6 +57,8 @@ private:
     // Looks the student up with the year chosen (the searched record's read); the months stand
     // in its place until then.
     void lookup(const QString& reg);
+    // Reads the months of `reg` for the year chosen in place of those on screen.
+    void readStudent(const QString& reg);
     // Shows the student `reg` names, the open months, and lists the student's slips; the same
     // student's months chosen stay where they are still open.
     void take(const QString& reg, const Json& card, const JsonRows& months);

@@ -20,6 +20,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QLabel>
@@ -236,11 +237,21 @@ void EditFeeScreen::chooseMonth(qint64 slipId)
         refresh();
         return;
     }
-    selected_ = slipId;
-    monthDrop_->setValue(slipId);
-    // The student stays as read: only the month's slip is asked for.
-    Json criteria{{"regNo", shownReg_.toStdString()}, {"slip", slipId}, {"card", *student_}};
-    sheet_->search(std::move(criteria), false);
+    // Another month replaces what was corrected on this one's slip: asked first; kept, this
+    // month shows again.
+    const std::optional<qint64> before = selected_;
+    changeAfterAsking(
+        this,
+        [this, slipId] {
+            if (!student_ || sheet_->editor()->isBusy())
+                return;
+            selected_ = slipId;
+            monthDrop_->setValue(slipId);
+            // The student stays as read: only the month's slip is asked for.
+            Json criteria{{"regNo", shownReg_.toStdString()}, {"slip", slipId}, {"card", *student_}};
+            sheet_->search(std::move(criteria), false);
+        },
+        [this, before] { monthDrop_->setValue(before); });
 }
 
 QCoro::Task<std::function<void()>> EditFeeScreen::read(QPointer<EditFeeScreen> self, SharedApi api, Json criteria)

@@ -19,6 +19,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/text_controller.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -245,9 +246,27 @@ double ReceiveByStudentScreen::totalReceived() const
 
 void ReceiveByStudentScreen::lookup(const QString& reg)
 {
+    if (reg.isEmpty() || !api_ || sheet_->editor()->isBusy()) {
+        regError_.reset();
+        refresh();
+        return;
+    }
+    // The next student replaces the amounts typed for this one: asked first; kept, the field
+    // shows the student whose slips are on screen again.
+    const QString shown = cardRegNo_;
+    changeAfterAsking(
+        this, [this, reg] { showStudent(reg); },
+        [this, shown] {
+            if (!shown.isEmpty())
+                reg_->setText(shown);
+        });
+}
+
+void ReceiveByStudentScreen::showStudent(const QString& reg)
+{
     regError_.reset();
     refresh();
-    if (reg.isEmpty() || !api_ || sheet_->editor()->isBusy())
+    if (sheet_->editor()->isBusy())
         return;
     // The student before leaves at once: nothing of theirs can be booked for this one.
     for (Slip& slip : slips_)

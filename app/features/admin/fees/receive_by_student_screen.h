@@ -77,6 +77,8 @@ private:
     };
 
     void lookup(const QString& reg);
+    // Reads the slips of `reg` in place of those on screen.
+    void showStudent(const QString& reg);
     // Shows the student `reg` names, with the unpaid slips.
     void take(const QString& reg, const Json& card, const JsonRows& unpaid);
     void distribute();

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -153,14 +154,22 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
             return {{QStringLiteral("items"), QStringLiteral("Nothing to save.")}};
         return {};
     };
+    // Each item carries all four kinds: the rows are read again first, and a kind this user left
+    // alone goes as the school holds it now (another user may have turned it off meanwhile).
     options.send = [self](Json body) -> QCoro::Task<QString> {
         AdminApi* shellApi = self ? apiOf(self) : nullptr;
-        if (!shellApi)
+        if (!shellApi || !self->shown_)
             throw SaveCancelled();
         AdminApi api = *shellApi;
-        const QString answer = co_await api.messageMenu().saveSubscriptions(member(body, "items"));
+        const Shown shown = *self->shown_;
+        const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
+        if (!self)
+            throw SaveCancelled();
+        const Json merged = self->mergedWith(body, fresh);
+        self->sent_ = merged;
+        const QString answer = co_await api.messageMenu().saveSubscriptions(member(merged, "items"));
         if (self)
-            self->savedAway(body);
+            self->savedAway(body, merged);
         co_return answer.isEmpty() ? QStringLiteral("Data saved successfully.") : answer;
     };
     options.reloadAfterSave = false;
@@ -174,19 +183,25 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
             throw ApiException(kNothingReadAgain);
         AdminApi api = *shellApi;
         const Shown shown = *self->shown_;
+        // What went out is the merge made just before sending.
+        const Json went = self->sent_.value_or(sent);
         const JsonRows fresh = co_await api.messageMenu().subscriptions(shown.campusId, shown.classId, shown.sectionId);
         if (!self)
             co_return SaveCheck::CannotTell;
+        Json asked = Json::array();
         Json booked = Json::array();
-        for (const Json& item : member(sent, "items"))
+        const Json& askedItems = member(sent, "items");
+        const Json& wentItems = member(went, "items");
+        for (std::size_t i = 0; i < wentItems.size(); ++i)
             for (const Json& row : fresh)
-                if (subscriptionItem(row) == item) {
-                    booked.push_back(item);
+                if (subscriptionItem(row) == wentItems[i]) {
+                    asked.push_back(i < askedItems.size() ? askedItems[i] : wentItems[i]);
+                    booked.push_back(wentItems[i]);
                     break;
                 }
-        self->savedAway(Json{{"items", booked}});
+        self->savedAway(Json{{"items", asked}}, Json{{"items", booked}});
         // A subscription is set, not added: what is not yet set may be saved again.
-        co_return booked.size() == member(sent, "items").size() ? SaveCheck::Booked : SaveCheck::NotBooked;
+        co_return booked.size() == wentItems.size() ? SaveCheck::Booked : SaveCheck::NotBooked;
     };
     saving_ = new RecordEditor(this, nullptr, nullptr, std::move(options));
     saving_->setSaveButton(save_);
@@ -297,6 +312,8 @@ void MessageSubscriptionScreen::showSelectAll()
 void MessageSubscriptionScreen::takeRows()
 {
     rows_ = list_->rows();
+    loadedRows_ = rows_.value_or(JsonRows{});
+    sent_.reset();
     shown_ = *asked_;
     changed_.clear();
     changedSet_.clear();
@@ -317,8 +334,12 @@ void MessageSubscriptionScreen::search()
         return;
     }
     // "All Sections" is a negative id; the server reads 0 as every section.
-    *asked_ = Shown{*criteria_.campusId, criteria_.classId.value_or(0), std::max<qint64>(0, criteria_.sectionId.value_or(0))};
-    runDetached(list_->startOver());
+    const Shown asked{*criteria_.campusId, criteria_.classId.value_or(0), std::max<qint64>(0, criteria_.sectionId.value_or(0))};
+    // Other rows replace the ticks changed on these: asked first; kept, the rows stay.
+    changeAfterAsking(this, [this, asked] {
+        *asked_ = asked;
+        runDetached(list_->startOver());
+    });
 }
 
 Json MessageSubscriptionScreen::body() const
@@ -330,18 +351,57 @@ Json MessageSubscriptionScreen::body() const
     return Json{{"items", items}};
 }
 
-void MessageSubscriptionScreen::savedAway(const Json& sent)
+Json MessageSubscriptionScreen::mergedWith(const Json& body, const JsonRows& fresh) const
 {
-    // A row changed again while the save ran still differs from what was sent: it stays
-    // changed, so the next save sends it.
-    const Json& items = member(sent, "items");
+    Json items = Json::array();
+    for (Json item : member(body, "items")) {
+        const qint64 student = asInt(member(item, "studentId"));
+        const auto freshRow = std::find_if(fresh.begin(), fresh.end(),
+                                           [student](const Json& row) { return asInt(member(row, "studentId")) == student; });
+        const auto loadedRow = std::find_if(loadedRows_.begin(), loadedRows_.end(), [student](const Json& row) {
+            return asInt(member(row, "studentId")) == student;
+        });
+        if (freshRow != fresh.end() && loadedRow != loadedRows_.end())
+            for (const QString& kind : kinds()) {
+                const std::string key = kind.toStdString();
+                if (member(item, key) == Json(subscribed(*loadedRow, kind)))
+                    item[key] = subscribed(*freshRow, kind);
+            }
+        items.push_back(std::move(item));
+    }
+    return Json{{"items", items}};
+}
+
+void MessageSubscriptionScreen::savedAway(const Json& asked, const Json& sent)
+{
+    // A row changed again while the save ran still differs from what was asked: it stays
+    // changed, so the next save sends it. The others show what the school now holds.
+    const Json& askedItems = member(asked, "items");
+    const Json& sentItems = member(sent, "items");
     const QList<int> changed = changed_;
-    for (int index : changed)
-        if (rows_ && std::size_t(index) < rows_->size()
-            && std::find(items.begin(), items.end(), subscriptionItem(rows_->at(std::size_t(index)))) != items.end()) {
+    for (int index : changed) {
+        if (!rows_ || std::size_t(index) >= rows_->size())
+            continue;
+        Json& row = (*rows_)[std::size_t(index)];
+        const Json now = subscriptionItem(row);
+        for (std::size_t i = 0; i < askedItems.size(); ++i) {
+            if (askedItems[i] != now)
+                continue;
+            const Json& went = i < sentItems.size() ? sentItems[i] : askedItems[i];
+            for (int k = 0; k < kinds().size(); ++k) {
+                const std::string key = kinds().at(k).toStdString();
+                row[key] = member(went, key);
+                if (std::size_t(index) < loadedRows_.size())
+                    loadedRows_[std::size_t(index)][key] = member(went, key);
+                list_->table()->setCell(index, kSubscriptionFirstKindColumn + k, tickCell(index, k, row));
+            }
             changed_.removeAll(index);
             changedSet_.remove(index);
+            break;
         }
+    }
+    countTicks();
+    showSelectAll();
 }
 
 }  // namespace zorvane

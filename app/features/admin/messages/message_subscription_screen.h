@@ -67,8 +67,11 @@ private:
     void search();
     // What Save sends: the rows changed since the last load or save.
     Json body() const;
-    // Takes the rows a save sent off the changed ones, unless changed again since.
-    void savedAway(const Json& sent);
+    // The body with each kind this user left alone as `fresh` holds it now, student by student.
+    Json mergedWith(const Json& body, const JsonRows& fresh) const;
+    // Takes the rows a save asked for off the changed ones, unless changed again since; they
+    // show what was sent (`sent`, the merge of `asked`).
+    void savedAway(const Json& asked, const Json& sent);
 
     SharedApi api_ = std::make_shared<std::optional<AdminApi>>();
     bool started_ = false;
@@ -82,8 +85,11 @@ private:
     // What the list is asked for; what the rows on screen were read for.
     std::shared_ptr<Shown> asked_ = std::make_shared<Shown>();
     std::optional<Shown> shown_;
-    // The rows on screen with the user's ticks.
+    // The rows on screen with the user's ticks; as they were read (or last saved).
     std::optional<JsonRows> rows_;
+    JsonRows loadedRows_;
+    // What the latest save sent, merged.
+    std::optional<Json> sent_;
     QList<int> changed_;
     QSet<int> changedSet_;  // the same rows, to look up
     QList<int> ticked_;     // per kind, how many rows have it on

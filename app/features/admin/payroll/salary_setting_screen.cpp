@@ -14,6 +14,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -104,17 +105,30 @@ SalarySettingScreen::SalarySettingScreen(QWidget* parent) : QWidget(parent)
     auto* grid = new FormGrid(criteria);
     campus_ = new CampusDrop();
     campus_->setObjectName(QStringLiteral("campus"));
+    // Another campus or month replaces the packages chosen for this one: asked first.
     connect(campus_, &PickDropdown::changed, this, [this](qint64 id) {
-        campusId_ = id;
-        campus_->setValue(id);
-        load();
+        const std::optional<qint64> before = campusId_;
+        changeAfterAsking(
+            this,
+            [this, id] {
+                campusId_ = id;
+                campus_->setValue(id);
+                load();
+            },
+            [this, before] { campus_->setValue(before); });
     });
     monthField_ = new MonthField(QStringLiteral("Month:"), month_, kSettingMonthWidth);
     monthField_->setObjectName(QStringLiteral("month"));
     connect(monthField_, &MonthField::changed, this, [this](QDate firstOfMonth) {
-        month_ = firstOfMonth;
-        monthField_->setValue(month_);
-        load();
+        const QDate before = month_;
+        changeAfterAsking(
+            this,
+            [this, firstOfMonth] {
+                month_ = firstOfMonth;
+                monthField_->setValue(month_);
+                load();
+            },
+            [this, before] { monthField_->setValue(before); });
     });
     grid->addWidget(campus_);
     grid->addWidget(monthField_);

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/status_lines.h"
+#include "shared/admin_ui/unsaved_edits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -223,6 +224,13 @@ TimetableAutoScreen::TimetableAutoScreen(QWidget* parent) : QWidget(parent)
         };
     };
     config.body = [this] { return configBody(); };
+    // The campus is chosen in the picker (which asks before it replaces typed work), not typed:
+    // what counts as unsaved is the configuration of the campus it was read for.
+    config.unsaved = [this] {
+        Json body = configBody();
+        body["campusId"] = configured_.value_or(0);
+        return body;
+    };
     // Read again before a save: what this user left alone goes back as the school now holds it.
     config.reread = [self]() -> QCoro::Task<Json> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
@@ -354,6 +362,27 @@ void TimetableAutoScreen::showProposal()
 }
 
 void TimetableAutoScreen::campusChosen()
+{
+    const std::optional<qint64> campus = criteria_.campusId;
+    if (!campus || campus == configured_)
+        return;
+    if (!configured_) {
+        configure();
+        return;
+    }
+    // Another campus replaces the periods typed for this one: asked first; kept, this campus
+    // shows again.
+    Criteria before = criteria_;
+    before.campusId = configured_;
+    changeAfterAsking(
+        this, [this] { configure(); },
+        [this, before] {
+            if (picker_)
+                picker_->putBack(before);
+        });
+}
+
+void TimetableAutoScreen::configure()
 {
     const std::optional<qint64> campus = criteria_.campusId;
     if (!campus || campus == configured_)

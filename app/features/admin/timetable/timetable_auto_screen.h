@@ -64,6 +64,8 @@ protected:
 private:
     // A campus was chosen: its configuration loads, once for each campus chosen in turn.
     void campusChosen();
+    // Reads the settings of the campus chosen.
+    void configure();
     // The configuration as the fields stand, as it is sent.
     Json configBody() const;
     // Why the configuration cannot be sent, under its keys; none when it can.

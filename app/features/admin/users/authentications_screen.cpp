@@ -12,6 +12,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/snack.h"
+#include "shared/admin_ui/unsaved_edits.h"
 #include "theme/theme.h"
 
 #include <QCheckBox>
@@ -134,7 +135,13 @@ AuthenticationsScreen::AuthenticationsScreen(QWidget* parent) : QWidget(parent)
     roleBox_ = new AppDropdown(QStringLiteral("Role"));
     roleBox_->setObjectName(QStringLiteral("role"));
     column->addWidget(new FieldBox(kPrivilegeRoleWidth, roleBox_), 0, Qt::AlignLeft);
-    connect(roleBox_, &AppDropdown::changed, this, [this](const QVariant& value) { chooseRole(value.toString()); });
+    // Another role replaces the flags set for this one: asked first; kept, this role shows again.
+    connect(roleBox_, &AppDropdown::changed, this, [this](const QVariant& value) {
+        const QString role = value.toString();
+        changeAfterAsking(
+            this, [this, role] { chooseRole(role); },
+            [this] { roleBox_->setValue(roleId_ ? std::optional<QVariant>(*roleId_) : std::nullopt); });
+    });
     column->addSpacing(Metrics::fieldBottomGap);
     // "Try again" asks again for what failed: the roles, or the chosen role's privileges.
     auto* sign = new LoadSign([this] { runDetached(editor_->load()); });
@@ -222,7 +229,7 @@ void AuthenticationsScreen::chooseRole(const QString& roleId)
         roleBox_->setValue(roleId_ ? std::optional<QVariant>(*roleId_) : std::nullopt);
         return;
     }
-    // Unsaved changes belong to the role on screen and go with it.
+    // Unsaved changes belong to the role on screen and go with it (the user said so).
     roleId_ = roleId;
     rows_.reset();
     loaded_.clear();

@@ -6,9 +6,12 @@
 #include "fake_server/fake_server.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "shared/admin_ui/small_inputs.h"
+#include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -590,8 +593,6 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("classes refused") << QByteArray("lookups/classes") << QByteArray(R"({"error":"Lookups are offline."})")
-                                         << 500 << "Lookups are offline.";
         QTest::newRow("exams refused") << QByteArray("exams") << QByteArray(R"({"error":"No exams here."})") << 400
                                        << "No exams here.";
         QTest::newRow("exams not a list") << QByteArray("exams") << QByteArray(R"({"exams":"none"})") << 200
@@ -614,17 +615,42 @@ private slots:
         QCOMPARE(picker->errorLabel()->textFormat(), Qt::PlainText);
 
         // The other lists still load, and later choices still work; the message stays.
-        if (path == "exams") {
-            QTRY_VERIFY(picker->classLookups().has_value());
-            choose(picker->classDrop(), "Class 5");
-            QTRY_COMPARE(texts(picker->subjectDrop()), QStringList{"Maths 10/1"});
-        } else {
-            QTRY_COMPARE(picker->exams().size(), std::size_t(2));
-            choose(picker->examDrop(), "Finals");
-            QTRY_COMPARE(texts(picker->monthDrop()), QStringList{"March 8/1"});
-            QVERIFY(picker->classDrop()->items().isEmpty());
-        }
+        QTRY_VERIFY(picker->classLookups().has_value());
+        choose(picker->classDrop(), "Class 5");
+        QTRY_COMPARE(texts(picker->subjectDrop()), QStringList{"Maths 10/1"});
         QCOMPARE(picker->errorText(), std::optional<QString>(message));
+    }
+
+    // The classes and sections, slow to come, show the busy line under the drop-downs; failed,
+    // why with "Try again", which reads them again. The other lists go on meanwhile.
+    void theClassListSaysItIsLoadingAndWhyItFailed()
+    {
+        server->onAdmin("GET", "lookups/classes",
+                        FakeReply::json(500, Json{{"error", "Lookups are offline."}}).withDelay(300));
+        build(all());
+        showAndSettle();
+        ChoiceFailure* line = picker->classesLine();
+        QVERIFY(line);
+        QVERIFY(line->isVisible() && line->isLoading() && line->bar()->isVisible());
+        QCOMPARE(line->bar()->accessibleName(), QString("Loading"));
+        QVERIFY(picker->classDrop()->items().isEmpty());
+        QTRY_VERIFY(line->failed());
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->messageLabel()->text(), QString("The classes could not be loaded. Lookups are offline."));
+        QCOMPARE(line->messageLabel()->textFormat(), Qt::PlainText);
+        QVERIFY(line->retryButton()->isVisible());
+        QTRY_COMPARE(picker->exams().size(), std::size_t(2));
+        QVERIFY(picker->errorLabel()->isHidden());
+
+        server->onAdmin("GET", "lookups/classes", FakeReply::json(200, kClassLookups).withDelay(300));
+        const int asked = int(server->requestsTo("GET", "/api/admin/lookups/classes").size());
+        QTest::mouseClick(line->retryButton(), Qt::LeftButton);
+        QVERIFY(line->isVisible() && line->isLoading());
+        QTRY_COMPARE(int(server->requestsTo("GET", "/api/admin/lookups/classes").size()), asked + 1);
+        QTRY_VERIFY(picker->classLookups().has_value());
+        QVERIFY(!line->isVisible());
+        choose(picker->classDrop(), "Class 5");
+        QTRY_COMPARE(texts(picker->subjectDrop()), QStringList{"Maths 10/1"});
     }
 
     void repliesAfterThePickerClosedAreDropped()
@@ -646,3 +672,4 @@ private slots:
 
 QTEST_MAIN(CriteriaPickerTest)
 #include "tst_criteria_picker.moc"
+#include "shared/admin_ui/status_lines.h"

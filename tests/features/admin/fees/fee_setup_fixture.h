@@ -224,6 +224,16 @@ inline void deleteRowTwice(QWidget* window, GridTable* table, int row, int colum
         again->confirmButton()->click();
 }
 
+// Answers the "Discard changes?" that the last action asked over `window`: "Discard" or "Cancel".
+inline void answerDiscardChanges(QWidget* window, bool discard)
+{
+    ConfirmPrompt* prompt = nullptr;
+    QTRY_VERIFY((prompt = window->findChild<ConfirmPrompt*>()) && prompt->isVisible());
+    QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+    QTest::mouseClick(discard ? prompt->confirmButton() : prompt->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window->findChild<ConfirmPrompt*>());
+}
+
 // Picks an entry of a drop-down as a user would.
 inline void choose(PickDropdown* drop, const QString& entry)
 {

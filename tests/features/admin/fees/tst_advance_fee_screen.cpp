@@ -195,7 +195,17 @@ private slots:
 
         lookUp("R-1");
         tickMonth(1);
-        choose(screen->findChild<PickDropdown*>("year"), "2027");
+        // The month chosen would go with the year: asked first; "Cancel" keeps both.
+        auto* year = screen->findChild<PickDropdown*>("year");
+        choose(year, "2027");
+        answerDiscardChanges(f.window.get(), false);
+        QCOMPARE(year->comboBox()->currentText(), QString("2026"));
+        QCOMPARE(screen->year(), 2026);
+        QCOMPARE(screen->chosen().size(), std::size_t(1));
+        f.settle();
+        QCOMPARE(f.sent("GET", "fees/advance/months").size(), 1);
+        choose(year, "2027");
+        answerDiscardChanges(f.window.get(), true);
         QTRY_COMPARE(f.sent("GET", "fees/advance/months").size(), 2);
         QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/months").last().rawQuery), QString("regNo=R-1&year=2027"));
         QTRY_VERIFY(screen->chosen().empty());
@@ -227,8 +237,16 @@ private slots:
         open();
         lookUp("R-1");
         tickMonth(1);
+        // The next student would take the month chosen away: asked first; "Cancel" keeps the
+        // student and the month, the field showing the student whose months are on screen.
         type("R-9");
         QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        answerDiscardChanges(f.window.get(), false);
+        QCOMPARE(reg()->text(), QString("R-1"));
+        QCOMPARE(screen->chosen().size(), std::size_t(1));
+        type("R-9");
+        QTest::keyClick(reg()->lineEdit(), Qt::Key_Return);
+        answerDiscardChanges(f.window.get(), true);
         auto* sign = screen->findChild<SearchedRecord*>("monthsSheet")->sign();
         QTRY_COMPARE(sign->state(), LoadSign::State::Failed);
         QCOMPARE(sign->errorBox()->messageLabel()->text(), QString("No such student."));

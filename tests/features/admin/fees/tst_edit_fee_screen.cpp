@@ -107,6 +107,26 @@ private slots:
         QCOMPARE(reg()->text(), regNo);
         QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/student-card").at(0).rawQuery),
                  QString("regNo=GVS%2F2024%2FCLS10%2F0012"));
+        f.settle();
+        // Return in the field as the page left it searches it again, whole; typing one more
+        // character is held back.
+        QLineEdit* line = reg()->lineEdit();
+        line->setFocus();
+        line->end(false);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(f.sent("GET", "fees/student-card").size(), 2);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/student-card").at(1).rawQuery),
+                 QString("regNo=GVS%2F2024%2FCLS10%2F0012"));
+        f.settle();
+        QTest::keyClicks(line, "9");
+        QCOMPARE(reg()->text(), regNo);
+        // Shortened by the user, it is searched as it stands.
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_COMPARE(f.sent("GET", "fees/student-card").size(), 3);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/student-card").at(2).rawQuery),
+                 QString("regNo=GVS%2F2024%2FCLS10%2F001"));
+        f.settle();
         // Typing stops at 15 characters.
         search("GVS/2024/CLS10/0012");
         QCOMPARE(reg()->text(), QString("GVS/2024/CLS10/"));

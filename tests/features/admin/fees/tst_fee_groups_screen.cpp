@@ -112,6 +112,9 @@ private slots:
         QTest::keyClick(input->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(input->lineEdit(), typed);
         QTest::mouseClick(buttonOf(dialog, save ? "Save" : "Back to List"), Qt::LeftButton);
+        // Back to the list with a name typed asks first.
+        if (!save)
+            answerDiscardChanges(f.window.get(), true);
         QTRY_VERIFY(!f.window->findChild<FormDialog*>());
         if (body.isEmpty()) {
             f.settle();

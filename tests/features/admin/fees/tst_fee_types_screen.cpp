@@ -305,6 +305,7 @@ private slots:
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             if (b->text() == "Close")
                 QTest::mouseClick(b, Qt::LeftButton);
+        answerDiscardChanges(f.window.get(), true);
         QTRY_VERIFY(!editDialog());
         f.settle();
         QVERIFY(f.sentWith("PUT").isEmpty());

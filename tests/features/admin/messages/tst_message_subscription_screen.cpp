@@ -269,14 +269,24 @@ private slots:
                                               subscriptionItem(7, true, false, false, false)})}}));
     }
 
-    // A search drops unsaved changes; a failed save keeps them for the next save.
+    // A search would drop unsaved changes: asked first ("Cancel" keeps them, nothing is read);
+    // a failed save keeps them for the next save.
     void whatASearchAndAFailedSaveDo()
     {
         open();
         search();
         pressTick(0, "result");
-        search();
-        QCOMPARE(boxes("result"), (QList<bool>{true, true, false}));
+        const auto reads = f.sent("GET", "messages/subscriptions").size();
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        answerDiscardChanges(f.window.get(), false);
+        QCOMPARE(boxes("result"), (QList<bool>{false, true, false}));
+        QCOMPARE(screen->changedRows(), QList<int>{0});
+        f.settle();
+        QCOMPARE(f.sent("GET", "messages/subscriptions").size(), reads);
+        QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+        answerDiscardChanges(f.window.get(), true);
+        QTRY_COMPARE(f.sent("GET", "messages/subscriptions").size(), reads + 1);
+        QTRY_COMPARE(boxes("result"), (QList<bool>{true, true, false}));
         f.snacks.clear();
         save();
         QTRY_COMPARE(f.snacks, QStringList{"error: Nothing to save."});
@@ -291,6 +301,37 @@ private slots:
         QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 2);
         QCOMPARE(f.sent("PUT", "messages/subscriptions").at(1).json(),
                  (Json{{"items", Json::array({subscriptionItem(6, true, true, false, true)})}}));
+    }
+
+    // Another user turned a student's result messages off after this user's list was read;
+    // this user ticks the same student's attendance. The rows are read again before the save:
+    // the item carries this user's attendance and the other user's result, and the row then
+    // shows both.
+    void anotherUsersKindStaysInTheSave()
+    {
+        open();
+        search();
+        Json now = subscriptionRows();
+        now["items"][0]["result"] = false;
+        f.server->onAdmin("GET", "messages/subscriptions", FakeReply::json(200, now));
+        pressTick(0, "attendance");
+        const auto reads = f.sent("GET", "messages/subscriptions").size();
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 1);
+        QCOMPARE(f.sent("GET", "messages/subscriptions").size(), reads + 1);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(0).json(),
+                 (Json{{"items", Json::array({subscriptionItem(5, true, false, false, false)})}}));
+        QTRY_VERIFY(screen->changedRows().isEmpty());
+        QCOMPARE(boxes("result"), (QList<bool>{false, true, false}));
+        QCOMPARE(boxes("attendance"), (QList<bool>{true, true, true}));
+        // Turned back by this user, the result goes as this user left it.
+        now["items"][0]["attendance"] = true;
+        f.server->onAdmin("GET", "messages/subscriptions", FakeReply::json(200, now));
+        pressTick(0, "result");
+        save();
+        QTRY_COMPARE(f.sent("PUT", "messages/subscriptions").size(), 2);
+        QCOMPARE(f.sent("PUT", "messages/subscriptions").at(1).json(),
+                 (Json{{"items", Json::array({subscriptionItem(5, true, true, false, false)})}}));
     }
 
     // The save button is off while a save runs; a box changed meanwhile differs from what was

@@ -177,6 +177,7 @@ private slots:
         QTRY_COMPARE(field(d, "advanceAmount")->errorText(), std::optional<QString>("Enter a number"));
         QVERIFY(d->isVisible());
         press(d, "Cancel");
+        answerDiscardChanges(f.window.get(), true);
         QTRY_VERIFY(!dialog());
         f.settle();
         QVERIFY(f.sentWith("PUT").isEmpty());

@@ -172,7 +172,13 @@ private slots:
         open();
         QDialog* d = openDialog(0);
         type(field(d, "name"), "Changed");
+        // The name typed would be lost: asked first; "Cancel" keeps the dialog and the name.
         press(d, "Cancel");
+        answerDiscardChanges(f.window.get(), false);
+        QVERIFY(d->isVisible());
+        QCOMPARE(field(d, "name")->text(), QString("Changed"));
+        press(d, "Cancel");
+        answerDiscardChanges(f.window.get(), true);
         QTRY_VERIFY(!dialog());
         f.settle();
         QVERIFY(f.sentWith("PUT").isEmpty());

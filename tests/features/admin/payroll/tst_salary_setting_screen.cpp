@@ -239,11 +239,24 @@ private slots:
         QVERIFY(!saveButton()->isEnabled());
     }
 
-    void anotherCampusDiscardsUnsavedChoices()
+    // Another campus would drop the packages chosen: asked first. "Cancel" keeps the campus and
+    // the choices; "Discard" reads the other campus's roster.
+    void anotherCampusAsksBeforeDiscardingUnsavedChoices()
     {
         open();
         choose(packageAt(1), "Support");
-        choose(screen->findChild<PickDropdown*>("campus"), "City");
+        auto* campus = screen->findChild<PickDropdown*>("campus");
+        const QString before = campus->comboBox()->currentText();
+        const auto chosen = screen->choices().at(1);
+        choose(campus, "City");
+        answerDiscardChanges(f.window.get(), false);
+        QCOMPARE(campus->comboBox()->currentText(), before);
+        QCOMPARE(screen->choices().at(1), chosen);
+        f.settle();
+        QCOMPARE(f.sent("GET", settingRunPath()).size(), 1);
+
+        choose(campus, "City");
+        answerDiscardChanges(f.window.get(), true);
         QTRY_COMPARE(f.sent("GET", settingRunPath()).size(), 2);
         QCOMPARE(f.sent("GET", settingRunPath()).at(1).queryValue("campusId"), std::optional<QString>("2"));
         QTRY_COMPARE(amountAt(1), QString("25,000"));

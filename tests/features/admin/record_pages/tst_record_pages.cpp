@@ -1,6 +1,8 @@
 // Every page that lists, adds, edits or deletes records, against the demo school, as one table
 // of pages by cases: two users on one record keep both their changes; every way out with
-// unsaved edits asks "Discard changes?"; a refusal that comes after the page was left is told
+// unsaved edits asks "Discard changes?", another campus in the window's selector among them
+// (the page then opens anew for it), and so do Escape, Cancel and close in an edit dialog
+// holding typed changes; a refusal that comes after the page was left is told
 // on the window; a slow list shows its loading sign, never "No record found."; a failed list
 // says what failed and offers "Try again"; a failed page of a paged list keeps the page shown
 // and its pager. The rows are in pages_<area>.h (see record_page.h).
@@ -22,6 +24,7 @@
 
 #include "core/http/api_client.h"
 #include "features/admin/academics/criteria_picker.h"
+#include "features/admin/admin_context.h"
 #include "features/admin/admin_frame.h"
 #include "features/admin/admin_menu_views.h"
 #include "shared/admin_ui/confirm_dialog.h"
@@ -627,6 +630,169 @@ private slots:
             QTRY_VERIFY(!session->root->isVisible());
         else
             QTRY_VERIFY(!screen);
+    }
+
+    // Another campus in the window's selector is a way out of the page: with work typed it asks
+    // first, and "Cancel" keeps the campus before, selected, and the work. Then the page opens
+    // anew for the new campus: everything it reads (and so every change it sends) goes to the
+    // campus the selector shows.
+    void aCampusSwitchReopensThePageForTheNewCampus_data()
+    {
+        QTest::addColumn<RecordPage>("page");
+        QTest::addColumn<bool>("typed");
+        // With work typed where the page has a field to type into; untouched elsewhere.
+        for (const RecordPage& page : recordPages())
+            QTest::addRow("%s, %s", qPrintable(page.name), page.field.isEmpty() ? "untouched" : "typed")
+                << page << !page.field.isEmpty();
+    }
+    void aCampusSwitchReopensThePageForTheNewCampus()
+    {
+        QFETCH(RecordPage, page);
+        QFETCH(bool, typed);
+        auto* campus = frame()->findChild<QComboBox*>("campus-select");
+        QVERIFY(campus && campus->isVisible() && campus->count() >= 3);
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        const int before = campus->currentIndex();
+        QVERIFY(before + 1 < campus->count());
+        const QString after = campus->itemText(before + 1);
+        const QByteArray afterId = QByteArray::number(campus->itemData(before + 1).toLongLong());
+        const auto chooseNext = [campus] {
+            campus->setFocus();
+            QTest::keyClick(campus, Qt::Key_Down);
+        };
+        ConfirmPrompt* question = nullptr;
+        if (typed) {
+            QWidget* edit = typeInto(screen, page.field);
+            QVERIFY(edit);
+            const QString text = textIn(edit);
+            QVERIFY(UnsavedEdits::in(screen));
+            session->server->clearRequests();
+            chooseNext();
+            QTRY_VERIFY((question = prompt()));
+            QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+            QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+            QTRY_VERIFY(!prompt() && !router()->isAsking());
+            QCOMPARE(campus->currentIndex(), before);
+            QCOMPARE(session->screen(), screen.data());
+            QCOMPARE(textIn(edit), text);
+            QVERIFY(!AdminContext::of(screen) || !AdminContext::of(screen)->campusId()
+                    || QByteArray::number(*AdminContext::of(screen)->campusId()) != afterId);
+            QVERIFY(session->settle());
+            QCOMPARE(session->server->requestCount(), 0);
+        }
+
+        session->server->clearRequests();
+        chooseNext();
+        if (typed) {
+            QTRY_VERIFY((question = prompt()));
+            QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        } else {
+            QVERIFY(!prompt());
+        }
+        QTRY_VERIFY(!screen);
+        QTRY_VERIFY(session->screen());
+        QCOMPARE(campus->currentText(), after);
+        QCOMPARE(router()->location().toString(), page.location);
+        // The page reads again, all of it for the campus shown.
+        if (!page.list.isEmpty() && page.listButton.isEmpty() && page.listSteps.isEmpty())
+            QTRY_VERIFY(!session->server->requestsTo("GET", adminPath(page.list)).isEmpty());
+        QTRY_VERIFY(session->server->requestCount() > 0);
+        QVERIFY(session->settle());
+        for (const RecordedRequest& r : session->server->requests())
+            QVERIFY2(r.header("X-Campus-Id") == afterId, r.target.constData());
+    }
+
+    // Escape, Cancel and the window's close in a record's edit dialog: untouched, it closes at
+    // once; holding typed changes, it asks "Discard changes?" (a question that takes the
+    // keyboard and holds Tab), "Cancel" keeps the dialog and what was typed, "Discard" closes
+    // it and sends nothing.
+    void anEditDialogAsksBeforeDroppingTypedChanges_data()
+    {
+        QTest::addColumn<RecordPage>("page");
+        QTest::addColumn<QString>("way");
+        for (const RecordPage& page : recordPages())
+            if (page.otherUser && !page.editField.isEmpty() && page.listButton.isEmpty() && !page.change)
+                for (const char* way : {"Escape", "Cancel", "close"})
+                    QTest::addRow("%s, %s", qPrintable(page.name), way) << page << QString(way);
+    }
+    void anEditDialogAsksBeforeDroppingTypedChanges()
+    {
+        QFETCH(RecordPage, page);
+        QFETCH(QString, way);
+        prepare(page);
+        const QPointer<QWidget> screen = openOverDashboard(page.location);
+        QVERIFY(screen);
+        bringList(page);
+        const auto shownDialog = [&]() -> FormDialog* {
+            for (FormDialog* dialog : session->root->window()->findChildren<FormDialog*>())
+                if (dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        // The row's Edit answers again once the edit before has wound up: pressed until a
+        // dialog opens (or the page shows its edit in place).
+        const auto openEdit = [&]() -> QPointer<FormDialog> {
+            if (page.openEdit)
+                page.openEdit(screen);
+            else if (!QTest::qWaitFor([&] {
+                         if (shownDialog())
+                             return true;
+                         pressRowAction(screen, page.editRow, isEditAction);
+                         return false;
+                     }, 10000) && !session->settle())
+                return nullptr;
+            if (!session->settle())
+                return nullptr;
+            return shownDialog();
+        };
+        const auto dismiss = [&way](FormDialog* dialog) {
+            if (way == "Escape")
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+            else if (way == "Cancel")
+                QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+            else
+                dialog->close();
+        };
+        QPointer<FormDialog> dialog = openEdit();
+        if (!dialog)
+            QSKIP("This page edits its record in place, not in a dialog");
+
+        // Untouched: it closes at once.
+        dismiss(dialog);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(!prompt());
+
+        QVERIFY((dialog = openEdit()));
+        QWidget* edit = nullptr;
+        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible() && edit->isEnabled());
+        edit->setFocus();
+        QTest::keyClicks(edit, " 2");
+        const QString typed = textIn(edit);
+        session->server->clearRequests();
+
+        dismiss(dialog);
+        ConfirmPrompt* question = nullptr;
+        QTRY_VERIFY((question = prompt()));
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(question->confirmButton()->text(), QString("Discard"));
+        // The keyboard is on the question and Tab stays in it.
+        QTRY_VERIFY(QApplication::focusWidget() && question->isAncestorOf(QApplication::focusWidget()));
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() && question->isAncestorOf(QApplication::focusWidget()));
+        }
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!prompt());
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(textIn(edit), typed);
+
+        dismiss(dialog);
+        QTRY_VERIFY((question = prompt()));
+        QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QVERIFY(session->settle());
+        QVERIFY(sentUnder(page.editMethod, page.save).isEmpty());
     }
 
     // The user left the page while its save was out, and was asked nothing, as what was typed

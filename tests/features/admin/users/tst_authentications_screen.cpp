@@ -160,13 +160,28 @@ private slots:
         QCOMPARE(f.sent("GET", "privileges").size(), 2);
     }
 
-    void anotherRoleDropsUnsavedChanges()
+    // Another role would drop the flags set for this one: asked first. "Cancel" keeps the role
+    // and the flags; "Discard" reads the other role's.
+    void anotherRoleAsksBeforeDroppingUnsavedChanges()
     {
         open();
         QTRY_VERIFY(box("Collect fees"));
         box("Collect fees")->click();
+        auto* role = screen->findChild<AppDropdown*>("role");
+        const QString before = role->comboBox()->currentText();
+        const auto reads = f.sent("GET", "privileges").size();
+        chooseRole("Clerk");
+        answerDiscardChanges(f.window.get(), false);
+        QCOMPARE(role->comboBox()->currentText(), before);
+        QVERIFY(box("Collect fees")->isChecked());
+        QVERIFY(!screen->changes().isEmpty());
+        QVERIFY(saveButton()->isEnabled());
+        QCOMPARE(f.sent("GET", "privileges").size(), reads);
+
         f.server->onAdmin("GET", "privileges", FakeReply::json(200, privilegesOfB()).withDelay(200));
         chooseRole("Clerk");
+        answerDiscardChanges(f.window.get(), true);
+        QCOMPARE(role->comboBox()->currentText(), QString("Clerk"));
         QVERIFY(!screen->hasRows());
         QVERIFY(!saveButton()->isEnabled());
         QVERIFY(screen->changes().isEmpty());
