@@ -407,11 +407,14 @@ QCoro::Task<bool> RecordEditor::save()
     };
     // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
     // the save fails or is held, what was typed counts as unsaved again.
-    Json settledBefore;
-    edits_->adjustSettled([&settledBefore, formSent](const Json& settled) {
-        settledBefore = settled;
-        return formSent;
-    });
+    const std::function<void()> unsavedAgain = edits_->carrying(formSent);
+    const std::function<void(bool)> toldHeld = guardOptions.onHeld;
+    guardOptions.onHeld = [unsavedAgain, toldHeld](bool held) {
+        if (held)
+            unsavedAgain();
+        if (toldHeld)
+            toldHeld(held);
+    };
     if (options_.bookedMessage)
         guardOptions.booked = options_.bookedMessage;
     else if (options_.savedMessage && !options_.savedMessage->isEmpty())
@@ -419,7 +422,7 @@ QCoro::Task<bool> RecordEditor::save()
     guardOptions.notDone = options_.notSavedMessage;
     const bool done = co_await run(std::move(action), std::move(guardOptions));
     if (!done && self)
-        edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
+        unsavedAgain();
     if (!done || !self)
         co_return done;
     if (!*filed && !options_.reloadAfterSave) {

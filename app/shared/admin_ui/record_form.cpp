@@ -172,14 +172,17 @@ QCoro::Task<bool> RecordForm::save()
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.
-    Json settledBefore;
-    edits_->adjustSettled([&settledBefore, values](const Json& settled) {
-        settledBefore = settled;
-        return values;
-    });
+    const std::function<void()> unsavedAgain = edits_->carrying(values);
+    const std::function<void(bool)> toldHeld = options.onHeld;
+    options.onHeld = [unsavedAgain, toldHeld](bool held) {
+        if (held)
+            unsavedAgain();
+        if (toldHeld)
+            toldHeld(held);
+    };
     const bool done = co_await guarded(this, busy, action, options);
     if (!done && self)
-        edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
+        unsavedAgain();
     if (!done || !self)
         co_return done;
     afterSave();

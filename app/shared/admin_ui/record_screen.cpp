@@ -437,15 +437,17 @@ QCoro::Task<void> RecordScreen::saveNew()
     };
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.
-    Json settledBefore;
-    const Json sending = *values;
-    edits_->adjustSettled([&settledBefore, sending](const Json& settled) {
-        settledBefore = settled;
-        return sending;
-    });
+    const std::function<void()> unsavedAgain = edits_->carrying(*values);
+    const std::function<void(bool)> toldHeld = options.onHeld;
+    options.onHeld = [unsavedAgain, toldHeld](bool held) {
+        if (held)
+            unsavedAgain();
+        if (toldHeld)
+            toldHeld(held);
+    };
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved && self)
-        self->edits_->adjustSettled([settledBefore](const Json&) { return settledBefore; });
+        unsavedAgain();
     if (!saved || !self)
         co_return;
     self->resetForm();

@@ -33,6 +33,18 @@ void UnsavedEdits::adjustSettled(const std::function<Json(const Json& settled)>&
         settled_ = adjust(*settled_);
 }
 
+std::function<void()> UnsavedEdits::carrying(const Json& sending)
+{
+    const std::optional<Json> before = settled_;
+    if (settled_)
+        settled_ = sending;
+    const QPointer<UnsavedEdits> self(this);
+    return [self, before] {
+        if (self && before && self->settled_)
+            self->settled_ = before;
+    };
+}
+
 bool UnsavedEdits::pending() const
 {
     if (form_)

@@ -36,6 +36,11 @@ public:
     // is none. Nothing before the first settle().
     void adjustSettled(const std::function<Json(const Json& settled)>& adjust);
 
+    // The work a save carries is no unsaved edit while the save runs: `sending` counts as
+    // settled, so leaving meanwhile asks nothing. The function returned puts the settled form
+    // back as it was, for a save that failed or is held: the work then counts as unsaved again.
+    std::function<void()> carrying(const Json& sending);
+
     bool pending() const;
 
     // Whether `page` or a widget inside it holds unsaved edits.

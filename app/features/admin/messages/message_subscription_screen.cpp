@@ -149,6 +149,16 @@ MessageSubscriptionScreen::MessageSubscriptionScreen(QWidget* parent) : QWidget(
     const QPointer<MessageSubscriptionScreen> self(this);
     RecordEditorOptions options;
     options.body = [self] { return self ? self->body() : Json::object(); };
+    // Unsaved is every row's ticks as they stand against those last loaded or saved: a tick
+    // changed while a save runs is in no save and stays unsaved; the rows the save files show
+    // what it sent.
+    options.unsaved = [self] {
+        Json ticks = Json::array();
+        if (self && self->rows_)
+            for (const Json& row : *self->rows_)
+                ticks.push_back(subscriptionItem(row));
+        return ticks;
+    };
     options.check = [self]() -> FieldErrors {
         if (self && member(self->body(), "items").empty())
             return {{QStringLiteral("items"), QStringLiteral("Nothing to save.")}};
