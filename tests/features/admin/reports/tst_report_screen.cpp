@@ -36,7 +36,6 @@ using namespace zorvane::fake;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePdfPrinter;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 
