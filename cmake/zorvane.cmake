@@ -252,8 +252,6 @@ endfunction()
 add_library(zorvane_app_base INTERFACE)
 target_link_libraries(zorvane_app_base INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
-target_compile_definitions(zorvane_app_base INTERFACE
-  ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
 
 # Every target below DIR, its subdirectories' too.
 function(zorvane_targets_below dir out)
