@@ -57,8 +57,11 @@ fi
 if ((!check)); then
   launch=(build/bin/zorvane "$@")
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "No display found: starting the client on a virtual display (Xvfb)." >&2
-    launch=(xvfb-run -a "${launch[@]}")
+    # With no desktop there is no keyring either: one of its own, unlocked, for this session
+    # (otherwise D-Bus would start a keyring that asks for a new password on a display that
+    # nobody sees, and the client would wait on it).
+    echo "No display found: starting the client on a virtual display (Xvfb), with a keyring of its own." >&2
+    launch=(xvfb-run -a scripts/with-keyring.sh "${launch[@]}")
   fi
   status=0
   "${launch[@]}" || status=$?
