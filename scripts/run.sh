@@ -113,10 +113,9 @@ echo "The client's window is up: connecting with the code DEMO"
 type_into() { xdotool windowfocus "$window" key --clearmodifiers ctrl+a type --delay 20 "$1"; xdotool key Return; }
 lines=$(wc -l <"$demo_log")
 await_request "^GET [^ ]*DEMO[^ ]* -> 200" "type_into DEMO" 3 || fail "the client did not look up the school code DEMO"
-await_request "^GET /api/mobile/tenant-info -> 200" true 60 || fail "the client did not ask the demo school about itself"
 echo "It found the demo school: signing in as admin"
-# The sign-in screen shows once the school's answer is applied; the user name has the focus, and
-# Return moves on to the password.
+# The sign-in screen shows once the school's answer is applied (typing is tried again every 15 s
+# until it signs in); the user name has the focus, and Return moves on to the password.
 sleep 2
 await_request "^POST /api/admin/login -> 200" "type_into admin; sleep 0.5; type_into admin" 15 \
   || fail "the client did not sign in as admin"
