@@ -14,9 +14,10 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # assertions (RelWithDebInfo, see CMakeLists.txt), its school directory at the demo school server
 # that scripts/run.sh starts (the tests set their own; only core/session/tenant.cpp is compiled
 # with it). CI builds all of it and checks the run command's client and demo server from it
-# (scripts/run.sh --check). A Release build of their own would cost CI far more: the client alone
-# took 474 s of CPU at -O2 (clang 14, two cores), where the shared build's client costs nothing
-# more than the tests already build. The compiler is the project's own (cmake/compiler.cmake).
+# (scripts/run.sh --check). A Release build of their own would cost CI far more: the client and
+# the demo server took 605 s of CPU at -O2 (clang 14, two cores), where the shared build's cost
+# nothing more than the tests already build. The compiler is the project's own
+# (cmake/compiler.cmake).
 ZORVANE_DEMO_PORT=8765
 ZORVANE_BUILD_ARGS=(-S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON
   -DZORVANE_TENANT_DIRECTORY="http://127.0.0.1:$ZORVANE_DEMO_PORT")
