@@ -2,17 +2,10 @@
 
 # Precompiled headers, as measured on this project (CPU time of one translation unit, -g1):
 # a test source 27.8 s with the test programs' one shared header (<QtTest> and the rest, 290 MB,
-# 42 s to make) and 34.5 s without, so the tests have one. For the application's areas it depends
-# on the compiler: with GCC 12 a source of the UI kit took 16.6 s with the header and 13.2 s
-# without (loading it costs more system time than the parsing it saves), with clang 14 a batch of
-# sixteen screens spent 10-11 s in its front end with the header and 17-19 s without, side by side
-# on the same two cores. So the areas have one where the compiler is clang (CI's build).
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(pch_default ON)
-else()
-  set(pch_default OFF)
-endif()
-option(ZORVANE_PCH "Precompiled header for the application's areas" ${pch_default})
+# 42 s to make) and 34.5 s without, so the tests have one. For the application's areas, with
+# clang 14 (the project's compiler, cmake/compiler.cmake) a batch of sixteen screens spent 10-11 s
+# in its front end with the header and 17-19 s without, side by side on the same two cores.
+option(ZORVANE_PCH "Precompiled header for the application's areas" ON)
 option(ZORVANE_TEST_PCH "One precompiled header shared by the test programs" ON)
 
 # Common headers, precompiled once per target. The host links only Qt.
@@ -58,11 +51,6 @@ function(zorvane_area name)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${ZORVANE_UNITY}
     UNITY_BUILD_BATCH_SIZE ${A_BATCH})
-  if(ZORVANE_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC takes the batched .cpp files for headers and warns when a coroutine frame uses a
-    # file-local type; each file is still compiled exactly once, so there is nothing to share.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   target_link_libraries(${name} PUBLIC ${A_DEPS} zorvane_app_base)
   # One precompiled header for all optimised areas (-O1 and -O2 alike), made by the first, and
@@ -204,18 +192,25 @@ function(zorvane_test_program name)
   if(T_QT_ONLY OR NOT ZORVANE_TEST_PCH)
     target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/test_main.h)
   else()
-    # One precompiled header for all programs, made by the first.
-    get_property(owner GLOBAL PROPERTY ZORVANE_TEST_PCH_OWNER)
-    if(owner)
-      target_precompile_headers(${name} REUSE_FROM ${owner})
-    else()
+    # One precompiled header for all programs, made by a target of its own (tests_pch, one empty
+    # source) with the first program's settings: a program that reuses another's header waits
+    # for that whole program to be built and linked, so each test program would wait on the
+    # first, where now each waits only on the header.
+    if(NOT TARGET tests_pch)
+      set(empty ${CMAKE_CURRENT_BINARY_DIR}/tests_pch.cpp)
+      file(CONFIGURE OUTPUT ${empty} CONTENT "// The test programs' precompiled header is made with this file.\n")
+      add_library(tests_pch OBJECT ${empty})
+      set_target_properties(tests_pch PROPERTIES AUTOMOC OFF)
+      target_link_libraries(tests_pch PRIVATE Qt6::Test ${T_LIBS} zorvane_app_base)
+      zorvane_unoptimised(tests_pch)
+      target_include_directories(tests_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/app)
       # With the application's and the fake server's headers that most test files include: with
       # Qt's alone, a batch of screen tests spent some 4 s of its 21 s front end in the project's
       # headers (clang's -ftime-trace).
-      target_precompile_headers(${name} PRIVATE ${ZORVANE_APP_PCH} <QtTest>
+      target_precompile_headers(tests_pch PRIVATE ${ZORVANE_APP_PCH} <QtTest>
         ${PROJECT_SOURCE_DIR}/tests/support/test_main.h ${ZORVANE_TEST_APP_PCH})
-      set_property(GLOBAL PROPERTY ZORVANE_TEST_PCH_OWNER ${name})
     endif()
+    target_precompile_headers(${name} REUSE_FROM tests_pch)
   endif()
   if(NOT T_TIMEOUT)
     # Generous: a screen class of many cases takes two minutes on a loaded two-core machine.
@@ -257,8 +252,6 @@ endfunction()
 add_library(zorvane_app_base INTERFACE)
 target_link_libraries(zorvane_app_base INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
-target_compile_definitions(zorvane_app_base INTERFACE
-  ZORVANE_TENANT_DIRECTORY="${ZORVANE_TENANT_DIRECTORY}")
 
 # Every target below DIR, its subdirectories' too.
 function(zorvane_targets_below dir out)

@@ -30,8 +30,7 @@ cd "$(dirname "$0")/.."
 source scripts/env.sh
 
 build=build
-cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
-cmake --build "$build" --target benchmarks -j "$JOBS"
+zorvane_build benchmarks
 status=0
 "$build/bench/bench_reply" "$@" || status=1
 # Offscreen, with a runtime directory of its own; CPU time of the measuring thread, so other

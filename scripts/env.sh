@@ -9,12 +9,23 @@ JOBS="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
-# The build that scripts/test.sh and scripts/bench.sh share (build/): the tests and the
-# benchmarks in one optimised configuration that keeps its assertions.
-ZORVANE_BUILD_ARGS=(-S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON)
-# A new build directory is made with clang 14 where it is installed (scripts/install-deps.sh
-# --test): it compiles the project in about half of GCC's CPU time. A build directory that exists
-# keeps the compiler it was made with.
-if [[ ! -f build/CMakeCache.txt ]] && command -v clang++-14 >/dev/null; then
-  ZORVANE_BUILD_ARGS+=(-DCMAKE_CXX_COMPILER=clang++-14)
-fi
+# The one build of the run command (scripts/run.sh) and of CI (scripts/test.sh, scripts/bench.sh):
+# build/, with the tests and the benchmarks, in one optimised configuration that keeps its
+# assertions (RelWithDebInfo, see CMakeLists.txt), its school directory at the demo school server
+# that scripts/run.sh starts (the tests set their own; only core/session/tenant.cpp is compiled
+# with it). CI builds all of it and checks the run command's client and demo server from it
+# (scripts/run.sh --check). A Release build of their own would cost CI far more: the client and
+# the demo server took 605 s of CPU at -O2 (clang 14, two cores), where the shared build's cost
+# nothing more than the tests already build. The compiler is the project's own
+# (cmake/compiler.cmake).
+ZORVANE_DEMO_PORT=8765
+ZORVANE_BUILD_ARGS=(-S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_TESTS=ON -DZORVANE_BENCH=ON
+  -DZORVANE_TENANT_DIRECTORY="http://127.0.0.1:$ZORVANE_DEMO_PORT")
+# The shared build step: configures build/ and builds the given targets, or all of it.
+#   zorvane_build [TARGET...]
+zorvane_build() {
+  cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
+  local targets=()
+  for t in "$@"; do targets+=(--target "$t"); done
+  cmake --build build -j "$JOBS" "${targets[@]}"
+}

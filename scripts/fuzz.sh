@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang, libFuzzer and the address and undefined-behaviour
-# sanitizers in a configuration of their own (build-fuzz), then runs each for a bounded time
-# from the seed corpus in fuzz/corpus. Fails on any crash, sanitizer report, broken check,
-# leak, or input that runs longer than 5 s.
+# Builds the fuzz targets with the project's compiler (clang 14), libFuzzer and the address and
+# undefined-behaviour sanitizers in a configuration of their own (build-fuzz), then runs each for
+# a bounded time from the seed corpus in fuzz/corpus. Fails on any crash, sanitizer report,
+# broken check, leak, or input that runs longer than 5 s.
 #   scripts/fuzz.sh [seconds per target]      (default 60, or FUZZ_SECONDS)
 #   scripts/fuzz.sh --build                   builds them only
 # A failing input is kept in build-fuzz/artifacts/; run the target on it to reproduce:
@@ -13,8 +13,7 @@ source scripts/env.sh
 seconds="${1:-${FUZZ_SECONDS:-60}}"
 
 build=build-fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DZORVANE_FUZZ=ON -DZORVANE_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVANE_FUZZ=ON -DZORVANE_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_reply -j "$JOBS"
 [[ $seconds == --build ]] && exit 0
 

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Quick when everything is there.
-#   scripts/install-deps.sh          packages to build and run the client
-#   scripts/install-deps.sh --test   also what the tests need (cross compiler, wine, keyring, fuzzing,
-#                                    a print system that the printing tests start on their own)
+#   scripts/install-deps.sh          packages to build and run the client: the project's compiler
+#                                    (clang 14, cmake/compiler.cmake) and what the build that the
+#                                    run command shares with the tests configures with (the
+#                                    benchmarks' library and OpenSSL's headers among them)
+#   scripts/install-deps.sh --test   also what the tests need (cross compiler, wine, keyring,
+#                                    sanitizer runtimes, a print system that the printing tests
+#                                    start on their own, a keyboard on the virtual display for
+#                                    the run command's check)
 set -euo pipefail
 
-pkgs=(cmake ninja-build g++ lld ccache pkg-config libfontconfig-dev
+pkgs=(cmake ninja-build clang-14 lld ccache pkg-config libfontconfig-dev
       qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qtkeychain-qt6-dev qcoro-qt6-dev
-      nlohmann-json3-dev fonts-inter fonts-material-design-icons-iconfont
+      nlohmann-json3-dev zlib1g-dev libbenchmark-dev libssl-dev fonts-inter fonts-material-design-icons-iconfont
       dbus-daemon dbus-x11 gnome-keyring libsecret-1-0 xvfb xauth libqpdf29)
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-         clang-14 libclang-rt-14-dev libbenchmark-dev openssl tzdata
+         libclang-rt-14-dev openssl tzdata xdotool
          cups-daemon cups-client cups-filters)
 fi
 

@@ -2,44 +2,123 @@
 # Installs what is missing, builds the client and the demo school server, starts the demo
 # server on 127.0.0.1:8765 and then the client; the demo server stops when the client exits.
 # Sign in with the school code DEMO, user admin, password admin.
+#   scripts/run.sh [client arguments]
+#   scripts/run.sh --check    CI's check of the same (scripts/test.sh): builds and starts both as
+#                             above, the client on a virtual display of its own, connects with
+#                             the code DEMO, signs in as admin and waits for the dashboard's
+#                             requests; fails when any of it does not happen within a minute.
+# The client and the demo server are those of the build that CI builds and tests (build/, the
+# shared step zorvane_build in scripts/env.sh), so CI builds exactly what this command runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+check=0
+if [[ ${1:-} == --check ]]; then
+  check=1
+  shift
+  scripts/install-deps.sh --test
+else
+  scripts/install-deps.sh
+fi
 source scripts/env.sh
 
-demo_port=8765
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORVANE_TESTS=OFF \
-  -DZORVANE_TENANT_DIRECTORY="http://127.0.0.1:$demo_port"
-cmake --build build-release -j "$JOBS"
-# The demo server lives in the test tree and builds on its own, without the test suite.
-cmake -S tests/fake_server -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build-demo -j "$JOBS"
+zorvane_build zorvane app zorvane-demo-server
 
-demo_log=build-demo/demo-server.log
-build-demo/bin/zorvane-demo-server --port "$demo_port" >"$demo_log" 2>&1 &
-demo_pid=$!
-trap 'kill "$demo_pid" 2>/dev/null || true' EXIT
+demo_log=build/demo-server.log
+started=()
+stop_started() {  # a negative number is a process group
+  local pid
+  for pid in "${started[@]}"; do kill -- "$pid" 2>/dev/null || true; done
+  for pid in "${started[@]}"; do wait "${pid#-}" 2>/dev/null || true; done
+}
+trap stop_started EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+build/bin/zorvane-demo-server --port "$ZORVANE_DEMO_PORT" >"$demo_log" 2>&1 &
+started+=($!)
 # It prints its address once it listens.
 for _ in $(seq 100); do
   grep -q '^Demo school server on' "$demo_log" && break
-  kill -0 "$demo_pid" 2>/dev/null || break
+  kill -0 "${started[0]}" 2>/dev/null || break
   sleep 0.1
 done
 if grep -q '^Demo school server on' "$demo_log"; then
   head -n 1 "$demo_log"
   echo "Its requests are logged in $demo_log"
+elif ((check)); then
+  echo "FAIL: the demo school server did not start:" >&2
+  cat "$demo_log" >&2
+  exit 1
 else
   echo "The demo school server did not start; the client starts without it:" >&2
   cat "$demo_log" >&2
 fi
 
-launch=(build-release/bin/zorvane "$@")
-if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "No display found: starting the client on a virtual display (Xvfb)." >&2
-  launch=(xvfb-run -a "${launch[@]}")
+if ((!check)); then
+  launch=(build/bin/zorvane "$@")
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    # With no desktop there is no keyring either: one of its own, unlocked, for this session
+    # (otherwise D-Bus would start a keyring that asks for a new password on a display that
+    # nobody sees, and the client would wait on it).
+    echo "No display found: starting the client on a virtual display (Xvfb), with a keyring of its own." >&2
+    launch=(xvfb-run -a scripts/with-keyring.sh "${launch[@]}")
+  fi
+  status=0
+  "${launch[@]}" || status=$?
+  exit "$status"
 fi
-status=0
-"${launch[@]}" || status=$?
-exit "$status"
+
+# The check: the client on a display of its own, typed into as a user would (xdotool), with a
+# session bus, keyring and home of its own (scripts/with-keyring.sh), so that it finds no saved
+# session or school and asks nothing of the machine's own keyring. It runs in a process group of
+# its own, which is stopped as a whole.
+display=:$((100 + RANDOM % 400))
+while [[ -e /tmp/.X11-unix/X${display#:} ]]; do display=:$((100 + RANDOM % 400)); done
+Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+started+=($!)
+for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+export DISPLAY=$display
+client_log=build/run-check-client.log
+setsid scripts/with-keyring.sh build/bin/zorvane >"$client_log" 2>&1 &
+client=$!
+started=(-"$client" "${started[@]}")
+
+fail() {
+  echo "FAIL: $1 (the client's output: $client_log; the demo server's requests: $demo_log)" >&2
+  tail -20 "$client_log" >&2
+  tail -20 "$demo_log" >&2
+  exit 1
+}
+# Waits up to a minute for a line matching $1 in the demo server's log, doing $2 at once and
+# every $3 s meanwhile (typing again what the screen may not have had the focus for).
+await_request() {
+  local pattern=$1 action=$2 every=$3 i
+  for i in $(seq 0 599); do
+    grep -qE "$pattern" "$demo_log" && return 0
+    kill -0 "$client" 2>/dev/null || fail "the client exited"
+    ((i % (every * 10) == 0)) && eval "$action"
+    sleep 0.1
+  done
+  return 1
+}
+window=""
+for _ in $(seq 600); do
+  window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | head -1 || true)
+  [[ -n $window ]] && break
+  kill -0 "$client" 2>/dev/null || fail "the client exited before its window showed"
+  sleep 0.1
+done
+[[ -n $window ]] || fail "the client's window did not show within a minute"
+echo "The client's window is up: connecting with the code DEMO"
+type_into() { xdotool windowfocus "$window" key --clearmodifiers ctrl+a type --delay 20 "$1"; xdotool key Return; }
+lines=$(wc -l <"$demo_log")
+await_request "^GET [^ ]*DEMO[^ ]* -> 200" "type_into DEMO" 3 || fail "the client did not look up the school code DEMO"
+echo "It found the demo school: signing in as admin"
+# The sign-in screen shows once the school's answer is applied (typing is tried again every 15 s
+# until it signs in); the user name has the focus, and Return moves on to the password.
+sleep 2
+await_request "^POST /api/admin/login -> 200" "type_into admin; sleep 0.5; type_into admin" 15 \
+  || fail "the client did not sign in as admin"
+await_request "^GET /api/admin/me -> 200" true 60 || fail "the client did not go on after signing in"
+echo "run: the client connected to the demo school with the code DEMO and signed in as admin" \
+  "($(( $(wc -l <"$demo_log") - lines )) requests)"

@@ -7,8 +7,9 @@
 # (scripts/lsan.supp).
 #   scripts/sanitize.sh [ctest options, e.g. -R tst_session]
 # ASan's and LSan's reports are kept in build-sanitize/reports/ (one file per process), child
-# processes' included; UBSan's go to the test's output (with ASan linked too, GCC's UBSan runtime
-# ignores log_path), which ctest keeps in Testing/Temporary/LastTest.log and which is read too.
+# processes' included; UBSan's go to the test's output, which ctest keeps in
+# Testing/Temporary/LastTest.log and which is read too. Built with the project's compiler
+# (cmake/compiler.cmake), without UBSan's "function" check (see the top CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test

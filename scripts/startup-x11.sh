@@ -11,8 +11,7 @@ runs=${1:-7}
 build=build
 if [[ ${1:-} != --inner ]]; then
   source scripts/env.sh
-  cmake "${ZORVANE_BUILD_ARGS[@]}" >/dev/null
-  cmake --build "$build" --target first_map bench_ui zorvane -j "$JOBS" >/dev/null
+  zorvane_build first_map bench_ui zorvane >/dev/null
 fi
 top=$(pwd)
 self=$(realpath "$0")

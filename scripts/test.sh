@@ -59,14 +59,11 @@ finish() {
 }
 trap finish EXIT
 
-# One build serves the tests and the benchmarks: optimised, with every assertion kept
-# (RelWithDebInfo, see CMakeLists.txt). This step builds what the suite runs; the benchmarks are
-# built beside the suite.
-build() {
-  cmake "${ZORVANE_BUILD_ARGS[@]}"
-  cmake --build build -j "$JOBS"
-}
-step build build
+# One build serves the tests, the benchmarks and the run command: optimised, with every assertion
+# kept (RelWithDebInfo, see CMakeLists.txt), built by the step that scripts/run.sh builds with
+# (zorvane_build, scripts/env.sh). This step builds what the suite and the run command run; the
+# benchmarks are built beside the suite.
+step build zorvane_build
 # Beside the suite: at the lowest priority, so that they take only the cores that the suite
 # leaves idle while its tests wait, the benchmarks' build and, side by side with it, that of the
 # reply path under libFuzzer and the sanitizers (build-fuzz: one after the other, what was left
@@ -86,6 +83,10 @@ beside windows scripts/test-windows.sh
 # cores, six at a time used 385 s of CPU in 254 s), and each is written to pass on a loaded
 # machine.
 step tests ctest --test-dir build --output-on-failure -j $((JOBS * 3))
+# The README's run command as a user meets it, from the same build: the demo school server and
+# the client started, the client connected with the code DEMO and signed in as admin. After the
+# suite: the build's school directory is the demo server's address (scripts/env.sh).
+step run scripts/run.sh --check
 step windows collect windows
 step builds collect_builds
 # Then the benchmarks, which fail when decoding, the list kit or start-up miss their ratios

@@ -6,6 +6,10 @@
 // its templates instantiated (-fpch-instantiate-templates), so each unity batch of test files
 // takes these instantiations from it instead of making its own: some 3-7 s of CPU of a batch's
 // 20-26 s (clang's -ftime-trace). Nothing calls the function.
+// The JSON value type's meta type is declared here, once for every test file, before anything
+// instantiates it: a test file that declared it itself would come after this header's
+// instantiations (an explicit specialization after instantiation when the files are compiled
+// alone, -DZORVANE_TEST_UNITY=OFF).
 
 #include <QMetaType>
 #include <QVariant>
@@ -14,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+
+Q_DECLARE_METATYPE(nlohmann::ordered_json)
 
 namespace zorvane::testing::shared_instantiations {
 

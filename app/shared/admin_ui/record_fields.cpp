@@ -559,7 +559,9 @@ RecordFields::Cell RecordFields::makeCell(const FieldSpec& spec)
 void RecordFields::showCell(Cell& cell, const FieldSpec& spec, bool refillText)
 {
     const Json& value = member(*values_, spec.key.toStdString());
-    static_cast<FieldBox*>(cell.outer)->setBoxWidth(spec.width);
+    // A note's or kept value's cell is a full-width FormCell, not a FieldBox: no width to follow.
+    if (auto* box = qobject_cast<FieldBox*>(cell.outer))
+        box->setBoxWidth(spec.width);
     if (cell.error)
         cell.error->setErrors(errors_);
 

@@ -9,7 +9,6 @@
 
 using namespace zorvane;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(QList<std::int64_t>)
 
 namespace {

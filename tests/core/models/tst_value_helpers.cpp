@@ -12,7 +12,6 @@
 
 using namespace zorvane;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

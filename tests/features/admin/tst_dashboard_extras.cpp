@@ -20,7 +20,6 @@
 using namespace zorvane;
 using namespace zorvane::fake;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {

@@ -54,9 +54,12 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        // Not while the field is being destroyed: ~QWidget takes the focus away after the line
+        // edit's own parts are gone (it is then a QWidget only).
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            && qobject_cast<QLineEdit*>(watched))
             update();
         return false;
     }

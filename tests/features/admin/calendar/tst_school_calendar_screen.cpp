@@ -24,7 +24,6 @@
 using namespace zorvane;
 using namespace zorvane::fees_test;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

@@ -17,7 +17,6 @@
 using namespace zorvane;
 using namespace zorvane::fees_test;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 class WeeklyHolidayScreenTest : public QObject {
     Q_OBJECT

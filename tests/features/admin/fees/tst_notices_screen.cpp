@@ -32,7 +32,6 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using namespace zorvane::testing;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

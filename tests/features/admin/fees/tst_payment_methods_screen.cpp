@@ -3,6 +3,7 @@
 // Reset and a save, and Edit on another row while the form holds typed work.
 #include "fee_setup_fixture.h"
 
+#include "core/models/json_values.h"
 #include "features/admin/fees/payment_methods_screen.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"

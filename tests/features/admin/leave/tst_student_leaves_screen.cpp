@@ -27,7 +27,6 @@ using namespace zorvane;
 using zorvane::testing::contrast;
 using namespace zorvane::fees_test;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(zorvane::Brightness)
 
 namespace {

@@ -6,6 +6,7 @@
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/messages/event_message_screens.h"
+#include "features/admin/staff/campus_drop.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"
 

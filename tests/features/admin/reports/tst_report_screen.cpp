@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,7 +37,6 @@ using namespace zorvane::fake;
 using zorvane::testing::FakeFileDialogs;
 using zorvane::testing::FakePdfPrinter;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(zorvane::fake::FakeReply)
 

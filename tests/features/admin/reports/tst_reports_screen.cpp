@@ -28,7 +28,6 @@ using namespace zorvane::fake;
 using zorvane::testing::FakeUrlLauncher;
 using zorvane::testing::runTask;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

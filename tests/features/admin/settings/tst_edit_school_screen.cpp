@@ -23,7 +23,6 @@ using namespace zorvane;
 using namespace zorvane::fees_test;
 using namespace zorvane::testing;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

@@ -35,7 +35,6 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

@@ -25,7 +25,6 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 

@@ -43,7 +43,6 @@ using namespace zorvane;
 using namespace zorvane::fake;
 using zorvane::testing::runTask;
 
-Q_DECLARE_METATYPE(zorvane::Json)
 
 namespace {
 
