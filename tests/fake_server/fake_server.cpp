@@ -1,18 +1,24 @@
 #include "fake_server.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace zorvane::fake {
 
 namespace {
 
 constexpr qsizetype maxHeadSize = 1 << 20;
+// The socket's property that names its connection.
+constexpr const char* kConnectionProperty = "zorvaneFakeConnection";
 
 // ZORVANE_FAKE_DELAY_MS=n delays every reply by n ms more than its script says: a suite run so
 // finds the tests that pass only because replies come at once (a wait on a state that was
@@ -296,12 +302,19 @@ FakeServer::FakeServer(quint16 port, QObject* parent) : QObject(parent) { listen
 
 FakeServer::~FakeServer()
 {
+    // A test that ends with a request under way does not leave it to a server that has gone:
+    // what was asked is answered first (the time limit aside), and so is what its answers ask next.
+    if (recording_) {
+        const QDeadlineTimer deadline(kDrainMs);
+        while (pendingReply() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     // No callback may reach a half-destroyed server.
     listener_->disconnect(this);
     const auto sockets = listener_->findChildren<QTcpSocket*>();
     for (QTcpSocket* socket : sockets) {
         if (recording_)
-            if (auto* connection = socket->findChild<Connection*>(); connection && connection->busy && !connection->silent)
+            if (const Connection* connection = connectionOf(socket); connection && connection->busy && !connection->silent)
                 qWarning("fake server: gone before its reply to %s was sent", connection->pending.constData());
         socket->disconnect();
         socket->abort();
@@ -312,6 +325,20 @@ FakeServer::~FakeServer()
     } else {
         listener_->close();
     }
+}
+
+FakeServer::Connection* FakeServer::connectionOf(const QTcpSocket* socket)
+{
+    return static_cast<Connection*>(socket->property(kConnectionProperty).value<void*>());
+}
+
+bool FakeServer::pendingReply() const
+{
+    const auto sockets = listener_->findChildren<QTcpSocket*>();
+    return std::any_of(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+        const Connection* connection = connectionOf(socket);
+        return connection && connection->busy && !connection->silent;
+    });
 }
 
 void FakeServer::listenOn(quint16 port)
@@ -339,6 +366,7 @@ void FakeServer::acceptConnections()
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         ++connections_;
         auto* connection = new Connection(socket);
+        socket->setProperty(kConnectionProperty, QVariant::fromValue(static_cast<void*>(connection)));
         connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)

@@ -193,6 +193,11 @@ private:
         Handler handler;
     };
 
+    // How long a server that goes waits at most for the replies it still owes.
+    static constexpr int kDrainMs = 3000;
+    static Connection* connectionOf(const QTcpSocket* socket);
+    // A reply is still to be sent (delayed), other than one scripted never to come.
+    bool pendingReply() const;
     void listenOn(quint16 port);
     void acceptConnections();
     void readFrom(Connection* connection);
