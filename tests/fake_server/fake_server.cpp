@@ -306,7 +306,7 @@ FakeServer::~FakeServer()
     // what was asked is answered first (the time limit aside), and so is what its answers ask next.
     if (recording_) {
         const QDeadlineTimer deadline(kDrainMs);
-        while (pendingReply() && !deadline.hasExpired())
+        while (owesReplies() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     // No callback may reach a half-destroyed server.
@@ -332,7 +332,7 @@ FakeServer::Connection* FakeServer::connectionOf(const QTcpSocket* socket)
     return static_cast<Connection*>(socket->property(kConnectionProperty).value<void*>());
 }
 
-bool FakeServer::pendingReply() const
+bool FakeServer::owesReplies() const
 {
     const auto sockets = listener_->findChildren<QTcpSocket*>();
     return std::any_of(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {

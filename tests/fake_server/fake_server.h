@@ -166,6 +166,9 @@ public:
     void clearRequests() { requests_.clear(); }
     // Runs the event loop until at least n requests are logged; false after timeoutMs.
     bool waitForRequests(int n, int timeoutMs = 5000);
+    // A request has come whose reply is still to be sent (a delayed one), other than a reply
+    // scripted never to come: what a client asked is still on its way.
+    bool owesReplies() const;
     // Connections accepted so far (a client's keep-alive reuses one).
     int connectionCount() const { return connections_; }
 
@@ -196,8 +199,6 @@ private:
     // How long a server that goes waits at most for the replies it still owes.
     static constexpr int kDrainMs = 3000;
     static Connection* connectionOf(const QTcpSocket* socket);
-    // A reply is still to be sent (delayed), other than one scripted never to come.
-    bool pendingReply() const;
     void listenOn(quint16 port);
     void acceptConnections();
     void readFrom(Connection* connection);

@@ -3,6 +3,7 @@
 // newcomer does (school code "DEMO", admin/admin), in a window of a chosen size. Pages open as
 // the menu opens them and are awaited until they have stopped loading.
 
+#include "core/http/api_client.h"
 #include "core/session/secure_store.h"
 #include "core/session/tenant.h"
 #include "fake_server/demo/demo_school.h"
@@ -30,6 +31,13 @@
 namespace zorvane::testing {
 
 // Nothing on the screen is still loading: no loading view, skeleton or busy line.
+// No answer is on its way: the server owes none, and every call of the client has been answered
+// and its answer taken in (a long one is read aside, off the event loop).
+inline bool nothingUnderWay(const fake::FakeServer& server)
+{
+    return !server.owesReplies() && ApiClient::callsUnderWay() == 0;
+}
+
 inline bool demoScreenBusy(const QWidget* screen)
 {
     auto shown = [screen](const QWidget* widget) { return widget->isVisibleTo(screen->window()); };
@@ -100,9 +108,9 @@ public:
         return signInThroughScreens(*root);
     }
 
-    // Waits until the page has stopped loading and asked for nothing more over two looks in a
-    // row (what a reply builds is shown in the turn after it); false when it is still loading
-    // after a while.
+    // Waits until the page has stopped loading, the server owes no reply, and nothing more was
+    // asked over two looks in a row (what a reply builds is shown in the turn after it); false
+    // when it is still loading after a while.
     bool settle()
     {
         qsizetype seen = -1;
@@ -110,7 +118,7 @@ public:
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() && !demoScreenBusy(screen()) ? quiet + 1 : 0;
+                quiet = now == seen && nothingUnderWay(*server) && screen() && !demoScreenBusy(screen()) ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 2;
             },

@@ -137,7 +137,7 @@ class DemoSchoolWalkTest : public QObject {
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() && !zorvane::testing::demoScreenBusy(screen()) ? quiet + 1 : 0;
+                quiet = now == seen && zorvane::testing::nothingUnderWay(*server) && screen() && !zorvane::testing::demoScreenBusy(screen()) ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 2;
             },
