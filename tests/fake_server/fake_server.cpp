@@ -302,8 +302,9 @@ FakeServer::FakeServer(quint16 port, QObject* parent) : QObject(parent) { listen
 
 FakeServer::~FakeServer()
 {
-    // A test that ends with a request under way does not leave it to a server that has gone:
-    // what was asked is answered first (the time limit aside), and so is what its answers ask next.
+    // A test that ends with a request under way does not leave it to a server that has gone: what
+    // was asked is answered first (the time limit aside); what is asked meanwhile is refused.
+    going_ = true;
     if (recording_) {
         const QDeadlineTimer deadline(kDrainMs);
         while (owesReplies() && !deadline.hasExpired())
@@ -452,6 +453,13 @@ void FakeServer::readFrom(Connection* connection)
 
 void FakeServer::dispatch(Connection* connection, RecordedRequest request)
 {
+    if (going_) {
+        // The scripts may already be gone with the test: only what was asked before is answered.
+        qWarning("fake server: a request came while its server was going: %s %s", request.method.constData(),
+                 request.target.constData());
+        send(connection, FakeReply::empty(503), true, request.method == "HEAD");
+        return;
+    }
     const qsizetype question = request.target.indexOf('?');
     request.hasQuery = question >= 0;
     request.rawPath = request.hasQuery ? request.target.left(question) : request.target;

@@ -215,6 +215,7 @@ private:
     QList<RecordedRequest> requests_;
     int connections_ = 0;
     bool recording_ = true;
+    bool going_ = false;  // being destroyed: sending the replies still owed
     bool verbose_ = false;
     bool compress_ = false;
     qint64 compressedBodyBytes_ = 0;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 namespace zorvane::testing {
 
@@ -18,6 +19,8 @@ namespace zorvane::testing {
 class NextLoad {
 public:
     explicit NextLoad(RecordEditor* editor) : editor_(editor), before_(editor ? editor->loadsEnded() : 0) {}
+    // The editor of a page that does not name its own.
+    explicit NextLoad(QWidget* page) : NextLoad(page ? page->findChild<RecordEditor*>() : nullptr) {}
     bool ended() const { return editor_ && editor_->loadsEnded() > before_; }
     // Waits for that many more from now on.
     void again() { before_ = editor_ ? editor_->loadsEnded() : 0; }

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_theme.h"
+#include "support/next_load.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -535,6 +536,7 @@ private slots:
         files->answerOpen("rauf.png", formPng());
         tab->founderBox()->browseButton()->click();
         QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(6, 4));
+        testing::NextLoad reload(tab);
         tab->saveButton()->click();
         QTRY_COMPARE(f.sent("POST", "settings/images/founder").size(), 1);
         QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
@@ -544,6 +546,7 @@ private slots:
                 order << r.method + " " + r.rawPath;
         QCOMPARE(order, QByteArrayList({"PUT /api/admin/settings/founder", "POST /api/admin/settings/images/founder"}));
         QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
+        QTRY_VERIFY(reload.ended());
         QVERIFY(!tab->founderBox()->clearButton()->isEnabled());
     }
 
