@@ -561,6 +561,7 @@ private slots:
         files->answerOpen("rauf.png", formPng());
         QTest::mouseClick(tab->founderBox()->browseButton(), Qt::LeftButton);
         QTRY_VERIFY(tab->founderBox()->clearButton()->isEnabled());
+        testing::NextLoad reload(tab);
         QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts().size(), 1);
         files->answerOpen("later.png", formPng(3, 3));
@@ -568,6 +569,7 @@ private slots:
         QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(3, 3));
         QTRY_COMPARE(f.snacks.size(), 1);
         QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
+        QTRY_VERIFY(reload.ended());
         f.settle();
         QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
         QVERIFY(tab->founderBox()->clearButton()->isEnabled());
