@@ -3,7 +3,6 @@
 // newcomer does (school code "DEMO", admin/admin), in a window of a chosen size. Pages open as
 // the menu opens them and are awaited until they have stopped loading.
 
-#include "core/http/api_client.h"
 #include "core/session/secure_store.h"
 #include "core/session/tenant.h"
 #include "fake_server/demo/demo_school.h"
@@ -22,6 +21,7 @@
 #include "shared/auth/auth_gate.h"
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
+#include "support/under_way.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -31,13 +31,6 @@
 namespace zorvane::testing {
 
 // Nothing on the screen is still loading: no loading view, skeleton or busy line.
-// No answer is on its way: the server owes none, and every call of the client has been answered
-// and its answer taken in (a long one is read aside, off the event loop).
-inline bool nothingUnderWay(const fake::FakeServer& server)
-{
-    return !server.owesReplies() && ApiClient::callsUnderWay() == 0;
-}
-
 inline bool demoScreenBusy(const QWidget* screen)
 {
     auto shown = [screen](const QWidget* widget) { return widget->isVisibleTo(screen->window()); };
@@ -87,6 +80,7 @@ public:
     ~DemoSession()
     {
         root.reset();
+        finishCalls(server.get());
         school.reset();
         server.reset();
     }

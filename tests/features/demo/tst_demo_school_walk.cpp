@@ -23,6 +23,7 @@
 #include "shared/auth/login_screen.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -173,6 +174,7 @@ private slots:
     {
         root.reset();
         school.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

@@ -31,6 +31,7 @@
 #include "support/demo_session.h"
 #include "support/test_theme.h"
 #include "support/next_load.h"
+#include "support/under_way.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -361,6 +362,7 @@ private slots:
         root.reset();
         mainWindow.reset();
         school.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

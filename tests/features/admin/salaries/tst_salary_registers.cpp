@@ -275,10 +275,13 @@ private slots:
         ConfirmPrompt* question = prompt();
         QCOMPARE(question->messageLabel()->text(), QString("Sara - voucher V-10"));
         QVERIFY(shows(question, "Are you sure to delete this record."));
+        testing::NextRows reloaded(screen->list());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "payroll/payments").size(), 2);
         QTRY_VERIFY(f.snacks.contains("Payment deleted."));
 
+        // On the rows read again after the delete.
+        QTRY_VERIFY(reloaded.shown());
         pressAction(table, 0, 6, 0);
         QCOMPARE(f.router->location().toString(), QString("/hr/payments/5/edit"));
     }

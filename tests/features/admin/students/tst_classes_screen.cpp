@@ -17,6 +17,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAction>
 #include <QApplication>
@@ -183,6 +184,7 @@ private slots:
     {
         host.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 
