@@ -166,6 +166,10 @@ public:
     void clearRequests() { requests_.clear(); }
     // Runs the event loop until at least n requests are logged; false after timeoutMs.
     bool waitForRequests(int n, int timeoutMs = 5000);
+    // From now on a request is refused (503, "Connection: close") without reaching the scripts,
+    // which may go with the test, while the replies already owed are still sent: for a test that
+    // ends and lets what it asked be answered before its server goes.
+    void refuseNewRequests() { going_ = true; }
     // A request has come whose reply is still to be sent (a delayed one), other than a reply
     // scripted never to come: what a client asked is still on its way.
     bool owesReplies() const;

@@ -16,12 +16,16 @@ inline bool nothingUnderWay(const fake::FakeServer& server)
     return !server.owesReplies() && ApiClient::callsUnderWay() == 0;
 }
 
-// Once the screens are closed, before the server goes: what they still asked is answered and
-// taken in (a reply scripted never to come aside, which its time limit ends).
-inline void finishCalls(const fake::FakeServer* server)
+// Once the screens are closed, before the server goes: what they asked before is answered, what
+// they ask now is refused, and every answer is taken in (a reply scripted never to come aside,
+// which its time limit ends).
+inline void finishCalls(fake::FakeServer* server)
 {
-    if (server)
-        (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, 3000);
+    if (!server)
+        return;
+    // What comes after the test no longer reaches its scripts.
+    server->refuseNewRequests();
+    (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, 3000);
 }
 
 }  // namespace zorvane::testing
