@@ -1,16 +1,68 @@
 #include "fake_server.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace zorvane::fake {
 
 namespace {
 
 constexpr qsizetype maxHeadSize = 1 << 20;
+// The socket's property that names its connection.
+constexpr const char* kConnectionProperty = "zorvaneFakeConnection";
+
+// ZORVANE_FAKE_DELAY_MS=n delays every reply by n ms more than its script says: a suite run so
+// finds the tests that pass only because replies come at once (a wait on a state that was
+// already true before the action it follows).
+int extraDelayMs()
+{
+    static const int ms = qMax(0, qEnvironmentVariableIntValue("ZORVANE_FAKE_DELAY_MS"));
+    return ms;
+}
+
+// The listeners of the servers that went last keep their ports: a request sent after its test's
+// server has gone is told on the test's output (not refused unseen, and never answered by the
+// next test's server on a port used again).
+class Graveyard {
+public:
+    static void take(QTcpServer* listener, quint16 port)
+    {
+        auto* app = QCoreApplication::instance();
+        if (!app || !listener->isListening()) {
+            delete listener;
+            return;
+        }
+        static Graveyard graves;
+        listener->setParent(app);
+        QObject::connect(listener, &QTcpServer::newConnection, listener, [listener, port] {
+            while (QTcpSocket* socket = listener->nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, port] {
+                    const QByteArray line = socket->readLine(512).trimmed();
+                    qWarning("fake server: a request came after its server had gone (port %u): %s", unsigned(port),
+                             line.constData());
+                    socket->abort();
+                    socket->deleteLater();
+                });
+            }
+        });
+        graves.listeners_.append(listener);
+        while (graves.listeners_.size() > kKept)
+            delete graves.listeners_.takeFirst().data();
+    }
+
+private:
+    static constexpr int kKept = 8;
+    QList<QPointer<QTcpServer>> listeners_;
+};
 
 QByteArray reasonPhrase(int status)
 {
@@ -240,6 +292,8 @@ struct FakeServer::Connection : QObject {
     bool busy = false;     // a reply is pending (delayed, or never coming)
     bool closing = false;  // the reply ended the connection; later bytes are ignored
     bool sentContinue = false;
+    QByteArray pending;   // the request whose reply is pending
+    bool silent = false;  // that reply is never to come
 };
 
 FakeServer::FakeServer(QObject* parent) : FakeServer(0, parent) {}
@@ -248,13 +302,44 @@ FakeServer::FakeServer(quint16 port, QObject* parent) : QObject(parent) { listen
 
 FakeServer::~FakeServer()
 {
+    // A test that ends with a request under way does not leave it to a server that has gone: what
+    // was asked is answered first (the time limit aside); what is asked meanwhile is refused.
+    going_ = true;
+    if (recording_) {
+        const QDeadlineTimer deadline(kDrainMs);
+        while (owesReplies() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
     // No callback may reach a half-destroyed server.
-    listener_->close();
+    listener_->disconnect(this);
     const auto sockets = listener_->findChildren<QTcpSocket*>();
     for (QTcpSocket* socket : sockets) {
+        if (recording_)
+            if (const Connection* connection = connectionOf(socket); connection && connection->busy && !connection->silent)
+                qWarning("fake server: gone before its reply to %s was sent", connection->pending.constData());
         socket->disconnect();
         socket->abort();
+        delete socket;
     }
+    if (recording_) {
+        Graveyard::take(listener_, port());
+    } else {
+        listener_->close();
+    }
+}
+
+FakeServer::Connection* FakeServer::connectionOf(const QTcpSocket* socket)
+{
+    return static_cast<Connection*>(socket->property(kConnectionProperty).value<void*>());
+}
+
+bool FakeServer::owesReplies() const
+{
+    const auto sockets = listener_->findChildren<QTcpSocket*>();
+    return std::any_of(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+        const Connection* connection = connectionOf(socket);
+        return connection && connection->busy && !connection->silent;
+    });
 }
 
 void FakeServer::listenOn(quint16 port)
@@ -282,6 +367,7 @@ void FakeServer::acceptConnections()
     while (QTcpSocket* socket = listener_->nextPendingConnection()) {
         ++connections_;
         auto* connection = new Connection(socket);
+        socket->setProperty(kConnectionProperty, QVariant::fromValue(static_cast<void*>(connection)));
         connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readFrom(connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
@@ -367,6 +453,13 @@ void FakeServer::readFrom(Connection* connection)
 
 void FakeServer::dispatch(Connection* connection, RecordedRequest request)
 {
+    if (going_) {
+        // The scripts may already be gone with the test: only what was asked before is answered.
+        qWarning("fake server: a request came while its server was going: %s %s", request.method.constData(),
+                 request.target.constData());
+        send(connection, FakeReply::empty(503), true, request.method == "HEAD");
+        return;
+    }
     const qsizetype question = request.target.indexOf('?');
     request.hasQuery = question >= 0;
     request.rawPath = request.hasQuery ? request.target.left(question) : request.target;
@@ -407,6 +500,7 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
         || containsToken(findHeader(reply.headers, "Connection").value_or(QByteArray()), "close");
     const bool head = request.method == "HEAD";
 
+    QByteArray pending = request.method + ' ' + request.target;
     if (recording_) {
         requests_.append(std::move(request));
         emit requestReceived(requests_.back());
@@ -415,6 +509,9 @@ void FakeServer::dispatch(Connection* connection, RecordedRequest request)
     }
 
     connection->busy = true;
+    connection->pending = std::move(pending);
+    connection->silent = reply.mode == FakeReply::Mode::NeverAnswer;
+    reply.delayMs += extraDelayMs();
     if (reply.delayMs > 0) {
         QTimer::singleShot(reply.delayMs, connection, [=, this] { send(connection, reply, closeAfter, head); });
     } else {

@@ -168,6 +168,13 @@ public:
     void clearRequests() { requests_.clear(); }
     // Runs the event loop until at least n requests are logged; false after timeoutMs.
     bool waitForRequests(int n, int timeoutMs = 5000);
+    // From now on a request is refused (503, "Connection: close") without reaching the scripts,
+    // which may go with the test, while the replies already owed are still sent: for a test that
+    // ends and lets what it asked be answered before its server goes.
+    void refuseNewRequests() { going_ = true; }
+    // A request has come whose reply is still to be sent (a delayed one), other than a reply
+    // scripted never to come: what a client asked is still on its way.
+    bool owesReplies() const;
     // Connections accepted so far (a client's keep-alive reuses one).
     int connectionCount() const { return connections_; }
 
@@ -195,6 +202,9 @@ private:
         Handler handler;
     };
 
+    // How long a server that goes waits at most for the replies it still owes.
+    static constexpr int kDrainMs = 3000;
+    static Connection* connectionOf(const QTcpSocket* socket);
     void listenOn(quint16 port);
     void acceptConnections();
     void readFrom(Connection* connection);
@@ -211,6 +221,7 @@ private:
     QList<RecordedRequest> requests_;
     int connections_ = 0;
     bool recording_ = true;
+    bool going_ = false;  // being destroyed: sending the replies still owed
     bool verbose_ = false;
     bool compress_ = false;
     qint64 compressedBodyBytes_ = 0;

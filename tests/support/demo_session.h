@@ -22,6 +22,7 @@
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
 #include "support/save_relay.h"
+#include "support/under_way.h"
 
 #include <QProgressBar>
 #include <QtTest>
@@ -83,6 +84,7 @@ public:
     {
         root.reset();
         relay.reset();
+        finishCalls(server.get());
         school.reset();
         server.reset();
     }
@@ -113,9 +115,9 @@ public:
         return signInThroughScreens(*root);
     }
 
-    // Waits until the page has stopped loading and asked for nothing more over two looks in a
-    // row (what a reply builds is shown in the turn after it); false when it is still loading
-    // after a while.
+    // Waits until the page has stopped loading, the server owes no reply, and nothing more was
+    // asked over two looks in a row (what a reply builds is shown in the turn after it); false
+    // when it is still loading after a while.
     bool settle()
     {
         qsizetype seen = -1;
@@ -123,7 +125,7 @@ public:
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() && !demoScreenBusy(screen()) ? quiet + 1 : 0;
+                quiet = now == seen && nothingUnderWay(*server) && screen() && !demoScreenBusy(screen()) ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 2;
             },

@@ -392,8 +392,25 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Calls of every client under way: from the call until its caller has the answer.
+int callsUnderWayNow = 0;
+
+struct CallUnderWay {
+    CallUnderWay() { ++callsUnderWayNow; }
+    ~CallUnderWay() { --callsUnderWayNow; }
+    CallUnderWay(const CallUnderWay&) = delete;
+    CallUnderWay& operator=(const CallUnderWay&) = delete;
+};
+
+}  // namespace
+
+int ApiClient::callsUnderWay() { return callsUnderWayNow; }
+
 QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<QueryMap> query, std::optional<Json> body)
 {
+    const CallUnderWay underWay;
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, query);
     if (!url.isValid())
@@ -426,6 +443,7 @@ QCoro::Task<Json> ApiClient::send(Method method, QString path, std::optional<Que
 
 QCoro::Task<void> ApiClient::getReading(QString path, std::optional<QueryMap> query, std::function<void(Json)> read)
 {
+    const CallUnderWay underWay;
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, query);
     if (!url.isValid())
@@ -470,6 +488,7 @@ QCoro::Task<Json> ApiClient::del(QString path)
 
 QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
 {
+    const CallUnderWay underWay;
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, std::nullopt);
     if (!url.isValid())
@@ -498,6 +517,7 @@ QCoro::Task<std::optional<QByteArray>> ApiClient::getBytes(QString path)
 
 QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fileName, std::optional<QueryMap> fields)
 {
+    const CallUnderWay underWay;
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, std::nullopt);
     if (!url.isValid())
@@ -525,6 +545,7 @@ QCoro::Task<Json> ApiClient::postFile(QString path, QByteArray bytes, QString fi
 
 QCoro::Task<QByteArray> ApiClient::postBytes(QString path, Json body)
 {
+    const CallUnderWay underWay;
     auto self = shared_from_this();
     const QUrl url = endpointUrl(path, std::nullopt);
     if (!url.isValid())

@@ -37,6 +37,10 @@ public:
     std::optional<qint64> campusId() const { return campusId_; }
     void setCampusId(std::optional<qint64> id) { campusId_ = id; }
 
+    // How many calls of all clients are under way (sent, or their answer still being read), for
+    // a test that waits until the answers have all been taken in.
+    static int callsUnderWay();
+
     // Tests shorten the limits.
     void setLimits(Limits limits) { limits_ = limits; }
     static void setDefaultLimits(Limits limits);

@@ -220,6 +220,7 @@ QCoro::Task<void> RecordEditor::load()
     if (!self || !page_ || !serial_.isLatest(ticket))
         co_return;
     reading_ = false;
+    ++loadsEnded_;
     if (failure && refresh) {
         // What failed is said over the record, which stays.
         showState();
@@ -262,8 +263,10 @@ QCoro::Task<void> RecordEditor::recheck()
     const auto loader = options_.load;
     // A failure goes to the hold, which stays.
     const std::function<void()> show = co_await loader();
-    if (self && page_ && serial_.isLatest(ticket))
+    if (self && page_ && serial_.isLatest(ticket)) {
+        ++loadsEnded_;
         showLoaded(show);
+    }
 }
 
 QCoro::Task<bool> RecordEditor::remove(ServerAction action, std::optional<QString> done)

@@ -172,6 +172,9 @@ public:
     // Whether the record is on screen (loaded, and not failed).
     bool isLoaded() const { return loaded_ && !failure_; }
     bool isBusy() const { return busy_; }
+    // How many loads of the record have ended on the page (shown, or failed): one started by an
+    // action has ended once the count passes what it was before the action.
+    int loadsEnded() const { return loadsEnded_; }
     // A save or action is held after an answer that was lost (see guarded): the page may be
     // left, and nothing else of it runs until the hold ends.
     bool isHeld() const { return held_; }
@@ -225,6 +228,7 @@ private:
     bool idle_ = false;
     // A load is under way.
     bool reading_ = false;
+    int loadsEnded_ = 0;
     std::optional<QString> failure_;
     bool busy_ = false;
     bool canSave_ = true;

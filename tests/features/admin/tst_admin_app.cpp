@@ -19,6 +19,7 @@
 #include "shared/auth/login_screen.h"
 #include "support/test_theme.h"
 #include "theme/theme.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -74,6 +75,7 @@ private slots:
     void cleanup()
     {
         school.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

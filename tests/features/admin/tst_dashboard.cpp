@@ -15,6 +15,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAction>
 #include <QLabel>
@@ -116,6 +117,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

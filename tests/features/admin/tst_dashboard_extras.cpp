@@ -8,6 +8,7 @@
 #include "shared/admin_ui/bar_chart_card.h"
 #include "shared/admin_ui/dashboard_pieces.h"
 #include "support/task_result.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -62,6 +63,7 @@ private slots:
     void cleanup()
     {
         host.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

@@ -90,7 +90,7 @@ class DemoSchoolKeysTest : public QObject {
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() ? quiet + 1 : 0;
+                quiet = now == seen && testing::nothingUnderWay(*server) && screen() ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 3;
             },

@@ -23,6 +23,7 @@
 #include "shared/auth/login_screen.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -137,7 +138,7 @@ class DemoSchoolWalkTest : public QObject {
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                quiet = now == seen && screen() && !zorvane::testing::demoScreenBusy(screen()) ? quiet + 1 : 0;
+                quiet = now == seen && zorvane::testing::nothingUnderWay(*server) && screen() && !zorvane::testing::demoScreenBusy(screen()) ? quiet + 1 : 0;
                 seen = now;
                 return quiet >= 2;
             },
@@ -173,6 +174,7 @@ private slots:
     {
         root.reset();
         school.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

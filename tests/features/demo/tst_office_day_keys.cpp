@@ -565,7 +565,7 @@ private slots:
         press(Qt::Key_Space);
         QVERIFY(demo->settle());
         QTRY_VERIFY(pressed->isEnabled());
-        QVERIFY2(demo->server->requestCount() > 0, "the search asked nothing");
+        QVERIFY2(demo->server->requestCount() > 0, qPrintable("the search asked nothing; said: " + told.join(" / ")));
         const QRegularExpression found(said == QLatin1String("kit")
                                            ? QStringLiteral("^(No record|1 record|\\d+ records) found\\.$")
                                            : said);

@@ -34,6 +34,8 @@
 #include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/test_theme.h"
+#include "support/next_load.h"
+#include "support/under_way.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -370,7 +372,8 @@ class UnsavedEditsTest : public QObject {
         });
     }
 
-    // Waits until the page has asked for nothing more over a few looks in a row.
+    // Waits until no answer is on its way and the page has asked for nothing more over a few
+    // looks in a row.
     bool quiet()
     {
         qsizetype seen = -1;
@@ -378,7 +381,7 @@ class UnsavedEditsTest : public QObject {
         return QTest::qWaitFor(
             [&] {
                 const qsizetype now = server->requestCount();
-                still = now == seen ? still + 1 : 0;
+                still = now == seen && zorvane::testing::nothingUnderWay(*server) ? still + 1 : 0;
                 seen = now;
                 return still >= 4;
             },
@@ -528,6 +531,7 @@ private slots:
         root.reset();
         mainWindow.reset();
         school.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 
@@ -682,9 +686,11 @@ private slots:
         classes->setFocus();
         QTest::keyClick(classes, Qt::Key_Down);
         QTRY_VERIFY((question = prompt()));
+        testing::NextLoad next(page);
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(page->classId() != std::optional<qint64>(2));
-        QTRY_VERIFY(page->isLoaded());
+        QTRY_VERIFY(next.ended());
+        QVERIFY(page->isLoaded());
         QVERIFY(name->text() != typed);
     }
 

@@ -263,8 +263,8 @@ private slots:
         QCOMPARE(body["lines"][1]["amount"].get<double>(), 13.0);
         // Read on opening, again just before the save, and loaded again after it.
         QTRY_COMPARE(f.sent("GET", "accounts/payment/5").size(), 3);
-        QTRY_VERIFY(screen->isLoaded());
-        QCOMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
+        QTRY_COMPARE(amountOf(1)->text(), QString("12.5"));  // as the server has it
+        QVERIFY(screen->isLoaded());
     }
 
     void aVoucherWithoutLinesShowsOneBlankRow()

@@ -8,6 +8,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 using namespace zorvane;
 using namespace zorvane::attendance_test;
@@ -47,9 +48,11 @@ class AttendanceByClassScreenTest : public QObject {
     void search()
     {
         const auto before = f.sent("GET", "attendance/class").size();
+        testing::NextLoad next(screen->list()->editor());
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/class").size(), before + 1);
-        QTRY_VERIFY(screen->list()->editor()->isLoaded());
+        QTRY_VERIFY(next.ended());
+        QVERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }

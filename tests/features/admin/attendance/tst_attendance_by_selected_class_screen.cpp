@@ -40,9 +40,11 @@ class AttendanceBySelectedClassScreenTest : public QObject {
     void search()
     {
         const auto before = f.sent("GET", "attendance/selected-classes").size();
+        testing::NextLoad next(screen->list()->editor());
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/selected-classes").size(), before + 1);
-        QTRY_VERIFY(screen->list()->editor()->isLoaded());
+        QTRY_VERIFY(next.ended());
+        QVERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
@@ -178,3 +180,4 @@ private slots:
 
 QTEST_MAIN(AttendanceBySelectedClassScreenTest)
 #include "tst_attendance_by_selected_class_screen.moc"
+#include "support/next_load.h"

@@ -40,9 +40,11 @@ class EditStaffAttendanceScreenTest : public QObject {
     void search()
     {
         const auto before = f.sent("GET", "attendance/staff").size();
+        testing::NextLoad next(screen->list()->editor());
         QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "attendance/staff").size(), before + 1);
-        QTRY_VERIFY(screen->list()->editor()->isLoaded());
+        QTRY_VERIFY(next.ended());
+        QVERIFY(screen->list()->editor()->isLoaded());
         f.forgetFound();
     }
     void pressSave() { QTest::mouseClick(screen->list()->saveButton(), Qt::LeftButton); }
@@ -170,3 +172,4 @@ private slots:
 
 QTEST_MAIN(EditStaffAttendanceScreenTest)
 #include "tst_edit_staff_attendance_screen.moc"
+#include "support/next_load.h"

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/student_search_dialog.h"
 #include "shared/admin_ui/time_boxes.h"
+#include "support/next_load.h"
 
 #include <QDate>
 #include <QLabel>
@@ -330,6 +331,7 @@ private slots:
         QVERIFY(dialog);
         QCOMPARE(dialog->titleLabel()->text(), screen->config().editDialogTitle);
         fill(dialog->fields(), editSteps);
+        testing::NextRows reloaded(screen->grid());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(sent("PUT").size(), 1);
         QCOMPARE(sent("PUT").at(0).path(), collection + "/" + QString::number(record["id"].get<int>()));
@@ -337,6 +339,7 @@ private slots:
         QTRY_VERIFY(!window->findChild<FormDialog*>());
         // The save's fresh read of the record's page, then the reload.
         QTRY_COMPARE(server->requestsTo("GET", collectionPath).size(), 4);
+        QTRY_VERIFY(reloaded.shown());
 
         pressAction(1);
         ConfirmPrompt* prompt = nullptr;

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 #include <QLabel>
 
@@ -439,10 +440,12 @@ private slots:
         pressSearch();
         QTRY_VERIFY(screen->rows().has_value() && !screen->rows()->empty());
         type(0, "12.5");
+        testing::NextLoad reload(screen->searched()->editor());
         pressSave();
         // Read again before the save and after it.
         QTRY_COMPARE(f.sent("GET", "results/marks").size(), 3);
-        QTRY_COMPARE(marks(0) ? marks(0)->text() : QString(), QString("12.5"));
+        QTRY_VERIFY(reload.ended());
+        QCOMPARE(marks(0) ? marks(0)->text() : QString(), QString("12.5"));
         // A deleted result comes back empty, without its delete button.
         pressAction(table(), 0, 4, 0);
         ConfirmPrompt* prompt = nullptr;

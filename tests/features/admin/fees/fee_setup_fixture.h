@@ -17,6 +17,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
+#include "support/under_way.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -103,6 +104,7 @@ struct Fixture {
     void stop()
     {
         window.reset();
+        testing::finishCalls(server.get());
         router.reset();
         shell.reset();
         school.reset();

@@ -18,6 +18,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
 #include "support/task_result.h"
+#include "support/under_way.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -168,6 +169,7 @@ private slots:
         window.snacks.clear();
         screen = nullptr;
         shell.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

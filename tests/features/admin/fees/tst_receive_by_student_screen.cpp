@@ -15,6 +15,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "support/fake_clipboard.h"
 #include "support/task_result.h"
+#include "support/under_way.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -145,6 +146,7 @@ private slots:
         window.snacks.clear();
         screen = nullptr;
         shell.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

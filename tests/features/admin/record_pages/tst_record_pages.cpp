@@ -317,7 +317,10 @@ class RecordPagesTest : public QObject {
                 if (!list.isEmpty() && !session->server->requestsTo("GET", adminPath(list)).isEmpty())
                     return true;
                 const qsizetype now = session->server->requestCount();
-                quiet = now == seen && session->screen() && !demoScreenBusy(session->screen()) ? quiet + 1 : 0;
+                quiet = now == seen && nothingUnderWay(*session->server) && session->screen()
+                            && !demoScreenBusy(session->screen())
+                        ? quiet + 1
+                        : 0;
                 seen = now;
                 return quiet >= 2;
             },

@@ -6,6 +6,7 @@
 #include "features/admin/reports/report_criteria.h"
 #include "shared/admin_ui/form_fields.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -162,6 +163,7 @@ private slots:
     void cleanup()
     {
         host.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
         DateTimePicker::install(nullptr);
         FieldClock::setToday({});

@@ -18,6 +18,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/fake_pdf_printer.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -205,6 +206,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
         FileDialogs::install(nullptr);
         PdfPrinter::install(nullptr);

@@ -14,6 +14,7 @@
 #include "support/fake_url_launcher.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -134,6 +135,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
         UrlLauncher::install(nullptr);
     }

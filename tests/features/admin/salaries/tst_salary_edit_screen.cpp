@@ -8,6 +8,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -188,13 +189,16 @@ private slots:
         pressAction(screen->paymentsTable(), 0, 4, 1);
         ConfirmPrompt* question = prompt();
         QCOMPARE(question->messageLabel()->text(), QString("Voucher V-3"));
+        testing::NextLoad reload(screen->editor());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("DELETE", "payroll/payments/9").size(), 1);
         QTRY_COMPARE(f.sent("GET", "payroll/salaries/55").size(), 2);
         QTRY_VERIFY(f.snacks.contains("Payment deleted."));
         QCOMPARE(f.sent("GET", "payroll/salaries/by-code").size(), 1);
 
-        QTRY_VERIFY(screen->paymentsTable());
+        // The salary read again is on screen.
+        QTRY_VERIFY(reload.ended());
+        QVERIFY(screen->paymentsTable());
         pressAction(screen->paymentsTable(), 0, 4, 0);
         QCOMPARE(f.router->location().toString(), QString("/hr/payments/9/edit"));
     }

@@ -9,6 +9,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/save.h"
+#include "support/next_load.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -221,6 +222,7 @@ private slots:
         ConfirmPrompt* question = prompt();
         QVERIFY(shows(question, "Are you sure to delete this record?"));
         QCOMPARE(question->messageLabel()->text(), "Sara Khan - " + monthLong(listed));
+        testing::NextRows reloaded(screen->list());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "payroll/register").size(), 2);
         QCOMPARE(f.sent("DELETE", "payroll/salaries/7").size(), 1);
@@ -228,6 +230,8 @@ private slots:
                  QString("month=%1&campusId=1&search&page=1&pageSize=15").arg(listed.toString("yyyy-MM")));
         QTRY_VERIFY(f.snacks.contains("Selected record has been deleted successfully."));
 
+        // On the rows read again after the delete.
+        QTRY_VERIFY(reloaded.shown());
         pressAction(screen->table(), 0, 6, 1);
         QCOMPARE(f.router->location().toString(),
                  QString("/hr/payslips?employee=107&month=%1&campus=1").arg(listed.toString("yyyy-MM")));
@@ -271,10 +275,13 @@ private slots:
         ConfirmPrompt* question = prompt();
         QCOMPARE(question->messageLabel()->text(), QString("Sara - voucher V-10"));
         QVERIFY(shows(question, "Are you sure to delete this record."));
+        testing::NextRows reloaded(screen->list());
         QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "payroll/payments").size(), 2);
         QTRY_VERIFY(f.snacks.contains("Payment deleted."));
 
+        // On the rows read again after the delete.
+        QTRY_VERIFY(reloaded.shown());
         pressAction(table, 0, 6, 0);
         QCOMPARE(f.router->location().toString(), QString("/hr/payments/5/edit"));
     }

@@ -13,6 +13,7 @@
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_theme.h"
+#include "support/next_load.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -534,6 +535,7 @@ private slots:
         files->answerOpen("rauf.png", formPng());
         tab->founderBox()->browseButton()->click();
         QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(6, 4));
+        testing::NextLoad reload(tab);
         tab->saveButton()->click();
         QTRY_COMPARE(f.sent("POST", "settings/images/founder").size(), 1);
         QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
@@ -543,6 +545,7 @@ private slots:
                 order << r.method + " " + r.rawPath;
         QCOMPARE(order, QByteArrayList({"PUT /api/admin/settings/founder", "POST /api/admin/settings/images/founder"}));
         QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
+        QTRY_VERIFY(reload.ended());
         QVERIFY(!tab->founderBox()->clearButton()->isEnabled());
     }
 
@@ -557,6 +560,7 @@ private slots:
         files->answerOpen("rauf.png", formPng());
         QTest::mouseClick(tab->founderBox()->browseButton(), Qt::LeftButton);
         QTRY_VERIFY(tab->founderBox()->clearButton()->isEnabled());
+        testing::NextLoad reload(tab);
         QTest::mouseClick(tab->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(puts().size(), 1);
         files->answerOpen("later.png", formPng(3, 3));
@@ -564,6 +568,7 @@ private slots:
         QTRY_COMPARE(tab->founderBox()->picture()->image().size(), QSize(3, 3));
         QTRY_COMPARE(f.snacks.size(), 1);
         QTRY_COMPARE(f.sent("GET", "settings/founder").size(), 3);  // opening, fresh read, reload
+        QTRY_VERIFY(reload.ended());
         f.settle();
         QCOMPARE(f.sent("POST", "settings/images/founder").at(0).part("file")->fileName, QByteArray("rauf.png"));
         QVERIFY(tab->founderBox()->clearButton()->isEnabled());

@@ -11,6 +11,7 @@
 #include "support/test_theme.h"
 #include "theme/fonts.h"
 #include "theme/theme.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -110,6 +111,7 @@ private slots:
     {
         root.reset();
         shell.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

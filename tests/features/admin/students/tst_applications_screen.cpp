@@ -19,6 +19,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +150,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
         DateTimePicker::install(nullptr);
         FileDialogs::install(nullptr);

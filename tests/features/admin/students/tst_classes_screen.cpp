@@ -17,6 +17,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,6 +183,7 @@ private slots:
     {
         host.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 
@@ -633,10 +635,11 @@ private slots:
         QTest::mouseClick(subjectsDialog->addButton(), Qt::LeftButton);
         QVERIFY(subjectsDialog->isBusy());
         QVERIFY(!subjectsDialog->addButton()->isEnabled());
-        QTRY_VERIFY(!subjectsDialog->isBusy());
+        // The subjects read back after the addition are shown.
+        QTRY_COMPARE(subjectsDialog->chips().size(), 2);
+        QVERIFY(!subjectsDialog->isBusy());
         QCOMPARE(server->requestsTo("POST", kSubjectsPath).size(), 1);
         QCOMPARE(server->requestsTo("POST", kSubjectsPath).first().json(), (Json{{"subjectId", 6}, {"campusId", 1}}));
-        QCOMPARE(subjectsDialog->chips().size(), 2);
         QCOMPARE(subjectsDialog->addDropdown()->comboBox()->currentIndex(), -1);
         QVERIFY(!subjectsDialog->addButton()->isEnabled());
         settle();

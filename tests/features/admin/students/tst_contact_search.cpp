@@ -14,6 +14,7 @@
 #include "support/task_result.h"
 #include "support/test_theme.h"
 #include "theme/theme.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +105,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

@@ -15,6 +15,7 @@
 #include "shared/admin_ui/paged_data_table.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
@@ -104,6 +105,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

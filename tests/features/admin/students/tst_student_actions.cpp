@@ -11,6 +11,7 @@
 #include "shared/admin_ui/status_lines.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -125,6 +126,7 @@ private slots:
     void cleanup()
     {
         host.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

@@ -22,6 +22,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -254,6 +255,7 @@ private slots:
     {
         host.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
         DateTimePicker::install(nullptr);
         FileDialogs::install(nullptr);

@@ -13,6 +13,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -120,6 +121,7 @@ private slots:
         answer.reset();
         host.reset();
         FileDialogs::install(nullptr);
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

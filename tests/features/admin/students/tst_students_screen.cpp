@@ -19,6 +19,7 @@
 #include "shared/admin_ui/snack.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
+#include "support/under_way.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -211,6 +212,7 @@ private slots:
         host.reset();
         router.reset();
         context.reset();
+        zorvane::testing::finishCalls(server.get());
         server.reset();
     }
 

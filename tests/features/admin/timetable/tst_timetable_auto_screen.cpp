@@ -13,6 +13,7 @@
 #include "shared/admin_ui/small_inputs.h"
 #include "shared/admin_ui/status_lines.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/next_load.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -456,8 +457,10 @@ private slots:
         QTRY_VERIFY(screen->durationField()->isVisible());
         QCOMPARE(screen->durationField()->text(), QString("40"));
         typeInto(screen->durationField(), "35");
+        testing::NextLoad reload(screen);  // the configuration's, the first of the page
         press("Save Configuration");
         QTRY_VERIFY2(f.snacks.contains("success"), qPrintable(f.snacks.join(" | ")));
+        QTRY_VERIFY(reload.ended());
         press("Apply");
         QTRY_VERIFY(screen->proposal().has_value() && !screen->proposal()->empty());
         QCOMPARE(columnTexts(proposalTable(), 3).at(0), QString("08:00 TO 08:35"));

@@ -129,8 +129,8 @@ private slots:
         QTRY_COMPARE(f.snacks, QStringList{"Prvilidges saved successfully."});
         // Read again before the save and after it: the server's flags again, nothing to save.
         QTRY_COMPARE(f.sent("GET", "privileges").size(), 3);
-        QTRY_VERIFY(screen->hasRows() && box("View students"));
-        QVERIFY(box("View students")->isChecked());
+        // Unticked here, ticked on the server: the reload's answer is on screen.
+        QTRY_VERIFY(shownBox("View students") && shownBox("View students")->isChecked());
         QVERIFY(!saveButton()->isEnabled());
     }
 

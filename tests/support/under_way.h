@@ -1,0 +1,31 @@
+#pragma once
+// Whether an answer of the fake server is still on its way to the client, and the wait for none
+// before the server goes, so that no request of a test outlives its server.
+
+#include "core/http/api_client.h"
+#include "fake_server/fake_server.h"
+
+#include <QtTest>
+
+namespace zorvane::testing {
+
+// No answer is on its way: the server owes none, and every call of the client has been answered
+// and its answer taken in (a long one is read aside, off the event loop).
+inline bool nothingUnderWay(const fake::FakeServer& server)
+{
+    return !server.owesReplies() && ApiClient::callsUnderWay() == 0;
+}
+
+// Once the screens are closed, before the server goes: what they asked before is answered, what
+// they ask now is refused, and every answer is taken in (a reply scripted never to come aside,
+// which its time limit ends).
+inline void finishCalls(fake::FakeServer* server)
+{
+    if (!server)
+        return;
+    // What comes after the test no longer reaches its scripts.
+    server->refuseNewRequests();
+    (void)QTest::qWaitFor([server] { return nothingUnderWay(*server); }, 3000);
+}
+
+}  // namespace zorvane::testing
