@@ -20,9 +20,12 @@ namespace zorvane::keys {
 
 namespace {
 
-// A drop-down named by its label (its accessible name), its choice as its value; without a
-// label it is named by its choice, as Qt names it. The list it opens is its one child, and it
-// opens and closes by its actions, as Qt's own interface does.
+// A drop-down named by its label (its accessible name) and its choice ("Employee, Nazia
+// Parveen"), with the choice as its value too; without a label it is named by its choice, as Qt
+// names it. The choice goes into the name because the name is what the Linux bus carries for a
+// drop-down: Qt's bridge leaves out a value that is not a number, and tells a change of choice
+// as a change of the name. The list it opens is its one child, and it opens and closes by its
+// actions, as Qt's own interface does.
 class LabelledComboAccessible : public QAccessibleWidget {
 public:
     explicit LabelledComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -46,7 +49,10 @@ public:
         switch (t) {
         case QAccessible::Name: {
             const QString label = combo()->accessibleName();
-            return label.isEmpty() ? value() : label;
+            const QString choice = value();
+            if (label.isEmpty() || choice.isEmpty() || choice == label)
+                return label.isEmpty() ? choice : label;
+            return label + QStringLiteral(", ") + choice;
         }
         case QAccessible::Value:
             return value();

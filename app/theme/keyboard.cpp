@@ -166,41 +166,75 @@ QWidget* firstStop(QWidget* root)
     return nullptr;
 }
 
-// Waits for the first stop of a root that showed none: each widget shown or enabled under the
-// root looks again, once the layouts it set off have placed it.
+// Keeps the keyboard on the first stop of a page while the page is still being built: criteria
+// that come or are enabled after the first look, a layout that puts a control above the one the
+// focus is on. Each widget shown, enabled, moved or resized under the root looks again, once the
+// layouts it set off have placed it, and the focus goes to the first stop in reading order when
+// that is not where it stands. The claim ends at the user's first key or click, when the focus
+// goes to a stop other than the one claimed (a page that chose its own field), or outside the
+// root, and when the root is hidden.
 class FirstStopWatch : public QObject {
 public:
-    explicit FirstStopWatch(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+    FirstStopWatch(QWidget* root, QWidget* claimed) : QObject(root), root_(root), claimed_(claimed)
+    {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::EnabledChange) && !pending_ && watched->isWidgetType()
-            && root_->isAncestorOf(static_cast<QWidget*>(watched))) {
-            pending_ = true;
-            QMetaObject::invokeMethod(this, &FirstStopWatch::look, Qt::QueuedConnection);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == root_->window())
+                deleteLater();
+            return false;
+        case QEvent::Hide:
+            if (watched == root_)
+                deleteLater();
+            return false;
+        case QEvent::Show:
+        case QEvent::EnabledChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::FocusIn:
+            if (!pending_ && watched->isWidgetType()
+                && (watched == root_ || root_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+                pending_ = true;
+                QMetaObject::invokeMethod(this, &FirstStopWatch::look, Qt::QueuedConnection);
+            }
+            return false;
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
     void look()
     {
         pending_ = false;
+        if (!root_->isVisible())
+            return;
         QWidget* focus = QApplication::focusWidget();
-        // Someone put the focus on a stop already: it stays there.
-        if (focus && focus != root_ && !focus->isAncestorOf(root_) && isStop(focus)) {
+        QWidget* claimed = claimed_.data();
+        // The focus went to another stop than the one claimed while that one still stands
+        // (a page that chose its own field), or out of the page: it stays there.
+        const bool claimedStands = claimed && claimed->isVisible() && claimed->isEnabled();
+        if (focus && focus != claimed && claimedStands
+            && (isStop(focus) || !(focus == root_ || root_->isAncestorOf(focus)))) {
             deleteLater();
             return;
         }
-        if (QWidget* stop = firstStop(root_)) {
+        QWidget* stop = firstStop(root_);
+        if (stop && stop != focus) {
+            claimed_ = stop;
             stop->setFocus(Qt::OtherFocusReason);
-            deleteLater();
         }
     }
 
     QWidget* root_;
+    QPointer<QWidget> claimed_;
     bool pending_ = false;
 };
 
@@ -464,12 +498,9 @@ void focusFirstStop(QWidget* root)
         root->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (QWidget* stop = firstStop(root)) {
-        stop->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    root->setFocus(Qt::OtherFocusReason);
-    new FirstStopWatch(root);
+    QWidget* stop = firstStop(root);
+    (stop ? stop : root)->setFocus(Qt::OtherFocusReason);
+    new FirstStopWatch(root, stop ? stop : root);
 }
 
 QWidget* firstFieldInError(QWidget* form)

@@ -170,8 +170,8 @@ private slots:
     }
 
     // A list holding a pen and a bin per row and an amount field per row, between two fields:
-    // Tab enters the list once, then the current row's icons, then the amounts row by row, then
-    // leaves; Shift+Tab walks the same stops back.
+    // Tab enters the list once, then goes row by row in reading order, each row's amount before
+    // its icons, each stop read with its row, then leaves; Shift+Tab walks the same stops back.
     void tabEntersTheListOnceAndLeaves()
     {
         QWidget window;
@@ -206,21 +206,22 @@ private slots:
 
         QStringList forward;
         before->setFocus(Qt::TabFocusReason);
-        for (int press = 0; press < 12 && QApplication::focusWidget() != after; ++press) {
+        for (int press = 0; press < 16 && QApplication::focusWidget() != after; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward << QApplication::focusWidget()->accessibleName();
         }
         QCOMPARE(QApplication::focusWidget(), after);
-        QCOMPARE(forward.size(), 7);  // the list, its current row's two icons, three amounts, the field after
-        QCOMPARE(forward.mid(1, 5), QStringList({"Edit", "Delete", "Amount 0", "Amount 1", "Amount 2"}));
+        QCOMPARE(forward.mid(1), QStringList({"Amount 0, Row 0", "Edit, Row 0", "Delete, Row 0", "Amount 1, Row 1",
+                                              "Edit, Row 1", "Delete, Row 1", "Amount 2, Row 2", "Edit, Row 2",
+                                              "Delete, Row 2", "After"}));
 
         QStringList backward;
-        for (int press = 0; press < 12 && QApplication::focusWidget() != before; ++press) {
+        for (int press = 0; press < 16 && QApplication::focusWidget() != before; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             backward.prepend(QApplication::focusWidget()->accessibleName());
         }
         QCOMPARE(QApplication::focusWidget(), before);
-        QCOMPARE(backward.mid(1), forward.mid(0, 6));
+        QCOMPARE(backward.mid(1), forward.mid(0, forward.size() - 1));
         QCOMPARE(forward.first(), view->accessibleName());
     }
 
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(calls.join(", "), expected);
     }
 
-    // The icons of the current row are buttons named by their tooltips that a screen reader can
+    // The icons of the current row are buttons named by their tooltips and the row that a screen reader can
     // press; after the rows are replaced the keyboard stays on the row it was on.
     void rowIconsAreNamedButtons()
     {
@@ -297,7 +298,7 @@ private slots:
         for (QToolButton* button : view->rowActionButtons())
             if (button->isVisible())
                 names << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
-        QCOMPARE(names, QStringList({"Edit", "Delete"}));
+        QCOMPARE(names, QStringList({"Edit, Row 1", "Delete, Row 1"}));  // read with the row's record
         QAccessibleInterface* bin = QAccessible::queryAccessibleInterface(view->rowActionButtons()[1]);
         QCOMPARE(bin->role(), QAccessible::Button);
         bin->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -573,7 +574,7 @@ private slots:
     }
 
     // On phones the pen and the bin of the current card are buttons: Tab goes from the cards to
-    // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" and
+    // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" with the card and
     // presses them. However many cards, there are only the current card's buttons.
     void cardIconsAreButtonsOfTheCurrentCard()
     {
@@ -604,7 +605,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             stops << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
         }
-        QCOMPARE(stops, QStringList({"Edit", "Delete", "After"}));
+        QCOMPARE(stops, QStringList({"Edit, Row 1", "Delete, Row 1", "After"}));
         QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
