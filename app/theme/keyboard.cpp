@@ -175,9 +175,31 @@ QWidget* firstStop(QWidget* root)
 // root, and when the root is hidden.
 class FirstStopWatch : public QObject {
 public:
-    FirstStopWatch(QWidget* root, QWidget* claimed) : QObject(root), root_(root), claimed_(claimed)
+    FirstStopWatch(QWidget* root, QWidget* claimed)
+        : QObject(root), root_(root), claimed_(claimed), outside_(QApplication::focusWidget())
     {
+        // The focus that stays outside the root (a page still hidden takes none) is no move.
+        if (outside_ && (outside_ == root || root->isAncestorOf(outside_)))
+            outside_ = nullptr;
+        endClaimsIn(root->window());
+        watches().append(this);
         qApp->installEventFilter(this);
+    }
+
+    // One claim per window: a page opened in the frame takes over from the frame's own.
+    static void endClaimsIn(const QWidget* window)
+    {
+        QList<QPointer<FirstStopWatch>>& all = watches();
+        all.removeIf([](const QPointer<FirstStopWatch>& watch) { return !watch || watch->over_; });
+        for (const QPointer<FirstStopWatch>& other : std::as_const(all))
+            if (other->root_->window() == window)
+                other->end();
+    }
+
+    void end()
+    {
+        over_ = true;
+        deleteLater();
     }
 
 protected:
@@ -188,11 +210,11 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == root_->window())
-                deleteLater();
+                end();
             return false;
         case QEvent::Hide:
             if (watched == root_)
-                deleteLater();
+                end();
             return false;
         case QEvent::Show:
         case QEvent::EnabledChange:
@@ -214,16 +236,16 @@ private:
     void look()
     {
         pending_ = false;
-        if (!root_->isVisible())
+        if (over_ || !root_->isVisible())
             return;
         QWidget* focus = QApplication::focusWidget();
         QWidget* claimed = claimed_.data();
         // The focus went to another stop than the one claimed while that one still stands
         // (a page that chose its own field), or out of the page: it stays there.
         const bool claimedStands = claimed && claimed->isVisible() && claimed->isEnabled();
-        if (focus && focus != claimed && claimedStands
-            && (isStop(focus) || !(focus == root_ || root_->isAncestorOf(focus)))) {
-            deleteLater();
+        const bool inside = focus && (focus == root_ || root_->isAncestorOf(focus));
+        if (focus && focus != claimed && focus != outside_.data() && claimedStands && (isStop(focus) || !inside)) {
+            end();
             return;
         }
         QWidget* stop = firstStop(root_);
@@ -234,8 +256,16 @@ private:
     }
 
     QWidget* root_;
+    static QList<QPointer<FirstStopWatch>>& watches()
+    {
+        static QList<QPointer<FirstStopWatch>> all;
+        return all;
+    }
+
     QPointer<QWidget> claimed_;
+    QPointer<QWidget> outside_;  // where the focus stood outside the root when the claim began
     bool pending_ = false;
+    bool over_ = false;  // the claim has ended; the watch goes at the next turn
 };
 
 class KeyboardFlow : public QObject {
@@ -489,11 +519,7 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward)
 
 void focusFirstStop(QWidget* root)
 {
-    // A watch of an earlier call gives way (it has no meta-object of its own to find it by).
-    const QObjectList children = root->children();
-    for (QObject* child : children)
-        if (auto* earlier = dynamic_cast<FirstStopWatch*>(child))
-            delete earlier;
+    FirstStopWatch::endClaimsIn(root->window());
     if (root->focusProxy() && canTakeFocus(root)) {
         root->setFocus(Qt::OtherFocusReason);
         return;

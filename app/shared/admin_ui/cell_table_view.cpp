@@ -435,7 +435,7 @@ bool CellTableView::eventFilter(QObject* watched, QEvent* event)
                 if (cell.left() < 0 || cell.right() > viewport()->width())
                     scrollTo(index);
             }
-            if (index.isValid() && backIntoRow(widget, index.row(), static_cast<QFocusEvent*>(event)->reason()))
+            if (index.isValid() && backIntoRow(widget, index, static_cast<QFocusEvent*>(event)->reason()))
                 return false;
         }
     }
@@ -444,22 +444,34 @@ bool CellTableView::eventFilter(QObject* watched, QEvent* event)
     return QTableView::eventFilter(watched, event);
 }
 
-bool CellTableView::backIntoRow(QWidget* widget, int row, Qt::FocusReason reason)
+bool CellTableView::backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason)
 {
-    // Shift+Tab from the row below reaches a row's last control; its icons, which come after
-    // its controls, are the stop before that one: the same stops as forward, the other way.
+    // Shift+Tab from below reaches a row's last control; the row's icons, which come after its
+    // controls, are the stop before that one: the same stops as forward, the other way.
     if (reason != Qt::BacktabFocusReason)
         return false;
     const std::vector<QToolButton*>& buttons = rowButtons_.buttons();
     if (std::find(buttons.begin(), buttons.end(), widget) != buttons.end())
         return false;
-    if (std::find(buttons.begin(), buttons.end(), lastFocus_.data()) != buttons.end() && rowButtons_.row() == row)
-        return false;
+    const int row = index.row();
+    // Coming from a stop of the same row (another control, or its own icons), it stays.
+    if (QWidget* was = lastFocus_.data(); was && viewport()->isAncestorOf(was)) {
+        if (std::find(buttons.begin(), buttons.end(), was) != buttons.end() ? rowButtons_.row() == row
+                                                                           : indexAt(was->mapTo(viewport(), was->rect().center())).row() == row)
+            return false;
+    }
+    // Only icons that stand after the control in the row come after it.
     const TableData& data = model_->tableData();
-    bool hasIcons = false;
-    for (int column = 0; column < int(data.columns.size()) && !hasIcons; ++column)
-        hasIcons = !data.cell(row, column).actions.empty();
-    if (!hasIcons)
+    const int column = model_->cellColumn(index.column());
+    bool iconsAfter = false;
+    for (int at = 0; at < int(data.columns.size()); ++at) {
+        if (data.cell(row, at).actions.empty())
+            continue;
+        if (at < column)
+            return false;
+        iconsAfter = true;
+    }
+    if (!iconsAfter)
         return false;
     if (currentIndex().row() != row)
         setCurrentIndex(model_->index(row, std::max(0, currentIndex().column())));

@@ -81,9 +81,9 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Shift+Tab has reached `widget`, a control of `row`, from below: the row's icons take the
-    // keyboard instead (true).
-    bool backIntoRow(QWidget* widget, int row, Qt::FocusReason reason);
+    // Shift+Tab has reached `widget`, a control in the cell at `index`, from below: the row's
+    // icons after it take the keyboard instead (true).
+    bool backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
