@@ -439,10 +439,15 @@ public:
 // field, the campus box) are answered here before Qt's interface for QComboBox is reached.
 QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("QComboBox") || !object || !object->isWidgetType())
+    if (!object || !object->isWidgetType())
         return nullptr;
-    if (auto* combo = qobject_cast<QComboBox*>(object))
+    // A plain drop-down given a label (the frame's campus box) is read as the kit's are; one
+    // without is left to Qt.
+    if (auto* combo = qobject_cast<QComboBox*>(object);
+        combo && (className != QLatin1String("QComboBox") || !combo->accessibleName().isEmpty()))
         return new LabelledComboAccessible(combo);
+    if (className == QLatin1String("QComboBox"))
+        return nullptr;
     if (object->property(kTabProperty).toBool())
         if (auto* button = qobject_cast<QAbstractButton*>(object))
             return new ChipTabAccessible(button);

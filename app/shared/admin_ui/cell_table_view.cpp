@@ -299,7 +299,9 @@ void CellTableView::rebuild()
             const TableCell& cell = cells[std::size_t(column)];
             if (cell.widget) {
                 if (QWidget* control = cell.widget()) {
-                    nameForRecord(control, recordOf(data, row));
+                    // The control that stands for the record itself (a name as a link) says it.
+                    if (!data.columns[std::size_t(column)].label.contains(QLatin1String("name"), Qt::CaseInsensitive))
+                        nameForRecord(control, recordOf(data, row));
                     setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
                     // The view's editor keys would take Tab and Return from the control
                     // (moving the current cell instead of the focus): it keeps its own keys.
@@ -437,11 +439,26 @@ bool CellTableView::eventFilter(QObject* watched, QEvent* event)
             }
             if (index.isValid() && backIntoRow(widget, index, static_cast<QFocusEvent*>(event)->reason()))
                 return false;
+            // A control taking the keyboard makes its row current: the row's icons follow it.
+            const std::vector<QToolButton*>& buttons = rowButtons_.buttons();
+            if (index.isValid() && currentIndex().row() != index.row()
+                && std::find(buttons.begin(), buttons.end(), widget) == buttons.end())
+                setCurrentIndex(index);
         }
     }
     if (event->type() == QEvent::FocusOut)
         lastFocus_ = qobject_cast<QWidget*>(watched);
     return QTableView::eventFilter(watched, event);
+}
+
+bool CellTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Qt hands the keyboard to a control standing in the cell that becomes current (the table
+    // taking the focus makes its first cell current): the table would never be a stop of its
+    // own, and a reader would never hear it. Tab goes on to the controls.
+    if (trigger == CurrentChanged && indexWidget(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
 }
 
 bool CellTableView::backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason)

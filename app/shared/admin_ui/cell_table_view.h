@@ -53,6 +53,7 @@ class CellTableView : public QTableView {
     Q_OBJECT
 public:
     explicit CellTableView(CellTableModel* model, QWidget* parent = nullptr);
+    using QTableView::edit;
 
     TableHeader* header() const { return header_; }
     // The view's own options for painting an item, as its delegate is handed them.
@@ -81,6 +82,7 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     // Shift+Tab has reached `widget`, a control in the cell at `index`, from below: the row's
     // icons after it take the keyboard instead (true).
     bool backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason);

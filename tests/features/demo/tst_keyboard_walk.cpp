@@ -219,6 +219,34 @@ private slots:
         QWidget* page = session->screen();
         QVERIFY(within(page, QApplication::focusWidget()));
     }
+    // Every table a page shows once loaded is reached by Tab: the table itself, or the first
+    // control standing in it.
+    void everyTableShownIsReachedByTab_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee slips") << "/fees/slips";
+        QTest::newRow("advance fee") << "/fees/advance";
+    }
+    void everyTableShownIsReachedByTab()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const QList<tables::CellTableView*> tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        for (tables::CellTableView* table : tables) {
+            QWidget* target = table->focusPolicy() & Qt::TabFocus ? static_cast<QWidget*>(table) : nullptr;
+            if (!target)
+                for (QWidget* stop : keys::readingOrder(page))
+                    if (table->isAncestorOf(stop)) {
+                        target = stop;
+                        break;
+                    }
+            QVERIFY2(target && tabTo(page, target), qPrintable(describe(table)));
+        }
+    }
+
     // On a phone-wide window the lists are cards: Tab goes from the cards to the current card's
     // pen and bin, named buttons a screen reader presses, and on out of the list; Return and
     // Delete on the cards act on the current card.

@@ -1412,6 +1412,39 @@ private slots:
         QCOMPARE(calls, (QList<bool>{true, false, true}));
     }
 
+    // A tick changed by Space is told to a reader as a change of the cell's state, which it
+    // reads again. Qt tells only while a reader is there: run beside the accessibility bus
+    // (tst_table_ticks_on_bus), skipped elsewhere.
+    void aTickIsToldToAReader()
+    {
+        if (!QAccessible::isActive())
+            QSKIP("no accessibility bus: run as tst_table_ticks_on_bus");
+        Harness h(1000);
+        std::function<TableCell(bool)> tick = [&](bool on) {
+            return TableCell::tick(on, QStringLiteral("Present R-1"), [&](bool next) { h.table->setCell(0, 1, tick(next)); });
+        };
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("R-1")), tick(false)};
+        h.table->setContent(columnsOf({"Reg. No", "Present"}), std::move(rows));
+        auto* view = h.table->tableView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        static QList<QPair<int, bool>> told;  // (row, checked) of each state change of a cell
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() != QAccessible::StateChanged
+                || !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+                return;
+            QAccessibleInterface* face = event->accessibleInterface();
+            if (QAccessibleTableCellInterface* cell = face ? face->tableCellInterface() : nullptr)
+                told << qMakePair(cell->rowIndex(), face->state().checked != 0);
+        });
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Space);
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(told, (QList<QPair<int, bool>>{{0, true}, {0, false}}));
+    }
+
     // A row added at the end leaves the rows above alone, and the table grows by one row.
     void anAddedRowLeavesTheRowsAbove()
     {
