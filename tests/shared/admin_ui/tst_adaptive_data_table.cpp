@@ -1417,8 +1417,10 @@ private slots:
     // (tst_table_ticks_on_bus), skipped elsewhere.
     void aTickIsToldToAReader()
     {
-        if (!QAccessible::isActive())
+        if (qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 1)
             QSKIP("no accessibility bus: run as tst_table_ticks_on_bus");
+        // The bridge is on once it has joined the bus.
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
         Harness h(1000);
         std::function<TableCell(bool)> tick = [&](bool on) {
             return TableCell::tick(on, QStringLiteral("Present R-1"), [&](bool next) { h.table->setCell(0, 1, tick(next)); });
