@@ -75,7 +75,8 @@ void nameForRecord(QWidget* control, const QString& record)
     stops.prepend(control);
     for (QWidget* stop : stops) {
         const QString name = stop->accessibleName();
-        if ((stop->focusPolicy() & Qt::TabFocus) && !name.isEmpty() && !name.endsWith(QStringLiteral(", ") + record))
+        // A name that says the record already ("Select Admission Fee") is left as it is.
+        if ((stop->focusPolicy() & Qt::TabFocus) && !name.isEmpty() && !name.contains(record))
             stop->setAccessibleName(name + QStringLiteral(", ") + record);
     }
 }
