@@ -17,7 +17,7 @@ pkgs=(cmake ninja-build clang-14 lld ccache pkg-config libfontconfig-dev
 if [[ "${1:-}" == "--test" ]]; then
   pkgs+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
          libclang-rt-14-dev openssl tzdata xdotool
-         cups-daemon cups-client cups-filters)
+         cups-daemon cups-client cups-filters at-spi2-core libglib2.0-bin openbox)
 fi
 
 missing=()

@@ -20,9 +20,12 @@ namespace zorvane::keys {
 
 namespace {
 
-// A drop-down named by its label (its accessible name), its choice as its value; without a
-// label it is named by its choice, as Qt names it. The list it opens is its one child, and it
-// opens and closes by its actions, as Qt's own interface does.
+// A drop-down named by its label (its accessible name) and its choice ("Employee, Nazia
+// Parveen"), with the choice as its value too; without a label it is named by its choice, as Qt
+// names it. The choice goes into the name because the name is what the Linux bus carries for a
+// drop-down: Qt's bridge leaves out a value that is not a number, and tells a change of choice
+// as a change of the name. The list it opens is its one child, and it opens and closes by its
+// actions, as Qt's own interface does.
 class LabelledComboAccessible : public QAccessibleWidget {
 public:
     explicit LabelledComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
@@ -46,7 +49,10 @@ public:
         switch (t) {
         case QAccessible::Name: {
             const QString label = combo()->accessibleName();
-            return label.isEmpty() ? value() : label;
+            const QString choice = value();
+            if (label.isEmpty() || choice.isEmpty() || choice == label)
+                return label.isEmpty() ? choice : label;
+            return label + QStringLiteral(", ") + choice;
         }
         case QAccessible::Value:
             return value();
@@ -433,10 +439,15 @@ public:
 // field, the campus box) are answered here before Qt's interface for QComboBox is reached.
 QAccessibleInterface* accessibleParts(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("QComboBox") || !object || !object->isWidgetType())
+    if (!object || !object->isWidgetType())
         return nullptr;
-    if (auto* combo = qobject_cast<QComboBox*>(object))
+    // A plain drop-down given a label (the frame's campus box) is read as the kit's are; one
+    // without is left to Qt.
+    if (auto* combo = qobject_cast<QComboBox*>(object);
+        combo && (className != QLatin1String("QComboBox") || !combo->accessibleName().isEmpty()))
         return new LabelledComboAccessible(combo);
+    if (className == QLatin1String("QComboBox"))
+        return nullptr;
     if (object->property(kTabProperty).toBool())
         if (auto* button = qobject_cast<QAbstractButton*>(object))
             return new ChipTabAccessible(button);

@@ -166,42 +166,106 @@ QWidget* firstStop(QWidget* root)
     return nullptr;
 }
 
-// Waits for the first stop of a root that showed none: each widget shown or enabled under the
-// root looks again, once the layouts it set off have placed it.
+// Keeps the keyboard on the first stop of a page while the page is still being built: criteria
+// that come or are enabled after the first look, a layout that puts a control above the one the
+// focus is on. Each widget shown, enabled, moved or resized under the root looks again, once the
+// layouts it set off have placed it, and the focus goes to the first stop in reading order when
+// that is not where it stands. The claim ends at the user's first key or click, when the focus
+// goes to a stop other than the one claimed (a page that chose its own field), or outside the
+// root, and when the root is hidden.
 class FirstStopWatch : public QObject {
 public:
-    explicit FirstStopWatch(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+    FirstStopWatch(QWidget* root, QWidget* claimed)
+        : QObject(root), root_(root), claimed_(claimed), outside_(QApplication::focusWidget())
+    {
+        // The focus that stays outside the root (a page still hidden takes none) is no move.
+        if (outside_ && (outside_ == root || root->isAncestorOf(outside_)))
+            outside_ = nullptr;
+        endClaimsIn(root->window());
+        watches().append(this);
+        qApp->installEventFilter(this);
+    }
+
+    // One claim per window: a page opened in the frame takes over from the frame's own.
+    static void endClaimsIn(const QWidget* window)
+    {
+        QList<QPointer<FirstStopWatch>>& all = watches();
+        all.removeIf([](const QPointer<FirstStopWatch>& watch) { return !watch || watch->over_; });
+        for (const QPointer<FirstStopWatch>& other : std::as_const(all))
+            if (other->root_->window() == window)
+                other->end();
+    }
+
+    void end()
+    {
+        over_ = true;
+        deleteLater();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::EnabledChange) && !pending_ && watched->isWidgetType()
-            && root_->isAncestorOf(static_cast<QWidget*>(watched))) {
-            pending_ = true;
-            QMetaObject::invokeMethod(this, &FirstStopWatch::look, Qt::QueuedConnection);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == root_->window())
+                end();
+            return false;
+        case QEvent::Hide:
+            if (watched == root_)
+                end();
+            return false;
+        case QEvent::Show:
+        case QEvent::EnabledChange:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::FocusIn:
+            if (!pending_ && watched->isWidgetType()
+                && (watched == root_ || root_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+                pending_ = true;
+                QMetaObject::invokeMethod(this, &FirstStopWatch::look, Qt::QueuedConnection);
+            }
+            return false;
+        default:
+            return false;
         }
-        return false;
     }
 
 private:
     void look()
     {
         pending_ = false;
+        if (over_ || !root_->isVisible())
+            return;
         QWidget* focus = QApplication::focusWidget();
-        // Someone put the focus on a stop already: it stays there.
-        if (focus && focus != root_ && !focus->isAncestorOf(root_) && isStop(focus)) {
-            deleteLater();
+        QWidget* claimed = claimed_.data();
+        // The focus went to another stop than the one claimed while that one still stands
+        // (a page that chose its own field), or out of the page: it stays there.
+        const bool claimedStands = claimed && claimed->isVisible() && claimed->isEnabled();
+        const bool inside = focus && (focus == root_ || root_->isAncestorOf(focus));
+        if (focus && focus != claimed && focus != outside_.data() && claimedStands && (isStop(focus) || !inside)) {
+            end();
             return;
         }
-        if (QWidget* stop = firstStop(root_)) {
+        QWidget* stop = firstStop(root_);
+        if (stop && stop != focus) {
+            claimed_ = stop;
             stop->setFocus(Qt::OtherFocusReason);
-            deleteLater();
         }
     }
 
     QWidget* root_;
+    static QList<QPointer<FirstStopWatch>>& watches()
+    {
+        static QList<QPointer<FirstStopWatch>> all;
+        return all;
+    }
+
+    QPointer<QWidget> claimed_;
+    QPointer<QWidget> outside_;  // where the focus stood outside the root when the claim began
     bool pending_ = false;
+    bool over_ = false;  // the claim has ended; the watch goes at the next turn
 };
 
 class KeyboardFlow : public QObject {
@@ -455,21 +519,14 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward)
 
 void focusFirstStop(QWidget* root)
 {
-    // A watch of an earlier call gives way (it has no meta-object of its own to find it by).
-    const QObjectList children = root->children();
-    for (QObject* child : children)
-        if (auto* earlier = dynamic_cast<FirstStopWatch*>(child))
-            delete earlier;
+    FirstStopWatch::endClaimsIn(root->window());
     if (root->focusProxy() && canTakeFocus(root)) {
         root->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (QWidget* stop = firstStop(root)) {
-        stop->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    root->setFocus(Qt::OtherFocusReason);
-    new FirstStopWatch(root);
+    QWidget* stop = firstStop(root);
+    (stop ? stop : root)->setFocus(Qt::OtherFocusReason);
+    new FirstStopWatch(root, stop ? stop : root);
 }
 
 QWidget* firstFieldInError(QWidget* form)

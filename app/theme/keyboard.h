@@ -60,8 +60,10 @@ QWidget* nextInReadingOrder(QWidget* from, bool forward);
 // Puts the focus on the first stop of `root`'s reading order that can take it, or on the
 // control `root` chose as its focus proxy (a sign-in form starts on the user name, not on the
 // link above it). While `root` shows no stop yet (a page still loading), `root` holds the
-// focus, and it moves to the first stop as soon as one is shown, unless it went to a stop of
-// its own meanwhile (a click, a page that chose its own field).
+// focus. Until the user's first key or click, the claim holds: a stop shown or enabled later
+// before the one the focus is on (criteria built after the page, a field enabled once its
+// choices came) takes the focus, unless it went to a stop of its own meanwhile (a page that
+// chose its own field) or out of `root`.
 void focusFirstStop(QWidget* root);
 
 // True when Qt is about to send the focus on because the control holding it was disabled (a

@@ -612,14 +612,8 @@ void AdminFrame::buildAppBar()
 
     campus_ = new CampusBox(appBar_);
     campus_->setObjectName(QStringLiteral("campus-select"));
+    // Read as "Campus, Main Campus" (theme/accessible_parts.cpp).
     campus_->setAccessibleName(QStringLiteral("Campus"));
-    {
-        // Qt reads a drop-down of its own by its choice alone on Linux; this label, never
-        // shown, names it by the labelled-by relation.
-        auto* label = new QLabel(QStringLiteral("Campus"), appBar_);
-        label->setBuddy(campus_);
-        label->hide();
-    }
     campus_->setIconSize(QSize(kCampusIconSize, kCampusIconSize));
     campus_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     campus_->setMaximumWidth(kCampusWidth);

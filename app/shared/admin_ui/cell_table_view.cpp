@@ -8,6 +8,7 @@
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -35,10 +36,57 @@
 
 namespace zorvane::tables {
 
+namespace {
+
+// What names a row's record: the text of its first column headed as a name ("Name", "Student
+// Name"), else of its first cell that is neither a serial number nor a bare number (a title),
+// else of its first cell with text.
+QString recordOf(const TableData& data, int row)
+{
+    if (row < 0 || row >= int(data.rows.size()))
+        return {};
+    QString first;
+    QString titled;
+    for (int column = 0; column < int(data.columns.size()); ++column) {
+        const TableCell& cell = data.cell(row, column);
+        const QString text = cell.text.trimmed();
+        if (text.isEmpty() || cell.widget || cell.editor || !cell.actions.empty())
+            continue;
+        const QString& label = data.columns[std::size_t(column)].label;
+        if (label.contains(QLatin1String("name"), Qt::CaseInsensitive))
+            return text;
+        if (first.isEmpty())
+            first = text;
+        bool number = false;
+        text.toDouble(&number);
+        if (titled.isEmpty() && !number && !isSerialHeader(label))
+            titled = text;
+    }
+    return titled.isEmpty() ? first : titled;
+}
+
+// The stops of a control standing in a row are read with the row's record ("Obt. Marks, Ayesha
+// Khan"): every row's field has the same label, and a reader on it hears nothing of the row.
+void nameForRecord(QWidget* control, const QString& record)
+{
+    if (record.isEmpty())
+        return;
+    QList<QWidget*> stops = control->findChildren<QWidget*>();
+    stops.prepend(control);
+    for (QWidget* stop : stops) {
+        const QString name = stop->accessibleName();
+        // A name that says the record already ("Select Admission Fee") is left as it is.
+        if ((stop->focusPolicy() & Qt::TabFocus) && !name.isEmpty() && !name.contains(record))
+            stop->setAccessibleName(name + QStringLiteral(", ") + record);
+    }
+}
+
+}  // namespace
+
 bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
 {
     const TableData& data = model_->tableData();
-    const bool rechain = row_ == -2 || icons.size() != actions_.size();
+    const bool rechain = row_ == -2 || icons.size() != actions_.size() || (row != row_ && !icons.empty());
     while (buttons_.size() < icons.size()) {
         auto* button = new RowActionButton(viewport_);
         const std::size_t slot = buttons_.size();
@@ -55,7 +103,10 @@ bool RowActionButtons::place(int row, const std::vector<Icon>& icons)
         const Icon& icon = icons[i];
         const CellAction& action = data.cell(row, icon.column).actions[icon.action];
         button->setGeometry(icon.rect);
-        button->setAccessibleName(action.tooltip);
+        // Read with the record it acts on ("Delete, Ayesha Khan"): a reader on the button
+        // hears nothing of the row around it.
+        const QString record = recordOf(data, row);
+        button->setAccessibleName(record.isEmpty() ? action.tooltip : action.tooltip + QStringLiteral(", ") + record);
         setPlainToolTip(button, action.tooltip);
         button->setEnabled(action.enabled);
         button->show();
@@ -117,6 +168,26 @@ CellTableView::CellTableView(CellTableModel* model, QWidget* parent)
         if (section == header_->count() - 1)
             keepLastColumnWhole();
         placeRowButtons();
+    });
+    // A tick changed in one row (Space on an attendance row, a row's check box) is told: Qt's
+    // table leaves a reader with the state it read before.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (!QAccessible::isActive() || from.row() != to.row())
+            return;
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+        QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+        if (!cells)
+            return;
+        for (int column = from.column(); column <= to.column(); ++column) {
+            if (!(model_->flags(model_->index(from.row(), column)) & Qt::ItemIsUserCheckable))
+                continue;
+            if (QAccessibleInterface* cell = cells->cellAt(from.row(), column)) {
+                QAccessible::State changed;
+                changed.checked = true;
+                QAccessibleStateChangeEvent event(cell, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
     });
     // New rows (a reload after an edit or a delete) keep the keyboard where it was, when it was
     // in the table: a current cell holding a control would take the focus from elsewhere.
@@ -229,6 +300,9 @@ void CellTableView::rebuild()
             const TableCell& cell = cells[std::size_t(column)];
             if (cell.widget) {
                 if (QWidget* control = cell.widget()) {
+                    // The control that stands for the record itself (a name as a link) says it.
+                    if (!data.columns[std::size_t(column)].label.contains(QLatin1String("name"), Qt::CaseInsensitive))
+                        nameForRecord(control, recordOf(data, row));
                     setIndexWidget(model_->index(row, model_->viewColumn(column)), control);
                     // The view's editor keys would take Tab and Return from the control
                     // (moving the current cell instead of the focus): it keeps its own keys.
@@ -314,16 +388,29 @@ bool CellTableView::triggerCurrentRowAction(const std::function<bool(const CellA
 
 void CellTableView::chainControls()
 {
-    // Header controls first, then the current row's icon buttons (arrows choose the row), then
-    // row by row the controls standing in cells, each row in column order.
+    // Header controls first, then row by row the controls standing in cells, each row in
+    // column order, the current row's icon buttons (arrows choose the row) in their column
+    // among them: reading order, a row's marks before its Delete.
     std::vector<QWidget*> controls = header_->sectionWidgets();
     const std::vector<QWidget*> icons = rowButtons_.shown();
-    controls.insert(controls.end(), icons.begin(), icons.end());
     const TableData& data = model_->tableData();
-    for (int row = 0; row < int(data.rows.size()); ++row)
-        for (int column = 0; column < int(data.columns.size()); ++column)
+    const int iconRow = rowButtons_.row();
+    const int rows = int(data.rows.size());
+    const int columns = int(data.columns.size());
+    const auto iconsOf = [&](int column) {
+        for (std::size_t i = 0; i < icons.size(); ++i)
+            if (rowButtons_.columnOf(i) == column)
+                controls.push_back(icons[i]);
+    };
+    if (iconRow < 0 || iconRow >= rows)
+        controls.insert(controls.end(), icons.begin(), icons.end());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
             if (QWidget* control = cellWidget(row, column))
                 controls.push_back(control);
+            if (row == iconRow)
+                iconsOf(column);
+        }
     chainAfter(this, controls);
     for (QWidget* control : controls) {
         control->installEventFilter(this);
@@ -351,9 +438,66 @@ bool CellTableView::eventFilter(QObject* watched, QEvent* event)
                 if (cell.left() < 0 || cell.right() > viewport()->width())
                     scrollTo(index);
             }
+            if (index.isValid() && backIntoRow(widget, index, static_cast<QFocusEvent*>(event)->reason()))
+                return false;
+            // A control taking the keyboard makes its row current: the row's icons follow it.
+            const std::vector<QToolButton*>& buttons = rowButtons_.buttons();
+            if (index.isValid() && currentIndex().row() != index.row()
+                && std::find(buttons.begin(), buttons.end(), widget) == buttons.end())
+                setCurrentIndex(index);
         }
     }
+    if (event->type() == QEvent::FocusOut)
+        lastFocus_ = qobject_cast<QWidget*>(watched);
     return QTableView::eventFilter(watched, event);
+}
+
+bool CellTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // Qt hands the keyboard to a control standing in the cell that becomes current (the table
+    // taking the focus makes its first cell current): the table would never be a stop of its
+    // own, and a reader would never hear it. Tab goes on to the controls.
+    if (trigger == CurrentChanged && indexWidget(index))
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+bool CellTableView::backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason)
+{
+    // Shift+Tab from below reaches a row's last control; the row's icons, which come after its
+    // controls, are the stop before that one: the same stops as forward, the other way.
+    if (reason != Qt::BacktabFocusReason)
+        return false;
+    const std::vector<QToolButton*>& buttons = rowButtons_.buttons();
+    if (std::find(buttons.begin(), buttons.end(), widget) != buttons.end())
+        return false;
+    const int row = index.row();
+    // Coming from a stop of the same row (another control, or its own icons), it stays.
+    if (QWidget* was = lastFocus_.data(); was && viewport()->isAncestorOf(was)) {
+        if (std::find(buttons.begin(), buttons.end(), was) != buttons.end() ? rowButtons_.row() == row
+                                                                           : indexAt(was->mapTo(viewport(), was->rect().center())).row() == row)
+            return false;
+    }
+    // Only icons that stand after the control in the row come after it.
+    const TableData& data = model_->tableData();
+    const int column = model_->cellColumn(index.column());
+    bool iconsAfter = false;
+    for (int at = 0; at < int(data.columns.size()); ++at) {
+        if (data.cell(row, at).actions.empty())
+            continue;
+        if (at < column)
+            return false;
+        iconsAfter = true;
+    }
+    if (!iconsAfter)
+        return false;
+    if (currentIndex().row() != row)
+        setCurrentIndex(model_->index(row, std::max(0, currentIndex().column())));
+    const std::vector<QWidget*> icons = rowButtons_.shown();
+    if (icons.empty() || rowButtons_.row() != row)
+        return false;
+    icons.back()->setFocus(Qt::BacktabFocusReason);
+    return true;
 }
 
 int CellTableView::sizeHintForColumn(int viewColumn) const
@@ -651,6 +795,19 @@ void CellTableView::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool opening = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2;
+    // From a control standing in a cell (a student's marks field), these keys are the control's
+    // and its form's: Return goes on to the form around the table and presses its Save, never
+    // the current row's action or input.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && focus != this && isAncestorOf(focus) && (opening || key == Qt::Key_Delete)) {
+        bool inRowButton = false;
+        for (QToolButton* button : rowButtons_.buttons())
+            inRowButton = inRowButton || button == focus;
+        if (!inRowButton) {
+            event->ignore();
+            return;
+        }
+    }
     if (plain && opening && currentIndex().isValid() && (model_->flags(currentIndex()) & Qt::ItemIsEditable)
         && state() != EditingState) {
         edit(currentIndex());

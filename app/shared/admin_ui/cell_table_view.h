@@ -5,6 +5,7 @@
 #include "shared/admin_ui/cell_table_model.h"
 #include "shared/admin_ui/table_header.h"
 
+#include <QPointer>
 #include <QTableView>
 
 namespace zorvane::tables {
@@ -23,14 +24,18 @@ public:
         QRect rect;
     };
     RowActionButtons(const CellTableModel* model, QWidget* viewport) : model_(model), viewport_(viewport) {}
-    // Shows a button over each icon of `row`, named by its tooltip; true when the buttons must
-    // be put in the Tab chain again (their number changed, or after reset()).
+    // Shows a button over each icon of `row`, named by its tooltip and the row's record; true
+    // when the buttons must be put in the Tab chain again (their number or row changed, or
+    // after reset()).
     bool place(int row, const std::vector<Icon>& icons);
     void reset() { row_ = -2; }
     // All the buttons made, the unused ones hidden.
     const std::vector<QToolButton*>& buttons() const { return buttons_; }
     // The buttons in use, in order.
     std::vector<QWidget*> shown() const;
+    // The row they stand on (-1: none), and the cell column of each button in use.
+    int row() const { return row_; }
+    int columnOf(std::size_t button) const { return button < actions_.size() ? actions_[button].first : -1; }
 
 private:
     void press(std::size_t button) const;
@@ -48,6 +53,7 @@ class CellTableView : public QTableView {
     Q_OBJECT
 public:
     explicit CellTableView(CellTableModel* model, QWidget* parent = nullptr);
+    using QTableView::edit;
 
     TableHeader* header() const { return header_; }
     // The view's own options for painting an item, as its delegate is handed them.
@@ -76,6 +82,10 @@ public:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Shift+Tab has reached `widget`, a control in the cell at `index`, from below: the row's
+    // icons after it take the keyboard instead (true).
+    bool backIntoRow(QWidget* widget, const QModelIndex& index, Qt::FocusReason reason);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -108,7 +118,8 @@ private:
     std::optional<int> headingHeight_;
     QPersistentModelIndex pressed_;
     RowActionButtons rowButtons_;
-    QPoint keptCurrent_{-1, -1};  // the current cell (column, row) before the rows were replaced
+    QPoint keptCurrent_{-1, -1};
+    QPointer<QWidget> lastFocus_;  // the control or icon of the table that last had the keyboard  // the current cell (column, row) before the rows were replaced
     // The natural widths found while rebuild() sizes the columns, by the rows they were
     // measured over.
     struct Measured {

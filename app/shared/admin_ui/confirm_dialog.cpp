@@ -303,6 +303,16 @@ bool ConfirmPrompt::eventFilter(QObject* watched, QEvent* event)
 
 bool ConfirmPrompt::focusNextPrevChild(bool next)
 {
+    // Answered and hiding, Qt sends the keyboard on from the button pressed: it goes back where
+    // the user was at once, never over the other answer (which a reader would read out as if
+    // it were chosen).
+    if (!isVisible()) {
+        if (previousFocus_ && previousFocus_->isVisible() && previousFocus_->isEnabled()) {
+            previousFocus_->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+        return QDialog::focusNextPrevChild(next);
+    }
     // Tab stays inside the prompt, in the buttons' reading order.
     const QList<QPushButton*> order = buttonsInOrder();
     const qsizetype at = order.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget()));

@@ -3,9 +3,11 @@
 
 #include "shared/admin_ui/flow_layout.h"
 #include "shared/admin_ui/kit_style.h"
+#include "theme/accessible_parts.h"
 #include "theme/icons.h"
 #include "theme/theme.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -268,6 +270,16 @@ void FilterBar::placeItems()
     for (QWidget* item : items)
         if (!hidden.contains(item))
             item->show();
+}
+
+void FilterBar::tellSearchResult(const QString& text)
+{
+    // The same outcome again is told again: it answers a new search.
+    if (field_->accessibleDescription() == text)
+        keys::setDescription(field_, QString());
+    keys::setDescription(field_, text);
+    QAccessibleEvent alert(field_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 }  // namespace zorvane

@@ -72,6 +72,11 @@ public:
     bool isSearchPending() const { return pause_->isPending(); }
     std::chrono::milliseconds debounce() const { return debounce_; }
 
+    // Tells a screen reader what the search typed in the field found ("12 students found"):
+    // the field's description, which a reader reads on the field and is told of as it changes,
+    // and an alert.
+    void tellSearchResult(const QString& text);
+
 private:
     void changed(const QString& text);
     void clearSearch();

@@ -306,6 +306,24 @@ void CalendarDialog::nameCalendarParts()
     part("qt_calendar_monthbutton", QStringLiteral("Month"), true);
     part("qt_calendar_yearbutton", QStringLiteral("Year"), true);
     part("qt_calendar_yearedit", QStringLiteral("Year"), false);
+    // The month and the year are read with what they show ("Month, March"), and told again
+    // when the page of the picker turns.
+    const auto namePage = [this] {
+        const QDate shown(calendar_->yearShown(), calendar_->monthShown(), 1);
+        const std::pair<const char*, QString> parts[] = {
+            {"qt_calendar_monthbutton", QStringLiteral("Month, ") + QLocale().standaloneMonthName(shown.month())},
+            {"qt_calendar_yearbutton", QStringLiteral("Year, ") + QString::number(shown.year())}};
+        for (const auto& [objectName, name] : parts) {
+            auto* widget = calendar_->findChild<QWidget*>(QLatin1String(objectName));
+            if (!widget || widget->accessibleName() == name)
+                continue;
+            widget->setAccessibleName(name);
+            QAccessibleEvent event(widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    };
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, namePage);
+    namePage();
     // Return in the year box takes the year typed; it does not also press OK.
     if (auto* yearBox = calendar_->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) {
         keys::markSubmitsItself(yearBox);
@@ -933,6 +951,12 @@ bool FormFieldFrame::event(QEvent* event)
 AppTextField::AppTextField(const QString& label, int maxLines, QWidget* parent)
     : FormFieldFrame(parent), label_(label), maxLines_(maxLines)
 {
+    // An error shown goes once the user puts the field right (its check passes; a message
+    // from the server, which no check here can judge, once the user changes the field).
+    connect(this, &AppTextField::textEdited, this, [this] {
+        if (errorText() && (!check_ || !check_(text())))
+            setErrorText(std::nullopt);
+    });
     if (maxLines_ <= 1) {
         line_ = new FieldLineEdit(label, this);
         connect(line_, &QLineEdit::textEdited, this, &AppTextField::textEdited);
@@ -1140,6 +1164,9 @@ AppDropdown::AppDropdown(const QString& label, QWidget* parent) : FormFieldFrame
 {
     setControl(combo_);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
+        // An error shown goes once the choice puts it right, as in a text field.
+        if (errorText() && (!check_ || !check_(value())))
+            setErrorText(std::nullopt);
         if (index >= 0 && index < items_.size())
             Q_EMIT changed(items_[index].first);
     });
@@ -1254,7 +1281,9 @@ void AppDateField::showValue()
     if (value_.isValid()) {
         button->setIcon(materialIcon(QStringLiteral("clear"), ColorRole::Muted, Metrics::clearIconSize));
         setPlainToolTip(button, QStringLiteral("Clear"));
-        button->setAccessibleName(QStringLiteral("Clear"));
+        // Read with its field: beside several dates a bare "Clear" does not say which it clears.
+        const QString field = box_->label().remove(QLatin1Char('*')).trimmed();
+        button->setAccessibleName(field.isEmpty() ? QStringLiteral("Clear") : QStringLiteral("Clear %1").arg(field));
         button->setFocusPolicy(Qt::TabFocus);
         connect(button, &QToolButton::clicked, this, [this] {
             setValue(QDate());

@@ -71,6 +71,10 @@ void AuthGate::rebuild()
     const Shown shown = shownFor(decision_);
     if (shown == shown_ && current_)
         return;  // the same screen keeps its state
+    // Where the window's keyboard stands before the screen it may stand on goes: on this gate,
+    // on the screen going away, or nowhere yet.
+    QWidget* held = window() ? window()->focusWidget() : nullptr;
+    const bool keyboardHere = hasFocus() || !held || held == this || isAncestorOf(held);
     if (current_) {
         // It may be the sender of what led here ("Change", a sign-in's reply): delete it
         // once control is back in the event loop.
@@ -84,7 +88,10 @@ void AuthGate::rebuild()
     current_->show();
     // The keyboard starts on the first control of what is shown (the school code, the user
     // name, the first stop of the signed-in frame once it is there), never on a bare container.
-    if (hasFocus() || (window() && window()->isActiveWindow()))
+    // Also while the window is not active (a sign-out from the account menu is done once the
+    // menu has closed, and the window may get its activation back only later): the window then
+    // gives the keyboard back to this first control, not to one of the screen that went away.
+    if (keyboardHere || (window() && window()->isActiveWindow()))
         keys::focusFirstStop(current_);
 }
 

@@ -185,6 +185,68 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), first);
     }
 
+    // A page opened from the menu starts on its first stop in reading order once it is built,
+    // also when its first controls (criteria, a form's fields) come or are enabled after the
+    // page took the keyboard: the named pages start there, and so does every page of the menu.
+    void aPageOpenedFromTheMenuStartsOnItsFirstStop_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("first");  // the name read on it
+        QTest::newRow("Attendance by Class") << "/attendance/by-class" << "Campus";
+        QTest::newRow("Bulk Result Entry") << "/results/bulk" << "Campus";
+        QTest::newRow("Fee Types") << "/fees/types" << "Sort order:";
+        QTest::newRow("Income Map") << "/reports/view?key=AdminReports%2FIncomeMap" << "Campus";
+        QTest::newRow("New Admission") << "/students/new" << "Student Information";
+        QTest::newRow("Classes") << "/classes" << "New";
+        QTest::newRow("Salary Payment") << "/hr/payment" << "Campus";
+    }
+    void aPageOpenedFromTheMenuStartsOnItsFirstStop()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, first);
+        startSession({1440, 900});
+        QVERIFY(session->settle());
+        // As from the menu: the keyboard is on the menu when the page opens.
+        QWidget* window = session->root.get();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* menuStop = firstStopIn(window);
+        QVERIFY(menuStop && !within(session->screen(), menuStop));
+        menuStop->setFocus(Qt::TabFocusReason);
+        QVERIFY(session->open(path));
+        QTRY_VERIFY2(accessibleNameOf(QApplication::focusWidget()).startsWith(first),
+                     qPrintable(describe(QApplication::focusWidget())));
+        QWidget* page = session->screen();
+        QVERIFY(within(page, QApplication::focusWidget()));
+    }
+    // Every table a page shows once loaded is reached by Tab: the table itself, or the first
+    // control standing in it.
+    void everyTableShownIsReachedByTab_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("fee slips") << "/fees/slips";
+        QTest::newRow("advance fee") << "/fees/advance";
+    }
+    void everyTableShownIsReachedByTab()
+    {
+        QFETCH(QString, path);
+        startSession({1440, 900});
+        QVERIFY(session->open(path));
+        QWidget* page = session->screen();
+        const QList<tables::CellTableView*> tables = shownTables(page);
+        QVERIFY(!tables.isEmpty());
+        for (tables::CellTableView* table : tables) {
+            QWidget* target = table->focusPolicy() & Qt::TabFocus ? static_cast<QWidget*>(table) : nullptr;
+            if (!target)
+                for (QWidget* stop : keys::readingOrder(page))
+                    if (table->isAncestorOf(stop)) {
+                        target = stop;
+                        break;
+                    }
+            QVERIFY2(target && tabTo(page, target), qPrintable(describe(table)));
+        }
+    }
+
     // On a phone-wide window the lists are cards: Tab goes from the cards to the current card's
     // pen and bin, named buttons a screen reader presses, and on out of the list; Return and
     // Delete on the cards act on the current card.
@@ -220,7 +282,9 @@ private slots:
         } while (within(cards->viewport(), QApplication::focusWidget()) && presses < 10);
         QVERIFY2(!within(cards, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
         QCOMPARE(names.size(), 2);
-        QVERIFY2(names[0].startsWith("Edit") && names[1] == "Delete", qPrintable(names.join(", ")));
+        // Each read with the card's record ("Delete, Tuition Fee").
+        QVERIFY2(names[0].startsWith("Edit") && names[1].startsWith("Delete, ") && names[1].size() > 8,
+                 qPrintable(names.join(", ")));
         for (QToolButton* button : cards->rowActionButtons())
             if (button->isVisible())
                 QVERIFY(cards->cardRect(1).contains(button->geometry()));
@@ -246,7 +310,7 @@ private slots:
         // The bin, pressed through the accessibility tree, asks first.
         QToolButton* bin = nullptr;
         for (QToolButton* button : cards->rowActionButtons())
-            if (button->isVisible() && accessibleNameOf(button) == "Delete")
+            if (button->isVisible() && accessibleNameOf(button).startsWith("Delete, "))
                 bin = button;
         QVERIFY(bin);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bin);
@@ -466,10 +530,11 @@ private slots:
                 continue;
             names << accessibleNameOf(button);
             QCOMPARE(accessibleRoleOf(button), QAccessible::Button);
-            if (accessibleNameOf(button) == "Delete")
+            // Read with the row's record: "Delete, Tuition Fee".
+            if (accessibleNameOf(button).startsWith("Delete, "))
                 bin = button;
         }
-        QVERIFY2(names.contains("Delete"), qPrintable(names.join(", ")));
+        QVERIFY2(bin, qPrintable(names.join(", ")));
         QVERIFY(bin);
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bin);
         QVERIFY(face && face->actionInterface());

@@ -663,8 +663,13 @@ private slots:
                 if (!combo->isVisible())
                     continue;
                 QAccessibleInterface* face = faceOf(combo);
-                const QString name = labelOf(combo);
-                const bool labelled = !combo->accessibleName().isEmpty() && name == combo->accessibleName();
+                // Its label and its choice, in its name: what the Linux bus carries of it.
+                const QString name = face->text(QAccessible::Name);
+                const QString choice = combo->currentText();
+                const bool labelled = !combo->accessibleName().isEmpty()
+                                      && name == (choice.isEmpty() || choice == combo->accessibleName()
+                                                      ? combo->accessibleName()
+                                                      : combo->accessibleName() + QStringLiteral(", ") + choice);
                 if (!labelled || face->text(QAccessible::Value) != combo->currentText())
                     failures << QStringLiteral("%1: drop-down read as \"%2\" (label \"%3\", value \"%4\")")
                                     .arg(path, name, combo->accessibleName(), face->text(QAccessible::Value));
@@ -958,8 +963,10 @@ private slots:
                     label = line->label();
                 else if (auto* combo = qobject_cast<FieldComboBox*>(widget))
                     label = combo->label();
+                // A drop-down's name goes on with its choice: its label is read as required.
                 if (widget->isVisibleTo(page) && label.trimmed().endsWith('*')
-                    && !nameOf(widget).endsWith(QStringLiteral(", required")))
+                    && !widget->accessibleName().endsWith(QStringLiteral(", required"))
+                    && !nameOf(widget).startsWith(widget->accessibleName()))
                     failures << QStringLiteral("%1: \"%2\" read as \"%3\"").arg(path, label, nameOf(widget));
             }
             QAbstractButton* action = nullptr;

@@ -170,8 +170,8 @@ private slots:
     }
 
     // A list holding a pen and a bin per row and an amount field per row, between two fields:
-    // Tab enters the list once, then the current row's icons, then the amounts row by row, then
-    // leaves; Shift+Tab walks the same stops back.
+    // Tab enters the list once, then goes row by row in reading order, each row's amount before
+    // its icons, each stop read with its row, then leaves; Shift+Tab walks the same stops back.
     void tabEntersTheListOnceAndLeaves()
     {
         QWidget window;
@@ -206,21 +206,22 @@ private slots:
 
         QStringList forward;
         before->setFocus(Qt::TabFocusReason);
-        for (int press = 0; press < 12 && QApplication::focusWidget() != after; ++press) {
+        for (int press = 0; press < 16 && QApplication::focusWidget() != after; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             forward << QApplication::focusWidget()->accessibleName();
         }
         QCOMPARE(QApplication::focusWidget(), after);
-        QCOMPARE(forward.size(), 7);  // the list, its current row's two icons, three amounts, the field after
-        QCOMPARE(forward.mid(1, 5), QStringList({"Edit", "Delete", "Amount 0", "Amount 1", "Amount 2"}));
+        QCOMPARE(forward.mid(1), QStringList({"Amount 0, Row 0", "Edit, Row 0", "Delete, Row 0", "Amount 1, Row 1",
+                                              "Edit, Row 1", "Delete, Row 1", "Amount 2, Row 2", "Edit, Row 2",
+                                              "Delete, Row 2", "After"}));
 
         QStringList backward;
-        for (int press = 0; press < 12 && QApplication::focusWidget() != before; ++press) {
+        for (int press = 0; press < 16 && QApplication::focusWidget() != before; ++press) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             backward.prepend(QApplication::focusWidget()->accessibleName());
         }
         QCOMPARE(QApplication::focusWidget(), before);
-        QCOMPARE(backward.mid(1), forward.mid(0, 6));
+        QCOMPARE(backward.mid(1), forward.mid(0, forward.size() - 1));
         QCOMPARE(forward.first(), view->accessibleName());
     }
 
@@ -268,7 +269,7 @@ private slots:
         QCOMPARE(calls.join(", "), expected);
     }
 
-    // The icons of the current row are buttons named by their tooltips that a screen reader can
+    // The icons of the current row are buttons named by their tooltips and the row that a screen reader can
     // press; after the rows are replaced the keyboard stays on the row it was on.
     void rowIconsAreNamedButtons()
     {
@@ -297,7 +298,7 @@ private slots:
         for (QToolButton* button : view->rowActionButtons())
             if (button->isVisible())
                 names << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
-        QCOMPARE(names, QStringList({"Edit", "Delete"}));
+        QCOMPARE(names, QStringList({"Edit, Row 1", "Delete, Row 1"}));  // read with the row's record
         QAccessibleInterface* bin = QAccessible::queryAccessibleInterface(view->rowActionButtons()[1]);
         QCOMPARE(bin->role(), QAccessible::Button);
         bin->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -573,7 +574,7 @@ private slots:
     }
 
     // On phones the pen and the bin of the current card are buttons: Tab goes from the cards to
-    // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" and
+    // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" with the card and
     // presses them. However many cards, there are only the current card's buttons.
     void cardIconsAreButtonsOfTheCurrentCard()
     {
@@ -604,7 +605,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             stops << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name);
         }
-        QCOMPARE(stops, QStringList({"Edit", "Delete", "After"}));
+        QCOMPARE(stops, QStringList({"Edit, Row 1", "Delete, Row 1", "After"}));
         QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -1409,6 +1410,41 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_Space);
         QCOMPARE(calls, (QList<bool>{true, false, true}));
+    }
+
+    // A tick changed by Space is told to a reader as a change of the cell's state, which it
+    // reads again. Qt tells only while a reader is there: run beside the accessibility bus
+    // (tst_table_ticks_on_bus), skipped elsewhere.
+    void aTickIsToldToAReader()
+    {
+        if (qEnvironmentVariableIntValue("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != 1)
+            QSKIP("no accessibility bus: run as tst_table_ticks_on_bus");
+        // The bridge is on once it has joined the bus.
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
+        Harness h(1000);
+        std::function<TableCell(bool)> tick = [&](bool on) {
+            return TableCell::tick(on, QStringLiteral("Present R-1"), [&](bool next) { h.table->setCell(0, 1, tick(next)); });
+        };
+        std::vector<AdaptiveRow> rows(1);
+        rows[0].cells = {TableCell(QStringLiteral("R-1")), tick(false)};
+        h.table->setContent(columnsOf({"Reg. No", "Present"}), std::move(rows));
+        auto* view = h.table->tableView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        static QList<QPair<int, bool>> told;  // (row, checked) of each state change of a cell
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() != QAccessible::StateChanged
+                || !static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+                return;
+            QAccessibleInterface* face = event->accessibleInterface();
+            if (QAccessibleTableCellInterface* cell = face ? face->tableCellInterface() : nullptr)
+                told << qMakePair(cell->rowIndex(), face->state().checked != 0);
+        });
+        QTest::keyClick(view, Qt::Key_Space);
+        QTest::keyClick(view, Qt::Key_Space);
+        QAccessible::installUpdateHandler(nullptr);
+        QCOMPARE(told, (QList<QPair<int, bool>>{{0, true}, {0, false}}));
     }
 
     // A row added at the end leaves the rows above alone, and the table grows by one row.

@@ -189,6 +189,52 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), stage.field);
     }
 
+    // Answered by keys, the keyboard goes straight back where it was: it never passes over the
+    // other answer, which a reader would read out ("Cancel" after Delete was pressed).
+    void answeringByKeysPassesOverNoOtherAnswer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("confirm");  // Space on the confirm button, else Escape on Cancel
+        for (const int width : {1000, 400}) {
+            const QByteArray form = width >= 640 ? "dialog" : "sheet";
+            QTest::newRow(form + ": Space on confirm") << width << true;
+            QTest::newRow(form + ": Escape") << width << false;
+        }
+    }
+
+    void answeringByKeysPassesOverNoOtherAnswer()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, confirm);
+        Stage stage(width);
+        ConfirmPrompt* prompt = stage.open(kDelete);
+        QTRY_COMPARE(QApplication::focusWidget(), prompt->cancelButton());
+        if (confirm) {
+            prompt->confirmButton()->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), prompt->confirmButton());
+        }
+        QPushButton* pressed = confirm ? prompt->confirmButton() : prompt->cancelButton();
+        QPushButton* other = confirm ? prompt->cancelButton() : prompt->confirmButton();
+        QStringList reached;
+        QObject watch;
+        connect(qApp, &QApplication::focusChanged, &watch, [&](QWidget*, QWidget* now) {
+            reached << (now ? now->objectName() + "/" + now->accessibleName() + "/" +
+                                  (qobject_cast<QPushButton*>(now) ? qobject_cast<QPushButton*>(now)->text() : QString())
+                            : QStringLiteral("(nothing)"));
+            if (now == other)
+                reached << QStringLiteral("THE OTHER ANSWER");
+        });
+        if (confirm)
+            QTest::keyClick(pressed, Qt::Key_Space);
+        else
+            QTest::keyClick(pressed, Qt::Key_Escape);
+        QTRY_VERIFY(stage.answer.has_value());
+        QCOMPARE(*stage.answer, confirm);
+        QTRY_VERIFY(!stage.window.findChild<ConfirmPrompt*>());
+        QCOMPARE(QApplication::focusWidget(), stage.field);
+        QVERIFY2(!reached.contains(QStringLiteral("THE OTHER ANSWER")), qPrintable(reached.join(" > ")));
+    }
+
     // As the application runs it, with its keyboard rules on: a screen reader hears the question
     // and its message when the prompt takes the focus; Tab and Shift+Tab go round its buttons
     // and never to the page behind; a focus sent behind it by the page comes back; Escape

@@ -526,6 +526,7 @@ private slots:
         QToolButton* clear = dob->clearButton();
         QVERIFY(clear);
         QCOMPARE(clear->toolTip(), QStringLiteral("Clear"));
+        QCOMPARE(clear->accessibleName(), QStringLiteral("Clear Date of birth"));
         const int opened = picker->dateOpened;
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(picker->dateOpened, opened);

@@ -268,13 +268,46 @@ private slots:
             return focus ? QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name) : QString();
         };
         QTRY_COMPARE(focusName(), expected);
-        // It stays once there: later controls do not take it.
+        if (proxy || elsewhere)
+            return;
+        // Until the user moves it, a stop shown later before the one it is on takes it (criteria
+        // built after the page); one shown later below it does not.
+        auto* last = new QPushButton(QStringLiteral("Last"));
+        inside->addWidget(last);
         auto* more = new QPushButton(QStringLiteral("More"));
         inside->insertWidget(0, more);
+        QTRY_COMPARE(focusName(), QStringLiteral("More"));
+        // Once the user has pressed a key, the focus stays where the user is.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* userIsOn = QApplication::focusWidget();
+        auto* first = new QPushButton(QStringLiteral("First"));
+        inside->insertWidget(0, first);
+        QVERIFY(QTest::qWaitFor([&] { return first->isVisible() && first->geometry().top() < more->geometry().top(); }));
         for (int turn = 0; turn < 3; ++turn)
             QCoreApplication::processEvents();
-        QVERIFY(more->isVisible());
-        QVERIFY(QApplication::focusWidget() != more);
+        QCOMPARE(QApplication::focusWidget(), userIsOn);
+    }
+
+    // A page's first stop enabled after the page took the keyboard (criteria enabled once
+    // their choices arrive) takes it, while the user has not moved it.
+    void aFirstStopEnabledLaterTakesTheFocus()
+    {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* page = new QWidget;
+        column->addWidget(page);
+        auto* inside = new QVBoxLayout(page);
+        auto* date = new QLineEdit;
+        date->setAccessibleName(QStringLiteral("Date"));
+        auto* search = new QPushButton(QStringLiteral("Search"));
+        inside->addWidget(date);
+        inside->addWidget(search);
+        date->setEnabled(false);
+        activate(&window);
+        keys::focusFirstStop(page);
+        QCOMPARE(QApplication::focusWidget(), search);
+        date->setEnabled(true);
+        QTRY_COMPARE(QApplication::focusWidget(), date);
     }
 
     // A busy Search or Save is disabled while it runs: the focus stays on it, never on the
@@ -360,11 +393,13 @@ private slots:
 
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(gender);
         QCOMPARE(face->role(), QAccessible::ComboBox);
-        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required"));
+        // The choice is in the name too: on Linux the name is what the bus carries of it
+        // (tst_host_accessibility_bus reads it there).
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required, Male"));
         QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Male"));
         gender->setCurrentIndex(1);
         QCOMPARE(face->text(QAccessible::Value), QStringLiteral("Female"));
-        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required"));
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Gender, required, Female"));
         // Its list is still there for the reader, and it opens by its action.
         QCOMPARE(face->childCount(), 1);
         QVERIFY(face->actionInterface());
@@ -431,7 +466,10 @@ private slots:
                 break;
         }
         QVERIFY2(year, qPrintable(names.join(", ")));
-        QVERIFY2(names.contains("Previous month") && names.contains("Next month") && names.contains("Month"),
+        // The month and the year are read with what they show.
+        const QString month = QStringLiteral("Month, ") + QLocale().standaloneMonthName(3);
+        QVERIFY2(names.contains("Previous month") && names.contains("Next month") && names.contains(month)
+                     && names.contains("Year, 2026"),
                  qPrintable(names.join(", ")));
         year->setFocus(Qt::TabFocusReason);
         QTest::keyClick(year, Qt::Key_Space);
@@ -446,6 +484,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QTRY_COMPARE(calendar->selectedDate().year(), 1985);
         QCOMPARE(calendar->selectedDate().month(), 3);
+        QCOMPARE(QAccessible::queryAccessibleInterface(year)->text(QAccessible::Name), QStringLiteral("Year, 1985"));
 
         // A date typed on the days shows in a box that is read as an edit with what it holds.
         QTRY_COMPARE(QApplication::focusWidget(), grid);

@@ -8,6 +8,7 @@
 #include "shared/auth/connect_screen.h"
 #include "shared/auth/login_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -50,6 +51,9 @@ class AuthGateTest : public QObject {
             ++shellsBuilt;
             auto* shell = new QLabel("shell of " + s.fullName());
             shell->setObjectName("shell");
+            // The account button that opens the menu with "Sign out".
+            auto* account = new QPushButton("Account", shell);
+            account->setObjectName("account");
             return shell;
         };
         options.loginScreen = {"School admin", "Sign in to manage students, fees, attendance and notices.",
@@ -194,6 +198,36 @@ private slots:
         Q_EMIT session2->changed();
         QCOMPARE(g2->current(), shell);
         QCOMPARE(shellsBuilt, 1);
+    }
+
+    // Signed out from the account menu, by keys: the window may be inactive when the login
+    // screen comes (the menu had the activation), and the keyboard last stood on the account
+    // button of the shell that goes away. Once the window is active again, typing goes to the
+    // user name.
+    void signingOutLeavesTheKeyboardOnTheUserName()
+    {
+        fx->storeSchool();
+        fx->storeSignIn("Admin");
+        auto session = fx->loadedSession();
+        auto g = gate(session.get());
+        QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+        QApplication::setActiveWindow(g.get());
+        QVERIFY(QTest::qWaitForWindowActive(g.get()));
+        QTRY_COMPARE(shownBy(g->current()), Shown::Shell);
+        auto* account = g->current()->findChild<QPushButton*>("account");
+        QVERIFY(account);
+        account->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), account);
+        QApplication::setActiveWindow(nullptr);
+        QTRY_VERIFY(!g->isActiveWindow());
+
+        runTask(session->signOut());
+        QCOMPARE(shownBy(g->current()), Shown::Login);
+        QApplication::setActiveWindow(g.get());
+        QVERIFY(QTest::qWaitForWindowActive(g.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), loginOf(*g)->userNameField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), "sara");
+        QCOMPARE(loginOf(*g)->userNameField()->text(), QString("sara"));
     }
 
     // From an empty store through the connect and login screens to the shell; a restart over

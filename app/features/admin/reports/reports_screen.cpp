@@ -18,6 +18,7 @@
 #include "shared/admin_ui/outside_text.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -66,6 +67,17 @@ protected:
     {
         QPushButton::resizeEvent(event);
         fit();
+    }
+    // An entry opens by Return or Enter too, as a link does: outside a dialog a button takes
+    // only Space.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
     }
     void changeEvent(QEvent* event) override
     {

@@ -1171,8 +1171,35 @@ void StudentFormScreen::close()
     Router* router = Router::of(this);
     if (router && router->canPop())
         router->pop();
+    else if (router && !id_ && !applicationId_)
+        startAfresh();
     else
         Q_EMIT closed();
+}
+
+void StudentFormScreen::startAfresh()
+{
+    // After the save's own signal has been handled: the editor that sent it goes.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (editor_) {
+                layout_->removeWidget(editor_->sign());
+                editor_->sign()->deleteLater();
+                editor_->deleteLater();
+                editor_ = nullptr;
+            }
+            if (holder_) {
+                layout_->removeWidget(holder_);
+                holder_->deleteLater();
+                holder_ = nullptr;
+            }
+            form_ = nullptr;
+            work_ = std::make_shared<SaveWork>();
+            start();
+            keys::focusFirstStop(this);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> StudentFormScreen::leave()
@@ -1290,8 +1317,12 @@ QCoro::Task<QStringList> uploadSavedPictures(AdminApi api, qint64 savedId, Picke
 void StudentFormScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (editor_)
-        return;
+    if (!editor_)
+        start();
+}
+
+void StudentFormScreen::start()
+{
     AdminApi* shellApi = apiOf(this);
     if (!shellApi)
         return;

@@ -224,7 +224,8 @@ public:
     };
 
 Q_SIGNALS:
-    // The screen closed itself outside a router (tests).
+    // The screen closed itself outside a router (tests), or after an edit with nothing to go
+    // back to.
     void closed();
 
 protected:
@@ -232,6 +233,11 @@ protected:
 
 private:
     struct Loaded;
+    // Builds the editor and loads the form.
+    void start();
+    // A new admission opened from the menu, saved: nothing to go back to, so a fresh form
+    // takes its place for the next admission.
+    void startAfresh();
     void close();
     void showForm(const Loaded& loaded);
     // Says how a filed save went and ends the form (the admitted application removed first).

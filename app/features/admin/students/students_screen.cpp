@@ -99,8 +99,7 @@ StudentsScreen::StudentsScreen(QWidget* parent) : QWidget(parent)
     barOptions.filters = {classFilter_, sectionFilter_, sessionFilter_, expelledChip_};
     barOptions.onClear = [this] { clear(); };
     barOptions.hint = QStringLiteral("Search By Keyword");
-    filterBar_ = new FilterBar([this](QString text) { runDetached(table_->setSearch(std::move(text))); },
-                               std::move(barOptions));
+    filterBar_ = new FilterBar([this](QString text) { runDetached(search(std::move(text))); }, std::move(barOptions));
 
     std::vector<TableColumn<StudentRow>> columns{
         {QStringLiteral("Reg. no"), [](const StudentRow& r) { return TableCell(r.registrationNo); },
@@ -163,6 +162,20 @@ void StudentsScreen::attach()
     api_ = *api;
     runDetached(loadLookups());
     runDetached(table_->load());
+}
+
+QCoro::Task<void> StudentsScreen::search(QString text)
+{
+    Alive<StudentsScreen> self(this);
+    const int before = table_->rowsVersion();
+    co_await table_->setSearch(std::move(text));
+    // A later search has the say; a failure says so itself.
+    if (!self || table_->loading() || table_->error() || table_->rowsVersion() == before)
+        co_return;
+    const std::int64_t total = table_->total();
+    filterBar_->tellSearchResult(total == 0   ? QStringLiteral("No students match.")
+                                 : total == 1 ? QStringLiteral("1 student found")
+                                              : QStringLiteral("%1 students found").arg(total));
 }
 
 QCoro::Task<void> StudentsScreen::loadLookups()

@@ -62,6 +62,8 @@ protected:
 private:
     void attach();
     QCoro::Task<void> loadLookups();
+    // Searches the keyword typed and tells a screen reader how many students it found.
+    QCoro::Task<void> search(QString text);
     void showLookups();
     // Shows a pushed page; the list reloads its page when that page is closed.
     void open(const QString& path);

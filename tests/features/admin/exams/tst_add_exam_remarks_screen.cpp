@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(cell<QComboBox>(1, "Confidance")->currentIndex(), -1);
         // A "remark" that is not an object stores nothing.
         QCOMPARE(cell<FieldLineEdit>(2, "Remarks")->text(), QString());
-        QCOMPARE(cell<QComboBox>(0, "Confidance")->accessibleName(), QString("Confidance"));
+        QCOMPARE(cell<QComboBox>(0, "Confidance")->accessibleName(), QString("Confidance, Ayesha"));  // with its student
     }
 
     void pressingSaveWithoutAChange()

@@ -16,6 +16,7 @@
 #include "shared/admin_ui/searched_record.h"
 #include "shared/admin_ui/status_lines.h"
 #include "support/next_load.h"
+#include "theme/keyboard.h"
 
 #include <QLabel>
 
@@ -127,6 +128,35 @@ private slots:
         QCOMPARE(actionTips(table(), 0, 4), QStringList{"Delete"});
         QCOMPARE(actionTips(table(), 1, 4), QStringList{"Delete"});
         QCOMPARE(actionTips(table(), 2, 4), QStringList{});
+    }
+
+    // By keys: each student's field is read with the student, Tab reaches a row's marks before
+    // its Delete, and Return in a field reached through the list presses the sheet's Save.
+    void theSheetIsWalkedAndSavedByKeys()
+    {
+        open();
+        loadSheet();
+        // The keyboard's rules, as the application's style installs them.
+        QObject* keyboard = keys::createKeyboardFlow(screen);
+        qApp->installEventFilter(keyboard);
+        QCOMPARE(marks(0)->accessibleName(), QString("Obt. Marks, Ayesha"));
+        QCOMPARE(marks(1)->accessibleName(), QString("Obt. Marks, Bilal"));
+        QCOMPARE(marks(2)->accessibleName(), QString("Obt. Marks, Chand"));
+        QWidget* window = screen->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        marks(0)->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int press = 0; press < 4; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->accessibleName();
+        }
+        QCOMPARE(reached, (QStringList{"Delete, Ayesha", "Obt. Marks, Bilal", "Delete, Bilal", "Obt. Marks, Chand"}));
+        QCOMPARE(QApplication::focusWidget(), marks(2));
+        QTest::keyClicks(marks(2), "30");
+        QTest::keyClick(marks(2), Qt::Key_Return);
+        QTRY_COMPARE(f.sent("PUT", "results/marks").size(), 1);
+        qApp->removeEventFilter(keyboard);
     }
 
     void theTitleShowsTheMaximum_data()

@@ -376,7 +376,7 @@ private slots:
         QCOMPARE(view()->currentIndex().row(), 1);
         QToolButton* reject = nullptr;
         for (QToolButton* button : view()->rowActionButtons())
-            if (button->isVisible() && button->accessibleName() == "Reject")
+            if (button->isVisible() && button->accessibleName().startsWith("Reject, "))
                 reject = button;
         QVERIFY(reject);
         for (int i = 0; i < 4 && QApplication::focusWidget() != reject; ++i)

@@ -157,18 +157,21 @@ private slots:
     void catalogueEntriesLeadOn_data()
     {
         QTest::addColumn<int>("entry");
+        QTest::addColumn<int>("key");
         QTest::addColumn<QString>("location");
-        QTest::newRow("group") << 0 << "/reports/group/feereports";
-        QTest::newRow("designer") << 2 << "/reports/designer";
+        QTest::newRow("group, Space") << 0 << int(Qt::Key_Space) << "/reports/group/feereports";
+        QTest::newRow("group, Return") << 0 << int(Qt::Key_Return) << "/reports/group/feereports";
+        QTest::newRow("designer, Enter") << 2 << int(Qt::Key_Enter) << "/reports/designer";
     }
     void catalogueEntriesLeadOn()
     {
         QFETCH(int, entry);
+        QFETCH(int, key);
         QFETCH(QString, location);
         ReportCatalogPage* screen = openCatalogPage(new ReportsScreen);
         QPushButton* button = screen->entries().at(entry);
         button->setFocus();
-        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key(key));
         QCOMPARE(router->location().toString(), location);
     }
 

@@ -7,6 +7,8 @@
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 #include "features/admin/admin_context.h"
+#include "features/admin/route_table.h"
+#include "features/admin/router.h"
 #include "features/admin/students/student_form_screen.h"
 #include "features/admin/students/student_pictures_block.h"
 #include "shared/admin_ui/page_parts.h"
@@ -568,6 +570,50 @@ private slots:
         QCOMPARE(drop(form, "classSection")->errorText().value_or(QString()), QString("Choose a class and section"));
         QCOMPARE(snack(), QString());
         QVERIFY(server->requestsTo("POST", kStudents).isEmpty());
+    }
+
+    // An error goes once the field is put right, on screen and in what a reader reads with it.
+    void anErrorGoesOnceTheFieldIsPutRight()
+    {
+        StudentForm* form = open(std::nullopt);
+        save(form);
+        AppTextField* name = form->field("name");
+        AppDropdown* classSection = drop(form, "classSection");
+        QCOMPARE(errorOf(name), QString("This field is required"));
+        QCOMPARE(name->lineEdit()->accessibleDescription(), QString("This field is required"));
+        QCOMPARE(classSection->errorText().value_or(QString()), QString("Choose a class and section"));
+        type(name, "Ali Raza");
+        QCOMPARE(errorOf(name), QString());
+        QVERIFY(!name->errorLabel()->isVisibleTo(form));
+        QCOMPARE(name->lineEdit()->accessibleDescription(), QString());
+        choose(classSection, "Nursery - A");
+        QVERIFY(!classSection->errorText());
+        QCOMPARE(classSection->comboBox()->accessibleDescription(), QString());
+        // A field still wrong keeps its error.
+        QCOMPARE(errorOf(form->field("fatherName")), QString("This field is required"));
+    }
+
+    // A new admission saved from the menu (nothing to go back to) leaves a fresh form for the
+    // next one: Add student enabled, the fields empty.
+    void aNewAdmissionSavedFromTheMenuLeavesAFreshForm()
+    {
+        StudentForm* form = openFilledNew();
+        auto* router = new Router(adminPages());
+        router->setParent(host.get());
+        router->go("/students/new");
+        router->provideTo(host.get());
+        QVERIFY(!router->canPop());
+        QPointer<StudentForm> saved = form;
+        save(form);
+        QTRY_COMPARE(server->requestsTo("POST", kStudents).size(), 1);
+        QTRY_VERIFY(screen->form() && screen->form() != saved.data());
+        StudentForm* fresh = screen->form();
+        QTRY_VERIFY(fresh->saveButton()->isEnabled());
+        QCOMPARE(fresh->saveButton()->text(), QString("Add student"));
+        QCOMPARE(fresh->field("name")->text(), QString());
+        QVERIFY(fresh->field("name")->lineEdit()->isEnabled() && !fresh->field("name")->lineEdit()->isReadOnly());
+        QTRY_VERIFY(!saved);
+        QCOMPARE(snack(), QString("Student information has been saved successfully."));
     }
 
     void onlyAFailingEmailKeepsTheTab()

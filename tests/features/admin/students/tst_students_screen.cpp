@@ -393,6 +393,30 @@ private slots:
         QCOMPARE(shown, cells);
     }
 
+    // A keyword typed in the filter is answered by what it found, on the field a reader is on.
+    void aKeywordSearchTellsHowManyItFound_data()
+    {
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("none") << 0 << "No students match.";
+        QTest::newRow("one") << 1 << "1 student found";
+        QTest::newRow("many") << 42 << "42 students found";
+    }
+    void aKeywordSearchTellsHowManyItFound()
+    {
+        QFETCH(int, total);
+        QFETCH(QString, told);
+        signIn();
+        StudentsScreen* screen = openLoaded();
+        QLineEdit* field = screen->filterBar()->searchField();
+        QVERIFY(field->accessibleDescription().isEmpty());
+        server->onAdmin("GET", "students", FakeReply::json(200, page(numbered(1, std::min(total, 3)), total)));
+        const int before = listRequests().size();
+        QTest::keyClicks(field, "hira");
+        QTRY_COMPARE(listRequests().size(), before + 1);
+        QTRY_COMPARE(field->accessibleDescription(), told);
+    }
+
     void emptyListSaysSo()
     {
         server->onAdmin("GET", "students", FakeReply::json(200, page({}, 0)));
