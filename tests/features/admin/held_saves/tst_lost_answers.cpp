@@ -358,13 +358,18 @@ private slots:
             QTRY_VERIFY(save.workLeft(page));
             if (save.holdsBoth)
                 QVERIFY(save.holdsBoth(*session));
-            // Whatever the page now offers sends nothing that books it again.
+            // Whatever the page now offers sends nothing that books it again: the form it now
+            // shows may go as a record of its own, never as the one booked.
+            const QByteArray lost = session->server->requestsTo(save.method, adminPath(save.endpoint)).first().body;
             if (save.method == "POST")
                 if (QPushButton* again = shownButton(page, "Save"); again && again->isEnabled()) {
                     QTest::mouseClick(again, Qt::LeftButton);
                     QVERIFY(session->settle());
                 }
-            QCOMPARE(booked(save), 1);
+            qsizetype same = 0;
+            for (const RecordedRequest& r : session->server->requestsTo(save.method, adminPath(save.endpoint)))
+                same += r.body == lost ? 1 : 0;
+            QCOMPARE(same, 1);
             return;
         }
         // Not booked: said, and Save comes back with the work, which then books once.
