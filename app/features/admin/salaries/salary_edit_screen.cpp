@@ -260,9 +260,14 @@ void SalaryEditScreen::showState()
     }
 
     if (salary_) {
-        lines_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Amount"),
-                                QStringLiteral("Actions")},
-                               QStringLiteral("No record found."));
+        if (!lineList_) {
+            lineList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Description"), QStringLiteral("Amount"),
+                                       QStringLiteral("Actions")},
+                                      QStringLiteral("No record found."));
+            linesCard_ = new SectionCard(QStringLiteral("Employee Monthly Salary List"), lineList_);
+            below_->addWidget(linesCard_);
+        }
+        lines_ = lineList_;
         std::vector<GridTable::Row> lineRows;
         JsonRows lines;
         JsonRows payments;
@@ -289,11 +294,15 @@ void SalaryEditScreen::showState()
                                 TableCell::actionsOf(std::move(actions))});
         }
         lines_->setRows(std::move(lineRows));
-        cards_.append(new SectionCard(QStringLiteral("Employee Monthly Salary List"), lines_));
 
-        payments_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Date"), QStringLiteral("Voucher No"),
-                                   QStringLiteral("Amount"), QStringLiteral("Actions")},
-                                  QStringLiteral("No record found."));
+        if (!paymentList_) {
+            paymentList_ = new GridTable({QStringLiteral("S.No"), QStringLiteral("Date"), QStringLiteral("Voucher No"),
+                                          QStringLiteral("Amount"), QStringLiteral("Actions")},
+                                         QStringLiteral("No record found."));
+            paymentsCard_ = new SectionCard(QStringLiteral("Payment history"), paymentList_);
+            below_->addWidget(paymentsCard_);
+        }
+        payments_ = paymentList_;
         std::vector<GridTable::Row> paymentRows;
         for (int i = 0; i < int(payments.size()); ++i) {
             const Json payment = payments[std::size_t(i)];
@@ -315,10 +324,14 @@ void SalaryEditScreen::showState()
                                    TableCell::actionsOf(std::move(actions))});
         }
         payments_->setRows(std::move(paymentRows));
-        cards_.append(new SectionCard(QStringLiteral("Payment history"), payments_));
     }
-    for (QWidget* card : cards_)
-        below_->addWidget(card);
+    if (linesCard_)
+        linesCard_->setVisible(salary_.has_value());
+    if (paymentsCard_)
+        paymentsCard_->setVisible(salary_.has_value());
+    // The employee's card stands above the lists.
+    for (int at = 0; at < cards_.size(); ++at)
+        below_->insertWidget(at, cards_[at]);
 }
 
 QCoro::Task<void> SalaryEditScreen::editLine(Json line)

@@ -79,6 +79,12 @@ private:
     QList<QWidget*> cards_;
     GridTable* lines_ = nullptr;
     GridTable* payments_ = nullptr;
+    // The two lists stay across reloads (their rows replaced), so that the keyboard on one stays
+    // there after an edit or a delete reads the salary again.
+    GridTable* lineList_ = nullptr;
+    GridTable* paymentList_ = nullptr;
+    QWidget* linesCard_ = nullptr;
+    QWidget* paymentsCard_ = nullptr;
 };
 
 }  // namespace zorvane
