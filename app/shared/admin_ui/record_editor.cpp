@@ -411,13 +411,7 @@ QCoro::Task<bool> RecordEditor::save()
     // The work being saved is no unsaved edit: leaving while the save runs asks nothing. When
     // the save fails or is held, what was typed counts as unsaved again.
     const std::function<void()> unsavedAgain = edits_->carrying(formSent);
-    const std::function<void(bool)> toldHeld = guardOptions.onHeld;
-    guardOptions.onHeld = [unsavedAgain, toldHeld](bool held) {
-        if (held)
-            unsavedAgain();
-        if (toldHeld)
-            toldHeld(held);
-    };
+    alsoWhenHeld(guardOptions, unsavedAgain);
     if (options_.bookedMessage)
         guardOptions.booked = options_.bookedMessage;
     else if (options_.savedMessage && !options_.savedMessage->isEmpty())

@@ -173,13 +173,7 @@ QCoro::Task<bool> RecordForm::save()
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.
     const std::function<void()> unsavedAgain = edits_->carrying(values);
-    const std::function<void(bool)> toldHeld = options.onHeld;
-    options.onHeld = [unsavedAgain, toldHeld](bool held) {
-        if (held)
-            unsavedAgain();
-        if (toldHeld)
-            toldHeld(held);
-    };
+    alsoWhenHeld(options, unsavedAgain);
     const bool done = co_await guarded(this, busy, action, options);
     if (!done && self)
         unsavedAgain();

@@ -438,13 +438,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     // The values being saved are no unsaved edit: leaving while the save runs asks nothing.
     // When it fails or is held, what was typed counts as unsaved again.
     const std::function<void()> unsavedAgain = edits_->carrying(*values);
-    const std::function<void(bool)> toldHeld = options.onHeld;
-    options.onHeld = [unsavedAgain, toldHeld](bool held) {
-        if (held)
-            unsavedAgain();
-        if (toldHeld)
-            toldHeld(held);
-    };
+    alsoWhenHeld(options, unsavedAgain);
     const bool saved = co_await guarded(this, busy, action, options);
     if (!saved && self)
         unsavedAgain();

@@ -119,6 +119,10 @@ inline const QString kReloadAndCheck = QStringLiteral("Reload and check");
 // showing the success snack is logged and dropped (answering false would invite the user to
 // save a second time, a duplicate receipt). A callback that throws on the failure path still
 // gets the busy flag cleared and its exception is passed on.
+// Runs `whenHeld` as well when the save is held after its answer was lost, before whatever
+// already listens to onHeld.
+void alsoWhenHeld(GuardOptions& options, std::function<void()> whenHeld);
+
 QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, ServerAction action,
                           GuardOptions options = {});
 
