@@ -503,7 +503,7 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_COMPARE(f.sent("GET", "accounts/payment/register").size(), pages);
         for (int page = 1; page <= pages; ++page) {
-            const RecordedRequest& read = f.sent("GET", "accounts/payment/register").at(page - 1);
+            const RecordedRequest read = f.sent("GET", "accounts/payment/register").at(page - 1);
             QCOMPARE(read.queryValue("voucherNo"), std::optional<QString>("PV-77"));
             QCOMPARE(read.queryValue("page"), std::optional<QString>(QString::number(page)));
         }
