@@ -504,6 +504,16 @@ private slots:
         auto* shown = qobject_cast<QWidget*>(typed->object())->findChild<QLabel*>();
         QVERIFY(shown && !shown->text().isEmpty());
         QCOMPARE(typed->text(QAccessible::Value), shown->text());
+        // Return takes the day typed, and the box goes.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_COMPARE(calendar->selectedDate().day(), 25);
+        QTRY_VERIFY([&] {
+            QAccessibleInterface* parts = QAccessible::queryAccessibleInterface(calendar);
+            for (int i = 0; i < parts->childCount(); ++i)
+                if (parts->child(i)->role() == QAccessible::EditableText && !parts->child(i)->state().invisible)
+                    return false;
+            return true;
+        }());
     }
 };
 
