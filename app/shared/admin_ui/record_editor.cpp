@@ -417,6 +417,7 @@ QCoro::Task<bool> RecordEditor::save()
     else if (options_.savedMessage && !options_.savedMessage->isEmpty())
         guardOptions.booked = options_.savedMessage;
     guardOptions.notDone = options_.notSavedMessage;
+    guardOptions.cannotTell = options_.cannotTellMessage;
     const bool done = co_await run(std::move(action), std::move(guardOptions));
     if (!done && self)
         unsavedAgain();
@@ -500,6 +501,13 @@ QCoro::Task<SaveCheck> RecordEditor::recheckSaved(Json sent)
     } else if (options_.listed) {
         const std::shared_ptr<RecordListHandle> listed = options_.listed;
         found = co_await listed->checkAdded(sent, listedBefore_);
+    } else if (options_.findNew) {
+        const auto findNew = options_.findNew;
+        const JsonRows rows = co_await findNew(sent);
+        if (!self)
+            co_return SaveCheck::CannotTell;
+        const qsizetype holding = rowsHolding(rows, sent);
+        found = holding > 0 ? SaveCheck::Booked : holding == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     } else if (options_.load && loaded_ && !failure_) {
         // The record is shown again as the school holds it: as sent, it was booked; otherwise
         // the typed work goes back over it (where the page can put it back), still unsaved.

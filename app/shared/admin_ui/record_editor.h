@@ -76,6 +76,9 @@ struct RecordEditorOptions {
     // Said as an error when a save whose answer was lost is found not filed; none:
     // kFoundNotBooked.
     std::optional<QString> notSavedMessage{};
+    // Said as an error when the check of a save whose answer was lost cannot tell; none:
+    // kCannotTell.
+    std::optional<QString> cannotTellMessage{};
     // Takes the server's answer to a save (a password it made up) to show on the page, in place
     // of the success snack; called only while the page is there, so that an answer arriving
     // after the page has gone is dropped. The answer goes nowhere else: neither logged nor kept.
@@ -118,6 +121,14 @@ struct RecordEditorOptions {
     // by the keys its rows share with the body), before any `load`, which for a new record's
     // form reads no record to compare with.
     std::shared_ptr<RecordListHandle> listed{};
+    // For a new record whose list is not on the page: reads the records that would hold one
+    // sent as `sent` (those found by its name, or the whole list). After an answer that was
+    // lost the record is looked for there by what was sent (rowsHolding: by the keys its rows
+    // share with it): booked when one holds it (one equal to it filed before is taken for it),
+    // not booked when none does, and cannot tell when the rows share no key with it. Taken
+    // after `recheck`, `reread` and `listed`, before the form loaded again (`load`), which for
+    // a new record's form reads no record to compare with.
+    std::function<QCoro::Task<JsonRows>(Json sent)> findNew{};
 };
 
 class RecordEditor : public QObject {

@@ -140,9 +140,9 @@ private:
 class SaveHold : public QObject {
 public:
     SaveHold(QWidget* area, std::function<void(bool)> setBusy, SaveRecheck recheck, std::function<void(bool)> onHeld,
-             std::shared_ptr<HoldEnd> end, QString notDone)
+             std::shared_ptr<HoldEnd> end, QString notDone, QString cannotTell)
         : setBusy_(std::move(setBusy)), recheck_(std::move(recheck)), onHeld_(std::move(onHeld)),
-          end_(std::move(end)), notDone_(std::move(notDone))
+          end_(std::move(end)), notDone_(std::move(notDone)), cannotTell_(std::move(cannotTell))
     {
         button_ = new QPushButton(kReloadAndCheck);
         button_->setObjectName(QLatin1String(kHeldSaveName));
@@ -218,7 +218,7 @@ private:
         if (failure || found == SaveCheck::CannotTell) {
             // Still not known: the save stays held, and the page says why.
             button_->setEnabled(true);
-            showSnack(button_, failure.value_or(kCannotTell), true);
+            showSnack(button_, failure.value_or(cannotTell_), true);
             QAccessibleEvent alert(button_, QAccessible::Alert);
             QAccessible::updateAccessibility(&alert);
             co_return;
@@ -265,6 +265,7 @@ private:
     std::function<void(bool)> onHeld_;
     std::shared_ptr<HoldEnd> end_;
     QString notDone_;
+    QString cannotTell_;
     bool checking_ = false;
 };
 
@@ -458,7 +459,7 @@ QCoro::Task<bool> guarded(QWidget* context, std::function<void(bool)> setBusy, S
         // The same save is not offered until the page has found whether it was booked.
         auto end = std::make_shared<HoldEnd>();
         auto* hold = new SaveHold(area, setBusy, options.recheck, options.onHeld, end,
-                                  options.notDone.value_or(kFoundNotBooked));
+                                  options.notDone.value_or(kFoundNotBooked), options.cannotTell.value_or(kCannotTell));
         showSnack(screen, message, true);
         hold->button()->setFocus(Qt::OtherFocusReason);
         QAccessibleEvent alert(hold->button(), QAccessible::Alert);

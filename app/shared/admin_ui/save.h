@@ -82,6 +82,9 @@ struct GuardOptions {
     std::optional<QString> booked{};
     // Said as an error when the check finds the save not booked; none: kFoundNotBooked.
     std::optional<QString> notDone{};
+    // Said as an error when the check cannot tell, for a save that no read can show (what the
+    // user may check instead); none: kCannotTell.
+    std::optional<QString> cannotTell{};
     // Where the save's controls stand (a dialog over its page); none: `context`.
     QPointer<QWidget> holdIn{};
     // Told true when the save is held (see guarded) and false when the hold ends.

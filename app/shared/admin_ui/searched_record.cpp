@@ -1,5 +1,6 @@
 #include "shared/admin_ui/searched_record.h"
 
+#include "core/http/errors.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/field_box.h"
 #include "shared/admin_ui/form_fields.h"
@@ -121,17 +122,23 @@ QCoro::Task<void> SearchedRecord::removeAfterAsking(ConfirmRequest request, Serv
     co_await self->reload();
 }
 
-QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString> done)
+QCoro::Task<bool> SearchedRecord::act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found,
+                                      std::optional<QString> notDone)
 {
     const QPointer<SearchedRecord> self(this);
     GuardOptions options;
     options.done = std::move(done);
-    // Held on a lost answer: what is on screen is read again, but this piece does not know
-    // what the action changed, so the hold stays and says so.
-    options.recheck = [self]() -> QCoro::Task<SaveCheck> {
-        if (self)
-            co_await self->editor_->recheck();
-        co_return SaveCheck::CannotTell;
+    options.notDone = std::move(notDone);
+    // Held on a lost answer: what is on screen is read again, and the page tells from it what
+    // the action changed; a read that did not come leaves the hold as it is.
+    options.recheck = [self, found]() -> QCoro::Task<SaveCheck> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        const int before = self->editor_->loadsEnded();
+        co_await self->editor_->recheck();
+        if (!self || !self->editor_->isLoaded() || self->editor_->loadsEnded() == before || !found)
+            co_return SaveCheck::CannotTell;
+        co_return found();
     };
     RecordEditor* editor = editor_;
     const bool went = co_await editor->run(std::move(action), std::move(options));

@@ -66,8 +66,12 @@ public:
     QCoro::Task<void> removeAfterAsking(ConfirmRequest request, ServerAction action, std::optional<QString> done);
 
     // Another action on what is on screen (a line's assignment) under the editor's busy flag
-    // and hold, then what is on screen is read again; answers whether it went through.
-    QCoro::Task<bool> act(ServerAction action, std::optional<QString> done);
+    // and hold, then what is on screen is read again; answers whether it went through. After an
+    // answer that was lost, what is on screen is read again and `found` tells from it whether
+    // the school holds the action (`notDone` said when it does not); without it the hold cannot
+    // tell, and stays.
+    QCoro::Task<bool> act(ServerAction action, std::optional<QString> done, std::function<SaveCheck()> found = {},
+                          std::optional<QString> notDone = std::nullopt);
 
     // The criteria whose answer is on screen.
     const Json& listed() const { return listed_; }

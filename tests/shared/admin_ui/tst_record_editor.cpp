@@ -640,6 +640,68 @@ private slots:
         QCOMPARE(sends, 1);
         QCOMPARE(name->text(), QString("Fees"));
     }
+
+    // A new record whose list is not on the page: after a lost answer it is looked for among
+    // the records read by what was sent. Held by one, it was booked, said, and the page goes on
+    // as after a save; by none, it was not, said, and the typed work stays for Save; rows that
+    // share nothing with it cannot tell, and the hold says so in the page's words.
+    void aNewRecordIsLookedForAmongTheRecordsRead_data()
+    {
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("savedAfter");
+        QTest::newRow("booked") << QByteArray(R"([{"id":3,"name":"Fines"},{"id":4,"name":"Fees"}])") << "Saved." << false
+                                << true;
+        QTest::newRow("not booked") << QByteArray(R"([{"id":3,"name":"Fines"}])") << "error: " + kFoundNotBooked << false
+                                    << false;
+        QTest::newRow("cannot tell") << QByteArray(R"([{"id":3,"title":"Fees"}])") << "error: Check the list." << true
+                                     << false;
+    }
+    void aNewRecordIsLookedForAmongTheRecordsRead()
+    {
+        QFETCH(QByteArray, read);
+        QFETCH(QString, said);
+        QFETCH(bool, held);
+        QFETCH(bool, savedAfter);
+        BarePage p;
+        int sends = 0;
+        RecordEditorOptions options;
+        options.body = [name = p.name] { return Json{{"name", name->text().toStdString()}}; };
+        options.send = [&sends](Json) -> QCoro::Task<QString> {
+            ++sends;
+            throw outcomeUnknown("The connection broke: it may or may not have been saved.");
+            co_return QString();
+        };
+        options.savedMessage = QStringLiteral("Saved.");
+        options.cannotTellMessage = QStringLiteral("Check the list.");
+        options.reloadAfterSave = false;
+        auto asked = std::make_shared<Json>();
+        options.findNew = [read, asked](Json sent) -> QCoro::Task<JsonRows> {
+            *asked = sent;
+            co_return Json::parse(read.toStdString()).get<JsonRows>();
+        };
+        auto* editor = new RecordEditor(p.page, p.name, new LoadSign({}, p.page), std::move(options));
+        editor->setSaveButton(p.save);
+        bool saved = false;
+        QObject::connect(editor, &RecordEditor::saved, &p.window, [&saved] { saved = true; });
+        p.window.show();
+
+        p.name->setText("Fees");
+        QTest::mouseClick(p.save, Qt::LeftButton);
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(p.page)) && reload->isVisible());
+        p.snacks.clear();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY2(p.snacks.contains(said), qPrintable(p.snacks.join(" / ")));
+        QCOMPARE(*asked, (Json{{"name", "Fees"}}));
+        QCOMPARE(heldSaveButton(p.page) != nullptr, held);
+        QTRY_COMPARE(p.save->isEnabled(), !held);
+        QCOMPARE(saved, savedAfter);
+        QCOMPARE(UnsavedEdits::in(p.page), !savedAfter);
+        QCOMPARE(p.name->text(), QString("Fees"));
+        QCOMPARE(sends, 1);
+    }
 };
 
 QTEST_MAIN(RecordEditorTest)

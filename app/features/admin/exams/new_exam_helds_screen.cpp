@@ -85,6 +85,19 @@ Json heldRuleTexts(const ExamRuleControllers& rules)
     return texts;
 }
 
+// How many lines of the list are an exam held of `examId` in the month of `month`.
+qsizetype heldsIn(const std::optional<JsonRows>& lines, qint64 examId, QDate month)
+{
+    qsizetype count = 0;
+    for (const Json& line : lines.value_or(JsonRows{})) {
+        const std::optional<QDate> entry = writtenDay(member(line, "entryDate"));
+        if (asInt(member(line, "examId")) == examId && entry && entry->isValid() && entry->year() == month.year() &&
+            entry->month() == month.month())
+            ++count;
+    }
+    return count;
+}
+
 Json heldValuesOf(const Json& detail)
 {
     const std::optional<QDate> month = writtenDay(member(detail, "month"));
@@ -384,22 +397,45 @@ NewExamHeldsScreen::NewExamHeldsScreen(QWidget* parent)
         return ExamRulesFields::refusal(rules_);
     };
     creating.showErrors = [this](const FieldErrors& errors) { rulesFields_->setErrors(errors); };
-    creating.send = [self](Json rules) -> QCoro::Task<QString> {
+    // What the last create sent (its exam and month) and how many lines of the list held such
+    // an exam when it went.
+    struct Creating {
+        qint64 exam = 0;
+        QDate month;
+        qsizetype before = 0;
+    };
+    auto sending = std::make_shared<Creating>();
+    creating.send = [self, sending](Json rules) -> QCoro::Task<QString> {
         if (!self || !self->criteria_.campusId || !self->chosenExam_)
             throw SaveCancelled();
         const qint64 campus = *self->criteria_.campusId;
         const qint64 exam = *self->chosenExam_;
         const QDate month = self->month_;
+        *sending = Creating{exam, month, heldsIn(self->lines(), exam, month)};
         AdminApi local = apiIn(self->sharedApi_);
         co_await local.exams().createHeld(campus, exam, month, ExamRulesForm::fromJson(rules));
         co_return QString();
     };
     creating.savedMessage = QStringLiteral("Record uploaded successfully.");
     creating.reloadAfterSave = false;
-    // Held on a lost answer until the list has been read again (the page's list, read by
-    // default).
-    // A new one whose answer was lost is looked for in the list of the page.
-    creating.listed = list_;
+    // Held on a lost answer until the list has been read again: the list shows an exam held by
+    // its exam and month, not its rules, so one more line of them than when it went is the one
+    // booked.
+    const std::shared_ptr<RecordListHandle> list = list_;
+    creating.recheck = [list, sending](Json) -> QCoro::Task<SaveCheck> {
+        const Creating sent = *sending;
+        co_await list->recheck();
+        const RecordList* grid = list->grid();
+        const std::optional<JsonRows> lines = grid ? grid->rows() : std::nullopt;
+        if (!lines)
+            co_return SaveCheck::CannotTell;
+        const qsizetype now = heldsIn(lines, sent.exam, sent.month);
+        if (now > sent.before)
+            co_return SaveCheck::Booked;
+        co_return now == sent.before && grid->total() <= std::int64_t(lines->size()) ? SaveCheck::NotBooked
+                                                                                     : SaveCheck::CannotTell;
+    };
+    creating.notSavedMessage = QStringLiteral("The exam held was not created.");
     creator_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(creating));
     creator_->setSaveButton(create_);
     connect(creator_, &RecordEditor::saved, this, [this] { runDetached(list_->reload()); });

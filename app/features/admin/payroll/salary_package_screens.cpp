@@ -339,6 +339,12 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
             const Json fresh = co_await local.hr().package(*id);
             co_return packageBodyOf(fresh);
         };
+    } else {
+        // A new package whose answer was lost is looked for among the packages of its name.
+        options.findNew = [api](Json sent) -> QCoro::Task<JsonRows> {
+            AdminApi local = apiIn(api);
+            co_return co_await local.hr().packages(QString(), asText(member(sent, "name")));
+        };
     }
     options.savedMessage = editing ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");
     options.reloadAfterSave = false;

@@ -28,6 +28,14 @@ constexpr double kTeacherPickWidth = 320;
 
 QString teacherText(const Json& row, const char* key) { return asText(member(row, key)); }
 
+// Whether two rows are the same line: its class-section (class teachers) or its subject
+// (teaching subjects).
+bool sameLine(const Json& a, const Json& b)
+{
+    return asInt(member(a, "classSectionId")) == asInt(member(b, "classSectionId")) &&
+           asInt(member(a, "subjectId")) == asInt(member(b, "subjectId"));
+}
+
 }  // namespace
 
 // ---- The staff picker ------------------------------------------------------------------------
@@ -200,9 +208,19 @@ QCoro::Task<void> TeacherAssignmentScreen::assign(Json row)
         if (screen)
             co_await screen->assignTo(api, choice, row, staff);
     };
-    // The listed rows come back with the new teacher, whatever the picker shows now.
+    // The listed rows come back with the new teacher, whatever the picker shows now. After an
+    // answer that was lost, the line read again names the teacher the school holds for it.
+    const std::function<SaveCheck()> found = [screen, row, staff]() {
+        if (!screen || !screen->rows_)
+            return SaveCheck::CannotTell;
+        for (const Json& line : *screen->rows_)
+            if (sameLine(line, row))
+                return asInt(member(line, "staffId")) == staff ? SaveCheck::Booked : SaveCheck::NotBooked;
+        return SaveCheck::CannotTell;
+    };
     SearchedRecord* sheet = sheet_;
-    co_await sheet->act(std::move(action), QStringLiteral("success"));
+    co_await sheet->act(std::move(action), QStringLiteral("success"), found,
+                        QStringLiteral("The teacher was not assigned. Choose again when ready."));
 }
 
 // ---- Class teachers ------------------------------------------------------------------------------

@@ -222,8 +222,9 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
     password.savedMessage = QStringLiteral("Password changed successfully.");
     password.reloadAfterSave = false;
     // No read tells whether a password was changed: after an answer that was lost the change
-    // stays held, and the user is told to open the page again and check.
+    // stays held, and the page says where it can be told.
     password.recheck = [](Json) -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
+    password.cannotTellMessage = kPasswordCannotTell;
     passwordEditor_ = new RecordEditor(this, nullptr, nullptr, std::move(password));
     passwordEditor_->sign()->hide();
     passwordEditor_->setSaveButton(changeSave_);
@@ -315,16 +316,10 @@ QCoro::Task<void> ProfileScreen::verify(QString type, bool twoFa)
         *reply = co_await local.users().sendCode(type);
     };
     GuardOptions options;
-    // Held on a lost answer until the profile has been read again. No read shows a code sent,
-    // and a second code only replaces the first: the page says so and the send comes back.
-    const QPointer<RecordEditor> editor = profileEditor_;
-    options.notDone = QStringLiteral("Whether the code was sent cannot be read back: send it again if it does not come.");
-    options.recheck = [editor]() -> QCoro::Task<SaveCheck> {
-        if (!editor)
-            throw ApiException(kNothingReadAgain);
-        co_await editor->recheck();
-        co_return SaveCheck::NotBooked;
-    };
+    // Held on a lost answer: no read shows a code sent, so the send stays held and the page
+    // says so.
+    options.recheck = []() -> QCoro::Task<SaveCheck> { co_return SaveCheck::CannotTell; };
+    options.cannotTell = kCodeCannotTell;
     const bool sent = co_await profileEditor_->run(action, options);
     if (!sent || !self)
         co_return;

@@ -23,6 +23,15 @@ class RecordEditor;
 
 class AppTextField;
 
+// Said when a password change or a code sent whose answer was lost is checked: no read shows
+// either, so the change stays held.
+inline const QString kPasswordCannotTell = QStringLiteral(
+    "Whether the password was changed cannot be told: no page shows a password. The next sign-in tells which "
+    "one holds; change it again only after that.");
+inline const QString kCodeCannotTell = QStringLiteral(
+    "Whether the code was sent cannot be told: no page shows a code sent. Open the page again to ask for a code; "
+    "a new code replaces any sent before.");
+
 class ProfileScreen : public QWidget {
     Q_OBJECT
 public:

@@ -1215,10 +1215,12 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"student result",
          {.location = "/results/student", .method = "PUT", .endpoint = "results/student", .read = "results/student",
           .send = saveStudentResult, .again = pressHeld("Save")}},
-        // Held until the campus's list of exams held has been read again.
+        // Held until the campus's list of exams held has been read again, which shows one more
+        // of the exam and month sent when it was booked.
         {"exam held",
          {.location = "/exams/helds", .endpoint = "exams/held", .read = "exams/held-list", .send = createExamHeld,
-          .again = pressHeld("Create"), .cannotTell = true}},
+          .again = pressHeld("Create"), .notBooked = "The exam held was not created.",
+          .booked = "Record uploaded successfully."}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
           .send = markFirstStudent, .again = pressHeld("Save")}},

@@ -9,23 +9,29 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
+#include "features/admin/timetable/teacher_screens.h"
+#include "features/admin/users/profile_screen.h"
 #include "fake_server/demo/roster.h"
+#include "shared/admin_ui/cell_table_view.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
+#include "support/criteria_steps.h"
 #include "support/demo_session.h"
 #include "support/save_relay.h"
 #include "support/task_result.h"
 #include "support/test_theme.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -149,6 +155,84 @@ void scanCode(QWidget* page)
     QTest::keyClick(code, Qt::Key_Return);
 }
 
+// An exam held of the first exam for this month, with the rules as they stand.
+void createExamHeld(QWidget* page)
+{
+    auto* screen = qobject_cast<NewExamHeldsScreen*>(page);
+    QVERIFY(screen);
+    pickFirst(page, "examId");
+    QTRY_VERIFY(screen->listedCampus().has_value() && screen->lines().has_value());
+    press(page, "Create");
+}
+
+// Whether the list of exams held shows one of the exam chosen for this month.
+bool listsExamHeld(QWidget* page)
+{
+    auto* screen = qobject_cast<NewExamHeldsScreen*>(page);
+    const std::optional<JsonRows> lines = screen->lines();
+    const QDate month(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+    const qint64 exam = screen->examDrop()->items().value(0).first;  // the first, as chosen
+    for (const Json& line : lines.value_or(JsonRows{}))
+        if (asInt(member(line, "examId")) == exam && asText(member(line, "entryDate")).left(10) == month.toString(Qt::ISODate))
+            return true;
+    return false;
+}
+
+// The teacher last chosen for the first subject, and whether the list shows it there.
+qint64 chosenTeacher = 0;
+bool listsChosenTeacher(QWidget* page)
+{
+    const std::optional<JsonRows>& rows = qobject_cast<TeachingSubjectScreen*>(page)->rows();
+    return rows && !rows->empty() && asInt(member(rows->front(), "staffId")) == chosenTeacher;
+}
+
+// Another teacher for the first subject of the first class-section, through its Edit and the
+// staff picker.
+void assignSubjectTeacher(QWidget* page)
+{
+    auto* screen = qobject_cast<TeachingSubjectScreen*>(page);
+    QVERIFY(screen);
+    if (!screen->rows()) {
+        QTRY_VERIFY(([page] {
+            while (chooseFirstCriterion(page)) {
+            }
+            for (CriteriaPicker* picker : page->findChildren<CriteriaPicker*>())
+                for (QComboBox* box : picker->findChildren<QComboBox*>())
+                    if (box->isVisible() && (box->count() == 0 || box->currentIndex() < 0))
+                        return false;
+            return true;
+        }()));
+        press(page, "Search");
+        QTRY_VERIFY(screen->rows() && !screen->rows()->empty());
+    }
+    const qint64 current = asInt(member(screen->rows()->front(), "staffId"));
+    auto* view = page->findChild<GridTable*>()->table()->tableView();
+    QTRY_VERIFY(view && !view->actionRect(0, 3, 0).isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, 3, 0).center());
+    EmployeePickDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = page->window()->findChild<EmployeePickDialog*>()) && dialog->isVisible());
+    const PickDropdown::Items items = dialog->drop()->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].first != current && items[i].first > 0) {
+            chosenTeacher = items[i].first;
+            QComboBox* box = dialog->drop()->comboBox();
+            const int at = box->findText(items[i].second);
+            box->setCurrentIndex(at);
+            Q_EMIT box->activated(at);
+            break;
+        }
+    QVERIFY(chosenTeacher != current);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+}
+
+void changePassword(QWidget* page)
+{
+    typeInto(page, "currentPassword", "admin");
+    typeInto(page, "password", "secret7");
+    typeInto(page, "confirmPassword", "secret7");
+    QTest::mouseClick(page->findChild<QPushButton*>("passwordSave"), Qt::LeftButton);
+}
+
 // What a check after a lost answer can find on a page.
 enum class Finds { Whether, CannotTell };
 
@@ -165,9 +249,18 @@ struct LostSave {
     std::function<bool(QWidget* page)> workStays{};
     std::function<bool(QWidget* page)> workLeft{};
     Finds finds = Finds::Whether;
-    // Said once found booked / not booked.
+    // Said once found booked / not booked / when it cannot be told.
     QString booked = kFoundBooked;
     QString notBooked = kFoundNotBooked;
+    QString cannotTell = kCannotTell;
+    // The page's Save; how the work goes again once found not booked (none: Save pressed).
+    QString saveLabel = "Save";
+    std::function<void(QWidget* page)> again{};
+    // Offered again once found booked as after an answered save (a form left for the next one
+    // with what it sent, by design): not pressed.
+    bool keepsFormForAnother = false;
+    // The button that stays held while it cannot be told (none: the shown Save).
+    QString heldButton{};
     // What the school holds afterwards shows both this save and the other user's change.
     std::function<bool(DemoSession& session)> holdsBoth{};
 };
@@ -257,6 +350,41 @@ QList<std::pair<QString, LostSave>> lostSaves()
         {"attendance scan",
          {.location = "/attendance/student", .endpoint = "attendance/scan", .send = scanCode,
           .finds = Finds::CannotTell}},
+        // The list of exams held shows one more of the exam and month sent. The rules stay for
+        // the next one, as after any create.
+        {"exam held",
+         {.location = "/exams/helds", .endpoint = "exams/held", .send = createExamHeld,
+          .workStays = [](QWidget* page) { return !listsExamHeld(page); },
+          .workLeft = listsExamHeld,
+          .booked = "Record uploaded successfully.", .notBooked = "The exam held was not created.",
+          .saveLabel = "Create", .keepsFormForAnother = true}},
+        // The subject's line read again names the teacher the school holds for it.
+        {"teacher assignment",
+         {.location = "/timetable/teaching-subject", .method = "PUT", .endpoint = "timetable/teaching-subjects",
+          .send = assignSubjectTeacher,
+          .workStays = [](QWidget* page) { return !listsChosenTeacher(page); },
+          .workLeft = listsChosenTeacher,
+          .booked = "success", .notBooked = "The teacher was not assigned. Choose again when ready.",
+          .again = assignSubjectTeacher}},
+        // A new record whose list is on another page: looked for among the packages of its name.
+        {"new salary package",
+         {.location = "/hr/packages/new", .endpoint = "payroll/packages",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", "Visiting faculty");
+                  typeInto(page, "narration", "Per lecture");
+                  press(page, "Save");
+              },
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Visiting faculty"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty() && !UnsavedEdits::in(page); },
+          .booked = "Salary package saved."}},
+        // No page shows a password or a code sent: held, and said in the page's words.
+        {"password change",
+         {.location = "/profile", .endpoint = "me/password", .send = changePassword, .finds = Finds::CannotTell,
+          .cannotTell = kPasswordCannotTell, .heldButton = "passwordSave"}},
+        {"two-factor code",
+         {.location = "/profile", .endpoint = "me/otp/send", .send = [](QWidget* page) { press(page, "Verify"); },
+          .finds = Finds::CannotTell, .cannotTell = kCodeCannotTell, .saveLabel = "Verify"}},
     };
 }
 
@@ -344,10 +472,11 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         if (save.finds == Finds::CannotTell) {
             // The read cannot show it: still held, and said.
-            QTRY_VERIFY2(errorSnacks.contains(kCannotTell), qPrintable(errorSnacks.join(" / ")));
+            QTRY_VERIFY2(errorSnacks.contains(save.cannotTell), qPrintable(errorSnacks.join(" / ")));
             QTRY_VERIFY(reload->isEnabled());
             QCOMPARE(session->root->findChild<QPushButton*>("reloadAndCheck"), reload);
-            QPushButton* held = shownButton(page, "Save");
+            QPushButton* held = save.heldButton.isEmpty() ? shownButton(page, save.saveLabel)
+                                                          : page->findChild<QPushButton*>(save.heldButton);
             QVERIFY(!held || !held->isEnabled());
             QCOMPARE(booked(save), schoolGotIt ? 1 : 0);
             return;
@@ -361,8 +490,8 @@ private slots:
             // Whatever the page now offers sends nothing that books it again: the form it now
             // shows may go as a record of its own, never as the one booked.
             const QByteArray lost = session->server->requestsTo(save.method, adminPath(save.endpoint)).first().body;
-            if (save.method == "POST")
-                if (QPushButton* again = shownButton(page, "Save"); again && again->isEnabled()) {
+            if (save.method == "POST" && !save.keepsFormForAnother)
+                if (QPushButton* again = shownButton(page, save.saveLabel); again && again->isEnabled()) {
                     QTest::mouseClick(again, Qt::LeftButton);
                     QVERIFY(session->settle());
                 }
@@ -376,7 +505,10 @@ private slots:
         QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QVERIFY(save.workStays(page));
         snacks.clear();
-        press(page, "Save");
+        if (save.again)
+            save.again(page);
+        else
+            press(page, save.saveLabel);
         QTRY_COMPARE(booked(save), 1);
         QTRY_VERIFY2(snacks.contains(save.booked) || save.booked == kFoundBooked, qPrintable(snacks.join(" / ")));
         QTRY_VERIFY(save.workLeft(page));

@@ -99,28 +99,45 @@ private slots:
         QCOMPARE(field("password")->lineEdit()->echoMode(), QLineEdit::Password);
     }
 
-    // No read tells whether a password was changed: after a lost answer the change stays held,
-    // and "Reload and check" says to open the page again; nothing is sent again.
-    void aPasswordChangeWhoseAnswerWasLostStaysHeld()
+    // No read tells whether a password was changed or a code sent: after a lost answer the
+    // change stays held, "Reload and check" says so in the page's own words, and nothing is
+    // sent again.
+    void aChangeWhoseAnswerWasLostStaysHeld_data()
     {
-        f.server->onAdmin("POST", "me/password", FakeReply::drop());
-        open(Json{{"userName", "sara"}});
-        type("currentPassword", "old");
-        type("password", "new1");
-        type("confirmPassword", "new1");
-        auto* save = screen->findChild<QPushButton*>("passwordSave");
-        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("password") << QByteArray("me/password") << kPasswordCannotTell;
+        QTest::newRow("two-factor code") << QByteArray("me/otp/send") << kCodeCannotTell;
+    }
+    void aChangeWhoseAnswerWasLostStaysHeld()
+    {
+        QFETCH(QByteArray, endpoint);
+        QFETCH(QString, said);
+        f.server->onAdmin("POST", endpoint, FakeReply::drop());
+        open(Json{{"userName", "sara"}, {"phone", "0300"}, {"phoneConfirmed", true}, {"twoFactorEnabled", false}});
+        QPushButton* pressed = nullptr;
+        if (endpoint == "me/password") {
+            type("currentPassword", "old");
+            type("password", "new1");
+            type("confirmPassword", "new1");
+            pressed = screen->findChild<QPushButton*>("passwordSave");
+        } else {
+            pressed = buttonOf(screen, "Enable two-factor authentication");
+        }
+        QTest::mouseClick(pressed, Qt::LeftButton);
         QPushButton* reload = nullptr;
         QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
-        QVERIFY(!save->isEnabled());
+        QVERIFY(!pressed->isEnabled());
         f.snacks.clear();
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_COMPARE(f.snacks, QStringList{"error: " + kCannotTell});
+        QTRY_COMPARE(f.snacks, QStringList{"error: " + said});
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(heldSaveButton(screen));
-        QVERIFY(!save->isEnabled());
-        QCOMPARE(field("password")->text(), QString("new1"));
-        QCOMPARE(f.sent("POST", "me/password").size(), 1);
+        QVERIFY(!pressed->isEnabled());
+        QVERIFY(!f.window->findChild<QDialog*>());
+        if (endpoint == "me/password")
+            QCOMPARE(field("password")->text(), QString("new1"));
+        QCOMPARE(f.sent("POST", endpoint).size(), 1);
     }
 
     void twoFactorButtons_data()
