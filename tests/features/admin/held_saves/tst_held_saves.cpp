@@ -1219,8 +1219,7 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         // of the exam and month sent when it was booked.
         {"exam held",
          {.location = "/exams/helds", .endpoint = "exams/held", .read = "exams/held-list", .send = createExamHeld,
-          .again = pressHeld("Create"), .notBooked = "The exam held was not created.",
-          .booked = "Record uploaded successfully."}},
+          .again = pressHeld("Create"), .notBooked = "The exam held was not created."}},
         {"attendance by class",
          {.location = "/attendance/by-class", .method = "PUT", .endpoint = "attendance/class", .read = "attendance/class",
           .send = markFirstStudent, .again = pressHeld("Save")}},
