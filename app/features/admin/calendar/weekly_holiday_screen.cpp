@@ -163,8 +163,17 @@ WeeklyHolidayScreen::WeeklyHolidayScreen(QWidget* parent) : QWidget(parent)
         co_return QString();
     };
     options.savedMessage = QStringLiteral("success");
-    // After a lost answer the campus's holiday information is read again and compared with
-    // what was sent: the editor's own check.
+    // After a lost answer the campus's holiday information is read again, but it names the
+    // session, not the weekly holidays: whether they were set cannot be told, and the setting
+    // stays held. (The form loaded again would hold the days as typed whatever the school did.)
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
+        if (!self)
+            throw ApiException(kNothingReadAgain);
+        RecordEditor* editor = self->editor_;
+        co_await editor->recheck();
+        co_return SaveCheck::CannotTell;
+    };
+    options.cannotTellMessage = kWeeklyHolidaysCannotTell;
     editor_ = new RecordEditor(this, formPart, sign_, std::move(options));
     editor_->setSaveButton(create_, false);
     connect(create_, &QPushButton::clicked, this, [this] {

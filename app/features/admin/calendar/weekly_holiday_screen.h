@@ -26,6 +26,12 @@ class DateBox;
 class LoadSign;
 class RecordEditor;
 
+// Said when a setting whose answer was lost is checked: the school's holiday information names
+// the session, not the weekly holidays, so the setting stays held.
+inline const QString kWeeklyHolidaysCannotTell = QStringLiteral(
+    "Whether the weekly holidays were set cannot be told: no page shows them. Open the page again and set them "
+    "again; the same days set twice change nothing.");
+
 class WeeklyHolidayScreen : public QWidget {
     Q_OBJECT
 public:

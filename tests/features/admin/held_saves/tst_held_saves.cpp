@@ -26,6 +26,7 @@
 #include "features/admin/attendance/scan_attendance_screen.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/attendance/staff_short_leave_screen.h"
+#include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/fees/advance_fee_screen.h"
 #include "features/admin/fees/class_fee_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
@@ -101,6 +102,8 @@ struct HeldSave {
     // What the page reads cannot show whether the school got it (the school composes the
     // messages, a scan toggles, a list without what was added): the save stays held.
     bool cannotTell = false;
+    // What the page then says; none: kCannotTell.
+    QString cannotTellText{};
 };
 
 QPushButton* shownButton(QWidget* within, const QString& text)
@@ -1113,9 +1116,11 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"staff short leave",
          {.location = "/attendance/short-leave", .endpoint = "attendance/short-leave/1",
           .read = "attendance/short-leave/1", .send = timeOutFirstStaff, .again = pressHeld("Save (time out)")}},
+        // The holiday information names the session, not the weekly holidays.
         {"weekly holidays",
          {.location = "/schedules/holiday", .endpoint = "schedules/holiday", .read = "schedules/holiday",
-          .send = setFridayOff, .again = pressHeld("Create")}},
+          .send = setFridayOff, .again = pressHeld("Create"), .cannotTell = true,
+          .cannotTellText = kWeeklyHolidaysCannotTell}},
         {"bonus or deduction",
          {.location = "/hr/bonus", .endpoint = "payroll/bonus", .read = "payroll/bonus", .send = addBonusLine,
           .again = pressHeld("Save")}},
@@ -1439,7 +1444,8 @@ private slots:
         QTest::mouseClick(reload, Qt::LeftButton);
         if (save.cannotTell) {
             // The read cannot show it: still held, and said.
-            QTRY_VERIFY2(errorSnacks.contains(kCannotTell), qPrintable(errorSnacks.join(" / ")));
+            const QString said = save.cannotTellText.isEmpty() ? kCannotTell : save.cannotTellText;
+            QTRY_VERIFY2(errorSnacks.contains(said), qPrintable(errorSnacks.join(" / ")));
             QTRY_VERIFY(reload->isEnabled());
             QCOMPARE(session->root->findChild<QPushButton*>("reloadAndCheck"), reload);
         } else {

@@ -9,6 +9,7 @@
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
+#include "features/admin/calendar/weekly_holiday_screen.h"
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
@@ -378,7 +379,19 @@ QList<std::pair<QString, LostSave>> lostSaves()
           .workStays = [](QWidget* page) { return typed(page, "name") == "Visiting faculty"; },
           .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty() && !UnsavedEdits::in(page); },
           .booked = "Salary package saved."}},
-        // No page shows a password or a code sent: held, and said in the page's words.
+        // No page shows the weekly holidays, a password or a code sent: held, and said in the
+        // page's words.
+        {"weekly holidays",
+         {.location = "/schedules/holiday", .endpoint = "schedules/holiday",
+          .send =
+              [](QWidget* page) {
+                  auto* friday = page->findChild<QPushButton*>("Friday");
+                  QVERIFY(friday);
+                  QTRY_VERIFY(friday->isVisible());
+                  QTest::mouseClick(friday, Qt::LeftButton);
+                  press(page, "Create");
+              },
+          .finds = Finds::CannotTell, .cannotTell = kWeeklyHolidaysCannotTell, .saveLabel = "Create"}},
         {"password change",
          {.location = "/profile", .endpoint = "me/password", .send = changePassword, .finds = Finds::CannotTell,
           .cannotTell = kPasswordCannotTell, .heldButton = "passwordSave"}},
