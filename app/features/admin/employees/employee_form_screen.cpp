@@ -363,6 +363,13 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     options.notSavedMessage =
         id_ ? QStringLiteral("The employee record was not changed.") : QStringLiteral("The employee was not saved.");
     editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+    // A new employee's form starts again empty after its save: it takes no typing while the
+    // save runs (or is held), so that nothing typed meanwhile is cleared with it. An edit
+    // keeps what is typed meanwhile, unsaved.
+    connect(editor_, &RecordEditor::busyChanged, this, [this](bool busy) {
+        if (!id_)
+            holder_->setEnabled(!busy);
+    });
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (*photoFailure_)
             showSnack(this,

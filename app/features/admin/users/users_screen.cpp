@@ -204,6 +204,9 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     form_ = new RecordEditor(this, formCard, formSign, std::move(options));
     form_->setSaveButton(save);
     connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
+    // The form starts again empty after a save: it takes no typing while the save runs (or is
+    // held), so that nothing typed meanwhile is cleared with it.
+    connect(form_, &RecordEditor::busyChanged, formCard, [formCard](bool busy) { formCard->setEnabled(!busy); });
     refresh();
 }
 
