@@ -393,6 +393,10 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
     const auto hostelName = typedAfter("hostelName", " Annexe");
     const auto purpose = typedAfter("description", "Fee matter");
     const auto notes = typedAfter("notes", "Lab coats");
+    const auto newEmail = typedAfter("email", "rukhsana@school.pk");
+    const auto ownEmail = typedAfter("email", ".pk");
+    const auto leaveReason = typedAfter("description", " on Monday");
+    const auto userName = typedAfter("userName", ".b");
     auto tickBefore = std::make_shared<bool>(false);
     auto subscribedBefore = std::make_shared<Qt::CheckState>(Qt::Unchecked);
     return {
@@ -560,6 +564,45 @@ QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
                   press(page, "Save");
               },
           .work = notes.first, .workShown = notes.second}},
+        {"record screen, a new user",
+         {.location = "/users", .endpoint = "users",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "userName", "clerk.two");
+                  typeInto(page, "password", "secret1");
+                  typeInto(page, "confirmPassword", "secret1");
+                  press(page, "Save");
+              },
+          .work = userName.first, .workShown = userName.second}},
+        // A new employee saved while the e-mail is typed.
+        {"new employee, the e-mail",
+         {.location = "/hr/employee/new", .endpoint = "staff",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", "Rukhsana Bibi");
+                  typeInto(page, "code", "E-77");
+                  press(page, "Save");
+              },
+          .work = newEmail.first, .workShown = newEmail.second}},
+        {"own profile, the e-mail",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "phone", "7");
+                  press(page, "Save");
+              },
+          .work = ownEmail.first, .workShown = ownEmail.second}},
+        // A record form of its own page: a leave applied for.
+        {"record form, a leave application",
+         {.location = "/teacher-leave", .endpoint = "teacher/applications",
+          .send =
+              [](QWidget* page) {
+                  QWidget* description = inputIn(page, "description");
+                  QVERIFY(description);
+                  QTest::keyClicks(description, "Wedding in the family");
+                  press(page, "Create");
+              },
+          .work = leaveReason.first, .workShown = leaveReason.second}},
     };
 }
 
