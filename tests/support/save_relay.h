@@ -5,7 +5,8 @@
 // the school, which books it, and then its answer is lost on the way back in one of the ways
 // an office meets: the connection broken, a front's own error page (502, 504, 524), no answer
 // at all, an answer cut short. Or the request is dropped before it reaches the school, which
-// then books nothing, while the client sees the same broken connection.
+// then books nothing, while the client sees the same broken connection. Or the answer of one
+// request the school booked is held until the test lets it go (a save still running).
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -57,6 +58,30 @@ public:
     }
     // Whether the request it was told to lose has come (and been dealt with so far).
     bool lostOne() const { return lost_; }
+
+    // Holds the school's answer to the next request of `method` whose path (without the query)
+    // is `path`: the request reaches the school, which books it, and its answer waits in the
+    // relay until release(), as a slow line would keep it. Every other request passes.
+    void holdNext(QByteArray method, QByteArray path)
+    {
+        hold_ = std::make_pair(std::move(method), std::move(path));
+        held_.reset();
+        released_ = false;
+    }
+    // Whether the school has answered the held request (its answer now waits in the relay).
+    bool holding() const { return held_.has_value(); }
+    // Hands the held answer on; one that has not come yet goes on as soon as it comes.
+    void release()
+    {
+        released_ = true;
+        if (held_) {
+            const auto [client, answer] = *held_;
+            held_.reset();
+            deliverHeld(client, answer);
+        }
+    }
+    // Whether the held answer has been handed on.
+    bool releasedHeld() const { return handedOn_; }
 
 private:
     struct Lose {
@@ -134,6 +159,12 @@ private:
         const QByteArray method = requestLine.value(0);
         const QByteArray path = requestLine.value(1).split('?').value(0);
         std::optional<Loss> loss;
+        bool hold = false;
+        if (hold_ && hold_->first == method && hold_->second == path) {
+            hold = true;
+            hold_.reset();
+            handedOn_ = false;
+        }
         if (lose_ && lose_->method == method && lose_->path == path) {
             loss = lose_->loss;
             lose_.reset();
@@ -147,7 +178,7 @@ private:
         auto* school = new QTcpSocket(this);
         auto answer = std::make_shared<QByteArray>();
         auto done = std::make_shared<bool>(false);
-        const auto finish = [this, client, school, answer, done, loss](bool closed) {
+        const auto finish = [this, client, school, answer, done, loss, hold](bool closed) {
             if (*done)
                 return;
             const qsizetype length = answerLength(*answer, closed);
@@ -155,6 +186,12 @@ private:
                 return;
             *done = true;
             school->deleteLater();
+            if (hold) {
+                held_ = std::make_pair(client, answer->left(length ? length : answer->size()));
+                if (released_)
+                    release();
+                return;
+            }
             client->busy = false;
             if (!client->socket)
                 return;
@@ -168,6 +205,17 @@ private:
         });
         connect(school, &QTcpSocket::disconnected, school, [finish] { finish(true); });
         school->connectToHost(QHostAddress::LocalHost, quint16(school_.port()));
+    }
+
+    // Hands a held answer on, then the client's next request.
+    void deliverHeld(const std::shared_ptr<Client>& client, const QByteArray& answer)
+    {
+        handedOn_ = true;
+        client->busy = false;
+        if (!client->socket)
+            return;
+        client->socket->write(answer);
+        next(client);
     }
 
     // Hands the school's answer to the client, or loses it as told.
@@ -218,6 +266,10 @@ private:
     QTcpServer* listener_ = nullptr;
     std::optional<Lose> lose_;
     bool lost_ = false;
+    std::optional<std::pair<QByteArray, QByteArray>> hold_;
+    std::optional<std::pair<std::shared_ptr<Client>, QByteArray>> held_;
+    bool released_ = false;
+    bool handedOn_ = false;
     QList<std::shared_ptr<Client>> silent_;
 };
 

@@ -74,11 +74,12 @@ SearchedRecord::SearchedRecord(QWidget* content, Options options, QWidget* paren
 
 LoadSign* SearchedRecord::sign() const { return editor_->sign(); }
 
-void SearchedRecord::search(Json criteria, bool sayCount)
+void SearchedRecord::search(Json criteria, bool sayCount, std::function<void()> leaving)
 {
     if (editor_->isBusy())
         return;
-    runDetached([](QPointer<SearchedRecord> self, Json asked, bool say) -> QCoro::Task<void> {
+    runDetached([](QPointer<SearchedRecord> self, Json asked, bool say,
+                   std::function<void()> leave) -> QCoro::Task<void> {
         if (!self)
             co_return;
         if (say && self->editor_->edits()->pending()) {
@@ -87,6 +88,8 @@ void SearchedRecord::search(Json criteria, bool sayCount)
             if (!self || !discard || self->editor_->isBusy())
                 co_return;
         }
+        if (leave)
+            leave();
         self->prompt_->hide();
         self->asked_ = std::move(asked);
         // What the criteria before showed leaves at once: the sign stands in its place.
@@ -95,7 +98,7 @@ void SearchedRecord::search(Json criteria, bool sayCount)
         co_await editor->load();
         if (say && self && self->editor_->isLoaded() && self->options_.count)
             sayFound(self, self->options_.count());
-    }(QPointer<SearchedRecord>(this), std::move(criteria), sayCount));
+    }(QPointer<SearchedRecord>(this), std::move(criteria), sayCount, std::move(leaving)));
 }
 
 QCoro::Task<void> SearchedRecord::reload()

@@ -57,8 +57,10 @@ public:
     // found (`sayCount`; not for criteria changed beside a Search). Nothing while a save runs
     // or is held. A Search pressed throws typed work away only after "Discard changes?"; a
     // change of criteria beside a Search (`sayCount` false) reads at once: the page's control
-    // asked first (changeAfterAsking), so that "Cancel" could put the control back.
-    void search(Json criteria, bool sayCount = true);
+    // asked first (changeAfterAsking), so that "Cancel" could put the control back. `leaving`
+    // drops what the page shows of the criteria before (their choices), once the Search goes
+    // ahead: never while the question is open, nor after "Cancel".
+    void search(Json criteria, bool sayCount = true, std::function<void()> leaving = {});
     // Reads what is on screen again (after a change made beside the editor).
     QCoro::Task<void> reload();
     // Asks `request` and, on yes, deletes through the editor (disabled while a save runs),

@@ -215,29 +215,35 @@ private slots:
         QCOMPARE(p.sent.first(), (Json{{"class", "A"}, {"body", Json{{"typed", "7"}, {"note", "Moved to Friday"}}}}));
     }
 
-    // A Search that would drop typed work asks first: "Cancel" keeps it and reads nothing,
-    // "Discard" searches.
+    // A Search that would drop typed work asks first: "Cancel" keeps it, reads nothing and
+    // leaves the page's choices for the criteria on screen (the months of A) as they were;
+    // "Discard" drops them and searches.
     void aSearchOverTypedWorkAsksFirst()
     {
         Page p;
         p.search("A");
         QTRY_VERIFY(p.showsLinesOf("A"));
         QTest::keyClicks(p.typed, "7");
-        p.search("B");
+        QStringList choices{"Months of A"};
+        const auto searchB = [&] { p.record->search(Json{{"class", "B"}}, true, [&] { choices.clear(); }); };
+        searchB();
         ConfirmPrompt* prompt = nullptr;
         QTRY_VERIFY((prompt = openPrompt(&p.window)));
         QCOMPARE(prompt->titleLabel()->text(), QString("Discard changes?"));
+        QCOMPARE(choices, QStringList{"Months of A"});
         QTest::mouseClick(prompt->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!openPrompt(&p.window));
         QCOMPARE(p.reads, QStringList{"A"});
         QVERIFY(p.showsLinesOf("A"));
         QCOMPARE(p.typed->text(), QString("7"));
+        QCOMPARE(choices, QStringList{"Months of A"});
 
-        p.search("B");
+        searchB();
         QTRY_VERIFY((prompt = openPrompt(&p.window)));
         QTest::mouseClick(prompt->confirmButton(), Qt::LeftButton);
         QTRY_VERIFY(p.showsLinesOf("B"));
         QCOMPARE(p.reads, (QStringList{"A", "B"}));
+        QVERIFY(choices.isEmpty());
         QVERIFY(!UnsavedEdits::in(&p.window));
     }
 

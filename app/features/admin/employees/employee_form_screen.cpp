@@ -16,6 +16,7 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/picture_view.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/scaffolding.h"
@@ -363,6 +364,26 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     options.notSavedMessage =
         id_ ? QStringLiteral("The employee record was not changed.") : QStringLiteral("The employee was not saved.");
     editor_ = new RecordEditor(this, holder_, nullptr, std::move(options));
+    // A new employee's form starts again empty after its save: it takes no typing while the
+    // save runs (or is held), so that nothing typed meanwhile is cleared with it. An edit
+    // keeps what is typed meanwhile, unsaved.
+    auto lock = std::make_shared<SaveLock>();
+    connect(editor_, &RecordEditor::busyChanged, this, [this, lock](bool busy) {
+        if (id_)
+            return;
+        if (!busy) {
+            lock->unlock();
+            return;
+        }
+        // Every card but the one of Save (and "Reload and check" beside it), and its photo's
+        // Browse.
+        QList<QWidget*> parts;
+        for (SectionCard* card : content_->findChildren<SectionCard*>())
+            if (!card->isAncestorOf(save_))
+                parts.append(card);
+        parts.append(content_->findChild<QPushButton*>(QStringLiteral("browse")));
+        lock->lock(parts);
+    });
     connect(editor_, &RecordEditor::saved, this, [this] {
         if (*photoFailure_)
             showSnack(this,

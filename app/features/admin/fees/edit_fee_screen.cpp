@@ -224,11 +224,13 @@ void EditFeeScreen::search()
     }
     if (sheet_->editor()->isBusy())
         return;
-    // The months of the student before leave with the slip.
-    months_.clear();
-    selected_.reset();
-    refresh();
-    sheet_->search(Json{{"regNo", reg.toStdString()}});
+    // The months of the student before leave with the slip, once the Search goes ahead: kept
+    // while "Discard changes?" is open and after "Cancel".
+    sheet_->search(Json{{"regNo", reg.toStdString()}}, true, [this] {
+        months_.clear();
+        selected_.reset();
+        refresh();
+    });
 }
 
 void EditFeeScreen::chooseMonth(qint64 slipId)

@@ -184,6 +184,15 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
         co_await local.users().saveMyProfile(body);
         co_return QString();
     };
+    // What was typed while a save ran is in no save: the read after it shows the profile with
+    // that typing put back, still unsaved.
+    profile.keepTyped = [this](const Json& typed, const Json& before) {
+        const std::pair<const char*, AppTextField*> fields[] = {
+            {"userName", userName_}, {"email", email_}, {"phone", phone_}};
+        for (const auto& [key, field] : fields)
+            if (member(typed, key) != member(before, key))
+                field->setText(asText(member(typed, key)));
+    };
     profile.showErrors = [self](const FieldErrors& errors) {
         if (!self)
             return;

@@ -19,6 +19,7 @@
 #include "shared/admin_ui/outside_text.h"
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_editor.h"
+#include "shared/admin_ui/record_fields.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -204,6 +205,15 @@ UsersScreen::UsersScreen(QWidget* parent) : QWidget(parent), controller_(std::ma
     form_ = new RecordEditor(this, formCard, formSign, std::move(options));
     form_->setSaveButton(save);
     connect(form_, &RecordEditor::saved, this, [this] { afterSave(); });
+    // The form starts again empty after a save: it takes no typing while the save runs (or is
+    // held), so that nothing typed meanwhile is cleared with it.
+    auto lock = std::make_shared<SaveLock>();
+    connect(form_, &RecordEditor::busyChanged, form, [form, lock](bool busy) {
+        if (busy)
+            lock->lock({form});
+        else
+            lock->unlock();
+    });
     refresh();
 }
 

@@ -6,6 +6,10 @@
 // page then offers books nothing more. Not booked (the relay dropped the request before the
 // school): said, and Save comes back with the work, which then books once. Where the page's
 // read cannot show it, the save stays held and the page says so.
+//
+// And work typed or added while a save runs, its answer held in the relay: either the page's
+// fields stood still meanwhile, or what was typed is still on screen once the save has ended
+// and counts as unsaved, so that leaving asks "Discard changes?" first.
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
@@ -15,11 +19,18 @@
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
 #include "features/admin/finance/fee_widgets.h"
+#include "features/admin/academics/criteria_picker.h"
+#include "features/admin/messages/message_subscription_screen.h"
+#include "features/admin/messages/send_complaints_screen.h"
+#include "features/admin/router.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "features/admin/timetable/teacher_screens.h"
 #include "features/admin/users/profile_screen.h"
-#include "fake_server/demo/roster.h"
 #include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/confirm_dialog.h"
+#include "shared/admin_ui/page_parts.h"
+#include "shared/admin_ui/table_cells.h"
+#include "fake_server/demo/roster.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
@@ -33,7 +44,11 @@
 #include "support/test_theme.h"
 
 #include <QComboBox>
+#include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -401,9 +416,340 @@ QList<std::pair<QString, LostSave>> lostSaves()
     };
 }
 
+
+// Work done on a page while its save runs: how the page saves, what is then typed or added,
+// and whether that shows on the page.
+struct WorkDuringSave {
+    QString location{};
+    QByteArray method = "POST";
+    QByteArray endpoint{};
+    std::function<void(QWidget* page)> send{};
+    // Types or adds while the save's answer is held; a field that stands still takes nothing.
+    std::function<void(QWidget* page)> work{};
+    std::function<bool(QWidget* page)> workShown{};
+    // Closes what the save opens once it went through (the receipt of a fee received).
+    std::function<void(QWidget* page)> afterSave{};
+};
+
+// The text input of a form key or a field's object name, in an open dialog over the page first.
+QWidget* inputIn(QWidget* page, const QString& key)
+{
+    QList<QWidget*> holders;
+    for (QDialog* dialog : page->window()->findChildren<QDialog*>())
+        if (dialog->isVisible())
+            holders << dialog;
+    holders << page;
+    for (QWidget* holder : holders) {
+        for (RecordFields* fields : holder->findChildren<RecordFields*>())
+            if (AppTextField* field = fields->textField(key); field && field->isVisible())
+                return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+        if (auto* field = holder->findChild<AppTextField*>(key))
+            return field->lineEdit() ? static_cast<QWidget*>(field->lineEdit()) : field->textEdit();
+    }
+    return nullptr;
+}
+
+QString textOf(QWidget* input)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(input))
+        return line->text();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(input))
+        return lines->toPlainText();
+    return QStringLiteral("<no field>");
+}
+
+// `text` typed after what the field `key` holds, whether or not the field takes it; shown: the
+// field holds it after what it held.
+std::pair<std::function<void(QWidget*)>, std::function<bool(QWidget*)>> typedAfter(QString key, QString text)
+{
+    auto before = std::make_shared<QString>();
+    return {[key, text, before](QWidget* page) {
+                QWidget* input = inputIn(page, key);
+                QVERIFY2(input && input->isVisible(), qPrintable(key));
+                *before = textOf(input);
+                QTest::keyClicks(input, text);
+            },
+            [key, text, before](QWidget* page) {
+                QWidget* input = inputIn(page, key);
+                return input && textOf(input) == *before + text;
+            }};
+}
+
+// Presses the Edit of the first row of the page's list, once it has come.
+void editFirstRow(QWidget* page)
+{
+    tables::CellTableView* view = nullptr;
+    QTRY_VERIFY((view = page->findChild<tables::CellTableView*>()) && view->model()->rowCount() > 0);
+    const tables::TableData& data = qobject_cast<tables::CellTableModel*>(view->model())->tableData();
+    for (int column = 0; column < int(data.columns.size()); ++column) {
+        const std::vector<CellAction>& actions = data.cell(0, column).actions;
+        for (int i = 0; i < int(actions.size()); ++i)
+            if (isEditAction(actions[std::size_t(i)])) {
+                QTRY_VERIFY(!view->actionRect(0, column, i).isNull());
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->actionRect(0, column, i).center());
+                return;
+            }
+    }
+    QFAIL("no Edit on the first row");
+}
+
+// The registration number of the school's n-th student still at school.
+QString studentAtSchool(int n)
+{
+    for (const demo::DemoStudent& student : demo::studentList())
+        if (!student.expelled && n-- == 0)
+            return QString::fromLatin1(student.registrationNo);
+    return {};
+}
+
+QCheckBox* privilegeBox(QWidget* page, int n)
+{
+    QWidget* sections = page->findChild<QWidget*>("privilegeSections");
+    const QList<QCheckBox*> boxes = sections ? sections->findChildren<QCheckBox*>() : QList<QCheckBox*>();
+    return n < boxes.size() ? boxes.at(n) : nullptr;
+}
+
+Qt::CheckState subscriptionTick(QWidget* page, int row, const char* kind)
+{
+    auto* screen = qobject_cast<MessageSubscriptionScreen*>(page);
+    QAbstractItemModel* model = screen->table()->table()->tableView()->model();
+    return model->index(row, MessageSubscriptionScreen::kindColumn(kind)).data(Qt::CheckStateRole).value<Qt::CheckState>();
+}
+
+void turnSubscription(QWidget* page, int row, const char* kind)
+{
+    auto* screen = qobject_cast<MessageSubscriptionScreen*>(page);
+    QVERIFY(screen);
+    QTableView* view = screen->table()->table()->tableView();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(row, MessageSubscriptionScreen::kindColumn(kind)));
+    QTest::keyClick(view, Qt::Key_Space);
+}
+
+QList<std::pair<QString, WorkDuringSave>> worksDuringSaves()
+{
+    const auto phone = typedAfter("phone", "042-999");
+    const auto email = typedAfter("email", "office@school.pk");
+    const auto hostelName = typedAfter("hostelName", " Annexe");
+    const auto purpose = typedAfter("description", "Fee matter");
+    const auto notes = typedAfter("notes", "Lab coats");
+    const auto newEmail = typedAfter("email", "rukhsana@school.pk");
+    const auto ownEmail = typedAfter("email", ".pk");
+    const auto leaveReason = typedAfter("description", " on Monday");
+    const auto userName = typedAfter("userName", ".b");
+    auto tickBefore = std::make_shared<bool>(false);
+    auto subscribedBefore = std::make_shared<Qt::CheckState>(Qt::Unchecked);
+    return {
+        // The receipt of the first student is booked while the second is added.
+        {"fee receipt, a student added",
+         {.location = "/fees/receive", .endpoint = "fees/receive/list", .send = receiveFee,
+          .work =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<ReceiveFeeScreen*>(page);
+                  QLineEdit* reg = input(page, "registrationNo");
+                  QVERIFY(screen && reg);
+                  reg->setFocus();
+                  reg->selectAll();
+                  QTest::keyClicks(reg, studentAtSchool(1));
+                  QTest::keyClick(reg, Qt::Key_Return);
+                  QTRY_VERIFY(screen->card() && asText(member(*screen->card(), "name"))
+                                                        == QString::fromUtf8(demo::studentByRegNo(studentAtSchool(1))->name));
+                  QTRY_VERIFY(screen->isLoaded());
+                  QLineEdit* amount = input(page, "receiveAmount");
+                  amount->selectAll();
+                  QTest::keyClick(amount, Qt::Key_Backspace);
+                  QTest::keyClicks(amount, "100");
+                  QTest::mouseClick(page->findChild<QPushButton*>("add"), Qt::LeftButton);
+              },
+          .workShown =
+              [](QWidget* page) {
+                  for (const ReceiveFeeScreen::Row& row : qobject_cast<ReceiveFeeScreen*>(page)->rows())
+                      if (row.registrationNo == studentAtSchool(1))
+                          return true;
+                  return false;
+              },
+          .afterSave =
+              [](QWidget* page) {
+                  FeeReceiptDialog* receipt = nullptr;
+                  QTRY_VERIFY((receipt = page->window()->findChild<FeeReceiptDialog*>()) && receipt->isVisible());
+                  receipt->close();
+              }}},
+        // A complaint goes while another is added to the list.
+        {"complaints, an entry added",
+         {.location = "/messages/complaints", .endpoint = "messages/complaints",
+          .send =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<SendComplaintsScreen*>(page);
+                  QVERIFY(screen);
+                  QTest::keyClicks(screen->regNoField()->lineEdit(), studentAtSchool(0));
+                  QTest::keyClicks(screen->messageField()->lineEdit(), "Came late to school.");
+                  QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+                  QTRY_COMPARE(screen->table()->rowCount(), 1);
+                  QTest::mouseClick(screen->sendButton(), Qt::LeftButton);
+              },
+          .work =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<SendComplaintsScreen*>(page);
+                  screen->regNoField()->lineEdit()->selectAll();
+                  QTest::keyClicks(screen->regNoField()->lineEdit(), studentAtSchool(1));
+                  screen->messageField()->lineEdit()->selectAll();
+                  QTest::keyClicks(screen->messageField()->lineEdit(), "Homework not done.");
+                  QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+                  // Added once the student has been looked up.
+                  QTRY_VERIFY(screen->regNoField()->text().isEmpty());
+              },
+          .workShown =
+              [](QWidget* page) {
+                  GridTable* table = qobject_cast<SendComplaintsScreen*>(page)->table();
+                  for (int row = 0; row < table->rowCount(); ++row)
+                      if (table->table()->rows().at(std::size_t(row)).cells.at(1).text == studentAtSchool(1))
+                          return true;
+                  return false;
+              }}},
+        // The school record's name is saved while its phone is typed.
+        {"school record, the phone",
+         {.location = "/settings/school", .method = "PUT", .endpoint = "school",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "companyName", " School");
+                  press(page, "Save");
+              },
+          .work = phone.first, .workShown = phone.second}},
+        {"employee record, the e-mail",
+         {.location = "/hr/employees/1/edit", .method = "PUT", .endpoint = "staff/1",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", " Jr");
+                  press(page, "Save");
+              },
+          .work = email.first, .workShown = email.second}},
+        // The first privilege is cleared and saved while the second is turned over.
+        {"privileges, a tick",
+         {.location = "/users/authentications", .method = "PUT", .endpoint = "privileges/r-admin",
+          .send =
+              [](QWidget* page) {
+                  QCheckBox* first = nullptr;
+                  QTRY_VERIFY((first = privilegeBox(page, 0)) && first->isVisible());
+                  first->click();
+                  press(page, "Save");
+              },
+          .work =
+              [tickBefore](QWidget* page) {
+                  QCheckBox* second = privilegeBox(page, 1);
+                  QVERIFY(second);
+                  *tickBefore = second->isChecked();
+                  QTest::mouseClick(second, Qt::LeftButton);
+              },
+          .workShown = [tickBefore](QWidget* page) { return privilegeBox(page, 1)->isChecked() != *tickBefore; }}},
+        // The first student's attendance messages are saved off while the result messages are
+        // turned.
+        {"message subscriptions, a tick",
+         {.location = "/messages/subscription", .method = "PUT", .endpoint = "messages/subscriptions",
+          .send =
+              [](QWidget* page) {
+                  auto* screen = qobject_cast<MessageSubscriptionScreen*>(page);
+                  QVERIFY(screen);
+                  QTRY_VERIFY(screen->picker() && screen->picker()->classLookups().has_value());
+                  PickDropdown* classes = screen->picker()->classDrop();
+                  QTRY_VERIFY(classes->comboBox()->count() > 0);
+                  classes->comboBox()->setCurrentIndex(0);
+                  Q_EMIT classes->comboBox()->activated(0);
+                  QTest::mouseClick(screen->searchButton(), Qt::LeftButton);
+                  QTRY_VERIFY(screen->table()->rowCount() > 0);
+                  turnSubscription(page, 0, "attendance");
+                  press(page, "Save");
+              },
+          .work =
+              [subscribedBefore](QWidget* page) {
+                  *subscribedBefore = subscriptionTick(page, 0, "result");
+                  turnSubscription(page, 0, "result");
+              },
+          .workShown =
+              [subscribedBefore](QWidget* page) { return subscriptionTick(page, 0, "result") != *subscribedBefore; }}},
+        // A hostel's edit dialog saves while its name is typed.
+        {"hostel edit dialog",
+         {.location = "/hostel", .method = "PUT", .endpoint = "hostels/1",
+          .send =
+              [](QWidget* page) {
+                  editFirstRow(page);
+                  QTRY_VERIFY(inputIn(page, "location") && inputIn(page, "location")->isVisible());
+                  QTest::keyClicks(inputIn(page, "location"), " 2");
+                  QDialog* dialog = nullptr;
+                  for (QDialog* open : page->window()->findChildren<QDialog*>())
+                      if (open->isVisible())
+                          dialog = open;
+                  QVERIFY(dialog);
+                  press(dialog, "Save");
+              },
+          .work = hostelName.first, .workShown = hostelName.second}},
+        // A record form on a page of its own: a new visitor saved while the purpose is typed.
+        {"record form, a new visitor",
+         {.location = "/visitors/new", .endpoint = "visitors",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", "Nasreen Akhtar");
+                  typeInto(page, "relationship", "Aunt");
+                  typeInto(page, "cnic", "35202-1234567-8");
+                  typeInto(page, "contact", "0300-1234567");
+                  press(page, "Save");
+              },
+          .work = purpose.first, .workShown = purpose.second}},
+        // A record screen's create form: a new fee type saved while its notes are typed.
+        {"record screen, a new fee type",
+         {.location = "/fees/types", .endpoint = "fees/types",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "typeName", "Science lab");
+                  typeInto(page, "sortOrder", "12");
+                  press(page, "Save");
+              },
+          .work = notes.first, .workShown = notes.second}},
+        {"record screen, a new user",
+         {.location = "/users", .endpoint = "users",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "userName", "clerk.two");
+                  typeInto(page, "password", "secret1");
+                  typeInto(page, "confirmPassword", "secret1");
+                  press(page, "Save");
+              },
+          .work = userName.first, .workShown = userName.second}},
+        // A new employee saved while the e-mail is typed.
+        {"new employee, the e-mail",
+         {.location = "/hr/employee/new", .endpoint = "staff",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "name", "Rukhsana Bibi");
+                  typeInto(page, "code", "E-77");
+                  press(page, "Save");
+              },
+          .work = newEmail.first, .workShown = newEmail.second}},
+        {"own profile, the e-mail",
+         {.location = "/profile", .method = "PUT", .endpoint = "me/profile",
+          .send =
+              [](QWidget* page) {
+                  typeInto(page, "phone", "7");
+                  press(page, "Save");
+              },
+          .work = ownEmail.first, .workShown = ownEmail.second}},
+        // A record form of its own page: a leave applied for.
+        {"record form, a leave application",
+         {.location = "/teacher-leave", .endpoint = "teacher/applications",
+          .send =
+              [](QWidget* page) {
+                  QWidget* description = inputIn(page, "description");
+                  QVERIFY(description);
+                  QTest::keyClicks(description, "Wedding in the family");
+                  press(page, "Create");
+              },
+          .work = leaveReason.first, .workShown = leaveReason.second}},
+    };
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LostSave)
+Q_DECLARE_METATYPE(WorkDuringSave)
 Q_DECLARE_METATYPE(zorvane::testing::SaveRelay::Loss)
 
 class LostAnswersTest : public QObject {
@@ -414,9 +760,18 @@ class LostAnswersTest : public QObject {
     QStringList snacks;
 
     // What of this save reached the school, which books each one it gets.
-    qsizetype booked(const LostSave& save) const
+    qsizetype booked(const LostSave& save) const { return booked(save.method, save.endpoint); }
+    qsizetype booked(const QByteArray& method, const QByteArray& endpoint) const
     {
-        return session->server->requestsTo(save.method, adminPath(save.endpoint)).size();
+        return session->server->requestsTo(method, adminPath(endpoint)).size();
+    }
+
+    ConfirmPrompt* shownPrompt() const
+    {
+        for (ConfirmPrompt* prompt : session->root->window()->findChildren<ConfirmPrompt*>())
+            if (prompt->isVisible())
+                return prompt;
+        return nullptr;
     }
 
 private slots:
@@ -528,6 +883,62 @@ private slots:
         if (save.holdsBoth)
             QVERIFY(save.holdsBoth(*session));
         QCOMPARE(booked(save), 1);
+    }
+
+    // Work typed or added while a save runs (its answer held in the relay, the school having
+    // booked it): either the page's fields stood still and took nothing, or, once the save has
+    // ended, what was typed is still on screen and counts as unsaved: leaving asks "Discard
+    // changes?", and "Cancel" keeps the page and the work.
+    void workDuringASaveIsLockedOutOrKeptUnsaved_data()
+    {
+        QTest::addColumn<WorkDuringSave>("row");
+        for (const auto& [name, row] : worksDuringSaves())
+            QTest::addRow("%s", qPrintable(name)) << row;
+    }
+    void workDuringASaveIsLockedOutOrKeptUnsaved()
+    {
+        QFETCH(WorkDuringSave, row);
+        QVERIFY(session->open(row.location));
+        const QPointer<QWidget> page = session->screen();
+        QVERIFY(page);
+        session->relay->holdNext(row.method, adminPath(row.endpoint));
+        row.send(page);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY_WITH_TIMEOUT(session->relay->holding(), 10000);
+        row.work(page);
+        if (QTest::currentTestFailed())
+            return;
+        const bool lockedOut = !row.workShown(page);
+
+        session->relay->release();
+        QTRY_VERIFY(session->relay->releasedHeld());
+        QVERIFY(session->settle());
+        QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(" / ")));
+        QCOMPARE(booked(row.method, row.endpoint), 1);
+        if (row.afterSave)
+            row.afterSave(page);
+        QVERIFY(page);
+        if (lockedOut) {
+            // Nothing was taken while the save ran, so nothing typed can be lost by it.
+            QVERIFY(!row.workShown(page));
+            return;
+        }
+        QVERIFY(row.workShown(page));
+        QVERIFY(UnsavedEdits::in(page));
+        // A page that goes on by itself after its save (back to its register) asks already.
+        ConfirmPrompt* question = shownPrompt();
+        if (!question) {
+            session->root->router()->go("/");
+            QTRY_VERIFY((question = shownPrompt()));
+        }
+        QCOMPARE(question->titleLabel()->text(), QString("Discard changes?"));
+        QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!shownPrompt() && !session->root->router()->isAsking());
+        QCOMPARE(session->screen(), page.data());
+        QVERIFY(row.workShown(page));
+        QVERIFY(UnsavedEdits::in(page));
+        QCOMPARE(booked(row.method, row.endpoint), 1);
     }
 };
 

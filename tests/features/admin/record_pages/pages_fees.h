@@ -34,6 +34,35 @@ inline QList<RecordPage> feesPages()
          .save = "notices",
          .saveLabel = "Send",
          .fill = {"message=School closes at noon on Friday"}},
+        // The newest notice edited on the first page; meanwhile another user rewrites its
+        // message and sends 45 notices, which push it two pages on.
+        {.name = "Notices, pushed pages on",
+         .location = "/notices",
+         .title = "Notices",
+         .save = "notices",
+         .editField = "title",
+         .moveAway = [](AdminApi api) -> QCoro::Task<void> {
+             Json first = rowsOf(co_await api.getMap("notices")).at(0);
+             co_await api.put("notices/" + asText(member(first, "id")),
+                              Json{{"title", first.value("title", std::string())}, {"body", "Moved to Monday."}});
+             FinanceApi finance = api.finance();
+             for (int sent = 1; sent <= 45; ++sent)
+                 co_await finance.sendNotice(QStringLiteral("Reminder %1").arg(sent), QStringLiteral("Bring the form."),
+                                             std::nullopt);
+         },
+         .movedKept = [](const Json& sent) {
+             QCOMPARE(asText(member(sent, "body")), QString("Moved to Monday."));
+             QCOMPARE(asText(member(sent, "title")), QString("Parent-teacher meeting 2"));
+         }},
+        {.name = "Notices, deleted meanwhile",
+         .location = "/notices",
+         .title = "Notices",
+         .save = "notices",
+         .editField = "title",
+         .moveAway = [](AdminApi api) -> QCoro::Task<void> {
+             const Json first = rowsOf(co_await api.getMap("notices")).at(0);
+             co_await api.del("notices/" + asText(member(first, "id")));
+         }},
         {.name = "Fee Types",
          .location = "/fees/types",
          .title = "Fee Types",

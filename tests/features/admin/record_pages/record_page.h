@@ -95,11 +95,14 @@ struct RecordPage {
     QString savedText{};
 
     // A record another user moves off the list as this user read it, while this user edits
-    // editField of row editRow: movedSearch is what this user searched the list for first
-    // (none: the list as it comes); moveAway the other user's change (renamed out of that
-    // search, pages away, or deleted). movedKept checks the body this user's save sent; none:
-    // the record is gone, and nothing may be sent over it.
+    // editField of row editRow (or makes `change`, or types editText in its place):
+    // movedSearch is what this user searched the list's search field for first, searchFirst
+    // the search of a page with criteria of its own (neither: the list as it comes); moveAway
+    // the other user's change (renamed out of that search, pages away, or deleted). movedKept
+    // checks the body this user's save sent; none: the record is gone, and nothing may be sent
+    // over it.
     QString movedSearch{};
+    std::function<void(QWidget* page)> searchFirst{};
     std::function<QCoro::Task<void>(AdminApi api)> moveAway{};
     std::function<void(const Json& sent)> movedKept{};
 

@@ -50,6 +50,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 #include <QtTest>
 
@@ -472,9 +473,9 @@ private slots:
     }
 
     // Another user moves the record this user edits off the list as it was read (out of the
-    // search, or deletes it) before this user saves: the save reads it again by its id, and
-    // sends the other user's change with this user's; a record that is gone is not saved
-    // over, and the page says so.
+    // search, pages on, or deletes it) before this user saves: the save reads it again by its
+    // id, and sends the other user's change with this user's; a record that is gone is not
+    // saved over, and the page says so. Nothing of the other user's is undone.
     void aRecordMovedOffTheListIsReadAgainByItsId_data()
     {
         addRows([](const RecordPage& page) { return bool(page.moveAway); });
@@ -484,6 +485,7 @@ private slots:
         QFETCH(RecordPage, page);
         if (page.location.isEmpty())
             QSKIP("No page has this case yet");
+        prepare(page);
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
         if (!page.movedSearch.isEmpty()) {
@@ -495,17 +497,35 @@ private slots:
             QTest::keyClick(list->searchField(), Qt::Key_Return);
             QTRY_COMPARE(list->search(), page.movedSearch);
             QVERIFY(session->settle());
+        } else if (page.searchFirst) {
+            session->server->clearRequests();
+            page.searchFirst(screen);
+            if (QTest::currentTestFailed())
+                return;
+            QTRY_VERIFY(!session->server->requests().isEmpty());
+            QVERIFY(session->settle());
         }
         QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
         QVERIFY(session->settle());
         QWidget* edit = nullptr;
-        QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
+        if (!page.change)
+            QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
 
         AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
         QCoro::waitFor(page.moveAway(other));
         session->server->clearRequests();
         errorSnacks.clear();
-        QTest::keyClicks(edit, " 2");
+        if (page.change) {
+            page.change(screen);
+            if (QTest::currentTestFailed())
+                return;
+        } else if (page.editText.isEmpty()) {
+            QTest::keyClicks(edit, " 2");
+        } else {
+            QMetaObject::invokeMethod(edit, "selectAll");
+            QTest::keyClicks(edit, page.editText);
+        }
+        const QString typed = edit ? textIn(edit) : QString();
         QPushButton* save = nullptr;
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
@@ -513,14 +533,19 @@ private slots:
             QList<RecordedRequest> saves;
             QTRY_VERIFY(!(saves = sentUnder(page.editMethod, page.save)).isEmpty());
             page.movedKept(saves.last().json());
+            QVERIFY(session->settle());
             QVERIFY2(errorSnacks.isEmpty(), qPrintable(errorSnacks.join(", ")));
             return;
         }
         QTRY_VERIFY2(errorSnacks.contains(kRecordGone), qPrintable(errorSnacks.join(", ")));
+        QVERIFY(session->settle());
         QVERIFY(sentUnder(page.editMethod, page.save).isEmpty());
+        QVERIFY(sentUnder("POST", page.save).isEmpty());
         // The edit stays open with what was typed.
-        QVERIFY(edit->isVisible());
-        QVERIFY(textIn(edit).endsWith(" 2"));
+        if (edit) {
+            QVERIFY(edit->isVisible());
+            QCOMPARE(textIn(edit), typed);
+        }
     }
 
     // A record another client wrote with nulls, keys no form shows and numbers as text, saved
@@ -643,10 +668,17 @@ private slots:
     {
         QTest::addColumn<RecordPage>("page");
         QTest::addColumn<bool>("typed");
-        // With work typed where the page has a field to type into; untouched elsewhere.
-        for (const RecordPage& page : recordPages())
+        // With work typed where the page has a field to type into; untouched elsewhere. A page
+        // with several rows (each a record moved away another way) is tried once per field.
+        QSet<QString> tried;
+        for (const RecordPage& page : recordPages()) {
+            const QString key = page.location + '\n' + page.field;
+            if (tried.contains(key))
+                continue;
+            tried.insert(key);
             QTest::addRow("%s, %s", qPrintable(page.name), page.field.isEmpty() ? "untouched" : "typed")
                 << page << !page.field.isEmpty();
+        }
     }
     void aCampusSwitchReopensThePageForTheNewCampus()
     {
