@@ -246,6 +246,23 @@ void generateSlips(QWidget* page)
     press(page, "Save");
 }
 
+// A package of its own name, 1,200 on its first pay head.
+void saveNewPackage(QWidget* page)
+{
+    typeInto(page, "name", "Night shift");
+    typeInto(page, "amount", "1200");
+    press(page, "Save");
+}
+
+// The packages the school holds under that name.
+qsizetype nightShiftPackages(DemoSession& session)
+{
+    qsizetype named = 0;
+    for (const Json& row : schoolRows(session, "payroll/packages", QueryMap{{"name", "Night shift"}, {"active", ""}}))
+        named += asText(member(row, "name")) == "Night shift" ? 1 : 0;
+    return named;
+}
+
 void setFare(QWidget* page)
 {
     auto* screen = qobject_cast<TransportFeeScreen*>(page);
@@ -404,6 +421,14 @@ QList<std::pair<QString, LostSave>> lostSaves()
           .workLeft = [](QWidget* page) { return !qobject_cast<FeeSlipScreen*>(page)->isBusy(); },
           .notBooked = "The fee slips were not generated. Save again when ready.",
           .first = deleteTwoSlips, .holdings = slipsOfTheGap}},
+        // A new package is looked for among the packages of its name: the form it loads from is
+        // the school's template, which shows nothing of it.
+        {"new salary package",
+         {.location = "/hr/packages/new", .endpoint = "payroll/packages", .send = saveNewPackage,
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Night shift"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
+          .booked = "Salary package saved.", .notBooked = "The package was not saved. Save again when ready.",
+          .holdings = nightShiftPackages}},
         // No read shows a stop's fare.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
