@@ -156,6 +156,8 @@ private slots:
         f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         f.server->enqueueAdmin("POST", "fees/slips/generate", reply);
         QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
+        // The slips listed when it goes out are what the check compares with.
+        QTRY_COMPARE(shownRows(), 2);
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: " + message});
         QPushButton* reload = heldSaveButton(screen);
