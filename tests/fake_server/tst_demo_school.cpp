@@ -1,7 +1,7 @@
 // The demo school's own promises, asked of it over HTTP as the client asks: the report
 // designer link leads to a page the demo serves, the school's class-sections are listed once
-// each, and the dashboard counts what the demo holds, following a student added and a fee
-// received.
+// each, the dashboard counts what the demo holds, following a student added and a fee
+// received, and a fee type needs its name.
 #include "fake_server/demo/demo_school.h"
 #include "fake_server/fake_server.h"
 
@@ -129,6 +129,34 @@ private slots:
         QCOMPARE(after["recentAdmissions"][0]["name"], Json("Rida Aslam"));
         // At the main campus, not in the city.
         QCOMPARE(admin("GET", "dashboard?campusId=2")["students"], Json(4));
+    }
+
+    // A fee type without a name is refused, added or changed, and the school's fee types stay
+    // as they were.
+    void aFeeTypeWithoutANameIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("body");
+        const QString rest = R"("sortOrder": null, "notes": "", "allowDiscount": false, "isOptional": false)";
+        QTest::newRow("added empty") << QByteArray("POST") << "fees/types" << R"({"typeName": "", )" + rest + "}";
+        QTest::newRow("added blank") << QByteArray("POST") << "fees/types" << R"({"typeName": "   ", )" + rest + "}";
+        QTest::newRow("added null") << QByteArray("POST") << "fees/types" << R"({"typeName": null, )" + rest + "}";
+        QTest::newRow("added without") << QByteArray("POST") << "fees/types" << "{" + rest + "}";
+        QTest::newRow("changed empty") << QByteArray("PUT") << "fees/types/1" << R"({"typeName": "", )" + rest + "}";
+        QTest::newRow("changed blank") << QByteArray("PUT") << "fees/types/1" << R"({"typeName": " ", )" + rest + "}";
+    }
+    void aFeeTypeWithoutANameIsRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, body);
+        const Json before = admin("GET", "fees/types");
+        QCOMPARE(before["items"].size(), std::size_t(5));
+        const Answer answer = send(method, server->url("/api/admin/" + endpoint), body.toUtf8());
+        QCOMPARE(answer.status, 422);
+        QCOMPARE(answer.json()["errors"]["typeName"][0], Json("This field is required."));
+        QCOMPARE(admin("GET", "fees/types"), before);
     }
 
     void dashboardFollowsAFeeReceived()

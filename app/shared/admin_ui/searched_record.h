@@ -45,8 +45,10 @@ public:
         // send it untouched: read again before a save, so that what this user left alone (a
         // line another user changed meanwhile) goes back as it stands; none: no read.
         std::function<QCoro::Task<Json>(Json criteria)> reread{};
-        // The record editor's body, check, messages and the rest; its load, send, reread and
-        // recheck are this piece's.
+        // The record editor's body, check, messages and the rest; its load, send and reread are
+        // this piece's. Without a recheck of the page's own, a save whose answer was lost is
+        // checked by reading what was searched again and comparing it with what went out,
+        // which suits only a page whose saved body reads back as it was sent.
         RecordEditorOptions editing{};
     };
 

@@ -128,6 +128,9 @@ struct SlipEdits {
     QSet<int> deletedReceipts;
     QSet<int> deletedSlips;
     QHash<int, QSet<int>> ahead;
+    // The lines an extra fee (a discount or fine) added to each slip, in the order applied.
+    QHash<int, QList<Json>> extraLines;
+    int nextLineId = 1500000000;
 
     // A slip that exists: one of the last months or one booked ahead, and not deleted.
     bool exists(const DemoStudent& s, int monthOffset) const
@@ -169,6 +172,14 @@ Json slipDetail(const DemoStudent& s, int monthOffset, const SlipEdits& edits)
             continue;
         if (edits.lines.contains(lineId))
             line.update(edits.lines.value(lineId));
+        lines.push_back(line);
+    }
+    for (Json line : edits.extraLines.value(slipId(s, monthOffset))) {
+        const int id = line.value("id", 0);
+        if (edits.deletedLines.contains(id))
+            continue;
+        if (edits.lines.contains(id))
+            line.update(edits.lines.value(id));
         lines.push_back(line);
     }
     Json receipts = Json::array();
@@ -239,20 +250,31 @@ void installList(DemoSchool& school, std::shared_ptr<FeesState> state, QList<Jso
             items.push_back(row);
         return FakeReply::json(200, Json{{"items", items}});
     });
-    route(school, "POST", endpoint, [state, list, nameKey](const RecordedRequest& request) {
+    // A record is refused without its name, added or changed alike.
+    const auto nameless = [nameKey](const Json& row) {
+        const Json name = row.is_object() ? row.value(nameKey, Json()) : Json();
+        return !name.is_string() || QString::fromStdString(name.get<std::string>()).trimmed().isEmpty();
+    };
+    const auto refusal = [nameKey] {
+        return FakeReply::json(422, Json{{"errors", {{nameKey, Json::array({"This field is required."})}}}});
+    };
+    route(school, "POST", endpoint, [state, list, nameless, refusal](const RecordedRequest& request) {
         Json row = bodyOf(request);
-        if (!row.is_object() || QString::fromStdString(row.value(nameKey, "")).trimmed().isEmpty())
-            return FakeReply::json(422, Json{{"errors", {{nameKey, Json::array({"This field is required."})}}}});
+        if (nameless(row))
+            return refusal();
         Json added{{"id", state->nextId++}};
         added.update(row);
         ((*state).*list).append(added);
         return emptyReply();
     });
-    onAdminPrefix(school, "PUT", endpoint + '/', [state, list](const RecordedRequest& request) {
+    onAdminPrefix(school, "PUT", endpoint + '/', [state, list, nameless, refusal](const RecordedRequest& request) {
+        const Json change = bodyOf(request);
+        if (nameless(change))
+            return refusal();
         const int id = endpointParts(request).last().toInt();
         for (Json& row : (*state).*list)
             if (row.value("id", 0) == id)
-                row.update(bodyOf(request).is_object() ? bodyOf(request) : Json::object());
+                row.update(change);
         return emptyReply();
     });
     onAdminPrefix(school, "DELETE", endpoint + '/', [state, list](const RecordedRequest& request) {
@@ -411,11 +433,22 @@ void installFees(DemoSchool& school)
                 items.push_back({{"id", type["id"]}, {"typeName", type["typeName"]}});
         return FakeReply::json(200, Json{{"items", items}});
     });
-    route(school, "POST", "fees/slips/generate", [](const RecordedRequest& request) {
+    // Every student of the campus and class gets the month's slip: one the month lacked is
+    // made (a slip that stands stays one slip, overwritten or not).
+    route(school, "POST", "fees/slips/generate", [edits](const RecordedRequest& request) {
         const Json body = bodyOf(request);
+        const std::optional<int> offset = offsetOfMonth(QString::fromStdString(body.value("month", "")));
+        if (!offset || *offset <= -4 || *offset >= 50)
+            return FakeReply::json(422, Json{{"errors", {{"month", Json::array({"Choose a month to generate."})}}}});
         int count = 0;
-        for (const DemoStudent& s : studentList())
-            count += inClass(s, body.value("campusId", 0), body.value("classId", 0));
+        for (const DemoStudent& s : studentList()) {
+            if (!inClass(s, body.value("campusId", 0), body.value("classId", 0)))
+                continue;
+            ++count;
+            edits->deletedSlips.remove(slipId(s, *offset));
+            if (*offset > 0)
+                edits->ahead[s.id].insert(*offset);
+        }
         return messageReply(QStringLiteral("Fee slips generated for %1 students.").arg(count));
     });
     route(school, "GET", "fees/slips/monthly", [edits](const RecordedRequest& request) {
@@ -488,9 +521,30 @@ void installFees(DemoSchool& school)
         }
         return FakeReply::json(200, pageOf(request, rows));
     });
-    route(school, "POST", "fees/extra", [](const RecordedRequest& request) {
-        const qsizetype rows = qsizetype(bodyOf(request).value("rows", Json::array()).size());
-        return messageReply(QStringLiteral("Extra fee added to %1 slips.").arg(rows));
+    // Each slip sent gets a line of the fee type at its amount, one more at every application.
+    route(school, "POST", "fees/extra", [state, edits](const RecordedRequest& request) {
+        const Json body = bodyOf(request);
+        const Json feeType = body.is_object() ? body.value("feeTypeId", Json()) : Json();
+        const QString typeName = feeType.is_number_integer() ? typeNameOf(*state, feeType.get<int>()) : QString();
+        if (typeName.isEmpty())
+            return FakeReply::json(422, Json{{"errors", {{"feeTypeId", Json::array({"Select the fee type."})}}}});
+        const Json rows = body.value("rows", Json::array());
+        QList<QPair<int, double>> charged;
+        for (const Json& row : rows) {
+            const Json slip = row.is_object() ? row.value("slipId", Json()) : Json();
+            const Json amount = row.is_object() ? row.value("amount", Json()) : Json();
+            const DemoStudent* s = slip.is_number_integer() ? studentOfSlip(slip.get<int>()) : nullptr;
+            if (!s || !edits->exists(*s, monthOfSlip(slip.get<int>())) || !amount.is_number())
+                return FakeReply::json(422, Json{{"errors", {{"rows", Json::array({"A fee slip sent does not exist."})}}}});
+            charged.append({slip.get<int>(), amount.get<double>()});
+        }
+        for (const auto& [slip, amount] : charged)
+            edits->extraLines[slip].append(Json{{"id", edits->nextLineId++},
+                                                {"feeType", typeName.toStdString()},
+                                                {"amount", amount},
+                                                {"discount", 0},
+                                                {"discountInAmount", false}});
+        return messageReply(QStringLiteral("Extra fee added to %1 slips.").arg(qsizetype(rows.size())));
     });
     // The months still to book: a month booked ahead is no longer offered.
     route(school, "GET", "fees/advance/months", [edits](const RecordedRequest& request) {

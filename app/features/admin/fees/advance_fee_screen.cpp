@@ -198,7 +198,8 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
         if (self) {
             self->sentReg_ = self->saveRegNo();
             body["regNo"] = self->sentReg_.toStdString();
-            body["year"] = self->year_;
+            self->sentYear_ = self->year_;
+            body["year"] = self->sentYear_;
             body["months"] = member(typed, "months");
             body["dueDate"] = ymd(self->due_).toStdString();
             self->extras_->addTo(body);
@@ -216,7 +217,7 @@ AdvanceFeeScreen::AdvanceFeeScreen(QWidget* parent)
         if (!self || self->sentReg_.isEmpty())
             co_return SaveCheck::CannotTell;
         const QString reg = self->sentReg_;
-        const int year = self->year_;
+        const int year = self->sentYear_;
         AdminApi local = apiIn(api);
         const JsonRows offered = co_await local.feeSetup().advanceMonths(reg, year);
         qsizetype still = 0;

@@ -77,6 +77,8 @@ private:
     std::shared_ptr<QString> listed_;
     // The student the last save went to.
     QString sentReg_;
+    // The year of the months sent.
+    int sentYear_ = 0;
     int year_;
     JsonRows months_;
     std::set<qint64> chosen_;

@@ -129,12 +129,44 @@ ExtraFeeScreen::ExtraFeeScreen(QWidget* parent)
     };
     options.reloadAfterSave = false;
     // After a save whose answer was lost the slips searched are read again (amounts and ticks
-    // stay with their slips), but their list does not show what was added to them: whether it
-    // was booked cannot be told here, and the save stays held.
+    // stay with their slips), and each slip sent is read on its own: a line of the fee type at
+    // the amount sent on every one of them is the save booked (such a line that stood before
+    // is taken for it), on none of them it was not; on some only, it cannot be told. Booked,
+    // the ticks clear, so that Save does not charge the same slips again; the rows and their
+    // amounts stay for another fee type.
+    options.notSavedMessage = QStringLiteral("The slips were not charged. Save again when ready.");
     const auto list = list_;
-    options.recheck = [list](Json) -> QCoro::Task<SaveCheck> {
-        co_await list->recheck();
-        co_return SaveCheck::CannotTell;
+    options.recheck = [self, api, list](Json sent) -> QCoro::Task<SaveCheck> {
+        const QPointer<ExtraFeeScreen> screen = self;
+        const std::shared_ptr<RecordListHandle> shown = list;
+        AdminApi local = apiIn(api);
+        co_await shown->recheck();
+        const qint64 feeType = asInt(member(sent, "feeTypeId"));
+        QString typeName;
+        const JsonRows types = co_await local.feeSetup().feeTypes();
+        for (const Json& type : types)
+            if (asInt(member(type, "id")) == feeType)
+                typeName = asText(member(type, "typeName"));
+        const JsonRows rows = rowsOf(sent, "rows");
+        if (typeName.isEmpty() || rows.empty())
+            co_return SaveCheck::CannotTell;
+        qsizetype charged = 0;
+        for (const Json& row : rows) {
+            const Json slip = co_await local.feeSetup().slipDetail(asInt(member(row, "slipId")));
+            const std::int64_t amount = centsOf(asNum(member(row, "amount")));
+            for (const Json& line : rowsOf(slip, "lines"))
+                if (asText(member(line, "feeType")) == typeName && centsOf(asNum(member(line, "amount"))) == amount) {
+                    ++charged;
+                    break;
+                }
+        }
+        if (!screen)
+            co_return SaveCheck::CannotTell;
+        if (charged == qsizetype(rows.size())) {
+            screen->tickAll(false);
+            co_return SaveCheck::Booked;
+        }
+        co_return charged == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
     };
     editor_ = new RecordEditor(this, page, new LoadSign({}, page), std::move(options));
     editor_->setSaveButton(save_);

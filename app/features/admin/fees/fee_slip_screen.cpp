@@ -276,6 +276,33 @@ QString slipEditLocation(const Json& row)
 
 namespace {
 
+// The slips of a month as the school lists them for a campus and class: their ids and the
+// students they are for; none when the school holds more than it lists.
+struct MonthSlips {
+    QSet<qint64> ids;
+    QSet<QString> students;
+};
+
+std::optional<MonthSlips> monthSlipsOf(const JsonRows& rows, std::int64_t total)
+{
+    if (total > std::int64_t(rows.size()))
+        return std::nullopt;
+    MonthSlips slips;
+    for (const Json& row : rows) {
+        slips.ids.insert(asInt(member(row, "id")));
+        slips.students.insert(asText(member(row, "registrationNo")));
+    }
+    return slips;
+}
+
+QCoro::Task<std::optional<MonthSlips>> readMonthSlips(SharedApi api, qint64 campus, qint64 classId, QString month)
+{
+    AdminApi local = apiIn(api);
+    const Json reply = co_await local.feeSetup().monthlySlips(campus, classId, month);
+    const JsonRows rows = rowsOf(reply, "items");
+    co_return monthSlipsOf(rows, looseCount(member(reply, "total")));
+}
+
 RecordList::Options slipListOptions(QWidget* page, SharedApi api, std::shared_ptr<RecordListHandle> list,
                                     std::function<QCoro::Task<JsonRows>()> rows)
 {
@@ -406,41 +433,84 @@ FeeSlipScreen::FeeSlipScreen(QWidget* parent)
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
     const SharedApi api = api_;
     const QPointer<FeeSlipScreen> self(this);
-    // The month's slips listed when the generation went out.
-    auto before = std::make_shared<std::optional<qsizetype>>();
-    options.send = [api, self, before](Json) -> QCoro::Task<QString> {
+    // The criteria of the generation sent, and the ids of the month's slips listed for them
+    // when it went out (none when the list did not show them all).
+    struct Sent {
+        Listed criteria;
+        std::optional<QSet<qint64>> listed;
+    };
+    auto sent = std::make_shared<std::optional<Sent>>();
+    options.send = [api, self, sent](Json) -> QCoro::Task<QString> {
         const Json body = self ? self->generationBody() : Json::object();
-        const std::optional<JsonRows> listed = self ? self->slips() : std::nullopt;
-        *before = listed && self->list_->grid()->total() <= std::int64_t(listed->size())
-                      ? std::optional<qsizetype>(qsizetype(listed->size()))
-                      : std::nullopt;
+        sent->reset();
+        if (self && self->campus_ && self->class_) {
+            Sent going{Listed{*self->campus_, *self->class_, hrMonth(self->month_)}, std::nullopt};
+            const RecordList* list = self->list_->grid();
+            const std::optional<JsonRows> rows = self->slips();
+            const Listed& shown = *self->listed_;
+            if (list && rows && list->total() <= std::int64_t(rows->size()) && shown.campus == going.criteria.campus &&
+                shown.classId == going.criteria.classId && shown.month == going.criteria.month) {
+                going.listed.emplace();
+                for (const Json& row : *rows)
+                    going.listed->insert(asInt(member(row, "id")));
+            }
+            *sent = std::move(going);
+        }
         AdminApi local = apiIn(api);
         co_return co_await local.feeSetup().generateFeeSlips(body);
     };
     options.reloadAfterSave = false;
     // After an unknown outcome the running notice and the month's slips are read again: a
-    // generation running, or more slips than were listed, is the one sent; no slips before nor
-    // now, it was not; slips that stood before cannot tell a second generation from the first.
+    // generation running, or a slip that was not listed when it went out, is the one sent. No
+    // new slip: the students who had the month before's slip and still lack this month's show
+    // that it did not run (a generation gives them theirs), as does a month without slips
+    // before or now; where every student already had a slip, a second generation cannot be
+    // told from the first.
     options.notSavedMessage = QStringLiteral("The fee slips were not generated. Save again when ready.");
     const auto list = list_;
-    options.recheck = [self, api, list, before](Json) -> QCoro::Task<SaveCheck> {
-        AdminApi local = apiIn(api);
+    options.recheck = [self, api, list, sent](Json) -> QCoro::Task<SaveCheck> {
+        const QPointer<FeeSlipScreen> screen = self;
+        const std::shared_ptr<RecordListHandle> shown = list;
+        const std::optional<Sent> went = *sent;
+        const SharedApi shared = api;
+        AdminApi local = apiIn(shared);
         const bool running = co_await local.feeSetup().feeRunActive();
-        if (!self)
+        if (!screen)
             co_return SaveCheck::CannotTell;
-        self->notice_->setVisible(running);
-        co_await list->recheck();
+        screen->notice_->setVisible(running);
+        co_await shown->recheck();
         if (running)
             co_return SaveCheck::Booked;
-        const RecordList* shown = list->grid();
-        const std::optional<JsonRows> rows = shown ? shown->rows() : std::nullopt;
-        const std::optional<qsizetype> listed = *before;
-        if (!rows || !listed)
+        if (!screen || !went || !went->listed)
             co_return SaveCheck::CannotTell;
-        const qsizetype now = qsizetype(std::max<std::int64_t>(shown->total(), std::int64_t(rows->size())));
-        if (now > *listed)
-            co_return SaveCheck::Booked;
-        co_return now == 0 && *listed == 0 ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+        const Listed asked = went->criteria;
+        // The list just read, while it still shows the criteria sent; else they are read.
+        std::optional<MonthSlips> now;
+        const Listed listed = *screen->listed_;
+        const RecordList* grid = shown->grid();
+        const std::optional<JsonRows> rows = grid ? grid->rows() : std::nullopt;
+        if (rows && listed.campus == asked.campus && listed.classId == asked.classId && listed.month == asked.month)
+            now = monthSlipsOf(*rows, grid->total());
+        else
+            now = co_await readMonthSlips(shared, asked.campus, asked.classId, asked.month);
+        if (!now)
+            co_return SaveCheck::CannotTell;
+        for (qint64 id : now->ids)
+            if (!went->listed->contains(id))
+                co_return SaveCheck::Booked;
+        if (now->ids.isEmpty() && went->listed->isEmpty())
+            co_return SaveCheck::NotBooked;
+        const QDate month = QDate::fromString(asked.month + QStringLiteral("-01"), Qt::ISODate);
+        if (!month.isValid())
+            co_return SaveCheck::CannotTell;
+        const std::optional<MonthSlips> before =
+            co_await readMonthSlips(shared, asked.campus, asked.classId, hrMonth(month.addMonths(-1)));
+        if (!before)
+            co_return SaveCheck::CannotTell;
+        for (const QString& student : before->students)
+            if (!now->students.contains(student))
+                co_return SaveCheck::NotBooked;
+        co_return SaveCheck::CannotTell;
     };
     editor_ = new RecordEditor(this, nullptr, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save);

@@ -23,6 +23,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -165,12 +166,44 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         return FieldErrors{{QStringLiteral("lines"), QStringLiteral("No record selected")}};
     };
     options.savedMessage = QStringLiteral("Information added to database successfully.");
-    // After the save its receipt shows, then what is left unpaid is read again. After an
-    // answer that was lost the student's slips are read again: what is still owed shows
-    // whether it was booked.
+    // After the save its receipt shows, then what is left unpaid is read again.
     options.reloadAfterSave = false;
-
+    // Each slip paid on owes, once booked, its due as sent (the late fee as set) less what was
+    // received on it; untouched, what the school held before. Read so, the student's slips tell
+    // which it was; where a slip owes neither, or both are the same, it cannot be told.
+    options.notSavedMessage =
+        QStringLiteral("The fee was not received: what the student owes is unchanged. Save again when ready.");
     const QPointer<ReceiveByStudentScreen> self(this);
+    options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
+        const QPointer<ReceiveByStudentScreen> screen = self;
+        if (!screen || screen->sentSlips_.isEmpty())
+            co_return SaveCheck::CannotTell;
+        const QString reg = screen->sentReg_;
+        const QList<SentSlip> sent = screen->sentSlips_;
+        std::optional<AdminApi> api = screen->api_;
+        const Json receivable = co_await usableApi(api).feeSetup().receivables(reg);
+        QHash<qint64, std::int64_t> owed;
+        for (const Json& item : rowsOf(receivable, "items"))
+            owed.insert(asInt(member(item, "id")),
+                        centsOf(heldAmount(member(item, "balance"))) + centsOf(heldAmount(member(item, "lateFee"))));
+        qsizetype paid = 0;
+        qsizetype unpaid = 0;
+        for (const SentSlip& slip : sent) {
+            const std::int64_t now = owed.value(slip.id, 0);
+            if (now == slip.paidDown && now != slip.untouched)
+                ++paid;
+            else if (now == slip.untouched && now != slip.paidDown)
+                ++unpaid;
+        }
+        if (paid == sent.size() && screen) {
+            // What was received leaves at once, before the receipt: Save has nothing to send again.
+            screen->amount_->setText(QStringLiteral("0"));
+            screen->distribute();
+            co_return SaveCheck::Booked;
+        }
+        co_return unpaid == sent.size() ? SaveCheck::NotBooked : SaveCheck::CannotTell;
+    };
+
     SearchedRecord::Options sheet;
     sheet.read = [self](Json criteria) -> QCoro::Task<std::function<void()>> {
         std::optional<AdminApi> api = self ? self->api_ : std::nullopt;
@@ -196,8 +229,18 @@ ReceiveByStudentScreen::ReceiveByStudentScreen(QWidget* parent) : QWidget(parent
         body["receivedOn"] = self ? ymd(self->receivedOn_).toStdString() : std::string();
         body["sendMessage"] = self && self->sendMessage_;
         body["lines"] = member(lines, "lines");
-        if (self)
+        if (self) {
             self->receipt_ = self->receiptOf(lines);
+            self->sentReg_ = asText(member(lines, "registrationNo"));
+            self->sentSlips_.clear();
+            for (const Json& line : member(lines, "lines"))
+                for (const Slip& slip : self->slips_)
+                    if (slip.id == asInt(member(line, "slipId"))) {
+                        const std::int64_t due = centsOf(slip.due());
+                        self->sentSlips_.append({slip.id, centsOf(slip.balance) + centsOf(slip.heldLate),
+                                                 due - std::min(centsOf(asNum(member(line, "received"))), due)});
+                    }
+        }
         FeeSetupApi fees = usableApi(api).feeSetup();
         co_await fees.receiveStudent(body);
         co_return QString();
@@ -292,7 +335,8 @@ void ReceiveByStudentScreen::take(const QString& reg, const Json& card, const Js
         if (const auto month = writtenDay(member(item, "forMonth")))
             slip.month = *month;
         slip.balance = asNum(member(item, "balance"));
-        slip.lateFee = new TextController(rs::typedAmount(asNum(member(item, "lateFee"))), this);
+        slip.heldLate = asNum(member(item, "lateFee"));
+        slip.lateFee = new TextController(rs::typedAmount(slip.heldLate), this);
         slips_.append(slip);
     }
     if (slips_.isEmpty())

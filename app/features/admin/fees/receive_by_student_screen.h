@@ -51,6 +51,8 @@ public:
         double balance = 0;
         TextController* lateFee = nullptr;  // owned by the screen
         double received = 0;
+        // The late fee as the school held it when the slip was read.
+        double heldLate = 0;
         std::optional<QString> lateError;
         double late() const;
         double due() const;  // balance + late, in whole cents
@@ -102,6 +104,15 @@ private:
     bool sendMessage_ = false;
     // The receipt of the save under way.
     ReceiptLines receipt_;
+    // What each slip of the save under way owed at the school before it, and would owe once it
+    // was booked, in cents.
+    struct SentSlip {
+        qint64 id = 0;
+        std::int64_t untouched = 0;
+        std::int64_t paidDown = 0;
+    };
+    QString sentReg_;
+    QList<SentSlip> sentSlips_;
     std::optional<QString> regError_;
     std::optional<QString> amountError_;
 

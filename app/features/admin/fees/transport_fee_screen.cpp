@@ -83,17 +83,15 @@ TransportFeeScreen::TransportFeeScreen(QWidget* parent) : QWidget(parent)
     };
     options.savedMessage = QStringLiteral("successfull");
     options.reloadAfterSave = false;
-    // The school keeps the fare where no page reads it back: after a lost answer the page reads
-    // its stops again, and a second Save sets the same fare, not a second one.
-    // Setting a fare twice sets the same fare: with nothing to read it back from, the page says
-    // so and Save comes back.
-    options.notSavedMessage = QStringLiteral(
-        "The school does not show the fare to check it: save again to be sure it is set (the same fare is set, "
-        "not a second one).");
+    // The school keeps a stop's fare where no read shows it: after a lost answer the page reads
+    // its stops again (a read that fails keeps it held with what failed), and says that whether
+    // the fare was set cannot be told; Save stays held.
     options.recheck = [self](Json) -> QCoro::Task<SaveCheck> {
-        if (self)
-            co_await self->stopsFailure_->recheck();
-        co_return SaveCheck::NotBooked;
+        const QPointer<TransportFeeScreen> screen = self;
+        if (!screen)
+            co_return SaveCheck::CannotTell;
+        co_await screen->stopsFailure_->recheck();
+        co_return SaveCheck::CannotTell;
     };
     editor_ = new RecordEditor(this, form, new LoadSign({}, form), std::move(options));
     editor_->setSaveButton(save_);

@@ -340,11 +340,25 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
             co_return packageBodyOf(fresh);
         };
     } else {
-        // A new package whose answer was lost is looked for among the packages of its name.
-        options.findNew = [api](Json sent) -> QCoro::Task<JsonRows> {
+        // A new package whose answer was lost is looked for among the packages of its name:
+        // one that holds what was sent, pay head by pay head, is the one booked (an equal one
+        // filed before is taken for it); none, it was not. The template the form loads from
+        // tells nothing of it.
+        options.recheck = [api](Json sent) -> QCoro::Task<SaveCheck> {
             AdminApi local = apiIn(api);
-            co_return co_await local.hr().packages(QString(), asText(member(sent, "name")));
+            const QString name = asText(member(sent, "name"));
+            const JsonRows named = co_await local.hr().packages(QString(), name);
+            for (const Json& row : named) {
+                const qint64 filed = asInt(member(row, "id"));
+                if (filed < 1 || asText(member(row, "name")).trimmed() != name)
+                    continue;
+                const Json held = co_await local.hr().package(filed);
+                if (packageBodyOf(held) == sent)
+                    co_return SaveCheck::Booked;
+            }
+            co_return SaveCheck::NotBooked;
         };
+        options.notSavedMessage = QStringLiteral("The package was not saved. Save again when ready.");
     }
     options.savedMessage = editing ? QStringLiteral("Salary package updated.") : QStringLiteral("Salary package saved.");
     options.reloadAfterSave = false;

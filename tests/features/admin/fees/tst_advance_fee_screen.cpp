@@ -280,6 +280,30 @@ private slots:
         QVERIFY(f.sent("POST", "fees/advance").isEmpty());
     }
 
+    // After a lost answer the months still offered are read for the year the months went with,
+    // also when another year has been picked while the save was held.
+    void aHeldSaveIsCheckedForTheYearItWentWith()
+    {
+        open();
+        lookUp("R-1");
+        tickMonth(2);
+        f.server->enqueueAdmin("POST", "fees/advance", FakeReply::drop());
+        pressSave();
+        QPushButton* reload = nullptr;
+        QTRY_VERIFY((reload = heldSaveButton(screen)) && reload->isVisible());
+        QCOMPARE(f.sent("POST", "fees/advance").last().json()["year"], Json(2024));
+        auto* year = screen->findChild<PickDropdown*>("year");
+        choose(year, "2026");
+        answerDiscardChanges(f.window.get(), true);
+        QCOMPARE(screen->year(), 2026);
+        const qsizetype reads = f.sent("GET", "fees/advance/months").size();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE(f.sent("GET", "fees/advance/months").size(), reads + 1);
+        QCOMPARE(QString::fromUtf8(f.sent("GET", "fees/advance/months").last().rawQuery), QString("regNo=R-1&year=2024"));
+        // February 2024 is still offered: not booked.
+        QTRY_VERIFY(f.snacks.contains("error: The months were not booked. Save again when ready."));
+    }
+
     void aRefusedSaveShowsFieldErrors()
     {
         open();

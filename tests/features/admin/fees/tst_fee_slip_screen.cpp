@@ -1,6 +1,7 @@
 // Generating a month's fee slips: the body the server gets for each choice, the dates a month
 // pick sets, the optional fees, the month's list (only the latest load counts), and editing
 // or deleting a listed slip.
+#include "core/endpoints/hr_api.h"
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/finance/fee_pickers.h"
@@ -155,19 +156,24 @@ private slots:
         f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         f.server->enqueueAdmin("POST", "fees/slips/generate", reply);
         QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
+        // The slips listed when it goes out are what the check compares with.
+        QTRY_COMPARE(shownRows(), 2);
         pressSave();
         QTRY_COMPARE(f.snacks, QStringList{"error: " + message});
         QPushButton* reload = heldSaveButton(screen);
         QVERIFY(reload && reload->isVisible());
         QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
         const int statusReads = int(f.sent("GET", "fees/slips/generate/status").size());
-        // Nothing runs and the month's slips stood before: a second generation could not be
-        // told from the first, so the generation stays held and the page says so.
+        // Nothing runs, the month's slips stood before, and every student of the month before
+        // has one: a second generation could not be told from the first, so the generation
+        // stays held and the page says so.
         QTest::mouseClick(reload, Qt::LeftButton);
         QTRY_VERIFY(f.snacks.contains("error: " + kCannotTell));
         QTRY_VERIFY(reload->isEnabled());
         QVERIFY(!screen->findChild<QPushButton*>("save")->isEnabled());
-        QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), 2);
+        QCOMPARE(f.sent("GET", "fees/slips/monthly").size(), 3);
+        const QDate before = screen->month().addMonths(-1);
+        QVERIFY(f.sent("GET", "fees/slips/monthly").last().rawQuery.contains("month=" + hrMonth(before).toUtf8()));
         QCOMPARE(int(f.sent("GET", "fees/slips/generate/status").size()), statusReads + 1);
         QTRY_COMPARE(shownRows(), 2);
         f.settle();

@@ -1237,10 +1237,11 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"change of section",
          {.location = "/students", .endpoint = "students/change-section", .read = "students",
           .send = moveFirstClassSection, .again = pressMoveAgain}},
-        // The school keeps the fare where no page reads it: the stops are read again.
+        // The school keeps the fare where no page reads it: the stops are read again, and
+        // whether the fare was set cannot be told.
         {"transport fare",
          {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .read = "fees/transport/stops",
-          .send = saveTransportFare, .again = pressHeld("Save")}},
+          .send = saveTransportFare, .again = pressHeld("Save"), .cannotTell = true}},
         // Each listed student's receivable is read again; the rows stay.
         {"fee receipt",
          {.location = "/fees/receive", .endpoint = "fees/receive/list", .read = "fees/receivables", .send = receiveFee,
@@ -1289,9 +1290,11 @@ QList<std::pair<QString, HeldSave>> heldSaves()
         {"class fee group",
          {.location = "/fees/class", .endpoint = "fees/class-groups", .read = "fees/class-groups",
           .send = linkClassFee, .again = pressHeld("Save")}},
+        // The slips searched are read again, and each slip charged: no line of the fee type at
+        // the amount sent.
         {"discount or fine",
          {.location = "/fees/extra", .endpoint = "fees/extra", .read = "fees/extra", .send = chargeExtraFee,
-          .again = pressHeld("Save"), .cannotTell = true}},
+          .again = pressHeld("Save"), .notBooked = "The slips were not charged. Save again when ready."}},
         // The postings are read again: the statement dates as the school holds them.
         {"statement dates",
          {.location = "/accounts/bank-reconciliation", .endpoint = "accounts/bank-reconciliation",

@@ -10,6 +10,7 @@
 // And work typed or added while a save runs, its answer held in the relay: either the page's
 // fields stood still meanwhile, or what was typed is still on screen once the save has ended
 // and counts as unsaved, so that leaving asks "Discard changes?" first.
+#include "core/endpoints/hr_api.h"
 #include "core/http/api_client.h"
 #include "core/models/json_values.h"
 #include "features/admin/attendance/scan_attendance_screen.h"
@@ -17,7 +18,9 @@
 #include "features/admin/exams/new_exam_helds_screen.h"
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
+#include "features/admin/fees/receive_by_student_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
+#include "features/admin/fees/transport_fee_screen.h"
 #include "features/admin/finance/fee_widgets.h"
 #include "features/admin/academics/criteria_picker.h"
 #include "features/admin/messages/message_subscription_screen.h"
@@ -35,6 +38,7 @@
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
+#include "shared/admin_ui/scaffolding.h"
 #include "shared/admin_ui/snack.h"
 #include "shared/admin_ui/unsaved_edits.h"
 #include "support/criteria_steps.h"
@@ -52,6 +56,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -102,6 +107,20 @@ QString typed(QWidget* page, const QString& key)
     return edit ? edit->text() : QStringLiteral("<no field>");
 }
 
+// What the school answers for `endpoint`, read through the session's client; an empty object
+// when the read fails.
+Json schoolRecord(DemoSession& session, const QString& endpoint, std::optional<QueryMap> query = std::nullopt)
+{
+    AdminApi api = session.shell()->context()->api();
+    const auto read = runTask(api.getMap(endpoint, std::move(query)));
+    return read.ok() ? *read.value : Json::object();
+}
+
+JsonRows schoolRows(DemoSession& session, const QString& endpoint, std::optional<QueryMap> query = std::nullopt)
+{
+    return rowsOf(schoolRecord(session, endpoint, std::move(query)), "items");
+}
+
 // 1,000 received from the first student of the school.
 void receiveFee(QWidget* page)
 {
@@ -121,6 +140,31 @@ void receiveFee(QWidget* page)
     press(page, "Save");
 }
 
+// 500 received from the first student of the school, on the slips the amount reaches first.
+void receiveFromStudent(QWidget* page)
+{
+    auto* screen = qobject_cast<ReceiveByStudentScreen*>(page);
+    QVERIFY(screen);
+    typeInto(page, "registrationNo", QString::fromUtf8(demo::studentList().first().registrationNo));
+    QTest::keyClick(input(page, "registrationNo"), Qt::Key_Return);
+    QTRY_VERIFY(!screen->slips().isEmpty());
+    QLineEdit* amount = input(page, "receivedAmount");
+    QVERIFY(amount);
+    amount->selectAll();
+    QTest::keyClicks(amount, "500");
+    QTRY_COMPARE(screen->totalReceived(), 500.0);
+    press(page, "Save");
+}
+
+// The payments of 500 the school holds from the first student: what the student owes, in
+// 500s, counted down.
+qsizetype paymentsOfFirstStudent(DemoSession& session)
+{
+    const Json owed = schoolRecord(session, "fees/receivables",
+                                   QueryMap{{"regNo", QString::fromUtf8(demo::studentList().first().registrationNo)}});
+    return qsizetype(std::floor(-(asNum(member(owed, "balance")) + asNum(member(owed, "lateFee"))) / 500.0));
+}
+
 void addBonusLine(QWidget* page)
 {
     auto* screen = qobject_cast<BonusDeductionScreen*>(page);
@@ -130,26 +174,90 @@ void addBonusLine(QWidget* page)
     press(page, "Save");
 }
 
-void pickFirst(QWidget* page, const QString& name)
+void pick(QWidget* page, const QString& name, const QString& text)
 {
     auto* drop = page->findChild<PickDropdown*>(name);
     QVERIFY(drop);
-    QTRY_VERIFY(drop->comboBox()->count() > 0);
-    drop->comboBox()->setCurrentIndex(0);
-    Q_EMIT drop->comboBox()->activated(0);
+    int index = -1;
+    QTRY_VERIFY((index = drop->comboBox()->findText(text)) >= 0);
+    drop->comboBox()->setCurrentIndex(index);
+    Q_EMIT drop->comboBox()->activated(index);
 }
 
+QString thisMonth() { return hrMonth(QDate::currentDate()); }
+
+// An exam fee of 250 charged to the first slip of the month listed.
 void chargeExtraFee(QWidget* page)
 {
     auto* screen = qobject_cast<ExtraFeeScreen*>(page);
     QVERIFY(screen);
     QTRY_VERIFY(screen->picker() && screen->picker()->campusId().has_value());
-    pickFirst(page, "feeTypeId");
+    pick(page, "feeTypeId", "Exam Fee");
+    QLineEdit* amount = input(page, "amount");
+    QVERIFY(amount);
+    amount->selectAll();
+    QTest::keyClicks(amount, "250");
     QTest::mouseClick(page->findChild<QPushButton*>("search"), Qt::LeftButton);
     QTRY_VERIFY(screen->rows() && !screen->rows()->empty());
     auto* model = screen->table()->table()->tableView()->model();
     model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    QCOMPARE(screen->selected(), QList<int>{0});
     press(page, "Save");
+}
+
+// The exam fees of 250 the school holds on the month's slips.
+qsizetype examFeesCharged(DemoSession& session)
+{
+    qsizetype lines = 0;
+    for (const Json& slip : schoolRows(session, "fees/extra", QueryMap{{"campusId", "0"}, {"classId", "0"}, {"month", thisMonth()}}))
+        for (const Json& line : rowsOf(schoolRecord(session, "fees/slips/" + asText(member(slip, "id"))), "lines"))
+            lines += asText(member(line, "feeType")) == "Exam Fee" && asNum(member(line, "amount")) == 250 ? 1 : 0;
+    return lines;
+}
+
+// The students whose slip of this month was deleted before the page opened: a generation
+// over the month then makes theirs and leaves the others' as they stand.
+QStringList& withoutSlips()
+{
+    static QStringList students;
+    return students;
+}
+
+void deleteTwoSlips(DemoSession& session)
+{
+    withoutSlips().clear();
+    const QList<AdminCampus> campuses = campusesOf(session.shell());
+    QVERIFY(!campuses.isEmpty());
+    const JsonRows slips = schoolRows(session, "fees/slips/monthly",
+                                      QueryMap{{"campusId", QString::number(campuses.first().id)},
+                                               {"classId", "-1"},
+                                               {"month", thisMonth()}});
+    QVERIFY(slips.size() > 2);
+    AdminApi api = session.shell()->context()->api();
+    for (std::size_t i = 0; i < 2; ++i) {
+        QVERIFY(runTask(api.del("fees/slips/" + asText(member(slips.at(i), "id")))).ok());
+        withoutSlips() << asText(member(slips.at(i), "registrationNo"));
+    }
+}
+
+// This month's slips the school holds for the first student whose slip was deleted.
+qsizetype slipsOfTheGap(DemoSession& session)
+{
+    qsizetype held = 0;
+    for (const Json& slip : schoolRows(session, "fees/slips/student", QueryMap{{"regNo", withoutSlips().value(0)}}))
+        held += asText(member(slip, "forMonth")).startsWith(thisMonth()) ? 1 : 0;
+    return held;
+}
+
+bool listsTheGap(QWidget* page)
+{
+    const std::optional<JsonRows> slips = qobject_cast<FeeSlipScreen*>(page)->slips();
+    if (!slips)
+        return false;
+    qsizetype found = 0;
+    for (const Json& slip : *slips)
+        found += withoutSlips().contains(asText(member(slip, "registrationNo"))) ? 1 : 0;
+    return found == withoutSlips().size();
 }
 
 void generateSlips(QWidget* page)
@@ -157,6 +265,32 @@ void generateSlips(QWidget* page)
     auto* screen = qobject_cast<FeeSlipScreen*>(page);
     QVERIFY(screen);
     QTRY_VERIFY(screen->slips().has_value());
+    press(page, "Save");
+}
+
+// A package of its own name, 1,200 on its first pay head.
+void saveNewPackage(QWidget* page)
+{
+    typeInto(page, "name", "Night shift");
+    typeInto(page, "amount", "1200");
+    press(page, "Save");
+}
+
+// The packages the school holds under that name.
+qsizetype nightShiftPackages(DemoSession& session)
+{
+    qsizetype named = 0;
+    for (const Json& row : schoolRows(session, "payroll/packages", QueryMap{{"name", "Night shift"}, {"active", ""}}))
+        named += asText(member(row, "name")) == "Night shift" ? 1 : 0;
+    return named;
+}
+
+void setFare(QWidget* page)
+{
+    auto* screen = qobject_cast<TransportFeeScreen*>(page);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->campus() && !screen->stops().isEmpty());
+    typeInto(page, "fare", "1800");
     press(page, "Save");
 }
 
@@ -279,6 +413,11 @@ struct LostSave {
     QString heldButton{};
     // What the school holds afterwards shows both this save and the other user's change.
     std::function<bool(DemoSession& session)> holdsBoth{};
+    // Before the page opens: the school as the user then finds it, through the session's client.
+    std::function<void(DemoSession& session)> first{};
+    // How many times the school holds what this save sent, read through the session's client;
+    // none: the requests with the body that was lost that reached it.
+    std::function<qsizetype(DemoSession& session)> holdings{};
 };
 
 QList<std::pair<QString, LostSave>> lostSaves()
@@ -311,7 +450,9 @@ QList<std::pair<QString, LostSave>> lostSaves()
               },
           .workStays = [](QWidget* page) { return typed(page, "typeName") == "Science lab"; },
           .workLeft = [](QWidget* page) { return typed(page, "typeName").isEmpty(); },
-          .booked = "Information added to database successfully."}},
+          .booked = "Information added to database successfully.",
+          // Every fee type the school holds: the emptied form it then offers adds none.
+          .holdings = [](DemoSession& session) { return qsizetype(schoolRows(session, "fees/types").size()); }}},
         // A record form on a page of its own: the visitor is looked for among the visitors.
         {"record form",
          {.location = "/visitors/new", .endpoint = "visitors",
@@ -355,12 +496,51 @@ QList<std::pair<QString, LostSave>> lostSaves()
                   return asText(member(school, "address")) == "7 Mall Road, Lahore" &&
                          asText(member(school, "companyName")).endsWith(" School");
               }}},
-        // The school books a fine on the slips, but their list does not show it.
+        // The student's slips are read again: what each owes shows the payment, or not. Booked,
+        // what was received leaves and the receipt opens.
+        {"fee by student",
+         {.location = "/fees/receive-student", .endpoint = "fees/receive/student", .send = receiveFromStudent,
+          .workStays = [](QWidget* page) { return qobject_cast<ReceiveByStudentScreen*>(page)->totalReceived() == 500.0; },
+          .workLeft =
+              [](QWidget* page) {
+                  auto* receipt = page->window()->findChild<FeeReceiptDialog*>();
+                  return receipt && receipt->isVisible();
+              },
+          .booked = "Information added to database successfully.",
+          .notBooked = "The fee was not received: what the student owes is unchanged. Save again when ready.",
+          .holdings = paymentsOfFirstStudent}},
+        // The slip charged is read again: its line of the fee type at the amount sent. Booked,
+        // the ticks leave, so that Save charges nothing again; an answered save keeps them for
+        // another fee type.
         {"discount or fine",
-         {.location = "/fees/extra", .endpoint = "fees/extra", .send = chargeExtraFee, .finds = Finds::CannotTell}},
-        // The month's slips stood before: a second generation cannot be told from the first.
-        {"slip generation",
+         {.location = "/fees/extra", .endpoint = "fees/extra", .send = chargeExtraFee,
+          .workStays =
+              [](QWidget* page) {
+                  return qobject_cast<ExtraFeeScreen*>(page)->selected() == QList<int>{0} && typed(page, "amount") == "250";
+              },
+          // Through: the page is no longer busy (what Save then offers is counted below).
+          .workLeft = [](QWidget* page) { return !qobject_cast<ExtraFeeScreen*>(page)->isBusy(); },
+          .notBooked = "The slips were not charged. Save again when ready.",
+          .holdings = examFeesCharged}},
+        // Two students lacked this month's slip: the month read again shows theirs, or not (they
+        // had the month before's). The form stays as after an answered generation.
+        {"slip generation over existing slips",
          {.location = "/fees/slips", .endpoint = "fees/slips/generate", .send = generateSlips,
+          .workStays = [](QWidget* page) { return !qobject_cast<FeeSlipScreen*>(page)->isBusy() && !listsTheGap(page); },
+          .workLeft = [](QWidget* page) { return !qobject_cast<FeeSlipScreen*>(page)->isBusy(); },
+          .notBooked = "The fee slips were not generated. Save again when ready.",
+          .first = deleteTwoSlips, .holdings = slipsOfTheGap}},
+        // A new package is looked for among the packages of its name: the form it loads from is
+        // the school's template, which shows nothing of it.
+        {"new salary package",
+         {.location = "/hr/packages/new", .endpoint = "payroll/packages", .send = saveNewPackage,
+          .workStays = [](QWidget* page) { return typed(page, "name") == "Night shift"; },
+          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty(); },
+          .booked = "Salary package saved.", .notBooked = "The package was not saved. Save again when ready.",
+          .holdings = nightShiftPackages}},
+        // No read shows a stop's fare.
+        {"transport fare",
+         {.location = "/fees/transport", .method = "PUT", .endpoint = "fees/transport", .send = setFare,
           .finds = Finds::CannotTell}},
         // The day's counts show marks, not scans.
         {"attendance scan",
@@ -382,18 +562,6 @@ QList<std::pair<QString, LostSave>> lostSaves()
           .workLeft = listsChosenTeacher,
           .booked = "success", .notBooked = "The teacher was not assigned. Choose again when ready.",
           .again = assignSubjectTeacher}},
-        // A new record whose list is on another page: looked for among the packages of its name.
-        {"new salary package",
-         {.location = "/hr/packages/new", .endpoint = "payroll/packages",
-          .send =
-              [](QWidget* page) {
-                  typeInto(page, "name", "Visiting faculty");
-                  typeInto(page, "narration", "Per lecture");
-                  press(page, "Save");
-              },
-          .workStays = [](QWidget* page) { return typed(page, "name") == "Visiting faculty"; },
-          .workLeft = [](QWidget* page) { return typed(page, "name").isEmpty() && !UnsavedEdits::in(page); },
-          .booked = "Salary package saved."}},
         // No page shows the weekly holidays, a password or a code sent: held, and said in the
         // page's words.
         {"weekly holidays",
@@ -818,11 +986,15 @@ private slots:
     {
         QFETCH(LostSave, save);
         QFETCH(SaveRelay::Loss, loss);
+        if (save.first)
+            save.first(*session);
         QVERIFY(session->open(save.location));
         QWidget* page = session->screen();
         QVERIFY(page);
         if (save.before)
             save.before(*session);
+        const qsizetype heldBefore = save.holdings ? save.holdings(*session) : 0;
+        const auto holds = [&] { return save.holdings(*session) - heldBefore; };
         session->server->clearRequests();
         session->relay->loseNext(save.method, adminPath(save.endpoint), loss);
 
@@ -834,6 +1006,8 @@ private slots:
         QVERIFY2(errorSnacks.filter("it may or may not have been saved").size() == 1, qPrintable(errorSnacks.join(" / ")));
         const bool schoolGotIt = loss != SaveRelay::Loss::DroppedBeforeSchool;
         QCOMPARE(booked(save), schoolGotIt ? 1 : 0);
+        if (save.holdings)
+            QCOMPARE(holds(), schoolGotIt ? 1 : 0);
 
         errorSnacks.clear();
         snacks.clear();
@@ -863,6 +1037,10 @@ private slots:
                     QTest::mouseClick(again, Qt::LeftButton);
                     QVERIFY(session->settle());
                 }
+            if (save.holdings) {
+                QCOMPARE(holds(), 1);
+                return;
+            }
             qsizetype same = 0;
             for (const RecordedRequest& r : session->server->requestsTo(save.method, adminPath(save.endpoint)))
                 same += r.body == lost ? 1 : 0;
@@ -872,6 +1050,8 @@ private slots:
         // Not booked: said, and Save comes back with the work, which then books once.
         QTRY_VERIFY2(errorSnacks.contains(save.notBooked), qPrintable(errorSnacks.join(" / ")));
         QVERIFY(save.workStays(page));
+        if (save.holdings)
+            QCOMPARE(holds(), 0);
         snacks.clear();
         if (save.again)
             save.again(page);
@@ -883,6 +1063,8 @@ private slots:
         if (save.holdsBoth)
             QVERIFY(save.holdsBoth(*session));
         QCOMPARE(booked(save), 1);
+        if (save.holdings)
+            QCOMPARE(holds(), 1);
     }
 
     // Work typed or added while a save runs (its answer held in the relay, the school having
