@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 class QCheckBox;
@@ -84,6 +85,31 @@ struct FieldSpec {
 
     // The caption shown: the label, with " *" when required.
     QString shown() const;
+};
+
+// The lists a form's choices come from, read once from the server (a RecordScreen's lookups):
+// one shared object, never copied, however many dialogs, saves and reads again hold it. The
+// choices made of one of its lists are made on first asking and shared after (a school's
+// thousands of copies are neither copied nor captioned again for every field, dialog or save).
+class Lookups {
+public:
+    using Choices = QList<std::pair<qint64, QString>>;
+
+    Lookups(Json json = Json::object());  // NOLINT: a Json is taken as the lookups it holds
+
+    const Json& json() const { return data_->json; }
+    operator const Json&() const { return data_->json; }  // NOLINT: read where a Json is
+    // What `make` gives of these lookups, made on the first call for `name` and answered from
+    // then on (a shared list: its copies cost nothing). What `make` throws reaches the caller,
+    // and is thrown again on the next call.
+    Choices choices(const std::string& name, const std::function<Choices(const Json&)>& make) const;
+
+private:
+    struct Data {
+        Json json;
+        std::map<std::string, Choices> made;
+    };
+    std::shared_ptr<Data> data_;
 };
 
 // The values map of a form. Its owner holds it; RecordFields writes into the same object. A new

@@ -50,7 +50,7 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
 
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
-Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Json& lookups, const ReadRecord& read,
+Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups, const ReadRecord& read,
               const Json& values, const EntryLists& lists, bool formOnly)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
@@ -256,7 +256,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
         formSign_->setFailed(*failure);
         co_return;
     }
-    lookups_ = std::move(lookups);
+    lookups_ = Lookups(std::move(lookups));
     values_ = makeValues(config_.initialValues ? config_.initialValues(this, lookups_) : Json::object());
     rebuildForm();
     setBusy(false);
@@ -287,7 +287,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
     }
     if (!self || !values_)
         co_return;
-    lookups_ = std::move(lookups);
+    lookups_ = Lookups(std::move(lookups));
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
     const bool typed = edits_->pending();
@@ -351,7 +351,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     rebuildForm();
 
     const RecordValues values = values_;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
@@ -386,7 +386,8 @@ QCoro::Task<void> RecordScreen::saveNew()
             mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly) : recordBody(specs, mine, lists);
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly)
+                                  : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -500,7 +501,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     // it now stands, so that the fields left alone go back as the server holds them now rather
     // than as the row showed them. A record the list no longer holds is not saved over.
     const auto editValues = config_.editValues;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const std::optional<AdminApi> shellApi = api_;
     const auto seen = [read, editValues, lookups](const Json& record) {
         Json values = editValues ? editValues(record, lookups) : Json::object();
@@ -561,7 +562,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     }
     const RecordScreenConfig::SpecsOf specsOf = config_.editSpecs ? config_.editSpecs : config_.createSpecs;
     const qint64 id = *recordId;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
 

@@ -46,7 +46,8 @@ QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, Server
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.
 struct RecordScreenConfig {
-    using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Json& lookups)>;
+    // The lookups are the screen's one shared copy (Lookups::choices makes a field's choices once).
+    using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Lookups& lookups)>;
 
     QString title{};
     QString createCardTitle{};
@@ -150,7 +151,7 @@ public:
     RecordList* grid() const { return grid_; }
     const std::shared_ptr<RecordListHandle>& gridController() const { return controller_; }
     const RecordValues& values() const { return values_; }
-    const Json& lookups() const { return lookups_; }
+    const Json& lookups() const { return lookups_.json(); }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const { return busy_; }
     // The record loaded into the create form (editInForm); none while it creates one.
@@ -182,7 +183,8 @@ private:
     RecordScreenConfig config_;
     std::optional<AdminApi> api_;
     std::shared_ptr<RecordListHandle> controller_;
-    Json lookups_ = Json::object();
+    // Shared with every dialog and save the screen starts: never copied.
+    Lookups lookups_;
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;
