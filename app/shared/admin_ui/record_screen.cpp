@@ -51,7 +51,8 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
 Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups, const ReadRecord& read,
-              const Json& values, const EntryLists& lists, bool formOnly)
+              const Json& values, const EntryLists& lists, bool formOnly,
+              const std::function<Json(const Json&, const Json&, const Json&)>& writer)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     const Json body = recordBody(specs, values, lists);
@@ -65,7 +66,7 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
         // The record as read does not make a body (a number field holding no number): every
         // field of the form goes as it now stands.
     }
-    return editedRecord(read.record, untouched, body);
+    return writer ? writer(read.record, untouched, body) : editedRecord(read.record, untouched, body);
 }
 
 }  // namespace
@@ -367,8 +368,9 @@ QCoro::Task<void> RecordScreen::saveNew()
     auto sentValues = std::make_shared<Json>();
     auto before = std::make_shared<qsizetype>(0);
     const auto controller = controller_;
+    const auto writer = config_.editWriter;
     ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
-                           guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
+                           writer, guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
         if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
@@ -386,7 +388,7 @@ QCoro::Task<void> RecordScreen::saveNew()
             mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly)
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly, writer)
                                   : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
@@ -573,8 +575,10 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     // The record as last read: as loaded, then as read again before each save.
     const auto read = std::make_shared<ReadRecord>();
     const bool formOnly = config_.editSendsForm;
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly](Json values) -> QCoro::Task<void> {
-        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly);
+    const auto writer = config_.editWriter;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly,
+                       writer](Json values) -> QCoro::Task<void> {
+        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly, writer);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");

@@ -121,6 +121,10 @@ struct RecordScreenConfig {
     // a page whose records carry what must not go back (sign-in details) or whose save builds
     // its own body from the form's.
     bool editSendsForm = false;
+    // How an edit writes the form's body over the record as read: the record as loaded, the
+    // form's body for it as loaded, the body now. None: editedRecord; a page of typed records
+    // gives typedEdit<Record>.
+    std::function<Json(const Json& loaded, const Json& untouched, const Json& body)> editWriter{};
     // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
     // the copy read again before its save, in the dialog and in the create form alike.
     EntryLists entryLists{};
