@@ -28,7 +28,7 @@
 //   A page that shows the same rows at 8 times the school (a paged list, a form), and the student
 //   form editing a record against the new form: <= 1.5x. An edit dialog and its save at a big
 //   school's size: <= 10x bare Qt's dialog of the same drop-downs, and under 50 ms where bare Qt's
-//   floor is well inside it. A page
+//   floor is well inside it; at 8 times the books <= 1.5x (the lists are not copied). A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
 //   choices, a table of the same texts). The student leave page against the staff's: <= 2x.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
@@ -1228,6 +1228,9 @@ int main(int argc, char** argv)
     editSaved("Books Issued To Staff: Edit and its Save at 3,000 books vs bare",
               themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
               bare([] { return bareEditDialog(3000, 2); }));
+    compare("Books Issued To Staff: Edit and its Save at 3,000 vs 375 books",
+            themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
+            themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(375); }), kSameRowsLimit);
     compare("Books Issued To Staff: 3,000 copies vs bare",
            themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
                        bare([] { return bareLibraryPage(3000, 2, 8); }),
