@@ -7,7 +7,9 @@
 //   Chart of Accounts   the tree of groups and ledgers shown (the page opened)
 //   voucher and budget  one "Add row" click
 //   drop-downs          three fields of 3,000 choices made, filled, placed and shown
-//   library pages       Books Record, Books Issued To Students and To Staff opened (form and 30 rows)
+//   library pages       Books Record, Books Issued To Students and To Staff opened (form and 30 rows);
+//                       Edit on a row and its Save (the dialog shown, the record read again, the
+//                       update answered, the dialog closed) at 3,000 books
 //   leave applications  Student Leave Applications against the staff's own leave page, 400 rows each
 //   Classes             the page opened with a card per class
 //   student and employee forms   opened over a school's class-sections, designations and packages;
@@ -24,7 +26,9 @@
 //   besides, where bare Qt's own floor for the same work, measured in the same rounds (a bare
 //   table, a bare tick, a bare added line), is well inside it (bench_judge.h).
 //   A page that shows the same rows at 8 times the school (a paged list, a form), and the student
-//   form editing a record against the new form: <= 1.5x. A page
+//   form editing a record against the new form: <= 1.5x. An edit dialog and its save at a big
+//   school's size: <= 10x bare Qt's dialog of the same drop-downs, and under 50 ms where bare Qt's
+//   floor is well inside it; at 8 times the books <= 1.5x (the lists are not copied). A page
 //   against bare Qt showing the same content: <= 10x (Qt's combo boxes set not to measure their
 //   choices, a table of the same texts). The student leave page against the staff's: <= 2x.
 // A new case: a measure returning the CPU ms of this thread, and a line of compare() (a ratio),
@@ -52,6 +56,8 @@
 #include "features/admin/messages/message_subscription_screen.h"
 #include "features/admin/payroll/salary_setting_screen.h"
 #include "shared/admin_ui/adaptive_data_table.h"
+#include "shared/admin_ui/cell_table_view.h"
+#include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/grid_table.h"
 #include "shared/admin_ui/page_parts.h"
@@ -66,12 +72,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QStyleFactory>
@@ -109,6 +119,7 @@ constexpr double kLeaveLimit = 2;  // a decision per row against the same rows w
 constexpr double kSameRowsLimit = 1.5;  // a paged page or a form: the same rows shown at 8 times the school
 constexpr double kStepLimit = 3;     // one tick or line in a list 8 times longer
 constexpr double kBlockMs = 100;
+constexpr double kEditMs = 50;  // an edit dialog opened and saved at a big school's size
 constexpr double kKeptMb = 16;  // what showing and leaving a page three more times may keep
 constexpr int kTicks = 10;
 constexpr int kAdds = 4;  // "Add row" clicks timed together, then averaged  // ticks of the first rows (in sight) timed together, then averaged
@@ -693,42 +704,132 @@ double bareDropdowns(int count)
     return threadCpuMs() - start;
 }
 
+// The fake school of the library pages: `copies` copies of books (and as many titles, an eighth
+// as many staff), a first page of 30 records that name their copy, title, library and borrower,
+// and the update of the first record answered.
+Setup libraryServer(int copies)
+{
+    return [copies](FakeServer& server) {
+        Json lookups{{"libraries", choiceRows(3, "Library ")},
+                     {"books", choiceRows(copies, "Title ")},
+                     {"staff", choiceRows(copies / 8, "Teacher ")}};
+        Json copyRows = Json::array();
+        for (int i = 0; i < copies; ++i)
+            copyRows.push_back(Json{{"id", 10 + i}, {"name", "Title " + std::to_string(i)}, {"shelfNo", std::to_string(i % 40)}});
+        lookups["copies"] = copyRows;
+        server.onAdmin("GET", "lookups/library-form", FakeReply::json(200, lookups));
+        const auto records = [copies](const RecordedRequest& r) {
+            const int size = r.queryValue("pageSize").value_or("30").toInt();
+            Json items = Json::array();
+            for (int i = 0; i < std::min(size, copies); ++i)
+                items.push_back(Json{{"id", 500 + i}, {"library", "Library 1"}, {"book", "Title " + std::to_string(i)},
+                                     {"bookname", "Title " + std::to_string(i)}, {"studentName", name(i)},
+                                     {"staffName", name(i)}, {"shelfNo", "4"}, {"bookCondition", "Good"},
+                                     {"remarks", "On time"}, {"entryDate", "2025-03-05"}, {"issuedDate", "2025-03-05"},
+                                     {"libraryId", 10}, {"libraryBookListId", 10 + i}, {"libraryBookRecordId", 10 + i},
+                                     {"staffId", 10 + i % std::max(1, copies / 8)}, {"studentId", 9000 + i},
+                                     {"regNo", "R-" + std::to_string(i)}});
+            return FakeReply::json(200, Json{{"items", items}, {"total", copies}});
+        };
+        for (const char* list : {"library/book-records", "library/issues", "library/staff-issues"}) {
+            server.onAdmin("GET", list, records);
+            server.onAdmin("PUT", QByteArray(list) + "/500", FakeReply::json(200, Json{{"id", 500}}));
+        }
+    };
+}
+
 // A library page over `copies` copies of books (and as many titles, an eighth as many staff),
 // opened until its form and its first page of 30 records show.
 template <typename Screen>
 double libraryPage(int copies)
 {
-    Page<Screen> page(
-        [copies](FakeServer& server) {
-            Json lookups{{"libraries", choiceRows(3, "Library ")},
-                         {"books", choiceRows(copies, "Title ")},
-                         {"staff", choiceRows(copies / 8, "Teacher ")}};
-            Json copyRows = Json::array();
-            for (int i = 0; i < copies; ++i)
-                copyRows.push_back(Json{{"id", 10 + i}, {"name", "Title " + std::to_string(i)}, {"shelfNo", std::to_string(i % 40)}});
-            lookups["copies"] = copyRows;
-            server.onAdmin("GET", "lookups/library-form", FakeReply::json(200, lookups));
-            const auto records = [copies](const RecordedRequest& r) {
-                const int size = r.queryValue("pageSize").value_or("30").toInt();
-                Json items = Json::array();
-                for (int i = 0; i < std::min(size, copies); ++i)
-                    items.push_back(Json{{"id", 500 + i}, {"library", "Library 1"}, {"book", "Title " + std::to_string(i)},
-                                         {"bookname", "Title " + std::to_string(i)}, {"studentName", name(i)},
-                                         {"staffName", name(i)}, {"shelfNo", "4"}, {"bookCondition", "Good"},
-                                         {"remarks", "On time"}, {"entryDate", "2025-03-05"}, {"issuedDate", "2025-03-05"}});
-                return FakeReply::json(200, Json{{"items", items}, {"total", copies}});
-            };
-            server.onAdmin("GET", "library/book-records", records);
-            server.onAdmin("GET", "library/issues", records);
-            server.onAdmin("GET", "library/staff-issues", records);
-        },
-        new Screen);
+    Page<Screen> page(libraryServer(copies), new Screen);
     const double start = threadCpuMs();
     page.window.show();
     if (!waitFor([&] {
             return page.screen->createFields() && page.screen->grid() && page.screen->grid()->rows().has_value();
         }))
         return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// A left click at `at` of `widget`, pressed and released.
+void clickAt(QWidget* widget, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(widget->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+// On a library page over `copies` copies, opened as above (not timed): Edit on the first row
+// until its dialog shows, then its Save (the record read again, the update sent and answered)
+// until the dialog has closed. The window thread's CPU time of both.
+template <typename Screen>
+double libraryEditSave(int copies)
+{
+    Page<Screen> page(libraryServer(copies), new Screen);
+    page.window.show();
+    if (!waitFor([&] {
+            return page.screen->createFields() && page.screen->grid() && page.screen->grid()->rows().has_value();
+        }))
+        return -1;
+    settleAndPaint();
+    auto* view = page.screen->grid()->table()->table()->tableView();
+    const int column = int(page.screen->config().columnHeaders.size()) - 1;
+    const QRect edit = view->actionRect(0, column, 0);
+    if (edit.isNull())
+        return -1;
+    const double start = threadCpuMs();
+    clickAt(view->viewport(), edit.center());
+    QPointer<FormDialog> dialog;
+    if (!waitFor([&] { return (dialog = page.window.template findChild<FormDialog*>()) && dialog->isVisible(); }))
+        return -1;
+    settleAndPaint();
+    dialog->saveButton()->click();
+    if (!waitFor([&] { return !dialog || !dialog->isVisible(); }))
+        return -1;
+    settleAndPaint();
+    return threadCpuMs() - start;
+}
+
+// Bare Qt's floor for the same: a dialog of `combos` Qt combo boxes holding the `copies` texts
+// and five line inputs, shown and painted, then closed.
+double bareEditDialog(int copies, int combos)
+{
+    const auto items = choiceList(copies, QStringLiteral("Title "));
+    QStringList texts;
+    for (const auto& item : items)
+        texts.append(item.second);
+    QWidget window;
+    window.resize(kWidth, kHeight);
+    window.show();
+    settleAndPaint();
+    const double start = threadCpuMs();
+    auto* dialog = new QDialog(&window);
+    auto* layout = new QVBoxLayout(dialog);
+    for (int i = 0; i < combos; ++i) {
+        auto* combo = new QComboBox;
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(20);
+        if (auto* list = qobject_cast<QListView*>(combo->view()))
+            list->setUniformItemSizes(true);
+        combo->addItems(texts);
+        combo->setCurrentIndex(copies / 2);
+        layout->addWidget(combo);
+    }
+    for (int i = 0; i < 5; ++i)
+        layout->addWidget(new QLineEdit(QStringLiteral("On time")));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    layout->addWidget(save);
+    QObject::connect(save, &QPushButton::clicked, dialog, &QDialog::accept);
+    dialog->show();
+    settleAndPaint();
+    save->click();
+    delete dialog;
     settleAndPaint();
     return threadCpuMs() - start;
 }
@@ -1018,6 +1119,16 @@ void compare(const char* what, const std::function<double()>& a, const std::func
     check(what, a, b, limit);
 }
 
+// An edit dialog and its save against bare Qt's dialog of the same drop-downs: a ratio, and
+// under kEditMs where bare Qt's floor is well inside it. Skipped when --only names other checks.
+void editSaved(const char* what, const Measure& kit, const Measure& bare)
+{
+    if (!only.empty() && std::string(what).find(only) == std::string::npos)
+        return;
+    const Rounds r = rounds({kit, bare});
+    judge.pairedRatio(what, r.medianOf(0), r.medianOf(1), r.ratio(0, 1), kBareLimit, bench::Cap{kEditMs, r.medianOf(1)});
+}
+
 // Resident memory in MB once the allocator has handed its free blocks back to the system.
 double residentMb()
 {
@@ -1108,6 +1219,18 @@ int main(int argc, char** argv)
            themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
                        themed([] { return libraryPage<BooksIssuedToStaffScreen>(375); }),
            kSameRowsLimit);
+    editSaved("Books Record: Edit and its Save at 3,000 books vs bare",
+              themed([] { return libraryEditSave<BooksRecordScreen>(3000); }),
+              bare([] { return bareEditDialog(3000, 2); }));
+    editSaved("Books Issued To Students: Edit and its Save at 3,000 books vs bare",
+              themed([] { return libraryEditSave<BooksIssuedScreen>(3000); }),
+              bare([] { return bareEditDialog(3000, 1); }));
+    editSaved("Books Issued To Staff: Edit and its Save at 3,000 books vs bare",
+              themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
+              bare([] { return bareEditDialog(3000, 2); }));
+    compare("Books Issued To Staff: Edit and its Save at 3,000 vs 375 books",
+            themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(3000); }),
+            themed([] { return libraryEditSave<BooksIssuedToStaffScreen>(375); }), kSameRowsLimit);
     compare("Books Issued To Staff: 3,000 copies vs bare",
            themed([] { return libraryPage<BooksIssuedToStaffScreen>(3000); }),
                        bare([] { return bareLibraryPage(3000, 2, 8); }),

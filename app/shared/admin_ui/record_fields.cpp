@@ -66,6 +66,19 @@ RecordValues makeValues(Json object)
     return std::make_shared<Json>(std::move(object));
 }
 
+// ---- Lookups ---------------------------------------------------------------------------------------
+
+Lookups::Lookups(Json json) : data_(std::make_shared<Data>(Data{std::move(json), {}})) {}
+
+Lookups::Choices Lookups::choices(const std::string& name, const std::function<Choices(const Json&)>& make) const
+{
+    if (const auto it = data_->made.find(name); it != data_->made.end())
+        return it->second;
+    Choices made = make ? make(data_->json) : Choices{};
+    data_->made.emplace(name, made);
+    return made;
+}
+
 // ---- formBody -------------------------------------------------------------------------------------
 
 FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)

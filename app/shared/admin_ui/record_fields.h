@@ -6,6 +6,7 @@
 
 #include "core/http/errors.h"
 #include "core/models/json.h"
+#include "core/models/typed_record.h"
 #include "shared/admin_ui/student_search_dialog.h"
 
 #include <QList>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 
 class QCheckBox;
@@ -86,6 +88,31 @@ struct FieldSpec {
     QString shown() const;
 };
 
+// The lists a form's choices come from, read once from the server (a RecordScreen's lookups):
+// one shared object, never copied, however many dialogs, saves and reads again hold it. The
+// choices made of one of its lists are made on first asking and shared after (a school's
+// thousands of copies are neither copied nor captioned again for every field, dialog or save).
+class Lookups {
+public:
+    using Choices = QList<std::pair<qint64, QString>>;
+
+    Lookups(Json json = Json::object());  // NOLINT: a Json is taken as the lookups it holds
+
+    const Json& json() const { return data_->json; }
+    operator const Json&() const { return data_->json; }  // NOLINT: read where a Json is
+    // What `make` gives of these lookups, made on the first call for `name` and answered from
+    // then on (a shared list: its copies cost nothing). What `make` throws reaches the caller,
+    // and is thrown again on the next call.
+    Choices choices(const std::string& name, const std::function<Choices(const Json&)>& make) const;
+
+private:
+    struct Data {
+        Json json;
+        std::map<std::string, Choices> made;
+    };
+    std::shared_ptr<Data> data_;
+};
+
 // The values map of a form. Its owner holds it; RecordFields writes into the same object. A new
 // object given to RecordFields refills every text field from it (that is how a form is reset).
 using RecordValues = std::shared_ptr<Json>;
@@ -119,6 +146,33 @@ Json formBody(const QList<FieldSpec>& fields, const Json& values);
 // or 0, a day without its time); every other key goes back exactly as loaded (null stays null,
 // a text stays a text). Without an object loaded: `body`.
 Json editedRecord(const Json& loaded, const Json& untouched, const Json& body);
+
+// editedRecord for a page of typed records (typed_record.h): the keys the record names and the
+// row holds go back through the record, so that what the user left alone goes back as loaded
+// and what was changed is written in the type its key was loaded with (a count loaded as text
+// as text); every other key as editedRecord writes it.
+template <typename Record>
+Json typedEdit(const Json& loaded, const Json& untouched, const Json& body)
+{
+    if (!loaded.is_object() || !body.is_object())
+        return body;
+    Record record = readRecord<Record>(loaded);
+    Json others = body;
+    Json othersUntouched = untouched;
+    for (const RecordField<Record>& field : Record::fields()) {
+        const auto now = body.find(field.key);
+        if (now == body.end() || !loaded.contains(field.key))
+            continue;
+        const auto was = untouched.is_object() ? untouched.find(field.key) : untouched.end();
+        const bool touched = !untouched.is_object() || was == untouched.end() || *was != *now;
+        if (touched)
+            takeValue(record, field.key, *now);
+        others.erase(field.key);
+        if (othersUntouched.is_object())
+            othersUntouched.erase(field.key);
+    }
+    return editedRecord(writeRecord(record), othersUntouched, others);
+}
 
 // The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.
 FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);

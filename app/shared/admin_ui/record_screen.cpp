@@ -50,8 +50,9 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
 
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
-Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Json& lookups, const ReadRecord& read,
-              const Json& values, const EntryLists& lists, bool formOnly)
+Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups, const ReadRecord& read,
+              const Json& values, const EntryLists& lists, bool formOnly,
+              const std::function<Json(const Json&, const Json&, const Json&)>& writer)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     const Json body = recordBody(specs, values, lists);
@@ -65,7 +66,7 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Json& lookups, c
         // The record as read does not make a body (a number field holding no number): every
         // field of the form goes as it now stands.
     }
-    return editedRecord(read.record, untouched, body);
+    return writer ? writer(read.record, untouched, body) : editedRecord(read.record, untouched, body);
 }
 
 }  // namespace
@@ -256,7 +257,7 @@ QCoro::Task<void> RecordScreen::loadLookups()
         formSign_->setFailed(*failure);
         co_return;
     }
-    lookups_ = std::move(lookups);
+    lookups_ = Lookups(std::move(lookups));
     values_ = makeValues(config_.initialValues ? config_.initialValues(this, lookups_) : Json::object());
     rebuildForm();
     setBusy(false);
@@ -287,7 +288,7 @@ QCoro::Task<void> RecordScreen::refreshLookups()
     }
     if (!self || !values_)
         co_return;
-    lookups_ = std::move(lookups);
+    lookups_ = Lookups(std::move(lookups));
     // A choice that has left its list is no longer chosen: nothing the form does not show goes
     // out.
     const bool typed = edits_->pending();
@@ -351,7 +352,7 @@ QCoro::Task<void> RecordScreen::saveNew()
     rebuildForm();
 
     const RecordValues values = values_;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const auto specsOf = config_.createSpecs;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
@@ -367,8 +368,9 @@ QCoro::Task<void> RecordScreen::saveNew()
     auto sentValues = std::make_shared<Json>();
     auto before = std::make_shared<qsizetype>(0);
     const auto controller = controller_;
+    const auto writer = config_.editWriter;
     ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
-                           guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
+                           writer, guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
         if (FieldErrors refused = numberErrors(specs, mine); !refused.isEmpty())
@@ -386,7 +388,8 @@ QCoro::Task<void> RecordScreen::saveNew()
             mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly) : recordBody(specs, mine, lists);
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly, writer)
+                                  : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");
@@ -500,7 +503,7 @@ FreshValues RecordScreen::freshValues(qint64 id, std::shared_ptr<ReadRecord> rea
     // it now stands, so that the fields left alone go back as the server holds them now rather
     // than as the row showed them. A record the list no longer holds is not saved over.
     const auto editValues = config_.editValues;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const std::optional<AdminApi> shellApi = api_;
     const auto seen = [read, editValues, lookups](const Json& record) {
         Json values = editValues ? editValues(record, lookups) : Json::object();
@@ -561,7 +564,7 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     }
     const RecordScreenConfig::SpecsOf specsOf = config_.editSpecs ? config_.editSpecs : config_.createSpecs;
     const qint64 id = *recordId;
-    const Json lookups = lookups_;
+    const Lookups lookups = lookups_;
     const auto save = config_.save;
     const std::optional<AdminApi> shellApi = this->api();
 
@@ -572,8 +575,10 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     // The record as last read: as loaded, then as read again before each save.
     const auto read = std::make_shared<ReadRecord>();
     const bool formOnly = config_.editSendsForm;
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly](Json values) -> QCoro::Task<void> {
-        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly);
+    const auto writer = config_.editWriter;
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly,
+                       writer](Json values) -> QCoro::Task<void> {
+        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly, writer);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");

@@ -46,7 +46,8 @@ QCoro::Task<void> confirmDelete(QWidget* context, ConfirmRequest request, Server
 // What a RecordScreen shows and does, fixed for the life of the screen. The API handed to the
 // functions below is the screen's own copy, valid for the call and the task it returns.
 struct RecordScreenConfig {
-    using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Json& lookups)>;
+    // The lookups are the screen's one shared copy (Lookups::choices makes a field's choices once).
+    using SpecsOf = std::function<QList<FieldSpec>(const Json& values, const Lookups& lookups)>;
 
     QString title{};
     QString createCardTitle{};
@@ -120,6 +121,10 @@ struct RecordScreenConfig {
     // a page whose records carry what must not go back (sign-in details) or whose save builds
     // its own body from the form's.
     bool editSendsForm = false;
+    // How an edit writes the form's body over the record as read: the record as loaded, the
+    // form's body for it as loaded, the body now. None: editedRecord; a page of typed records
+    // gives typedEdit<Record>.
+    std::function<Json(const Json& loaded, const Json& untouched, const Json& body)> editWriter{};
     // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
     // the copy read again before its save, in the dialog and in the create form alike.
     EntryLists entryLists{};
@@ -150,7 +155,7 @@ public:
     RecordList* grid() const { return grid_; }
     const std::shared_ptr<RecordListHandle>& gridController() const { return controller_; }
     const RecordValues& values() const { return values_; }
-    const Json& lookups() const { return lookups_; }
+    const Json& lookups() const { return lookups_.json(); }
     const FieldErrors& errors() const { return errors_; }
     bool isBusy() const { return busy_; }
     // The record loaded into the create form (editInForm); none while it creates one.
@@ -182,7 +187,8 @@ private:
     RecordScreenConfig config_;
     std::optional<AdminApi> api_;
     std::shared_ptr<RecordListHandle> controller_;
-    Json lookups_ = Json::object();
+    // Shared with every dialog and save the screen starts: never copied.
+    Lookups lookups_;
     RecordValues values_;
     FieldErrors errors_;
     bool busy_ = false;

@@ -4,6 +4,7 @@
 #include "shared/admin_ui/flow_layout.h"
 #include "theme/icons.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
@@ -36,10 +37,44 @@ QHBoxLayout* holder(QWidget* widget)
 
 // ---- PickDropdown --------------------------------------------------------------------------------
 
+// The texts of a drop-down's choices, read from its list as the drop-down asks for them: the
+// list (implicitly shared, often the same one for every field and dialog of a page) is never
+// copied into the drop-down, nor its thousands of texts into a list of their own.
+class ChoiceTexts : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setItems(const PickDropdown::Items& items)
+    {
+        beginResetModel();
+        items_ = items;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(items_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items_.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return items_[index.row()].second;
+        return {};
+    }
+
+private:
+    PickDropdown::Items items_;
+};
+
 PickDropdown::PickDropdown(const QString& label, double width, QWidget* parent)
     : FieldBox(width, nullptr, parent), combo_(new FieldComboBox(label)), label_(label)
 {
     setChild(combo_);
+    texts_ = new ChoiceTexts(combo_);
+    combo_->setModel(texts_);
     connect(combo_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && index < items_.size())
             Q_EMIT changed(items_[index].first);
@@ -59,9 +94,11 @@ void PickDropdown::setItems(const Items& items)
 {
     // Other items (even as many as before) belong to another choice: they show the screen's
     // value, not whatever the field showed among the old ones. The same items keep the pick.
+    // (The same list shared again is known at once, without comparing its texts.)
     if (items == items_)
         return;
     items_ = items;
+    texts_->setItems(items_);
     refill(true);
 }
 
@@ -81,8 +118,10 @@ void PickDropdown::setChoices(const Items& items, std::optional<qint64> value)
     // value or a field that shows another pick.
     if (items == items_ && value == value_ && shownValue() == value)
         return;
-    if (items != items_)
+    if (items != items_) {
         items_ = items;
+        texts_->setItems(items_);
+    }
     value_ = value;
     refill(true);
 }
@@ -98,15 +137,11 @@ std::optional<qint64> PickDropdown::shownValue() const
 void PickDropdown::refill(bool fresh)
 {
     const std::optional<qint64> shown = fresh ? value_ : shownValue();
-    QStringList texts;
-    texts.reserve(items_.size());
     int index = -1;
-    for (int i = 0; i < items_.size(); ++i) {
-        texts.append(items_[i].second);
-        if (shown && items_[i].first == *shown)
+    for (int i = 0; shown && i < items_.size(); ++i) {
+        if (items_[i].first == *shown)
             index = i;
     }
-    combo_->setTexts(texts);
     combo_->setCurrentIndex(index);
     combo_->update();
 }

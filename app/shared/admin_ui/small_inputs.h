@@ -16,8 +16,11 @@
 
 namespace zorvane {
 
+class ChoiceTexts;
+
 // A drop-down of ids shown by their texts, in a field box of the given width (its span follows
-// the width). A value that is not among the ids shows the empty field.
+// the width). A value that is not among the ids shows the empty field. The choices are
+// shown through a model over the list given (shared, not copied).
 class PickDropdown : public FieldBox {
     Q_OBJECT
 public:
@@ -48,6 +51,7 @@ private:
     void refill(bool fresh);
 
     FieldComboBox* combo_;
+    ChoiceTexts* texts_;
     QString label_;
     Items items_;
     std::optional<qint64> value_;

@@ -2,6 +2,7 @@
 
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/campus_services_api.h"
+#include "core/models/campus_records.h"
 #include "core/models/json_values.h"
 #include "features/admin/staff/campus_drop.h"
 #include "features/admin/staff/row_helpers.h"
@@ -26,8 +27,10 @@ HostelChoices hostelCampusOptions(const QWidget* context)
 HostelChoices hostelNamed(const Json& lookups, const char* list)
 {
     HostelChoices options;
-    for (const Json& row : rowsOf(lookups, list))
-        options.append({asInt(member(row, "id")), asText(member(row, "name"))});
+    for (const Json& row : rowsOf(lookups, list)) {
+        const auto choice = readRecord<HostelChoiceRecord>(row);
+        options.append({choice.id.value_or(0), choice.name});
+    }
     return options;
 }
 
@@ -41,23 +44,6 @@ std::optional<qint64> hostelFirstId(const HostelChoices& options)
 Json hostelOptional(std::optional<qint64> id)
 {
     return id ? Json(*id) : Json(nullptr);
-}
-
-// The day the value names, as written, as "yyyy-MM-dd"; null when unreadable.
-Json hostelDateValue(const Json& value)
-{
-    const auto date = writtenDay(value);
-    return date ? Json(ymd(*date).toStdString()) : Json(nullptr);
-}
-
-std::string hostelToday()
-{
-    return ymd(QDate::currentDate()).toStdString();
-}
-
-std::string hostelText(const Json& row, const char* key)
-{
-    return asText(member(row, key)).toStdString();
 }
 
 QCoro::Task<Json> hostelLookupsOf(AdminApi* api)
@@ -89,16 +75,17 @@ QList<std::pair<qint64, QString>> hostelRoomOptions(const Json& lookups, std::op
     HostelChoices options;
     if (!hostelId)
         return options;
-    for (const Json& room : rowsOf(lookups, "rooms")) {
-        if (asInt(member(room, "hostelId")) != *hostelId)
+    for (const Json& row : rowsOf(lookups, "rooms")) {
+        const auto room = readRecord<HostelChoiceRecord>(row);
+        if (room.hostelId.value_or(0) != *hostelId)
             continue;
         // The capacity counts only when its text is a whole number: 4.0 reads as 0.
-        const qint64 capacity = intFromText(textForm(member(room, "capacity"))).value_or(0);
-        const qint64 id = asInt(member(room, "id"));
-        qint64 free = capacity - asInt(member(room, "occupants"));
+        const qint64 capacity = intFromText(room.capacity.toStdString()).value_or(0);
+        const qint64 id = room.id.value_or(0);
+        qint64 free = capacity - room.occupants.value_or(0);
         if (heldRoom && id == *heldRoom)
             ++free;
-        options.append({id, asText(member(room, "name")) + " (" + QString::number(free) + " free)"});
+        options.append({id, room.name + " (" + QString::number(free) + " free)"});
     }
     return options;
 }
@@ -109,53 +96,54 @@ RecordScreenConfig hostelConfig()
                                        "Search hostel, address or campus", "Hostel saved.",
                                        "Hostel record deleted successfully.");
     // The campus choices come from the signed-in user, read once when the lookups arrive.
+    using R = HostelRecord;
     auto campuses = std::make_shared<HostelChoices>();
     c.initialValues = [campuses](QWidget* context, const Json&) {
         *campuses = hostelCampusOptions(context);
-        return Json{{"campusId", hostelOptional(firstCampus(context))},
-                    {"hostelName", ""},
-                    {"totalStudents", ""},
-                    {"totalRooms", ""},
-                    {"location", ""}};
+        R empty;
+        empty.campusId = firstCampus(context);
+        Json values = formValues(empty, {&R::campusId, &R::hostelName, &R::totalStudents, &R::totalRooms, &R::location});
+        values[keyOf(&R::campusId)] = hostelOptional(empty.campusId);
+        return values;
     };
     c.createSpecs = [campuses](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "campusId", .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
-            {.key = "hostelName", .label = "Hostel", .width = 260, .required = true},
-            {.key = "totalStudents", .label = "Total Strengths", .kind = FieldKind::Number, .width = 200, .required = true},
-            {.key = "totalRooms", .label = "Total Rooms", .kind = FieldKind::Number, .width = 200, .required = true},
-            {.key = "location", .label = "Address", .width = 320, .required = true},
+            {.key = keyOf(&R::campusId), .label = "Campus", .kind = FieldKind::Choice, .options = *campuses, .width = 220},
+            {.key = keyOf(&R::hostelName), .label = "Hostel", .width = 260, .required = true},
+            {.key = keyOf(&R::totalStudents), .label = "Total Strengths", .kind = FieldKind::Number, .width = 200,
+             .required = true},
+            {.key = keyOf(&R::totalRooms), .label = "Total Rooms", .kind = FieldKind::Number, .width = 200, .required = true},
+            {.key = keyOf(&R::location), .label = "Address", .width = 320, .required = true},
         };
     };
     c.editSpecs = [](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "hostelName", .label = "Hostel Name", .width = 260, .required = true},
-            {.key = "totalStudents", .label = "Total Students", .kind = FieldKind::Number, .width = 200, .required = true},
-            {.key = "totalRooms", .label = "Total Rooms", .kind = FieldKind::Number, .width = 200, .required = true},
-            {.key = "location", .label = "Location", .width = 320, .required = true},
+            {.key = keyOf(&R::hostelName), .label = "Hostel Name", .width = 260, .required = true},
+            {.key = keyOf(&R::totalStudents), .label = "Total Students", .kind = FieldKind::Number, .width = 200,
+             .required = true},
+            {.key = keyOf(&R::totalRooms), .label = "Total Rooms", .kind = FieldKind::Number, .width = 200, .required = true},
+            {.key = keyOf(&R::location), .label = "Location", .width = 320, .required = true},
         };
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"hostelName", hostelText(row, "hostelName")},
-                    {"totalStudents", hostelText(row, "totalStudents")},
-                    {"totalRooms", hostelText(row, "totalRooms")},
-                    {"location", hostelText(row, "location")}};
+        return formValues(readRecord<R>(row), {&R::hostelName, &R::totalStudents, &R::totalRooms, &R::location});
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
         return api->campusServices().hostels(page, pageSize, search);
     };
     c.columnHeaders = {"Campus", "Hostel Name", "Total Students", "Total Rooms", "Location", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "campusName")), asText(member(row, "hostelName")),
-                                      asText(member(row, "totalStudents")), asText(member(row, "totalRooms")),
-                                      asText(member(row, "location")), action};
+        const R hostel = readRecord<R>(row);
+        return std::vector<TableCell>{hostel.campusName, hostel.hostelName, hostel.totalStudents, hostel.totalRooms,
+                                      hostel.location, action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostel(body, id);
     };
     c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostel(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "hostelName")); };
+    c.rowLabel = [](const Json& row) { return readRecord<R>(row).hostelName; };
     return c;
 }
 
@@ -163,36 +151,34 @@ RecordScreenConfig hostelRoomConfig()
 {
     RecordScreenConfig c = hostelTexts("Hostel Room", "Rooms Record", "Rooms List", "Edit Room", "Search hostel or floor",
                                        "Room saved.", "Room record deleted successfully.");
+    using R = HostelRoomRecord;
     c.lookupsLoader = hostelLookupsOf;
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
-            {.key = "hostelId", .label = "Hostel", .kind = FieldKind::Choice, .options = hostelNamed(lookups, "hostels"),
-             .width = 240, .required = true},
-            {.key = "roomNo", .label = "Room Number", .kind = FieldKind::Number, .width = 200, .required = true,
+            {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
+             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+            {.key = keyOf(&R::roomNo), .label = "Room Number", .kind = FieldKind::Number, .width = 200, .required = true,
              .integer = true},
-            {.key = "floor", .label = "Floor", .width = 200, .required = true},
-            {.key = "capacity", .label = "Capacity", .kind = FieldKind::Number, .width = 200, .required = true},
+            {.key = keyOf(&R::floor), .label = "Floor", .width = 200, .required = true},
+            {.key = keyOf(&R::capacity), .label = "Capacity", .kind = FieldKind::Number, .width = 200, .required = true},
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"hostelId", hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")))},
-                    {"roomNo", ""},
-                    {"floor", ""},
-                    {"capacity", ""}};
+        Json values = formValues(R{}, {&R::hostelId, &R::roomNo, &R::floor, &R::capacity});
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        return values;
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"hostelId", asInt(member(row, "hostelId"))},
-                    {"roomNo", hostelText(row, "roomNo")},
-                    {"floor", hostelText(row, "floor")},
-                    {"capacity", hostelText(row, "capacity")}};
+        return formValues(readRecord<R>(row), {&R::hostelId, &R::roomNo, &R::floor, &R::capacity});
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
         return api->campusServices().hostelRooms(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Room No", "Floor No", "Capacity", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "hostelName")), asText(member(row, "roomNo")),
-                                      asText(member(row, "floor")), asText(member(row, "capacity")), action};
+        const R room = readRecord<R>(row);
+        return std::vector<TableCell>{room.hostelName, room.roomNo, room.floor, room.capacity, action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
@@ -200,7 +186,8 @@ RecordScreenConfig hostelRoomConfig()
     };
     c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelRoom(id); };
     c.rowLabel = [](const Json& row) {
-        return "Room " + asText(member(row, "roomNo")) + " (" + asText(member(row, "hostelName")) + ")";
+        const R room = readRecord<R>(row);
+        return "Room " + room.roomNo + " (" + room.hostelName + ")";
     };
     return c;
 }
@@ -209,30 +196,36 @@ namespace {
 
 // The admission fields, worked out again on every redraw: the rooms follow the chosen hostel,
 // and a room of another hostel is dropped from the values.
+// The room the edited admission held when its form opened: a value of the form alone, never sent.
+constexpr const char* kHostelOriginalRoom = "originalRoom";
+
 QList<FieldSpec> hostelAdmissionSpecs(const Json& values, const Json& lookups, bool edit)
 {
-    const Json& hostel = member(values, "hostelId");
+    using R = HostelAdmissionRecord;
+    const Json& hostel = member(values, keyOf(&R::hostelId));
     const std::optional<qint64> hostelId = hostel.is_null() ? std::nullopt : std::optional<qint64>(asInt(hostel));
-    const Json& held = member(values, "originalRoom");
+    const Json& held = member(values, kHostelOriginalRoom);
     const std::optional<qint64> heldRoom =
         edit && !held.is_null() ? std::optional<qint64>(asInt(held)) : std::nullopt;
     const HostelChoices rooms = hostelRoomOptions(lookups, hostelId, heldRoom);
-    const Json& room = member(values, "roomId");
+    const Json& room = member(values, keyOf(&R::roomId));
     if (!room.is_null()) {
         const qint64 roomId = asInt(room);
         const bool offered = std::any_of(rooms.begin(), rooms.end(), [roomId](const auto& o) { return o.first == roomId; });
         // The values map is the form's own (never a constant), so the stale room can go.
         if (!offered && values.is_object())
-            const_cast<Json&>(values).erase("roomId");
+            const_cast<Json&>(values).erase(keyOf(&R::roomId));
     }
     return QList<FieldSpec>{
-        {.key = "hostelId", .label = "Hostel", .kind = FieldKind::Choice, .options = hostelNamed(lookups, "hostels"),
-         .width = 240, .required = true},
-        {.key = "roomId", .label = "Room", .kind = FieldKind::Choice, .options = rooms, .width = 220, .required = true},
+        {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
+         .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+        {.key = keyOf(&R::roomId), .label = "Room", .kind = FieldKind::Choice, .options = rooms, .width = 220,
+         .required = true},
         // A registration number is text such as "GVS-1932": a number field would refuse it.
-        {.key = "regNo", .label = edit ? "Student Reg No" : "Reg No", .width = 200, .required = !edit, .readOnly = edit},
-        {.key = "admissionDate", .label = "Admission Date", .kind = FieldKind::Date, .width = 200},
-        {.key = "fee", .label = "Fee", .kind = FieldKind::Number, .width = 160, .integer = true},
+        {.key = keyOf(&R::regNo), .label = edit ? "Student Reg No" : "Reg No", .width = 200, .required = !edit,
+         .readOnly = edit},
+        {.key = keyOf(&R::admissionDate), .label = "Admission Date", .kind = FieldKind::Date, .width = 200},
+        {.key = keyOf(&R::fee), .label = "Fee", .kind = FieldKind::Number, .width = 160, .integer = true},
     };
 }
 
@@ -243,41 +236,48 @@ RecordScreenConfig hostelAdmissionConfig()
     RecordScreenConfig c = hostelTexts("Hostel Admission", "Hostel Admission Record", "Hostel Admission List",
                                        "Edit Hostel Admission", "Search reg no, student or hostel",
                                        "Hostel admission saved.", "Hostel record deleted successfully.");
+    using R = HostelAdmissionRecord;
     c.lookupsLoader = hostelLookupsOf;
     c.createSpecs = [](const Json& values, const Json& lookups) { return hostelAdmissionSpecs(values, lookups, false); };
     c.editSpecs = [](const Json& values, const Json& lookups) { return hostelAdmissionSpecs(values, lookups, true); };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"hostelId", hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")))},
-                    {"roomId", nullptr},
-                    {"regNo", ""},
-                    {"admissionDate", hostelToday()},
-                    {"fee", ""}};
+        R fresh;
+        fresh.admissionDate = QDate::currentDate();
+        Json values = formValues(fresh, {&R::hostelId, &R::roomId, &R::regNo, &R::admissionDate, &R::fee});
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        values[keyOf(&R::roomId)] = nullptr;
+        return values;
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"hostelId", asInt(member(row, "hostelId"))},
-                    {"roomId", asInt(member(row, "roomId"))},
-                    {"originalRoom", asInt(member(row, "roomId"))},
-                    {"regNo", hostelText(row, "regNo")},
-                    {"admissionDate", hostelDateValue(member(row, "admissionDate"))},
-                    {"fee", hostelText(row, "fee")}};
+        const R admission = readRecord<R>(row);
+        Json values = formValues(admission, {&R::hostelId, &R::roomId});
+        values[kHostelOriginalRoom] = typed::formId(admission.roomId);
+        values.update(formValues(admission, {&R::regNo, &R::admissionDate, &R::fee}));
+        return values;
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAdmissions(page, pageSize, search);
     };
     c.columnHeaders = {"Reg No", "Students", "Room No", "Admission Date", "Fee", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        QString student = asText(member(row, "studentName"));
-        if (member(row, "expelled") == Json(true))
+        const R admission = readRecord<R>(row);
+        QString student = admission.studentName;
+        if (admission.expelled)
             student += " (removed)";
-        return std::vector<TableCell>{asText(member(row, "regNo")), student, asText(member(row, "roomNo")),
-                                      dateText(member(row, "admissionDate")), asText(member(row, "fee")), action};
+        return std::vector<TableCell>{admission.regNo, student, admission.roomNo,
+                                      admission.admissionDate ? dmy(*admission.admissionDate) : QString(), admission.fee,
+                                      action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAdmission(body, id);
     };
     c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAdmission(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "regNo")) + " - " + asText(member(row, "studentName")); };
+    c.rowLabel = [](const Json& row) {
+        const R admission = readRecord<R>(row);
+        return admission.regNo + " - " + admission.studentName;
+    };
     return c;
 }
 
@@ -286,48 +286,55 @@ RecordScreenConfig hostelAttendanceConfig()
     RecordScreenConfig c = hostelTexts("Hostel Attendance", "Create Hostel Attendance", "Attendance List",
                                        "Edit Hostel Attendance", "Search reg no, student or hostel", "Attendance saved.",
                                        "Attendance record deleted successfully.");
+    using R = HostelAttendanceRecord;
     c.lookupsLoader = hostelLookupsOf;
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
-            {.key = "hostelId", .label = "Hostel", .kind = FieldKind::Choice, .options = hostelNamed(lookups, "hostels"),
-             .width = 240, .required = true},
-            {.key = "regNo", .label = "Student RegNo", .width = 200, .required = true},
-            {.key = "date", .label = "Date", .kind = FieldKind::Date, .width = 200},
-            {.key = "attendanceTypeId", .label = "Type", .kind = FieldKind::Choice,
+            {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
+             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+            {.key = keyOf(&R::regNo), .label = "Student RegNo", .width = 200, .required = true},
+            {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
+            {.key = keyOf(&R::attendanceTypeId), .label = "Type", .kind = FieldKind::Choice,
              .options = hostelNamed(lookups, "attendanceTypes"), .width = 200, .required = true},
         };
     };
     c.editSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
-            {.key = "date", .label = "Date", .kind = FieldKind::Date, .width = 200},
-            {.key = "attendanceTypeId", .label = "Type", .kind = FieldKind::Choice,
+            {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
+            {.key = keyOf(&R::attendanceTypeId), .label = "Type", .kind = FieldKind::Choice,
              .options = hostelNamed(lookups, "attendanceTypes"), .width = 200, .required = true},
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"hostelId", hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")))},
-                    {"regNo", ""},
-                    {"date", hostelToday()},
-                    {"attendanceTypeId", hostelOptional(hostelFirstId(hostelNamed(lookups, "attendanceTypes")))}};
+        R fresh;
+        fresh.date = QDate::currentDate();
+        Json values = formValues(fresh, {&R::hostelId, &R::regNo, &R::date, &R::attendanceTypeId});
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        values[keyOf(&R::attendanceTypeId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "attendanceTypes")));
+        return values;
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"date", hostelDateValue(member(row, "date"))},
-                    {"attendanceTypeId", asInt(member(row, "attendanceTypeId"))}};
+        return formValues(readRecord<R>(row), {&R::date, &R::attendanceTypeId});
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
         return api->campusServices().hostelAttendance(page, pageSize, search);
     };
     c.columnHeaders = {"Hostel Name", "Reg No", "Attendance Type", "Date", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "hostel")), asText(member(row, "regNo")),
-                                      asText(member(row, "attendanceName")), dateText(member(row, "date")), action};
+        const R attendance = readRecord<R>(row);
+        return std::vector<TableCell>{attendance.hostel, attendance.regNo, attendance.attendanceName,
+                                      attendance.date ? dmy(*attendance.date) : QString(), action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
         CampusServicesApi group = api->campusServices();
         co_await group.saveHostelAttendance(body, id);
     };
     c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelAttendance(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "regNo")) + " - " + dateText(member(row, "date")); };
+    c.rowLabel = [](const Json& row) {
+        const R attendance = readRecord<R>(row);
+        return attendance.regNo + " - " + (attendance.date ? dmy(*attendance.date) : QString());
+    };
     return c;
 }
 
@@ -336,48 +343,47 @@ RecordScreenConfig hostelVisitorConfig()
     RecordScreenConfig c = hostelTexts("Visitors", "Visitors Record", "visitors List", "Edit Visitor",
                                        "Search visitor, relationship or cnic", "Visitor saved.",
                                        "Visitor record deleted successfully.");
+    using R = HostelVisitorRecord;
     c.lookupsLoader = hostelLookupsOf;
     c.createSpecs = [](const Json&, const Json& lookups) {
         return QList<FieldSpec>{
-            {.key = "hostelId", .label = "Hostel", .kind = FieldKind::Choice, .options = hostelNamed(lookups, "hostels"),
-             .width = 240, .required = true},
-            {.key = "name", .label = "VisitorName", .width = 240, .required = true},
-            {.key = "relationship", .label = "Relationship", .width = 200, .required = true},
-            {.key = "cnic", .label = "Cnic", .width = 200},
-            {.key = "date", .label = "Date", .kind = FieldKind::Date, .width = 200},
-            {.key = "regNo", .label = "Student Reg No", .width = 200},
+            {.key = keyOf(&R::hostelId), .label = "Hostel", .kind = FieldKind::Choice,
+             .options = hostelNamed(lookups, "hostels"), .width = 240, .required = true},
+            {.key = keyOf(&R::name), .label = "VisitorName", .width = 240, .required = true},
+            {.key = keyOf(&R::relationship), .label = "Relationship", .width = 200, .required = true},
+            {.key = keyOf(&R::cnic), .label = "Cnic", .width = 200},
+            {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
+            {.key = keyOf(&R::regNo), .label = "Student Reg No", .width = 200},
         };
     };
     c.editSpecs = [](const Json&, const Json&) {
         return QList<FieldSpec>{
-            {.key = "name", .label = "Visitor", .width = 240, .required = true},
-            {.key = "relationship", .label = "Relationship", .width = 200, .required = true},
-            {.key = "cnic", .label = "Cnic", .width = 200},
-            {.key = "date", .label = "Date", .kind = FieldKind::Date, .width = 200},
+            {.key = keyOf(&R::name), .label = "Visitor", .width = 240, .required = true},
+            {.key = keyOf(&R::relationship), .label = "Relationship", .width = 200, .required = true},
+            {.key = keyOf(&R::cnic), .label = "Cnic", .width = 200},
+            {.key = keyOf(&R::date), .label = "Date", .kind = FieldKind::Date, .width = 200},
         };
     };
     c.initialValues = [](QWidget*, const Json& lookups) {
-        return Json{{"hostelId", hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")))},
-                    {"name", ""},
-                    {"relationship", ""},
-                    {"cnic", ""},
-                    {"date", hostelToday()},
-                    {"regNo", ""}};
+        R fresh;
+        fresh.date = QDate::currentDate();
+        Json values = formValues(fresh, {&R::hostelId, &R::name, &R::relationship, &R::cnic, &R::date, &R::regNo});
+        values[keyOf(&R::hostelId)] = hostelOptional(hostelFirstId(hostelNamed(lookups, "hostels")));
+        return values;
     };
     c.editValues = [](const Json& row, const Json&) {
-        return Json{{"name", hostelText(row, "name")},
-                    {"relationship", hostelText(row, "relationship")},
-                    {"cnic", hostelText(row, "cnic")},
-                    {"date", hostelDateValue(member(row, "date"))}};
+        return formValues(readRecord<R>(row), {&R::name, &R::relationship, &R::cnic, &R::date});
     };
+    c.editWriter = typedEdit<R>;
     c.pageLoader = [](AdminApi* api, QString search, int page, int pageSize) {
         return api->campusServices().hostelVisitors(page, pageSize, search);
     };
     c.columnHeaders = {"RegNo", "Student", "Visitor", "Relationship", "Cnic", "Date", "Action"};
     c.rowCells = [](const Json& row, TableCell action) {
-        return std::vector<TableCell>{asText(member(row, "regNo")),        asText(member(row, "studentName")),
-                                      asText(member(row, "name")),         asText(member(row, "relationship")),
-                                      asText(member(row, "cnic")),         dateText(member(row, "date")),
+        const R visitor = readRecord<R>(row);
+        return std::vector<TableCell>{visitor.regNo,        visitor.studentName,
+                                      visitor.name,         visitor.relationship,
+                                      visitor.cnic,         visitor.date ? dmy(*visitor.date) : QString(),
                                       action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
@@ -385,7 +391,7 @@ RecordScreenConfig hostelVisitorConfig()
         co_await group.saveHostelVisitor(body, id);
     };
     c.del = [](AdminApi* api, qint64 id) { return api->campusServices().deleteHostelVisitor(id); };
-    c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
+    c.rowLabel = [](const Json& row) { return readRecord<R>(row).name; };
     return c;
 }
 

@@ -53,9 +53,12 @@ LibraryChoices libraryOptions(const Json& lookups, const char* list, const std::
     return options;
 }
 
-LibraryChoices libraryNamed(const Json& lookups, const char* list)
+// The named rows of one list of the lookups as choices, made once for the screen's lookups.
+LibraryChoices libraryNamed(const Lookups& lookups, const char* list)
 {
-    return libraryOptions(lookups, list, [](const Json& row) { return asText(member(row, "name")); });
+    return lookups.choices(list, [list](const Json& json) {
+        return libraryOptions(json, list, [](const Json& row) { return asText(member(row, "name")); });
+    });
 }
 
 // The id of the first row of one list of the lookups (the first choice of its field), or null
@@ -160,11 +163,11 @@ constexpr LibraryBookField kLibraryBookFields[] = {
 };
 
 // The issue fields shared by the student and staff pages, around the borrower's field.
-QList<FieldSpec> libraryIssueSpecs(const Json& lookups, const QString& copyLabel, FieldSpec borrower)
+QList<FieldSpec> libraryIssueSpecs(const Lookups& lookups, const QString& copyLabel, FieldSpec borrower)
 {
     return QList<FieldSpec>{
         {.key = "libraryBookRecordId", .label = copyLabel, .kind = FieldKind::Choice,
-         .options = libraryCopyOptions(lookups), .width = 300, .required = true},
+         .options = lookups.choices("copies", libraryCopyOptions), .width = 300, .required = true},
         std::move(borrower),
         {.key = "bookCondition", .label = "Book Condition", .width = 220, .required = true},
         {.key = "issuedDate", .label = "Issued Date", .kind = FieldKind::Date, .width = 200},
@@ -300,7 +303,7 @@ RecordScreenConfig booksRecordConfig()
                                         "Edit Book Record", "Search library, book or shelf", "Book record saved.",
                                         "Book record deleted successfully.");
     c.lookupsLoader = libraryLookupsOf;
-    c.createSpecs = [](const Json&, const Json& lookups) {
+    c.createSpecs = [](const Json&, const Lookups& lookups) {
         return QList<FieldSpec>{
             {.key = "libraryId", .label = "Library Name", .kind = FieldKind::Choice,
              .options = libraryNamed(lookups, "libraries"), .width = 260, .required = true},
@@ -351,7 +354,7 @@ RecordScreenConfig booksIssuedConfig()
         return libraryLookupsOf(screenApi);
     };
     StudentSearch search = [api](QString text) { return libraryStudentPick(api, std::move(text)); };
-    c.createSpecs = [search](const Json&, const Json& lookups) {
+    c.createSpecs = [search](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Books",
                                  {.key = "studentId", .label = "Student Name", .kind = FieldKind::Student, .width = 300,
                                   .required = true, .studentSearch = search});
@@ -402,7 +405,7 @@ RecordScreenConfig booksIssuedToStaffConfig()
                                         "Edit Staff Book Issue", "Search book, teacher or remarks", "Book issue saved.",
                                         "Library record deleted successfully.");
     c.lookupsLoader = libraryLookupsOf;
-    c.createSpecs = [](const Json&, const Json& lookups) {
+    c.createSpecs = [](const Json&, const Lookups& lookups) {
         return libraryIssueSpecs(lookups, "Library Books Record",
                                  {.key = "staffId", .label = "Staff Name", .kind = FieldKind::Choice,
                                   .options = libraryNamed(lookups, "staff"), .width = 260, .required = true});

@@ -1,6 +1,7 @@
 #include "features/admin/campus/visitor_screens.h"
 
 #include "core/endpoints/campus_services_api.h"
+#include "core/models/campus_records.h"
 #include "core/models/json_values.h"
 #include "core/support/async.h"
 #include "features/admin/fees/fee_setup_parts.h"
@@ -57,15 +58,23 @@ Json visitorStamp(const Json& value)
     return when ? Json(visitorStampOf(when->toLocalTime()).toStdString()) : Json(nullptr);
 }
 
-Json visitorEmptyValues()
+using Visitor = VisitorRecord;
+
+// The form's values over a visitor as read: its texts, and its moment on the office's clock.
+Json visitorValues(const Visitor& visitor)
 {
-    return Json{{"name", ""},          {"relationship", ""}, {"cnic", ""},
-                {"contact", ""},       {"date", visitorNowStamp()}, {"description", ""}};
+    Json values = formValues(visitor, {&Visitor::name, &Visitor::relationship, &Visitor::cnic, &Visitor::contact,
+                                       &Visitor::date, &Visitor::description});
+    // The moment's text as written reads as the moment itself (parseDate reads a value's text).
+    values[keyOf(&Visitor::date)] = visitorStamp(Json(visitor.date.toStdString()));
+    return values;
 }
 
-std::string visitorText(const Json& row, const char* key)
+Json visitorEmptyValues()
 {
-    return asText(member(row, key)).toStdString();
+    Json values = visitorValues(Visitor{});
+    values[keyOf(&Visitor::date)] = visitorNowStamp();
+    return values;
 }
 
 }  // namespace
@@ -82,12 +91,12 @@ QString visitorWhen(const Json& value)
 QList<FieldSpec> visitorFields()
 {
     return QList<FieldSpec>{
-        {.key = "name", .label = "Visitor Name", .width = 260, .required = true},
-        {.key = "relationship", .label = "Relationship", .width = 260, .required = true},
-        {.key = "cnic", .label = "National Identity Number", .width = 260, .required = true},
-        {.key = "contact", .label = "Contact", .width = 260, .required = true},
-        {.key = "date", .label = "Date", .kind = FieldKind::DateTime, .width = 260},
-        {.key = "description", .label = "Description/Purpose", .width = 340},
+        {.key = keyOf(&Visitor::name), .label = "Visitor Name", .width = 260, .required = true},
+        {.key = keyOf(&Visitor::relationship), .label = "Relationship", .width = 260, .required = true},
+        {.key = keyOf(&Visitor::cnic), .label = "National Identity Number", .width = 260, .required = true},
+        {.key = keyOf(&Visitor::contact), .label = "Contact", .width = 260, .required = true},
+        {.key = keyOf(&Visitor::date), .label = "Date", .kind = FieldKind::DateTime, .width = 260},
+        {.key = keyOf(&Visitor::description), .label = "Description/Purpose", .width = 340},
     };
 }
 
@@ -172,9 +181,9 @@ void VisitorListScreen::start()
         TableCell action = TableCell::editDelete(
             self, [self, row] { runDetached(self->edit(row)); }, [self, row] { runDetached(self->remove(row)); },
             QStringLiteral("Edit Visitor"));
-        return std::vector<TableCell>{visitorWhen(member(row, "date")), asText(member(row, "name")),
-                                      asText(member(row, "description")), asText(member(row, "vistorType")),
-                                      std::move(action)};
+        const Visitor visitor = readRecord<Visitor>(row);
+        return std::vector<TableCell>{visitorWhen(Json(visitor.date.toStdString())), visitor.name,
+                                      visitor.description, visitor.visitorType, std::move(action)};
     };
     grid_ = new RecordList(std::move(options));
     listHolder_->layout()->addWidget(grid_);
@@ -197,7 +206,7 @@ QCoro::Task<Json> VisitorListScreen::loadPage(int page, int pageSize)
 QCoro::Task<void> VisitorListScreen::edit(Json row)
 {
     Alive<VisitorListScreen> self(this);
-    const qint64 id = asInt(member(row, "id"));
+    const qint64 id = readRecord<Visitor>(row).id.value_or(0);
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
     FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
@@ -209,14 +218,7 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await group.saveVisitor(body, recordId);
     };
-    const auto valuesOf = [](const Json& record) {
-        return Json{{"name", visitorText(record, "name")},
-                    {"relationship", visitorText(record, "relationship")},
-                    {"cnic", visitorText(record, "cnic")},
-                    {"contact", visitorText(record, "contact")},
-                    {"date", visitorStamp(member(record, "date"))},
-                    {"description", visitorText(record, "description")}};
-    };
+    const auto valuesOf = [](const Json& record) { return visitorValues(readRecord<Visitor>(record)); };
     // The list may have been loaded long ago: a save reads the visitor again, near its page and
     // else through every visitor without the filters, so that the fields left alone go back as
     // the server holds them now; a visitor no longer there is not saved over.
@@ -247,7 +249,8 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
 
 QCoro::Task<void> VisitorListScreen::remove(Json row)
 {
-    const qint64 id = asInt(member(row, "id"));
+    const Visitor visitor = readRecord<Visitor>(row);
+    const qint64 id = visitor.id.value_or(0);
     const std::optional<AdminApi> shellApi = this->api();
     ServerAction action = [shellApi, id]() -> QCoro::Task<void> {
         std::optional<AdminApi> api = shellApi;
@@ -258,8 +261,7 @@ QCoro::Task<void> VisitorListScreen::remove(Json row)
     };
     const auto controller = controller_;
     std::function<QCoro::Task<void>()> reload = [controller]() { return controller->reload(); };
-    co_await confirmDelete(this, std::move(action), std::move(reload), QStringLiteral("success"),
-                           asText(member(row, "name")));
+    co_await confirmDelete(this, std::move(action), std::move(reload), QStringLiteral("success"), visitor.name);
 }
 
 // ---- VisitorFormScreen ---------------------------------------------------------------------------
@@ -293,7 +295,7 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
         std::optional<AdminApi> api = self ? self->api() : std::nullopt;
         if (!api)
             throw ClientError("the screen is not inside a shell");
-        const QString name = asText(member(sent, "name")).trimmed();
+        const QString name = readRecord<Visitor>(sent).name.trimmed();
         CampusServicesApi group = api->campusServices();
         const Json found = co_await group.visitors(std::nullopt, name, 1, RecordList::kPageSize, std::nullopt);
         const Json body = formBody(visitorFields(), sent);
@@ -301,7 +303,8 @@ VisitorFormScreen::VisitorFormScreen(QWidget* parent) : QWidget(parent)
             const auto items = body.items();
             const bool same = std::all_of(items.begin(), items.end(), [&row](const auto& entry) {
                 const Json& held = member(row, entry.key());
-                return entry.key() == "date" ? visitorStamp(held) == entry.value() : asText(held) == asText(entry.value());
+                return entry.key() == keyOf(&Visitor::date) ? visitorStamp(held) == entry.value()
+                                                            : asText(held) == asText(entry.value());
             });
             if (same)
                 co_return true;

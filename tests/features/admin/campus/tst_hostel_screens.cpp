@@ -179,6 +179,16 @@ private slots:
             << R"({"campusId":4,"hostelName":"Iqbal House","totalStudents":"40","totalRooms":"12","location":"Block C"})"
             << QStringList{"hostelName=New"}
             << R"({"id":7,"campusName":"Campus A","hostelName":"New","totalStudents":"30","totalRooms":5,"location":"X"})";
+        // A count the school wrote as a number goes back as a number when edited; a null left
+        // alone stays null.
+        QTest::newRow("hostels, a count loaded as a number")
+            << 0 << "hostels"
+            << R"({"id":7,"campusName":"Campus A","hostelName":"Old","totalStudents":"30","totalRooms":5,"location":null})"
+            << "Campus A|Old|30|5|" << "Old"
+            << QStringList{"hostelName=Iqbal House", "totalStudents=40", "totalRooms=12", "location=Block C"}
+            << R"({"campusId":4,"hostelName":"Iqbal House","totalStudents":"40","totalRooms":"12","location":"Block C"})"
+            << QStringList{"totalRooms= 6"}
+            << R"({"id":7,"campusName":"Campus A","hostelName":"Old","totalStudents":"30","totalRooms":6,"location":null})";
         QTest::newRow("rooms")
             << 1 << "hostel-rooms"
             << R"({"id":3,"hostelId":2,"hostelName":"Iqbal House","roomNo":12,"floor":"First","capacity":"3"})"
