@@ -184,6 +184,15 @@ void pick(QWidget* page, const QString& name, const QString& text)
     Q_EMIT drop->comboBox()->activated(index);
 }
 
+void pickFirst(QWidget* page, const QString& name)
+{
+    auto* drop = page->findChild<PickDropdown*>(name);
+    QVERIFY(drop);
+    QTRY_VERIFY(drop->comboBox()->count() > 0);
+    drop->comboBox()->setCurrentIndex(0);
+    Q_EMIT drop->comboBox()->activated(0);
+}
+
 QString thisMonth() { return hrMonth(QDate::currentDate()); }
 
 // An exam fee of 250 charged to the first slip of the month listed.
