@@ -116,10 +116,11 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
-    // An edit sends the form's body alone, not the record as read with the changes over it: for
-    // a page whose records carry what must not go back (sign-in details) or whose save builds
-    // its own body from the form's.
-    bool editSendsForm = false;
+    // Which keys an edit sends: the record as read with the changes over it (Record), or only
+    // the form's keys (Form), for a page whose records carry what must not go back (sign-in
+    // details) or whose save builds its own body from the form's. Either way a value the user
+    // left alone goes as it was read.
+    EditKeys editKeys = EditKeys::Record;
     // Lists inside a record (mobile numbers, discounts) that an edit merges entry by entry with
     // the copy read again before its save, in the dialog and in the create form alike.
     EntryLists entryLists{};

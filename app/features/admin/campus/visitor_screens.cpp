@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -200,15 +201,6 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     const qint64 id = asInt(member(row, "id"));
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
-    FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
-        const Json body = formBody(visitorFields(), values);
-        std::optional<AdminApi> api = shellApi;
-        if (!api)
-            throw ClientError("the screen is not inside a shell");
-        CampusServicesApi group = api->campusServices();
-        const std::optional<qint64> recordId = id;
-        co_await group.saveVisitor(body, recordId);
-    };
     const auto valuesOf = [](const Json& record) {
         return Json{{"name", visitorText(record, "name")},
                     {"relationship", visitorText(record, "relationship")},
@@ -216,6 +208,17 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
                     {"contact", visitorText(record, "contact")},
                     {"date", visitorStamp(member(record, "date"))},
                     {"description", visitorText(record, "description")}};
+    };
+    // The visitor as last read: a save sends it with only what the user changed written over it.
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{row, valuesOf(row)});
+    FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
+        const Json body = editedBody(*read, values, [](const Json& v) { return formBody(visitorFields(), v); });
+        std::optional<AdminApi> api = shellApi;
+        if (!api)
+            throw ClientError("the screen is not inside a shell");
+        CampusServicesApi group = api->campusServices();
+        const std::optional<qint64> recordId = id;
+        co_await group.saveVisitor(body, recordId);
     };
     // The list may have been loaded long ago: a save reads the visitor again, near its page and
     // else through every visitor without the filters, so that the fields left alone go back as
@@ -230,13 +233,15 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         Json answer = co_await group.visitors(std::nullopt, QString(), at, size, std::nullopt);
         co_return answer;
     };
-    FreshValues reread = [loader, page, id, valuesOf, whole]() -> QCoro::Task<std::optional<Json>> {
+    const std::function<QCoro::Task<std::optional<Json>>()> readVisitor =
+        [loader, page, id, whole]() -> QCoro::Task<std::optional<Json>> {
         const std::optional<Json> fresh = co_await rowById(loader, QString(), page, id, RecordList::kPageSize, whole);
         if (!fresh)
             throw ApiException(kRecordGone);
-        co_return valuesOf(*fresh);
+        co_return fresh;
     };
-    Json initial = valuesOf(row);
+    FreshValues reread = freshRecord(read, readVisitor, valuesOf);
+    Json initial = read->values;
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
                                                std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
     if (!saved || !self)

@@ -112,7 +112,7 @@ RecordScreenConfig designationConfig()
     c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the four amounts and texts the form holds.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 

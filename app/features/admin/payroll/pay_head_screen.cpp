@@ -63,7 +63,7 @@ RecordScreenConfig payHeadConfig()
     c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deletePayHead(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the form's name, type and narration.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 
