@@ -209,10 +209,12 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
                     {"date", visitorStamp(member(record, "date"))},
                     {"description", visitorText(record, "description")}};
     };
-    // The visitor as last read: a save sends it with only what the user changed written over it.
+    // The visitor as last read: a save sends the form's keys (never the campus), each the user
+    // left alone exactly as loaded.
     const auto read = std::make_shared<ReadRecord>(ReadRecord{row, valuesOf(row)});
     FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
-        const Json body = editedBody(*read, values, [](const Json& v) { return formBody(visitorFields(), v); });
+        const Json body =
+            editedBody(*read, values, [](const Json& v) { return formBody(visitorFields(), v); }, EditKeys::Form);
         std::optional<AdminApi> api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");

@@ -56,7 +56,7 @@ RecordScreenConfig payHeadConfig()
         // A cleared type goes as an addition.
         Json sent = Json::object();
         sent["name"] = member(body, "name");
-        sent["type"] = body.contains("type") ? body["type"] : Json(1);
+        sent["type"] = body.contains("type") ? Json(asInt(body["type"])) : Json(1);
         sent["narration"] = member(body, "narration");
         co_await api->hr().savePayHead(sent, id);
     };

@@ -189,6 +189,9 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
         showState();
     };
     options.send = [api, id](Json sent) -> QCoro::Task<QString> {
+        // The amount goes as a number, also when the stored one came as text.
+        if (sent.contains("amount") && !sent["amount"].is_number())
+            sent["amount"] = numOf(asText(sent["amount"]));
         AdminApi local = apiIn(api);
         co_await local.hr().saveSalaryPayment(sent, id);
         co_return QString();
