@@ -88,7 +88,8 @@ inline QList<RecordPage> payrollPages()
          .editField = "narration",
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); },
          .record = "payroll/payments/1",
-         .formKeys = true},
+         .formKeys = true,
+         .numbers = {"amount"}},
         // The month's packages of the first campus's employees: the other user sets the second
         // employee's while this user picks another for the first.
         {.name = "Salary Setting",
@@ -172,7 +173,8 @@ inline QList<RecordPage> payrollPages()
          .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Paid monthly")); },
          // Its save sends the name, the type and the narration.
          .records = "payroll/payheads",
-         .formKeys = true},
+         .formKeys = true,
+         .numbers = {"type"}},
         {.name = "Designations",
          .location = "/hr/designation",
          .title = "Designation",

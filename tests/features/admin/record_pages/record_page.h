@@ -119,6 +119,8 @@ struct RecordPage {
     // The edit's endpoint takes a body of its own (a user's role is shown but never sent): only
     // the keys of that body go, each the record holds exactly as loaded.
     bool formKeys = false;
+    // Keys the endpoint takes as numbers: they go as the number loaded, also when it came as text.
+    QStringList numbers{};
 };
 
 // Saves copies of the list's first record, each with its own `nameKey`, until the list holds

@@ -613,6 +613,10 @@ private slots:
             if (page.formKeys && !sent.contains(key))
                 continue;
             QVERIFY2(sent.contains(key), key.c_str());
+            if (page.numbers.contains(QString::fromStdString(key))) {
+                QVERIFY2(sent.at(key).is_number() && asNum(sent.at(key)) == asNum(expected), key.c_str());
+                continue;
+            }
             QVERIFY2(sent.at(key) == expected, qPrintable(QString::fromStdString(key + ": " + sent.at(key).dump() +
                                                                                     " sent, " + expected.dump() + " loaded")));
         }
