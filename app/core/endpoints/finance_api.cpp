@@ -100,7 +100,8 @@ AccountsSummary AccountsSummary::fromJson(const Json& object)
 NoticeItem NoticeItem::fromJson(const Json& object)
 {
     return {asInt(member(object, "id")),       asText(member(object, "title")),  asText(member(object, "body")),
-            asText(member(object, "audience")), asText(member(object, "sentBy")), parseDate(member(object, "sentOn"))};
+            asText(member(object, "audience")), asText(member(object, "sentBy")), parseDate(member(object, "sentOn")),
+            object};
 }
 
 QCoro::Task<AccountsSummary> FinanceApi::accountsSummary()

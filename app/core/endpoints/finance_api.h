@@ -47,6 +47,7 @@ struct NoticeItem {
     QString audience;
     QString sentBy;
     std::optional<QDateTime> sentOn;
+    Json raw = Json::object();  // the row as it came
 
     static NoticeItem fromJson(const Json& object);
 };

@@ -194,6 +194,12 @@ QCoro::Task<void> HrApi::updateSalaryLine(qint64 lineId, double amount)
     co_await api->put(withId("payroll/salaries/lines", lineId), std::move(body));
 }
 
+QCoro::Task<void> HrApi::updateSalaryLine(qint64 lineId, Json body)
+{
+    AdminApi* api = api_;
+    co_await api->put(withId("payroll/salaries/lines", lineId), std::move(body));
+}
+
 QCoro::Task<void> HrApi::deleteSalaryLine(qint64 lineId)
 {
     return api_->del(withId("payroll/salaries/lines", lineId));

@@ -75,6 +75,9 @@ public:
     QCoro::Task<Json> salariesByCode(QString code);
     QCoro::Task<void> deleteSalary(qint64 id);
     QCoro::Task<void> updateSalaryLine(qint64 lineId, double amount);
+    // The same with the body as the edit built it ({"amount"}: the line's amount as loaded when
+    // left alone, else the typed one as a number).
+    QCoro::Task<void> updateSalaryLine(qint64 lineId, Json body);
     QCoro::Task<void> deleteSalaryLine(qint64 lineId);
     QCoro::Task<JsonRows> bonusLines(qint64 employeeId, QString month);
     // body: "employeeId", "month", "payHeadId", "amount", "notes".

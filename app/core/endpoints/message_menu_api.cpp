@@ -184,6 +184,12 @@ QCoro::Task<void> MessageMenuApi::updateNotice(qint64 id, QString title, QString
     co_await api->put(withId("notices", id), std::move(notice));
 }
 
+QCoro::Task<void> MessageMenuApi::updateNotice(qint64 id, Json notice)
+{
+    AdminApi* api = api_;
+    co_await api->put(withId("notices", id), std::move(notice));
+}
+
 QCoro::Task<void> MessageMenuApi::deleteNotice(qint64 id)
 {
     return api_->del(withId("notices", id));

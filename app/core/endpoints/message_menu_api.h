@@ -62,6 +62,9 @@ public:
     // items: list of {"studentId", "attendance", "result", "receiveFee", "issuedFee"}.
     QCoro::Task<QString> saveSubscriptions(Json items);
     QCoro::Task<void> updateNotice(qint64 id, QString title, QString body);
+    // The same with the body as the edit built it ({"title", "body"}: a text left alone as
+    // loaded, null included).
+    QCoro::Task<void> updateNotice(qint64 id, Json notice);
     QCoro::Task<void> deleteNotice(qint64 id);
 
 private:

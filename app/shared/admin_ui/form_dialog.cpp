@@ -526,6 +526,20 @@ QCoro::Task<void> FieldFollower::follow()
         apply_(taken);
 }
 
+FreshValues freshRecord(std::shared_ptr<ReadRecord> read, std::function<QCoro::Task<std::optional<Json>>()> readRecord,
+                        std::function<Json(const Json& record)> valuesOf)
+{
+    return [read, readRecord, valuesOf]() -> QCoro::Task<std::optional<Json>> {
+        const std::optional<Json> record = co_await readRecord();
+        if (!record)
+            co_return std::nullopt;
+        Json values = valuesOf ? valuesOf(*record) : *record;
+        if (read)
+            *read = ReadRecord{*record, values};
+        co_return values;
+    };
+}
+
 QCoro::Task<void> saveRecordForm(QPointer<QWidget> asking, FreshValues reread, Json loaded, Json values,
                                  QList<FieldSpec> specs, FormSave save, EntryLists lists, std::shared_ptr<Json> sent)
 {

@@ -44,6 +44,12 @@ using FormSave = std::function<QCoro::Task<void>(Json values)>;
 // looks a record up by its id throws kRecordGone when it is gone: nothing is saved over it.
 using FreshValues = std::function<QCoro::Task<std::optional<Json>>()>;
 
+// The fresh read of an edit of one loaded record: reads the record with `readRecord` (none when
+// it is gone), keeps it in `read` with the form's values for it (`valuesOf`), for editedBody,
+// and answers those values.
+FreshValues freshRecord(std::shared_ptr<ReadRecord> read, std::function<QCoro::Task<std::optional<Json>>()> readRecord,
+                        std::function<Json(const Json& record)> valuesOf);
+
 // What follows from a value the user chose, asked of the server (a group's nature from the
 // parent it is put under): values to lay over the form's; an empty answer changes nothing.
 using FollowUp = std::function<QCoro::Task<Json>(Json values)>;

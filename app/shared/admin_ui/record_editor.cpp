@@ -334,6 +334,8 @@ QCoro::Task<bool> RecordEditor::save()
     // sent, so that nothing done meanwhile counts as saved.
     const Json formSent = form();
     const Json base = loadedBody_;
+    // The record the body was loaded from, when the page edits one.
+    const Json loadedRecord = options_.record ? *options_.record : Json();
     const RecordEditorOptions options = options_;
     const QPointer<RecordEditor> guard(this);
     const QPointer<QWidget> asking(page_);
@@ -342,11 +344,13 @@ QCoro::Task<bool> RecordEditor::save()
     // Whether the answered save filed what it sent; a save found booked after its answer was
     // lost files it once the check is done.
     auto filed = std::make_shared<bool>(false);
-    ServerAction action = [options, refused, sent, formSent, base, guard, asking, sentBody,
+    ServerAction action = [options, refused, sent, formSent, base, loadedRecord, guard, asking, sentBody,
                            filed]() -> QCoro::Task<void> {
         if (!refused.isEmpty())
             throw ApiException(refused.first().second, refused);
         Json body = sent;
+        // The body of the record the changes go over, as the page would send it untouched.
+        Json untouched = base;
         QString message;
         try {
             if (options.reread) {
@@ -356,9 +360,13 @@ QCoro::Task<bool> RecordEditor::save()
                 if (!asking)
                     throw SaveCancelled();
                 body = co_await mergedForSave(asking, base, sent, theirs, options.texts, options.lists);
+                untouched = theirs;
             }
             *sentBody = body;
-            message = co_await options.send(body);
+            // An edit of a loaded record sends the record, with only what the user changed
+            // written over it: the record as read again when it was, else as loaded.
+            const Json record = options.record ? (options.reread ? *options.record : loadedRecord) : Json();
+            message = co_await options.send(options.record ? editedRecord(record, untouched, body, options.keys) : body);
         } catch (const SaveCancelled&) {
             // Called off by the page going (left while the record was read again), not by the
             // user: the window says that nothing was sent.

@@ -11,6 +11,7 @@
 #include "core/http/errors.h"
 #include "core/models/json.h"
 #include "core/support/async.h"
+#include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 
@@ -65,7 +66,16 @@ struct RecordEditorOptions {
     // shows it.
     std::function<bool(const QString& key)> hasField{};
     std::function<QString(const QString& key)> fieldLabel{};
-    // Sends a body (the page's, or the merge); answers the server's message.
+    // For a page that edits one loaded record: the record as the server last gave it, every key
+    // as it came (keys the page has no field for, nulls, numbers written as text), which the
+    // page's load and reread write each time they read it. Given, a save sends that record with
+    // only what the user changed written over it (editedRecord of the body as the record was
+    // read and the body now, `keys` deciding which keys go); none: the body as the page builds
+    // it (a new record, or a page whose body is no record of the server's).
+    std::shared_ptr<Json> record{};
+    EditKeys keys = EditKeys::Record;
+    // Sends a body (the page's, or the merge; over the record, when `record` is given); answers
+    // the server's message.
     std::function<QCoro::Task<QString>(Json body)> send{};
     // The success snack; none: the server's message; empty: none at all. Also said when a save
     // whose answer was lost is found filed.

@@ -13,6 +13,7 @@
 #include "theme/theme.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -102,12 +103,41 @@ FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values)
 
 namespace {
 
+// A date and time of day written "yyyy-MM-dd HH:mm" or in ISO form ("T", seconds, a zone);
+// none for any other text.
+std::optional<QDateTime> momentOf(const QString& text)
+{
+    if (text.size() < 16 || (text.at(10) != QLatin1Char('T') && text.at(10) != QLatin1Char(' ')))
+        return std::nullopt;
+    QString iso = text;
+    iso[10] = QLatin1Char('T');
+    QDateTime at = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(iso, Qt::ISODate);
+    return at.isValid() ? std::optional<QDateTime>(at) : std::nullopt;
+}
+
 // Whether the record's value and the form's body say the same, the form writing it its own way:
-// a number as text or as a number, nothing as null, "" or 0, a day without its time of day.
+// a number as text or as a number, nothing as null, "" or 0, a day without its time of day; a
+// list entry by entry, an entry by the keys the form writes of it.
 bool sameValue(const Json& held, const Json& formed)
 {
     if (held == formed)
         return true;
+    if (held.is_array() && formed.is_array()) {
+        if (held.size() != formed.size())
+            return false;
+        for (std::size_t i = 0; i < held.size(); ++i)
+            if (!sameValue(held[i], formed[i]))
+                return false;
+        return true;
+    }
+    if (held.is_object() && formed.is_object()) {
+        for (const auto& [key, value] : formed.items())
+            if (!sameValue(held.contains(key) ? held[key] : Json(), value))
+                return false;
+        return true;
+    }
     const auto empty = [](const Json& value) {
         return value.is_null() || (value.is_string() && asText(value).trimmed().isEmpty())
                || (value.is_number() && asNum(value) == 0);
@@ -117,7 +147,15 @@ bool sameValue(const Json& held, const Json& formed)
     if (held.is_string() && formed.is_string()) {
         const QString had = asText(held).trimmed();
         const QString form = asText(formed).trimmed();
-        return had == form || (!form.isEmpty() && had.startsWith(form + QLatin1Char('T')));
+        if (had == form || (!form.isEmpty() && had.startsWith(form + QLatin1Char('T'))))
+            return true;
+        // A moment the form writes as "yyyy-MM-dd HH:mm" (on the office's clock) and the record
+        // otherwise (with a "T", seconds or a zone).
+        const std::optional<QDateTime> at = momentOf(had);
+        const std::optional<QDateTime> typed = momentOf(form);
+        if (!at || !typed)
+            return false;
+        return form.size() == 16 ? at->toSecsSinceEpoch() / 60 == typed->toSecsSinceEpoch() / 60 : *at == *typed;
     }
     if ((held.is_number() || held.is_string()) && (formed.is_number() || formed.is_string())) {
         const std::optional<double> had = amountOf(asText(held).trimmed());
@@ -147,6 +185,32 @@ Json editedRecord(const Json& loaded, const Json& untouched, const Json& body)
             if (!body.contains(key))
                 sent[key] = nullptr;
     return sent;
+}
+
+Json editedRecord(const Json& loaded, const Json& untouched, const Json& body, EditKeys keys)
+{
+    Json sent = editedRecord(loaded, untouched, body);
+    if (keys == EditKeys::Record || !sent.is_object() || !body.is_object())
+        return sent;
+    Json only = Json::object();
+    for (const auto& [key, value] : body.items())
+        only[key] = sent[key];
+    return only;
+}
+
+Json editedBody(const ReadRecord& read, const Json& values, const std::function<Json(const Json& values)>& bodyOf,
+                EditKeys keys)
+{
+    const Json body = bodyOf ? bodyOf(values) : values;
+    Json untouched = Json::object();
+    try {
+        untouched = bodyOf ? bodyOf(read.values) : read.values;
+    } catch (const std::exception&) {
+        // The record as read does not make a body (a number field holding no number): every
+        // field of the form goes as it now stands.
+        untouched = Json();
+    }
+    return editedRecord(read.record, untouched, body, keys);
 }
 
 void SaveLock::lock(const QList<QWidget*>& parts)

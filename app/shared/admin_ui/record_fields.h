@@ -174,6 +174,30 @@ Json typedEdit(const Json& loaded, const Json& untouched, const Json& body)
     return editedRecord(writeRecord(record), othersUntouched, others);
 }
 
+// Which keys an edit sends: every key of the record as loaded (an endpoint that stores the
+// record as it is given), or only the keys of the form's body (an endpoint that takes a body of
+// its own, where keys of the record such as a role shown but never sent must not go), each
+// left alone still going exactly as loaded.
+enum class EditKeys { Record, Form };
+
+// editedRecord, with only the keys of `body` when `keys` is Form.
+Json editedRecord(const Json& loaded, const Json& untouched, const Json& body, EditKeys keys);
+
+// The record as last read (as loaded, or as read again before a save) and the form's values
+// for it: what an edit writes the user's changes over.
+struct ReadRecord {
+    Json record;
+    Json values;
+};
+
+// What an edit of `read` sends for the form's `values`, where `bodyOf` turns a form's values
+// into the page's body: the record as read with only what the user changed written over it
+// (editedRecord of bodyOf(read.values) and bodyOf(values)). Every page that edits a loaded
+// record builds its body here. A form's refusal of `values` (bodyOf throwing) goes to the
+// caller; a record as read that makes no body sends every field as it now stands.
+Json editedBody(const ReadRecord& read, const Json& values, const std::function<Json(const Json& values)>& bodyOf,
+                EditKeys keys = EditKeys::Record);
+
 // The fields formBody refuses, each with "Enter a number"; empty when the form can be sent.
 FieldErrors numberErrors(const QList<FieldSpec>& fields, const Json& values);
 

@@ -26,13 +26,6 @@
 
 namespace zorvane {
 
-// The record as last read (as loaded, or as read again before a save) and the form's values
-// for it: what an edit writes the user's changes over.
-struct ReadRecord {
-    Json record;
-    Json values;
-};
-
 namespace {
 
 constexpr int kResetIconSize = 18;
@@ -51,13 +44,11 @@ Json recordBody(const QList<FieldSpec>& specs, const Json& values, const EntryLi
 // What an edit of `read` sends for the form's `values`: the record as read, with only what the
 // user changed written over it.
 Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups, const ReadRecord& read,
-              const Json& values, const EntryLists& lists, bool formOnly,
+              const Json& values, const EntryLists& lists, EditKeys keys,
               const std::function<Json(const Json&, const Json&, const Json&)>& writer)
 {
     const QList<FieldSpec> specs = specsOf ? specsOf(values, lookups) : QList<FieldSpec>{};
     const Json body = recordBody(specs, values, lists);
-    if (formOnly)
-        return body;
     Json untouched = Json::object();
     try {
         const QList<FieldSpec> loadedSpecs = specsOf ? specsOf(read.values, lookups) : QList<FieldSpec>{};
@@ -66,7 +57,10 @@ Json editBody(const RecordScreenConfig::SpecsOf& specsOf, const Lookups& lookups
         // The record as read does not make a body (a number field holding no number): every
         // field of the form goes as it now stands.
     }
-    return writer ? writer(read.record, untouched, body) : editedRecord(read.record, untouched, body);
+    if (!writer)
+        return editedRecord(read.record, untouched, body, keys);
+    // The page's own writer, held to the form's keys where the page sends only those.
+    return editedRecord(writer(read.record, untouched, body), body, body, keys);
 }
 
 }  // namespace
@@ -362,14 +356,14 @@ QCoro::Task<void> RecordScreen::saveNew()
     const FreshValues reread = editing ? freshValues(*editing, read) : FreshValues();
     const EntryLists lists = config_.entryLists;
     const QPointer<RecordScreen> guard(this);
-    const bool formOnly = config_.editSendsForm;
+    const EditKeys keys = config_.editKeys;
     // What went out (after any merge), for the check of a save whose answer was lost.
     auto sentBody = std::make_shared<Json>();
     auto sentValues = std::make_shared<Json>();
     auto before = std::make_shared<qsizetype>(0);
     const auto controller = controller_;
     const auto writer = config_.editWriter;
-    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, formOnly,
+    ServerAction action = [values, lookups, specsOf, save, shellApi, editing, base, reread, lists, read, keys,
                            writer, guard, sentBody, sentValues, before, controller]() -> QCoro::Task<void> {
         Json mine = *values;
         QList<FieldSpec> specs = specsOf ? specsOf(mine, lookups) : QList<FieldSpec>{};
@@ -388,7 +382,7 @@ QCoro::Task<void> RecordScreen::saveNew()
             mine = co_await mergedForSave(context, loaded, own, theirs, recordConflictTexts(specs), lists);
         }
         // An edit sends the record as read with the user's changes over it; a new one, the form.
-        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, formOnly, writer)
+        const Json body = editing ? editBody(specsOf, lookups, *read, mine, lists, keys, writer)
                                   : recordBody(specs, mine, lists);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
@@ -574,11 +568,11 @@ QCoro::Task<void> RecordScreen::edit(Json row)
     const EntryLists lists = config_.entryLists;
     // The record as last read: as loaded, then as read again before each save.
     const auto read = std::make_shared<ReadRecord>();
-    const bool formOnly = config_.editSendsForm;
+    const EditKeys keys = config_.editKeys;
     const auto writer = config_.editWriter;
-    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, formOnly,
+    FormSave saveFn = [specsOf, lookups, save, shellApi, id, lists, read, keys,
                        writer](Json values) -> QCoro::Task<void> {
-        const Json body = editBody(specsOf, lookups, *read, values, lists, formOnly, writer);
+        const Json body = editBody(specsOf, lookups, *read, values, lists, keys, writer);
         std::optional<AdminApi> api = shellApi;
         if (!api || !save)
             throw ClientError("the screen is not inside a shell");

@@ -117,10 +117,11 @@ struct RecordScreenConfig {
     std::function<bool(const Json& row)> rowActions{};
     // What the delete question names.
     std::function<QString(const Json& row)> rowLabel{};
-    // An edit sends the form's body alone, not the record as read with the changes over it: for
-    // a page whose records carry what must not go back (sign-in details) or whose save builds
-    // its own body from the form's.
-    bool editSendsForm = false;
+    // Which keys an edit sends: the record as read with the changes over it (Record), or only
+    // the form's keys (Form), for a page whose records carry what must not go back (sign-in
+    // details) or whose save builds its own body from the form's. Either way a value the user
+    // left alone goes as it was read.
+    EditKeys editKeys = EditKeys::Record;
     // How an edit writes the form's body over the record as read: the record as loaded, the
     // form's body for it as loaded, the body now. None: editedRecord; a page of typed records
     // gives typedEdit<Record>.

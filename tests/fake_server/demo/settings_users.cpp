@@ -650,8 +650,9 @@ void installSettingsUsers(DemoSchool& school)
             return badBody();
         if (textOf(*body, "userName").trimmed().isEmpty())
             return fieldError(QStringLiteral("userName"), QStringLiteral("Enter your user name."));
+        // Kept as given, as another client may write them (a phone as null).
         for (const char* key : {"userName", "email", "phone"})
-            office->profile[key] = textOf(*body, key).toStdString();
+            office->profile[key] = body->value(key, Json(""));
         return message(QStringLiteral("Profile saved."));
     });
     school.onAdmin("POST", "me/password", [office](const RecordedRequest& request) {

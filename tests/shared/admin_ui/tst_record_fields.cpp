@@ -3,10 +3,12 @@
 #include "core/endpoints/admin_api.h"
 #include "core/endpoints/campus_services_api.h"
 #include "core/http/api_client.h"
+#include "core/models/json_values.h"
 #include "fake_server/fake_server.h"
 #include "shared/admin_ui/fake_picker.h"
 #include "shared/admin_ui/form_dialog.h"
 #include "shared/admin_ui/form_fields.h"
+#include "shared/admin_ui/numbers.h"
 #include "shared/admin_ui/record_fields.h"
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/small_inputs.h"
@@ -210,6 +212,73 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, sent);
         QCOMPARE(QString::fromStdString(formBody({field}, valuesWith(value)).dump()), sent);
+    }
+
+    // An edit of a loaded record: the record as loaded with only what the user changed over it;
+    // with the form's keys, the same restricted to the body's keys.
+    void anEditSendsTheRecordWithTheChangesOver_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("typed");  // the name and the date-time typed over the form as opened
+        QTest::addColumn<bool>("formKeys");
+        QTest::addColumn<QString>("sent");
+        const QString record = R"({"id":4,"name":"Ali","mailingName":null,"creditPeriod":"0","campusId":2,)"
+                               R"("at":"2026-03-01T09:40:00","role":"Admin"})";
+        QTest::newRow("untouched") << record << "" << false << record;
+        QTest::newRow("one change") << record << "name=Ali Raza" << false
+                                    << R"({"id":4,"name":"Ali Raza","mailingName":null,"creditPeriod":"0","campusId":2,)"
+                                       R"("at":"2026-03-01T09:40:00","role":"Admin"})";
+        QTest::newRow("a moment changed") << record << "at=2026-03-01 10:05" << false
+                                          << R"({"id":4,"name":"Ali","mailingName":null,"creditPeriod":"0","campusId":2,)"
+                                             R"("at":"2026-03-01 10:05","role":"Admin"})";
+        QTest::newRow("form keys untouched")
+            << record << "" << true << R"({"name":"Ali","mailingName":null,"creditPeriod":"0","at":"2026-03-01T09:40:00"})";
+        QTest::newRow("form keys, one change")
+            << record << "name= Ali Raza " << true
+            << R"({"name":"Ali Raza","mailingName":null,"creditPeriod":"0","at":"2026-03-01T09:40:00"})";
+        // A list the form writes with fewer keys per entry goes back as loaded while its entries read the same.
+        const QString listed = R"({"id":4,"name":"Ali","lines":[{"id":7,"amount":"250","head":null}]})";
+        QTest::newRow("a list left alone")
+            << listed << "" << false
+            << R"({"id":4,"name":"Ali","lines":[{"id":7,"amount":"250","head":null}],"mailingName":"","creditPeriod":""})";
+        QTest::newRow("a list changed")
+            << listed << "line=300" << false
+            << R"({"id":4,"name":"Ali","lines":[{"amount":300.0,"head":""}],"mailingName":"","creditPeriod":""})";
+        QTest::newRow("nothing loaded") << "null" << "" << false << R"({"name":"","mailingName":"","creditPeriod":""})";
+    }
+    void anEditSendsTheRecordWithTheChangesOver()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, typed);
+        QFETCH(bool, formKeys);
+        QFETCH(QString, sent);
+        const QList<FieldSpec> fields{{.key = "name"},
+                                      {.key = "mailingName"},
+                                      {.key = "creditPeriod", .kind = FieldKind::Number},
+                                      {.key = "at", .kind = FieldKind::DateTime}};
+        const Json record = Json::parse(loaded.toStdString());
+        const auto valuesOf = [](const Json& r) {
+            Json values = Json::object();
+            for (const char* key : {"name", "mailingName", "creditPeriod"})
+                values[key] = asText(member(r, key)).toStdString();
+            const QString at = asText(member(r, "at"));
+            values["at"] = at.isEmpty() ? std::string() : (at.left(10) + " " + at.mid(11, 5)).toStdString();
+            if (r.contains("lines"))
+                values["line"] = asText(member(r["lines"][0], "amount")).toStdString();
+            return values;
+        };
+        const ReadRecord read{record, valuesOf(record)};
+        Json values = read.values;
+        if (!typed.isEmpty())
+            values[typed.section('=', 0, 0).toStdString()] = typed.section('=', 1).toStdString();
+        const auto bodyOf = [&fields](const Json& v) {
+            Json body = formBody(fields, v);
+            if (v.contains("line"))
+                body["lines"] = Json::array({Json{{"amount", numOf(asText(v["line"]))}, {"head", ""}}});
+            return body;
+        };
+        const Json body = editedBody(read, values, bodyOf, formKeys ? EditKeys::Form : EditKeys::Record);
+        QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(Json::parse(sent.toStdString()).dump()));
     }
 
     void anAmountThatDoesNotReadIsRefused()

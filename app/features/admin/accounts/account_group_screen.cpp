@@ -142,7 +142,7 @@ RecordScreenConfig accountGroupConfig()
     c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->accounts().deleteAccountGroup(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "accountGroupName")); };
     // The save builds its own body of the form's five keys.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -209,8 +210,13 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
     const qint64 id = readRecord<Visitor>(row).id.value_or(0);
     const std::optional<AdminApi> shellApi = this->api();
     FieldsBuilder fields = [](const Json&) { return visitorFields(); };
-    FormSave save = [shellApi, id](Json values) -> QCoro::Task<void> {
-        const Json body = formBody(visitorFields(), values);
+    const auto valuesOf = [](const Json& record) { return visitorValues(readRecord<Visitor>(record)); };
+    // The visitor as last read: a save sends the form's keys (never the campus), each the user
+    // left alone exactly as loaded.
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{row, valuesOf(row)});
+    FormSave save = [shellApi, id, read](Json values) -> QCoro::Task<void> {
+        const Json body =
+            editedBody(*read, values, [](const Json& v) { return formBody(visitorFields(), v); }, EditKeys::Form);
         std::optional<AdminApi> api = shellApi;
         if (!api)
             throw ClientError("the screen is not inside a shell");
@@ -218,7 +224,6 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         const std::optional<qint64> recordId = id;
         co_await group.saveVisitor(body, recordId);
     };
-    const auto valuesOf = [](const Json& record) { return visitorValues(readRecord<Visitor>(record)); };
     // The list may have been loaded long ago: a save reads the visitor again, near its page and
     // else through every visitor without the filters, so that the fields left alone go back as
     // the server holds them now; a visitor no longer there is not saved over.
@@ -232,13 +237,15 @@ QCoro::Task<void> VisitorListScreen::edit(Json row)
         Json answer = co_await group.visitors(std::nullopt, QString(), at, size, std::nullopt);
         co_return answer;
     };
-    FreshValues reread = [loader, page, id, valuesOf, whole]() -> QCoro::Task<std::optional<Json>> {
+    const std::function<QCoro::Task<std::optional<Json>>()> readVisitor =
+        [loader, page, id, whole]() -> QCoro::Task<std::optional<Json>> {
         const std::optional<Json> fresh = co_await rowById(loader, QString(), page, id, RecordList::kPageSize, whole);
         if (!fresh)
             throw ApiException(kRecordGone);
-        co_return valuesOf(*fresh);
+        co_return fresh;
     };
-    Json initial = valuesOf(row);
+    FreshValues reread = freshRecord(read, readVisitor, valuesOf);
+    Json initial = read->values;
     const bool saved = co_await showFormDialog(this, QStringLiteral("Edit Visitor"), std::move(initial),
                                                std::move(fields), std::move(save), kVisitorSaved, std::move(reread));
     if (!saved || !self)

@@ -271,7 +271,10 @@ void EmployeeFormScreen::startEditor(AdminApi api)
     const QPointer<EmployeeFormScreen> self(this);
     const std::optional<qint64> id = id_;
     RecordEditorOptions options;
-    options.load = [api, id, self]() -> QCoro::Task<std::function<void()>> {
+    // The employee as last read, every key as it came: what a save writes the changes over.
+    const auto loaded = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
+    options.record = loaded;
+    options.load = [api, id, self, loaded]() -> QCoro::Task<std::function<void()>> {
         AdminApi copy = api;
         HrApi hr = copy.hr();
         const Json lookups = co_await hr.staffFormLookups();
@@ -290,9 +293,11 @@ void EmployeeFormScreen::startEditor(AdminApi api)
         const PickDropdown::Items designations = efp::optionsOf(lookups, "designations");
         const PickDropdown::Items packages = efp::optionsOf(lookups, "packages");
         const PickDropdown::Items subjects = efp::optionsOf(lookups, "subjects");
-        co_return [self, designations, packages, subjects, record, photo] {
+        co_return [self, designations, packages, subjects, record, photo, loaded] {
             if (!self)
                 return;
+            if (record && loaded)
+                *loaded = *record;
             self->designations_ = designations;
             self->packages_ = packages;
             self->subjectOptions_ = subjects;
@@ -313,11 +318,12 @@ void EmployeeFormScreen::startEditor(AdminApi api)
         const qint64 employeeId = *id;
         // Someone else may have saved the record since it was loaded: what this user left alone
         // goes back as the server holds it now.
-        options.reread = [api, employeeId, self]() -> QCoro::Task<Json> {
+        options.reread = [api, employeeId, self, loaded]() -> QCoro::Task<Json> {
             AdminApi copy = api;
             const Json fresh = co_await copy.hr().employee(employeeId);
             if (!self)
                 throw SaveCancelled();
+            *loaded = fresh;
             co_return self->bodyOf(fresh);
         };
     }

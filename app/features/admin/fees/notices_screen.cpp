@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <memory>
+
 namespace zorvane {
 
 namespace {
@@ -248,14 +250,21 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
              .width = nt::kDialogFieldWidth, .required = true},
         };
     };
-    // The texts go out as edited, blanks included.
-    FormSave save = [api, id](Json edited) -> QCoro::Task<void> {
+    // The notice as last read: a text left alone goes back as loaded (null included); the
+    // endpoint takes the title and the body alone. The texts go out as edited, blanks included.
+    const auto valuesOf = [](const Json& row) {
+        return Json{{"title", asText(member(row, "title")).toStdString()},
+                    {"body", asText(member(row, "body")).toStdString()}};
+    };
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{item.raw, values});
+    FormSave save = [api, id, read](Json edited) -> QCoro::Task<void> {
         AdminApi own = api;
         const qint64 noticeId = id;
         MessageMenuApi messages = own.messageMenu();
-        const QString title = asText(member(edited, "title"));
-        const QString body = asText(member(edited, "body"));
-        co_await messages.updateNotice(noticeId, title, body);
+        const auto bodyOf = [](const Json& v) {
+            return Json{{"title", asText(member(v, "title")).toStdString()}, {"body", asText(member(v, "body")).toStdString()}};
+        };
+        co_await messages.updateNotice(noticeId, editedBody(*read, edited, bodyOf, EditKeys::Form));
     };
     Alive<NoticesScreen> alive(this);
     const QString dialogTitle = QStringLiteral("Edit Notice");
@@ -268,13 +277,14 @@ QCoro::Task<void> NoticesScreen::edit(NoticeItem item)
     const QString search = shown ? shown->search() : QString();
     const int page = shown ? shown->page() : 1;
     const int pageSize = shown ? shown->pageSize() : nt::kPageSize;
-    const FreshValues reread = [loader, search, page, id, pageSize]() -> QCoro::Task<std::optional<Json>> {
+    const std::function<QCoro::Task<std::optional<Json>>()> readNotice =
+        [loader, search, page, id, pageSize]() -> QCoro::Task<std::optional<Json>> {
         const std::optional<Json> row = co_await rowById(loader, search, page, id, pageSize);
         if (!row)
             throw ApiException(kRecordGone);
-        co_return Json{{"title", asText(member(*row, "title")).toStdString()},
-                       {"body", asText(member(*row, "body")).toStdString()}};
+        co_return row;
     };
+    const FreshValues reread = freshRecord(read, readNotice, valuesOf);
     const bool saved = co_await showFormDialog(this, dialogTitle, values, fields, save, done, reread);
     if (saved && alive)
         runDetached(list_->reload());

@@ -104,15 +104,20 @@ RecordScreenConfig designationConfig()
                                       action};
     };
     c.save = [](AdminApi* api, Json body, std::optional<qint64> id) -> QCoro::Task<void> {
-        const DesignationForm form{asText(member(body, "name")), asText(member(body, "leaveDays")),
-                                   asText(member(body, "advanceAmount")), asText(member(body, "narration"))};
+        // An amount left alone comes as loaded: read as the dialog shows it.
+        const auto typed = [&body](const char* key, QString (*shown)(const Json&)) {
+            const Json& value = member(body, key);
+            return value.is_string() ? asText(value) : shown(value);
+        };
+        const DesignationForm form{asText(member(body, "name")), typed("leaveDays", leaveDaysText),
+                                   typed("advanceAmount", advanceText), asText(member(body, "narration"))};
         throwIfRefused(form.refusal());
         co_await api->hr().saveDesignation(form.body(), id);
     };
     c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deleteDesignation(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the four amounts and texts the form holds.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 

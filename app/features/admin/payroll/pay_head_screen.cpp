@@ -56,14 +56,14 @@ RecordScreenConfig payHeadConfig()
         // A cleared type goes as an addition.
         Json sent = Json::object();
         sent["name"] = member(body, "name");
-        sent["type"] = body.contains("type") ? body["type"] : Json(1);
+        sent["type"] = body.contains("type") ? Json(asInt(body["type"])) : Json(1);
         sent["narration"] = member(body, "narration");
         co_await api->hr().savePayHead(sent, id);
     };
     c.del = [](AdminApi* api, qint64 id) -> QCoro::Task<void> { co_await api->hr().deletePayHead(id); };
     c.rowLabel = [](const Json& row) { return asText(member(row, "name")); };
     // The save builds its own body of the form's name, type and narration.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 

@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -294,17 +295,22 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     const QPointer<SalaryPackageFormScreen> self(this);
     const SharedApi api = api_;
     RecordEditorOptions options;
+    // The package as last read, every key as it came: what a save writes the changes over.
+    const auto record = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
+    options.record = record;
     // A new package asks for package 0: the server's template with every pay head.
-    options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+    options.load = [self, api, id, record]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
         const Json answer = co_await local.hr().package(id.value_or(0));
         const JsonRows lines = rowsOf(answer, "payHeads");
         for (const Json& line : lines)
             if (!payHeadSign(member(line, "type")))
                 throw ApiException("The school server sent an unexpected answer.");
-        co_return [self, answer, lines] {
+        co_return [self, answer, lines, record] {
             if (!self)
                 return;
+            if (record)
+                *record = answer;
             self->name_->setText(asText(member(answer, "name")));
             self->narration_->setText(asText(member(answer, "narration")));
             self->active_ = member(answer, "isActive") != Json(false);
@@ -334,9 +340,10 @@ SalaryPackageFormScreen::SalaryPackageFormScreen(std::optional<qint64> id, QWidg
     if (id) {
         // Someone else may have saved the package since it was loaded: what this user left
         // alone goes back as the server holds it now, pay head by pay head.
-        options.reread = [api, id]() -> QCoro::Task<Json> {
+        options.reread = [api, id, record]() -> QCoro::Task<Json> {
             AdminApi local = apiIn(api);
             const Json fresh = co_await local.hr().package(*id);
+            *record = fresh;
             co_return packageBodyOf(fresh);
         };
     } else {

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 #include <stdexcept>
 
 namespace zorvane {
@@ -342,21 +343,27 @@ QCoro::Task<void> SalaryEditScreen::editLine(Json line)
     const AdminApi api = **api_;
     const qint64 salaryId = *currentId_;
     const qint64 lineId = asInt(member(line, "id"));
-    FormSave save = [api, lineId](Json values) -> QCoro::Task<void> {
+    // The line as last read: its amount goes back as loaded unless the user changed it. The
+    // endpoint takes the amount alone.
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{line, se::lineValues(line)});
+    FormSave save = [api, lineId, read](Json values) -> QCoro::Task<void> {
+        const auto bodyOf = [](const Json& v) { return Json{{"amount", numOf(asText(member(v, "amount")))}}; };
         AdminApi local = api;
-        co_await local.hr().updateSalaryLine(lineId, numOf(asText(member(values, "amount"))));
+        co_await local.hr().updateSalaryLine(lineId, editedBody(*read, values, bodyOf, EditKeys::Form));
     };
     // The line as the salary now holds it; none once it has left the salary.
-    FreshValues reread = [api, salaryId, lineId]() -> QCoro::Task<std::optional<Json>> {
+    const std::function<QCoro::Task<std::optional<Json>>()> readLine =
+        [api, salaryId, lineId]() -> QCoro::Task<std::optional<Json>> {
         AdminApi local = api;
         const Json salary = co_await local.hr().salary(salaryId);
         for (const Json& held : rowsOf(salary, "lines"))
             if (asInt(member(held, "id")) == lineId)
-                co_return se::lineValues(held);
+                co_return held;
         co_return std::nullopt;
     };
+    FreshValues reread = freshRecord(read, readLine, se::lineValues);
     const bool saved = co_await showFormDialog(
-        this, QStringLiteral("Salary Amount Edit"), se::lineValues(line), [](const Json&) { return se::lineFields(); },
+        this, QStringLiteral("Salary Amount Edit"), read->values, [](const Json&) { return se::lineFields(); },
         save, QStringLiteral("Salary line updated."), reread, QStringLiteral("Cancel"),
         [](FormDialog* dialog) {
             dialog->setObjectName(QStringLiteral("LineDialog"));

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -128,9 +129,14 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     const QPointer<SalaryPaymentScreen> self(this);
     const SharedApi api = api_;
     RecordEditorOptions options;
+    // The payment as last read: what a save writes the changes over. The record names its month
+    // otherwise than the body ("forMonth"), so only the body's keys go, each left alone as it came.
+    const auto record = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
+    options.record = record;
+    options.keys = EditKeys::Form;
     // The ledgers, and for an edit the stored payment; the payable amount is not asked by the
     // first load (an edit keeps its stored amount until the employee or the month changes).
-    options.load = [self, api, id]() -> QCoro::Task<std::function<void()>> {
+    options.load = [self, api, id, record]() -> QCoro::Task<std::function<void()>> {
         AdminApi local = apiIn(api);
         const JsonRows ledgers = co_await local.hr().cashBankLedgers();
         std::optional<Json> payment;
@@ -138,9 +144,11 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
             Json stored = co_await local.hr().salaryPayment(*id);
             payment = std::move(stored);
         }
-        co_return [self, ledgers, payment] {
+        co_return [self, ledgers, payment, record] {
             if (!self)
                 return;
+            if (record && payment)
+                *record = *payment;
             self->ledgers_ = ledgers;
             self->ledgerId_ =
                 ledgers.empty() ? std::nullopt : std::optional<qint64>(asInt(member(ledgers.front(), "id")));
@@ -181,6 +189,9 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
         showState();
     };
     options.send = [api, id](Json sent) -> QCoro::Task<QString> {
+        // The amount goes as a number, also when the stored one came as text.
+        if (sent.contains("amount") && !sent["amount"].is_number())
+            sent["amount"] = numOf(asText(sent["amount"]));
         AdminApi local = apiIn(api);
         co_await local.hr().saveSalaryPayment(sent, id);
         co_return QString();
@@ -191,9 +202,10 @@ SalaryPaymentScreen::SalaryPaymentScreen(std::optional<qint64> id, QWidget* pare
     if (id) {
         // Someone else may have changed the payment since it was loaded: what this user left
         // alone goes back as the server holds it now.
-        options.reread = [self, api, id]() -> QCoro::Task<Json> {
+        options.reread = [self, api, id, record]() -> QCoro::Task<Json> {
             AdminApi local = apiIn(api);
             const Json fresh = co_await local.hr().salaryPayment(*id);
+            *record = fresh;
             co_return sp::storedBody(fresh, self ? self->ledgers_ : JsonRows{});
         };
     } else {

@@ -100,7 +100,7 @@ RecordScreenConfig campusesConfig()
     };
     // An edit sends exactly the dialog's keys: a campus carries its sign-in details, which never
     // go back.
-    c.editSendsForm = true;
+    c.editKeys = EditKeys::Form;
     return c;
 }
 

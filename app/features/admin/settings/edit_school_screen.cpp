@@ -191,7 +191,9 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
     options.typed = [this] { return Json(picked_.has_value()); };
     // Someone else may have saved the school since it was loaded: what this user left alone
     // goes back as the server holds it now.
-    options.reread = [self]() -> QCoro::Task<Json> {
+    const std::shared_ptr<Json> record = record_;
+    options.record = record;
+    options.reread = [self, record]() -> QCoro::Task<Json> {
         if (!self)
             throw SaveCancelled();
         std::optional<AdminApi> api = self->api_;
@@ -200,6 +202,7 @@ EditSchoolScreen::EditSchoolScreen(QWidget* parent) : QWidget(parent)
         const Json& fresh = member(reply, "school");
         if (!fresh.is_object())
             throw ClientError("the school record could not be read");
+        *record = fresh;
         co_return schoolBodyOf(keys, fresh);
     };
     options.showErrors = [this](const FieldErrors& errors) { showErrors(errors); };
@@ -326,6 +329,7 @@ QCoro::Task<std::function<void()>> EditSchoolScreen::load()
     co_return [self, reply, record] {
         if (!self)
             return;
+        *self->record_ = record;
         for (const Field& field : self->fields_)
             field.text->setText(asText(member(record, field.key.toStdString())));
         self->countries_.clear();

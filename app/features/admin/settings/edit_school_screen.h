@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -82,6 +83,8 @@ private:
     FieldErrors errors_;
 
     RecordEditor* editor_ = nullptr;
+    // The school record as last read, every key as it came: what a save writes the changes over.
+    std::shared_ptr<Json> record_ = std::make_shared<Json>(Json::object());
     QWidget* content_;
     PictureBox* logo_;
     ChoiceFailure* logoFailure_;

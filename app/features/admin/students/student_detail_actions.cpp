@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace zorvane {
@@ -145,20 +146,25 @@ ExpelDialog::ExpelDialog(StudentDetail student, AdminApi api, bool editing, QWid
     const bool correcting = editing_;
     RecordEditorOptions options;
     if (editing_) {
+        // The record as last read: a correction sends it with only what the user changed.
+        const auto stored = std::make_shared<Json>(Json::object());
+        options.record = stored;
         // The correction needs the stored record: nothing can be sent over the placeholders.
-        options.load = [self, calls, studentId]() -> QCoro::Task<std::function<void()>> {
+        options.load = [self, calls, studentId, stored]() -> QCoro::Task<std::function<void()>> {
             AdminApi call = calls;
             const Json record = co_await call.students().expelDetail(studentId);
             if (asInt(member(record, "id")) == 0)
                 throw ApiException(kNoExpelRecord);
-            co_return [self, record] {
+            co_return [self, record, stored] {
+                *stored = record;
                 if (self)
                     self->showRecord(record);
             };
         };
-        options.reread = [calls, studentId]() -> QCoro::Task<Json> {
+        options.reread = [calls, studentId, stored]() -> QCoro::Task<Json> {
             AdminApi call = calls;
             const Json record = co_await call.students().expelDetail(studentId);
+            *stored = record;
             co_return expelBody(record);
         };
     }

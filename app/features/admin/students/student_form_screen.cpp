@@ -1335,7 +1335,10 @@ void StudentFormScreen::start()
     holderColumn->setContentsMargins(0, 0, 0, 0);
 
     RecordEditorOptions options;
-    options.load = [api, id, self]() -> QCoro::Task<std::function<void()>> {
+    // The student as last read, every key as it came: what a save writes the changes over.
+    const auto record = id ? std::make_shared<Json>(Json::object()) : std::shared_ptr<Json>();
+    options.record = record;
+    options.load = [api, id, self, record]() -> QCoro::Task<std::function<void()>> {
         AdminApi copy = api;
         StudentsApi students(copy);
         Loaded loaded;
@@ -1348,7 +1351,9 @@ void StudentFormScreen::start()
             loaded.formLookupsFailed = true;  // the form opens without fee types and drivers
             loaded.formLookupsFailure = failureText(e);
         }
-        co_return [self, loaded] {
+        co_return [self, loaded, record] {
+            if (record && loaded.student)
+                *record = loaded.student->raw;
             if (self)
                 self->showForm(loaded);
         };
@@ -1359,12 +1364,13 @@ void StudentFormScreen::start()
         const qint64 studentId = *id;
         // Someone else may have saved the student since the form opened: what this user left
         // alone goes back as the server holds it now.
-        options.reread = [api, studentId, self]() -> QCoro::Task<Json> {
+        options.reread = [api, studentId, self, record]() -> QCoro::Task<Json> {
             AdminApi copy = api;
             StudentsApi students(copy);
             const StudentDetail fresh = co_await students.student(studentId);
             if (!self || !self->form_)
                 throw SaveCancelled();
+            *record = fresh.raw;
             co_return self->form_->bodyOf(fresh);
         };
     }

@@ -158,10 +158,21 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
     const QPointer<ProfileScreen> self(this);
     const SharedApi api = api_;
     RecordEditorOptions profile;
-    profile.load = [self]() -> QCoro::Task<std::function<void()>> {
+    // The profile as last read: only the body's keys go (the role and the confirmations are
+    // the server's), each left alone exactly as loaded.
+    const auto record = std::make_shared<Json>(Json::object());
+    profile.record = record;
+    profile.keys = EditKeys::Form;
+    profile.load = [self, record]() -> QCoro::Task<std::function<void()>> {
         if (!self)
             co_return std::function<void()>{};
-        co_return co_await self->load();
+        const std::function<void()> show = co_await self->load();
+        co_return [self, record, show] {
+            if (show)
+                show();
+            if (self)
+                *record = self->profile_;
+        };
     };
     // The password keys stay empty here: a new password goes only with the current one.
     profile.body = [this] {
@@ -171,9 +182,10 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), api_(std::make_
     };
     // An administrator may have changed this account meanwhile: what the user left alone goes
     // back as the server holds it now.
-    profile.reread = [api]() -> QCoro::Task<Json> {
+    profile.reread = [api, record]() -> QCoro::Task<Json> {
         AdminApi local = apiIn(api);
         const Json fresh = co_await local.users().myProfile();
+        *record = fresh;
         co_return profileValues(fresh);
     };
     profile.send = [api](Json sent) -> QCoro::Task<QString> {

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <coroutine>
+#include <memory>
 
 namespace zorvane {
 
@@ -437,26 +438,31 @@ QCoro::Task<void> UsersScreen::edit(Json row)
     if (!self)
         co_return;
     const AdminApi shared = *api;
-    // The role is shown only; empty password fields go as "" and leave the password.
-    FormSave save = [shared, id](Json values) -> QCoro::Task<void> {
-        const Json body{{"userName", asText(member(values, "userName")).trimmed().toStdString()},
-                        {"email", asText(member(values, "email")).trimmed().toStdString()},
-                        {"phone", asText(member(values, "phone")).trimmed().toStdString()},
-                        {"password", asText(member(values, "password")).toStdString()},
-                        {"confirmPassword", asText(member(values, "confirmPassword")).toStdString()}};
+    // The user as last read. The role is shown only, never sent: only the form's keys go, each
+    // left alone exactly as loaded. Empty password fields go as "" and leave the password.
+    const auto read = std::make_shared<ReadRecord>(ReadRecord{user, userEditValues(user)});
+    FormSave save = [shared, id, read](Json values) -> QCoro::Task<void> {
+        const auto bodyOf = [](const Json& v) {
+            return Json{{"userName", asText(member(v, "userName")).trimmed().toStdString()},
+                        {"email", asText(member(v, "email")).trimmed().toStdString()},
+                        {"phone", asText(member(v, "phone")).trimmed().toStdString()},
+                        {"password", asText(member(v, "password")).toStdString()},
+                        {"confirmPassword", asText(member(v, "confirmPassword")).toStdString()}};
+        };
+        const Json body = editedBody(*read, values, bodyOf, EditKeys::Form);
         AdminApi local = shared;
         co_await local.users().updateUser(id, body);
     };
     // Another administrator may have changed the user since: what this one left alone goes
     // back as the server holds it now.
-    FreshValues reread = [shared, id]() -> QCoro::Task<std::optional<Json>> {
+    const std::function<QCoro::Task<std::optional<Json>>()> readUser = [shared, id]() -> QCoro::Task<std::optional<Json>> {
         AdminApi local = shared;
-        const Json fresh = co_await local.users().user(id);
-        co_return userEditValues(fresh);
+        co_return co_await local.users().user(id);
     };
+    FreshValues reread = freshRecord(read, readUser, userEditValues);
     const auto form = isPhone(this) ? FormDialog::Form::Sheet : FormDialog::Form::Dialog;
     auto* dialog = new FormDialog(QStringLiteral("Users Management"), QStringLiteral("Profile Updated Successfully!!"),
-                                  form, userEditFields, userEditValues(user), std::move(save), window());
+                                  form, userEditFields, read->values, std::move(save), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFreshValues(std::move(reread));
     dialog->cancelButton()->setText(QStringLiteral("Close"));

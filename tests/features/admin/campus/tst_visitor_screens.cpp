@@ -258,14 +258,15 @@ private slots:
     }
 
     // The edit dialog starts from the row (its date as a date-time value, none when it cannot
-    // be read); an update never sends "campusId", and the list reloads its page.
+    // be read); an update never sends "campusId", sends the date left alone as loaded, and the
+    // list reloads its page.
     void editSendsNoCampus_data()
     {
         QTest::addColumn<QString>("date");  // JSON
         QTest::addColumn<QString>("body");
         QTest::newRow("readable date")
             << R"("2024-03-05T14:07:00")"
-            << R"({"name":"Kamran Sheikh","relationship":"Father","cnic":"35202","contact":"0300","date":"2024-03-05 14:07",)"
+            << R"({"name":"Kamran Sheikh","relationship":"Father","cnic":"35202","contact":"0300","date":"2024-03-05T14:07:00",)"
                R"("description":"Fees"})";
         QTest::newRow("unreadable date")
             << R"("later")"

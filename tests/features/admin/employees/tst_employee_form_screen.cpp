@@ -139,8 +139,9 @@ private slots:
         pressSave();
         QTRY_COMPARE(f.sent("PUT", "staff/3").size(), 1);
         const Json sent = Json::parse(bodyText(f.sent("PUT", "staff/3").at(0)).toStdString());
-        QCOMPARE(sent["dob"], Json("1985-03-10"));
-        QCOMPARE(sent["joiningDate"], Json("1998-08-01"));
+        // Left alone, they go back exactly as loaded.
+        QCOMPARE(sent["dob"], Json("1985-03-10T00:00:00+05:00"));
+        QCOMPARE(sent["joiningDate"], Json("1998-08-01T23:00:00-08:00"));
     }
 
     // No designations or packages, an empty daily wage, a blank line and a line of spaces.
@@ -239,14 +240,14 @@ private slots:
     }
 
     // A stored wage of 0 shows an empty field, yet a save that leaves it alone sends the 0
-    // back rather than emptying it.
+    // back as it was stored (a text as a text) rather than emptying it.
     void theStoredDailyWageGoesBackAsItWas_data()
     {
         QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<QString>("typed");  // "-": left alone
         QTest::addColumn<QString>("sent");
         QTest::newRow("0 left alone") << QByteArray("0") << "-" << "0";
-        QTest::newRow("0.0 written as text") << QByteArray("\"0.00\"") << "-" << "0";
+        QTest::newRow("0.0 written as text") << QByteArray("\"0.00\"") << "-" << "\"0.00\"";
         QTest::newRow("none left alone") << QByteArray("null") << "-" << "null";
         QTest::newRow("0 replaced") << QByteArray("0") << "12" << "12.0";
         QTest::newRow("an amount cleared") << QByteArray("40") << "" << "null";

@@ -266,8 +266,9 @@ private slots:
         press(form, "Save");
         QTRY_COMPARE(f.router->location().toString(), QString("/hr/packages"));
         QCOMPARE(bodyText(f.sent("PUT", "payroll/packages/7").at(0)),
-                 QString(R"({"name":"Senior","isActive":true,"narration":"","payHeads":)"
-                         R"([{"payHeadId":1,"amount":100.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}]})"));
+                 QString(R"({"name":"Senior","payHeads":)"
+                         R"([{"payHeadId":1,"amount":100.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}],)"
+                         R"("isActive":true,"narration":""})"));
         QTRY_COMPARE(f.snacks, QStringList{"Salary package updated."});
     }
 
@@ -301,8 +302,9 @@ private slots:
         QTest::mouseClick(question->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.sent("PUT", "payroll/packages/7").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "payroll/packages/7").at(0)),
-                 QString(R"({"name":"%1","isActive":true,"narration":"","payHeads":)"
-                         R"([{"payHeadId":1,"amount":120.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}]})")
+                 QString(R"({"name":"%1","payHeads":)"
+                         R"([{"payHeadId":1,"amount":120.0},{"payHeadId":2,"amount":0.0},{"payHeadId":4,"amount":40.0}],)"
+                         R"("isActive":true,"narration":""})")
                      .arg(name));
     }
 

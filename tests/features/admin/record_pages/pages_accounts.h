@@ -28,7 +28,12 @@ inline QList<RecordPage> accountsPages()
              co_await api.put("accounts/groups/7", group);
          },
          .editField = "accountGroupName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Petty cash")); },
+         // Its save sends the group's own five keys; the edit reads the group by its id (the
+         // list names the parent where the record holds its id).
+         .records = "accounts/groups",
+         .readsOne = true,
+         .formKeys = true},
         // The groups a new group goes under: while they fail, no group is filed at the top.
         {.name = "Account Group, its Under list",
          .location = "/accounts/groups",

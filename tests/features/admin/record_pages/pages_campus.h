@@ -140,6 +140,13 @@ inline QList<RecordPage> campusPages()
              const Json first = rowsOf(co_await api.getMap("hostels")).at(0);
              co_await api.del("hostels/" + asText(member(first, "id")));
          }},
+        // The school's visitors, edited in a dialog over the register: an edit never sends the campus.
+        {.name = "Visitors",
+         .location = "/visitors",
+         .title = "Visitor",
+         .editField = "name",
+         .records = "visitors",
+         .formKeys = true},
         {.name = "Hostel Rooms",
          .location = "/hostel/room",
          .title = "Hostel Room",

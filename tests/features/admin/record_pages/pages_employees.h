@@ -32,7 +32,8 @@ inline QList<RecordPage> employeesPages()
              co_await api.put(QStringLiteral("staff/1"), record);
          },
          .editField = "name",
-         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("address", std::string()), std::string("House 12, Street 4")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("address", std::string()), std::string("House 12, Street 4")); },
+         .record = "staff/1"},
         // The active rating loads with the page; a student's rate is filed under it.
         {.name = "Rating Entry",
          .location = "/hr/rating-entry",

@@ -86,7 +86,10 @@ inline QList<RecordPage> payrollPages()
              co_await api.put("payroll/payments/1", payment);
          },
          .editField = "narration",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "voucherNo")), QString("PV-1 corrected")); },
+         .record = "payroll/payments/1",
+         .formKeys = true,
+         .numbers = {"amount"}},
         // The month's packages of the first campus's employees: the other user sets the second
         // employee's while this user picks another for the first.
         {.name = "Salary Setting",
@@ -151,7 +154,8 @@ inline QList<RecordPage> payrollPages()
              const Json heads = member(sent, "payHeads");
              QVERIFY(heads.is_array() && !heads.empty());
              QCOMPARE(asNum(member(heads[0], "amount")), 98765.0);
-         }},
+         },
+         .record = "payroll/packages/1"},
         {.name = "Pay Heads",
          .location = "/hr/payheads",
          .title = "Pay Head",
@@ -166,7 +170,11 @@ inline QList<RecordPage> payrollPages()
              co_await api.put("payroll/payheads/" + asText(member(head, "id")), head);
          },
          .editField = "name",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Paid monthly")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "narration")), QString("Paid monthly")); },
+         // Its save sends the name, the type and the narration.
+         .records = "payroll/payheads",
+         .formKeys = true,
+         .numbers = {"type"}},
         {.name = "Designations",
          .location = "/hr/designation",
          .title = "Designation",

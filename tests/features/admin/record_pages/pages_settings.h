@@ -29,7 +29,10 @@ inline QList<RecordPage> settingsPages()
              co_await api.put("campuses/" + asText(member(campus, "id")), campus);
          },
          .editField = "phone",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "address")), QString("Mall Road")); },
+         // Its sign-in details never go back: only the dialog's keys.
+         .records = "campuses",
+         .formKeys = true},
         // The school's own record, edited in place.
         {.name = "Edit School",
          .location = "/settings/school",
@@ -45,7 +48,9 @@ inline QList<RecordPage> settingsPages()
              co_await api.put("school", school);
          },
          .editField = "companyName",
-         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(asText(member(sent, "phone")), QString("042-111")); },
+         .record = "school",
+         .recordIn = "school"},
         // The campuses, classes and exams its cards choose from.
         {.name = "Upload Data", .location = "/settings/upload-data", .title = "Upload Data", .list = "lookups/classes"},
         {.name = "Sessions", .location = "/settings/sessions", .title = "Add Academic Session", .list = "sessions"},

@@ -63,7 +63,8 @@ inline QList<RecordPage> studentsPages()
              co_await api.put(QStringLiteral("students/1"), record);
          },
          .editField = "remarks",
-         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("domicile", std::string()), std::string("Changed elsewhere")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("domicile", std::string()), std::string("Changed elsewhere")); },
+         .record = "students/1"},
         // The expulsion of the demo school's expelled student, corrected in its dialog; the other
         // user corrects the reason meanwhile.
         {.name = "Expel details",
@@ -87,7 +88,9 @@ inline QList<RecordPage> studentsPages()
              co_await api.put(path, record);
          },
          .editField = "conduct",
-         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("reason", std::string()), std::string("Changed elsewhere")); }},
+         .bothKept = [](const Json& sent) { QCOMPARE(sent.value("reason", std::string()), std::string("Changed elsewhere")); },
+         .record = "students/12/expel",
+         .recordSave = "students/expel"},
     };
 }
 

@@ -112,6 +112,18 @@ struct RecordPage {
     // record by id ("GET <records>/<id>") rather than taking the row.
     QByteArray records{};
     bool readsOne = false;
+    // A page that edits one record it opens with (the school, a package by its id): "GET
+    // <record>" reads it (the answer's member `recordIn`, when given) and "PUT <record>" keeps
+    // what it is given; the edit is the page itself (openEdit).
+    QByteArray record{};
+    QByteArray recordIn{};
+    // Where the record is put when not at `record`: "PUT <recordSave>/<its id>".
+    QByteArray recordSave{};
+    // The edit's endpoint takes a body of its own (a user's role is shown but never sent): only
+    // the keys of that body go, each the record holds exactly as loaded.
+    bool formKeys = false;
+    // Keys the endpoint takes as numbers: they go as the number loaded, also when it came as text.
+    QStringList numbers{};
 };
 
 // Saves copies of the list's first record, each with its own `nameKey`, until the list holds

@@ -555,7 +555,7 @@ private slots:
         QTest::addColumn<RecordPage>("page");
         QTest::addColumn<bool>("changed");
         for (const RecordPage& page : recordPages()) {
-            if (page.records.isEmpty())
+            if (page.records.isEmpty() && page.record.isEmpty())
                 continue;
             QTest::newRow(qPrintable(page.name + ", unchanged")) << page << false;
             QTest::newRow(qPrintable(page.name + ", one change")) << page << true;
@@ -567,13 +567,9 @@ private slots:
         QFETCH(bool, changed);
         prepare(page);
         AdminApi other(ApiClient::create(session->server->baseUrl().toString(), session->school->signIn()));
-        const QString records = QString::fromLatin1(page.records);
-        // Every record as the other client writes it: an empty text as null, numbers (other
-        // than ids) as text, and two keys no form of ours has.
-        std::map<std::string, Json> loaded;
-        for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
-            const QString path = records + "/" + asText(member(row, "id"));
-            Json record = page.readsOne ? QCoro::waitFor(other.getMap(path)) : row;
+        // A record as the other client writes it: an empty text as null, numbers (other than ids)
+        // as text, and two keys no form of ours has.
+        const auto written = [](Json record) {
             for (auto& [key, value] : record.items()) {
                 const bool anId = key == "id" || QString::fromStdString(key).endsWith("Id");
                 if (value.is_string() && value.get<std::string>().empty())
@@ -583,16 +579,43 @@ private slots:
             }
             record["remark"] = nullptr;
             record["legacyCode"] = "0";
-            QCoro::waitFor(other.put(path, record));
+            return record;
+        };
+        std::map<std::string, Json> loaded;
+        QByteArray putUnder = page.records;
+        if (!page.record.isEmpty()) {
+            // The one record the page opens with.
+            putUnder = page.recordSave.isEmpty() ? page.record : page.recordSave;
+            const QString path = QString::fromLatin1(page.record);
+            const auto read = [&] {
+                const Json answer = QCoro::waitFor(other.getMap(path));
+                return page.recordIn.isEmpty() ? answer : member(answer, page.recordIn.toStdString());
+            };
+            const Json record = read();
+            const QString putPath =
+                page.recordSave.isEmpty() ? path : QString::fromLatin1(page.recordSave) + "/" + asText(member(record, "id"));
+            QCoro::waitFor(other.put(putPath, written(record)));
+            loaded[""] = read();
+        } else {
+            const QString records = QString::fromLatin1(page.records);
+            for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
+                const QString path = records + "/" + asText(member(row, "id"));
+                const Json record = page.readsOne ? QCoro::waitFor(other.getMap(path)) : row;
+                QCoro::waitFor(other.put(path, written(record)));
+            }
+            for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
+                const QString id = asText(member(row, "id"));
+                loaded[id.toStdString()] = page.readsOne ? QCoro::waitFor(other.getMap(records + "/" + id)) : row;
+            }
         }
-        for (const Json& row : rowsOf(QCoro::waitFor(other.getMap(records)))) {
-            const QString id = asText(member(row, "id"));
-            loaded[id.toStdString()] = page.readsOne ? QCoro::waitFor(other.getMap(records + "/" + id)) : row;
-        }
+        QVERIFY(!loaded.empty());
 
         const QPointer<QWidget> screen = openOverDashboard(page.location);
         QVERIFY(screen);
-        QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
+        if (page.openEdit)
+            page.openEdit(screen);
+        else
+            QTRY_VERIFY(pressRowAction(screen, page.editRow, isEditAction));
         QVERIFY(session->settle());
         QWidget* edit = nullptr;
         QTRY_VERIFY((edit = fieldOn(screen, page.editField)) && edit->isVisible());
@@ -604,16 +627,26 @@ private slots:
         QTRY_VERIFY((save = visibleButton(screen, page.saveLabel)) && save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         QList<RecordedRequest> saves;
-        QTRY_VERIFY(!(saves = sentUnder("PUT", page.records)).isEmpty());
+        QTRY_VERIFY(!(saves = sentUnder("PUT", putUnder)).isEmpty());
         const Json sent = saves.last().json();
-        const std::string id = QString::fromLatin1(saves.last().rawPath).section('/', -1).toStdString();
+        const std::string id =
+            page.record.isEmpty() ? QString::fromLatin1(saves.last().rawPath).section('/', -1).toStdString() : "";
         QVERIFY2(loaded.count(id), id.c_str());
+        QVERIFY(sent.is_object());
         for (const auto& [key, value] : loaded.at(id).items()) {
             const Json expected = changed && key == page.editField.toStdString() ? Json(typed.toStdString()) : value;
+            if (page.formKeys && !sent.contains(key))
+                continue;
             QVERIFY2(sent.contains(key), key.c_str());
+            if (page.numbers.contains(QString::fromStdString(key))) {
+                QVERIFY2(sent.at(key).is_number() && asNum(sent.at(key)) == asNum(expected), key.c_str());
+                continue;
+            }
             QVERIFY2(sent.at(key) == expected, qPrintable(QString::fromStdString(key + ": " + sent.at(key).dump() +
                                                                                     " sent, " + expected.dump() + " loaded")));
         }
+        if (page.formKeys)
+            QVERIFY2(sent.contains(page.editField.toStdString()), qPrintable(page.editField));
     }
 
     // Every way out of a page with unsaved edits asks first; "Cancel" keeps the page and what

@@ -192,6 +192,8 @@ private slots:
         QCOMPARE(body["companyName"], Json("Green Valley"));
     }
 
+    // The record goes back in its own order, what the user left alone exactly as loaded (a
+    // number, a null) and a key it lacked after it.
     void saveSendsTheRecordInItsOrder()
     {
         Json record = schoolRecord();
@@ -205,9 +207,9 @@ private slots:
         QTRY_COMPARE(f.sent("PUT", "school").size(), 1);
         QCOMPARE(bodyText(f.sent("PUT", "school").first()),
                  QString(R"({"companyName":"Green Valley School","mailingName":"","address":"Canal View",)"
-                         R"("phone":"042","emailId":"office@gv","mobile":"300","web":"","state":"Lahore",)"
-                         R"("pin":"54000","currencyId":"PKR","tin":"true","pan":"77","country":"",)"
-                         R"("financialYearFrom":"2024-04-01","booksBeginingFrom":""})"));
+                         R"("phone":"042","emailId":"office@gv","mobile":300,"web":null,"state":"Lahore",)"
+                         R"("pin":"54000","currencyId":"PKR","tin":"true","country":"",)"
+                         R"("financialYearFrom":"2024-04-01","booksBeginingFrom":"","pan":"77"})"));
         QTRY_COMPARE(f.snacks, QStringList{"Information added to database successfully."});
         // Read on opening, again just before the save, and loaded again after it.
         QTRY_COMPARE(f.sent("GET", "school").size(), 3);

@@ -378,16 +378,22 @@ private slots:
 
     void anEditSavedWithoutShowingTheOtherTabsSendsTheRecordAsItCame()
     {
-        server->onAdmin("GET", "students/7", FakeReply::json(200, richStudent(false)));
-        StudentForm* opened = open(7);
-        Json expected = opened->body();
-        host.reset();
+        const Json stored = richStudent(false);
+        server->onAdmin("GET", "students/7", FakeReply::json(200, stored));
         StudentForm* form = open(7, {}, std::nullopt, false);
         type(form->field("name"), "Ayesha Umar Khan");
         save(form);
-        expected["name"] = "Ayesha Umar Khan";
         const Json sent = sentBody("PUT", kStudent7);
-        QCOMPARE(QString::fromStdString(sent.dump()), QString::fromStdString(expected.dump()));
+        // The record as it came, every key, with the one change; the session the form shows is
+        // the record's "session", which goes under "sessionId"; the discounts go one per fee type
+        // the form lists, and the transport with its dates as the form writes them (below).
+        QStringList differ;
+        for (const auto& [key, value] : stored.items()) {
+            const Json expected = key == "name" ? Json("Ayesha Umar Khan") : key == "sessionId" ? stored["session"] : value;
+            if (key != "discounts" && key != "transport" && sent.value(key, Json()) != expected)
+                differ << QString::fromStdString(key + ": " + sent.value(key, Json()).dump());
+        }
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(", ")));
         // Every stored value the form shows is in it, also those of tabs never shown.
         QCOMPARE(sent["previousEducation"]["board"], Json("BISE Lahore"));
         QCOMPARE(sent["transport"]["driverId"], Json(1));
