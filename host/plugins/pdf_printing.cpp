@@ -562,7 +562,9 @@ public:
         Reply reply = Reply::Answers;
         behindBusySign(QStringLiteral("Looking for printers\u2026"), cancelled,
                        [&] { reply = askPrintSystem(cancelled); });
-        if (reply == Reply::Cancelled)
+        // Cancel pressed on the sign counts even when the print system had answered just before:
+        // the sign stays until the work has ended, and the user asked for no dialog.
+        if (cancelled || reply == Reply::Cancelled)
             return std::nullopt;
         if (reply == Reply::Silent) {
             failure_ = notPrinted(QStringLiteral("the print system did not answer for %1.").arg(seconds(silenceLimit())));

@@ -12,9 +12,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -63,21 +65,39 @@ QWidget* dialogAround(QWidget* widget)
 }
 
 // Once a dialog or question has the keyboard, presses Escape in it (from inside its own event
-// loop, for a dialog that runs one) and keeps its class name in `seen`.
+// loop, for a dialog that runs one) and keeps its class name in `seen`; with `only`, a dialog of
+// that class alone (the print system's dialog, not the busy sign that stands before it while the
+// printers are looked up). Escape is pressed again while that dialog stays, so a press that came
+// before the dialog took it is not the end of the wait.
 struct EscapeOnceShown {
     QString seen;
     QTimer timer;
+    QPointer<QWidget> escaped;
 
-    EscapeOnceShown()
+    explicit EscapeOnceShown(const QString& only = {})
     {
         timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
+        QObject::connect(&timer, &QTimer::timeout, [this, only] {
+            if (escaped) {
+                if (!escaped->isVisible())
+                    timer.stop();
+                else if (QWidget* focus = QApplication::focusWidget(); focus && escaped->isAncestorOf(focus))
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                return;
+            }
+            if (!seen.isEmpty()) {
+                timer.stop();  // the dialog has gone
+                return;
+            }
             QWidget* focus = QApplication::focusWidget();
             QWidget* dialog = dialogAround(focus);
             if (!dialog || !dialog->isVisible())
                 return;
-            timer.stop();
-            seen = QString::fromLatin1(dialog->metaObject()->className());
+            const QString name = QString::fromLatin1(dialog->metaObject()->className());
+            if (!only.isEmpty() && name != only)
+                return;
+            seen = name;
+            escaped = dialog;
             QTest::keyClick(focus, Qt::Key_Escape);
         });
         timer.start();
@@ -184,18 +204,42 @@ private slots:
         const QString path = dir.filePath("Income_Map.pdf");
         bool dialogSeen = false;
         bool paperOfferedForAFile = true;
+        // Why the dialog did not print, when it did not: it then is closed, so the test fails
+        // with that instead of waiting in the dialog.
+        QString refused;
+        QPointer<QPrintDialog> filled;
+        int looksSinceOk = 0;
         QTimer filler;
         filler.setInterval(20);
         connect(&filler, &QTimer::timeout, this, [&] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
+                refused = "the print dialog said: " + box->text();
+                box->reject();
+                if (filled)
+                    filled->reject();
                 return;
-            filler.stop();
+            }
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            if (!dialog || !dialog->isVisible()) {
+                if (dialogSeen)
+                    filler.stop();  // it has gone
+                return;
+            }
+            if (dialog == filled) {
+                // OK was pressed and the dialog is still there, with nothing to say.
+                if (++looksSinceOk >= 250) {
+                    refused = QStringLiteral("the print dialog stayed open after OK");
+                    dialog->reject();
+                }
+                return;
+            }
             dialogSeen = true;
             auto* printers = dialog->findChild<QComboBox*>("printers");
             auto* fileName = dialog->findChild<QLineEdit*>("filename");
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             if (!printers || !fileName || !buttons) {
+                refused = QStringLiteral("the print dialog has no printer list, file name or buttons");
                 dialog->reject();
                 return;
             }
@@ -205,11 +249,18 @@ private slots:
                 paperOfferedForAFile = properties->isEnabled();
             fileName->clear();
             QTest::keyClicks(fileName, path);
+            if (fileName->text() != path) {
+                refused = "the file name took \"" + fileName->text() + "\" of the path typed";
+                dialog->reject();
+                return;
+            }
+            filled = dialog;
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         filler.start();
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_VERIFY(dialogSeen);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
         QVERIFY(!paperOfferedForAFile);
         QTRY_VERIFY(QFileInfo(path).size() > 0);
         QPdfDocument written;
@@ -272,12 +323,14 @@ private slots:
         QTest::addColumn<QString>("first");           // a button pressed first, if any
         QTest::addColumn<QString>("control");         // "list", or the text of the button
         QTest::addColumn<int>("key");                 // what opens the dialog
-        QTest::newRow("edit dialog") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_F2);
-        QTest::newRow("delete question") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_Delete);
+        QTest::addColumn<QString>("dialog");          // the class of the dialog closed, where a sign comes first
+        QTest::newRow("edit dialog") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_F2) << "";
+        QTest::newRow("delete question") << QStringList{"Fee", "Fee Types"} << "" << "list" << int(Qt::Key_Delete)
+                                         << "";
         QTest::newRow("print dialog") << QStringList{"Reports", "Admin Reports", "Income Map"} << "Search" << "Print"
-                                      << int(Qt::Key_Space);
+                                      << int(Qt::Key_Space) << "QPrintDialog";
         QTest::newRow("file dialog") << QStringList{"Reports", "Admin Reports", "Income Map"} << "Search"
-                                     << QString::fromUtf8("Save a copy\u2026") << int(Qt::Key_Space);
+                                     << QString::fromUtf8("Save a copy\u2026") << int(Qt::Key_Space) << "";
     }
 
     void theKeyboardIsBackAfterEachKindOfDialog()
@@ -286,6 +339,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, control);
         QFETCH(int, key);
+        QFETCH(QString, dialog);
         HostWindow window(EngineProject("data"), qEnvironmentVariable("ZORVANE_BIN"));
         signIn(window);
         if (QTest::currentTestFailed())
@@ -320,7 +374,7 @@ private slots:
         target->setFocus(Qt::TabFocusReason);
         QTRY_COMPARE(QApplication::focusWidget(), target);
 
-        EscapeOnceShown closer;
+        EscapeOnceShown closer(dialog);
         QTest::keyClick(target, Qt::Key(key));
         const QString& dialogSeen = closer.seen;
         QTRY_VERIFY_WITH_TIMEOUT(!dialogSeen.isEmpty(), 20000);

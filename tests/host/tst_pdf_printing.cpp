@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -265,6 +266,54 @@ private slots:
         QCOMPARE(outcome.kind, PrintOutcome::Kind::Failed);
         QVERIFY2(outcome.message.startsWith("The document was not written to " + path + ": "), qPrintable(outcome.message));
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Cancel on the "Looking for printers" sign, pressed as it shows: no print dialog follows and
+    // nothing is printed, even when the print system had answered (here: refused at once) before
+    // the sign went.
+    void cancelOnTheLookingSignIsHeldEvenWhenThePrintSystemAnswered()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const QByteArray previousServer = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(closedPort));
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        struct CancelAsShown : QObject {
+            bool signSeen = false;
+            bool dialogShown = false;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() != QEvent::Show)
+                    return false;
+                if (auto* dialog = qobject_cast<QPrintDialog*>(watched)) {
+                    dialogShown = true;
+                    QTimer::singleShot(0, dialog, &QDialog::reject);
+                } else if (auto* sign = qobject_cast<QDialog*>(watched); sign && !signSeen) {
+                    signSeen = true;
+                    // The look-up, which meets a refusal at once, ends before the press: the
+                    // window's thread is held here, so the sign is still up when it comes.
+                    QThread::msleep(300);
+                    QTest::keyClick(sign, Qt::Key_Escape);
+                }
+                return false;
+            }
+        } canceller;
+        qApp->installEventFilter(&canceller);
+        const PrintOutcome outcome = printPdf(pdfOf(2), "Income_Map.pdf", "A4", dialogChooser(), systemTarget());
+        qApp->removeEventFilter(&canceller);
+        qputenv("CUPS_SERVER", previousServer);
+
+        QVERIFY(canceller.signSeen);
+        QVERIFY(!canceller.dialogShown);
+        QCOMPARE(outcome.kind, PrintOutcome::Kind::Cancelled);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // A print server that accepts and never answers: the window keeps running behind a busy sign

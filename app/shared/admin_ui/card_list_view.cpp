@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <tuple>
@@ -105,10 +106,44 @@ void CardListView::rebuild()
 
 void CardListView::chainControls()
 {
-    std::vector<QWidget*> controls = rowButtons_.shown();
-    for (const auto& [key, widget] : widgets_)  // by row, then column
-        if (widget)
-            controls.push_back(widget);
+    // Card by card, each as it reads: its title line, its pairs, the lines at the bottom, the
+    // current card's icon buttons where their cells stand among them (a Remove at the bottom of
+    // a card comes after the card's fields, not before them).
+    const CardPlan& plan = delegate_->plan();
+    std::vector<int> reading;
+    const auto read = [&reading](int column) {
+        if (std::find(reading.begin(), reading.end(), column) == reading.end())
+            reading.push_back(column);
+    };
+    if (plan.title)
+        read(*plan.title);
+    for (const std::vector<int>* part : {&plan.titleActions, &plan.pairs, &plan.bottom})
+        for (int column : *part)
+            read(column);
+    const std::vector<QWidget*> icons = rowButtons_.shown();
+    const int iconRow = rowButtons_.row();
+    const int rows = model_->rowCount();
+    std::vector<bool> placed(icons.size(), false);
+    std::vector<QWidget*> controls;
+    const auto placeIcons = [&](const std::function<bool(std::size_t)>& here) {
+        for (std::size_t i = 0; i < icons.size(); ++i)
+            if (!placed[i] && here(i)) {
+                controls.push_back(icons[i]);
+                placed[i] = true;
+            }
+    };
+    if (iconRow < 0 || iconRow >= rows)
+        placeIcons([](std::size_t) { return true; });
+    for (int row = 0; row < rows; ++row) {
+        for (int column : reading) {
+            if (QWidget* control = cellWidget(row, column))
+                controls.push_back(control);
+            if (row == iconRow)
+                placeIcons([&](std::size_t i) { return rowButtons_.columnOf(i) == column; });
+        }
+        if (row == iconRow)
+            placeIcons([](std::size_t) { return true; });
+    }
     chainAfter(this, controls);
 }
 

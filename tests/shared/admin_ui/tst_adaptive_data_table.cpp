@@ -573,6 +573,46 @@ private slots:
         QCOMPARE(box->checkState(), Qt::PartiallyChecked);
     }
 
+    // A card whose fields stand above its icon (a row of inputs with Remove at the bottom, as
+    // the timetable's other periods): Tab meets the fields first, then the icon, then the next
+    // card, as the cards read.
+    void tabReadsACardsFieldsBeforeItsIcon()
+    {
+        Harness h(500);
+        auto* after = new QLineEdit;
+        after->setAccessibleName("After");
+        h.window.layout()->addWidget(after);
+        std::vector<AdaptiveRow> rows;
+        for (int i = 0; i < 2; ++i) {
+            const auto input = [i](const char* name) {
+                return TableCell::control([i, name] {
+                    auto* edit = new QLineEdit;
+                    edit->setAccessibleName(QStringLiteral("%1 %2").arg(QLatin1String(name)).arg(i));
+                    return edit;
+                });
+            };
+            AdaptiveRow row;
+            row.cells = {input("Period"), input("Duration"),
+                         TableCell::actionsOf({CellAction{.icon = QStringLiteral("remove_circle_outline"),
+                                                          .tooltip = QStringLiteral("Remove"),
+                                                          .onTriggered = [] {}}})};
+            rows.push_back(std::move(row));
+        }
+        h.table->setContent(columnsOf({"Period", "Duration", ""}), std::move(rows));
+        tables::CardListView* cards = h.table->cardView();
+        QVERIFY(cards && cards->isVisible());
+        h.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+
+        cards->setFocus(Qt::TabFocusReason);
+        QStringList stops;
+        for (int press = 0; press < 8 && QApplication::focusWidget() != after; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops << QAccessible::queryAccessibleInterface(QApplication::focusWidget())->text(QAccessible::Name).section(',', 0, 0);
+        }
+        QCOMPARE(stops, QStringList({"Period 0", "Duration 0", "Remove", "Period 1", "Duration 1", "After"}));
+    }
+
     // On phones the pen and the bin of the current card are buttons: Tab goes from the cards to
     // them and on; the arrows choose the card; a screen reader reads "Edit" and "Delete" with the card and
     // presses them. However many cards, there are only the current card's buttons.

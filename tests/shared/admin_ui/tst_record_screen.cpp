@@ -658,7 +658,10 @@ private slots:
         QFETCH(QByteArray, save);
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // The client's time limit is shortened only for the answer that comes too late: every
+        // other answer comes, however long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         open();
         waitForList();
         const int loads = int(pageLoads().size());
@@ -727,7 +730,6 @@ private slots:
     // the save was booked, and the dialog closes as saved.
     void aHeldEditThatWasBookedClosesAsSaved()
     {
-        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         open();
         waitForList();
         server->enqueueAdmin("PUT", "hostels/1", FakeReply::drop());

@@ -213,7 +213,10 @@ private slots:
         server.enqueueAdmin("POST", "students/3/photo", reply);
         server.onAdmin("GET", "students/3", fake::FakeReply::json(200, fake::Json{{"photo", "a.png"}}));
         auto client = ApiClient::create(server.baseUrl().toString(), QString("t"));
-        client->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // Shortened only for the answer that comes too late: every other answer comes, however
+        // long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            client->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         AdminApi api(client);
 
         Stage stage;

@@ -10,6 +10,7 @@
 #include "shared/admin_ui/save.h"
 #include "shared/admin_ui/save_merge.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -453,9 +454,11 @@ private slots:
         Json filed = savedBudget();
         filed["budgetName"] = "Utilities 2";
         f.server->onAdmin("GET", "budgets/4", FakeReply::json(200, filed));
+        zorvane::testing::NextLoad next(screen);
         QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(next.ended());
         QTRY_VERIFY(screen->findChild<QPushButton*>("saveButton")->isEnabled());
-        QTRY_VERIFY(screen->isLoaded());
+        QVERIFY(screen->isLoaded());
         QCOMPARE(field("budgetName")->text(), QString("Utilities 2"));
         f.settle();
         QCOMPARE(f.sent("PUT", "budgets/4").size(), 1);

@@ -153,7 +153,10 @@ private slots:
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
         open();
-        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // Shortened only for the answer that comes too late: every other answer comes, however
+        // long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         f.server->enqueueAdmin("POST", "fees/slips/generate", reply);
         QTRY_COMPARE(f.sent("GET", "fees/slips/monthly").size(), 1);
         // The slips listed when it goes out are what the check compares with.

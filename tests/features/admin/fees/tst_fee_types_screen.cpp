@@ -169,7 +169,10 @@ private slots:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // Shortened only for the answer that comes too late: every other answer comes, however
+        // long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         f.server->enqueueAdmin("POST", "fees/types", reply);
         open();
         QTest::keyClicks(field("typeName")->lineEdit(), "Sports Fee");

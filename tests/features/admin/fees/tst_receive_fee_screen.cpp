@@ -509,7 +509,10 @@ private slots:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
-        shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // Shortened only for the answer that comes too late: every other answer comes, however
+        // long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         server->enqueueAdmin("POST", "fees/receive/list", reply);
         open();
         lookUp("R-1");

@@ -7,11 +7,14 @@
 #include "shared/admin_ui/page_parts.h"
 #include "shared/admin_ui/record_list.h"
 #include "shared/admin_ui/status_lines.h"
+#include "support/next_load.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <memory>
 
 using namespace zorvane;
 using namespace zorvane::fees_test;
@@ -137,13 +140,18 @@ private slots:
         QLineEdit* search = screen->list()->searchField();
         search->setFocus();
         QTest::keyClicks(search, "absent");
+        // Next stays enabled while a page loads: each press waits for the rows of the load before.
+        auto searched = std::make_unique<zorvane::testing::NextRows>(screen->list());
         QTest::keyClick(search, Qt::Key_Return);
         QTRY_COMPARE(loads().size(), 2);
         QCOMPARE(queryOf(loads().at(1)), (QStringList{"search=absent", "page=1", "pageSize=15"}));
-        QTRY_VERIFY(screen->list()->pager()->nextButton()->isEnabled());
+        QTRY_VERIFY(searched->shown());
+        QVERIFY(screen->list()->pager()->nextButton()->isEnabled());
+        searched = std::make_unique<zorvane::testing::NextRows>(screen->list());
         QTest::mouseClick(screen->list()->pager()->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(loads().size(), 3);
-        QTRY_VERIFY(screen->list()->pager()->nextButton()->isEnabled());
+        QTRY_VERIFY(searched->shown());
+        QVERIFY(screen->list()->pager()->nextButton()->isEnabled());
         QTest::mouseClick(screen->list()->pager()->nextButton(), Qt::LeftButton);
         QTRY_COMPARE(loads().size(), 4);
         QCOMPARE(queryOf(loads().at(3)), (QStringList{"search=absent", "page=3", "pageSize=15"}));

@@ -182,7 +182,10 @@ private slots:
         f.start();
         serve(ledgers({{3, "Cash"}}), payableOk());
         f.server->enqueueAdmin("POST", "payroll/payments", reply);
-        f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
+        // Shortened only for the answer that comes too late: every other answer comes, however
+        // long a busy machine takes to give it.
+        if (message.startsWith("The school server did not answer in time"))
+            f.shell->api().sharedClient()->setLimits({std::chrono::milliseconds(800), std::chrono::milliseconds(800)});
         open(std::nullopt);
         QTRY_COMPARE(field("amount")->text(), QString("15000"));
         retype("voucherNo", "V-1");
