@@ -3,8 +3,8 @@
 // or deleting a listed slip.
 #include "features/admin/fees/fee_setup_fixture.h"
 #include "features/admin/fees/fee_slip_screen.h"
-#include "features/admin/finance/fee_pickers.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/campus_class_picker.h"
+#include "shared/admin_ui/month_field.h"
 #include "shared/admin_ui/confirm_dialog.h"
 #include "shared/admin_ui/form_fields.h"
 #include "shared/admin_ui/page_parts.h"

@@ -12,7 +12,7 @@
 #include "features/admin/fees/extra_fee_screen.h"
 #include "features/admin/fees/fee_slip_screen.h"
 #include "features/admin/fees/receive_fee_screen.h"
-#include "features/admin/finance/fee_widgets.h"
+#include "shared/admin_ui/fee_receipt_dialog.h"
 #include "features/admin/salaries/bonus_deduction_screen.h"
 #include "fake_server/demo/roster.h"
 #include "shared/admin_ui/form_fields.h"

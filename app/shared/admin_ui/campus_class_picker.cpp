@@ -1,4 +1,4 @@
-#include "features/admin/finance/fee_pickers.h"
+#include "shared/admin_ui/campus_class_picker.h"
 
 #include "core/endpoints/students_api.h"
 #include "core/support/async.h"

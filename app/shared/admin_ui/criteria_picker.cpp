@@ -1,4 +1,4 @@
-#include "features/admin/academics/criteria_picker.h"
+#include "shared/admin_ui/criteria_picker.h"
 
 #include "core/models/json_values.h"
 #include "core/endpoints/students_api.h"
